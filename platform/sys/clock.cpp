@@ -1,0 +1,78 @@
+// Clocks, sleeping and the layer's settings.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "platform/sys/sys.h"
+
+namespace plat {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+const SteadyClock::time_point s_epoch = SteadyClock::now();
+
+int FixedFrameMs() {
+    static const int fixed = [] {
+        std::string v = Setting("VORNAK_FIXED_FRAME_MS");
+        int ms = v.empty() ? 0 : std::atoi(v.c_str());
+        return ms > 0 ? ms : 0;
+    }();
+    return fixed;
+}
+
+}  // namespace
+
+std::string Setting(const char* name, const char* fallback) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : std::string(fallback);
+}
+
+bool Setting_RandSeed(uint32_t* seed) {
+    std::string v = Setting("VORNAK_RAND_SEED");
+    if (v.empty()) return false;
+    *seed = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
+    return true;
+}
+
+uint32_t GetMilliseconds() {
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - s_epoch);
+    // Start away from zero, as a system clock would, so that "time 0" never means "unset".
+    return static_cast<uint32_t>(elapsed.count()) + 1000u;
+}
+
+uint32_t GetFrameClockMs() {
+    int fixed = FixedFrameMs();
+    if (fixed > 0) return 1000u + Pump_PassCount() * static_cast<uint32_t>(fixed);
+    return GetMilliseconds();
+}
+
+uint64_t GetPerformanceCounter() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - s_epoch).count());
+}
+
+uint64_t GetPerformanceFrequency() { return 1000000000ull; }
+
+void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod) {
+    *minPeriod = 1;
+    *maxPeriod = 1000000;
+}
+
+intptr_t NamedMutex_Create(const char* name) {
+    std::string dir = Setting("XDG_RUNTIME_DIR", "/tmp");
+    std::string path = dir + "/" + name + ".lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    // Advisory and shared: a second instance is not refused.
+    ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd + 1;
+}
+
+}  // namespace plat

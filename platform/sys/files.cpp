@@ -1,0 +1,127 @@
+#include "platform/sys/files.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+
+std::string Slashes(const char* name) {
+    std::string s = name ? name : "";
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+bool WildMatch(const char* pattern, const char* text) {
+    for (;; ++pattern, ++text) {
+        if (*pattern == '*') {
+            while (*pattern == '*') ++pattern;
+            if (!*pattern) return true;
+            for (; *text; ++text)
+                if (WildMatch(pattern, text)) return true;
+            return false;
+        }
+        if (!*pattern) return !*text;
+        if (!*text) return false;
+        if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                                   std::tolower(static_cast<unsigned char>(*text)))
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string ResolvePath(const char* name) {
+    std::string path = Slashes(name);
+    std::error_code ec;
+    if (path.empty() || fs::exists(path, ec)) return path;
+
+    bool absolute = path[0] == '/';
+    std::string result = absolute ? "/" : "";
+    size_t start = absolute ? 1 : 0;
+    bool matching = true;  // once a component is missing, the rest is kept as given
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? path.size() + 1 : slash + 1;
+        if (part.empty()) continue;
+        std::string chosen = part;
+        if (matching && part != "." && part != "..") {
+            std::string dir = result.empty() ? "." : result;
+            if (!fs::exists(fs::path(dir) / part, ec)) {
+                bool found = false;
+                for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                    std::string entry = it->path().filename().string();
+                    if (strcasecmp(entry.c_str(), part.c_str()) == 0) {
+                        chosen = entry;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found) matching = false;
+            }
+        }
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += chosen;
+    }
+    return result;
+}
+
+FILE* OpenFile(const char* name, const char* mode) {
+    std::string path = ResolvePath(name);
+    return std::fopen(path.c_str(), mode);
+}
+
+bool FileExists(const char* name) {
+    std::error_code ec;
+    return fs::is_regular_file(ResolvePath(name), ec);
+}
+
+bool DeleteFile(const char* name) {
+    std::error_code ec;
+    return fs::remove(ResolvePath(name), ec);
+}
+
+bool RenameFile(const char* from, const char* to) {
+    std::error_code ec;
+    fs::rename(ResolvePath(from), ResolvePath(to), ec);
+    return !ec;
+}
+
+bool CreateFolder(const char* name) {
+    std::error_code ec;
+    fs::create_directories(ResolvePath(name), ec);
+    return !ec;
+}
+
+bool ReadWholeFile(const char* name, std::vector<unsigned char>* out) {
+    FILE* f = OpenFile(name, "rb");
+    if (!f) return false;
+    out->clear();
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+std::vector<std::string> FindFiles(const char* folder, const char* pattern) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::string dir = ResolvePath(folder && *folder ? folder : ".");
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string entry = it->path().filename().string();
+        if (WildMatch(pattern, entry.c_str())) names.push_back(entry);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace plat

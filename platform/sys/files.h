@@ -1,0 +1,29 @@
+// Files named the way the game names them: backslashes or slashes, any letter case.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Turns '\' into '/' and, where the exact name does not exist, matches each component
+// case-insensitively against what is on disk. Components that match nothing are kept as
+// given, so the result also names a new file to be created.
+std::string ResolvePath(const char* name);
+
+// fopen through the resolver. Reading opens the file that matches; writing creates the
+// file under the name as given unless a file matching it already exists.
+FILE* OpenFile(const char* name, const char* mode);
+
+bool FileExists(const char* name);
+bool DeleteFile(const char* name);
+bool RenameFile(const char* from, const char* to);
+bool CreateFolder(const char* name);
+// Reads a whole file; false when it cannot be read.
+bool ReadWholeFile(const char* name, std::vector<unsigned char>* out);
+// Names (not paths) of the files in `folder` that match the wildcard `pattern`
+// ('*' and '?', case-insensitive), sorted.
+std::vector<std::string> FindFiles(const char* folder, const char* pattern);
+
+}  // namespace plat

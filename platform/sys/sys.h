@@ -1,0 +1,120 @@
+// The system layer: the process window and its messages, clocks, sleeping, the named
+// mutex, the desktop size and the layer's test settings. Backed by SDL2 and POSIX.
+//
+// The window speaks a small message set of its own, shaped after what the game's window
+// procedure expects: messages are queued, pumped by the game thread and dispatched to
+// the window procedure given at creation. Creation and destruction reach the procedure
+// synchronously, before Window_Create / Window_Destroy return.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+using WindowHandle = uint32_t;  // 0 = no window
+
+// Message numbers. Private messages start at MSG_PRIVATE (0x400 upward).
+enum : uint32_t {
+    MSG_NONE = 0,
+    MSG_CREATE = 0x0001,
+    MSG_DESTROY = 0x0002,
+    MSG_ACTIVATE = 0x0006,
+    MSG_CLOSE = 0x0010,
+    MSG_QUIT = 0x0012,
+    MSG_ACTIVATEAPP = 0x001C,
+    MSG_SETCURSOR = 0x0020,
+    MSG_KEYDOWN = 0x0100,
+    MSG_KEYUP = 0x0101,
+    MSG_TIMER = 0x0113,
+    MSG_MOUSEMOVE = 0x0200,
+    MSG_DEVICECHANGE = 0x0219,
+    MSG_PRIVATE = 0x0400,
+};
+
+struct Message {
+    WindowHandle window = 0;
+    uint32_t type = MSG_NONE;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+};
+
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t type, uintptr_t wParam, intptr_t lParam);
+
+// Starts the layer (SDL video and events) as the layer's settings say. False when no
+// display can be had; the error text is in Sys_LastError.
+bool Sys_Init();
+void Sys_Shutdown();
+const char* Sys_LastError();
+bool Sys_IsOffscreen();
+
+// Desktop size; the offscreen driver reports none, so the layer answers 1280 x 1024 there
+// (VORNAK_DESKTOP=WxH changes it).
+void GetDesktopSize(int* width, int* height);
+
+// Creates a borderless window of class and title `title`. The procedure receives
+// MSG_CREATE before this returns. Returns 0 on failure.
+WindowHandle Window_Create(const char* title, int width, int height, WindowProc proc);
+// Destroys the window; the procedure receives MSG_DESTROY before this returns.
+void Window_Destroy(WindowHandle window);
+void Window_Show(WindowHandle window, bool restore);
+// The SDL window behind a handle, for the graphics and input layers (null when none).
+void* Window_Native(WindowHandle window);
+WindowHandle Window_Current();
+
+// Polls the system's events and delivers the replay events due at this pass, then
+// counts one pass. Called once at the start of each pump of the game's message loop.
+void Pump_BeginPass();
+uint32_t Pump_PassCount();
+
+// Takes the next queued message; false when the queue is empty.
+bool PeekMessage(Message* out);
+void PostMessage(WindowHandle window, uint32_t type, uintptr_t wParam, intptr_t lParam);
+void PostQuitMessage(int exitCode);
+// Hands a message to the window's procedure.
+intptr_t DispatchMessage(const Message& message);
+// What the system does with a message the procedure does not handle. A close request
+// keeps the window and posts the quit message with code 0.
+intptr_t DefWindowProc(WindowHandle window, uint32_t type, uintptr_t wParam, intptr_t lParam);
+
+// The 32-bit millisecond clock (wraps; subtract as unsigned).
+uint32_t GetMilliseconds();
+// The clock the game's frame timing reads: the real millisecond clock, or, with
+// VORNAK_FIXED_FRAME_MS set, exactly that many milliseconds per pump pass.
+uint32_t GetFrameClockMs();
+uint64_t GetPerformanceCounter();
+uint64_t GetPerformanceFrequency();
+void SleepMs(uint32_t milliseconds);
+
+// The multimedia timer's capabilities: periods from 1 ms to 1,000,000 ms.
+void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod);
+
+// Creates (or opens) a named, process-wide advisory mutex. Returns 0 on failure.
+intptr_t NamedMutex_Create(const char* name);
+
+// The layer's test settings.
+// VORNAK_RAND_SEED as a number; false when unset.
+bool Setting_RandSeed(uint32_t* seed);
+// An environment setting, or `fallback` when unset.
+std::string Setting(const char* name, const char* fallback = "");
+
+// ---- Input replay (VORNAK_INPUT_REPLAY) ----
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Quit };
+struct ReplayEvent {
+    uint32_t frame = 0;
+    ReplayKind kind = ReplayKind::Quit;
+    int a = 0;      // key code, button, dx, x, wheel units
+    int b = 0;      // down (1) / up (0), dy, y
+    std::string text;  // typed characters or the snapshot file
+};
+// Parses a replay text; on a bad line returns false with the line number and reason.
+bool Replay_Parse(const std::string& text, std::vector<ReplayEvent>* out, std::string* error);
+// Receives replay events other than quit (the input and graphics layers install it).
+using ReplaySink = std::function<void(const ReplayEvent&)>;
+void Replay_AddSink(ReplaySink sink);
+// True while replay events remain to be delivered.
+bool Replay_Active();
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+// Internals shared by the files of the system layer.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace plat {
+
+// Reads VORNAK_INPUT_REPLAY once; a bad file is reported on stderr and ignored.
+void Replay_Load();
+// Delivers the replay events of pump pass `pass` in file order.
+void Replay_Deliver(uint32_t pass);
+// Lets the input layer see every SDL event the pump takes (no-op until it installs a hook).
+void Input_OnSdlEvent(const SDL_Event* event);
+using SdlEventHook = void (*)(const SDL_Event* event);
+void Input_SetSdlEventHook(SdlEventHook hook);
+
+}  // namespace plat

@@ -1,0 +1,9 @@
+#include "render/card_device.h"
+
+#include "platform/sys/sys.h"
+
+int32_t gD3DActive = 1;
+
+bool CC_CheckForD3D() { return plat::Sys_Init(); }
+
+void Card_Initialize() {}

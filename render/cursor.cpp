@@ -1,0 +1,6 @@
+#include "render/cursor.h"
+
+void SetupMouseTimer() {}
+void Cursor_Hide() {}
+void Cursor_Clip(bool on) {}
+void Cursor_SetPosition(int x, int y, bool hardwareMove) {}

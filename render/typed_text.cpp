@@ -1,0 +1,3 @@
+#include "render/typed_text.h"
+
+void Input_QueueTypedChar(int virtualKey) {}

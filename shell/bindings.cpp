@@ -1,0 +1,5 @@
+#include "shell/bindings.h"
+
+void InitBindings() {}
+void ConLex_Process(const char* line) {}
+void WaitForEnterKey() {}

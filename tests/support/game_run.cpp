@@ -1,0 +1,119 @@
+#include "tests/support/game_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace vxtest {
+
+int GameRun::find(const std::string& line, int from) const {
+    for (int i = from < 0 ? 0 : from; i < static_cast<int>(log.size()); ++i)
+        if (log[i] == line) return i;
+    return -1;
+}
+
+bool GameRun::hasInOrder(const std::vector<std::string>& lines) const {
+    int at = 0;
+    for (const auto& l : lines) {
+        int found = find(l, at);
+        if (found < 0) return false;
+        at = found + 1;
+    }
+    return true;
+}
+
+std::string GameRun::logText() const {
+    std::string text;
+    for (const auto& l : log) text += l + "\n";
+    return text;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+GameRun RunGame(const GameRunOptions& options) {
+    GameRun run;
+    static int s_runNumber = 0;
+    fs::path dir = fs::current_path() / ("run" + std::to_string(++s_runNumber));
+    fs::remove_all(dir);
+    fs::copy(VORNAK_TEST_DATA, dir, fs::copy_options::recursive);
+    fs::remove(dir / ".stamp");
+    run.dir = dir.string();
+    if (options.prepare) options.prepare(run.dir);
+
+    std::map<std::string, std::string> env = {
+        {"VORNAK_VIDEO", "offscreen"},
+        {"VORNAK_AUDIO", "null"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"VORNAK_FIXED_FRAME_MS", "16"},
+        {"VORNAK_RAND_SEED", "12345"},
+    };
+    if (!options.replay.empty()) {
+        std::ofstream(dir / "replay.txt") << options.replay;
+        env["VORNAK_INPUT_REPLAY"] = (dir / "replay.txt").string();
+    }
+    for (const auto& [k, v] : options.env) env[k] = v;
+
+    std::string outPath = (dir / "output.txt").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(run.dir.c_str()) != 0) _exit(127);
+        for (const auto& [k, v] : env) {
+            if (v.empty()) unsetenv(k.c_str());
+            else setenv(k.c_str(), v.c_str(), 1);
+        }
+        int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            close(fd);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(VORNAK_BINARY));
+        for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VORNAK_BINARY, argv.data());
+        _exit(127);
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(options.timeoutMs)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            run.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.log = ReadLines((dir / "debug.log").string());
+    std::ifstream out(outPath);
+    std::stringstream text;
+    text << out.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+}  // namespace vxtest

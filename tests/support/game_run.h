@@ -1,0 +1,39 @@
+// Runs the real game binary in a temporary copy of the demo data tree, with the layer's
+// test settings, and returns what it left behind.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vxtest {
+
+struct GameRunOptions {
+    std::vector<std::string> args;                 // command-line words
+    std::string replay;                            // VORNAK_INPUT_REPLAY text ("" for none)
+    std::map<std::string, std::string> env;        // extra or overriding settings
+    std::function<void(const std::string& dir)> prepare;  // changes the tree before the run
+    int timeoutMs = 120000;
+};
+
+struct GameRun {
+    int exitCode = -1;       // -1 when the process did not exit normally
+    bool timedOut = false;
+    std::string dir;         // the working folder of the run (kept until the test process ends)
+    std::vector<std::string> log;  // "debug.log", line by line
+    std::string output;            // what the process wrote to stdout and stderr
+
+    // Index of the first log line equal to `line` at or after `from`, or -1.
+    int find(const std::string& line, int from = 0) const;
+    // True when every line of `lines` appears in the log in this order.
+    bool hasInOrder(const std::vector<std::string>& lines) const;
+    std::string logText() const;
+};
+
+GameRun RunGame(const GameRunOptions& options);
+
+// Reads a text file into lines (CR dropped).
+std::vector<std::string> ReadLines(const std::string& path);
+
+}  // namespace vxtest
