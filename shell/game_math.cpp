@@ -45,7 +45,9 @@ int AngleFromDelta(int32_t x1, int32_t z1, int32_t x2, int32_t z2) {
     double dx = static_cast<double>(x2) - x1;
     double dz = static_cast<double>(z2) - z1;
     if (dx == 0 && dz == 0) return 0;
-    int32_t t = static_cast<int32_t>(-std::atan2(dz, dx) * kTurn65536PerRadian);
+    // Single precision, as the unit steps were tuned for: the quarter turns land exactly.
+    float radians = static_cast<float>(std::atan2(dz, dx));
+    int32_t t = static_cast<int32_t>(-radians * static_cast<float>(kTurn65536PerRadian));
     int32_t q = t / 64;
     return (256 + q) & 1023;
 }

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sys/files.h"
+#include "platform/sys/sys.h"
+
+namespace fs = std::filesystem;
+
+TEST(PathResolver, BackslashesAndLetterCase) {
+    fs::create_directories("Data/Sub");
+    std::ofstream("Data/Sub/File.BMP") << "x";
+    EXPECT_EQ(plat::ResolvePath("data\\sub\\file.bmp"), "Data/Sub/File.BMP");
+    EXPECT_TRUE(plat::FileExists("DATA/SUB/FILE.bmp"));
+    EXPECT_FALSE(plat::FileExists("data/sub/missing.bmp"));
+    EXPECT_EQ(plat::ResolvePath("data\\new\\x.txt"), "Data/new/x.txt");  // missing parts kept as given
+
+    // Writing an existing file under another case overwrites it instead of making a twin.
+    FILE* f = plat::OpenFile("data/sub/file.bmp", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("yy", f);
+    std::fclose(f);
+    EXPECT_EQ(fs::file_size("Data/Sub/File.BMP"), 2u);
+    EXPECT_FALSE(fs::exists("data"));
+
+    std::ofstream("Data/Sub/a1.DAT") << "1";
+    std::ofstream("Data/Sub/a2.dat") << "2";
+    auto found = plat::FindFiles("data/sub", "A?.dat");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0], "a1.DAT");
+}
+
+TEST(InputReplay, ParsesEveryEventKind) {
+    std::vector<plat::ReplayEvent> events;
+    std::string error;
+    ASSERT_TRUE(plat::Replay_Parse(
+        "# comment\n1 key 0x3E down\n1 key 28 up  # Enter\n2 button 1 down\n3 move -4 5\n3 moveto 10 20\n"
+        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n",
+        &events, &error))
+        << error;
+    ASSERT_EQ(events.size(), 9u);
+    EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
+    EXPECT_EQ(events[0].a, 0x3E);
+    EXPECT_EQ(events[0].b, 1);
+    EXPECT_EQ(events[1].b, 0);
+    EXPECT_EQ(events[3].a, -4);
+    EXPECT_EQ(events[5].a, -120);
+    EXPECT_EQ(events[6].text, "hello world");
+    EXPECT_EQ(events[7].text, "shot.png");
+    EXPECT_EQ(events[8].kind, plat::ReplayKind::Quit);
+    EXPECT_EQ(events[8].frame, 7u);
+}
+
+TEST(InputReplay, RejectsBadLines) {
+    const char* bad[] = {"x quit", "1 key 300 down", "1 key 5 sideways", "1 button 3 up", "1 fly",
+                         "5 quit\n2 quit", "1 move 3"};
+    for (const char* text : bad) {
+        std::vector<plat::ReplayEvent> events;
+        std::string error;
+        EXPECT_FALSE(plat::Replay_Parse(text, &events, &error)) << text;
+        EXPECT_NE(error.find("line"), std::string::npos);
+    }
+}
