@@ -1,3 +1,4 @@
 #include "net/net_state.h"
 
 NetState gNetState = {};
+NetPlayerTable gNetPlayers = {};

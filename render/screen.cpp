@@ -1,5 +1,7 @@
 #include "render/screen.h"
 
+#include "shell/frame_timer.h"
+
 int32_t gScreenWidth = 1280;
 int32_t gScreenHeight = 1024;
 int32_t gScreenDisplayUp = 0;
@@ -11,6 +13,9 @@ bool Screen_Open(int mode, int width, int height) {
     return true;
 }
 
-void Screen_Close() { gScreenDisplayUp = 0; }
+void Screen_Close() {
+    D3DTimer_Destroy();
+    gScreenDisplayUp = 0;
+}
 
 void Screen_MarkAllDirty() {}

@@ -28,6 +28,7 @@
 
 plat::WindowHandle gHWnd = 0;
 int32_t gQuitGame = 0;
+int32_t gCloseRequested = 0;
 int32_t gExitStatus = 0;
 int32_t gTextEntryMode = 0;
 uint8_t gFullScreen = 3;
@@ -319,7 +320,7 @@ int WinMain(const char* commandLine, int showMode) {
     DebugLog("InitInstance: OK");
     gExitStatus = 0;
     gTextEntryMode = 0;
-    gQuitGame = 0;
+    gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
     DebugLog("Call: PlayTheGame()");
     PlayTheGame();
     DoneSystem();

@@ -8,6 +8,7 @@
 
 extern plat::WindowHandle gHWnd;  // 0 until the window procedure has seen the creation message
 extern int32_t gQuitGame;
+extern int32_t gCloseRequested;   // the quit message has arrived (survives the start-up resets)
 extern int32_t gExitStatus;
 extern int32_t gTextEntryMode;
 extern uint8_t gFullScreen;        // 3 = full screen (default), 0 = windowed ("GDI")

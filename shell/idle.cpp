@@ -1,7 +1,29 @@
 #include "shell/idle.h"
 
+#include "net/net_session.h"
+#include "net/net_state.h"
 #include "platform/sys/sys.h"
+#include "render/card_pending.h"
+#include "render/cursor.h"
+#include "render/screen.h"
+#include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/frame_clock.h"
+#include "shell/frame_timer.h"
+#include "shell/game_loop.h"
+#include "shell/input_devices.h"
+#include "shell/movies.h"
+#include "shell/music.h"
+
+int32_t gSavedShadowIndices = 0;
+int32_t gSavedShadowVertices = 0;
+
+namespace {
+constexpr int kKeyF4 = 0x3E;
+constexpr int kDeviceOk = 0;
+constexpr int kDeviceNotReset = 2;
+constexpr int kLostDeviceWaitUs = 500;
+}  // namespace
 
 void PumpMessages() {
     plat::Pump_BeginPass();
@@ -9,9 +31,129 @@ void PumpMessages() {
     while (plat::PeekMessage(&msg)) {
         if (msg.type == plat::MSG_QUIT) {
             gQuitGame = 1;
+            gCloseRequested = 1;
             gExitStatus = static_cast<int32_t>(msg.wParam);
             continue;
         }
         plat::DispatchMessage(msg);
     }
+}
+
+void IdleService() {
+    if (gTextEntryMode == 0 && (DI_KeyPressed(kKeyF4) & 1)) gScreenshotRequest = 1;
+    for (;;) {
+        FrameClock_Tick();
+        PumpMessages();
+        if (gMusicOn && Music_IsStreaming()) {
+            Streams_Service();
+            Music_Update();
+        }
+        if (gNetState.running) Multi_CheckForMessages();
+        if (!gNetState.transferLock) return;
+        if (gNetState.isHost) {
+            int32_t pending = 0;
+            for (uint8_t p : gNetPlayers.transferPending) pending |= p;
+            if (!pending) {
+                NetMsg_TMBEND();
+                gNetState.transferLock = 0;
+            }
+        }
+        if (gNetState.sessionEnded) {
+            gNetState.transferLock = 0;
+            return;
+        }
+        if (!gNetState.transferLock) return;
+        // Holding still for the transfer; a close request still gets out.
+        if (gQuitGame) return;
+    }
+}
+
+void QRTZ_LostDevice_ReleaseResources() {
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): BEGIN");
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE VIDEO SURFACE");
+    int32_t remaining = bink_ReleaseVideoObjects();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): FREE MOUSE POINTERS");
+    FreePointers();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE BLOOM RENDER TARGET");
+    Bloom_ReleaseRenderTargets();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE BLOOM EFFECT");
+    Toon_ReleaseEffect();
+    Bloom_ReleaseEffect();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE SHADOW BUFFERS");
+    gSavedShadowIndices = Shadow_IndexCapacity();
+    gSavedShadowVertices = Shadow_VertexCapacity();
+    Shadow_ReleaseBuffers();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE TEMP VERTEX BUFFER");
+    remaining += Model_ReleaseTempVertexBuffer();
+    if (remaining > 0) DebugLog("QRTZ_LostDevice_ReleaseResources():: **** REFCOUNT ERROR: %d > 0 ****", remaining);
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): DONE");
+}
+
+void QRTZ_LostDevice_RestoreResources() {
+    DebugLog("QRTZ_LostDevice_RestoreResources(): BEGIN");
+    DebugLog("QRTZ_LostDevice_RestoreResources(): RECREATE MOUSE POINTERS");
+    LoadPointers();
+    DebugLog("QRTZ_LostDevice_ReleaseResources(): RECREATE BLOOM EFFECT");
+    Bloom_CreateEffect();
+    Toon_CreateEffect();
+    DebugLog("QRTZ_LostDevice_RestoreResources(): RECREATE BLOOM RENDER TARGET");
+    Bloom_CreateRenderTargets();
+    DebugLog("QRTZ_LostDevice_RestoreResources(): RECREATE SHADOW BUFFERS");
+    if (gSavedShadowIndices > 0) Shadow_ReserveIndices(gSavedShadowIndices);
+    if (gSavedShadowVertices > 0) Shadow_ReserveVertices(gSavedShadowVertices);
+    DebugLog("QRTZ_LostDevice_RestoreResources(): LOAD CARD ASSETS");
+    DebugLog("QRTZ_LostDevice_RestoreResources(): DONE");
+}
+
+void QRTZ_LostDevice_Reset() {
+    if (gFullScreen == 0) {
+        DebugLog("QRTZ_LostDevice_Reset(): GDI MODE EXIT");
+        return;
+    }
+    DebugLog("QRTZ_LostDevice_Reset(): BEGIN");
+    DebugLog("QRTZ_LostDevice_Reset(): PAUSE MUSIC");
+    Music_Pause(1);
+    DebugLog("QRTZ_LostDevice_Reset(): TEST COOPERATIVE LEVEL LOOP BEGIN");
+    for (;;) {
+        FramePacing_Sleep(kLostDeviceWaitUs);
+        PumpMessages();
+        int result = Card_TestCooperativeLevel();
+        if (result == kDeviceOk || result == kDeviceNotReset) break;
+    }
+    DebugLog("QRTZ_LostDevice_Reset(): TEST COOPERATIVE LEVEL *DEVICE READY FOR RESET*");
+    DebugLog("QRTZ_LostDevice_Reset(): FORMAT: %d SCREEN: %dx%d", Card_DisplayFormat(), gScreenWidth, gScreenHeight);
+    Card_ClearOverlays();
+    SuspendZEMModelAnimations();
+    DebugLog("QRTZ_LostDevice_Reset(): DONE GRANNY");
+    ZEMGranny_Shutdown();
+    DebugLog("QRTZ_LostDevice_Reset(): SET TIMER THREAD INACTIVE");
+    if (D3DTimer_GetActive()) Card_SetTimerActive(2);
+    DebugLog("QRTZ_LostDevice_Reset(): SHOW MOUSE FALSE");
+    Cursor_Show(0);
+    Cursor_Hide();
+    DebugLog("QRTZ_LostDevice_Reset(): CALLING> QRTZ_LostDevice_ReleaseResources()");
+    QRTZ_LostDevice_ReleaseResources();
+    DebugLog("QRTZ_LostDevice_Reset(): CALLING> CC_ResetCardForNewResolution()");
+    if (!CC_ResetCardForNewResolution(gScreenWidth, gScreenHeight)) {
+        DebugLog("QRTZ_LostDevice_Reset(): CC_ResetCardForNewResolution() *FAILURE*");
+        gGameState = GS_EXIT;
+        return;
+    }
+    DebugLog("QRTZ_LostDevice_Reset(): CALLING> QRTZ_LostDevice_RestoreResources()");
+    QRTZ_LostDevice_RestoreResources();
+    DebugLog("QRTZ_LostDevice_Reset(): CLEAR VIDEO BUFFERS");
+    for (int i = 0; i < 2; ++i) {
+        Card_Clear(0);
+        Card_Present();
+    }
+    DebugLog("QRTZ_LostDevice_Reset(): USE MOUSE POINTER MPNTR_PNTR");
+    Cursor_Set(MPNTR_PNTR);
+    DebugLog("QRTZ_LostDevice_Reset(): INIT GRANNY");
+    ZEMGranny_Init();
+    Card_ViewSetZoom(Card_ViewZoom());
+    ResumeZEMModelAnimations();
+    FrameClock_Reset(0);
+    DebugLog("QRTZ_LostDevice_Reset(): RESUME MUSIC");
+    Music_Pause(0);
+    DebugLog("QRTZ_LostDevice_Reset(): DONE");
 }

@@ -18,3 +18,5 @@ bool DI_InitKeyboard() {
 bool DI_InitMouse() { return true; }
 
 void DI_Kill() {}
+
+int DI_KeyPressed(int code) { return 0; }

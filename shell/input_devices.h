@@ -9,3 +9,7 @@ bool DI_Init();
 bool DI_InitKeyboard();
 bool DI_InitMouse();
 void DI_Kill();
+
+// The key's state byte (bit 7 down, bit 0 pressed since the last read); the pressed bit is
+// consumed by the read.
+int DI_KeyPressed(int code);

@@ -2,6 +2,8 @@
 
 #include "shell/debug_log.h"
 
-void ShowStatusMessage(const char* text) { ShowStatusMessageColor(text, 0, 0); }
+char gMessageBuffer[kMessageBufferBytes];
+
+void ShowStatusMessage(const char* text, int row) { ShowStatusMessageColor(text, row, 0); }
 
 void ShowStatusMessageColor(const char* text, int row, int colour) { DebugLog("%s", text); }

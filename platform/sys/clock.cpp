@@ -45,7 +45,14 @@ uint32_t GetMilliseconds() {
     return static_cast<uint32_t>(elapsed.count()) + 1000u;
 }
 
+namespace {
+const uint32_t* s_testFrameClock = nullptr;
+}
+
+void FrameClock_SetSourceForTest(const uint32_t* clock) { s_testFrameClock = clock; }
+
 uint32_t GetFrameClockMs() {
+    if (s_testFrameClock) return *s_testFrameClock;
     int fixed = FixedFrameMs();
     if (fixed > 0) return 1000u + Pump_PassCount() * static_cast<uint32_t>(fixed);
     return GetMilliseconds();
@@ -59,11 +66,6 @@ uint64_t GetPerformanceCounter() {
 uint64_t GetPerformanceFrequency() { return 1000000000ull; }
 
 void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
-
-void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod) {
-    *minPeriod = 1;
-    *maxPeriod = 1000000;
-}
 
 intptr_t NamedMutex_Create(const char* name) {
     std::string dir = Setting("XDG_RUNTIME_DIR", "/tmp");

@@ -84,11 +84,13 @@ uint32_t GetMilliseconds();
 // The clock the game's frame timing reads: the real millisecond clock, or, with
 // VORNAK_FIXED_FRAME_MS set, exactly that many milliseconds per pump pass.
 uint32_t GetFrameClockMs();
+// Test hook: while set, GetFrameClockMs answers *clock (null restores the real clock).
+void FrameClock_SetSourceForTest(const uint32_t* clock);
 uint64_t GetPerformanceCounter();
 uint64_t GetPerformanceFrequency();
 void SleepMs(uint32_t milliseconds);
 
-// The multimedia timer's capabilities: periods from 1 ms to 1,000,000 ms.
+// The periodic timer's capabilities: periods from 1 ms to 1,000,000 ms (see timer.h).
 void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod);
 
 // Creates (or opens) a named, process-wide advisory mutex. Returns 0 on failure.

@@ -1,0 +1,85 @@
+#include "platform/sys/timer.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/sys/sys.h"
+
+namespace plat {
+namespace {
+
+struct PeriodicTimer {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+};
+
+std::mutex s_tableLock;
+std::map<uint32_t, std::unique_ptr<PeriodicTimer>> s_timers;
+uint32_t s_nextId = 1;
+bool s_failStart = false;
+uint32_t s_capsMin = 1;
+uint32_t s_capsMax = 1000000;
+
+void Run(PeriodicTimer* timer, uint32_t id, uint32_t periodMs, TimerCallback callback, uintptr_t user) {
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> guard(timer->lock);
+    for (;;) {
+        next += std::chrono::milliseconds(periodMs);
+        if (timer->wake.wait_until(guard, next, [timer] { return timer->stop; })) return;
+        guard.unlock();
+        callback(id, user);
+        guard.lock();
+    }
+}
+
+}  // namespace
+
+void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod) {
+    *minPeriod = s_capsMin;
+    *maxPeriod = s_capsMax;
+}
+
+void TimerCaps_SetForTest(uint32_t minPeriod, uint32_t maxPeriod) {
+    s_capsMin = minPeriod;
+    s_capsMax = maxPeriod;
+}
+
+void Timer_FailStartForTest(bool fail) { s_failStart = fail; }
+
+uint32_t Timer_Start(uint32_t periodMs, TimerCallback callback, uintptr_t user) {
+    if (s_failStart || !callback || periodMs == 0) return 0;
+    std::lock_guard<std::mutex> guard(s_tableLock);
+    uint32_t id = s_nextId++;
+    auto timer = std::make_unique<PeriodicTimer>();
+    PeriodicTimer* raw = timer.get();
+    raw->thread = std::thread(Run, raw, id, periodMs, callback, user);
+    s_timers.emplace(id, std::move(timer));
+    return id;
+}
+
+bool Timer_Kill(uint32_t id) {
+    std::unique_ptr<PeriodicTimer> timer;
+    {
+        std::lock_guard<std::mutex> guard(s_tableLock);
+        auto it = s_timers.find(id);
+        if (it == s_timers.end()) return false;
+        timer = std::move(it->second);
+        s_timers.erase(it);
+    }
+    {
+        std::lock_guard<std::mutex> guard(timer->lock);
+        timer->stop = true;
+    }
+    timer->wake.notify_all();
+    if (timer->thread.joinable()) timer->thread.join();
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,15 @@
+// Game screens and savegame services the game flow calls.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gSaveCounters[2];
+
+void GameMap_DeleteMaskFiles();
+void GameMap_ResetAreas();
+// Runs the save/load screen; a nonzero result means nothing is to be loaded.
+int SaveLoad_Run(int partyRow, int saveFlag, int mode);
+// Runs the options screen until it is left.
+void Options_Run(int inGame, int flag);
+// Reads the headers of the ten savegame slots.
+void LoadGMDATA();

@@ -1,0 +1,3 @@
+#include "shell/sound_table.h"
+
+void Sound_StopAll() {}

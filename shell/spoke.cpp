@@ -1,0 +1,4 @@
+#include "shell/spoke.h"
+
+int32_t gSpokeNumber = 0;
+int32_t gEntryPoint = 0;

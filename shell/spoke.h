@@ -1,0 +1,7 @@
+// The spoke (world segment) being played and its entry point.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gSpokeNumber;
+extern int32_t gEntryPoint;
