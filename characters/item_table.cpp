@@ -32,6 +32,22 @@ void TakeSpellName(ItemDef& def, int spellId, bool giveIcon) {
 
 int16_t S16(int v) { return static_cast<int16_t>(v); }
 
+// The fields shared by the usable-item builders (spell items, scrolls, potions).
+void SetUseFields(ItemDef& def, int itemClass, int subtype, int value, int amount, int iconId, int modelId,
+                  int useKind, int spellId, int castTime, int reuseDelay) {
+    def.itemClass = S16(itemClass);
+    def.subtype = S16(subtype);
+    def.value = value;
+    def.amount = amount;
+    def.iconId = S16(iconId);
+    def.modelId = S16(modelId);
+    def.useKind = useKind;
+    def.spellId = S16(spellId);
+    def.castTime = castTime;
+    def.reuseDelay = reuseDelay;
+    def.flags |= ITEM_STACKS;
+}
+
 }  // namespace
 
 const ItemDef& Item_Def(int itemId) { return Item_IdInTable(itemId) ? gItemData[itemId] : kNoItem; }
@@ -86,20 +102,10 @@ void ItemDef_MakeSpellItem(int id, int itemClass, int subtype, int value, int am
                            int useKind, int spellId, int castTime, int manaCost, int conditionMax, float rate,
                            int reuseDelay) {
     ItemDef& def = ClearRow(id);
-    def.itemClass = S16(itemClass);
-    def.subtype = S16(subtype);
-    def.value = value;
-    def.amount = amount;
-    def.iconId = S16(iconId);
-    def.modelId = S16(modelId);
-    def.useKind = useKind;
-    def.spellId = S16(spellId);
-    def.castTime = castTime;
+    SetUseFields(def, itemClass, subtype, value, amount, iconId, modelId, useKind, spellId, castTime, reuseDelay);
     def.manaCost = S16(manaCost);
     def.conditionMax = S16(conditionMax);
-    def.reuseDelay = reuseDelay;
     def.rechargePeriod = rate * 0.6f * 60.0f;
-    def.flags |= ITEM_STACKS;
     TakeSpellName(def, spellId, true);
 }
 
@@ -131,17 +137,7 @@ void ItemDef_MakeCrystal(int id, const char* name, int itemClass, int subtype, u
 void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amount, int iconId, int modelId,
                         int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay) {
     ItemDef& def = ClearRow(id);
-    def.itemClass = S16(itemClass);
-    def.subtype = S16(subtype);
-    def.value = value;
-    def.amount = amount;
-    def.iconId = S16(iconId);
-    def.modelId = S16(modelId);
-    def.useKind = useKind;
-    def.spellId = S16(spellId);
-    def.castTime = castTime;
-    def.reuseDelay = reuseDelay;
-    def.flags |= ITEM_STACKS;
+    SetUseFields(def, itemClass, subtype, value, amount, iconId, modelId, useKind, spellId, castTime, reuseDelay);
     TakeSpellName(def, spellId, false);
 }
 
@@ -149,17 +145,7 @@ void ItemDef_MakePotion(int id, const char* name, int itemClass, int subtype, in
                         int modelId, int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay) {
     ItemDef& def = ClearRow(id);
     SetName(def, name);
-    def.itemClass = S16(itemClass);
-    def.subtype = S16(subtype);
-    def.value = value;
-    def.amount = amount;
-    def.iconId = S16(iconId);
-    def.modelId = S16(modelId);
-    def.useKind = useKind;
-    def.spellId = S16(spellId);
-    def.castTime = castTime;
-    def.reuseDelay = reuseDelay;
-    def.flags |= ITEM_STACKS;
+    SetUseFields(def, itemClass, subtype, value, amount, iconId, modelId, useKind, spellId, castTime, reuseDelay);
 }
 
 int MakeITEMS() {
