@@ -6,18 +6,36 @@
 
 #include <cstdint>
 
-constexpr int kMaxItemId = 955;          // highest item id of the table
+constexpr int kMaxItemId = 955;                 // highest item id of the table
 constexpr int kItemTableRows = kMaxItemId + 1;  // row 0 stays empty
-constexpr int kItemNameLen = 32;         // name field, NUL included
+constexpr int kItemNameLen = 32;                // name field, NUL included
 
 // Item classes (itemClass).
 enum : int16_t {
-    ITEMCLASS_SPECIAL = 0, ITEMCLASS_WEAPON = 1, ITEMCLASS_WEAPON2 = 2, ITEMCLASS_ARROW = 3,
-    ITEMCLASS_ARMOUR = 4, ITEMCLASS_SHIELD = 5, ITEMCLASS_KEY = 6, ITEMCLASS_SPELL0 = 7,
-    ITEMCLASS_POTION = 8, ITEMCLASS_SCROLL = 9, ITEMCLASS_REAGENT = 10, ITEMCLASS_CHARGED = 11,
-    ITEMCLASS_CRYSTAL = 12, ITEMCLASS_USABLE13 = 13, ITEMCLASS_MONEY = 14, ITEMCLASS_DOCUMENT = 15,
-    ITEMCLASS_USABLE16 = 16, ITEMCLASS_JEWEL = 17, ITEMCLASS_NOKIT = 18, ITEMCLASS_COUNTED = 19,
-    ITEMCLASS_TOOL = 20, ITEMCLASS_SPELL2 = 21, ITEMCLASS_SPELL3 = 22, ITEMCLASS_SPELL4 = 23,
+    ITEMCLASS_SPECIAL = 0,
+    ITEMCLASS_WEAPON = 1,
+    ITEMCLASS_WEAPON2 = 2,
+    ITEMCLASS_ARROW = 3,
+    ITEMCLASS_ARMOUR = 4,
+    ITEMCLASS_SHIELD = 5,
+    ITEMCLASS_KEY = 6,
+    ITEMCLASS_SPELL0 = 7,
+    ITEMCLASS_POTION = 8,
+    ITEMCLASS_SCROLL = 9,
+    ITEMCLASS_REAGENT = 10,
+    ITEMCLASS_CHARGED = 11,
+    ITEMCLASS_CRYSTAL = 12,
+    ITEMCLASS_USABLE13 = 13,
+    ITEMCLASS_MONEY = 14,
+    ITEMCLASS_DOCUMENT = 15,
+    ITEMCLASS_USABLE16 = 16,
+    ITEMCLASS_JEWEL = 17,
+    ITEMCLASS_NOKIT = 18,
+    ITEMCLASS_COUNTED = 19,
+    ITEMCLASS_TOOL = 20,
+    ITEMCLASS_SPELL2 = 21,
+    ITEMCLASS_SPELL3 = 22,
+    ITEMCLASS_SPELL4 = 23,
 };
 
 // Flag bits (flags).
@@ -43,8 +61,8 @@ enum : uint32_t {
 };
 
 struct ItemHitEffect {
-    int16_t kind;      // 1..15, 0 = empty entry
-    int16_t chance;    // percent
+    int16_t kind;    // 1..15, 0 = empty entry
+    int16_t chance;  // percent
     int16_t strength;
 };
 

@@ -39,24 +39,36 @@ void Item_InitInstance(int itemId, ItemInstance* out) {
 int Item_GetAmount(int itemId, int mode, const ItemInstance* instance) {
     const ItemDef& def = Item_Def(itemId);
     switch (mode) {
-    case ITEMAMOUNT_NEW:
-        if (def.flags & ITEM_SINGLE) return 1;
-        if (def.itemClass == ITEMCLASS_MONEY) return MoneyAmount(def);
-        return def.amount;
-    case ITEMAMOUNT_DEFINED: return def.amount;
-    case ITEMAMOUNT_INSTANCE:
-        if (instance) return instance->count;
-        return def.amount > 0 ? 1 : 0;
-    case ITEMAMOUNT_ONE: return def.amount > 0 ? 1 : 0;
-    default: return 0;
+        case ITEMAMOUNT_NEW:
+            if (def.flags & ITEM_SINGLE) return 1;
+            if (def.itemClass == ITEMCLASS_MONEY) return MoneyAmount(def);
+            return def.amount;
+        case ITEMAMOUNT_DEFINED:
+            return def.amount;
+        case ITEMAMOUNT_INSTANCE:
+            if (instance) return instance->count;
+            return def.amount > 0 ? 1 : 0;
+        case ITEMAMOUNT_ONE:
+            return def.amount > 0 ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
 int Item_IsKnown(int itemId) {
     const ItemDef& def = Item_Def(itemId);
     switch (def.itemClass) {
-    case 1: case 2: case 4: case 5: case 8: case 9: case 17: case 20: break;
-    default: return 1;
+        case 1:
+        case 2:
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 17:
+        case 20:
+            break;
+        default:
+            return 1;
     }
     if (def.flags & ITEM_ALWAYS_KNOWN) return 1;
     if (def.magicTier != 6 && def.genericNameIndex == 0) return 1;
@@ -118,11 +130,17 @@ void Item_RollMagic(ItemInstance* inst, int level) {
     };
     const bool weapon = def.itemClass == ITEMCLASS_WEAPON;
     if (weapon) {
-        if (tier == 2) { put(12, L + 1); return; }
+        if (tier == 2) {
+            put(12, L + 1);
+            return;
+        }
         put(12, (L + 1) * m);
     } else if (def.itemClass == ITEMCLASS_ARMOUR || def.itemClass == ITEMCLASS_SHIELD ||
                def.itemClass == ITEMCLASS_JEWEL) {
-        if (tier == 2) { put(7, 3 * L); return; }
+        if (tier == 2) {
+            put(7, 3 * L);
+            return;
+        }
         put(7, 5 * m * L);
     }
 

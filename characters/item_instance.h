@@ -19,13 +19,13 @@ enum : uint16_t {
 // Byte-packed (alignment 1) so that it can sit at any offset inside a stored record and be
 // referenced there safely.
 struct __attribute__((packed)) ItemInstance {
-    int16_t itemId;            // 1..955; 0 = empty
+    int16_t itemId;  // 1..955; 0 = empty
     uint16_t flags;
     int32_t condition;
     int32_t count;
-    float rechargeTime;        // seconds toward the next charge
-    int32_t cooldownTotal;     // ms
-    int32_t cooldownLeft;      // ms
+    float rechargeTime;     // seconds toward the next charge
+    int32_t cooldownTotal;  // ms
+    int32_t cooldownLeft;   // ms
     int16_t magicTier;
     int16_t magicLevel;
     int16_t propertyCode[5];

@@ -33,8 +33,8 @@ void TakeSpellName(ItemDef& def, int spellId, bool giveIcon) {
 int16_t S16(int v) { return static_cast<int16_t>(v); }
 
 // The fields shared by the usable-item builders (spell items, scrolls, potions).
-void SetUseFields(ItemDef& def, int itemClass, int subtype, int value, int amount, int iconId, int modelId,
-                  int useKind, int spellId, int castTime, int reuseDelay) {
+void SetUseFields(ItemDef& def, int itemClass, int subtype, int value, int amount, int iconId, int modelId, int useKind,
+                  int spellId, int castTime, int reuseDelay) {
     def.itemClass = S16(itemClass);
     def.subtype = S16(subtype);
     def.value = value;
@@ -134,8 +134,8 @@ void ItemDef_MakeCrystal(int id, const char* name, int itemClass, int subtype, u
         SetName(def, name);
 }
 
-void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amount, int iconId, int modelId,
-                        int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay) {
+void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amount, int iconId, int modelId, int useKind,
+                        int spellId, int castTime, int unreadNumber, int reuseDelay) {
     ItemDef& def = ClearRow(id);
     SetUseFields(def, itemClass, subtype, value, amount, iconId, modelId, useKind, spellId, castTime, reuseDelay);
     TakeSpellName(def, spellId, false);

@@ -20,8 +20,8 @@ void ItemDef_MakeSpellItem(int id, int itemClass, int subtype, int value, int am
 void ItemDef_MakeCrystal(int id, const char* name, int itemClass, int subtype, uint32_t extraFlags, int value,
                          int amount, int iconId, int modelId, int useKind, int spellId, int castTime, int manaCost,
                          int divisor, float rate, int reuseDelay);
-void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amount, int iconId, int modelId,
-                        int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay);
+void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amount, int iconId, int modelId, int useKind,
+                        int spellId, int castTime, int unreadNumber, int reuseDelay);
 void ItemDef_MakePotion(int id, const char* name, int itemClass, int subtype, int value, int amount, int iconId,
                         int modelId, int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay);
 

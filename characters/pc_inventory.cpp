@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "characters/item_def.h"
-#include "creatures/neighbour_services.h"
 #include "characters/pc_equipment.h"
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
+#include "creatures/neighbour_services.h"
 #include "shell/random.h"
 
 namespace {
@@ -22,23 +22,44 @@ struct SlotRange {
 
 SlotRange RangeFor(const PCRecord& pc, const ItemDef& def) {
     switch (def.itemClass) {
-    case 0: case 6: case 15: return {80, 20, true};
-    case 1: case 2: case 3: return {0, 20, true};
-    case 4: case 5: return {20, 20, true};
-    case 17: return def.subtype == 2 ? SlotRange{20, 20, true} : SlotRange{40, 20, true};
-    case 8: case 9: case 13: case 16: case 20: return {60, 20, true};
-    case 10: return {340, 50, false};
-    case 11: return {390, 15, false};
-    case 23: return {300, 40, false};
-    case 7: case 12: case 21: case 22: {
-        int school = def.itemClass == 7 ? 0 : def.itemClass == 12 ? 1 : def.itemClass == 21 ? 2 : 3;
-        int row = Spell_GetIndex(def.spellId);
-        int required = row >= 0 ? gSpellData[row].requiredLevel : 1000;
-        // Skill levels of the four schools (skills 0 to 3).
-        if (pc.skills[school].level > 0 && pc.level >= required) return {140 + 40 * school, 40, false};
-        return {60, 20, true};
-    }
-    default: return {100, 20, true};  // 14, 18, 19 and classes above 23
+        case 0:
+        case 6:
+        case 15:
+            return {80, 20, true};
+        case 1:
+        case 2:
+        case 3:
+            return {0, 20, true};
+        case 4:
+        case 5:
+            return {20, 20, true};
+        case 17:
+            return def.subtype == 2 ? SlotRange{20, 20, true} : SlotRange{40, 20, true};
+        case 8:
+        case 9:
+        case 13:
+        case 16:
+        case 20:
+            return {60, 20, true};
+        case 10:
+            return {340, 50, false};
+        case 11:
+            return {390, 15, false};
+        case 23:
+            return {300, 40, false};
+        case 7:
+        case 12:
+        case 21:
+        case 22: {
+            int school = def.itemClass == 7 ? 0 : def.itemClass == 12 ? 1 : def.itemClass == 21 ? 2 : 3;
+            int row = Spell_GetIndex(def.spellId);
+            int required = row >= 0 ? gSpellData[row].requiredLevel : 1000;
+            // Skill levels of the four schools (skills 0 to 3).
+            if (pc.skills[school].level > 0 && pc.level >= required) return {140 + 40 * school, 40, false};
+            return {60, 20, true};
+        }
+        default:
+            return {100, 20, true};  // 14, 18, 19 and classes above 23
     }
 }
 
@@ -262,12 +283,25 @@ int PCInv_GiveKitItem(PCRecord* pc, int itemId, int count, int place) {
     if (place == -1) return slot;
     const ItemDef& def = Item_Def(itemId);
     switch (def.itemClass) {
-    case 1: case 4: case 5: PCInv_EquipFromSlot(pc, slot, place); break;
-    case 17:
-        if (def.subtype == 2) PCInv_EquipFromSlot(pc, slot, place);
-        break;
-    case 7: case 8: case 9: case 12: case 21: case 22: case 23: ActionBar_Set(pc, place, slot); break;
-    default: break;
+        case 1:
+        case 4:
+        case 5:
+            PCInv_EquipFromSlot(pc, slot, place);
+            break;
+        case 17:
+            if (def.subtype == 2) PCInv_EquipFromSlot(pc, slot, place);
+            break;
+        case 7:
+        case 8:
+        case 9:
+        case 12:
+        case 21:
+        case 22:
+        case 23:
+            ActionBar_Set(pc, place, slot);
+            break;
+        default:
+            break;
     }
     return slot;
 }
@@ -294,37 +328,38 @@ void PC_GiveStartingKit(PCRecord* pc, int full) {
         return;
     }
     switch (pc->classBytes[0]) {
-    case 1: {
-        static const KitItem kFirst[] = {{145, 0, 131}, {360, 0, 132}, {193, 0, 120}};
-        static const KitItem kRest[] = {{166, 0, 123}, {952, 1, 0}, {660, 1, -1}, {346, 1, 1}, {949, 1, -1}};
-        GiveKit(pc, kFirst, 3);
-        for (ItemInstance& inst : pc->inventory) {
-            if (inst.itemId != 161) continue;
-            inst.flags &= static_cast<uint16_t>(~INST_EQUIPPED);
+        case 1: {
+            static const KitItem kFirst[] = {{145, 0, 131}, {360, 0, 132}, {193, 0, 120}};
+            static const KitItem kRest[] = {{166, 0, 123}, {952, 1, 0}, {660, 1, -1}, {346, 1, 1}, {949, 1, -1}};
+            GiveKit(pc, kFirst, 3);
+            for (ItemInstance& inst : pc->inventory) {
+                if (inst.itemId != 161) continue;
+                inst.flags &= static_cast<uint16_t>(~INST_EQUIPPED);
+                break;
+            }
+            GiveKit(pc, kRest, 5);
             break;
         }
-        GiveKit(pc, kRest, 5);
-        break;
-    }
-    case 2: {
-        static const KitItem kKit[] = {{301, 0, 131}, {953, 1, 0}, {74, 1, 1}, {357, 1, 2}, {69, 1, 9}};
-        GiveKit(pc, kKit, 5);
-        break;
-    }
-    case 3: {
-        static const KitItem kKit[] = {{359, 0, 131}, {360, 0, 132}, {954, 1, 0}, {236, 1, 1}, {677, 1, 2}, {69, 1, 9}};
-        GiveKit(pc, kKit, 6);
-        break;
-    }
-    case 4: {
-        static const KitItem kKit[] = {{79, 0, 131},  {79, 0, 132}, {270, 50, 133}, {198, 5, 0},
-                                       {955, 1, 0},   {199, 1, 1},  {636, 1, 2},    {949, 1, -1},
-                                       {30, 3, -1},   {31, 3, -1},  {34, 2, -1},    {35, 2, -1},
-                                       {38, 2, -1}};
-        GiveKit(pc, kKit, 13);
-        break;
-    }
-    default: return;
+        case 2: {
+            static const KitItem kKit[] = {{301, 0, 131}, {953, 1, 0}, {74, 1, 1}, {357, 1, 2}, {69, 1, 9}};
+            GiveKit(pc, kKit, 5);
+            break;
+        }
+        case 3: {
+            static const KitItem kKit[] = {{359, 0, 131}, {360, 0, 132}, {954, 1, 0},
+                                           {236, 1, 1},   {677, 1, 2},   {69, 1, 9}};
+            GiveKit(pc, kKit, 6);
+            break;
+        }
+        case 4: {
+            static const KitItem kKit[] = {{79, 0, 131}, {79, 0, 132}, {270, 50, 133}, {198, 5, 0}, {955, 1, 0},
+                                           {199, 1, 1},  {636, 1, 2},  {949, 1, -1},   {30, 3, -1}, {31, 3, -1},
+                                           {34, 2, -1},  {35, 2, -1},  {38, 2, -1}};
+            GiveKit(pc, kKit, 13);
+            break;
+        }
+        default:
+            return;
     }
     PC_UpdateWeaponSlots(pc);
     PC_RecalcStats(pc);

@@ -163,7 +163,8 @@ bool PCRecord_Check(const PCRecord& pc, std::string* why) {
     if (pc.classBytes[0] > 4) return refuse("class %d", pc.classBytes[0], 0);
     for (int slot = 0; slot < kInventorySlots + kNaturalWeapons; ++slot) {
         const ItemInstance* inst = PC_Slot(pc, slot);
-        if (inst->itemId < 0 || inst->itemId > kMaxItemId) return refuse("slot %d holds item id %d", slot, inst->itemId);
+        if (inst->itemId < 0 || inst->itemId > kMaxItemId)
+            return refuse("slot %d holds item id %d", slot, inst->itemId);
         if (inst->itemId != 0 && inst->count < 0) return refuse("slot %d holds count %d", slot, inst->count);
     }
     for (int i = 0; i < 4; ++i) {

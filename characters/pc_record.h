@@ -11,15 +11,15 @@
 
 #include "characters/item_instance.h"
 
-constexpr int kPartySize = 8;             // party rows 0..7, also creature rows 0..7
-constexpr int kInventorySlots = 405;      // PCInventory slots 0..404
-constexpr int kNaturalWeapons = 4;        // slots 405..408
-constexpr int kNoSlot = 405;              // the stored "no slot" (first natural weapon)
+constexpr int kPartySize = 8;         // party rows 0..7, also creature rows 0..7
+constexpr int kInventorySlots = 405;  // PCInventory slots 0..404
+constexpr int kNaturalWeapons = 4;    // slots 405..408
+constexpr int kNoSlot = 405;          // the stored "no slot" (first natural weapon)
 constexpr int kActionBarEntries = 36;
 constexpr int kQuestFlags = 256;
 constexpr int kNpcRegisters = 160;
-constexpr int kNpcMemoryEntries = 160;    // per-NPC keyword memory rows
-constexpr int kNpcMemoryWords = 80;       // 79 keyword entries + a count
+constexpr int kNpcMemoryEntries = 160;  // per-NPC keyword memory rows
+constexpr int kNpcMemoryWords = 80;     // 79 keyword entries + a count
 constexpr int kPCSkills = 64;
 constexpr int kNumRaces = 8;
 constexpr int kPCRecordSize = 47806;
@@ -31,19 +31,19 @@ struct __attribute__((packed)) PCSkill {
 };
 
 struct __attribute__((packed)) ActionBarEntry {
-    int32_t kind;     // 0 empty, 1 an inventory slot
-    int32_t slot;     // -1 empty
+    int32_t kind;  // 0 empty, 1 an inventory slot
+    int32_t slot;  // -1 empty
     int32_t itemId;
 };
 
 struct __attribute__((packed)) PCRecord {
-    int32_t owner;              // network player id of the controlling machine
+    int32_t owner;  // network player id of the controlling machine
     int32_t rosterSlot;
     char name[32];
     int16_t sex;
     int16_t race;
     int16_t equipRecalcWord;
-    uint8_t classBytes[5];      // [0] class 1..4, [1] second class
+    uint8_t classBytes[5];  // [0] class 1..4, [1] second class
     int16_t creationValue;
     int16_t mass;
     int16_t value55;
@@ -54,7 +54,7 @@ struct __attribute__((packed)) PCRecord {
     uint8_t hairStyle;
     uint8_t hairColour;
     int16_t lifeState;
-    int16_t attributes[6][2];   // [i][0] effective, [i][1] base
+    int16_t attributes[6][2];  // [i][0] effective, [i][1] base
     int16_t hitPoints;
     int16_t maxHitPoints;
     int16_t mana;

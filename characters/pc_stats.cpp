@@ -40,29 +40,51 @@ int PC_CalcSpeed(const PCRecord& pc) {
 int PC_CalcMaxHealth(const PCRecord& pc) {
     int f;
     switch (pc.classBytes[0]) {
-    case 2: f = 8; break;
-    case 3: case 4: f = 9; break;
-    default: f = 10; break;
+        case 2:
+            f = 8;
+            break;
+        case 3:
+        case 4:
+            f = 9;
+            break;
+        default:
+            f = 10;
+            break;
     }
     switch (pc.classBytes[1]) {
-    case 1: f = f == 8 ? 9 : 10; break;
-    case 3: case 4: if (f == 8) f = 9; break;
-    default: break;
+        case 1:
+            f = f == 8 ? 9 : 10;
+            break;
+        case 3:
+        case 4:
+            if (f == 8) f = 9;
+            break;
+        default:
+            break;
     }
     return f * pc.level + 2 * Attr(pc, 4) + 10 + LevelBonus(pc.level, Attr(pc, 4));
 }
 
 int PC_CalcMaxMana(const PCRecord& pc) {
     int g = 40, e = 10, f = 2;
-    if (pc.classBytes[0] == 1 || pc.classBytes[0] == 4) { g = 30; e = 5; f = 1; }
+    if (pc.classBytes[0] == 1 || pc.classBytes[0] == 4) {
+        g = 30;
+        e = 5;
+        f = 1;
+    }
     switch (pc.classBytes[1]) {
-    case 1: case 4: g = g == 40 ? 45 : 40; break;
-    case 2: case 3:
-        g = g == 40 ? 60 : 45;
-        e = e == 10 ? 15 : 10;
-        f = f == 2 ? 3 : 2;
-        break;
-    default: break;
+        case 1:
+        case 4:
+            g = g == 40 ? 45 : 40;
+            break;
+        case 2:
+        case 3:
+            g = g == 40 ? 60 : 45;
+            e = e == 10 ? 15 : 10;
+            f = f == 2 ? 3 : 2;
+            break;
+        default:
+            break;
     }
     int result = g + (e + 2) * pc.level + f * Attr(pc, 1) - 2 + LevelBonus(pc.level, Attr(pc, 1));
     return std::clamp(result, 0, 65535);
@@ -126,13 +148,26 @@ void PC_SumEquipment(PCRecord* pc) {
             } else {
                 int total = -1;
                 switch (code) {
-                case 8: total = 3; break;
-                case 9: total = 1; break;
-                case 10: total = 6; break;
-                case 11: total = 4; break;
-                case 13: total = 7; break;
-                case 14: total = 5; break;
-                default: break;
+                    case 8:
+                        total = 3;
+                        break;
+                    case 9:
+                        total = 1;
+                        break;
+                    case 10:
+                        total = 6;
+                        break;
+                    case 11:
+                        total = 4;
+                        break;
+                    case 13:
+                        total = 7;
+                        break;
+                    case 14:
+                        total = 5;
+                        break;
+                    default:
+                        break;
                 }
                 if (total >= 0) pc->bonusTotals[total] = Clamp16(pc->bonusTotals[total] + value);
             }

@@ -5,7 +5,7 @@
 
 #include "characters/pc_record.h"
 
-constexpr int kSpeedTableSize = 100;   // indexed by an attribute value 0..99
+constexpr int kSpeedTableSize = 100;  // indexed by an attribute value 0..99
 extern int32_t gSpeedTable[kSpeedTableSize];
 
 // Builds gSpeedTable; once at start-up (PC_CalcSpeed builds it on first use otherwise).

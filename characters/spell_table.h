@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-constexpr int kNumSpells = 145;        // rows of gSpellData
-constexpr int kMaxSpellId = 145;       // ids 1..145; the id index covers 0..145
-constexpr int kSpellSchools = 6;       // school lists 0..5 (the data uses 0..4)
+constexpr int kNumSpells = 145;           // rows of gSpellData
+constexpr int kMaxSpellId = 145;          // ids 1..145; the id index covers 0..145
+constexpr int kSpellSchools = 6;          // school lists 0..5 (the data uses 0..4)
 constexpr int kSpellSchoolListLen = 100;  // entries per school list
 
 struct SpellDef {
@@ -19,7 +19,7 @@ struct SpellDef {
     int16_t requiredLevel;  // character level
     int16_t castFlags;      // bit 0: needs a clear line of fire
     int16_t targetKind;
-    int16_t castAction;     // casting animation code, -1 none
+    int16_t castAction;  // casting animation code, -1 none
 };
 
 extern SpellDef gSpellData[kNumSpells];

@@ -13,33 +13,68 @@ struct GOBJ;          // the game object record (objects/); only pointed to here
 struct MonRec;        // creatures/monster_records.h
 struct NPCDialogRec;  // script/
 
-constexpr int MAX_MONSTER = 240;          // rows of the creature table
-constexpr int kPartyRows = 8;             // rows 0..7 are the party
-constexpr int kCarriedItems = 16;         // carried-item slots per row (0..9 used by rules)
+constexpr int MAX_MONSTER = 240;   // rows of the creature table
+constexpr int kPartyRows = 8;      // rows 0..7 are the party
+constexpr int kCarriedItems = 16;  // carried-item slots per row (0..9 used by rules)
 constexpr int kConditionSlots = 16;
 constexpr int kMonsterStatuses = 16;
-constexpr int kMaxMonsterAlerts = 32;     // alert list size; 31 entries usable
+constexpr int kMaxMonsterAlerts = 32;  // alert list size; 31 entries usable
 
 // Creature flag bits (flags).
 enum : uint32_t {
-    MONF_PEACEFUL = 0x1, MONF_RUNS = 0x2, MONF_FLEEING = 0x4, MONF_NONCOMBAT = 0x8, MONF_KEEPS_POST = 0x10,
-    MONF_IDLE_MINUS1 = 0x20, MONF_INVULNERABLE = 0x40, MONF_SUNK = 0x100, MONF_CAN_FLY = 0x200,
-    MONF_KEEPS_HEIGHT = 0x400, MONF_FALLING = 0x800, MONF_SEVERE_CRUSH = 0x1000, MONF_MUST_FACE = 0x8000,
-    MONF_RECORD_400000 = 0x10000, MONF_SEATED_RIDER = 0x20000, MONF_MOUNT_MSG = 0x40000,
-    MONF_CRUSH_PENDING = 0x80000, MONF_INACTIVE = 0x100000, MONF_REMOVING = 0x200000, MONF_FADING = 0x400000,
-    MONF_CONDITION_A = 0x800000, MONF_CONDITION_B = 0x1000000, MONF_FOLLOWS = 0x2000000, MONF_SPAWNED = 0x4000000,
-    MONF_COMPANION = 0x8000000, MONF_AMBIENT = 0x10000000, MONF_FRAME_MARK = 0x20000000,
-    MONF_FACES_TARGET = 0x40000000, MONF_SNEAK = 0x80000000u,
+    MONF_PEACEFUL = 0x1,
+    MONF_RUNS = 0x2,
+    MONF_FLEEING = 0x4,
+    MONF_NONCOMBAT = 0x8,
+    MONF_KEEPS_POST = 0x10,
+    MONF_IDLE_MINUS1 = 0x20,
+    MONF_INVULNERABLE = 0x40,
+    MONF_SUNK = 0x100,
+    MONF_CAN_FLY = 0x200,
+    MONF_KEEPS_HEIGHT = 0x400,
+    MONF_FALLING = 0x800,
+    MONF_SEVERE_CRUSH = 0x1000,
+    MONF_MUST_FACE = 0x8000,
+    MONF_RECORD_400000 = 0x10000,
+    MONF_SEATED_RIDER = 0x20000,
+    MONF_MOUNT_MSG = 0x40000,
+    MONF_CRUSH_PENDING = 0x80000,
+    MONF_INACTIVE = 0x100000,
+    MONF_REMOVING = 0x200000,
+    MONF_FADING = 0x400000,
+    MONF_CONDITION_A = 0x800000,
+    MONF_CONDITION_B = 0x1000000,
+    MONF_FOLLOWS = 0x2000000,
+    MONF_SPAWNED = 0x4000000,
+    MONF_COMPANION = 0x8000000,
+    MONF_AMBIENT = 0x10000000,
+    MONF_FRAME_MARK = 0x20000000,
+    MONF_FACES_TARGET = 0x40000000,
+    MONF_SNEAK = 0x80000000u,
 };
 
 // Body, action and life state values.
 enum : int16_t {
-    BODY_NORMAL = 0, BODY_MOVING = 1, BODY_DEAD = 7, BODY_NPC_POSE8 = 8, BODY_NPC_POSE9 = 9, BODY_STUNNED = 12,
-    BODY_DORMANT = 13, BODY_NO_REACTION = 16, BODY_SKIP_UPDATE = 17, BODY_RESTING = 18,
+    BODY_NORMAL = 0,
+    BODY_MOVING = 1,
+    BODY_DEAD = 7,
+    BODY_NPC_POSE8 = 8,
+    BODY_NPC_POSE9 = 9,
+    BODY_STUNNED = 12,
+    BODY_DORMANT = 13,
+    BODY_NO_REACTION = 16,
+    BODY_SKIP_UPDATE = 17,
+    BODY_RESTING = 18,
 };
 enum : int16_t {
-    ACTION_FREE = 0, ACTION_ATTACKING = 2, ACTION_CASTING = 3, ACTION_BLOCKING = 5, ACTION_STUNNED = 6,
-    ACTION_DEAD = 7, ACTION_BASHING = 10, ACTION_GIVING = 15,
+    ACTION_FREE = 0,
+    ACTION_ATTACKING = 2,
+    ACTION_CASTING = 3,
+    ACTION_BLOCKING = 5,
+    ACTION_STUNNED = 6,
+    ACTION_DEAD = 7,
+    ACTION_BASHING = 10,
+    ACTION_GIVING = 15,
 };
 enum : int16_t { LIFE_ACTIVE = 0, LIFE_DOWNED = 2, LIFE_DEAD = 3 };
 
@@ -84,8 +119,8 @@ struct FaceState {
 };
 
 struct MonsterData {
-    const MonRec* rec;          // null for party rows
-    GOBJ* obj;                  // the body object; swapped for the real record at merge
+    const MonRec* rec;  // null for party rows
+    GOBJ* obj;          // the body object; swapped for the real record at merge
     int16_t inUse;
     int16_t monsterNumber;
     int16_t variant;
@@ -94,7 +129,7 @@ struct MonsterData {
     uint16_t maneuverBits;
     float animSpeed[2];
     float position[3];
-    float angles[3];            // pitch, yaw, roll
+    float angles[3];  // pitch, yaw, roll
     float matrix[9];
     float turnRamp;
     float liquidSurface;

@@ -7,13 +7,13 @@
 
 constexpr int kMonRecSize = 340;
 constexpr int kMonSndRecSize = 184;
-constexpr int kMonRecCacheSize = 256;    // cache entries; the 256th record is fatal
+constexpr int kMonRecCacheSize = 256;  // cache entries; the 256th record is fatal
 constexpr int kMonEquipEntries = 16;
 constexpr int kMonSoundCues = 16;
 
 struct MonEquipEntry {
-    uint8_t slotType;   // 0 empty, 1 main hand, 2 off hand, 6 kept unattached
-    int8_t chance;      // percent
+    uint8_t slotType;  // 0 empty, 1 main hand, 2 off hand, 6 kept unattached
+    int8_t chance;     // percent
     int16_t itemId;
 };
 
@@ -57,7 +57,7 @@ struct MonRecData {
     int16_t hunterMarker;
     int16_t treasureTable[2];
     uint8_t unread166[2];
-    uint8_t filePointers168[8];   // held pointers in memory once; ignored
+    uint8_t filePointers168[8];  // held pointers in memory once; ignored
     int16_t modelKind;
     int16_t randomTexture;
     int16_t randomTexture2;
@@ -85,7 +85,7 @@ struct MonRecData {
     int16_t companionA;
     int16_t companionB;
     int16_t soundRecord;
-    uint8_t filePointer336[4];    // held a pointer in memory once; ignored
+    uint8_t filePointer336[4];  // held a pointer in memory once; ignored
 };
 static_assert(sizeof(MonRecData) == kMonRecSize);
 static_assert(offsetof(MonRecData, creatureType) == 22 && offsetof(MonRecData, mass) == 36 &&
@@ -104,9 +104,9 @@ static_assert(offsetof(MonRecData, creatureType) == 22 && offsetof(MonRecData, m
               offsetof(MonRecData, soundRecord) == 334);
 
 struct MonSoundCue {
-    int8_t count;       // sounds in the cue, 0 = empty
-    int8_t delay;       // seconds
-    int16_t cooldown;   // ms; working state shared by every creature of the record
+    int8_t count;      // sounds in the cue, 0 = empty
+    int8_t delay;      // seconds
+    int16_t cooldown;  // ms; working state shared by every creature of the record
     int16_t soundIds[3];
 };
 
@@ -119,11 +119,22 @@ static_assert(offsetof(MonSndRec, cues) == 24 && sizeof(MonSoundCue) == 10);
 
 // Record flags.
 enum : uint32_t {
-    MONREC_NO_RUN = 0x8, MONREC_OBJ_FLAG20 = 0x20, MONREC_HIDDEN = 0x40, MONREC_STARTS_FLYING = 0x100,
-    MONREC_MOUNTABLE = 0x200, MONREC_AQUATIC = 0x800, MONREC_AMPHIBIOUS = 0x2000, MONREC_NO_PUSH = 0x4000,
-    MONREC_HUNTER = 0x8000, MONREC_MOUNT_UNSEATED = 0x10000, MONREC_CAN_FLY = 0x20000,
-    MONREC_KEEPS_HEIGHT = 0x40000, MONREC_DORMANT = 0x80000, MONREC_AMBIENT = 0x100000,
-    MONREC_FLAG_400000 = 0x400000, MONREC_SPECIAL = 0x800000,
+    MONREC_NO_RUN = 0x8,
+    MONREC_OBJ_FLAG20 = 0x20,
+    MONREC_HIDDEN = 0x40,
+    MONREC_STARTS_FLYING = 0x100,
+    MONREC_MOUNTABLE = 0x200,
+    MONREC_AQUATIC = 0x800,
+    MONREC_AMPHIBIOUS = 0x2000,
+    MONREC_NO_PUSH = 0x4000,
+    MONREC_HUNTER = 0x8000,
+    MONREC_MOUNT_UNSEATED = 0x10000,
+    MONREC_CAN_FLY = 0x20000,
+    MONREC_KEEPS_HEIGHT = 0x40000,
+    MONREC_DORMANT = 0x80000,
+    MONREC_AMBIENT = 0x100000,
+    MONREC_FLAG_400000 = 0x400000,
+    MONREC_SPECIAL = 0x800000,
 };
 
 // A loaded record: the stored bytes, and beside them what was completed in memory.

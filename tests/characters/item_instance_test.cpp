@@ -37,12 +37,22 @@ void ReferenceTier(uint32_t seed, int L, int defLevel, int* tier, int* level) {
     } else {
         int r = d.below(100);
         if (r < 95 - 2 * L) {
-            if (d.below(100) >= 90) { *tier = 2; *level = L; }
+            if (d.below(100) >= 90) {
+                *tier = 2;
+                *level = L;
+            }
         } else {
-            if (r < 90) { L -= 1 + d.below(2); if (L < 2) L = 2; }
+            if (r < 90) {
+                L -= 1 + d.below(2);
+                if (L < 2) L = 2;
+            }
             *level = L;
-            if (d.below(100) < 90) *tier = 3;
-            else { *tier = 4; if (L > 5 && d.below(100) >= 90) *tier = 5; }
+            if (d.below(100) < 90)
+                *tier = 3;
+            else {
+                *tier = 4;
+                if (L > 5 && d.below(100) >= 90) *tier = 5;
+            }
         }
     }
     if (*tier == 1 && defLevel > 0) *tier = defLevel;
@@ -119,8 +129,8 @@ TEST(ItemInstance, AmountsAndKnowledge) {
     struct Case {
         int item, mode, want;
     } cases[] = {
-        {86, ITEMAMOUNT_NEW, 100}, {86, ITEMAMOUNT_DEFINED, 100}, {86, ITEMAMOUNT_ONE, 1},
-        {86, ITEMAMOUNT_INSTANCE, 1}, {29, ITEMAMOUNT_ONE, 0},    {29, 7, 0},
+        {86, ITEMAMOUNT_NEW, 100},    {86, ITEMAMOUNT_DEFINED, 100}, {86, ITEMAMOUNT_ONE, 1},
+        {86, ITEMAMOUNT_INSTANCE, 1}, {29, ITEMAMOUNT_ONE, 0},       {29, 7, 0},
         {731, ITEMAMOUNT_NEW, 1000},  // smallest equals largest
     };
     for (const Case& c : cases) EXPECT_EQ(Item_GetAmount(c.item, c.mode, nullptr), c.want) << c.item << "/" << c.mode;

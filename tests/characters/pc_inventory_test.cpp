@@ -29,10 +29,11 @@ TEST_F(PCInventoryTest, FreeSlotByClass) {
     struct Case {
         int item, slot;
     } cases[] = {
-        {29, 0}, {86, 0}, {27, 20}, {70, 20}, {165, 20}, {6, 40}, {60, 60}, {708, 60}, {198, 60},
-        {117, 80}, {67, 80}, {122, 80}, {81, 100}, {30, 340}, {8, 390}, {952, 300},
-        {61, 60},  // a school-0 spell item the hero cannot use yet
-        {0, -1}, {-4, -1},
+        {29, 0},   {86, 0},  {27, 20},  {70, 20},  {165, 20}, {6, 40},  {60, 60},   {708, 60}, {198, 60},
+        {117, 80}, {67, 80}, {122, 80}, {81, 100}, {30, 340}, {8, 390}, {952, 300}, {61, 60},  // a school-0 spell item
+                                                                                               // the hero cannot use
+                                                                                               // yet
+        {0, -1},   {-4, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(PCInv_FindFreeSlot(pc, c.item), c.slot) << c.item;
     pc.skills[0].level = 1;

@@ -113,7 +113,10 @@ TEST(PCRecord, ArrivingRecordsAreCheckedBeforeUse) {
         {"name", [](PCRecord* p) { std::memset(p->name, 'A', sizeof p->name); }},
         {"weapon slot", [](PCRecord* p) { p->weaponSlots[1] = 409; }},
         {"shield slot", [](PCRecord* p) { p->shieldSlot = 40; }},
-        {"action bar slot", [](PCRecord* p) { p->actionBar[3] = ActionBarEntry{1, 5000, 60}; }},
+        {"action bar slot",
+         [](PCRecord* p) {
+             p->actionBar[3] = ActionBarEntry{1, 5000, 60};
+         }},
         {"action bar kind", [](PCRecord* p) { p->actionBar[3].kind = 7; }},
         {"slot reference", [](PCRecord* p) { p->slotRefs813[11] = -2; }},
         {"skill level", [](PCRecord* p) { p->skills[23].level = -1; }},

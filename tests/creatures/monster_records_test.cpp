@@ -88,7 +88,8 @@ std::string LastLogLine() {
 // Runs `body` in a death test and checks its fatal line in "debug.log".
 void ExpectFatal(void (*body)(), const char* line) {
     std::remove("debug.log");
-    EXPECT_EXIT(body(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+    EXPECT_EXIT(
+        body(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
     EXPECT_EQ(LastLogLine(), std::string(line) + "\n");
 }
 

@@ -10,13 +10,13 @@
 namespace kit {
 
 struct MonsterEquip {
-    uint8_t slotType = 0;   // 1 main hand, 2 off hand, 6 kept unattached
-    int8_t chance = 0;      // percent
+    uint8_t slotType = 0;  // 1 main hand, 2 off hand, 6 kept unattached
+    int8_t chance = 0;     // percent
     int16_t itemId = 0;
 };
 
 struct MonsterRecord {
-    std::string name;                 // up to 21 characters
+    std::string name;  // up to 21 characters
     int16_t creatureType = 0;
     int16_t mass = 100;
     int16_t height = 0;
@@ -34,12 +34,12 @@ struct MonsterRecord {
     int16_t hunterMarker = 0;
     int16_t treasureTable[2] = {};
     int16_t modelKind = 0;
-    std::vector<MonsterEquip> equipment;   // at most 16
+    std::vector<MonsterEquip> equipment;  // at most 16
     int16_t schoolPools[6] = {};
-    std::vector<uint8_t> spells;           // at most 16 spell ids
+    std::vector<uint8_t> spells;  // at most 16 spell ids
     uint8_t meleeFighter = 0;
-    int8_t spellChance = 0, jumpChance = 0, itemUseChance1 = 0, itemUseChance2 = 0, stealChance = 0,
-           blockChance = 0, sideStepChance = 0, backOffChance = 0, flightChance = 0;
+    int8_t spellChance = 0, jumpChance = 0, itemUseChance1 = 0, itemUseChance2 = 0, stealChance = 0, blockChance = 0,
+           sideStepChance = 0, backOffChance = 0, flightChance = 0;
     int32_t actionDelay = 1000;
     int32_t itemUseRange2 = 0;
     uint32_t recordFlags = 0;
@@ -56,7 +56,7 @@ struct MonsterSoundCue {
 };
 
 struct MonsterSoundRecord {
-    std::string name;                 // up to 23 characters
+    std::string name;  // up to 23 characters
     MonsterSoundCue cues[16];
 };
 
