@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-PCRecord gPCData[kMaxPartyRows];
 int32_t gPartyCount = 0;
 int32_t gPartyList[kMaxPartyRows];
 int32_t gPartyRosterSlot[kMaxPartyRows];

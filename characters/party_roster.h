@@ -5,6 +5,8 @@
 
 #include "characters/pc_record.h"
 
+constexpr int kMaxPartyRows = kPartySize;
+
 constexpr int kRosterSlots = 15;
 
 extern int32_t gPartyCount;

@@ -1,0 +1,36 @@
+// Least forms of services that other subsystems own, as the creature and character code
+// uses them. Each is replaced by its owner's version when that lands.
+#pragma once
+
+#include <cstdint>
+
+#include "characters/item_instance.h"
+
+#include "characters/party_roster.h"
+#include "shell/frame_clock.h"
+
+// Shell: the sound table loader.
+constexpr int kSoundTableSize = 1024;  // sound table entries 0..1023
+// Loads entry n of the sound table ahead of use.
+void SFX_LoadIndex(int index);
+// Number of SFX_LoadIndex calls so far (what the least form records).
+extern int32_t gSfxLoadCount;
+
+// Renderer text: the monster name table of ids 385..819 (null where an id has no name).
+const char* MName_Get(int id);
+void MName_SetForTest(int id, const char* name);
+
+// World objects: the treasure tables by number (null for a number without a table).
+const uint8_t* Treasure_GetTable(int number);
+
+// Network: player ids and the item and gold messages of a hero's inventory.
+int32_t NetMsg_HostPlayerId();
+void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance);
+void NetMsg_PCGOLD(int row, int amount);
+void NetMsg_ZEROINVITEM(int row, int slot);
+void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance);
+// Items dropped into the world by NetMsg_DROPITEM so far (what the least form records).
+extern int32_t gDroppedItemCount;
+
+// Objects: the drop point of a creature (its position raised by its body's half height).
+void Creature_DropPoint(int row, float* out);

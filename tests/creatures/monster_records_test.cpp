@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "creatures/monster_data.h"
+#include "creatures/monster_records.h"
+#include "creatures/neighbour_services.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
+
+namespace {
+
+void WriteDemoFiles() {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error)) << error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error))
+        << error;
+}
+
+TEST(MonsterRecords, LoadFromTheDemoFilesIntoTheCache) {
+    WriteDemoFiles();
+    MonRec* rat = LoadMonRec(1);
+    ASSERT_NE(rat, nullptr);
+    EXPECT_STREQ(rat->data.name, "CAVE RAT");
+    EXPECT_EQ(rat->data.equipment[0].itemId, 107);
+    EXPECT_EQ(rat->data.meleeFighter, 1);
+    EXPECT_EQ(rat->sound->cues[2].count, 2);
+    EXPECT_EQ(rat->sound->cues[2].soundIds[1], 103);
+    EXPECT_EQ(gSfxLoadCount, 4);
+    EXPECT_EQ(LoadMonRec(1), rat);  // cached: same record, no second read
+    EXPECT_EQ(gSfxLoadCount, 4);
+    EXPECT_EQ(FindMonRec(1), rat);
+    EXPECT_EQ(FindMonRec(2), nullptr);
+
+    MonRec* archer = LoadMonRec(2);
+    EXPECT_EQ(archer->data.equipment[0].itemId, 85);
+    EXPECT_EQ(archer->data.equipment[2].chance, 50);
+    EXPECT_EQ(archer->data.blockChance, 15);
+    MonRec* shaman = LoadMonRec(3);
+    EXPECT_EQ(shaman->data.spells[1], 39);
+    EXPECT_EQ(shaman->data.spellChance, 40);
+    EXPECT_EQ(shaman->data.actionDelay, 1500);
+    MonRec* bat = LoadMonRec(4);
+    EXPECT_EQ(bat->data.recordFlags, 0x60100u);
+    EXPECT_EQ(bat->data.soundRecord, 0);
+    for (uint8_t b : std::string(reinterpret_cast<const char*>(bat->sound), sizeof(MonSndRec))) EXPECT_EQ(b, 0);
+    // A number past the end of the file reads as zeros.
+    MonRec* far = LoadMonRec(300);
+    EXPECT_EQ(far->data.level, 0);
+    EXPECT_EQ(gMonRecCount, 5);
+
+    Monster[20].rec = shaman;
+    EXPECT_EQ(GetMonsterLevel(20), 5);
+    Monster[21].rec = nullptr;
+    EXPECT_EQ(GetMonsterLevel(21), 0);
+    EXPECT_EQ(GetMonsterLevel(-1), 0);
+    MonRec_FreeAll();
+    EXPECT_EQ(gMonRecCount, 0);
+}
+
+TEST(MonsterRecords, MonsterNamesReplaceTheStoredName) {
+    auto monsters = kit::DemoMonsters();
+    monsters[385] = monsters[1];
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error));
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error));
+    MName_SetForTest(385, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_STREQ(LoadMonRec(385)->data.name, "ABCDEFGHIJKLMNOPQRSTU");
+    MonRec_FreeAll();
+}
+
+using MonsterRecordsDeathTest = ::testing::Test;
+
+std::string LastLogLine() {
+    FILE* f = std::fopen("debug.log", "r");
+    std::string last;
+    if (!f) return last;
+    char line[1100];
+    while (std::fgets(line, sizeof line, f)) last = line;
+    std::fclose(f);
+    return last;
+}
+
+// Runs `body` in a death test and checks its fatal line in "debug.log".
+void ExpectFatal(void (*body)(), const char* line) {
+    std::remove("debug.log");
+    EXPECT_EXIT(
+        body(), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+    EXPECT_EQ(LastLogLine(), std::string(line) + "\n");
+}
+
+TEST_F(MonsterRecordsDeathTest, DamagedOrMissingFilesAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this scratch folder
+    ExpectFatal([] { LoadMonRec(1); }, "KORVEX ERROR: ZORN4: Open Error On Z4MONS.DAT");
+
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error));
+    ExpectFatal([] { LoadMonRec(1); }, "KORVEX ERROR: ZORN4: Error! Can't Open Z4MONSND.DAT");
+    ExpectFatal([] { LoadMonRec(-2); }, "KORVEX ERROR: ZORN4: Bad Monster Number -2");
+
+    // A record naming a sound record the sound file does not hold.
+    auto sounds = kit::DemoMonsterSounds();
+    sounds.erase(2);
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(sounds), &error));
+    ExpectFatal([] { LoadMonRec(2); }, "KORVEX ERROR: ZORN4: Z4MONSND.DAT Has No Record 2 (Monster 2)");
+
+    // A sound id outside the sound table.
+    sounds = kit::DemoMonsterSounds();
+    sounds[1].cues[0].soundIds[0] = 1024;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(sounds), &error));
+    ExpectFatal([] { LoadMonRec(1); }, "KORVEX ERROR: ZORN4: Z4MONSND.DAT Record 1 Bad Sound Id 1024");
+}
+
+TEST_F(MonsterRecordsDeathTest, TheCacheHoldsAtMost255Records) {
+    GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this scratch folder
+    WriteDemoFiles();
+    for (int n = 0; n < 255; ++n) LoadMonRec(1000 + n);
+    EXPECT_EQ(gMonRecCount, 255);
+    ExpectFatal([] { LoadMonRec(5000); }, "KORVEX ERROR: ZORN4: ERROR - MAX_MONRECS EXCEEDED!");
+    MonRec_FreeAll();
+}
+
+TEST(CreatureTable, RowTestsAndAlerts) {
+    MonsterData& m = Monster[9];
+    m.bodyState = BODY_NORMAL;
+    m.bodyTimer = -5;
+    EXPECT_FALSE(CanMonsterMove(9));
+    m.bodyTimer = 0;
+    EXPECT_TRUE(CanMonsterMove(9));
+    m.bodyState = BODY_RESTING;
+    m.actionTimer = 300;
+    EXPECT_TRUE(CanMonsterAct(9));
+    m.actionState = ACTION_ATTACKING;
+    EXPECT_FALSE(CanMonsterAct(9));
+    m.bodyState = -1;
+    m.actionTimer = 0;
+    EXPECT_FALSE(CanMonsterAct(9));
+
+    ClearMonsterAlerts();
+    for (int i = 0; i < 31; ++i) AddMonsterAlert(10 + i % 3, 100.0f + i);
+    EXPECT_EQ(gMonsterAlertCount, 31);
+    AddMonsterAlert(99, 1.0f);
+    EXPECT_EQ(gMonsterAlertCount, 31);
+    RemoveMonsterAlerts(10);
+    EXPECT_EQ(gMonsterAlertCount, 20);
+    EXPECT_EQ(gMonsterAlertRow[0], 11);
+    EXPECT_EQ(gMonsterAlertRow[1], 12);
+    EXPECT_FLOAT_EQ(gMonsterAlertRadius[0], 101.0f);
+
+    m.actionDelay = 1000;
+    m.extraDelay = 250;
+    int recovery = GetActionRecovery(9);
+    EXPECT_GE(recovery, 1250);
+    EXPECT_LT(recovery, 1750);
+    EXPECT_EQ(m.extraDelay, 0);
+    m.actionDelay = 0;
+    EXPECT_EQ(GetActionRecovery(9), 500);
+}
+
+}  // namespace

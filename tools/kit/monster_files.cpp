@@ -1,0 +1,229 @@
+// Writers of the monster record files and the demo bestiary.
+#include "tools/kit/monster_files.h"
+
+#include "shell/byte_io.h"
+#include "tools/kit/datakit.h"
+
+namespace kit {
+
+namespace {
+constexpr size_t kRecordSize = 340;
+constexpr size_t kSoundRecordSize = 184;
+}  // namespace
+
+std::vector<uint8_t> MonsterRecordBytes(const MonsterRecord& r) {
+    ByteWriter w;
+    w.fixedString(r.name, 22);
+    w.i16(r.creatureType);
+    w.zeros(12);  // NPC number and values, unread bytes
+    w.i16(r.mass);
+    w.i16(r.height);
+    w.i32(r.walkSpeed);
+    w.zeros(8);
+    w.i16(r.breath);
+    w.zeros(22);
+    for (int16_t v : r.resistances) w.i16(v);
+    w.zeros(20);
+    w.i32(r.level);
+    w.i32(r.hitDieSides);
+    w.i32(r.hitDieBonus);
+    w.zeros(2);
+    w.i16(r.combatValue1);
+    w.i16(r.combatValue2);
+    w.i16(r.baseArmour);
+    w.zeros(2);
+    w.i16(r.hitEffectKind);
+    w.zeros(6);  // NPC pose values, unread
+    w.i16(r.modelHeight);
+    w.zeros(4);
+    w.i16(r.itemUseSpell[0]);
+    w.i16(r.itemUseSpell[1]);
+    w.i32(r.itemUseRange1);
+    w.i32(r.collisionRadius);
+    w.i32(r.experience);
+    w.i16(r.hunterMarker);
+    w.i16(r.treasureTable[0]);
+    w.i16(r.treasureTable[1]);
+    w.zeros(10);  // unread, two in-memory words
+    w.i16(r.modelKind);
+    w.zeros(10);  // random textures, unread
+    for (size_t i = 0; i < 16; ++i) {
+        MonsterEquip e = i < r.equipment.size() ? r.equipment[i] : MonsterEquip{};
+        w.u8(e.slotType);
+        w.i8(e.chance);
+        w.i16(e.itemId);
+    }
+    for (int16_t v : r.schoolPools) w.i16(v);
+    for (size_t i = 0; i < 16; ++i) w.u8(i < r.spells.size() ? r.spells[i] : 0);
+    w.u8(r.meleeFighter);
+    for (int8_t v : {r.spellChance, r.jumpChance, r.itemUseChance1, r.itemUseChance2, r.stealChance, r.blockChance,
+                     r.sideStepChance, r.backOffChance, r.flightChance})
+        w.i8(v);
+    w.zeros(6);
+    w.i32(r.actionDelay);
+    w.i32(r.itemUseRange2);
+    w.u32(r.recordFlags);
+    w.zeros(8);
+    for (int32_t v : r.groupDice) w.i32(v);
+    w.i16(r.companionChance);
+    w.i16(r.companionA);
+    w.i16(r.companionB);
+    w.i16(r.soundRecord);
+    w.zeros(4);
+    return w.data();
+}
+
+std::vector<uint8_t> MonsterSoundRecordBytes(const MonsterSoundRecord& r) {
+    ByteWriter w;
+    w.fixedString(r.name, 24);
+    for (const MonsterSoundCue& cue : r.cues) {
+        w.i8(cue.count);
+        w.i8(cue.delay);
+        w.i16(cue.cooldown);
+        for (int16_t id : cue.soundIds) w.i16(id);
+    }
+    return w.data();
+}
+
+namespace {
+
+template <typename Rec, typename Fn>
+std::vector<uint8_t> WholeFile(const std::map<int, Rec>& records, size_t size, Fn bytesOf) {
+    int last = records.empty() ? -1 : records.rbegin()->first;
+    std::vector<uint8_t> file(static_cast<size_t>(last + 1) * size, 0);
+    for (const auto& [number, rec] : records) {
+        if (number < 0) continue;
+        std::vector<uint8_t> bytes = bytesOf(rec);
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<long>(number * size));
+    }
+    return file;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MonsterFileBytes(const std::map<int, MonsterRecord>& records) {
+    return WholeFile(records, kRecordSize, MonsterRecordBytes);
+}
+
+std::vector<uint8_t> MonsterSoundFileBytes(const std::map<int, MonsterSoundRecord>& records) {
+    return WholeFile(records, kSoundRecordSize, MonsterSoundRecordBytes);
+}
+
+std::map<int, MonsterRecord> DemoMonsters() {
+    std::map<int, MonsterRecord> m;
+
+    MonsterRecord rat;  // a plain biter
+    rat.name = "CAVE RAT";
+    rat.creatureType = 1;
+    rat.mass = 20;
+    rat.height = 600;
+    rat.walkSpeed = 20;
+    rat.level = 1;
+    rat.hitDieSides = 6;
+    rat.combatValue1 = 2;
+    rat.modelKind = 3;
+    rat.experience = 15;
+    rat.equipment = {{1, 100, 107}};  // RAT BITE
+    rat.meleeFighter = 1;
+    rat.jumpChance = 10;
+    rat.backOffChance = 10;
+    rat.actionDelay = 900;
+    rat.groupDice[0] = 1;
+    rat.groupDice[1] = 3;
+    rat.groupDice[2] = 1;
+    rat.soundRecord = 1;
+    m[1] = rat;
+
+    MonsterRecord archer;  // shoots arrows, swaps to a sword up close
+    archer.name = "GOBLIN ARCHER";
+    archer.creatureType = 3;
+    archer.mass = 90;
+    archer.height = 1400;
+    archer.walkSpeed = 28;
+    archer.level = 3;
+    archer.hitDieSides = 8;
+    archer.hitDieBonus = 4;
+    archer.combatValue1 = 5;
+    archer.combatValue2 = 2;
+    archer.baseArmour = 2;
+    archer.modelKind = 12;
+    archer.experience = 60;
+    archer.equipment = {{1, 100, 85}, {6, 100, 105}, {2, 50, 151}};  // bow, sword kept, goblin shield
+    archer.meleeFighter = 1;
+    archer.blockChance = 15;
+    archer.sideStepChance = 20;
+    archer.actionDelay = 1200;
+    archer.soundRecord = 2;
+    archer.treasureTable[0] = 0;
+    m[2] = archer;
+
+    MonsterRecord shaman;  // casts from a distance
+    shaman.name = "GOBLIN SHAMAN";
+    shaman.creatureType = 3;
+    shaman.mass = 80;
+    shaman.height = 1400;
+    shaman.walkSpeed = 24;
+    shaman.level = 5;
+    shaman.hitDieSides = 8;
+    shaman.combatValue1 = 3;
+    shaman.modelKind = 12;
+    shaman.experience = 120;
+    shaman.equipment = {{1, 100, 191}};  // GOBLIN STAFF
+    shaman.schoolPools[0] = 60;
+    shaman.schoolPools[2] = 40;
+    shaman.spells = {2, 39, 11};
+    shaman.spellChance = 40;
+    shaman.itemUseSpell[0] = 50;
+    shaman.itemUseChance1 = 10;
+    shaman.itemUseRange1 = 0;
+    shaman.actionDelay = 1500;
+    shaman.soundRecord = 2;
+    m[3] = shaman;
+
+    MonsterRecord bat;  // a flier that keeps its height
+    bat.name = "CAVE BAT";
+    bat.creatureType = 1;
+    bat.mass = 10;
+    bat.height = 400;
+    bat.walkSpeed = 40;
+    bat.level = 2;
+    bat.hitDieSides = 4;
+    bat.modelKind = 5;
+    bat.experience = 20;
+    bat.equipment = {{1, 100, 2}};  // BAT BITE
+    bat.meleeFighter = 1;
+    bat.flightChance = 30;
+    bat.recordFlags = 0x20000 | 0x40000 | 0x100;
+    bat.actionDelay = 800;
+    m[4] = bat;
+    return m;
+}
+
+std::map<int, MonsterSoundRecord> DemoMonsterSounds() {
+    std::map<int, MonsterSoundRecord> s;
+    MonsterSoundRecord rat;
+    rat.name = "RAT";
+    rat.cues[0] = {1, 8, 2000, {101, 0, 0}};
+    rat.cues[2] = {2, 0, 0, {102, 103, 0}};
+    rat.cues[3] = {1, 0, 0, {104, 0, 0}};
+    s[1] = rat;
+    MonsterSoundRecord goblin;
+    goblin.name = "GOBLIN";
+    goblin.cues[1] = {2, 10, 3000, {110, 111, 0}};
+    goblin.cues[2] = {3, 0, 0, {112, 113, 114}};
+    goblin.cues[3] = {1, 0, 0, {115, 0, 0}};
+    goblin.cues[4] = {1, 0, 0, {116, 0, 0}};
+    s[2] = goblin;
+    return s;
+}
+
+namespace {
+bool WriteMonsterFiles(const std::string& root, std::string* error) {
+    return WriteFileBytes(root, "Z4MONS.DAT", MonsterFileBytes(DemoMonsters()), error) &&
+           WriteFileBytes(root, "Z4MONSND.DAT", MonsterSoundFileBytes(DemoMonsterSounds()), error);
+}
+}  // namespace
+
+}  // namespace kit
+
+VX_DEMO_STEP(monster_records, 40, kit::WriteMonsterFiles);
