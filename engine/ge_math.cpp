@@ -160,43 +160,24 @@ void CGMatrix::Inverse() {
         for (int j = 0; j < 4; ++j) m[i][j] = inv[i][j];
 }
 
-void CGMatrix::RotateX(float angle) {
+// Row `turned` becomes c x itself + s x row `toward` (normalised when asked), then row
+// `rebuilt` = row crossA x row crossB, with c and s from the tables.
+void CGMatrix::TableTurn(float angle, int turned, int toward, bool normalise, int rebuilt, int crossA, int crossB) {
     int i = GeTrigIndex(angle);
     float c = g_GeCosTable[i];
     float s = angle < 0 ? -g_GeSinTable[i] : g_GeSinTable[i];
-    CGeVector3 r1 = Row(1), r2 = Row(2), n1;
-    n1.Set(c * r1.x + s * r2.x, c * r1.y + s * r2.y, c * r1.z + s * r2.z);
-    n1.Normalize();
-    CGeVector3 n2;
-    CGeVector3::Cross(&n2, Row(0), n1);
-    SetRow(1, n1);
-    SetRow(2, n2);
+    CGeVector3 t = Row(turned), w = Row(toward), n;
+    n.Set(c * t.x + s * w.x, c * t.y + s * w.y, c * t.z + s * w.z);
+    if (normalise) n.Normalize();
+    SetRow(turned, n);
+    CGeVector3 r;
+    CGeVector3::Cross(&r, Row(crossA), Row(crossB));
+    SetRow(rebuilt, r);
 }
 
-void CGMatrix::RotateY(float angle) {
-    int i = GeTrigIndex(angle);
-    float c = g_GeCosTable[i];
-    float s = angle < 0 ? -g_GeSinTable[i] : g_GeSinTable[i];
-    CGeVector3 r2 = Row(2), r0 = Row(0), n2;
-    n2.Set(c * r2.x + s * r0.x, c * r2.y + s * r0.y, c * r2.z + s * r0.z);
-    n2.Normalize();
-    CGeVector3 n0;
-    CGeVector3::Cross(&n0, Row(1), n2);
-    SetRow(2, n2);
-    SetRow(0, n0);
-}
-
-void CGMatrix::RotateZ(float angle) {
-    int i = GeTrigIndex(angle);
-    float c = g_GeCosTable[i];
-    float s = angle < 0 ? -g_GeSinTable[i] : g_GeSinTable[i];
-    CGeVector3 r1 = Row(1), r0 = Row(0), n1;
-    n1.Set(c * r1.x + s * r0.x, c * r1.y + s * r0.y, c * r1.z + s * r0.z);
-    CGeVector3 n0;
-    CGeVector3::Cross(&n0, n1, Row(2));
-    SetRow(1, n1);
-    SetRow(0, n0);
-}
+void CGMatrix::RotateX(float angle) { TableTurn(angle, 1, 2, true, 2, 0, 1); }
+void CGMatrix::RotateY(float angle) { TableTurn(angle, 2, 0, true, 0, 1, 2); }
+void CGMatrix::RotateZ(float angle) { TableTurn(angle, 1, 0, false, 0, 1, 2); }
 
 void CGMatrix::RotateAxis(const CGeVector3& axis, float angle) {
     float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;

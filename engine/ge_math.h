@@ -65,6 +65,9 @@ public:
         m[r][1] = v.y;
         m[r][2] = v.z;
     }
+
+private:
+    void TableTurn(float angle, int turned, int toward, bool normalise, int rebuilt, int crossA, int crossB);
 };
 
 class CGeHermiteCurve {

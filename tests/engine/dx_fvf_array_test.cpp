@@ -33,7 +33,8 @@ TEST(DxFvfArray, FormatChangeDiscardsVerticesSameFormatKeepsThem) {
     EXPECT_EQ(a.VertexCount(), 0u);
 
     a.Resize(2, false);
-    uint32_t before[8];
+    uint32_t before[16];
+    ASSERT_LE(a.vertexData.count, 16u);
     std::memcpy(before, a.vertexData.buffer, sizeof(uint32_t) * a.vertexData.count);
     a.FillDiffuse(0, 2, 0xFFFFFFFFu);  // no diffuse in this format: nothing changes
     EXPECT_EQ(std::memcmp(before, a.vertexData.buffer, sizeof(uint32_t) * a.vertexData.count), 0);
