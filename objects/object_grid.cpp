@@ -209,7 +209,10 @@ void RelinkTerrObject(WorldGrid* grid, GOBJ* obj, const float* point, const floa
                       TagTypeWord(obj->tag), obj->tag & 0xFFFF);
         ShowStatusMessage(text);
         ReportBadObject(obj, BADOBJ_MONSTERINSPACE, 0);
-        // The object moves to the origin: its grid link follows it there.
+        // The object moves to the origin: it leaves its tile or leaf lists, and its grid
+        // link follows it there, so no list keeps it where it no longer is.
+        RemoveFromBspLeaves(obj);
+        if (obj->tileX >= 0 && obj->tileZ >= 0) TileList_Remove(grid, obj);
         bool listed = obj->gridCell >= 0;
         OLIST_Unlink(obj);
         obj->base[0] = obj->base[1] = obj->base[2] = 0;
