@@ -81,18 +81,21 @@ bool ArchiveComplete(ByteReader r, int* count, int* levels, const char* path) {
     return true;
 }
 
+void MakeStaging() {
+    if (s_staging) return;
+    s_staging = static_cast<TexlistTexture*>(Z4Calloc(1, sizeof(TexlistTexture)));
+    s_staging->width = s_staging->height = kStagingSize;
+    for (int i = 0; i < TEXLIST_LEVELS; ++i)
+        s_staging->pixels[i] = static_cast<uint16_t*>(Z4Calloc(LevelPixels(kStagingSize, i), sizeof(uint16_t)));
+}
+
 }  // namespace
 
 void Terrain_InitBuffers() {
     std::memset(&gTexlist, 0, sizeof gTexlist);
     std::memset(gTexlistFlags, 0, sizeof gTexlistFlags);
     std::memset(s_slotLevels, 0, sizeof s_slotLevels);
-    if (!s_staging) {
-        s_staging = static_cast<TexlistTexture*>(Z4Calloc(1, sizeof(TexlistTexture)));
-        s_staging->width = s_staging->height = kStagingSize;
-        for (int i = 0; i < TEXLIST_LEVELS; ++i)
-            s_staging->pixels[i] = static_cast<uint16_t*>(Z4Calloc(LevelPixels(kStagingSize, i), sizeof(uint16_t)));
-    }
+    MakeStaging();
     gTexlistMatches = gTexlistBytes = 0;
 }
 
@@ -178,7 +181,7 @@ int Texlist_LoadTWD(BSPMap* map) {
         FreeBlock(data);
         return 0;
     }
-    if (!s_staging) Terrain_InitBuffers();
+    MakeStaging();
     s_currentUser = (map->bspIndex >= 0 && map->bspIndex < 24) ? map->bspIndex : 0;
     ByteReader r(data, static_cast<size_t>(size));
     if (r.i32() == TWD_MIPMARK) r.i32();

@@ -8,6 +8,7 @@
 
 #include "tests/world/bsp_fixture.h"
 #include "world/nav_points.h"
+#include "shell/spoke_state.h"
 #include "world/texlist.h"
 
 using namespace vxtest;
@@ -313,4 +314,38 @@ TEST(BspLoad, NavigationFileWithBadCountOrLinksIsCheckedNotTrusted) {
     map = LoadDemoSpoke();
     EXPECT_EQ(map->numNavPoints, 0);
     UnloadDemoSpoke();
+}
+
+TEST(Texlist, PiecesWithTheSameTexturesShareSlots) {
+    WriteDemo(DemoFiles(), DemoTwd());
+    BSPMap* first = LoadDemoSpoke();
+    TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, 300, 300, 33, 44, 0, 0, 0, -17, -22, 0);
+    BSPMap* second = BSPMapTable[2].map;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gTexlist.made, 4);
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_TRUE(gTexlistFlags[s] & TEXLIST_INUSE);
+        EXPECT_EQ(gTexlistFlags[s] & TEXLIST_USERS, (1 << 1) | (1 << 2));
+    }
+    for (int t = 0; t < first->numTexInfo; ++t) EXPECT_EQ(first->texInfo[t].flags, second->texInfo[t].flags);
+    // Releasing one piece keeps the slots the other still uses.
+    BSP_FreeRenderData(second);
+    EXPECT_EQ(gTexlistFlags[0] & TEXLIST_USERS, 1 << 1);
+    EXPECT_TRUE(gTexlistFlags[0] & TEXLIST_INUSE);
+    UnloadDemoSpoke();
+    EXPECT_EQ(gTexlist.made, 0);
+}
+
+TEST(Texlist, MipLevelBands) {
+    SetLODRanges();
+    EXPECT_EQ(Texlist_MipLevel(1.6f), 0);
+    EXPECT_EQ(Texlist_MipLevel(1.0f), 1);
+    EXPECT_EQ(Texlist_MipLevel(0.3f), 2);
+    EXPECT_EQ(Texlist_MipLevel(0.1f), 3);
+    gTextureDetail = 2;
+    EXPECT_EQ(Texlist_MipLevel(1.0f), 2);
+    EXPECT_EQ(Texlist_MipLevel(0.1f), 3);
+    gTextureDetail = 1;
+    EXPECT_EQ(Texlist_MipLevel(1.6f), 1);
+    gTextureDetail = 0;
 }
