@@ -88,7 +88,8 @@ void WidenTurningBounds(BSPMap* map, const BSPEntity& ent) {
 
 }  // namespace
 
-// Reads one token into the shared token buffer; null at the end of the text.
+const char* BSP_LastToken() { return s_token; }
+
 const char* BSP_ParseToken(const char* text) {
     s_token[0] = 0;
     if (!text) return nullptr;

@@ -31,6 +31,11 @@ int BSP_ModelEntityKind(const BSPMap* map, int model);
 // front, 3 crossing from behind (the crossing point written to `cross`).
 int BSP_SplitTraceSegment(const BSPPlane& plane, const float* a, const float* b, float* cross);
 
+// Reads one entity-text token into the shared token buffer (returned by BSP_LastToken);
+// the position behind it, or null at the end of the text.
+const char* BSP_ParseToken(const char* text);
+const char* BSP_LastToken();
+
 // True when a tree child value names a node (>= 0) below `count`, or a leaf (-1 - c) below
 // `leafCount`; for clip trees pass leafCount < 0 (any negative child is a contents value).
 bool BSP_ChildValid(int32_t child, int32_t parent, int32_t count, int32_t leafCount);

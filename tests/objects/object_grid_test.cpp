@@ -288,3 +288,22 @@ TEST(TileLists, ObjectsOverTheTerrainUseTiles) {
     FreeSegmentBSPs(gWorldGrid);
     gWorldGrid = nullptr;
 }
+
+TEST_F(ObjectGrid, MovingToAnotherPieceLeavesTheFirstPiecesLists) {
+    TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, 300, 300, 33, 44, 0, 0, 0, -17, -22, 0);
+    BSPMap* second = BSPMapTable[2].map;
+    ASSERT_NE(second, nullptr);
+    GOBJ* o = NewObject(OBJTAG_ITEM + 5);
+    WorldPoint first = AtLocal(map, -350, 8, -100);
+    MoveObject(o, first.v);
+    int leaf = o->feetLeaf;
+    ASSERT_EQ(map->leafEntities[leaf], o);
+    WorldPoint there = AtLocal(second, -350, 8, -100);
+    MoveObject(o, there.v);
+    EXPECT_EQ(o->feetBsp, 2);
+    EXPECT_EQ(o->headBsp, 2);
+    EXPECT_EQ(map->leafEntities[leaf], nullptr);
+    EXPECT_EQ(second->leafEntities[o->feetLeaf], o);
+    CheckGrid(objects);
+    CheckLeaves(second, objects);
+}

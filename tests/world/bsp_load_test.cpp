@@ -213,6 +213,8 @@ struct DamagedCase {
     std::function<void(kit::BspFiles&)> damage;
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
+
 class BspDamaged : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(BspDamaged, EndsWithUnableToLoad) {

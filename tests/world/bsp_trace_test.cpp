@@ -1,5 +1,8 @@
 // Point contents and hull traces over the demo building.
 #include <cmath>
+#include <cstdlib>
+
+#include "shell/game_math.h"
 
 #include "tests/world/bsp_fixture.h"
 #include "world/bsp_local.h"
@@ -71,6 +74,7 @@ TEST_F(BspTrace, TableOfTraces) {
          {360, 24, 220 - kOff}},
         {"point stuck in the pillar", {340, 50, -260}, {200, 50, -260}, 0, false, 0x08, {340, 50, -260}},
         {"point shorter than the snap", {-350, 50, -100}, {-349.97f, 50.03f, -100}, 0, false, 0, {-350, 50, -100}},
+        {"point snapped on one axis", {-350, 50, -100}, {-349.95f, 50.03f, -100}, 0, false, 0, {-349.95f, 50, -100}},
         {"box along the floor", {-350, 10, -100}, {-200, 10, -100}, 1, true, 0, {-200, 10, -100}},
         {"box down onto the floor slides", {-350, 10, -100}, {-200, -20, -100}, 1, true, 0x22, {-200, 4 + kOff, -100}},
         {"box into a wall", {-350, 10, -100}, {-700, 10, -100}, 1, true, 0x21, {-568 + kOff, 10, -100}},
@@ -181,4 +185,62 @@ TEST(BspSplit, PlaneSides) {
     EXPECT_EQ(BSP_SplitTraceSegment(plane, b, a, cross), 2);
     EXPECT_EQ(BSP_SplitTraceSegment(plane, onPlane, behind, cross), 1);  // within 0.0001 counts as behind
     EXPECT_EQ(BSP_SplitTraceSegment(plane, onPlane, b, cross), 0);
+}
+
+// A one-plane piece made by hand: open in front of a steep slope (normal y 0.15), solid behind.
+class SlopeTrace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        map = static_cast<BSPMap*>(std::calloc(1, sizeof(BSPMap)));
+        plane = BSPPlane{{std::sqrt(1 - 0.15f * 0.15f), 0.15f, 0}, 0, 3};
+        node = BSPNode{0, {-2, -1}, {0, 0, 0}, {0, 0, 0}, 0, 0};
+        leafs[0] = BSPLeaf{CONTENTS_SOLID, -1, {0, 0, 0}, {0, 0, 0}, 0, 0};
+        leafs[1] = BSPLeaf{CONTENTS_EMPTY, -1, {0, 0, 0}, {0, 0, 0}, 0, 0};
+        model = BSPModel{{-100, -100, -100}, {100, 100, 100}, {0, 0, 0}, {0, -1, -1, -1}, 1, 0, 0, -1};
+        map->numPlanes = 1;
+        map->planes = &plane;
+        map->numNodes = 1;
+        map->nodes = &node;
+        map->numLeafs = 2;
+        map->leafs = leafs;
+        map->numModels = 1;
+        map->models = &model;
+        gBSPTraceMode = BSPMODE_SOLID;
+        gTraceSkipModel = -1;
+    }
+    void TearDown() override {
+        gBSPSteepSlopeCheck = 1;
+        std::free(map);
+    }
+    BSPMap* map = nullptr;
+    BSPPlane plane;
+    BSPNode node;
+    BSPLeaf leafs[2];
+    BSPModel model;
+};
+
+TEST_F(SlopeTrace, SteepFloorBits) {
+    float start[3] = {10, 5, 0};
+    float end[3] = {-10, -5, 0};
+    gBSPSteepSlopeCheck = 1;
+    EXPECT_EQ(BSP_TraceBox(map, start, end, 0), 0x62);
+    EXPECT_LT(end[1], 0);  // slid down along the slope
+    EXPECT_NEAR(Vec3_Dot(plane.normal, end), kOff, 0.01f);
+    float end0[3] = {-10, -5, 0};
+    gBSPSteepSlopeCheck = 0;
+    EXPECT_EQ(BSP_TraceBox(map, start, end0, 0), 0x22);
+    EXPECT_NEAR(end0[1], end[1], 0.01f);
+    // The point trace never marks a floor steep.
+    float end1[3] = {-10, -5, 0};
+    gBSPSteepSlopeCheck = 1;
+    EXPECT_EQ(BSP_TracePoint(map, start, end1, 0), 0x22);
+}
+
+TEST_F(SlopeTrace, ClimbingASteepSlopeSlidesAlongItsLevelEdge) {
+    float start[3] = {10, 0, 0};
+    float end[3] = {-10, 0, 5};
+    gBSPSteepSlopeCheck = 1;
+    EXPECT_EQ(BSP_TraceBox(map, start, end, 0), 0x72);
+    EXPECT_NEAR(end[1], 0, 0.01f);  // did not climb
+    EXPECT_NEAR(end[2], 5, 0.01f);  // moved along the level edge
 }
