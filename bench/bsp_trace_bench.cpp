@@ -40,7 +40,10 @@ DemoPiece& Piece() {
     return piece;
 }
 
-void BM_BoxTraceHull1(benchmark::State& state) {
+using TraceFn = int (*)(BSPMap*, const float*, float*, int);
+
+// Traces between pairs of the open points, counting traces per second.
+void RunTraces(benchmark::State& state, TraceFn trace, int hull) {
     DemoPiece& piece = Piece();
     if (!piece.map) {
         state.SkipWithError("demo building did not load");
@@ -51,29 +54,16 @@ void BM_BoxTraceHull1(benchmark::State& state) {
         const auto& a = piece.points[i % n];
         const auto& b = piece.points[(i * 7 + 3) % n];
         float end[3] = {b[0], b[1], b[2]};
-        benchmark::DoNotOptimize(BSP_TraceBox(piece.map, a.data(), end, 1));
+        benchmark::DoNotOptimize(trace(piece.map, a.data(), end, hull));
         ++i;
     }
     state.counters["traces/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_BoxTraceHull1(benchmark::State& state) { RunTraces(state, BSP_TraceBox, 1); }
 BENCHMARK(BM_BoxTraceHull1);
 
-void BM_PointTraceHull0(benchmark::State& state) {
-    DemoPiece& piece = Piece();
-    if (!piece.map) {
-        state.SkipWithError("demo building did not load");
-        return;
-    }
-    size_t i = 0, n = piece.points.size();
-    for (auto _ : state) {
-        const auto& a = piece.points[i % n];
-        const auto& b = piece.points[(i * 7 + 3) % n];
-        float end[3] = {b[0], b[1], b[2]};
-        benchmark::DoNotOptimize(BSP_TracePoint(piece.map, a.data(), end, 0));
-        ++i;
-    }
-    state.counters["traces/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
+void BM_PointTraceHull0(benchmark::State& state) { RunTraces(state, BSP_TracePoint, 0); }
 BENCHMARK(BM_PointTraceHull0);
 
 }  // namespace

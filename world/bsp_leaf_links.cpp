@@ -58,6 +58,20 @@ BSPMap* RecordedMap(int16_t bsp) {
     return BSPMapTable[bsp].map;
 }
 
+// Moves one link to the leaf holding the point; an old link is taken out of the piece it
+// names, which may be another piece than the one given.
+void Relink(BSPMap* map, GOBJ* obj, int bspIndex, const float* world, const Link& link,
+            void (*unlink)(BSPMap*, GOBJ*), void (*linkAt)(BSPMap*, GOBJ*, int, int)) {
+    int leaf = BSP_LeafAtPoint(map, world);
+    if (leaf == *link.leaf && static_cast<int16_t>(bspIndex) == *link.bsp) return;
+    if (*link.leaf != -1 && *link.bsp != -1) {
+        BSPMap* old = RecordedMap(*link.bsp);
+        if (old) unlink(old, obj);
+        else ResetLink(link);
+    }
+    linkAt(map, obj, leaf, bspIndex);
+}
+
 }  // namespace
 
 void BSP_ClearLeafLinks(BSPMap* map) {
@@ -91,25 +105,11 @@ void BSP_LinkObject(BSPMap* map, GOBJ* obj, int leaf, int bspIndex) {
 }
 
 void BSP_RelinkEntityNode(BSPMap* map, GOBJ* obj, int bspIndex, const float* world) {
-    int leaf = BSP_LeafAtPoint(map, world);
-    if (leaf == obj->feetLeaf && static_cast<int16_t>(bspIndex) == obj->feetBsp) return;
-    if (obj->feetLeaf != -1 && obj->feetBsp != -1) {
-        BSPMap* old = RecordedMap(obj->feetBsp);
-        if (old) BSP_UnlinkEntityNode(old, obj);
-        else ResetLink(FeetLink(obj));
-    }
-    BSP_LinkEntityNode(map, obj, leaf, bspIndex);
+    Relink(map, obj, bspIndex, world, FeetLink(obj), BSP_UnlinkEntityNode, BSP_LinkEntityNode);
 }
 
 void BSP_RelinkObject(BSPMap* map, GOBJ* obj, int bspIndex, const float* world) {
-    int leaf = BSP_LeafAtPoint(map, world);
-    if (leaf == obj->headLeaf && static_cast<int16_t>(bspIndex) == obj->headBsp) return;
-    if (obj->headLeaf != -1 && obj->headBsp != -1) {
-        BSPMap* old = RecordedMap(obj->headBsp);
-        if (old) BSP_UnlinkObject(old, obj);
-        else ResetLink(HeadLink(obj));
-    }
-    BSP_LinkObject(map, obj, leaf, bspIndex);
+    Relink(map, obj, bspIndex, world, HeadLink(obj), BSP_UnlinkObject, BSP_LinkObject);
 }
 
 GOBJ* BSP_FindKind2EntityNode(const BSPMap* map, const float* world) {

@@ -306,15 +306,6 @@ void FreeRenderArrays(BSPMap* map) {
     map->numSurfEdges = map->numEdges = map->visDataLen = map->lightDataLen = 0;
 }
 
-// Reads a whole side file; null when it is missing.
-uint8_t* ReadSideFile(const char* name, const char* ext, int32_t* length) {
-    char path[BSP_NAME_BYTES];
-    BSP_SidePath(name, ext, path);
-    uint8_t* data = nullptr;
-    *length = BSP_ReadWholeFile(path, &data);
-    return *length < 0 ? nullptr : data;
-}
-
 }  // namespace
 
 void BSP_SidePath(const char* name, const char* ext, char* out) {
@@ -325,6 +316,15 @@ void BSP_SidePath(const char* name, const char* ext, char* out) {
     out[len] = 0;
     Str_StripExtension(out);
     std::strncat(out, ext, 15);
+}
+
+uint8_t* BSP_ReadSideFile(const char* name, const char* ext, int32_t* length, char* path) {
+    char local[BSP_NAME_BYTES];
+    if (!path) path = local;
+    BSP_SidePath(name, ext, path);
+    uint8_t* data = nullptr;
+    *length = BSP_ReadWholeFile(path, &data);
+    return *length < 0 ? nullptr : data;
 }
 
 void BSP_LogBadFile(const char* name, const char* what, long value) {
@@ -417,11 +417,9 @@ BSPMap* BSP_LoadMap(char* name, int bspIndex, int terrainPiece) {
 
 int BSP_LoadRenderData(BSPMap* map) {
     if (map->renderDataLoaded) return 1;
-    char path[BSP_NAME_BYTES];
-    BSP_SidePath(map->name, ".bsp", path);
-    uint8_t* data = nullptr;
-    int32_t size = BSP_ReadWholeFile(path, &data);
-    if (size < 0) return 0;
+    int32_t size = 0;
+    uint8_t* data = BSP_ReadSideFile(map->name, ".bsp", &size);
+    if (!data) return 0;
     BSPLumpDir dir;
     if (!BSP_ReadLumpDir(data, size, &dir, map->name)) {
         FreeBlock(data);
@@ -479,7 +477,7 @@ int BSP_LoadRenderData(BSPMap* map) {
 
 void BSP_LoadLightmaps(BSPMap* map, const char* name) {
     int32_t lsSize = 0;
-    uint8_t* ls = ReadSideFile(name, ".ls", &lsSize);
+    uint8_t* ls = BSP_ReadSideFile(name, ".ls", &lsSize);
     if (!ls) return;
     ByteReader head(ls, static_cast<size_t>(lsSize));
     int32_t texelBytes = head.i32();
@@ -496,7 +494,7 @@ void BSP_LoadLightmaps(BSPMap* map, const char* name) {
     if (gPixelFormat == 0x555) BSP_LightmapTo555(texel16, texelBytes);
 
     int32_t lfSize = 0;
-    uint8_t* lf = ReadSideFile(name, ".lf", &lfSize);
+    uint8_t* lf = BSP_ReadSideFile(name, ".lf", &lfSize);
     if (!lf || static_cast<int64_t>(lfSize) < static_cast<int64_t>(map->numFaces) * BSP_LIGHTMAPFACE_BYTES) {
         if (lf) BSP_LogBadFile(name, "short lightmap face file", lfSize);
         FreeBlock(lf);

@@ -18,6 +18,10 @@ bool BSP_ReadLumpDir(const uint8_t* data, int32_t size, BSPLumpDir* dir, const c
 // Builds "<name without its extension><ext>" into a BSP_NAME_BYTES buffer (long names are cut).
 void BSP_SidePath(const char* name, const char* ext, char* out);
 
+// Reads the whole side file "<name without extension><ext>"; null when it cannot be read.
+// The path goes to `path` (BSP_NAME_BYTES) when given.
+uint8_t* BSP_ReadSideFile(const char* name, const char* ext, int32_t* length, char* path = nullptr);
+
 // Logs why a piece's file was refused.
 void BSP_LogBadFile(const char* name, const char* what, long value);
 

@@ -337,13 +337,15 @@ int BSP_TraceModels(const float* start, float* end, int hull) {
 
 // ---- The three traces ----
 
-int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull) {
+// One pass of a trace that stops at the first plane it hits.
+static int TraceToFirstHit(BSPMap* map, const float* start, float* end, int hull, bool box) {
     float delta[3];
     if (!SnapMove(start, end, delta)) {
         std::memcpy(end, start, sizeof delta);
         return 0;
     }
     Vec3_AddOut(start, delta, end);
+    if (box) Vec3_SubOut(end, start, gBSPLastMoveDelta);
     gBSPTraceMap = map;
     int plane = BSP_TraceModels(start, end, hull);
     if (plane == -1) {
@@ -352,7 +354,11 @@ int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull) {
     }
     if (plane == -2) return 0;
     bool steep;
-    return HitBits(map->planes[plane], false, &steep);
+    return HitBits(map->planes[plane], box, &steep);
+}
+
+int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull) {
+    return TraceToFirstHit(map, start, end, hull, false);
 }
 
 int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
@@ -430,22 +436,7 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
 }
 
 int BSP_TraceBoxStop(BSPMap* map, const float* start, float* end, int hull) {
-    float delta[3];
-    if (!SnapMove(start, end, delta)) {
-        std::memcpy(end, start, sizeof delta);
-        return 0;
-    }
-    Vec3_AddOut(start, delta, end);
-    Vec3_SubOut(end, start, gBSPLastMoveDelta);
-    gBSPTraceMap = map;
-    int plane = BSP_TraceModels(start, end, hull);
-    if (plane == -1) {
-        std::memcpy(end, start, sizeof delta);
-        return BSPTRACE_STARTSOLID;
-    }
-    if (plane == -2) return 0;
-    bool steep;
-    return HitBits(map->planes[plane], true, &steep);
+    return TraceToFirstHit(map, start, end, hull, true);
 }
 
 int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta, float height, int hull,

@@ -17,10 +17,9 @@ namespace {
 
 bool ReadNvs(BSPMap* map, const char* name) {
     char path[BSP_NAME_BYTES];
-    BSP_SidePath(name, ".nvs", path);
-    uint8_t* data = nullptr;
-    int32_t size = BSP_ReadWholeFile(path, &data);
-    if (size < 0) return false;
+    int32_t size = 0;
+    uint8_t* data = BSP_ReadSideFile(name, ".nvs", &size, path);
+    if (!data) return false;
     ByteReader r(data, static_cast<size_t>(size));
     r.i32();
     r.i32();
@@ -55,10 +54,9 @@ bool ReadNvs(BSPMap* map, const char* name) {
 
 bool ReadL2n(BSPMap* map, const char* name) {
     char path[BSP_NAME_BYTES];
-    BSP_SidePath(name, ".l2n", path);
-    uint8_t* data = nullptr;
-    int32_t size = BSP_ReadWholeFile(path, &data);
-    if (size < 0) return false;
+    int32_t size = 0;
+    uint8_t* data = BSP_ReadSideFile(name, ".l2n", &size, path);
+    if (!data) return false;
     if (static_cast<int64_t>(size) < static_cast<int64_t>(map->numLeafs) * 4) {
         BSP_LogBadFile(path, "short leaf table", size);
         FreeBlock(data);

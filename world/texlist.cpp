@@ -171,10 +171,9 @@ void Texlist_RemapTexInfo(BSPMap* map, int entry, int slot) {
 int Texlist_LoadTWD(BSPMap* map) {
     if (map->texList) return 0;
     char path[BSP_NAME_BYTES];
-    BSP_SidePath(map->name, ".twd", path);
-    uint8_t* data = nullptr;
-    int32_t size = BSP_ReadWholeFile(path, &data);
-    if (size < 0) return 0;
+    int32_t size = 0;
+    uint8_t* data = BSP_ReadSideFile(map->name, ".twd", &size, path);
+    if (!data) return 0;
     int count = 0, levels = 1;
     if (!ArchiveComplete(ByteReader(data, static_cast<size_t>(size)), &count, &levels, path)) {
         DebugLog("TEXLIST: %s is cut short", path);

@@ -18,15 +18,6 @@ using namespace vxtest;
 
 namespace {
 
-std::string DebugLogText() {
-    std::ifstream in("debug.log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool FailedExit(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
-
 int CellOf(const float* p) {
     return static_cast<int>(p[0] / 8192.0f) * 256 + static_cast<int>(p[2] / 8192.0f);
 }

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <cstdint>
 #include <string>
@@ -13,6 +17,17 @@
 #include "world/bsp.h"
 
 namespace vxtest {
+
+// The debug log of the working folder, whole.
+inline std::string DebugLogText() {
+    std::ifstream in("debug.log");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Death-test predicate: the process ended with a nonzero status.
+inline bool FailedExit(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
 
 inline kit::BspFiles DemoFiles() { return kit::BuildBsp(kit::DemoBuilding()); }
 inline std::vector<uint8_t> DemoTwd() { return kit::BuildTwd(kit::DemoTextures(), true); }

@@ -13,18 +13,6 @@
 
 using namespace vxtest;
 
-namespace {
-
-std::string DebugLogText() {
-    std::ifstream in("debug.log");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool FailedExit(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
-
-}  // namespace
 
 TEST(BspLoad, DemoBuildingLoadsBothHalves) {
     WriteDemo(DemoFiles(), DemoTwd());
