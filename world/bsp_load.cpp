@@ -401,13 +401,13 @@ BSPMap* BSP_LoadMap(char* name, int bspIndex, int terrainPiece) {
     map->numDynLights = 0;
     map->numModifiedLightmaps = 0;
 
+    if (map->numNodes + 1 > MAX_MAP_NODES) FatalError("ZORN4: BSP NumNodes > MAX_MAP_NODES");
     if (!CheckCollisionHalf(map)) {
         FreeCollisionHalf(map);
         FreeBlock(map);
         return nullptr;
     }
     BSP_ParseEntities(map);
-    if (map->numNodes + 1 > MAX_MAP_NODES) FatalError("ZORN4: BSP NumNodes > MAX_MAP_NODES");
 
     map->leafEntities = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));
     map->leafObjects = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));

@@ -2,6 +2,7 @@
 // which piece holds a point, and the conversions between world and piece coordinates.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/debug_log.h"
@@ -38,7 +39,8 @@ int TakeSlot() {
 }  // namespace
 
 WorldGrid* Terrain_Null(int32_t width, int32_t depth) {
-    WorldGrid* grid = static_cast<WorldGrid*>(Z4Calloc(1, sizeof(WorldGrid)));
+    WorldGrid* grid = static_cast<WorldGrid*>(std::calloc(1, sizeof(WorldGrid)));
+    if (!grid) FatalError("ZORN4: Calloc Error On Terrain_Null()");
     grid->width = width;
     grid->depth = depth;
     grid->blockCols = width / 4;

@@ -339,3 +339,29 @@ TEST(Texlist, MipLevelBands) {
     EXPECT_EQ(Texlist_MipLevel(1.6f), 1);
     gTextureDetail = 0;
 }
+
+namespace {
+// The demo piece with its node lump replaced by `count` nodes whose children are both the
+// solid leaf (only the first is reached from the models).
+kit::BspFiles WithNodeCount(int count) {
+    kit::BspFiles files = DemoFiles();
+    PutI32(files.bsp, kit::BspLumpEntryOffset(LUMP_NODES), static_cast<int32_t>(files.bsp.size()));
+    PutI32(files.bsp, LumpLengthAt(LUMP_NODES), count * 32);
+    std::vector<uint8_t> node(32, 0);
+    PutI32(node, 4, -1);
+    PutI32(node, 8, -1);
+    for (int i = 0; i < count; ++i) files.bsp.insert(files.bsp.end(), node.begin(), node.end());
+    return files;
+}
+}  // namespace
+
+TEST(BspLoad, NodeLimit) {
+    WriteDemo(WithNodeCount(MAX_MAP_NODES - 1), DemoTwd());
+    BSPMap* map = LoadDemoSpoke();
+    EXPECT_EQ(map->numNodes, MAX_MAP_NODES - 1);
+    UnloadDemoSpoke();
+
+    WriteDemo(WithNodeCount(MAX_MAP_NODES), DemoTwd());
+    EXPECT_EXIT(LoadDemoSpoke(), FailedExit, "");
+    EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: BSP NumNodes > MAX_MAP_NODES"), std::string::npos);
+}
