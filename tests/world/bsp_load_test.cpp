@@ -57,13 +57,18 @@ TEST(BspLoad, DemoBuildingLoadsBothHalves) {
         EXPECT_EQ(tex->width, 128);
     }
     // Navigation points: seven, with their ids looked up and their positions in the world.
-    EXPECT_EQ(map->numNavPoints, 8);
+    EXPECT_EQ(map->numNavPoints, 9);
     EXPECT_EQ(GetNavPntIdx(map, 7), 7);
+    // Points in liquid are marked; a point with 0x10 also gets 0x20.
+    EXPECT_EQ(map->navPoints[8].flags, 0x4);
+    EXPECT_EQ(map->navPoints[1].flags, 0x10 | 0x20);
+    EXPECT_EQ(map->navPoints[4].flags, 0);
     EXPECT_EQ(GetNavPntIdx(map, 99), 0);
     WorldPoint hall = AtLocal(map, -350, 8, -100);
     EXPECT_FLOAT_EQ(map->navPoints[1].pos[0], hall.v[0]);
     EXPECT_EQ(map->navPoints[1].links[0], 2);
-    EXPECT_EQ(map->navPoints[1].links[1], 0);
+    EXPECT_EQ(map->navPoints[1].links[1], 8);
+    EXPECT_EQ(map->navPoints[1].links[2], 0);
     UnloadDemoSpoke();
     EXPECT_EQ(gBSPCount, 0);
 }

@@ -56,7 +56,10 @@ BspDescription DemoBuilding() {
         nav(360, 8, 80, {3, 5}, 5),        // passage foot
         nav(360, 56, 320, {4, 6}, 6),      // top of the steps
         nav(350, 56, 550, {5}, 7),         // upper room
+        nav(-320, -30, 170, {0}, 8),       // in the pool
     };
+    d.navPoints[0].links.push_back(7);
+    d.navPoints[0].flags = 0x10;
     return d;
 }
 
