@@ -57,7 +57,8 @@ void RunTraces(benchmark::State& state, TraceFn trace, int hull) {
         benchmark::DoNotOptimize(trace(piece.map, a.data(), end, hull));
         ++i;
     }
-    state.counters["traces/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["traces/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_BoxTraceHull1(benchmark::State& state) { RunTraces(state, BSP_TraceBox, 1); }

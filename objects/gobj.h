@@ -38,7 +38,7 @@ struct GOBJ {
     GOBJ* headNext;        // BSP leaf object list of the head
     int32_t headLeaf;
     int16_t headBsp;
-    float centre[3];       // base raised by halfHeight
+    float centre[3];                           // base raised by halfHeight
     GOBJAttachSlot* attach[kGOBJAttachSlots];  // all 16 point into one block owned by the object
     int32_t kindCode;      // 1 creature body, 2 prop, 0x12 kind-1 prop, 4 item or attachment, 8 sky/effect
     int32_t tag;           // object tag (OBJTAG_...)
@@ -47,31 +47,31 @@ struct GOBJ {
     uint8_t visible;       // 0 hides the object from the draw
     GOBJ* gridPrev;        // object grid cell list
     GOBJ* gridNext;
-    GOBJ* listNext;        // short-lived query lists
-    GOBJ* movedNext;       // moved chain of one motion pass
-    int16_t savedAnim;     // animation slot kept over a device reset, -1 when unset
-    ObjectExt* ext;        // extension of a creature body or attachment
-    int16_t emitter;       // object emitter handle, -1 when unset
-    ZEMModel* model;       // the instance drawn
-    ZEMModel* closedModel; // a prop's first instance
-    ZEMModel* openModel;   // a prop's opened instance
-    ZEMModel* extraModel;  // a fourth owned instance
-    float radius;          // collision radius; 0 = ignored by radius tests
+    GOBJ* listNext;         // short-lived query lists
+    GOBJ* movedNext;        // moved chain of one motion pass
+    int16_t savedAnim;      // animation slot kept over a device reset, -1 when unset
+    ObjectExt* ext;         // extension of a creature body or attachment
+    int16_t emitter;        // object emitter handle, -1 when unset
+    ZEMModel* model;        // the instance drawn
+    ZEMModel* closedModel;  // a prop's first instance
+    ZEMModel* openModel;    // a prop's opened instance
+    ZEMModel* extraModel;   // a fourth owned instance
+    float radius;           // collision radius; 0 = ignored by radius tests
     float halfHeight;
-    float boundRadius;     // bounding sphere around the collision box
-    float centreOffset[3]; // bounding sphere centre relative to base
+    float boundRadius;      // bounding sphere around the collision box
+    float centreOffset[3];  // bounding sphere centre relative to base
     float impulseDir[3];
     float impulse;
     WeaponTrail* trail;
-    int32_t renderInt;     // draw parameters from the prop's model definition
+    int32_t renderInt;  // draw parameters from the prop's model definition
     float renderA;
     float renderB;
-    float box[6];          // world box of the posed model (min xyz, max xyz)
+    float box[6];  // world box of the posed model (min xyz, max xyz)
     ModelHeightGrid* pathMap;
-    int32_t owner;         // tag of the object that spilled this one
+    int32_t owner;  // tag of the object that spilled this one
     // Read by the renderer and the mouse look.
-    uint32_t flags2;          // 0x2 holds the view (no mouse-look turn)
-    float emitterRadius[2];   // the two emitter radii
+    uint32_t flags2;         // 0x2 holds the view (no mouse-look turn)
+    float emitterRadius[2];  // the two emitter radii
     // The grid cell the object is linked in (cx * 256 + cz), -1 when in none. Lets the grid
     // take an object out of the cell it really is in, whatever point a caller passes.
     int32_t gridCell;
@@ -120,7 +120,7 @@ int ObjTag_ToRow(int32_t tag);
 constexpr int MAX_WORLDOBJECTS = 4096;  // world object indices; 4095 is never handed out
 constexpr int MAX_WORLDTAGS = 4336;     // object tags named by the segments' object lists
 constexpr int MAX_WORLDTAG_SECTIONS = 16;
-constexpr int MAX_MONSTER_ROWS = 240;   // creature rows a creature tag may name
+constexpr int MAX_MONSTER_ROWS = 240;  // creature rows a creature tag may name
 
 extern GOBJ* gTerrObj[MAX_WORLDOBJECTS];
 extern int32_t gTerrObjRecNo[MAX_WORLDOBJECTS];

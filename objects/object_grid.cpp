@@ -36,10 +36,14 @@ void UnlinkFromCell(GOBJ* obj, int cell) {
 
 const char* TagTypeWord(int32_t tag) {
     switch (ObjTag_Class(tag)) {
-        case OBJCLASS_MONSTER: return "MONSTER";
-        case OBJCLASS_PROP: return "PROP";
-        case OBJCLASS_ITEM: return "ITEM";
-        default: return "UNKNOWN";
+        case OBJCLASS_MONSTER:
+            return "MONSTER";
+        case OBJCLASS_PROP:
+            return "PROP";
+        case OBJCLASS_ITEM:
+            return "ITEM";
+        default:
+            return "UNKNOWN";
     }
 }
 

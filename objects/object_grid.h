@@ -8,7 +8,7 @@
 struct GOBJ;
 struct WorldGrid;
 
-constexpr int OLIST_CELLS = 256;          // cells per axis
+constexpr int OLIST_CELLS = 256;  // cells per axis
 constexpr float OLIST_CELL_SIZE = 8192.0f;
 constexpr float TILE_SIZE = 4096.0f;
 

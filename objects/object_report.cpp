@@ -59,13 +59,16 @@ void ReportBadObject(const GOBJ* obj, int status, int errorData) {
         case OBJCLASS_ATTACH:
         case OBJCLASS_MISSILE: {
             const GOBJ* item = WorldObject(index);
-            if (item) DebugLog("BADOBJ TERROBJ ITEM[%d] Name:%s", index, ObjectName_Item(gTerrObjRecNo[index]));
-            else DebugLog("BADOBJ NONTERROBJ ITEM[%d]", index);
+            if (item)
+                DebugLog("BADOBJ TERROBJ ITEM[%d] Name:%s", index, ObjectName_Item(gTerrObjRecNo[index]));
+            else
+                DebugLog("BADOBJ NONTERROBJ ITEM[%d]", index);
             if (item) LogBase("ITEM", index, item->base);
             DebugLog("BADOBJ OBJID: %s%s%s", (tag & OBJTAG_ATTACH) ? "ATTACH " : "",
                      (tag & OBJTAG_MISSILE) ? "MISSILE " : "", (tag & OBJTAG_ITEM) ? "ITEM" : "");
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }

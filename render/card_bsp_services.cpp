@@ -13,7 +13,7 @@ float gTexBrightness = 0.0f;
 
 namespace {
 float Clamp255(float v) { return std::clamp(v, 0.0f, 255.0f); }
-}
+}  // namespace
 
 void AdjustTextureColour(int* r, int* g, int* b) {
     if (gTexSaturation == 1.0f && gTexContrast == 1.0f && gTexBrightness == 0.0f) return;

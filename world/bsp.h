@@ -101,8 +101,8 @@ struct BSPEdge {
 struct BSPTexInfo {
     float vecs[2][4];  // s axis + offset, t axis + offset
     float origin[3];
-    int32_t flags;     // low 12 bits texture; 0x2000 special; 0x8000 water; 0x20000 normalised
-    int32_t mark;      // set while the texture archive rewrites the texture numbers
+    int32_t flags;  // low 12 bits texture; 0x2000 special; 0x8000 water; 0x20000 normalised
+    int32_t mark;   // set while the texture archive rewrites the texture numbers
 };
 constexpr int32_t TEXINFO_TEXMASK = 0xFFF;
 constexpr int32_t TEXINFO_SPECIAL = 0x2000;
@@ -131,27 +131,27 @@ constexpr int BSP_MAX_DYNLIGHTS = 31;
 constexpr int BSP_NAME_BYTES = 1024;
 
 struct BSPEntity {
-    int32_t kind;      // 0 world record, 2 turns about the pivot, others slide along the axis
-    int32_t axis;      // 0 x, 1 y, 2 z
-    float maxMove;     // local units, or 1024ths of a turn for kind 2
+    int32_t kind;   // 0 world record, 2 turns about the pivot, others slide along the axis
+    int32_t axis;   // 0 x, 1 y, 2 z
+    float maxMove;  // local units, or 1024ths of a turn for kind 2
     int32_t entId;
     int32_t model;
     int32_t flags;
     float pivot[3];
-    float move;        // current move (angle of a turning entity)
+    float move;  // current move (angle of a turning entity)
     float rotation[9];
     char string[16];
 };
 
 struct BSPFaceLightmap {
-    int32_t value;          // ".lf" offset 16, kept as it is
-    uint16_t* texels;       // into the map's ".ls" texels; null without a lightmap
+    int32_t value;     // ".lf" offset 16, kept as it is
+    uint16_t* texels;  // into the map's ".ls" texels; null without a lightmap
     int16_t width, height;
     int16_t sMin, tMin;
-    int32_t work[4];        // dynamic light work values
+    int32_t work[4];  // dynamic light work values
     int32_t workMore[3];
-    int32_t dynMask;        // bit n: dynamic light n; top bit: a lit copy is in use
-    void* cacheSlot;        // the card's lightmap cache slot, null when not uploaded
+    int32_t dynMask;  // bit n: dynamic light n; top bit: a lit copy is in use
+    void* cacheSlot;  // the card's lightmap cache slot, null when not uploaded
 };
 
 struct BSPMap {
@@ -196,8 +196,8 @@ struct BSPMap {
     NavPoint* navPoints;
     int32_t* navLeafTable;
     int32_t navLookup[MAX_NAV_LOOKUP];
-    float bounds[4];   // min x, min z, max x, max z (world)
-    float origin[3];   // world position of the local origin
+    float bounds[4];      // min x, min z, max x, max z (world)
+    float origin[3];      // world position of the local origin
     GOBJ** leafEntities;  // numLeafs + 1 feet lists
     GOBJ** leafObjects;   // numLeafs + 1 head lists
     int32_t mipLevels;    // 1 when the texture archive stores four levels
@@ -281,10 +281,10 @@ constexpr int BSPTRACE_STEEP = 0x40;
 constexpr int BSPTRACE_ENTITY = 0x80;
 
 // Trace modes: where a segment stops.
-constexpr int BSPMODE_SOLID = 0;      // solid; liquids are passed
-constexpr int BSPMODE_NONEMPTY = 1;   // anything not empty
-constexpr int BSPMODE_LEAVELIQUID = 2;// empty or solid
-constexpr int BSPMODE_LEAVESOLID = 3; // solid, after first leaving the solid it starts in
+constexpr int BSPMODE_SOLID = 0;        // solid; liquids are passed
+constexpr int BSPMODE_NONEMPTY = 1;     // anything not empty
+constexpr int BSPMODE_LEAVELIQUID = 2;  // empty or solid
+constexpr int BSPMODE_LEAVESOLID = 3;   // solid, after first leaving the solid it starts in
 
 extern const float BSPHullBoxes[BSP_HULLS][6];
 

@@ -18,9 +18,7 @@ constexpr int kKeyBytes = 48;      // keys this long or longer match no key
 char s_token[kTokenBytes];
 
 bool IsSeparator(unsigned char c) { return c <= 32 || c >= 128; }
-bool IsSingleCharToken(char c) {
-    return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':';
-}
+bool IsSingleCharToken(char c) { return c == '{' || c == '}' || c == '(' || c == ')' || c == '\'' || c == ':'; }
 
 void AppendToken(int* len, char c) {
     if (*len < kTokenBytes - 1) s_token[(*len)++] = c;

@@ -60,14 +60,16 @@ BSPMap* RecordedMap(int16_t bsp) {
 
 // Moves one link to the leaf holding the point; an old link is taken out of the piece it
 // names, which may be another piece than the one given.
-void Relink(BSPMap* map, GOBJ* obj, int bspIndex, const float* world, const Link& link,
-            void (*unlink)(BSPMap*, GOBJ*), void (*linkAt)(BSPMap*, GOBJ*, int, int)) {
+void Relink(BSPMap* map, GOBJ* obj, int bspIndex, const float* world, const Link& link, void (*unlink)(BSPMap*, GOBJ*),
+            void (*linkAt)(BSPMap*, GOBJ*, int, int)) {
     int leaf = BSP_LeafAtPoint(map, world);
     if (leaf == *link.leaf && static_cast<int16_t>(bspIndex) == *link.bsp) return;
     if (*link.leaf != -1 && *link.bsp != -1) {
         BSPMap* old = RecordedMap(*link.bsp);
-        if (old) unlink(old, obj);
-        else ResetLink(link);
+        if (old)
+            unlink(old, obj);
+        else
+            ResetLink(link);
     }
     linkAt(map, obj, leaf, bspIndex);
 }

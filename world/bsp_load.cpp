@@ -143,7 +143,8 @@ bool CheckCollisionHalf(const BSPMap* map) {
         const BSPNode& n = map->nodes[i];
         if (n.planeIndex < 0 || n.planeIndex >= map->numPlanes) return BSP_LogBadFile(name, "node plane", i), false;
         for (int32_t c : n.children)
-            if (!BSP_ChildValid(c, i, map->numNodes, map->numLeafs)) return BSP_LogBadFile(name, "node child", i), false;
+            if (!BSP_ChildValid(c, i, map->numNodes, map->numLeafs))
+                return BSP_LogBadFile(name, "node child", i), false;
     }
     for (int i = 0; i < map->numClipNodes; ++i) {
         const BSPClipNode& n = map->clipNodes[i];
@@ -161,8 +162,7 @@ bool CheckCollisionHalf(const BSPMap* map) {
                 return BSP_LogBadFile(name, "model clip head", i), false;
     }
     if (!TreeDepthFits(map->nodes, map->numNodes)) return BSP_LogBadFile(name, "node tree too deep", 0), false;
-    if (!TreeDepthFits(map->clipNodes, map->numClipNodes))
-        return BSP_LogBadFile(name, "clip tree too deep", 0), false;
+    if (!TreeDepthFits(map->clipNodes, map->numClipNodes)) return BSP_LogBadFile(name, "clip tree too deep", 0), false;
     return true;
 }
 
@@ -366,8 +366,7 @@ bool BSP_ReadLumpDir(const uint8_t* data, int32_t size, BSPLumpDir* dir, const c
     for (int i = 0; i < BSP_LUMPS; ++i) {
         dir->offset[i] = r.i32();
         dir->length[i] = r.i32();
-        if (dir->offset[i] < 0 || dir->length[i] < 0 ||
-            static_cast<int64_t>(dir->offset[i]) + dir->length[i] > size)
+        if (dir->offset[i] < 0 || dir->length[i] < 0 || static_cast<int64_t>(dir->offset[i]) + dir->length[i] > size)
             return BSP_LogBadFile(name, "lump outside the file", i), false;
     }
     return true;

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "render/card_bsp_services.h"
+#include "render/card_device.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
-#include "render/card_bsp_services.h"
-#include "render/card_device.h"
 #include "world/bsp_local.h"
 #include "world/nav_points.h"
 #include "world/texlist.h"

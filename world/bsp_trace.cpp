@@ -54,15 +54,18 @@ float PlaneDist(const BSPPlane& p, const float* v) {
 
 bool StopsAt(Walk& w, int contents) {
     switch (w.mode) {
-        case BSPMODE_NONEMPTY: return contents != CONTENTS_EMPTY;
-        case BSPMODE_LEAVELIQUID: return contents == CONTENTS_EMPTY || contents == CONTENTS_SOLID;
+        case BSPMODE_NONEMPTY:
+            return contents != CONTENTS_EMPTY;
+        case BSPMODE_LEAVELIQUID:
+            return contents == CONTENTS_EMPTY || contents == CONTENTS_SOLID;
         case BSPMODE_LEAVESOLID:
             if (contents != CONTENTS_SOLID) {
                 w.state3 = kFree;
                 return false;
             }
             return w.state3 == kFree;
-        default: return contents == CONTENTS_SOLID;
+        default:
+            return contents == CONTENTS_SOLID;
     }
 }
 
@@ -92,8 +95,12 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     float cross[3];
     int side = BSP_SplitTraceSegment(w.map->planes[planeIndex], a, b, cross);
     switch (side) {
-        case 0: WalkTree(w, a, b, enterPlane, front); break;
-        case 1: WalkTree(w, a, b, enterPlane, back); break;
+        case 0:
+            WalkTree(w, a, b, enterPlane, front);
+            break;
+        case 1:
+            WalkTree(w, a, b, enterPlane, back);
+            break;
         case 2:
             WalkTree(w, a, cross, enterPlane, front);
             WalkTree(w, cross, b, planeIndex, back);
@@ -439,8 +446,7 @@ int BSP_TraceBoxStop(BSPMap* map, const float* start, float* end, int hull) {
     return TraceToFirstHit(map, start, end, hull, true);
 }
 
-int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta, float height, int hull,
-                        int mode) {
+int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta, float height, int hull, int mode) {
     gBSPTraceMap = map;
     s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
     if (model < 0 || model >= map->numModels) return 0;

@@ -12,12 +12,12 @@ constexpr int NAV_RECORD_BYTES = 32;
 constexpr int NAV_HEADER_BYTES = 12;
 
 struct NavPoint {
-    float pos[3];       // world units once loaded
-    float sizeLimit;    // largest mover radius; 0 = none
+    float pos[3];               // world units once loaded
+    float sizeLimit;            // largest mover radius; 0 = none
     uint16_t links[NAV_LINKS];  // 1-based point indices, 0 = none
     uint16_t flags;
     uint16_t navId;
-    float cost;         // search scratch
+    float cost;  // search scratch
     float total;
     uint16_t parent;
     uint16_t openNext;

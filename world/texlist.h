@@ -5,9 +5,9 @@
 
 struct BSPMap;
 
-constexpr int MAX_TEXLIST = 1024;          // texture slots shared by a spoke's pieces
+constexpr int MAX_TEXLIST = 1024;  // texture slots shared by a spoke's pieces
 constexpr int TWD_NAME_BYTES = 80;
-constexpr int32_t TWD_MIPMARK = -666;      // archive stores four levels per texture
+constexpr int32_t TWD_MIPMARK = -666;  // archive stores four levels per texture
 constexpr int TEXLIST_LEVELS = 4;
 
 struct TexlistTexture {
@@ -31,8 +31,8 @@ constexpr int32_t TEXLIST_USERS = 0x00FFFFFF;
 extern Texlist gTexlist;
 extern int32_t gTexlistFlags[MAX_TEXLIST];
 extern float gLODRange0, gLODRange1, gLODRange2;
-extern int32_t gTexlistMatches;   // statistics: matched textures
-extern int32_t gTexlistBytes;     // statistics: texture memory in use
+extern int32_t gTexlistMatches;  // statistics: matched textures
+extern int32_t gTexlistBytes;    // statistics: texture memory in use
 extern int32_t gTexlistTotalBytes;
 
 void Terrain_InitBuffers();

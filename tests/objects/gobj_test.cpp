@@ -88,11 +88,11 @@ TEST(WorldTags, ToIndexAndLookup) {
     EXPECT_EQ(WorldTagToIndex(1700004), -1);  // no section 17
     EXPECT_EQ(WorldTagToIndex(-5), -1);
     gWorldTagBase[2] = MAX_WORLDTAGS;
-    EXPECT_EQ(WorldTagToIndex(200001), -1);   // beyond the tag table
+    EXPECT_EQ(WorldTagToIndex(200001), -1);  // beyond the tag table
 
     gNumWorldTags = 20;
     gOBJTag[11] = OBJTAG_PROP + 3;
     EXPECT_EQ(WorldTag_Lookup(1600004), OBJTAG_PROP + 3);
-    EXPECT_EQ(WorldTag_Lookup(300012), 0);    // index 312 is not loaded
+    EXPECT_EQ(WorldTag_Lookup(300012), 0);  // index 312 is not loaded
     EXPECT_EQ(WorldTag_Lookup(99999), 0);
 }

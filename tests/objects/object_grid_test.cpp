@@ -1,9 +1,9 @@
 // Game objects on the object grid and in the BSP leaf lists as they move.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,9 +18,7 @@ using namespace vxtest;
 
 namespace {
 
-int CellOf(const float* p) {
-    return static_cast<int>(p[0] / 8192.0f) * 256 + static_cast<int>(p[2] / 8192.0f);
-}
+int CellOf(const float* p) { return static_cast<int>(p[0] / 8192.0f) * 256 + static_cast<int>(p[2] / 8192.0f); }
 
 // Moves an object the way every mover does.
 void MoveObject(GOBJ* obj, const float* to) {

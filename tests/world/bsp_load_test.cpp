@@ -6,13 +6,12 @@
 #include <functional>
 #include <sstream>
 
+#include "shell/spoke_state.h"
 #include "tests/world/bsp_fixture.h"
 #include "world/nav_points.h"
-#include "shell/spoke_state.h"
 #include "world/texlist.h"
 
 using namespace vxtest;
-
 
 TEST(BspLoad, DemoBuildingLoadsBothHalves) {
     WriteDemo(DemoFiles(), DemoTwd());
@@ -91,11 +90,11 @@ TEST(BspLoad, PlacesPieceByGridRectangle) {
         int piece;
     } cases[] = {
         {150 * 1024.0f, 150 * 1024.0f, 1},
-        {133 * 1024.0f, 128 * 1024.0f, 1},          // low edges belong to the piece
-        {166 * 1024.0f, 150 * 1024.0f, -1},         // cell x1 does not
+        {133 * 1024.0f, 128 * 1024.0f, 1},   // low edges belong to the piece
+        {166 * 1024.0f, 150 * 1024.0f, -1},  // cell x1 does not
         {165 * 1024.0f + 1023, 171 * 1024.0f + 1023, 1},
         {150 * 1024.0f, 172 * 1024.0f, -1},
-        {-0.5f, -0.5f, -1},                         // cell 0 outdoors; slot 0 never answers
+        {-0.5f, -0.5f, -1},  // cell 0 outdoors; slot 0 never answers
         {0, 0, -1},
     };
     for (const Case& c : cases) {
@@ -131,12 +130,12 @@ TEST(BspLoad, EntityBlocksWithoutModelOrWithBadValuesAreDropped) {
     WriteDemo(DemoFiles(), DemoTwd());
     BSPMap* map = LoadDemoSpoke();
     std::string text =
-        "{ \"z4type\" \"2\" \"z4entid\" \"5\" }\n"                    // no model: dropped
+        "{ \"z4type\" \"2\" \"z4entid\" \"5\" }\n"  // no model: dropped
         "{ \"model\" \"*1\" \"z4entid\" \"7\" \"z4string\" \"abcdefghijklmnopqrst\" }\n"
         "{ \"model\" \"*1\" \"z4entid\" \"7\" }   // the later one wins\n"
-        "{ \"model\" \"*9\" }\n"                                      // no such model
-        "{ \"model\" \"*1\" \"z4entid\" \"32767\" }\n"                 // id beyond the lookup
-        "{ \"model\" \"*1\" }\n";                                     // id 0
+        "{ \"model\" \"*9\" }\n"                        // no such model
+        "{ \"model\" \"*1\" \"z4entid\" \"32767\" }\n"  // id beyond the lookup
+        "{ \"model\" \"*1\" }\n";                       // id 0
     std::free(map->entityText);
     map->entityText = strdup(text.c_str());
     BSP_ParseEntities(map);
@@ -156,7 +155,8 @@ TEST(BspLoad, TurningEntityBoundsCoverTheTurn) {
     BSPModel& m = map->models[1];
     m.mins[0] = -10, m.maxs[0] = 30, m.mins[1] = -7, m.maxs[1] = 9, m.mins[2] = -5, m.maxs[2] = 5;
     std::free(map->entityText);
-    map->entityText = strdup("{ \"model\" \"*1\" \"z4type\" \"2\" \"z4axis\" \"1\" \"z4rotx\" \"0\" \"z4roty\" \"0\" \"z4rotz\" \"0\" }");
+    map->entityText = strdup(
+        "{ \"model\" \"*1\" \"z4type\" \"2\" \"z4axis\" \"1\" \"z4rotx\" \"0\" \"z4roty\" \"0\" \"z4rotz\" \"0\" }");
     BSP_ParseEntities(map);
     EXPECT_FLOAT_EQ(m.mins[0], -43);
     EXPECT_FLOAT_EQ(m.maxs[0], 43);
@@ -190,7 +190,7 @@ TEST(BspLoad, MissingLightmapFaceFileLeavesNoLightmaps) {
 TEST(BspLoad, LightmapOutsideTheTexelsIsDroppedForThatFace) {
     kit::BspFiles files = DemoFiles();
     PutI32(files.lf, 20, static_cast<int32_t>(files.ls.size()));  // face 0 points past the texels
-    PutI32(files.lf, 24 + 8, 30000);                               // face 1 claims 30000 texels across
+    PutI32(files.lf, 24 + 8, 30000);                              // face 1 claims 30000 texels across
     WriteDemo(files, DemoTwd());
     BSPMap* map = LoadDemoSpoke();
     EXPECT_EQ(map->lightmapsLoaded, 1);
@@ -235,29 +235,37 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"TruncatedHeader", [](kit::BspFiles& f) { f.bsp.resize(100); }},
         DamagedCase{"TruncatedInLumps", [](kit::BspFiles& f) { f.bsp.resize(f.bsp.size() / 2); }},
         DamagedCase{"Empty", [](kit::BspFiles& f) { f.bsp.clear(); }},
-        DamagedCase{"LumpLengthTooLarge", [](kit::BspFiles& f) { PutI32(f.bsp, LumpLengthAt(LUMP_NODES), 0x7FFFFFF0); }},
-        DamagedCase{"LumpOffsetNegative", [](kit::BspFiles& f) { PutI32(f.bsp, kit::BspLumpEntryOffset(LUMP_PLANES), -64); }},
+        DamagedCase{"LumpLengthTooLarge",
+                    [](kit::BspFiles& f) { PutI32(f.bsp, LumpLengthAt(LUMP_NODES), 0x7FFFFFF0); }},
+        DamagedCase{"LumpOffsetNegative",
+                    [](kit::BspFiles& f) { PutI32(f.bsp, kit::BspLumpEntryOffset(LUMP_PLANES), -64); }},
         DamagedCase{"NoModels", [](kit::BspFiles& f) { PutI32(f.bsp, LumpLengthAt(LUMP_MODELS), 10); }},
         DamagedCase{"NodePlaneOutOfRange",
                     [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 0, 32, 0, LumpCountOf(f, LUMP_PLANES, 20)); }},
         DamagedCase{"NodeChildOutOfRange",
                     [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 0, 32, 4, LumpCountOf(f, LUMP_NODES, 32)); }},
         DamagedCase{"NodeChildPointsBack", [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 3, 32, 8, 1); }},
-        DamagedCase{"NodeLeafOutOfRange",
-                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 0, 32, 8, -1 - LumpCountOf(f, LUMP_LEAFS, 32)); }},
+        DamagedCase{
+            "NodeLeafOutOfRange",
+            [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 0, 32, 8, -1 - LumpCountOf(f, LUMP_LEAFS, 32)); }},
         DamagedCase{"ClipNodePlaneOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_CLIPNODES, 0, 12, 0, -3); }},
         DamagedCase{"ModelHeadNodeOutOfRange",
                     [](kit::BspFiles& f) { PatchRecord(f, LUMP_MODELS, 0, 68, 36, LumpCountOf(f, LUMP_NODES, 32)); }},
-        DamagedCase{"ModelClipHeadOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_MODELS, 1, 68, 40, 1 << 20); }},
-        DamagedCase{"FaceSurfEdgesOutOfRange",
-                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_FACES, 5, 26, 6, LumpCountOf(f, LUMP_SURFEDGES, 4) - 2); }},
+        DamagedCase{"ModelClipHeadOutOfRange",
+                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_MODELS, 1, 68, 40, 1 << 20); }},
+        DamagedCase{
+            "FaceSurfEdgesOutOfRange",
+            [](kit::BspFiles& f) { PatchRecord(f, LUMP_FACES, 5, 26, 6, LumpCountOf(f, LUMP_SURFEDGES, 4) - 2); }},
         DamagedCase{"FaceEdgeCountTooLarge", [](kit::BspFiles& f) { PatchRecord(f, LUMP_FACES, 0, 26, 10, 33); }},
         DamagedCase{"FaceTexInfoOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_FACES, 0, 26, 14, 4096); }},
-        DamagedCase{"SurfEdgeOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_SURFEDGES, 0, 4, 0, -(1 << 24)); }},
+        DamagedCase{"SurfEdgeOutOfRange",
+                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_SURFEDGES, 0, 4, 0, -(1 << 24)); }},
         DamagedCase{"EdgeVertexOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_EDGES, 2, 8, 4, 1 << 24); }},
-        DamagedCase{"MarkSurfaceOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_MARKSURFACES, 0, 4, 0, 1 << 20); }},
+        DamagedCase{"MarkSurfaceOutOfRange",
+                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_MARKSURFACES, 0, 4, 0, 1 << 20); }},
         DamagedCase{"LeafMarksBeyondTable", [](kit::BspFiles& f) { PatchRecord(f, LUMP_LEAFS, 1, 32, 24, 1 << 20); }},
-        DamagedCase{"LeafVisibilityOffsetOutOfRange", [](kit::BspFiles& f) { PatchRecord(f, LUMP_LEAFS, 1, 32, 4, 1 << 20); }},
+        DamagedCase{"LeafVisibilityOffsetOutOfRange",
+                    [](kit::BspFiles& f) { PatchRecord(f, LUMP_LEAFS, 1, 32, 4, 1 << 20); }},
         DamagedCase{"NodeFacesBeyondTable", [](kit::BspFiles& f) { PatchRecord(f, LUMP_NODES, 0, 32, 28, 1 << 20); }},
         DamagedCase{"ModelFacesBeyondTable", [](kit::BspFiles& f) { PatchRecord(f, LUMP_MODELS, 1, 68, 56, -5); }}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });

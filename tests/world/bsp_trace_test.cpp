@@ -44,15 +44,15 @@ TEST_F(BspTrace, PointContents) {
         float p[3];
         int contents;
     } cases[] = {
-        {{-350, 50, -100}, CONTENTS_EMPTY},   // hall
-        {{340, 50, -260}, CONTENTS_SOLID},    // pillar
-        {{-300, -30, 150}, CONTENTS_WATER},   // pool
-        {{0, 50, 0}, CONTENTS_SOLID},         // wall between hall and room
-        {{0, 50, -140}, CONTENTS_EMPTY},      // doorway
-        {{350, 100, 550}, CONTENTS_EMPTY},    // upper room
-        {{350, 20, 550}, CONTENTS_SOLID},     // under the upper room's floor
-        {{-560, 104, 0}, CONTENTS_SOLID},     // the ledge
-        {{-2000, 50, 0}, CONTENTS_SOLID},     // beyond the building
+        {{-350, 50, -100}, CONTENTS_EMPTY},  // hall
+        {{340, 50, -260}, CONTENTS_SOLID},   // pillar
+        {{-300, -30, 150}, CONTENTS_WATER},  // pool
+        {{0, 50, 0}, CONTENTS_SOLID},        // wall between hall and room
+        {{0, 50, -140}, CONTENTS_EMPTY},     // doorway
+        {{350, 100, 550}, CONTENTS_EMPTY},   // upper room
+        {{350, 20, 550}, CONTENTS_SOLID},    // under the upper room's floor
+        {{-560, 104, 0}, CONTENTS_SOLID},    // the ledge
+        {{-2000, 50, 0}, CONTENTS_SOLID},    // beyond the building
     };
     for (const auto& c : cases) {
         WorldPoint w = AtLocal(map, c.p[0], c.p[1], c.p[2]);
@@ -70,7 +70,12 @@ TEST_F(BspTrace, TableOfTraces) {
         {"point through the doorway", {-350, 50, -140}, {250, 50, -140}, 0, false, 0, {250, 50, -140}},
         {"point above the doorway", {-350, 150, -140}, {250, 150, -140}, 0, false, 0x21, {-100 - kOff, 150, -140}},
         {"point onto the first step", {360, 100, 200}, {360, -50, 200}, 0, false, 0x22, {360, 16 + kOff, 200}},
-        {"point over the first step to the second", {360, 24, 100}, {360, 24, 300}, 0, false, 0x21,
+        {"point over the first step to the second",
+         {360, 24, 100},
+         {360, 24, 300},
+         0,
+         false,
+         0x21,
          {360, 24, 220 - kOff}},
         {"point stuck in the pillar", {340, 50, -260}, {200, 50, -260}, 0, false, 0x08, {340, 50, -260}},
         {"point shorter than the snap", {-350, 50, -100}, {-349.97f, 50.03f, -100}, 0, false, 0, {-350, 50, -100}},
@@ -91,9 +96,12 @@ TEST_F(BspTrace, TableOfTraces) {
         std::copy(c.end, c.end + 3, end);
         gBSPTraceMode = BSPMODE_SOLID;
         int bits;
-        if (c.hull == 0) bits = BSP_TracePoint(map, start, end, 0);
-        else if (c.box) bits = BSP_TraceBox(map, start, end, c.hull);
-        else bits = BSP_TraceBoxStop(map, start, end, c.hull);
+        if (c.hull == 0)
+            bits = BSP_TracePoint(map, start, end, 0);
+        else if (c.box)
+            bits = BSP_TraceBox(map, start, end, c.hull);
+        else
+            bits = BSP_TraceBoxStop(map, start, end, c.hull);
         EXPECT_EQ(bits, c.bits) << c.what;
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(end[i], c.stop[i], 0.01f) << c.what << " axis " << i;
     }

@@ -216,7 +216,8 @@ public:
                             f.texInfo = it != texInfos->end()
                                             ? it->second
                                             : ((*texInfos)[{key, a}] = static_cast<int>(texInfos->size()));
-                            float quad[4][2] = {{us[i], vs[j]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}};
+                            float quad[4][2] = {
+                                {us[i], vs[j]}, {us[i], vs[j + 1]}, {us[i + 1], vs[j + 1]}, {us[i + 1], vs[j]}};
                             for (int k = 0; k < 4; ++k) {
                                 int src = hiSide ? 3 - k : k;
                                 f.corners[k][a] = coord;
@@ -302,9 +303,16 @@ Region RootRegion(const Space& s) {
 // Lightmap axes by plane type.
 void LightmapAxes(int type, float* s, float* t) {
     for (int i = 0; i < 3; ++i) s[i] = t[i] = 0;
-    if (type == 0) { s[2] = 1; t[1] = 1; }
-    else if (type == 1) { s[0] = 1; t[2] = 1; }
-    else { s[0] = 1; t[1] = 1; }
+    if (type == 0) {
+        s[2] = 1;
+        t[1] = 1;
+    } else if (type == 1) {
+        s[0] = 1;
+        t[2] = 1;
+    } else {
+        s[0] = 1;
+        t[1] = 1;
+    }
 }
 
 float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -566,7 +574,8 @@ BspFiles BuildBsp(const BspDescription& d) {
     for (const BspNavPoint& p : d.navPoints) {
         for (float c : p.pos) nvs.f32(c);
         nvs.f32(p.sizeLimit);
-        for (int k = 0; k < 6; ++k) nvs.u16(k < static_cast<int>(p.links.size()) ? static_cast<uint16_t>(p.links[k]) : 0xFFFF);
+        for (int k = 0; k < 6; ++k)
+            nvs.u16(k < static_cast<int>(p.links.size()) ? static_cast<uint16_t>(p.links[k]) : 0xFFFF);
         nvs.u16(p.flags);
         nvs.u16(p.navId);
     }
@@ -596,9 +605,10 @@ BspFiles BuildBsp(const BspDescription& d) {
 
 bool WriteBspPiece(const std::string& root, const std::string& name, const BspFiles& files,
                    const std::vector<uint8_t>& twd, std::string* error) {
-    return WriteFileBytes(root, name + ".bsp", files.bsp, error) && WriteFileBytes(root, name + ".ls", files.ls, error) &&
-           WriteFileBytes(root, name + ".lf", files.lf, error) && WriteFileBytes(root, name + ".twd", twd, error) &&
-           WriteFileBytes(root, name + ".nvs", files.nvs, error) && WriteFileBytes(root, name + ".l2n", files.l2n, error);
+    return WriteFileBytes(root, name + ".bsp", files.bsp, error) &&
+           WriteFileBytes(root, name + ".ls", files.ls, error) && WriteFileBytes(root, name + ".lf", files.lf, error) &&
+           WriteFileBytes(root, name + ".twd", twd, error) && WriteFileBytes(root, name + ".nvs", files.nvs, error) &&
+           WriteFileBytes(root, name + ".l2n", files.l2n, error);
 }
 
 }  // namespace kit

@@ -42,8 +42,8 @@ struct BspNavPoint {
 };
 
 struct BspLight {
-    float pos[3];   // local units
-    float radius;   // local units
+    float pos[3];  // local units
+    float radius;  // local units
 };
 
 struct BspDescription {
@@ -66,8 +66,8 @@ BspFiles BuildBsp(const BspDescription& description);
 
 struct TwdTexture {
     std::string name;
-    int size;                        // 128, 256 or 512
-    std::vector<uint16_t> pixels;    // size x size RGB565, row by row
+    int size;                      // 128, 256 or 512
+    std::vector<uint16_t> pixels;  // size x size RGB565, row by row
 };
 // A texture archive; with `fourLevels` each texture also stores three halved levels.
 std::vector<uint8_t> BuildTwd(const std::vector<TwdTexture>& textures, bool fourLevels);

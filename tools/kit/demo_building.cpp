@@ -28,15 +28,15 @@ BspDescription DemoBuilding() {
         box(300, 0, 20, 420, 128, 380, kBspEmpty),      // passage room - upper room
         box(-400, -64, 100, -250, 0, 250, kBspWater),   // pool
         box(300, 0, 180, 420, 16, 380, kBspSolid),      // steps
-        box(300, 0, 220, 420, 32, 380, kBspSolid),
-        box(300, 0, 260, 420, 48, 380, kBspSolid),
+        box(300, 0, 220, 420, 32, 380, kBspSolid),      box(300, 0, 260, 420, 48, 380, kBspSolid),
         box(-600, 96, -300, -520, 112, 100, kBspSolid),  // ledge
         box(300, 0, -300, 380, 192, -220, kBspSolid),    // pillar
     };
     BspBrushModel door;
     door.boxes = {box(-20, 0, -200, 20, 112, -80, kBspSolid)};
     door.origin[1] = 112;
-    door.entityKeys = "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
+    door.entityKeys =
+        "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
     d.models.push_back(door);
     d.lights = {{{-350, 160, -100}, 500}, {{350, 160, -200}, 500}, {{350, 200, 550}, 500}};
     auto nav = [](float x, float y, float z, std::vector<int> links, uint16_t id) {
@@ -49,14 +49,14 @@ BspDescription DemoBuilding() {
         return p;
     };
     d.navPoints = {
-        nav(-350, 8, -100, {1}, 1),        // hall
-        nav(-160, 8, -140, {0, 2}, 2),     // west of the doorway
-        nav(160, 8, -140, {1, 3}, 3),      // east of the doorway
-        nav(200, 8, -50, {2, 4}, 4),       // room
-        nav(360, 8, 80, {3, 5}, 5),        // passage foot
-        nav(360, 56, 320, {4, 6}, 6),      // top of the steps
-        nav(350, 56, 550, {5}, 7),         // upper room
-        nav(-320, -30, 170, {0}, 8),       // in the pool
+        nav(-350, 8, -100, {1}, 1),     // hall
+        nav(-160, 8, -140, {0, 2}, 2),  // west of the doorway
+        nav(160, 8, -140, {1, 3}, 3),   // east of the doorway
+        nav(200, 8, -50, {2, 4}, 4),    // room
+        nav(360, 8, 80, {3, 5}, 5),     // passage foot
+        nav(360, 56, 320, {4, 6}, 6),   // top of the steps
+        nav(350, 56, 550, {5}, 7),      // upper room
+        nav(-320, -30, 170, {0}, 8),    // in the pool
     };
     d.navPoints[0].links.push_back(7);
     d.navPoints[0].flags = 0x10;

@@ -8,9 +8,7 @@ namespace kit {
 
 namespace {
 
-uint16_t Rgb565(int r, int g, int b) {
-    return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
-}
+uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)); }
 
 // Halves a 565 image by averaging 2 x 2 blocks.
 std::vector<uint16_t> HalfLevel(const std::vector<uint16_t>& src, int size) {
