@@ -224,6 +224,8 @@ void BSP_FreeMap(BSPMap* map);
 // Whole file plus a terminating zero; length, or -1 when it cannot be read.
 int BSP_ReadWholeFile(const char* path, uint8_t** out);
 void BSP_ParseEntities(BSPMap* map);
+// Clears texinfo flag bits 0x1000, 0x4000 and 0x10000 (records are read in host order).
+void BSP_SwapLumps(BSPMap* map);
 void BSP_LoadLightmaps(BSPMap* map, const char* name);
 void BSP_BrightenLightmap(uint16_t* texels, int32_t byteLength);
 void BSP_LightmapTo555(uint16_t* texels, int32_t byteLength);

@@ -448,7 +448,7 @@ int BSP_LoadRenderData(BSPMap* map) {
         FreeRenderArrays(map);
         return 0;
     }
-    for (int i = 0; i < map->numTexInfo; ++i) map->texInfo[i].flags &= ~TEXINFO_CLEARED_BITS;
+    BSP_SwapLumps(map);
 
     ClearLightmapFields(map);
     BSP_LoadLightmaps(map, map->name);
@@ -472,6 +472,12 @@ int BSP_LoadRenderData(BSPMap* map) {
         if (map->faceLightmaps) BSP_FloorEntityLightmaps(map, 2, 4, 3);
     }
     return 1;
+}
+
+void BSP_SwapLumps(BSPMap* map) {
+    // The reader already gave host order; what is left is clearing the texinfo bits the
+    // drawers must not see.
+    for (int i = 0; i < map->numTexInfo; ++i) map->texInfo[i].flags &= ~TEXINFO_CLEARED_BITS;
 }
 
 void BSP_LoadLightmaps(BSPMap* map, const char* name) {

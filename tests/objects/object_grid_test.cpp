@@ -199,6 +199,13 @@ TEST_F(ObjectGrid, FeetAndHeadLinksFollowTheObject) {
     objects.pop_back();
     GOBJ_Free(c);
 
+    // A sprite-group record links only its feet, and is what the kind-2 search finds.
+    GOBJ* sprite = NewObject(OBJTAG_PROP + 6);
+    sprite->kind = 2;
+    MoveObject(sprite, up.v);
+    EXPECT_EQ(sprite->headLeaf, -1);
+    EXPECT_EQ(BSP_FindKind2EntityNode(map, up.v), sprite);
+
     // Freeing a linked object takes it out of every list first.
     GOBJ_Free(b);
     objects.erase(std::find(objects.begin(), objects.end(), b));
