@@ -44,15 +44,37 @@ void FreeNode(KeyBinding* node) { std::memset(node, 0, sizeof *node); }
 
 bool TakesPartWhileTyping(int code) {
     switch (code) {
-    case 200: case 203: case 205: case 208:           // arrows
-    case 199: case 207: case 201: case 209:           // home, end, page up, page down
-    case 210: case 211:                               // insert, delete
-    case 71: case 72: case 73: case 75: case 76: case 77: case 79: case 80: case 81: case 82:
-    case 55: case 78: case 83: case 181: case 156:    // * + . / and numeric-pad Enter
-    case 179:                                         // numeric-pad comma
-        return true;
-    case 74: return gLanguage != 'F';                 // numeric-pad minus types '-' in French
-    default: return false;
+        case 200:
+        case 203:
+        case 205:
+        case 208:  // arrows
+        case 199:
+        case 207:
+        case 201:
+        case 209:  // home, end, page up, page down
+        case 210:
+        case 211:  // insert, delete
+        case 71:
+        case 72:
+        case 73:
+        case 75:
+        case 76:
+        case 77:
+        case 79:
+        case 80:
+        case 81:
+        case 82:
+        case 55:
+        case 78:
+        case 83:
+        case 181:
+        case 156:  // * + . / and numeric-pad Enter
+        case 179:  // numeric-pad comma
+            return true;
+        case 74:
+            return gLanguage != 'F';  // numeric-pad minus types '-' in French
+        default:
+            return false;
     }
 }
 
@@ -67,9 +89,8 @@ void CaptureSlotKey() {
         int code;
         char c;
     };
-    static const SlotKey kSlotKeys[] = {{2, '1'}, {3, '2'}, {4, '3'}, {5, '4'}, {6, '5'}, {7, '6'},
-                                        {8, '7'}, {9, '8'}, {10, '9'}, {11, '0'}, {12, '-'}, {61, '='},
-                                        {13, '='}, {144, '='}};
+    static const SlotKey kSlotKeys[] = {{2, '1'}, {3, '2'},  {4, '3'},  {5, '4'},  {6, '5'},  {7, '6'},  {8, '7'},
+                                        {9, '8'}, {10, '9'}, {11, '0'}, {12, '-'}, {61, '='}, {13, '='}, {144, '='}};
     for (const SlotKey& key : kSlotKeys) {
         if (DI_KeyPressed(key.code) & 1) {
             gSlotKeyChar = key.c;
@@ -140,8 +161,8 @@ void Bindings_Update(int context) {
     if (gSlotKeyCapture) CaptureSlotKey();
     for (KeyBinding* node = gBindingList; node; node = node->next) {
         if (!node->text[0] || !TakesPart(node->key)) continue;
-        bool active = node->key < kKeyMouse1 ? DI_KeyPressed(node->key) != 0
-                                             : gMouseButtons[node->key - kKeyMouse1] != 0;
+        bool active =
+            node->key < kKeyMouse1 ? DI_KeyPressed(node->key) != 0 : gMouseButtons[node->key - kKeyMouse1] != 0;
         if (active == static_cast<bool>(node->down)) continue;
         // The commands may change the bindings: they run on a copy of the text.
         char copy[kDispatchCopyBytes];
@@ -165,8 +186,8 @@ void WriteDefaultKbd() {
         DebugLog("WriteDefaultKbd(): cannot write default.kbd");
         return;
     }
-    static const char* const kPageCommands[kPageHotkeys] = {"equip_page", "magic_display", "pcstat_page",
-                                                            "quest_log", "automap_display", "game_menu"};
+    static const char* const kPageCommands[kPageHotkeys] = {"equip_page", "magic_display",   "pcstat_page",
+                                                            "quest_log",  "automap_display", "game_menu"};
     static const char* const kUnsaved[] = {"fly", "debug", "genenc", "mon_freeze"};
     for (int32_t& hotkey : gPageHotkeys) hotkey = 0;
     std::fputs("#\n# Default Config File\n#\n\n", f);

@@ -7,7 +7,7 @@
 
 // ---- Console ----
 constexpr int kCmdNameBytes = 32;
-constexpr int kConsoleArgSlots = 16;     // slot 0 the command name, 1..15 its arguments
+constexpr int kConsoleArgSlots = 16;  // slot 0 the command name, 1..15 its arguments
 constexpr int kConsoleArgBytes = 64;
 constexpr int kConsoleArgMaxChars = 48;  // a longer token refuses its whole line
 constexpr int kConsoleLineBytes = 1024;  // a longer line is cut at 1023 characters

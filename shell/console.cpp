@@ -82,8 +82,10 @@ void ConLex_Process(const char* line, int release) {
         SetSlot(n, tokens[n]);
         ++gConArgc;
     }
-    if (release) command->release();
-    else command->press();
+    if (release)
+        command->release();
+    else
+        command->press();
 }
 
 void Console_ExecScript(const char* name) {

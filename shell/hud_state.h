@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-extern int32_t gHudOpenCardCount;   // open cards (at most one)
-extern int32_t gBlockTarget;        // -1 when blocking is off
+extern int32_t gHudOpenCardCount;     // open cards (at most one)
+extern int32_t gBlockTarget;          // -1 when blocking is off
 extern int32_t gHudCombatModeChoice;  // the user's own combat mode, kept while pages force the pointer
 
 // Closes every open card.

@@ -31,8 +31,10 @@ const int32_t kGameMouse[3] = {0, 0, 1};
 
 // Applies one buffered key or button event to its state byte.
 void ApplyPress(uint8_t* state, uint32_t data) {
-    if (data & 0x80) *state |= kDown | kPressed;
-    else *state = static_cast<uint8_t>(*state & ~kDown);
+    if (data & 0x80)
+        *state |= kDown | kPressed;
+    else
+        *state = static_cast<uint8_t>(*state & ~kDown);
 }
 
 // Reads the device's events one at a time until its buffer is empty, re-acquiring it
@@ -83,6 +85,15 @@ plat::InputDevice* CreateDevice(plat::InputDeviceKind kind, int format, uint32_t
     return device;
 }
 
+// Creates one device into *slot; on failure releases everything and returns 0.
+int InitDevice(plat::InputDevice** slot, plat::InputDeviceKind kind, int format, uint32_t coop) {
+    if (!s_di) return 0;
+    *slot = CreateDevice(kind, format, coop, kind == plat::InputDeviceKind::Keyboard);
+    if (*slot) return 1;
+    DI_Kill();
+    return 0;
+}
+
 }  // namespace
 
 void SetGameMouseParams() {
@@ -107,25 +118,13 @@ int DI_Init() {
 }
 
 int DI_InitKeyboard() {
-    if (!s_di) return 0;
-    s_keyboard = CreateDevice(plat::InputDeviceKind::Keyboard, plat::kDataFormatKeyboard,
-                              plat::kCoopNonExclusive | plat::kCoopForeground | plat::kCoopNoWinKey, true);
-    if (!s_keyboard) {
-        DI_Kill();
-        return 0;
-    }
-    return 1;
+    return InitDevice(&s_keyboard, plat::InputDeviceKind::Keyboard, plat::kDataFormatKeyboard,
+                      plat::kCoopNonExclusive | plat::kCoopForeground | plat::kCoopNoWinKey);
 }
 
 int DI_InitMouse() {
-    if (!s_di) return 0;
-    s_mouse = CreateDevice(plat::InputDeviceKind::Mouse, plat::kDataFormatMouse,
-                           plat::kCoopNonExclusive | plat::kCoopForeground, false);
-    if (!s_mouse) {
-        DI_Kill();
-        return 0;
-    }
-    return 1;
+    return InitDevice(&s_mouse, plat::InputDeviceKind::Mouse, plat::kDataFormatMouse,
+                      plat::kCoopNonExclusive | plat::kCoopForeground);
 }
 
 void DI_Kill() {
@@ -186,13 +185,19 @@ int DI_ReadMouse() {
     return DrainDevice(s_mouse, [](const plat::InputEvent& e) {
         int32_t value = static_cast<int32_t>(e.data);
         switch (e.offset) {
-        case plat::kMouseOffsetX: gMouseDelta[0] += value; break;
-        case plat::kMouseOffsetY: gMouseDelta[1] += value; break;
-        case plat::kMouseOffsetWheel: gMouseDelta[2] += value; break;
-        default:
-            if (e.offset >= plat::kMouseOffsetButton0 && e.offset < plat::kMouseOffsetButton0 + kMouseButtonCount)
-                ApplyPress(&gMouseButtons[e.offset - plat::kMouseOffsetButton0], e.data);
-            break;
+            case plat::kMouseOffsetX:
+                gMouseDelta[0] += value;
+                break;
+            case plat::kMouseOffsetY:
+                gMouseDelta[1] += value;
+                break;
+            case plat::kMouseOffsetWheel:
+                gMouseDelta[2] += value;
+                break;
+            default:
+                if (e.offset >= plat::kMouseOffsetButton0 && e.offset < plat::kMouseOffsetButton0 + kMouseButtonCount)
+                    ApplyPress(&gMouseButtons[e.offset - plat::kMouseOffsetButton0], e.data);
+                break;
         }
     });
 }

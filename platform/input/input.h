@@ -138,17 +138,23 @@ int MessageKey_FromKeyCode(int keyCode);
 constexpr uint32_t MSG_CHAR = 0x0102;
 
 // ---- System settings, kept as values ----
-struct StickyKeysSetting { uint32_t size = 8; uint32_t flags = 0; };
-struct ToggleKeysSetting { uint32_t size = 8; uint32_t flags = 0; };
+struct StickyKeysSetting {
+    uint32_t size = 8;
+    uint32_t flags = 0;
+};
+struct ToggleKeysSetting {
+    uint32_t size = 8;
+    uint32_t flags = 0;
+};
 struct FilterKeysSetting {
     uint32_t size = 24;
     uint32_t flags = 0;
     uint32_t waitMs = 0, delayMs = 0, repeatMs = 0, bounceMs = 0;
 };
 static_assert(sizeof(StickyKeysSetting) == 8 && sizeof(ToggleKeysSetting) == 8 && sizeof(FilterKeysSetting) == 24);
-constexpr uint32_t kAccessOn = 0x01;            // the feature itself is switched on
-constexpr uint32_t kAccessHotkeyActive = 0x04;  // the keyboard shortcut switches it
-constexpr uint32_t kAccessConfirmHotkey = 0x08; // the shortcut asks first
+constexpr uint32_t kAccessOn = 0x01;             // the feature itself is switched on
+constexpr uint32_t kAccessHotkeyActive = 0x04;   // the keyboard shortcut switches it
+constexpr uint32_t kAccessConfirmHotkey = 0x08;  // the shortcut asks first
 
 void System_GetStickyKeys(StickyKeysSetting* out);
 void System_SetStickyKeys(const StickyKeysSetting& in);

@@ -51,13 +51,15 @@ struct InputLayer {
 
     static void SetAsync(int vk, bool down) {
         if (vk <= 0 || vk > 255) return;
-        if (down) s.async[vk] |= kHeld | kLatch;
-        else s.async[vk] &= static_cast<uint16_t>(~kHeld);
+        if (down)
+            s.async[vk] |= kHeld | kLatch;
+        else
+            s.async[vk] &= static_cast<uint16_t>(~kHeld);
         if (vk >= 0xA0 && vk <= 0xA5) {  // the generic Shift, Ctrl or Alt follows either side
             int left = vk & ~1, generic = 0x10 + (vk - 0xA0) / 2;
             bool either = (s.async[left] & kHeld) || (s.async[left + 1] & kHeld);
-            s.async[generic] = static_cast<uint16_t>((either ? kHeld : 0) | (s.async[generic] & kLatch) |
-                                                     (down ? kLatch : 0));
+            s.async[generic] =
+                static_cast<uint16_t>((either ? kHeld : 0) | (s.async[generic] & kLatch) | (down ? kLatch : 0));
         }
     }
 
@@ -91,7 +93,9 @@ struct InputLayer {
         if (value == 0) return;
         for (InputDevice* d : s.devices) {
             if (!d || d->kind_ != InputDeviceKind::Mouse || !d->acquired_) continue;
-            int32_t* sum = offset == kMouseOffsetX ? &d->mouse_.x : offset == kMouseOffsetY ? &d->mouse_.y : &d->mouse_.wheel;
+            int32_t* sum = offset == kMouseOffsetX   ? &d->mouse_.x
+                           : offset == kMouseOffsetY ? &d->mouse_.y
+                                                     : &d->mouse_.wheel;
             *sum += value;
             Push(d, offset, static_cast<uint32_t>(value));
         }
@@ -126,37 +130,42 @@ struct InputLayer {
 
     static void OnSdlEvent(const SDL_Event* e) {
         switch (e->type) {
-        case SDL_KEYDOWN:
-            if (!e->key.repeat) Key(KeyCode_FromScancode(e->key.keysym.scancode), true);
-            break;
-        case SDL_KEYUP: Key(KeyCode_FromScancode(e->key.keysym.scancode), false); break;
-        case SDL_MOUSEMOTION:
-            s.pointerX = e->motion.x;
-            s.pointerY = e->motion.y;
-            Axis(kMouseOffsetX, e->motion.xrel);
-            Axis(kMouseOffsetY, e->motion.yrel);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            int n = e->button.button == SDL_BUTTON_LEFT ? 0 : e->button.button == SDL_BUTTON_RIGHT ? 1
-                    : e->button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
-            Button(n, e->type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            int notches = e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y;
-            Axis(kMouseOffsetWheel, notches * 120);
-            break;
-        }
-        case SDL_TEXTINPUT:
-            for (const char* p = e->text.text; *p; ++p)
-                PostMessage(Window_Current(), MSG_CHAR, static_cast<unsigned char>(*p), 0);
-            break;
-        case SDL_WINDOWEVENT:
-            if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
-            if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
-            break;
-        default: break;
+            case SDL_KEYDOWN:
+                if (!e->key.repeat) Key(KeyCode_FromScancode(e->key.keysym.scancode), true);
+                break;
+            case SDL_KEYUP:
+                Key(KeyCode_FromScancode(e->key.keysym.scancode), false);
+                break;
+            case SDL_MOUSEMOTION:
+                s.pointerX = e->motion.x;
+                s.pointerY = e->motion.y;
+                Axis(kMouseOffsetX, e->motion.xrel);
+                Axis(kMouseOffsetY, e->motion.yrel);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int n = e->button.button == SDL_BUTTON_LEFT     ? 0
+                        : e->button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e->button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                : -1;
+                Button(n, e->type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int notches = e->wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e->wheel.y : e->wheel.y;
+                Axis(kMouseOffsetWheel, notches * 120);
+                break;
+            }
+            case SDL_TEXTINPUT:
+                for (const char* p = e->text.text; *p; ++p)
+                    PostMessage(Window_Current(), MSG_CHAR, static_cast<unsigned char>(*p), 0);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+                if (e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+                break;
+            default:
+                break;
         }
     }
 
@@ -303,29 +312,34 @@ int16_t GetAsyncKeyState(int virtualKey) {
 
 void Input_Feed(const ReplayEvent& e) {
     switch (e.kind) {
-    case ReplayKind::Key: {
-        InputLayer::Key(e.a, e.b != 0);
-        PostMessage(Window_Current(), e.b ? MSG_KEYDOWN : MSG_KEYUP,
-                    static_cast<uintptr_t>(MessageKey_FromKeyCode(e.a)), static_cast<intptr_t>((e.a & 0xFF) << 16));
-        break;
-    }
-    case ReplayKind::Button: InputLayer::Button(e.a, e.b != 0); break;
-    case ReplayKind::Move:
-        InputLayer::Axis(kMouseOffsetX, e.a);
-        InputLayer::Axis(kMouseOffsetY, e.b);
-        InputLayer::PointerTo(InputLayer::s.pointerX + e.a, InputLayer::s.pointerY + e.b);
-        break;
-    case ReplayKind::MoveTo:
-        InputLayer::Axis(kMouseOffsetX, e.a - InputLayer::s.pointerX);
-        InputLayer::Axis(kMouseOffsetY, e.b - InputLayer::s.pointerY);
-        InputLayer::PointerTo(e.a, e.b);
-        break;
-    case ReplayKind::Wheel: InputLayer::Axis(kMouseOffsetWheel, e.a); break;  // already in wheel units
-    case ReplayKind::Text:
-        for (char c : e.text) PostMessage(Window_Current(), MSG_CHAR, static_cast<unsigned char>(c), 0);
-        break;
-    case ReplayKind::Snap:
-    case ReplayKind::Quit: break;
+        case ReplayKind::Key: {
+            InputLayer::Key(e.a, e.b != 0);
+            PostMessage(Window_Current(), e.b ? MSG_KEYDOWN : MSG_KEYUP,
+                        static_cast<uintptr_t>(MessageKey_FromKeyCode(e.a)), static_cast<intptr_t>((e.a & 0xFF) << 16));
+            break;
+        }
+        case ReplayKind::Button:
+            InputLayer::Button(e.a, e.b != 0);
+            break;
+        case ReplayKind::Move:
+            InputLayer::Axis(kMouseOffsetX, e.a);
+            InputLayer::Axis(kMouseOffsetY, e.b);
+            InputLayer::PointerTo(InputLayer::s.pointerX + e.a, InputLayer::s.pointerY + e.b);
+            break;
+        case ReplayKind::MoveTo:
+            InputLayer::Axis(kMouseOffsetX, e.a - InputLayer::s.pointerX);
+            InputLayer::Axis(kMouseOffsetY, e.b - InputLayer::s.pointerY);
+            InputLayer::PointerTo(e.a, e.b);
+            break;
+        case ReplayKind::Wheel:
+            InputLayer::Axis(kMouseOffsetWheel, e.a);
+            break;  // already in wheel units
+        case ReplayKind::Text:
+            for (char c : e.text) PostMessage(Window_Current(), MSG_CHAR, static_cast<unsigned char>(c), 0);
+            break;
+        case ReplayKind::Snap:
+        case ReplayKind::Quit:
+            break;
     }
 }
 

@@ -16,11 +16,20 @@ uint32_t s_writes = 0;
 }  // namespace
 
 void System_GetStickyKeys(StickyKeysSetting* out) { *out = s_sticky; }
-void System_SetStickyKeys(const StickyKeysSetting& in) { s_sticky = in; ++s_writes; }
+void System_SetStickyKeys(const StickyKeysSetting& in) {
+    s_sticky = in;
+    ++s_writes;
+}
 void System_GetToggleKeys(ToggleKeysSetting* out) { *out = s_toggle; }
-void System_SetToggleKeys(const ToggleKeysSetting& in) { s_toggle = in; ++s_writes; }
+void System_SetToggleKeys(const ToggleKeysSetting& in) {
+    s_toggle = in;
+    ++s_writes;
+}
 void System_GetFilterKeys(FilterKeysSetting* out) { *out = s_filter; }
-void System_SetFilterKeys(const FilterKeysSetting& in) { s_filter = in; ++s_writes; }
+void System_SetFilterKeys(const FilterKeysSetting& in) {
+    s_filter = in;
+    ++s_writes;
+}
 
 void System_GetMouseParams(int32_t out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = s_mouse[i];

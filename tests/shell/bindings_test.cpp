@@ -12,16 +12,11 @@
 #include "shell/input_devices.h"
 #include "shell/player_input.h"
 #include "tests/support/game_run.h"
+#include "tests/support/input_feed.h"
 
 namespace {
 
-void Key(int code, bool down) {
-    plat::ReplayEvent e;
-    e.kind = plat::ReplayKind::Key;
-    e.a = code;
-    e.b = down;
-    plat::Input_Feed(e);
-}
+using vxtest::FeedKey;
 
 // One input step of the level.
 void Step(int context = kInputPlay) {
@@ -45,9 +40,7 @@ std::string Command(int key) {
 class Bindings : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(DI_Init(), 1);
-        ASSERT_EQ(DI_InitKeyboard(), 1);
-        ASSERT_EQ(DI_InitMouse(), 1);
+        ASSERT_TRUE(vxtest::StartInputDevices());
         InitBindings();
     }
 };
@@ -62,7 +55,8 @@ TEST(KeyNames, TableRowsAndLookups) {
         // Every key with a name can be pressed on a keyboard.
         if (row.code >= kKeyMouse1) continue;
         bool reachable = false;
-        for (int sc = 0; sc < SDL_NUM_SCANCODES && !reachable; ++sc) reachable = plat::KeyCode_FromScancode(sc) == row.code;
+        for (int sc = 0; sc < SDL_NUM_SCANCODES && !reachable; ++sc)
+            reachable = plat::KeyCode_FromScancode(sc) == row.code;
         EXPECT_TRUE(reachable) << row.name;
     }
     EXPECT_EQ(KeyName_ToCode("A"), 30);
@@ -84,7 +78,7 @@ TEST_F(Bindings, BindUnbindAndTheDefaultFile) {
     ConLex_Process("bind A equip_page");  // the same key
     ConLex_Process("bind K_ESCAPE game_menu");
     ConLex_Process("bind K_F9 fly");
-    ConLex_Process("bind K_F5");          // no command
+    ConLex_Process("bind K_F5");  // no command
     ConLex_Process("bind K_NOPE quest_log");
     ConLex_Process("bogus K_F6 quest_log");
     EXPECT_EQ(Command(30), "equip_page");
@@ -107,7 +101,7 @@ TEST_F(Bindings, BindUnbindAndTheDefaultFile) {
 
 TEST_F(Bindings, PressRunsEveryCommandReleaseOnlyTheFirst) {
     ConLex_Process("bind K_F2 +forward;quest_log");
-    Key(60, true);
+    FeedKey(60, true);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 1);
     EXPECT_EQ(gReqQuestLog, 1);
@@ -115,7 +109,7 @@ TEST_F(Bindings, PressRunsEveryCommandReleaseOnlyTheFirst) {
     for (int i = 0; i < 5; ++i) Step();  // held: the press runs once
     EXPECT_EQ(gReqQuestLog, 0);
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 1);
-    Key(60, false);
+    FeedKey(60, false);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 0);
     EXPECT_EQ(gReqQuestLog, 0);
@@ -126,13 +120,13 @@ TEST_F(Bindings, WhoTakesPart) {
     ConLex_Process("bind K_UP +forward");
     ConLex_Process("bind 1 game_menu");  // the digit row belongs to the action bar
     gTextEntryMode = 1;
-    Key(59, true);
-    Key(200, true);
+    FeedKey(59, true);
+    FeedKey(200, true);
     Step();
     EXPECT_EQ(gReqQuestLog, 0);
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 1);
     gTextEntryMode = 0;
-    Key(2, true);
+    FeedKey(2, true);
     gSlotKeyCapture = 1;
     Step();
     EXPECT_EQ(gReqGameMenu, 0);

@@ -5,38 +5,21 @@
 #include "render/card_pending.h"
 #include "shell/entry.h"
 #include "shell/input_devices.h"
+#include "tests/support/input_feed.h"
+
+using vxtest::FeedButton;
+using vxtest::FeedInput;
+using vxtest::FeedKey;
 
 namespace {
-
-void Key(int code, bool down) {
-    plat::ReplayEvent e;
-    e.kind = plat::ReplayKind::Key;
-    e.a = code;
-    e.b = down;
-    plat::Input_Feed(e);
-}
-
-void Button(int n, bool down) {
-    plat::ReplayEvent e;
-    e.kind = plat::ReplayKind::Button;
-    e.a = n;
-    e.b = down;
-    plat::Input_Feed(e);
-}
-
-void StartDevices() {
-    ASSERT_EQ(DI_Init(), 1);
-    ASSERT_EQ(DI_InitKeyboard(), 1);
-    ASSERT_EQ(DI_InitMouse(), 1);
-}
-
+void StartDevices() { ASSERT_TRUE(vxtest::StartInputDevices()); }
 }  // namespace
 
 TEST(DirectInputKeys, PressedBitAndHeldBit) {
     StartDevices();
-    Key(30, true);
-    Key(30, false);  // pressed and released within one frame
-    Key(17, true);   // held
+    FeedKey(30, true);
+    FeedKey(30, false);  // pressed and released within one frame
+    FeedKey(17, true);   // held
     ASSERT_EQ(DI_ReadKeyboard(), 1);
     EXPECT_EQ(DI_KeyPressed(30), 1);
     EXPECT_EQ(DI_KeyPressed(30), 0);
@@ -55,7 +38,7 @@ TEST(DirectInputKeys, PressedBitAndHeldBit) {
 
 TEST(DirectInputKeys, FocusLossLeavesNoKeyDown) {
     StartDevices();
-    Key(17, true);
+    FeedKey(17, true);
     ASSERT_EQ(DI_ReadKeyboard(), 1);
     EXPECT_EQ(DI_KeyPressed(17), 129);
 
@@ -70,19 +53,12 @@ TEST(DirectInputKeys, FocusLossLeavesNoKeyDown) {
 
 TEST(DirectInputMouse, SumsAndButtons) {
     StartDevices();
-    plat::ReplayEvent move;
-    move.kind = plat::ReplayKind::Move;
-    move.a = 4;
-    move.b = -2;
-    plat::Input_Feed(move);
-    plat::Input_Feed(move);
-    plat::ReplayEvent wheel;
-    wheel.kind = plat::ReplayKind::Wheel;
-    wheel.a = -120;
-    plat::Input_Feed(wheel);
-    Button(0, true);
-    Button(0, false);
-    Button(1, true);
+    FeedInput(plat::ReplayKind::Move, 4, -2);
+    FeedInput(plat::ReplayKind::Move, 4, -2);
+    FeedInput(plat::ReplayKind::Wheel, -120);
+    FeedButton(0, true);
+    FeedButton(0, false);
+    FeedButton(1, true);
     ASSERT_EQ(DI_ReadMouse(), 1);
     EXPECT_EQ(gMouseDelta[0], 8);
     EXPECT_EQ(gMouseDelta[1], -4);

@@ -14,18 +14,13 @@
 #include "shell/player_move.h"
 #include "shell/spoke.h"
 #include "shell/status_lines.h"
+#include "tests/support/input_feed.h"
 #include "tools/kit/key_bindings.h"
 
 namespace {
 
-void Feed(plat::ReplayKind kind, int a, int b) {
-    plat::ReplayEvent e;
-    e.kind = kind;
-    e.a = a;
-    e.b = b;
-    plat::Input_Feed(e);
-}
-void Key(int code, bool down) { Feed(plat::ReplayKind::Key, code, down); }
+using vxtest::FeedButton;
+using vxtest::FeedKey;
 
 // One input step; the mouse step reads the buttons after the bindings, consuming presses.
 void Step(int context = kInputPlay) {
@@ -38,9 +33,7 @@ void Step(int context = kInputPlay) {
 class PlayerInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(DI_Init(), 1);
-        ASSERT_EQ(DI_InitKeyboard(), 1);
-        ASSERT_EQ(DI_InitMouse(), 1);
+        ASSERT_TRUE(vxtest::StartInputDevices());
         InitBindings();
         std::ofstream("default.kbd") << kit::KbdScriptText(kit::DefaultKeyBindings());
         ConLex_Process("exec default.kbd");
@@ -58,7 +51,8 @@ TEST(ConsoleCommands, TableOrderAndReleases) {
     EXPECT_STREQ(gConsoleCommands[20].name, "+actionbutton");
     EXPECT_STREQ(gConsoleCommands[44].name, "pause_game");
     for (int i = 0; i < rows; ++i)  // exactly the '+' commands act on release
-        EXPECT_EQ(gConsoleCommands[i].release != nullptr, gConsoleCommands[i].name[0] == '+') << gConsoleCommands[i].name;
+        EXPECT_EQ(gConsoleCommands[i].release != nullptr, gConsoleCommands[i].name[0] == '+')
+            << gConsoleCommands[i].name;
     char name[kCmdNameBytes];
     EXPECT_EQ(Cmd_NameOf("  quest_log now", name), 1);
     EXPECT_STREQ(name, "quest_log");
@@ -66,18 +60,18 @@ TEST(ConsoleCommands, TableOrderAndReleases) {
 }
 
 TEST_F(PlayerInput, DefaultKeysSetTheRequestWords) {
-    Key(17, true);                               // w
-    Key(1, true);                                // Escape
-    Key(50, true);                               // m
-    Feed(plat::ReplayKind::Button, 0, 1);        // left button
+    FeedKey(17, true);    // w
+    FeedKey(1, true);     // Escape
+    FeedKey(50, true);    // m
+    FeedButton(0, true);  // left button
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 1);
     EXPECT_EQ(gForwardHeld, 1);
     EXPECT_EQ(gReqGameMenu, 1);
     EXPECT_EQ(gReqAutomap, 1);
     EXPECT_EQ(gActionButton, 3);
-    Key(17, false);
-    Feed(plat::ReplayKind::Button, 0, 0);
+    FeedKey(17, false);
+    FeedButton(0, false);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 0);
     EXPECT_EQ(gActionButton, 0);
@@ -109,15 +103,15 @@ TEST_F(PlayerInput, DoubleTapDashes) {
 
 TEST_F(PlayerInput, SideKeysTurnWithTheFreePointer) {
     gCombatMode = 1;
-    Key(30, true);  // a: +moveleft
+    FeedKey(30, true);  // a: +moveleft
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_TURNLEFT], 1);
     EXPECT_EQ(gMoveKeys[MOVE_LEFT], 0);
-    Key(30, false);
+    FeedKey(30, false);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_TURNLEFT], 0);
     gMouseLookRight = 1;
-    Key(30, true);
+    FeedKey(30, true);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_LEFT], 1);
     EXPECT_EQ(gMoveKeys[MOVE_TURNLEFT], 0);
@@ -154,19 +148,19 @@ TEST_F(PlayerInput, RunLockBlockingAndCombatMode) {
 }
 
 TEST_F(PlayerInput, MenuPressesAndFrozenMovement) {
-    Key(31, true);  // s: +back
+    FeedKey(31, true);  // s: +back
     Step(kInputMenu);
     EXPECT_EQ(gMenuKeys[MOVE_BACK], 3);
     EXPECT_EQ(gMoveKeys[MOVE_BACK], 0);
     Move_ClearKeyStates(0);
     Step(kInputMenu);  // still held: seen once
     EXPECT_EQ(gMenuKeys[MOVE_BACK], 2);
-    Key(31, false);
+    FeedKey(31, false);
     Step(kInputMenu);
     EXPECT_EQ(gMenuKeys[MOVE_BACK], 0);
 
     Move_FreezeInput();
-    Key(17, true);
+    FeedKey(17, true);
     Step();
     EXPECT_EQ(gMoveKeys[MOVE_FORWARD], 0);
     EXPECT_EQ(gMoveKeysHeld[MOVE_FORWARD], 1);
