@@ -66,3 +66,15 @@ void Input_UpdateFrame(int context);
 void Mouse_ClearFields();
 // Registers a mouse field for this frame (virtual 1280 x 1024 coordinates).
 void Mouse_AddField(int id, int x, int y, int width, int height);
+
+// Typed characters: per virtual key the character without and with Shift (0 types nothing).
+extern uint8_t gTypedChars[256][2];
+// Clears the pressed-since-last-query state of the keys and drains the keyboard.
+void Input_PollKeys();
+// Discards pending mouse presses.
+void Mouse_ResetButtons();
+// The mouse-look states: the right-button look and the left-hold look (0 or 1).
+extern int32_t gMouseLookRight;
+extern int32_t gMouseLookLeftHold;
+// A virtual-screen x (1280 wide) in screen pixels.
+int32_t GUI_ScaleX(int32_t x);

@@ -5,3 +5,4 @@
 
 extern int32_t gSpokeNumber;
 extern int32_t gEntryPoint;
+extern int32_t gInLevel;  // 1 from InitLevel until the world is left

@@ -1,0 +1,15 @@
+#include "shell/status_lines.h"
+
+#include <cstdio>
+
+namespace {
+constexpr int kStatusTextBytes = 80;
+char s_last[kStatusTextBytes] = {};
+}  // namespace
+
+int StatusText_Add(const char* text) {
+    std::snprintf(s_last, sizeof s_last, "%s", text ? text : "");
+    return 1;
+}
+
+const char* StatusText_Last() { return s_last; }

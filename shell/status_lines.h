@@ -1,0 +1,7 @@
+// The status lines at the bottom of the screen.
+#pragma once
+
+// Queues a text line; 1, or 0 when the queue is full.
+int StatusText_Add(const char* text);
+// The text most recently queued ("" when none).
+const char* StatusText_Last();

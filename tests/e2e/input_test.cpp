@@ -1,0 +1,38 @@
+// The real binary with the demo tree's key bindings and replayed keys and buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/game_run.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+TEST(InputRun, DefaultBindingsLoadAndSurviveARunWithReplayedInput) {
+    GameRunOptions options;
+    options.replay =
+        "2 key 17 down\n3 key 17 up\n3 key 1 down\n4 key 1 up\n4 button 0 down\n5 button 0 up\n"
+        "5 move 10 -4\n6 wheel -120\n6 text hello\n7 key 0x3E down\n7 key 0x3E up\n9 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.hasInOrder({"DI_InitKeyboard::CreateDevice(g_DI) DONE", "SetCooperativeLevel() DONE",
+                                "DI_DisableStickyKeys() DONE", "DI_InitKeyboard(): Done", "DI_InitMouse: DONE",
+                                "InitBindings() DONE", "ConLex_Process() DONE", "DirectInput Kill(): Done",
+                                "RestoreMouse(): Done"}))
+        << run.logText();
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_EQ(run.log.back(), "End of VORNAK (Status = 0)");
+
+    // The bindings read at start-up are written back at shut-down, newest binding first.
+    auto kbd = vxtest::ReadLines(run.dir + "/default.kbd");
+    ASSERT_GE(kbd.size(), 6u);
+    EXPECT_EQ(kbd[1], "# Default Config File");
+    EXPECT_EQ(kbd[4], "bind MOUSE1 \"+actionbutton\"");
+    auto has = [&](const std::string& line) { return std::find(kbd.begin(), kbd.end(), line) != kbd.end(); };
+    EXPECT_TRUE(has("bind w \"+forward\""));
+    EXPECT_TRUE(has("bind K_ESCAPE \"game_menu\""));
+    EXPECT_TRUE(has("bind K_UP \"+forward\""));
+    EXPECT_EQ(std::count_if(kbd.begin(), kbd.end(), [](const std::string& l) { return l.rfind("bind ", 0) == 0; }), 38);
+}
