@@ -26,8 +26,8 @@ float Card_ViewZoom();
 
 void Cursor_Show(int show);
 void Cursor_Set(int pointer);
-constexpr int MPNTR_PNTR = 0;  // the arrow pointer
-constexpr int MPNTR_WAIT = 1;  // the wait pointer
+constexpr int MPNTR_WAIT = 0;  // the wait pointer ("MP_WAIT.PTR")
+constexpr int MPNTR_PNTR = 1;  // the normal pointer ("MP_POINT.PTR")
 void FreePointers();
 void LoadPointers();
 
