@@ -627,6 +627,8 @@ bool Gfx_WritePng(const std::string& path, const std::vector<uint32_t>& pixels, 
 // ("SetRenderState ZFUNC 7", "DrawPrimitiveUP 5 2", ...).
 const std::vector<std::string>& Gfx_RecordedCalls();
 void Gfx_ClearRecordedCalls();
+// The vertex bytes of the twin's last user-pointer draw.
+const std::vector<uint8_t>& Gfx_RecordedVertices();
 const char* Gfx_RenderStateName(RenderState state);
 
 }  // namespace plat

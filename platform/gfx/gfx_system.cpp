@@ -21,6 +21,7 @@ constexpr int kCommonModes[][2] = {
 };
 
 std::vector<std::string> s_recorded;
+std::vector<uint8_t> s_recordedVertices;
 
 const char* const kRenderStateNames[RS_COUNT] = {
     "ZENABLE", "FILLMODE", "SHADEMODE", "ZWRITEENABLE", "ALPHATESTENABLE", "SRCBLEND", "DESTBLEND",
@@ -61,8 +62,9 @@ public:
     }
 
 protected:
-    void DoDraw(PrimitiveType type, uint32_t count, const uint8_t* vertices, uint32_t, uint32_t, const void* indices,
-                Format, GfxBuffer* vb, GfxBuffer*, int32_t, uint32_t, uint32_t) override {
+    void DoDraw(PrimitiveType type, uint32_t count, const uint8_t* vertices, uint32_t stride, uint32_t vertexCount,
+                const void* indices, Format, GfxBuffer* vb, GfxBuffer*, int32_t, uint32_t, uint32_t) override {
+        if (vertices) s_recordedVertices.assign(vertices, vertices + static_cast<size_t>(stride) * vertexCount);
         const char* name = vb ? (indices || indexBuffer ? "DrawIndexedPrimitive" : "DrawPrimitive")
                               : (indices ? "DrawIndexedPrimitiveUP" : "DrawPrimitiveUP");
         Gfx_Record(std::string(name) + " " + std::to_string(type) + " " + std::to_string(count));
@@ -79,6 +81,7 @@ const char* Gfx_RenderStateName(RenderState state) {
 void Gfx_Record(const std::string& line) { s_recorded.push_back(line); }
 const std::vector<std::string>& Gfx_RecordedCalls() { return s_recorded; }
 void Gfx_ClearRecordedCalls() { s_recorded.clear(); }
+const std::vector<uint8_t>& Gfx_RecordedVertices() { return s_recordedVertices; }
 
 GfxDevice* Gfx_CreateRecordingDevice(const Caps& caps, const PresentParams& params) {
     return new RecordingDevice(caps, params);

@@ -589,8 +589,8 @@ private:
             p.uBumpLum = loc("u_bumpLum");
             p.uVsConst = -1;
             p.uPsConst = -1;
-            if (vs) p.uVsConst = loc("c");
-            if (ps) p.uPsConst = loc("c");
+            if (vs) p.uVsConst = loc("vx_vc");
+            if (ps) p.uPsConst = loc("vx_pc");
             glUseProgram(p.program);
             const char* samplers[kGfxStages] = {"s0", "s1", "s2"};
             for (int s = 0; s < kGfxStages; ++s) {

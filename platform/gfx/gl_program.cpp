@@ -22,7 +22,8 @@ const char* kVertexCommon =
     "uniform mat4 u_world, u_view, u_proj;\n"
     "uniform mat3 u_normalMat;\n"
     "uniform vec4 u_fogRange;\n"  // start, end
-    "uniform vec4 c[256];\n"
+    "uniform vec4 vx_vc[256];\n"
+    "#define c vx_vc\n"
     "out vec4 v_diffuse;\n"
     "out vec4 v_specular;\n"
     "out vec2 v_tex0, v_tex1, v_tex2;\n"
@@ -42,7 +43,8 @@ const char* kFragmentCommon =
     "uniform vec4 u_fogColor;\n"
     "uniform mat2 u_bump[3];\n"
     "uniform float u_bumpLum[3];\n"
-    "uniform vec4 c[32];\n"
+    "uniform vec4 vx_pc[32];\n"
+    "#define c vx_pc\n"
     "out vec4 out_color;\n";
 
 std::string CompareExpr(uint32_t func, const char* a, const char* b) {
