@@ -609,6 +609,15 @@ private:
 // twin. Null when no display system can be had.
 GfxSystem* Gfx_Create(int sdkVersion);
 
+// Textures from image files (BMP, TGA, PNG, JPEG...): the file's size, `levels` mip
+// levels (0 = the full chain, each a box-filtered half of the one above), converted to
+// `format` (any colour format but V8U8). A missing or unreadable file fails with
+// GFXERR_NOTAVAILABLE.
+Result Gfx_CreateTextureFromFile(GfxDevice* device, const std::string& path, int levels, Format format, Pool pool,
+                                 GfxTexture** out);
+// One 0xAARRGGBB colour in a format's bytes (2, 3 or 4 of them, little-endian).
+void Gfx_PackColor(Format format, uint32_t argb, uint8_t* out);
+
 // The window a device draws into: moves and sizes it (no repaint), and reports its
 // client area's screen position and size.
 void Gfx_SetWindowFrame(uint32_t window, int x, int y, int w, int h);

@@ -365,6 +365,112 @@ TEST_F(GfxDeviceTest, SmallDrawsAreBatchedIntoFewBackendDraws) {
     EXPECT_LE(dev->stats().backendDraws, 2u);
 }
 
+// One 1 x 1 texture of a colour, for the combiner cases.
+GfxTexture* SolidTexture(GfxDevice* dev, uint32_t argb) {
+    GfxTexture* t = nullptr;
+    EXPECT_EQ(dev->CreateTexture(1, 1, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t), GFX_OK);
+    LockedRect lr;
+    t->LockRect(0, &lr, nullptr, 0);
+    *static_cast<uint32_t*>(lr.bits) = argb;
+    t->UnlockRect(0);
+    return t;
+}
+
+TEST_F(GfxDeviceTest, TextureStagesCombineAsConfigured) {
+    GfxTexture* red = SolidTexture(dev, 0x80FF0000u);   // half-transparent red
+    GfxTexture* mask = SolidTexture(dev, 0x00000000u);  // fully transparent
+    dev->SetRenderState(RS_ALPHABLENDENABLE, 1);
+    dev->SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+    dev->SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    struct StageSetup {
+        uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    };
+    struct Case {
+        const char* what;
+        StageSetup s0, s1;
+        GfxTexture* t1;
+        uint32_t tfactor, diffuse, expected;
+    } cases[] = {
+        {"texture alpha blends", {TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT},
+         {TOP_DISABLE, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, TA_TEXTURE, TA_CURRENT}, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x800000},
+        {"alpha from the factor", {TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG2, TA_TEXTURE, TA_TFACTOR},
+         {TOP_DISABLE, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, TA_TEXTURE, TA_CURRENT}, nullptr, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF0000},
+        {"colour times diffuse", {TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE},
+         {TOP_DISABLE, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, TA_TEXTURE, TA_CURRENT}, nullptr, 0, 0xFF808080u, 0x800000},
+        {"mask stage takes the alpha", {TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT},
+         {TOP_SELECTARG2, TA_TEXTURE, TA_CURRENT, TOP_SELECTARG1, TA_TEXTURE, TA_CURRENT}, mask, 0, 0xFFFFFFFFu, 0x000000},
+        {"blend by texture alpha", {TOP_BLENDTEXTUREALPHA, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE},
+         {TOP_DISABLE, TA_TEXTURE, TA_CURRENT, TOP_DISABLE, TA_TEXTURE, TA_CURRENT}, nullptr, 0, 0xFF0000FFu, 0x80007F},
+    };
+    for (const Case& c : cases) {
+        dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 0, 0);
+        const StageSetup* st[2] = {&c.s0, &c.s1};
+        for (int s = 0; s < 2; ++s) {
+            dev->SetTextureStageState(s, TSS_COLOROP, st[s]->colorOp);
+            dev->SetTextureStageState(s, TSS_COLORARG1, st[s]->colorArg1);
+            dev->SetTextureStageState(s, TSS_COLORARG2, st[s]->colorArg2);
+            dev->SetTextureStageState(s, TSS_ALPHAOP, st[s]->alphaOp);
+            dev->SetTextureStageState(s, TSS_ALPHAARG1, st[s]->alphaArg1);
+            dev->SetTextureStageState(s, TSS_ALPHAARG2, st[s]->alphaArg2);
+        }
+        dev->SetTexture(0, red);
+        dev->SetTexture(1, c.t1);
+        dev->SetRenderState(RS_TEXTUREFACTOR, c.tfactor);
+        Quad(0, 0, 8, 8, 0.5f, c.diffuse);
+        uint32_t got = Pixel(4, 4);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(static_cast<int>((got >> (8 * ch)) & 255), static_cast<int>((c.expected >> (8 * ch)) & 255), 2)
+                << c.what;
+    }
+    // The alpha test compares against ref / 255.
+    dev->SetTexture(1, nullptr);
+    dev->SetTextureStageState(1, TSS_COLOROP, TOP_DISABLE);
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    dev->SetRenderState(RS_ALPHABLENDENABLE, 0);
+    dev->SetRenderState(RS_ALPHATESTENABLE, 1);
+    dev->SetRenderState(RS_ALPHAFUNC, CMP_GREATEREQUAL);
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 0, 0);
+    dev->SetRenderState(RS_ALPHAREF, 129);  // texel alpha 128: discarded
+    Quad(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(4, 4), 0u);
+    dev->SetRenderState(RS_ALPHAREF, 128);
+    Quad(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    red->Release();
+    mask->Release();
+}
+
+TEST_F(GfxDeviceTest, ShaderTextReadsConstantRegisters) {
+    GfxShader* vs = nullptr;
+    GfxShader* ps = nullptr;
+    ASSERT_EQ(dev->CreateVertexShader("void vx_main() {\n"
+                                      "  vec4 p = vec4(in_pos.xyz, 1.0);\n"
+                                      "  vx_position(vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), dot(p, c[3])));\n"
+                                      "}\n",
+                                      &vs),
+              GFX_OK);
+    ASSERT_EQ(dev->CreatePixelShader("void vx_main() { out_color = c[1]; }\n", &ps), GFX_OK);
+    dev->SetVertexShader(vs);
+    dev->SetPixelShader(ps);
+    // Rows of the transposed identity: clip = position; z = 0.5.
+    const float vsc[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
+    dev->SetVertexShaderConstantF(0, &vsc[0][0], 4);
+    const float colour[2][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}};
+    dev->SetPixelShaderConstantF(0, &colour[0][0], 2);
+    struct P3 {
+        float x, y, z;
+    } tri[3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}};  // the top-left half of the screen
+    dev->SetFVF(FVF_XYZ);
+    ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLELIST, 1, tri, sizeof(P3)), GFX_OK);
+    EXPECT_EQ(Pixel(2, 2), 0x00FF00u);
+    EXPECT_EQ(Pixel(kW - 2, kH - 2), 0u);
+    dev->SetVertexShader(nullptr);
+    dev->SetPixelShader(nullptr);
+    vs->Release();
+    ps->Release();
+}
+
 TEST(GfxCaps, OverridesApplyByKey) {
     Caps caps;
     EXPECT_TRUE(Gfx_ApplyCapsOverrides(&caps, "vs=1.1,ps=1.4,twosided=0,aniso=0"));
@@ -378,3 +484,32 @@ TEST(GfxCaps, OverridesApplyByKey) {
 }
 
 }  // namespace
+
+TEST(GfxImage, TexturesLoadFromImageFilesWithTheirMips) {
+    GfxSystem system(GfxSystem::Recording);
+    GfxDevice* dev = nullptr;
+    PresentParams pp;
+    pp.backBufferWidth = 16;
+    pp.backBufferHeight = 16;
+    ASSERT_EQ(system.CreateDevice(0, 0, pp, &dev), GFX_OK);
+    // 4 x 2: the left half red, the right half white.
+    std::vector<uint32_t> pixels = {0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                    0xFFFF0000u, 0xFFFF0000u, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    ASSERT_TRUE(Gfx_WritePng("img.png", pixels, 4, 2));
+    GfxTexture* tex = nullptr;
+    ASSERT_EQ(Gfx_CreateTextureFromFile(dev, "img.png", 0, FMT_R5G6B5, POOL_MANAGED, &tex), GFX_OK);
+    ASSERT_EQ(tex->levelCount(), 3);
+    EXPECT_EQ(tex->levelSurface(1)->width(), 2);
+    EXPECT_EQ(tex->levelSurface(1)->height(), 1);
+    auto texel = [&](int level, int x) {
+        GfxSurface* s = tex->levelSurface(level);
+        return reinterpret_cast<const uint16_t*>(s->bits())[x];
+    };
+    EXPECT_EQ(texel(0, 0), 0xF800);
+    EXPECT_EQ(texel(0, 3), 0xFFFF);
+    EXPECT_EQ(texel(1, 0), 0xF800);
+    EXPECT_EQ(texel(2, 0), 0xFBEF);  // the average: (255, 127, 127)
+    tex->Release();
+    EXPECT_EQ(Gfx_CreateTextureFromFile(dev, "missing.png", 1, FMT_A8R8G8B8, POOL_MANAGED, &tex), GFXERR_NOTAVAILABLE);
+    dev->Release();
+}

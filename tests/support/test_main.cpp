@@ -7,7 +7,16 @@
 #include <filesystem>
 #include <string>
 
+// The display and sound libraries keep allocations until exit; leak reports would only
+// show theirs.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
+    // The layer's headless settings, for this process and every game it starts.
+    setenv("VORNAK_VIDEO", "offscreen", 0);
+    setenv("VORNAK_AUDIO", "null", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
     if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) return 2;
