@@ -471,6 +471,55 @@ TEST_F(GfxDeviceTest, ShaderTextReadsConstantRegisters) {
     ps->Release();
 }
 
+TEST_F(GfxDeviceTest, BufferDrawsUseBaseVertexAndKeepCpuCopies) {
+    // Transformed triangles through identity matrices: clip space = position.
+    struct P3 {
+        float x, y, z;
+    };
+    GfxBuffer* vb = nullptr;
+    GfxBuffer* ib = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(8 * sizeof(P3), USAGE_WRITEONLY, FVF_XYZ, POOL_MANAGED, &vb), GFX_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, USAGE_WRITEONLY, FMT_INDEX16, POOL_MANAGED, &ib), GFX_OK);
+    void* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), GFX_OK);
+    auto* v = static_cast<P3*>(p);
+    // Vertices 0..3: a far-off quad; 4..7: the top-left quarter of the screen.
+    for (int i = 0; i < 4; ++i) v[i] = {5, 5, 0.5f};
+    v[4] = {-1, 1, 0.5f};
+    v[5] = {0, 1, 0.5f};
+    v[6] = {-1, 0, 0.5f};
+    v[7] = {0, 0, 0.5f};
+    vb->Unlock();
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), GFX_OK);
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};  // both clockwise on screen
+    std::memcpy(p, idx, sizeof idx);
+    ib->Unlock();
+    // A write-only managed buffer still reads back what was written.
+    ASSERT_EQ(vb->Lock(4 * sizeof(P3), sizeof(P3), &p, LOCK_READONLY), GFX_OK);
+    EXPECT_FLOAT_EQ(static_cast<P3*>(p)->x, -1.0f);
+    vb->Unlock();
+    dev->SetFVF(FVF_XYZ);
+    dev->SetStreamSource(0, vb, 0, sizeof(P3));
+    dev->SetIndices(ib);
+    dev->SetRenderState(RS_CULLMODE, CULL_CCW);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 4, 0, 4, 0, 2), GFX_OK);
+    EXPECT_EQ(Pixel(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(kW / 2 + 4, 4), 0u);
+    EXPECT_EQ(Pixel(4, kH / 2 + 4), 0u);
+    // Mirrored geometry culls under CW instead.
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 0, 0);
+    dev->SetRenderState(RS_CULLMODE, CULL_CW);
+    dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 4, 0, 4, 0, 2);
+    EXPECT_EQ(Pixel(4, 4), 0u);
+    // An index past the vertex buffer is refused, not drawn.
+    EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 6, 0, 4, 0, 2), GFXERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 4, 2), GFXERR_INVALIDCALL);
+    dev->SetStreamSource(0, nullptr, 0, 0);
+    dev->SetIndices(nullptr);
+    vb->Release();
+    ib->Release();
+}
+
 TEST(GfxCaps, OverridesApplyByKey) {
     Caps caps;
     EXPECT_TRUE(Gfx_ApplyCapsOverrides(&caps, "vs=1.1,ps=1.4,twosided=0,aniso=0"));
