@@ -60,6 +60,22 @@ void SetStage0(GfxTexture* t) {
     if (GfxDevice* d = Card_Device()) d->SetTexture(0, t);
 }
 
+// The single-texture 2D preset shared by the area and whole-texture draws.
+void Begin2DTextured(int blend) {
+    Card_SetSingleTexture();
+    if (blend) Card_SetBlendMode(5, 255);
+    Card_Set2DAlphaTest(blend, 1);
+}
+
+// The preset, the texture and a white quad over a source area scaled by `scale`.
+void BeginAreaQuad(CardVertex* v, VideoTexture* tex, int blend, float x, float y, float w, float h, float sx, float sy,
+                   float sw, float sh, float scale) {
+    Begin2DTextured(blend);
+    SetStage0(Tex(tex));
+    Corners(v, x, y, w, h, kWhite, kWhite);
+    AreaUV(v, tex, sx, sy, sw * scale, sh * scale);
+}
+
 }  // namespace
 
 void Card_Clear(int kind, int, int, int, int, int r, int g, int b, float depth) {
@@ -78,25 +94,15 @@ void Card_DrawTextureArea(VideoTexture* tex, int blend, float x, float y, float 
 
 void Card_DrawTextureAreaScaled(VideoTexture* tex, int blend, float x, float y, float w, float h, float sx, float sy,
                                 float sw, float sh, float scale) {
-    Card_SetSingleTexture();
-    if (blend) Card_SetBlendMode(5, 255);
-    Card_Set2DAlphaTest(blend, 1);
-    SetStage0(Tex(tex));
     CardVertex v[4];
-    Corners(v, x, y, w, h, kWhite, kWhite);
-    AreaUV(v, tex, sx, sy, sw * scale, sh * scale);
+    BeginAreaQuad(v, tex, blend, x, y, w, h, sx, sy, sw, sh, scale);
     DrawStrip(v);
 }
 
 void Card_DrawTextureAreaRotated(VideoTexture* tex, int blend, float x, float y, float w, float h, float sx, float sy,
                                  float sw, float sh, float scale, int angle) {
-    Card_SetSingleTexture();
-    if (blend) Card_SetBlendMode(5, 255);
-    Card_Set2DAlphaTest(blend, 1);
-    SetStage0(Tex(tex));
     CardVertex v[4];
-    Corners(v, x, y, w, h, kWhite, kWhite);
-    AreaUV(v, tex, sx, sy, sw * scale, sh * scale);
+    BeginAreaQuad(v, tex, blend, x, y, w, h, sx, sy, sw, sh, scale);
     float cx = x + w / 2, cy = y + h / 2;
     const int offsets[4] = {640, 896, 384, 128};
     for (int i = 0; i < 4; ++i) {
@@ -109,17 +115,12 @@ void Card_DrawTextureAreaRotated(VideoTexture* tex, int blend, float x, float y,
 
 void Card_DrawTextureAreaMasked(VideoTexture* tex, int blend, float x, float y, float w, float h, float sx, float sy,
                                 float sw, float sh, float scale, VideoTexture* mask, float mx, float my) {
-    Card_SetSingleTexture();
-    if (blend) Card_SetBlendMode(5, 255);
-    Card_Set2DAlphaTest(blend, 1);
+    CardVertex v[4];
+    BeginAreaQuad(v, tex, blend, x, y, w, h, sx, sy, sw, sh, scale);
     Card_BeginMaskedStates();
     GfxDevice* d = Card_Device();
     if (!d) return;
-    d->SetTexture(0, Tex(tex));
     d->SetTexture(1, Tex(mask));
-    CardVertex v[4];
-    Corners(v, x, y, w, h, kWhite, kWhite);
-    AreaUV(v, tex, sx, sy, sw * scale, sh * scale);
     float mu0 = (mx + 0.5f) / TexW(mask), mu1 = (mx + sw) / TexW(mask);
     float mv0 = (my + 0.5f) / TexH(mask), mv1 = (my + sh) / TexH(mask);
     const float us[4] = {mu0, mu1, mu0, mu1}, vs[4] = {mv0, mv0, mv1, mv1};
@@ -172,9 +173,7 @@ void Card_DrawTextureQuad(VideoTexture* tex, float x, float y, float w, float h)
 }
 
 void Card_DrawTexture(VideoTexture* tex, int blend, float x, float y, float w, float h) {
-    Card_SetSingleTexture();
-    if (blend) Card_SetBlendMode(5, 255);
-    Card_Set2DAlphaTest(blend, 1);
+    Begin2DTextured(blend);
     Card_DrawTextureQuad(tex, x, y, w, h);
 }
 
