@@ -615,6 +615,43 @@ GfxSystem* Gfx_Create(int sdkVersion);
 // GFXERR_NOTAVAILABLE.
 Result Gfx_CreateTextureFromFile(GfxDevice* device, const std::string& path, int levels, Format format, Pool pool,
                                  GfxTexture** out);
+// An effect file: GLSL text of this layer's shape in two sections, with its named
+// parameters declared in front:
+//   #param <name> <pixel constant register>     (floats, 4 per register)
+//   #texture <name> <stage>
+//   #vertex   ...vertex shader text...   (optional: the fixed-function stage serves)
+//   #pixel    ...pixel shader text...
+// One technique of one pass. Begin saves the device's shaders and End restores them.
+class GfxEffect {
+public:
+    ~GfxEffect();
+    // Sets a parameter by name: floats of a #param, or a texture (pass the GfxTexture*
+    // as data with bytes 0) of a #texture. False for an unknown name.
+    bool SetValue(const char* name, const void* data, uint32_t bytes);
+    bool SetTexture(const char* name, GfxTexture* texture);
+    Result Begin(uint32_t* passes);
+    Result BeginPass(uint32_t pass);
+    Result EndPass();
+    Result End();
+
+private:
+    friend Result Gfx_CreateEffectFromText(GfxDevice*, const std::string&, GfxEffect**, std::string*);
+    GfxDevice* m_device = nullptr;
+    GfxShader* m_vs = nullptr;
+    GfxShader* m_ps = nullptr;
+    GfxShader* m_savedVs = nullptr;
+    GfxShader* m_savedPs = nullptr;
+    struct Param {
+        std::string name;
+        int reg = 0;
+        bool texture = false;
+    };
+    std::vector<Param> m_params;
+};
+// Builds an effect from its text; on failure the reason is in `error`.
+Result Gfx_CreateEffectFromText(GfxDevice* device, const std::string& text, GfxEffect** out, std::string* error);
+Result Gfx_CreateEffectFromFile(GfxDevice* device, const std::string& path, GfxEffect** out, std::string* error);
+
 // One 0xAARRGGBB colour in a format's bytes (2, 3 or 4 of them, little-endian).
 void Gfx_PackColor(Format format, uint32_t argb, uint8_t* out);
 

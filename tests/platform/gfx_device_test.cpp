@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -518,6 +519,36 @@ TEST_F(GfxDeviceTest, BufferDrawsUseBaseVertexAndKeepCpuCopies) {
     dev->SetIndices(nullptr);
     vb->Release();
     ib->Release();
+}
+
+TEST_F(GfxDeviceTest, EffectParametersReachTheirRegistersAndStages) {
+    GfxEffect* fx = nullptr;
+    std::string error;
+    ASSERT_EQ(Gfx_CreateEffectFromText(dev,
+                                       "#param tint 3\n#texture tex1 0\n"
+                                       "#pixel\nvoid vx_main() { out_color = texture(s0, v_tex0) * c[3]; }\n",
+                                       &fx, &error),
+              GFX_OK)
+        << error;
+    GfxTexture* red = SolidTexture(dev, 0xFFFF0000u);
+    const float tint[4] = {0.5f, 1, 1, 1};
+    EXPECT_TRUE(fx->SetValue("tint", tint, sizeof tint));
+    EXPECT_TRUE(fx->SetTexture("tex1", red));
+    EXPECT_FALSE(fx->SetValue("nothing", tint, sizeof tint));
+    uint32_t passes = 0;
+    fx->Begin(&passes);
+    EXPECT_EQ(passes, 1u);
+    fx->BeginPass(0);
+    Quad(0, 0, 8, 8, 0.5f, 0xFFFFFFFFu);
+    fx->EndPass();
+    fx->End();
+    EXPECT_EQ(dev->pixelShader, nullptr);
+    EXPECT_NEAR(static_cast<int>(Pixel(4, 4) >> 16), 128, 1);
+    delete fx;
+    red->Release();
+    EXPECT_EQ(Gfx_CreateEffectFromText(dev, "#param x 99\n#pixel\nvoid vx_main() {}\n", &fx, &error),
+              GFXERR_INVALIDCALL);
+    EXPECT_EQ(Gfx_CreateEffectFromFile(dev, "missing.fx", &fx, &error), GFXERR_NOTAVAILABLE);
 }
 
 TEST(GfxCaps, OverridesApplyByKey) {
