@@ -208,3 +208,17 @@ TEST(CardFrame, ResetFailsWhileDefaultPoolResourcesLive) {
     EXPECT_EQ(CC_ResetCardForNewResolution(&API, 801, 600), 0);
     EXPECT_TRUE(LogHas("CC_ResetCardForNewResolution(801x600) BOGUS APP EXIT"));
 }
+
+TEST(CardFrame, CanvasCopiesReachingPastTheScreenAreKeptToIt) {
+    ASSERT_TRUE(OpenCard(Backend::Gl));
+    SettleFrames();
+    for (int y = 470; y < 480; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(gCanvas->pixels) + y * gCanvas->pitch);
+        for (int x = 630; x < 640; ++x) row[x] = 0xFFFF;
+    }
+    ASSERT_NE(Card_QueueCanvasCopyKeyed(630, 470, 40, 40), nullptr);
+    ASSERT_NE(Card_QueueCanvasCopyKeyed(-20, -20, 10, 10), nullptr);  // wholly outside: nothing
+    ClearedFrame(0, 0, 0);
+    EXPECT_EQ(PresentedPixel(639, 479), 0xF8FCF8u);
+    EXPECT_EQ(PresentedPixel(629, 479), 0u);
+}
