@@ -471,10 +471,8 @@ private:
         uint32_t verts = m_batchVerts;
         m_batchVerts = 0;
         if (ApplyState(stride)) {
-            glBindBuffer(GL_ARRAY_BUFFER, m_stream);
-            glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);  // orphan
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_batch.size()), m_batch.data());
-            SetAttribs(m_layout, stride, 0);
+            uint32_t at = StreamWrite(m_batch.data(), m_batch.size());
+            SetAttribs(m_layout, stride, at);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts));
             ++m_stats.backendDraws;
         }
@@ -486,10 +484,8 @@ private:
         if (!ApplyState(stride)) return;
         size_t bytes = static_cast<size_t>(vertexCount) * stride;
         if (bytes > kStreamBytes) return;
-        glBindBuffer(GL_ARRAY_BUFFER, m_stream);
-        glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v);
-        SetAttribs(m_layout, stride, 0);
+        uint32_t at = StreamWrite(v, bytes);
+        SetAttribs(m_layout, stride, at);
         uint32_t n = static_cast<uint32_t>(Gfx_PrimitiveVertexCount(type, static_cast<int>(count)));
         if (indices) {
             uint32_t isz = indexFormat == FMT_INDEX32 ? 4 : 2;
@@ -500,6 +496,20 @@ private:
             glDrawArrays(GlPrimitive(type), 0, static_cast<GLsizei>(n));
         }
         ++m_stats.backendDraws;
+    }
+
+    // Appends bytes to the stream buffer and returns their offset; a full buffer is
+    // orphaned and refilled from the start, so data in flight is never overwritten.
+    uint32_t StreamWrite(const void* data, size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_stream);
+        size_t at = (m_streamAt + 255) & ~static_cast<size_t>(255);
+        if (at + bytes > kStreamBytes) {
+            glBufferData(GL_ARRAY_BUFFER, kStreamBytes, nullptr, GL_STREAM_DRAW);
+            at = 0;
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+        m_streamAt = at + bytes;
+        return static_cast<uint32_t>(at);
     }
 
     void UploadDirty(GfxBuffer* b) {
@@ -954,6 +964,7 @@ private:
     std::unordered_map<GLuint, GLuint> m_targetFbos;
     std::vector<uint8_t> m_batch;
     uint32_t m_batchStride = 0, m_batchVerts = 0;
+    size_t m_streamAt = 0;
 };
 
 bool s_snapSinkInstalled = false;
