@@ -5,7 +5,6 @@
 
 #include "net/net_state.h"
 #include "platform/sys/files.h"
-#include "render/card_pending.h"
 #include "render/card_device.h"
 #include "render/screen.h"
 #include "shell/bindings.h"
@@ -14,8 +13,6 @@
 #include "shell/entry.h"
 #include "shell/player_input.h"
 
-ConfigRecord gConfig;
-ConfigRecord gConfigBackup;
 int32_t gDesktopWidth = 0;
 int32_t gDesktopHeight = 0;
 
@@ -41,9 +38,9 @@ int32_t gAmbientSoundsOn = 1;
 namespace {
 
 constexpr const char* kConfigFile = "config.dat";
-constexpr int32_t kDefaults[kConfigFields] = {
+constexpr ConfigRecord kDefaults = {{
     1, 1, 1, 0, 50, 50, 0, 0, 0, 50, 1280, 1024, 60, 0, 1, 25, 1, 0, 50, 100, 100, 50, 100, 100, 100,
-};
+}};
 constexpr int kWindowedWidth = 1280;
 constexpr int kWindowedHeight = 1024;
 
@@ -131,7 +128,12 @@ void ApplyVolumes() {
 
 }  // namespace
 
-void Config_SetDefaults(ConfigRecord* record) { std::memcpy(record->v, kDefaults, sizeof kDefaults); }
+// Before any read the record holds the defaults, so a short file leaves default values in
+// the fields past its end.
+ConfigRecord gConfig = kDefaults;
+ConfigRecord gConfigBackup;
+
+void Config_SetDefaults(ConfigRecord* record) { *record = kDefaults; }
 
 void Config_ToBytes(const ConfigRecord& record, uint8_t out[kConfigBytes]) {
     ByteWriter w;
@@ -158,7 +160,7 @@ int ConfigGamma_Load() {
     ApplyGameRules();
     ApplyMouseAndCamera();
     gShadowSwitch = static_cast<float>(gConfig.v[CFG_SHADOWS]);
-    if (!Card_D3DCapable()) {
+    if (!gD3DCapable) {
         DebugLog("KORVEX: VIDEO CARD NOT D3D CAPABLE");
         return 0;
     }
@@ -173,7 +175,8 @@ int ConfigGamma_Load() {
         gScreenWidth = gDesktopWidth > 0 ? gDesktopWidth : kWindowedWidth;
         gScreenHeight = gDesktopHeight > 0 ? gDesktopHeight : kWindowedHeight;
     }
-    Card_SetDisplayGlobals(gScreenWidth, gScreenHeight, gConfig.v[CFG_REFRESH]);
+    gScreenRefresh = gConfig.v[CFG_REFRESH];
+    gScreenBits = 32;
     gD3DActive = 1;
     return 1;
 }
@@ -181,7 +184,7 @@ int ConfigGamma_Load() {
 void LoadCONFIG() {
     std::memset(&gConfigBackup, 0, sizeof gConfigBackup);
     ReadOrDefaultWithDesktop();
-    if (!Card_D3DCapable()) FatalError("KORVEX: D3D GRAPHICS FAILURE OR NO 3D CARD FOUND");
+    if (!gD3DCapable) FatalError("KORVEX: D3D GRAPHICS FAILURE OR NO 3D CARD FOUND");
     if (gWindowedMode) {
         gConfig.v[CFG_WIDTH] = kWindowedWidth;
         gConfig.v[CFG_HEIGHT] = kWindowedHeight;

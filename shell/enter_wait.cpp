@@ -1,6 +1,7 @@
 // Waiting for Enter under the fatal-error and status-message boxes.
 #include "platform/input/input.h"
 #include "render/card_device.h"
+#include "render/card_frame.h"
 #include "render/card_pending.h"
 #include "shell/bindings.h"
 #include "shell/entry.h"
@@ -18,7 +19,7 @@ void WaitWhileEnter(bool down) {
     while (EnterDown() == down && !gQuitGame) {
         if (gD3DActive) Card_BeginFrame();
         IdleService();
-        if (gD3DActive) Card_EndFrame(0);
+        if (gD3DActive) Card_EndFrame();
     }
 }
 

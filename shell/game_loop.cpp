@@ -9,6 +9,7 @@
 #include "net/net_state.h"
 #include "platform/sys/files.h"
 #include "render/card_device.h"
+#include "render/card_frame.h"
 #include "render/card_pending.h"
 #include "render/cursor.h"
 #include "render/screen.h"
@@ -252,7 +253,7 @@ void MainMenu_Run() {
         } else if (r < 0) {
             highlighted = -r - 1;
         }
-        if (gD3DActive) Card_EndFrame(0);
+        if (gD3DActive) Card_EndFrame();
         if (playExtraMovie) {
             gMovieInterrupted = 0;
             PlayMovie(MOVIE_EXTRA);

@@ -3,7 +3,17 @@
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "platform/sys/sys.h"
+#include "platform/gfx/gfx.h"
+#include "render/card_device.h"
+#include "render/card_draw.h"
+#include "render/card_frame.h"
 #include "render/card_pending.h"
+#include "render/model_draw.h"
+#include "render/model_manager.h"
+#include "render/overlay.h"
+#include "render/screen_effects.h"
+#include "render/shadow_volumes.h"
+#include "render/view.h"
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "shell/debug_log.h"
@@ -20,8 +30,6 @@ int32_t gSavedShadowVertices = 0;
 
 namespace {
 constexpr int kKeyF4 = 0x3E;
-constexpr int kDeviceOk = 0;
-constexpr int kDeviceNotReset = 2;
 constexpr int kLostDeviceWaitUs = 500;
 }  // namespace
 
@@ -84,7 +92,11 @@ void QRTZ_LostDevice_ReleaseResources() {
     gSavedShadowVertices = Shadow_VertexCapacity();
     Shadow_ReleaseBuffers();
     DebugLog("QRTZ_LostDevice_ReleaseResources(): RELEASE TEMP VERTEX BUFFER");
-    remaining += Model_ReleaseTempVertexBuffer();
+    if (gModelDynamicVB) {
+        remaining += static_cast<int32_t>(gModelDynamicVB->Release());
+        gModelDynamicVB = nullptr;
+    }
+    gModelDynamicVBUsed = 0;
     if (remaining > 0) DebugLog("QRTZ_LostDevice_ReleaseResources():: **** REFCOUNT ERROR: %d > 0 ****", remaining);
     DebugLog("QRTZ_LostDevice_ReleaseResources(): DONE");
 }
@@ -117,24 +129,26 @@ void QRTZ_LostDevice_Reset() {
     for (;;) {
         FramePacing_Sleep(kLostDeviceWaitUs);
         PumpMessages();
-        int result = Card_TestCooperativeLevel();
-        if (result == kDeviceOk || result == kDeviceNotReset) break;
+        plat::GfxDevice* device = Card_Device();
+        plat::Result result = device ? device->TestCooperativeLevel() : plat::GFX_OK;
+        if (result == plat::GFX_OK || result == plat::GFXERR_DEVICENOTRESET) break;
     }
     DebugLog("QRTZ_LostDevice_Reset(): TEST COOPERATIVE LEVEL *DEVICE READY FOR RESET*");
-    DebugLog("QRTZ_LostDevice_Reset(): FORMAT: %d SCREEN: %dx%d", Card_DisplayFormat(), gScreenWidth, gScreenHeight);
+    DebugLog("QRTZ_LostDevice_Reset(): FORMAT: %d SCREEN: %dx%d", static_cast<int>(API.displayFormat), API.pickedWidth,
+             API.pickedHeight);
     Card_ClearOverlays();
     SuspendZEMModelAnimations();
     DebugLog("QRTZ_LostDevice_Reset(): DONE GRANNY");
     ZEMGranny_Shutdown();
     DebugLog("QRTZ_LostDevice_Reset(): SET TIMER THREAD INACTIVE");
-    if (D3DTimer_GetActive()) Card_SetTimerActive(2);
+    if (Card_TimerIsActive()) Card_SetTimerActive(2);
     DebugLog("QRTZ_LostDevice_Reset(): SHOW MOUSE FALSE");
     Cursor_Show(0);
     Cursor_Hide();
     DebugLog("QRTZ_LostDevice_Reset(): CALLING> QRTZ_LostDevice_ReleaseResources()");
     QRTZ_LostDevice_ReleaseResources();
     DebugLog("QRTZ_LostDevice_Reset(): CALLING> CC_ResetCardForNewResolution()");
-    if (!CC_ResetCardForNewResolution(gScreenWidth, gScreenHeight)) {
+    if (!CC_ResetCardForNewResolution(&API, gScreenWidth, gScreenHeight)) {
         DebugLog("QRTZ_LostDevice_Reset(): CC_ResetCardForNewResolution() *FAILURE*");
         gGameState = GS_EXIT;
         return;
@@ -143,14 +157,14 @@ void QRTZ_LostDevice_Reset() {
     QRTZ_LostDevice_RestoreResources();
     DebugLog("QRTZ_LostDevice_Reset(): CLEAR VIDEO BUFFERS");
     for (int i = 0; i < 2; ++i) {
-        Card_Clear(0);
-        Card_Present();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+        if (plat::GfxDevice* device = Card_Device()) device->Present(nullptr, nullptr);
     }
     DebugLog("QRTZ_LostDevice_Reset(): USE MOUSE POINTER MPNTR_PNTR");
     Cursor_Set(MPNTR_PNTR);
     DebugLog("QRTZ_LostDevice_Reset(): INIT GRANNY");
     ZEMGranny_Init();
-    Card_ViewSetZoom(Card_ViewZoom());
+    Card_ViewSetZoom(&gMainView, gMainView.zoom);
     ResumeZEMModelAnimations();
     FrameClock_Reset(0);
     DebugLog("QRTZ_LostDevice_Reset(): RESUME MUSIC");

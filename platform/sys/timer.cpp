@@ -18,6 +18,16 @@ struct PeriodicTimer {
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
+
+    // A timer still running at process exit is stopped here.
+    ~PeriodicTimer() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
 };
 
 std::mutex s_tableLock;
@@ -73,12 +83,7 @@ bool Timer_Kill(uint32_t id) {
         timer = std::move(it->second);
         s_timers.erase(it);
     }
-    {
-        std::lock_guard<std::mutex> guard(timer->lock);
-        timer->stop = true;
-    }
-    timer->wake.notify_all();
-    if (timer->thread.joinable()) timer->thread.join();
+    timer.reset();  // stops and joins the thread
     return true;
 }
 

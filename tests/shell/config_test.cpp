@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "render/card_device.h"
 #include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -12,6 +13,12 @@
 #include "tests/support/game_run.h"
 
 namespace {
+// The start-up probe found a usable device in every case here.
+struct ProbedDevice : ::testing::Environment {
+    void SetUp() override { gD3DCapable = 1; }
+};
+const auto* const s_probed = ::testing::AddGlobalTestEnvironment(new ProbedDevice);
+
 std::vector<uint8_t> ReadBytes(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "net/net_state.h"
-#include "render/card_pending.h"
+#include "platform/gfx/gfx.h"
+#include "render/card_device.h"
+#include "render/shadow_volumes.h"
+#include "tests/render/card_fixture.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
@@ -18,14 +21,17 @@ vxtest::GameRun Log() {
 
 TEST(LostDevice, RecoveryRunsInOrder) {
     gFullScreen = 3;
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl));
     Shadow_ReserveIndices(300);
     Shadow_ReserveVertices(900);
-    const int results[] = {1, 1, 2};  // lost, lost, can be reset
-    CardPending_SetCooperativeResults(results, 3);
+    plat::Gfx_InjectDeviceLoss();
     DebugLog_Clear();
-    QRTZ_LostDevice_Reset();
+    // The present of this frame reports the loss and runs the recovery.
+    Card_BeginFrame();
+    Card_EndFrame();
     vxtest::GameRun run = Log();
     EXPECT_TRUE(run.hasInOrder({
+        "Card_RenderScene(): *** DEVICE LOST ERROR ***  CALLING> QRTZ_LostDevice_Reset()",
         "QRTZ_LostDevice_Reset(): BEGIN",
         "QRTZ_LostDevice_Reset(): PAUSE MUSIC",
         "QRTZ_LostDevice_Reset(): TEST COOPERATIVE LEVEL LOOP BEGIN",
@@ -58,9 +64,10 @@ TEST(LostDevice, RecoveryRunsInOrder) {
         "QRTZ_LostDevice_Reset(): DONE",
     })) << run.logText();
     EXPECT_EQ(run.find("QRTZ_LostDevice_ReleaseResources():: **** REFCOUNT ERROR: 0 > 0 ****"), -1);
-    // The shadow buffers come back at their old sizes.
+    // The shadow buffers come back at their old sizes, and the device works again.
     EXPECT_EQ(Shadow_IndexCapacity(), 300);
     EXPECT_EQ(Shadow_VertexCapacity(), 900);
+    EXPECT_EQ(Card_Device()->TestCooperativeLevel(), plat::GFX_OK) << run.logText();
 }
 
 TEST(LostDevice, WindowedModeOnlyLogsAndFailedResetExits) {
@@ -69,12 +76,17 @@ TEST(LostDevice, WindowedModeOnlyLogsAndFailedResetExits) {
     QRTZ_LostDevice_Reset();
     EXPECT_EQ(Log().log, std::vector<std::string>{"QRTZ_LostDevice_Reset(): GDI MODE EXIT"});
 
+    // A default-pool resource that nobody releases makes the reset fail.
     gFullScreen = 3;
     gGameState = GS_MAIN;
-    CardPending_SetResetFails(true);
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl));
+    plat::GfxBuffer* stray = nullptr;
+    ASSERT_EQ(Card_Device()->CreateVertexBuffer(64, plat::USAGE_DYNAMIC, plat::FVF_XYZ, plat::POOL_DEFAULT, &stray),
+              plat::GFX_OK);
+    plat::Gfx_InjectDeviceLoss();
     DebugLog_Clear();
-    QRTZ_LostDevice_Reset();
-    CardPending_SetResetFails(false);
+    Card_BeginFrame();
+    Card_EndFrame();
     EXPECT_EQ(gGameState, GS_EXIT);
     vxtest::GameRun run = Log();
     EXPECT_EQ(run.log.back(), "QRTZ_LostDevice_Reset(): CC_ResetCardForNewResolution() *FAILURE*");

@@ -1,0 +1,19 @@
+// Model drawing: the shared material and the dynamic vertex buffer.
+#include "render/model_draw.h"
+
+#include "render/card_device.h"
+
+plat::GfxBuffer* gModelDynamicVB = nullptr;
+int32_t gModelDynamicVBUsed = 0;
+
+void SetZEMModelMaterial() {
+    plat::GfxDevice* d = Card_Device();
+    if (!d) return;
+    plat::Material m;
+    m.diffuse = {1, 1, 1, 1};
+    m.ambient = {1, 1, 1, 1};
+    m.specular = {1, 1, 1, 0};
+    m.emissive = {0, 0, 0, 0};
+    m.power = 2.5f;
+    d->SetMaterial(m);
+}

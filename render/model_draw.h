@@ -1,0 +1,15 @@
+// Model drawing: what the card layer's frame and device recovery reach of it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/gfx.h"
+
+// The shared dynamic vertex buffer of deformed meshes (default pool; released around a
+// device reset) and its fill count.
+extern plat::GfxBuffer* gModelDynamicVB;
+extern int32_t gModelDynamicVBUsed;
+
+// The one material of every model: diffuse, ambient and specular white (specular alpha
+// 0), no emission, power 2.5.
+void SetZEMModelMaterial();

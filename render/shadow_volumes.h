@@ -1,0 +1,10 @@
+// Stencil shadow volumes: the grow-only dynamic buffers (default pool).
+#pragma once
+
+#include <cstdint>
+
+int32_t Shadow_IndexCapacity();
+int32_t Shadow_VertexCapacity();
+void Shadow_ReserveIndices(int32_t count);
+void Shadow_ReserveVertices(int32_t count);
+void Shadow_ReleaseBuffers();
