@@ -1,0 +1,8 @@
+#include "shell/spoke_state.h"
+
+int32_t gSpokeNumber = 0;
+int32_t gSpokeHasTerrain = 0;
+float gLightmapStep = 32.0f;
+int32_t gWorldLightMode = -1;
+int32_t gWorldLightModePending = 0;
+int32_t gTextureDetail = 0;

@@ -1,0 +1,70 @@
+// The demo building of spoke 4: a hall and a room joined by a doorway with a door slid up
+// into the lintel, a raised room reached through a passage with three steps, a ledge on the
+// hall's west wall, a pillar in the room and a pool in the hall floor. Local units (1 unit =
+// 16 world units), floor at y = 0, rooms 192 high:
+//   hall   x -600..-100, z -500..300        doorway   x -140..140, z -200..-80, 112 high
+//   room   x  100..600,  z -500..100        passage   x 300..420,  z 60..340, 128 high
+//   upper  x  100..600,  z  300..800, floor y 48 (steps y 16, 32, 48 from z 180, 220, 260)
+//   ledge  x -600..-520, y 96..112, z -300..100   pillar x 300..380, z -300..-220
+//   pool   x -400..-250, y -64..0,  z 100..250 (water)
+//   door   model 1: x -20..20, y 0..112, z -200..-80, shown raised by 112 (open)
+#include "tools/kit/bsp_writer.h"
+#include "tools/kit/datakit.h"
+
+namespace kit {
+
+BspDescription DemoBuilding() {
+    BspDescription d;
+    auto box = [](float x0, float y0, float z0, float x1, float y1, float z1, int32_t contents) {
+        return BspBox{{x0, y0, z0}, {x1, y1, z1}, contents};
+    };
+    d.world = {
+        box(-600, 0, -500, -100, 192, 300, kBspEmpty),  // hall
+        box(100, 0, -500, 600, 192, 100, kBspEmpty),    // room
+        box(100, 48, 300, 600, 240, 800, kBspEmpty),    // upper room
+        box(-140, 0, -200, 140, 112, -80, kBspEmpty),   // doorway hall - room
+        box(300, 0, 60, 420, 128, 340, kBspEmpty),      // passage room - upper room
+        box(-400, -64, 100, -250, 0, 250, kBspWater),   // pool
+        box(300, 0, 180, 420, 16, 340, kBspSolid),      // steps
+        box(300, 0, 220, 420, 32, 340, kBspSolid),
+        box(300, 0, 260, 420, 48, 340, kBspSolid),
+        box(-600, 96, -300, -520, 112, 100, kBspSolid),  // ledge
+        box(300, 0, -300, 380, 192, -220, kBspSolid),    // pillar
+    };
+    BspBrushModel door;
+    door.boxes = {box(-20, 0, -200, 20, 112, -80, kBspSolid)};
+    door.origin[1] = 112;
+    door.entityKeys = "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
+    d.models.push_back(door);
+    d.lights = {{{-350, 160, -100}, 500}, {{350, 160, -200}, 500}, {{350, 200, 550}, 500}};
+    auto nav = [](float x, float y, float z, std::vector<int> links, uint16_t id) {
+        BspNavPoint p;
+        p.pos[0] = x;
+        p.pos[1] = y;
+        p.pos[2] = z;
+        p.links = std::move(links);
+        p.navId = id;
+        return p;
+    };
+    d.navPoints = {
+        nav(-350, 8, -100, {1}, 1),        // hall
+        nav(-160, 8, -140, {0, 2}, 2),     // west of the doorway
+        nav(160, 8, -140, {1, 3}, 3),      // east of the doorway
+        nav(200, 8, -50, {2, 4}, 4),       // room
+        nav(360, 8, 80, {3, 5}, 5),        // passage foot
+        nav(360, 56, 320, {4, 6}, 6),      // top of the steps
+        nav(350, 56, 550, {5}, 7),         // upper room
+    };
+    return d;
+}
+
+namespace {
+bool WriteDemoBuilding(const std::string& root, std::string* error) {
+    BspFiles files = BuildBsp(DemoBuilding());
+    return WriteBspPiece(root, kDemoBuildingName, files, BuildTwd(DemoTextures(), true), error);
+}
+}  // namespace
+
+}  // namespace kit
+
+VX_DEMO_STEP(bsp_demo_building, 20, kit::WriteDemoBuilding);

@@ -1,0 +1,334 @@
+// BSP pieces: the level file records, the loaded piece (`BSPMap`), the spoke's table of
+// pieces with its world grid, point contents, hull traces and the per-leaf object links.
+// Inside a piece all geometry is in local units: (world - origin) / 16.
+#pragma once
+
+#include <cstdint>
+
+struct GOBJ;
+struct NavPoint;
+struct LightRecord;
+struct Texlist;
+
+// ---- File records (one per lump entry; read field by field, little-endian) ----
+
+constexpr int BSP_HEADER_BYTES = 124;
+constexpr int BSP_LUMPS = 15;
+enum BSPLump {
+    LUMP_ENTITIES = 0,
+    LUMP_PLANES = 1,
+    LUMP_TEXTURES = 2,
+    LUMP_VERTEXES = 3,
+    LUMP_VISIBILITY = 4,
+    LUMP_NODES = 5,
+    LUMP_TEXINFO = 6,
+    LUMP_FACES = 7,
+    LUMP_LIGHTING = 8,
+    LUMP_CLIPNODES = 9,
+    LUMP_LEAFS = 10,
+    LUMP_MARKSURFACES = 11,
+    LUMP_EDGES = 12,
+    LUMP_SURFEDGES = 13,
+    LUMP_MODELS = 14,
+};
+// Stored record sizes of the lumps.
+constexpr int BSP_PLANE_BYTES = 20;
+constexpr int BSP_VERTEX_BYTES = 12;
+constexpr int BSP_NODE_BYTES = 32;
+constexpr int BSP_TEXINFO_BYTES = 52;
+constexpr int BSP_FACE_BYTES = 26;
+constexpr int BSP_CLIPNODE_BYTES = 12;
+constexpr int BSP_LEAF_BYTES = 32;
+constexpr int BSP_EDGE_BYTES = 8;
+constexpr int BSP_MODEL_BYTES = 68;
+constexpr int BSP_LIGHTMAPFACE_BYTES = 24;  // one ".lf" record
+
+// Leaf and clip-hull contents.
+constexpr int32_t CONTENTS_EMPTY = -1;
+constexpr int32_t CONTENTS_SOLID = -2;
+constexpr int32_t CONTENTS_WATER = -3;
+constexpr int32_t CONTENTS_LIQUID2 = -5;
+
+struct BSPPlane {
+    float normal[3];
+    float dist;
+    int32_t type;  // 0..2 axial x, y, z; 3..5 nearest to x, y, z
+};
+
+struct BSPNode {
+    int32_t planeIndex;
+    int32_t children[2];  // front, back; >= 0 node, c < 0 leaf -1 - c
+    int16_t mins[3];
+    int16_t maxs[3];
+    int32_t firstFace;
+    int32_t numFaces;
+};
+
+struct BSPClipNode {
+    int32_t planeIndex;
+    int32_t children[2];  // front, back; < 0 contents
+};
+
+struct BSPLeaf {
+    int32_t contents;
+    int32_t visOffset;  // -1: no row
+    int16_t mins[3];
+    int16_t maxs[3];
+    int32_t firstMarkSurface;
+    int32_t numMarkSurfaces;
+};
+
+constexpr int BSP_HULLS = 4;
+struct BSPModel {
+    float mins[3];
+    float maxs[3];
+    float origin[3];  // current displacement of a moving entity's model
+    int32_t headNode[BSP_HULLS];
+    int32_t visLeafs;
+    int32_t firstFace;
+    int32_t numFaces;
+    int32_t entityIndex;  // the BSPEntity using the model, -1 for none (file value ignored)
+};
+
+struct BSPVertex {
+    float point[3];
+};
+
+struct BSPEdge {
+    int32_t v[2];
+};
+
+struct BSPTexInfo {
+    float vecs[2][4];  // s axis + offset, t axis + offset
+    float origin[3];
+    int32_t flags;     // low 12 bits texture; 0x2000 special; 0x8000 water; 0x20000 normalised
+    int32_t mark;      // set while the texture archive rewrites the texture numbers
+};
+constexpr int32_t TEXINFO_TEXMASK = 0xFFF;
+constexpr int32_t TEXINFO_SPECIAL = 0x2000;
+constexpr int32_t TEXINFO_WATER = 0x8000;
+constexpr int32_t TEXINFO_NORMALISED = 0x20000;
+constexpr int32_t TEXINFO_CLEARED_BITS = 0x1000 | 0x4000 | 0x10000;
+
+struct BSPFace {
+    int32_t planeIndex;
+    int16_t side;  // 1: the face looks along the plane's back
+    int32_t firstSurfEdge;
+    int32_t numSurfEdges;  // at most 32
+    int32_t texInfo;
+    int32_t lightOffset;
+};
+constexpr int BSP_MAX_FACE_EDGES = 32;
+
+// ---- In memory ----
+
+constexpr int MAX_MAP_NODES = 39999;   // node count + 1 may not exceed it
+constexpr int MAX_MAP_FACES = 79999;   // face count + 1 may not exceed it
+constexpr int MAX_MAP_ENTITIES = 256;  // kept entity blocks including the world record
+constexpr int MAX_ENTITY_IDS = 4096;   // entity ids 0..4095
+constexpr int MAX_NAV_LOOKUP = 20000;  // navigation ids
+constexpr int BSP_MAX_DYNLIGHTS = 31;
+constexpr int BSP_NAME_BYTES = 1024;
+
+struct BSPEntity {
+    int32_t kind;      // 0 world record, 2 turns about the pivot, others slide along the axis
+    int32_t axis;      // 0 x, 1 y, 2 z
+    float maxMove;     // local units, or 1024ths of a turn for kind 2
+    int32_t entId;
+    int32_t model;
+    int32_t flags;
+    float pivot[3];
+    float move;        // current move (angle of a turning entity)
+    float rotation[9];
+    char string[16];
+};
+
+struct BSPFaceLightmap {
+    int32_t value;          // ".lf" offset 16, kept as it is
+    uint16_t* texels;       // into the map's ".ls" texels; null without a lightmap
+    int16_t width, height;
+    int16_t sMin, tMin;
+    int32_t work[4];        // dynamic light work values
+    int32_t workMore[3];
+    int32_t dynMask;        // bit n: dynamic light n; top bit: a lit copy is in use
+    void* cacheSlot;        // the card's lightmap cache slot, null when not uploaded
+};
+
+struct BSPMap {
+    int32_t numModels;
+    BSPModel* models;
+    int32_t visDataLen;
+    uint8_t* visData;
+    int32_t lightDataLen;
+    uint8_t* lightData;
+    int32_t entityTextLen;
+    char* entityText;
+    int32_t numLeafs;
+    BSPLeaf* leafs;
+    int32_t numPlanes;
+    BSPPlane* planes;
+    int32_t numVertexes;
+    BSPVertex* vertexes;
+    int32_t numNodes;
+    BSPNode* nodes;
+    int32_t numTexInfo;
+    BSPTexInfo* texInfo;
+    int32_t numFaces;
+    BSPFace* faces;
+    int32_t* cornerMasks;
+    int32_t lightmapsLoaded;
+    BSPFaceLightmap* faceLightmaps;
+    int32_t lightmapTexelLen;
+    uint8_t* lightmapTexels;
+    int32_t numClipNodes;
+    BSPClipNode* clipNodes;
+    int32_t numEdges;
+    BSPEdge* edges;
+    int32_t numMarkSurfaces;
+    int32_t* markSurfaces;
+    int32_t numSurfEdges;
+    int32_t* surfEdges;
+    Texlist* texList;  // texture number n is slot n of the shared list
+    int32_t numEntities;
+    BSPEntity entities[MAX_MAP_ENTITIES];
+    int16_t entityLookup[MAX_ENTITY_IDS];
+    int32_t numNavPoints;
+    NavPoint* navPoints;
+    int32_t* navLeafTable;
+    int32_t navLookup[MAX_NAV_LOOKUP];
+    float bounds[4];   // min x, min z, max x, max z (world)
+    float origin[3];   // world position of the local origin
+    GOBJ** leafEntities;  // numLeafs + 1 feet lists
+    GOBJ** leafObjects;   // numLeafs + 1 head lists
+    int32_t mipLevels;    // 1 when the texture archive stores four levels
+    int32_t numDynLights;
+    int32_t numModifiedLightmaps;
+    char name[BSP_NAME_BYTES];
+    int32_t bspIndex;
+    int32_t renderDataLoaded;
+    int32_t numStaticLights;
+    LightRecord* staticLights;
+};
+
+// ---- Loader ----
+
+// Loads the collision half. `name` is writable: its extension becomes ".bsp" in place.
+// Null when the file cannot be opened, or when it is damaged (a count, offset or index
+// that does not fit its table; the reason goes to the debug log).
+BSPMap* BSP_LoadMap(char* name, int bspIndex, int terrainPiece);
+// Adds the render half; 1 when present afterwards, 0 when the file cannot be read or is
+// damaged. A missing texture archive and too many faces are fatal.
+int BSP_LoadRenderData(BSPMap* map);
+void BSP_FreeRenderData(BSPMap* map);
+void BSP_FreeMap(BSPMap* map);
+// Whole file plus a terminating zero; length, or -1 when it cannot be read.
+int BSP_ReadWholeFile(const char* path, uint8_t** out);
+void BSP_ParseEntities(BSPMap* map);
+void BSP_LoadLightmaps(BSPMap* map, const char* name);
+void BSP_BrightenLightmap(uint16_t* texels, int32_t byteLength);
+void BSP_LightmapTo555(uint16_t* texels, int32_t byteLength);
+void BSP_BuildCornerMasks(BSPMap* map);
+void BSP_FloorEntityLightmaps(BSPMap* map, int red, int green, int blue);
+void BSP_FloorLightmapTexels(uint16_t* texels, int count, int red, int green, int blue);
+
+// ---- The spoke's pieces ----
+
+constexpr int MAX_BSP_PIECES = 16;
+
+struct WorldGrid {
+    int32_t width, depth;          // 1024-unit cells
+    int32_t blockCols, blockRows;  // width / 4, depth / 4
+    int32_t nBsps;                 // terrain pieces
+    BSPMap** pieces;               // 16 terrain piece pointers
+    GOBJ** tileLists;              // blockCols x blockRows 4096-unit tile lists, null when none
+};
+
+struct BSPMapSlot {
+    BSPMap* map;
+    int32_t x0, z0, x1, z1;  // terrain cells covered, half-open
+};
+
+extern BSPMapSlot BSPMapTable[MAX_BSP_PIECES];
+extern int32_t gBSPCount;
+extern WorldGrid* gWorldGrid;
+
+WorldGrid* Terrain_Null(int32_t width, int32_t depth);
+void AddNullBSP();
+void TerrainBSPLoad(WorldGrid* grid, const char* name, int32_t x0, int32_t z0, int32_t width, int32_t depth,
+                    int32_t xOffset, int32_t yOffset, int32_t zOffset, int32_t xShift, int32_t zShift,
+                    int32_t terrainPiece);
+void FreeSegmentBSPs(WorldGrid* grid);
+int FindBSPAtPoint(const float* point);
+int FindExtraBSPAtPoint(const float* point);
+int FindTerrainPieceAtPoint(const WorldGrid* grid, const float* point);
+float* BSP_WorldToLocal(const BSPMap* map, const float* world, float* out);
+void BSP_LocalToWorld(const BSPMap* map, const float* local, float* out);
+// True when the map-local point lies in empty space of the model's hull-1 clip tree.
+bool BSP_PointInEmpty(const BSPMap* map, const float* local, int model, int flag);
+int BSP_WalkClipHull(const BSPMap* map, int headNode, const float* local);
+void ClassifyBspPoints(BSPMap* map, int bspIndex);
+int BSP_PointLiquidClass(const BSPMap* map, const float* world);
+
+// ---- Point contents and hull traces ----
+
+// Trace result bits.
+constexpr int BSPTRACE_VERTICAL = 0x01;
+constexpr int BSPTRACE_FLOOR = 0x02;
+constexpr int BSPTRACE_STARTSOLID = 0x08;
+constexpr int BSPTRACE_EDGESLIDE = 0x10;
+constexpr int BSPTRACE_HITPLANE = 0x20;
+constexpr int BSPTRACE_STEEP = 0x40;
+constexpr int BSPTRACE_ENTITY = 0x80;
+
+// Trace modes: where a segment stops.
+constexpr int BSPMODE_SOLID = 0;      // solid; liquids are passed
+constexpr int BSPMODE_NONEMPTY = 1;   // anything not empty
+constexpr int BSPMODE_LEAVELIQUID = 2;// empty or solid
+constexpr int BSPMODE_LEAVESOLID = 3; // solid, after first leaving the solid it starts in
+
+extern const float BSPHullBoxes[BSP_HULLS][6];
+
+extern BSPMap* gBSPTraceMap;
+extern int32_t gBSPTraceMode;
+extern int32_t gTraceSkipModel;
+extern int32_t gBSPRecordHitNormal;
+extern float gBSPHitNormal[3];
+extern int32_t gBSPFloorHit;
+extern BSPPlane gBSPFloorPlane;
+extern int32_t gBSPHitBehind;
+extern int32_t gBSPHitModel;
+extern int32_t gBSPSteepSlopeCheck;
+extern int32_t gBSPVerticalWalls;
+extern float gBSPLastMoveDelta[3];
+
+int BSP_PointContents(const BSPMap* map, const float* world);
+int BSP_PointLeaf(const BSPMap* map, const float* local, int node);
+int BSP_RaiseOutOfContents(const BSPMap* map, float* world);
+int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull);
+int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull);
+int BSP_TraceBoxStop(BSPMap* map, const float* start, float* end, int hull);
+int BSP_TraceModels(const float* start, float* end, int hull);
+int BSP_TraceModel(int model, const float* start, const float* end, float* stop);
+int BSP_ModelStopPoint(int model, int plane, const float* start, const float* end, float* stop);
+int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta, float height, int hull, int mode);
+
+// Height of the surface above a world point (liquid top or solid met first); the point's own
+// height in open air; 0 outside every piece.
+float BSP_FloorHeight(const float* world);
+
+// ---- Leaf links ----
+
+void BSP_ClearLeafLinks(BSPMap* map);
+int BSP_LeafAtPoint(const BSPMap* map, const float* world);
+void BSP_RelinkEntityNode(BSPMap* map, GOBJ* obj, int bspIndex, const float* world);
+void BSP_RelinkObject(BSPMap* map, GOBJ* obj, int bspIndex, const float* world);
+void BSP_UnlinkEntityNode(BSPMap* map, GOBJ* obj);
+void BSP_UnlinkObject(BSPMap* map, GOBJ* obj);
+void BSP_LinkEntityNode(BSPMap* map, GOBJ* obj, int leaf, int bspIndex);
+void BSP_LinkObject(BSPMap* map, GOBJ* obj, int leaf, int bspIndex);
+GOBJ* BSP_FindKind2EntityNode(const BSPMap* map, const float* world);
+
+// ---- Neighbours within this subsystem (dynamic lights, navigation points) ----
+
+void BSP_ClearDynamicLights(BSPMap* map);
+void Nav_LoadPoints(BSPMap* map, const char* name);

@@ -1,0 +1,36 @@
+// Shared internals of the BSP module.
+#pragma once
+
+#include <cstdint>
+
+#include "world/bsp.h"
+
+// Lump directory of a ".bsp" held in memory.
+struct BSPLumpDir {
+    int32_t offset[BSP_LUMPS];
+    int32_t length[BSP_LUMPS];
+};
+
+// Reads the header; false (with a log line) when the file is shorter than the header or a
+// lump lies outside the file.
+bool BSP_ReadLumpDir(const uint8_t* data, int32_t size, BSPLumpDir* dir, const char* name);
+
+// Builds "<name without its extension><ext>" into a BSP_NAME_BYTES buffer (long names are cut).
+void BSP_SidePath(const char* name, const char* ext, char* out);
+
+// Logs why a piece's file was refused.
+void BSP_LogBadFile(const char* name, const char* what, long value);
+
+// The frame of a brush model: a turning entity's rotation about its pivot, else its origin.
+void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out);
+void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out);
+// The entity kind of a model (0 when it has no entity).
+int BSP_ModelEntityKind(const BSPMap* map, int model);
+
+// Splits a segment by a plane: 0 all in front, 1 all behind (or on it), 2 crossing from the
+// front, 3 crossing from behind (the crossing point written to `cross`).
+int BSP_SplitTraceSegment(const BSPPlane& plane, const float* a, const float* b, float* cross);
+
+// True when a tree child value names a node (>= 0) below `count`, or a leaf (-1 - c) below
+// `leafCount`; for clip trees pass leafCount < 0 (any negative child is a contents value).
+bool BSP_ChildValid(int32_t child, int32_t parent, int32_t count, int32_t leafCount);
