@@ -1,4 +1,4 @@
 #include "shell/spoke.h"
 
-int32_t gSpokeNumber = 0;
+// gSpokeNumber is defined with the other spoke words in spoke_state.cpp.
 int32_t gEntryPoint = 0;
