@@ -38,14 +38,12 @@ constexpr float kScriptTimeBase = 35.0f;      // ms per step unit of the move sp
 constexpr float kEntitySoundRange = 24576.0f;
 constexpr int kSpecialMoverSpoke = 50;
 
-uint16_t CodeWord(int32_t at) { return static_cast<uint16_t>(EVENTCODE[at] | (EVENTCODE[at + 1] << 8)); }
-bool InCode(int32_t at, int32_t bytes) { return EVENTCODE && at >= 0 && at <= gEventCodeSize - bytes; }
 
 // The operand word k of the waiting instruction at `offset` (checked when it was queued;
 // checked again here because the code can change under a saved queue).
 int OperandWord(int32_t offset, int k) {
-    if (!InCode(offset + 4 + 2 * k, 2)) return -1;
-    int w = static_cast<int16_t>(CodeWord(offset + 4 + 2 * k));
+    if (!EventCode_InRange(offset + 4 + 2 * k, 2)) return -1;
+    int w = static_cast<int16_t>(EventCode_U16(offset + 4 + 2 * k));
     return (w >= 0 && w < kEventParams) ? w : -1;
 }
 
@@ -56,8 +54,8 @@ int32_t* ParamsOf(const QEvent& e) {
 
 // The waiting command at an entry's offset; fatal when it is not one.
 int WaitingCommand(const QEvent& e) {
-    if (!InCode(e.offset, 4) || !(CodeWord(e.offset) & kEventWaitFlag)) FatalError("ZORN4: ERROR - Non-Queue Event in Queue");
-    return CodeWord(e.offset) & 0x7FFF;
+    if (!EventCode_InRange(e.offset, 4) || !(EventCode_U16(e.offset) & kEventWaitFlag)) FatalError("ZORN4: ERROR - Non-Queue Event in Queue");
+    return EventCode_U16(e.offset) & 0x7FFF;
 }
 
 // The entity id the entry moves (P of its first operand), or -1 for a wait or a bad entry.
@@ -313,13 +311,11 @@ int CheckQEvent(int32_t entityId) {
 }
 
 int32_t QEvent_ResumeOffset(int32_t offset) {
-    if (!InCode(offset, 4)) return -1;
-    int n = static_cast<int16_t>(CodeWord(offset + 2));
+    if (!EventCode_InRange(offset, 4)) return -1;
+    int n = static_cast<int16_t>(EventCode_U16(offset + 2));
     int32_t at = offset + 4 + 2 * n;
-    if (n < 0 || !InCode(at, 4)) return -1;
-    return static_cast<int32_t>(static_cast<uint32_t>(EVENTCODE[at]) | (static_cast<uint32_t>(EVENTCODE[at + 1]) << 8) |
-                                (static_cast<uint32_t>(EVENTCODE[at + 2]) << 16) |
-                                (static_cast<uint32_t>(EVENTCODE[at + 3]) << 24));
+    if (n < 0 || !EventCode_InRange(at, 4)) return -1;
+    return EventCode_I32(at);
 }
 
 void QEventDone(int index, int32_t offset) {

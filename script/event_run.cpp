@@ -9,6 +9,7 @@
 #include "script/event_local.h"
 #include "script/event_queue.h"
 #include "script/scene.h"
+#include "script/scene_local.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
@@ -38,14 +39,6 @@ constexpr int8_t kOperandCount[kEventCommands + 1] = {
 
 int s_depth;
 
-uint16_t Code16(int32_t at) { return static_cast<uint16_t>(EVENTCODE[at] | (EVENTCODE[at + 1] << 8)); }
-int32_t Code32(int32_t at) {
-    return static_cast<int32_t>(static_cast<uint32_t>(EVENTCODE[at]) | (static_cast<uint32_t>(EVENTCODE[at + 1]) << 8) |
-                                (static_cast<uint32_t>(EVENTCODE[at + 2]) << 16) |
-                                (static_cast<uint32_t>(EVENTCODE[at + 3]) << 24));
-}
-bool InCode(int32_t at, int32_t bytes) { return EVENTCODE && at >= 0 && bytes >= 0 && at <= gEventCodeSize - bytes; }
-
 void LogStop(int32_t at, int cmd, const char* reason) {
     ++gEventStops;
     DebugLog("EVENT CODE STOPPED: offset %d command %d: %s", at, cmd, reason);
@@ -53,7 +46,7 @@ void LogStop(int32_t at, int cmd, const char* reason) {
 
 void RunLoop(int32_t pc, int32_t activator, int32_t* params) {
     for (;;) {
-        if (!InCode(pc, 4)) {
+        if (!EventCode_InRange(pc, 4)) {
             char reason[96];
             std::snprintf(reason, sizeof reason, "offset outside the code (%d bytes)", gEventCodeSize);
             LogStop(pc, 0, reason);
@@ -61,7 +54,7 @@ void RunLoop(int32_t pc, int32_t activator, int32_t* params) {
         }
         EventCtx c{};
         c.instr = pc;
-        c.cmd = Code16(pc) & 0x7FFF;
+        c.cmd = EventCode_U16(pc) & 0x7FFF;
         if (c.cmd < 1 || c.cmd > kEventCommands) {
             char text[64];
             std::snprintf(text, sizeof text, "ZORN4: EVENT CMD ERROR (%d)", c.cmd);
@@ -69,12 +62,12 @@ void RunLoop(int32_t pc, int32_t activator, int32_t* params) {
         }
         int n = kOperandCount[c.cmd];
         int tail = (EventCmd_IsJump(c.cmd) || EventCmd_IsWaiting(c.cmd)) ? 4 : 0;
-        if (!InCode(pc + 4, 2 * n + tail)) {
+        if (!EventCode_InRange(pc + 4, 2 * n + tail)) {
             LogStop(pc, c.cmd, "operands run past the end of the code");
             return;
         }
         for (int i = 0; i < n; ++i) {
-            c.w[i] = static_cast<int16_t>(Code16(pc + 4 + 2 * i));
+            c.w[i] = static_cast<int16_t>(EventCode_U16(pc + 4 + 2 * i));
             if (c.w[i] < 0 || c.w[i] >= kEventParams) {
                 char reason[80];
                 std::snprintf(reason, sizeof reason, "operand word %d selects no parameter", c.w[i]);
@@ -84,7 +77,7 @@ void RunLoop(int32_t pc, int32_t activator, int32_t* params) {
             c.v[i] = params[c.w[i]];
         }
         c.next = pc + 4 + 2 * n + tail;
-        if (tail && EventCmd_IsJump(c.cmd)) c.target = Code32(pc + 4 + 2 * n);
+        if (tail && EventCmd_IsJump(c.cmd)) c.target = EventCode_I32(pc + 4 + 2 * n);
         c.P = params;
         c.activator = activator;
 
@@ -206,14 +199,14 @@ void Scene_PreloadEventSounds() {
     for (int t = 1; t <= gNumTriggers; ++t) {
         const int32_t* P = gTrigRec[t].params;
         int32_t pc = gTrigRec[t].codeOffset;
-        while (InCode(pc, 4)) {
-            uint16_t word = Code16(pc);
+        while (EventCode_InRange(pc, 4)) {
+            uint16_t word = EventCode_U16(pc);
             int cmd = word & 0x7FFF;
-            int n = static_cast<int16_t>(Code16(pc + 2));
-            if (cmd == EVC_END || n < 0 || !InCode(pc + 4, 2 * n)) break;
+            int n = static_cast<int16_t>(EventCode_U16(pc + 2));
+            if (cmd == EVC_END || n < 0 || !EventCode_InRange(pc + 4, 2 * n)) break;
             auto param = [&](int k) -> int {
                 if (k >= n) return 0;
-                int w = static_cast<int16_t>(Code16(pc + 4 + 2 * k));
+                int w = static_cast<int16_t>(EventCode_U16(pc + 4 + 2 * k));
                 return (w >= 0 && w < kEventParams) ? P[w] : 0;
             };
             int kindOperand = -1;
