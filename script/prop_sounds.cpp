@@ -1,5 +1,22 @@
-// Least form until props carry sounds and walk entries: nothing is listed.
+// Least form until prop walks and proximity sounds land: starts are noted.
 #include "script/prop_sounds.h"
 
+#include "objects/gobj.h"
+#include "shell/service_calls.h"
+
 void PropSounds_RemoveObject(GOBJ* obj) {}
-void PropWalk_RemoveObject(GOBJ* obj) {}
+void PropWalk_RemoveObject(GOBJ* obj) {
+    if (obj) ServiceCall_Note("PropWalk_RemoveObject(%d)", obj->tag);
+}
+
+void PropWalk_Start(int index, int speed, const float* t) {
+    ServiceCall_Note("PropWalk_Start(%d, %d, %g, %g, %g)", index, speed, t[0], t[1], t[2]);
+}
+
+void PropCircle_Start(int index, int speed, const float* c, int radius, int angle) {
+    ServiceCall_Note("PropCircle_Start(%d, %d, %g, %g, %g, %d, %d)", index, speed, c[0], c[1], c[2], radius, angle);
+}
+
+void PropWalks_Reset() {}
+void PropSounds_Reset() {}
+void PropSounds_StopAll() {}

@@ -6,3 +6,12 @@ struct GOBJ;
 // Remove every entry of the object from the prop sound list and the prop walk list.
 void PropSounds_RemoveObject(GOBJ* obj);
 void PropWalk_RemoveObject(GOBJ* obj);
+
+// Start a prop walk toward a point, or a circle around a centre (radius and start angle
+// are whole numbers).
+void PropWalk_Start(int objectIndex, int speed, const float* target);
+void PropCircle_Start(int objectIndex, int speed, const float* centre, int radius, int angle);
+// Forget every walk, or every proximity sound (scene load); stop every proximity sound.
+void PropWalks_Reset();
+void PropSounds_Reset();
+void PropSounds_StopAll();

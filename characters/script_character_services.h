@@ -1,0 +1,11 @@
+// Hero-record services the event code uses that the character code does not provide yet.
+#pragma once
+
+struct PCRecord;
+
+constexpr int kPCTraitBits = 128;  // trait bits the record holds
+
+// Sets, clears or tests trait bit `trait` (0..127); other values change nothing (test: 0).
+void PC_SetTrait(PCRecord* pc, int trait);
+void PC_ClearTrait(PCRecord* pc, int trait);
+int PCRec_TestTrait(const PCRecord* pc, int trait);

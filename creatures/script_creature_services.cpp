@@ -1,0 +1,66 @@
+#include "creatures/script_creature_services.h"
+
+#include "characters/party_roster.h"
+#include "creatures/monster_data.h"
+#include "shell/random.h"
+#include "shell/service_calls.h"
+
+int16_t gMonsterAIState[240];
+int16_t gMonsterPrevAIState[240];
+int32_t gRandomEncounters = 1;
+
+int PickSpawnPC(int fallback) {
+    int rows[kMaxPartyRows];
+    int n = 0;
+    for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
+        int row = gPartyList[i];
+        if (Monster_RowInTable(row) && Monster[row].inUse && Monster[row].lifeState == LIFE_ACTIVE) rows[n++] = row;
+    }
+    return n ? rows[Rand_Below(static_cast<uint32_t>(n))] : fallback;
+}
+
+void GenerateEncounter(int pc, const float* p, int sizeMode, int monster, int a, int b, int c) {
+    ServiceCall_Note("GenerateEncounter(%d, %g, %g, %g, %d, %d, %d, %d, %d)", pc, p[0], p[1], p[2], sizeMode, monster,
+                     a, b, c);
+}
+
+void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags) {
+    ServiceCall_Note("DamageMonster(%d, %d, %d, %d, %d, %d)", row, amount, attacker, sound, damageType, flags);
+    if (!Monster_RowInTable(row)) return;
+    MonsterData& m = Monster[row];
+    m.hitPoints = static_cast<int16_t>(m.hitPoints > amount ? m.hitPoints - amount : 0);
+}
+
+int PoisonMonster(int row, int attacker, int strength, int damageType) {
+    ServiceCall_Note("PoisonMonster(%d, %d, %d, %d)", row, attacker, strength, damageType);
+    return 1;
+}
+
+int PickHurtSoundId(int amount) { return 0; }
+
+void CureMonsterStatus(int row, int family) { ServiceCall_Note("CureMonsterStatus(%d, %d)", row, family); }
+
+void SetMonsterTarget(int row, int target, int engaged) {
+    ServiceCall_Note("SetMonsterTarget(%d, %d, %d)", row, target, engaged);
+    if (!Monster_RowInTable(row)) return;
+    Monster[row].targetRow = target;
+    Monster[row].engaged = engaged;
+}
+
+int SpawnMonster(int pc, const float* p, const float* a, int monster, int extra) {
+    ServiceCall_Note("SpawnMonster(%d, %g, %g, %g, %g, %d, %d)", pc, p[0], p[1], p[2], a[1], monster, extra);
+    return -1;
+}
+
+int SpawnMonsterAt(int pc, const float* p, const float* a, int monster, float clearance, int flags, int sound,
+                   int extra) {
+    ServiceCall_Note("SpawnMonsterAt(%d, %g, %g, %g, %g, %d, %g, %d, %d, %d)", pc, p[0], p[1], p[2], a[1], monster,
+                     clearance, flags, sound, extra);
+    return -1;
+}
+
+void ReactMonsterToHit(int attacker, int row, int strength, const float* p) {
+    ServiceCall_Note("ReactMonsterToHit(%d, %d, %d, %g, %g, %g)", attacker, row, strength, p[0], p[1], p[2]);
+}
+
+void SetSpawnZoneState(int zone, int state) { ServiceCall_Note("SetSpawnZoneState(%d, %d)", zone, state); }

@@ -1,0 +1,27 @@
+// Creature services the event code uses that the creature code does not provide yet. Least
+// forms: spawns, encounters, damage, poison and reactions are noted (damage also lowers the
+// row's hit points); targets are set on the row.
+#pragma once
+
+#include <cstdint>
+
+constexpr int16_t kAIStateDormant = 13;  // waiting to be woken
+// AI state and previous AI state of each creature row.
+extern int16_t gMonsterAIState[240];
+extern int16_t gMonsterPrevAIState[240];
+// Random encounters on (1) or off (0).
+extern int32_t gRandomEncounters;
+
+// A random party member in use and alive, or `fallback`.
+int PickSpawnPC(int fallback);
+void GenerateEncounter(int centrePC, const float* point, int sizeMode, int monster, int a, int b, int c);
+void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags);
+int PoisonMonster(int row, int attacker, int strength, int damageType);
+int PickHurtSoundId(int amount);
+void CureMonsterStatus(int row, int family);
+void SetMonsterTarget(int row, int target, int engaged);
+int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
+int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags,
+                   int sound, int extra);
+void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
+void SetSpawnZoneState(int zone, int state);

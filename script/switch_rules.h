@@ -1,0 +1,12 @@
+// Switch and trigger rules the event code calls. Least form until the scene rules land:
+// a switch change sets the switch's state and its switch number, and notes the call.
+#pragma once
+
+#include <cstdint>
+
+// Sets switch `index` (1..count) to `state`; callers pass start = -1.
+void Switch_Set(int start, int index, int state);
+// The same without sounds or animation (after a spoke change).
+void Switch_SetQuiet(int start, int index, int state);
+// The active byte of a trigger or area after creature `row` fired it in `repeat` mode.
+uint8_t Trigger_AfterFire(int row, int repeat, uint8_t active);

@@ -1,0 +1,236 @@
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <functional>
+
+#include "characters/pc_record.h"
+#include "characters/party_roster.h"
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "scene_fixture.h"
+#include "script/event_code.h"
+#include "script/event_queue.h"
+#include "shell/debug_log.h"
+#include "shell/game_loop.h"
+#include "shell/script_shell_services.h"
+#include "tools/kit/scene_files.h"
+
+namespace {
+
+using namespace scenetest;
+using ::testing::ElementsAreArray;
+
+void MakePartyMember(int row) {
+    Monster[row].inUse = 1;
+    Monster[row].lifeState = LIFE_ACTIVE;
+    Monster[row].hitPoints = Monster[row].maxHitPoints = 50;
+    gPCData[row].hitPoints = gPCData[row].maxHitPoints = 50;
+    gPartyList[0] = row;
+    gPartyCount = 1;
+}
+
+void RunTrigger(int trigger, int activator) {
+    RunEventCode(gTrigRec[trigger].codeOffset, activator, gTrigRec[trigger].params);
+}
+
+struct CommandCase {
+    const char* family;
+    const char* code;  // the body of event E
+    std::vector<int32_t> params;
+    int activator;
+    std::vector<std::string> calls;
+};
+
+TEST(EventCommands, EachFamilyCallsItsOwners) {
+    const CommandCase cases[] = {
+        {"switch record", "setswitch p0 p1\n flipswitch p0", {1, 1}, -1,
+         {"Switch_Set(-1, 1, 1)", "Switch_Set(-1, 1, 0)"}},
+        {"item", "putitem p0 p1 p2 p3 p4", {5, 100, 200, 300, -1}, -1, {"PUTITEM(5, 100, 200, 300, 256, 64, 3)"}},
+        {"monster", "spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {1, 10, 20, 30, -1, 256, 512, 0, 7, 0}, 0,
+         {"SpawnMonsterAt(0, 10, 20, 30, 256, 1, 512, 0, 7, 0)"}},
+        {"monster unchecked", "spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {2, 1, 2, 3, -1, 0, 0, 0x80, 0, 4}, 0,
+         {"SpawnMonster(0, 1, 2, 3, 0, 2, 4)"}},
+        {"encounter", "encounter p0 p1 p2 p3 p4 p5 p6 p7 p8", {6, 1, 2, 3, -1, 7, 8, 9, 1}, -1,
+         {"GenerateEncounter(0, 1, 2, 3, 3, 6, 7, 8, 9)"}},
+        {"damage", "damage p0 p1", {3, 2}, 0, {"DamageMonster(0, 4, -1, 0, -1, 0)", "PoisonMonster(0, 0, 2, 3)"}},
+        {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
+        {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
+        {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},
+        {"sound", "sound2d p0", {30}, -1, {"NetMsg_PLAYSFX2D(30)"}},
+        {"spoke change", "gospoke p0 p1 p2 p3 p4 p5 p6 p7", {4, 0, 2, 1, 0, 10, 20, 30}, -1,
+         {"Level_RequestSpokeChange(4, 0, 10, 20, 30, 2, 1)"}},
+        {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"NetMsg_PLAYSFX2D(61)", "NetMsg_PMAN(0)"}},
+        {"boon to a non-PC", "boon p0 p1 p2", {1, 10, 5}, 9, {}},
+        {"missile", "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {3, 4, -1, 1, 2, 3, 5, 6, 7, -1}, -1,
+         {"LaunchEventMissile(3, 4, -1, 1, 2, 3, -1, 5, 6, 7, 1, src 0)"}},
+        {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {"EventPool_Apply(2, 0, 300, 1, 2, 3)"}},
+        {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
+        {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {"LightBeam_Remove(6)"}},
+        {"encounters", "encounters p0 p1 p2", {0, 3, 1}, -1, {"SetSpawnZoneState(3, 1)"}},
+        {"game status", "status p0 p1\n status2 p1", {7, 8}, -1, {"NetMsg_GAMESTATUS(7, 8)", "NetMsg_GAMESTATUS(2, 8)"}},
+        {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
+        {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.family);
+        kit::SceneTrigger t = Trig("E", {});
+        for (size_t i = 0; i < c.params.size(); ++i) t.params[i] = c.params[i];
+        kit::SceneSpokeFiles files;
+        files.triggers = {t};
+        files.switches = {kit::SceneSwitch{}};
+        files.switches[0].switchNum = 4;
+        WriteScene(std::string("event E\n ") + c.code + "\n end\n", files, 7);
+        gSpokeNumber = 7;
+        Scene_Load();
+        MakePartyMember(0);
+        gPCData[0].owner = 5;
+        ServiceCall_Clear();
+        int stops = gEventStops;
+        RunTrigger(1, c.activator);
+        EXPECT_EQ(gEventStops, stops);
+        EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
+        Scene_Free();
+    }
+}
+
+TEST(EventCommands, SwitchStatesJumpsAndCombinations) {
+    LoadScene(R"(
+event E
+    setsw p0 p1          ; S[3] = 2
+    flipsw p2            ; S[4] = 1
+    jifsw p0 @taken      ; any nonzero value jumps
+    setsw p2 p6
+taken:
+    combo p7 p8 p9 p10 p11 p12 p13   ; S[40..43] = 1, 2, 3, 4 gives 1234
+    anyoff p14 p7 p7 p7 p7 p7 p15 p16  ; count 0 tests one switch
+    setswnot p17 p1
+    end
+)", {Trig("E", {3, 2, 4, 0, 0, 0, 0, 40, 41, 42, 43, 1234, 50, 9, 0, 51, 6, 52})});
+    for (int i = 0; i < 4; ++i) gSwitchState[7][40 + i] = static_cast<uint8_t>(i + 1);
+    RunTrigger(1, -1);
+    EXPECT_EQ(gSwitchState[7][3], 2);
+    EXPECT_EQ(gSwitchState[7][4], 1);
+    EXPECT_EQ(gSwitchState[7][50], 9);
+    EXPECT_EQ(gSwitchState[7][51], 0);  // count 0 tests only S[40], which is 1
+    EXPECT_EQ(gSwitchState[7][52], 0);
+    Scene_Free();
+}
+
+TEST(EventCommands, OccupantSlotsAndTriggers) {
+    LoadScene(R"(
+event E
+    jifslotfree p0 @free
+    end
+free:
+    setslot p1 p2 p3 p4 p5 p0 p6 p7
+    jifslotholds p0 p1 @held
+    end
+held:
+    armtrig p8
+    runtrig p8
+    end
+event F
+    sound2d p0
+    end
+)", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77})});
+    gTrigRec[2].active = 0;
+    gTrigRec[2].repeat = 1;
+    RunTrigger(1, -1);
+    int index = gOccupiedSlot[7][2];
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(gTerrObjRecNo[index], 7);
+    EXPECT_THAT(ServiceCall_Lines(),
+                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)",
+                                                          "NetMsg_OBJTWID(" + std::to_string(index) + ", 9, 11, 0)",
+                                                          "NetMsg_OBJTWID(" + std::to_string(index) + ", 3, 1, 0)",
+                                                          "NetMsg_PLAYSFX2D(77)"}));
+    EXPECT_EQ(gTrigRec[2].active, 0);  // armed, run once by a non-PC, then off
+    // Occupied: the slot keeps its object and a warning is logged.
+    ServiceCall_Clear();
+    RunTrigger(1, -1);
+    EXPECT_EQ(gOccupiedSlot[7][2], index);
+    EXPECT_EQ(ServiceCall_Count("PUTITEM"), 0);
+    Scene_Free();
+}
+
+using EventCommandsDeathTest = ::testing::Test;
+
+TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
+    struct Hostile {
+        const char* code;
+        const char* reason;
+    };
+    const Hostile cases[] = {
+        {"cmd 8 40 1", "operand word 40 selects no parameter"},
+        {"cmd 8 -1 1", "operand word -1 selects no parameter"},
+        {"setsw p2 p0", "switch number 300 outside the spoke's switches"},
+        {"flipswitch p3", "switch 9 outside 1..0"},
+        {"runtrig p3", "trigger 9 outside 1..1"},
+        {"armarea p3", "bound area 9 outside 1..0"},
+        {"clearslot p3", "occupant slot 9 outside the range"},
+        {"putitem p0 p0 p0 p0 p4", "item 1 piece"},
+        {"qflag p2 p0 p0", "quest flag 300 out of range"},
+        {"open p5 p0 p0 p0", "entity 1700000 names no BSP piece"},
+        {"open p0 p0 p0 p3", "entity sound kind 9 out of range"},
+        {"wait p0\n jmp @far\n far:\n i32 0", ""},
+        {"jmp @out\n out:", ""},
+    };
+    for (const Hostile& h : cases) {
+        SCOPED_TRACE(h.code);
+        LoadScene(std::string("event E\n ") + h.code + "\n end\n", {Trig("E", {1, 0, 300, 9, 20, 1700000})});
+        gTrigRec[1].params[4] = 20;  // a piece past the last one
+        std::remove("debug.log");
+        int stops = gEventStops;
+        RunTrigger(1, 0);
+        ProcessEvQueue();
+        EXPECT_EQ(ServiceCall_Count("PUTITEM") + ServiceCall_Count("Switch_Set"), 0);
+        if (h.reason[0]) {
+            EXPECT_EQ(gEventStops, stops + 1);
+            EXPECT_NE(LastLogLine().find("EVENT CODE STOPPED"), std::string::npos) << LastLogLine();
+        }
+        Scene_Free();
+    }
+}
+
+TEST(EventCommands, JumpsOutOfTheCodeAndEndlessNestingStop) {
+    // A jump target past the end of the code, and a trigger that runs itself.
+    LoadScene("event E\n jmp @x\nx:\n end\nevent F\n runtrig p0\n end\n", {Trig("E", {}), Trig("F", {2})});
+    const int32_t far = gEventCodeSize + 100;
+    std::memcpy(EVENTCODE + 4, &far, 4);
+    int stops = gEventStops;
+    RunTrigger(1, -1);
+    EXPECT_EQ(gEventStops, stops + 1);
+    EXPECT_NE(LastLogLine().find("offset outside the code"), std::string::npos);
+    RunTrigger(2, -1);
+    EXPECT_EQ(gEventStops, stops + 2);
+    EXPECT_NE(LastLogLine().find("nested too deep"), std::string::npos);
+    // A run from a negative offset or past the end never reads outside the code.
+    RunEventCode(-8, -1, gTrigRec[1].params);
+    RunEventCode(gEventCodeSize - 2, -1, gTrigRec[1].params);
+    EXPECT_EQ(gEventStops, stops + 4);
+    Scene_Free();
+}
+
+TEST_F(EventCommandsDeathTest, UnknownCommandsAndMissingPiecesAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    LoadScene("event E\n cmd 200\n end\nevent F\n putitem p0 p1 p1 p1 p2\n end\n", {Trig("E", {}), Trig("F", {1, 0, 3})});
+    EXPECT_FATAL_LINE(RunTrigger(1, -1), "ZORN4: EVENT CMD ERROR (200)");
+    EXPECT_FATAL_LINE(RunTrigger(2, -1), "ZORN4: SETOBJECT BSP IS NULL");
+}
+
+TEST(EventCommands, AssemblerCountsMatchTheInterpreter) {
+    for (int cmd = 1; cmd <= kEventCommands; ++cmd) {
+        EXPECT_EQ(kit::EventOperandCount(cmd), EventCmd_OperandCount(cmd)) << cmd;
+        EXPECT_FALSE(kit::EventMnemonic(cmd).empty());
+    }
+    kit::EventAssembly bad = kit::AssembleEvents("event E\n open p0 p1\n");
+    EXPECT_FALSE(bad.ok());
+    // A waiting instruction with four operand words is 16 bytes: header, words, resume.
+    kit::EventAssembly door = kit::AssembleEvents("event E\n open p0 p1 p2 p3\n end\n");
+    ASSERT_TRUE(door.ok());
+    EXPECT_EQ(door.code.size(), 20u);
+    EXPECT_EQ(door.code[1], 0x80);
+    EXPECT_EQ(door.code[12], 16);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+
+#include "scene_fixture.h"
+#include "script/entity_moves.h"
+#include "script/event_code.h"
+#include "script/event_queue.h"
+#include "shell/frame_clock.h"
+#include "world/bsp.h"
+
+namespace {
+
+using namespace scenetest;
+
+// A piece 0 with the hall door (entity id 1) that opens over 112 units.
+struct DoorPiece {
+    BSPMap* map = static_cast<BSPMap*>(std::calloc(1, sizeof(BSPMap)));
+    DoorPiece() {
+        for (int16_t& e : map->entityLookup) e = -1;
+        map->numEntities = 1;
+        map->entities[0].entId = 1;
+        map->entities[0].maxMove = 112.0f;
+        map->entities[0].model = -1;
+        map->entityLookup[1] = 0;
+        BSPMapTable[0].map = map;
+        gBSPCount = 1;
+    }
+    ~DoorPiece() {
+        BSPMapTable[0].map = nullptr;
+        std::free(map);
+    }
+    float pose() const { return map->entities[0].move; }
+};
+
+void RunTrigger(int trigger, int activator) {
+    RunEventCode(gTrigRec[trigger].codeOffset, activator, gTrigRec[trigger].params);
+}
+
+TEST(EventQueue, WaitsResumeFrameByFrame) {
+    LoadScene("event E\n wait p0\n sound2d p1\n end\n", {Trig("E", {100, 9}), Trig("E", {0, 8})});
+    gFrameMs = 40;
+    RunTrigger(1, 3);
+    EXPECT_EQ(qEventHEAD, 0);
+    EXPECT_EQ(gQEvent[0].trigger, 1);
+    EXPECT_EQ(gQEvent[0].activator, 3);
+    ProcessEvQueue();  // 100 -> 60
+    ProcessEvQueue();  // 60 -> 20
+    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    // A wait of 0 queued this frame completes in its first step.
+    RunTrigger(2, -1);
+    ProcessEvQueue();
+    EXPECT_THAT(ServiceCall_Lines(), ::testing::ElementsAre("NetMsg_PLAYSFX2D(9)", "NetMsg_PLAYSFX2D(8)"));
+    EXPECT_EQ(qEventHEAD, -1);
+    Scene_Free();
+}
+
+TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
+    DoorPiece piece;
+    LoadScene("event E\n open p0 p1 p2 p3\n setsw p4 p5\n end\n", {Trig("E", {1, 35, 0, 1, 20, 1})});
+    gFrameMs = 35;  // one speed unit per frame: 35 units a frame
+    RunTrigger(1, -1);
+    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();
+    EXPECT_FLOAT_EQ(piece.pose(), 105.0f);
+    EXPECT_EQ(gSwitchState[7][20], 0);
+    ProcessEvQueue();
+    EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
+    EXPECT_EQ(gSwitchState[7][20], 1);
+    EXPECT_EQ(qEventHEAD, -1);
+    EXPECT_EQ(ServiceCall_Count("Sound_PlayAt(402"), 1);
+    EXPECT_EQ(ServiceCall_Count("Sound_Stop(402"), 1);
+    EXPECT_EQ(ServiceCall_Count("Sound_PlayAt(403"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_MOVENT(0, 1"), 4);
+    Scene_Free();
+}
+
+TEST(EventQueue, AClosingDoorThatIsBlockedOpensAndClosesAgain) {
+    DoorPiece piece;
+    piece.map->entities[0].move = 70.0f;
+    LoadScene("event E\n close p0 p1 p2 p3\n sound2d p4\n end\n", {Trig("E", {1, 35, 0, 0, 5})});
+    gFrameMs = 35;
+    RunTrigger(1, -1);
+    gEntityBlockSteps = 1;
+    ProcessEvQueue();  // blocked: turns back
+    EXPECT_EQ(gTrigRec[1].params[31], 1);
+    ProcessEvQueue();  // 70 -> 105
+    ProcessEvQueue();  // open end: closing starts again
+    EXPECT_EQ(gTrigRec[1].params[31], 0);
+    EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
+    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();
+    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    ProcessEvQueue();  // 7 -> closed end: complete
+    EXPECT_FLOAT_EQ(piece.pose(), 0.0f);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D(5)"), 1);
+    Scene_Free();
+}
+
+TEST(EventQueue, QueuingAMovingEntityAgainPurgesTheOlderMove) {
+    DoorPiece piece;
+    LoadScene("event E\n open p0 p1 p2 p3\n sound2d p4\n end\nevent F\n close p0 p1 p2 p3\n end\n"
+              "event G\n wait p0\n end\n",
+              {Trig("E", {1, 1, 0, 0, 5}), Trig("F", {1, 1, 0, 0}), Trig("G", {1000})});
+    RunTrigger(3, -1);
+    RunTrigger(1, -1);
+    EXPECT_EQ(CheckQEvent(1), 0);
+    EXPECT_EQ(CheckQEvent(2), 1);
+    RunTrigger(2, -1);  // drops the opening without running its continuation
+    int active = 0;
+    for (const QEvent& e : gQEvent) active += e.active;
+    EXPECT_EQ(active, 2);
+    EXPECT_EQ(gQEvent[qEventTAIL].trigger, 2);
+    PurgeQEvent(1);
+    EXPECT_EQ(CheckQEvent(1), 1);
+    EXPECT_EQ(gQEvent[qEventHEAD].trigger, 3);  // waits never match an entity
+    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    Scene_Free();
+}
+
+TEST(EventQueue, ACycleRunsUntilItsSwitchClears) {
+    DoorPiece piece;
+    LoadScene("event E\n cycle p0 p1 p2 p3 p4\n sound2d p5\n end\n", {Trig("E", {1, 35 * 40, 9, 0, 0, 6})});
+    gSwitchState[7][9] = 1;
+    gFrameMs = 35;
+    RunTrigger(1, -1);
+    for (int frame = 0; frame < 5; ++frame) ProcessEvQueue();
+    EXPECT_NE(qEventHEAD, -1);
+    EXPECT_FLOAT_EQ(piece.pose(), 0.0f);  // each full turn is set back to pose 0
+    gSwitchState[7][9] = 0;
+    ProcessEvQueue();
+    EXPECT_EQ(qEventHEAD, -1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D(6)"), 1);
+    Scene_Free();
+}
+
+TEST(EventQueue, AnEntryWhoseTriggerIsGoneIsDroppedWithALogLine) {
+    LoadScene("event E\n wait p0\n end\n", {Trig("E", {100})});
+    RunTrigger(1, -1);
+    gQEvent[0].trigger = 44;  // as a damaged saved state would leave it
+    ProcessEvQueue();
+    EXPECT_EQ(qEventHEAD, -1);
+    EXPECT_NE(LastLogLine().find("dropped"), std::string::npos);
+    // Waiting commands of a block that is no trigger's are not queued.
+    int32_t block[kEventParams] = {};
+    int stops = gEventStops;
+    RunEventCode(gTrigRec[1].codeOffset, -1, block);
+    EXPECT_EQ(gEventStops, stops + 1);
+    EXPECT_EQ(qEventHEAD, -1);
+    Scene_Free();
+}
+
+using EventQueueDeathTest = ::testing::Test;
+
+TEST_F(EventQueueDeathTest, TheQueueHoldsAtMost128Commands) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    LoadScene("event E\n wait p0\n end\n", {Trig("E", {100})});
+    for (int i = 0; i < MAX_QEVENTS; ++i) RunTrigger(1, -1);
+    EXPECT_EQ(qEventTAIL, MAX_QEVENTS - 1);
+    EXPECT_FATAL_LINE(RunTrigger(1, -1), "ZORN4: ERROR - MAX_QEVENTS Exceeded");
+    // An entry whose instruction lost its wait bit is not a waiting command.
+    EVENTCODE[1] = 0;
+    EXPECT_FATAL_LINE(ProcessEvQueue(), "ZORN4: ERROR - Non-Queue Event in Queue");
+}
+
+}  // namespace
