@@ -12,6 +12,7 @@
 // Everything here is called from one thread (the game thread); OpenAL mixes on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -2,7 +2,13 @@
 // provider list and the listener.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +26,34 @@ ALCcontext* s_context = nullptr;
 int s_rate = 0;
 std::string s_error;
 std::string s_configFile;  // the mixer's settings file written for the wave output
+
+// Without a sound card the system's backend cannot open: the mixer then renders into a
+// loopback device that a thread of ours drains in real time, so the game hears nothing
+// but its sounds still play and end.
+std::thread s_drain;
+std::atomic<bool> s_draining{false};
+bool s_loopback = false;
+
+ALCdevice* OpenSilentOutput() {
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    return open ? open(nullptr) : nullptr;
+}
+
+void StartDrain(int rate) {
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(s_device, "alcRenderSamplesSOFT"));
+    if (!render) return;
+    s_draining = true;
+    s_drain = std::thread([render, rate] {
+        constexpr int kSliceMs = 10;
+        std::vector<int16_t> sink(static_cast<size_t>(rate / (1000 / kSliceMs)) * 2);
+        auto next = std::chrono::steady_clock::now();
+        while (s_draining) {
+            render(s_device, sink.data(), static_cast<ALCsizei>(sink.size() / 2));
+            next += std::chrono::milliseconds(kSliceMs);
+            std::this_thread::sleep_until(next);
+        }
+    });
+}
 
 // The one positional mixer: panning by direction with distance roll-off.
 const char* const kProviders[] = {"Miles Fast 2D Positional Audio"};
@@ -66,16 +100,23 @@ int Audio_OpenDriver(int rate, int channels) {
         return AUDIO_ERR_DEVICE;
     }
     s_device = alcOpenDevice(nullptr);
+    s_loopback = false;
     if (!s_device) {
         // No sound card: keep going on silent output.
-        s_device = alcOpenDevice("No Output");
+        s_device = OpenSilentOutput();
+        s_loopback = s_device != nullptr;
     }
     if (!s_device) {
         Audio_SetError("no audio output device");
         return AUDIO_ERR_DEVICE;
     }
-    const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 16, 0};
-    s_context = alcCreateContext(s_device, attributes);
+    std::vector<ALCint> attributes = {ALC_FREQUENCY, rate, ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 16};
+    if (s_loopback) {
+        attributes.insert(attributes.end(),
+                          {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT});
+    }
+    attributes.push_back(0);
+    s_context = alcCreateContext(s_device, attributes.data());
     if (!s_context || !alcMakeContextCurrent(s_context)) {
         if (s_context) alcDestroyContext(s_context);
         s_context = nullptr;
@@ -93,6 +134,7 @@ int Audio_OpenDriver(int rate, int channels) {
     alListener3f(AL_POSITION, 0, 0, 0);
     alListenerfv(AL_ORIENTATION, at);
     alListenerf(AL_GAIN, 1.0f);
+    if (s_loopback) StartDrain(s_rate);
     s_error.clear();
     return AUDIO_OK;
 }
@@ -101,6 +143,10 @@ void Audio_CloseDriver() {
     if (!s_device) return;
     Streams_CloseAll();
     Voices_CloseAll();
+    if (s_drain.joinable()) {
+        s_draining = false;
+        s_drain.join();
+    }
     alcMakeContextCurrent(nullptr);
     if (s_context) alcDestroyContext(s_context);
     s_context = nullptr;
