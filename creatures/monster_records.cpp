@@ -10,6 +10,7 @@
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/sound_table.h"
 
 MonRecCacheEntry gMonRecCache[kMonRecCacheSize];
 int32_t gMonRecCount;
@@ -88,7 +89,7 @@ MonRec* LoadMonRec(int n) {
             if (cue.count <= 0) continue;
             for (int16_t id : cue.soundIds) {
                 if (id <= 0) continue;
-                if (id >= kSoundTableSize) Fatal("ZORN4: Z4MONSND.DAT Record %d Bad Sound Id %d", s, id);
+                if (id >= MAXIMUM_MSOUNDS) Fatal("ZORN4: Z4MONSND.DAT Record %d Bad Sound Id %d", s, id);
                 SFX_LoadIndex(id);
             }
         }

@@ -1,5 +1,5 @@
 // Least forms of other subsystems' services (see neighbour_services.h): single-player
-// behaviour only, no network, no world objects, no sound loading.
+// behaviour only, no network, no world objects.
 #include "creatures/neighbour_services.h"
 
 #include <cstring>
@@ -9,7 +9,6 @@
 #include "characters/pc_stats.h"
 #include "creatures/monster_data.h"
 
-int32_t gSfxLoadCount;
 int32_t gDroppedItemCount;
 
 namespace {
@@ -18,10 +17,6 @@ constexpr int kLastMonsterName = 819;
 const char* gMonsterNames[kLastMonsterName - kFirstMonsterName + 1];
 constexpr float kDefaultHalfHeight = 824.0f;  // a new game object's half height
 }  // namespace
-
-void SFX_LoadIndex(int index) {
-    if (index >= 0 && index < kSoundTableSize) ++gSfxLoadCount;
-}
 
 const char* MName_Get(int id) {
     if (id < kFirstMonsterName || id > kLastMonsterName) return nullptr;

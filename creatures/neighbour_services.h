@@ -9,13 +9,6 @@
 #include "characters/party_roster.h"
 #include "shell/frame_clock.h"
 
-// Shell: the sound table loader.
-constexpr int kSoundTableSize = 1024;  // sound table entries 0..1023
-// Loads entry n of the sound table ahead of use.
-void SFX_LoadIndex(int index);
-// Number of SFX_LoadIndex calls so far (what the least form records).
-extern int32_t gSfxLoadCount;
-
 // Renderer text: the monster name table of ids 385..819 (null where an id has no name).
 const char* MName_Get(int id);
 void MName_SetForTest(int id, const char* name);

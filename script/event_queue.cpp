@@ -1,4 +1,5 @@
 // The queue of waiting event commands and the entity sounds of the moves.
+#include "shell/sound_table.h"
 #include "script/event_queue.h"
 
 #include <cmath>

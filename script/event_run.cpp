@@ -14,6 +14,7 @@
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
 #include "creatures/neighbour_services.h"
+#include "shell/sound_table.h"
 #include "world/bsp.h"
 
 int32_t gEventStops;

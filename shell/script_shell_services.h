@@ -6,14 +6,11 @@
 #include <cstdint>
 
 constexpr int kHandModeRows = 8;
+#include "shell/audio.h"  // Sound_PlayAt, Sound_Stop
 #include "shell/control_pc.h"  // gControlPC, the controlled character
 extern int32_t gPCHandMode[kHandModeRows];      // 6: an item of the inventory is in use
 extern int32_t gPCReadyData[kHandModeRows];     // the inventory slot the hand mode uses
 
-// Plays a sound at an emitter (kind 1 creature row, 4 and 11 tracked point, 10 world object)
-// plus the offset; a handle, negative when it cannot play.
-int32_t Sound_PlayAt(int entry, int loop, int kind, int param, const float* offset);
-void Sound_Stop(int entry, int32_t handle);
 
 // A requested change of spoke: arrival point relative to `piece` of the new spoke (-1 world),
 // and a switch of the new spoke to set quietly on arrival (index -1 for none).

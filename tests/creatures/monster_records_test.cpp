@@ -11,6 +11,9 @@
 #include "creatures/neighbour_services.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
+#include "tools/kit/sound_files.h"
+#include "shell/sfx_cache.h"
+#include "shell/sound_table.h"
 
 namespace {
 
@@ -19,10 +22,23 @@ void WriteDemoFiles() {
     ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error)) << error;
     ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error))
         << error;
+    ASSERT_TRUE(kit::WriteFileText(".", "MONSOUND.DAT",
+                                   kit::MonSoundFileText(kit::DemoMonSoundCount(), kit::DemoMonSoundRows()), &error))
+        << error;
+    SFXCache_Init();
+    LoadSOUNDS();
+}
+
+// Cache entries that carry a name.
+int NamedEntries() {
+    int n = 0;
+    for (const SfxEntry& e : gSfxEntries) n += e.name != nullptr;
+    return n;
 }
 
 TEST(MonsterRecords, LoadFromTheDemoFilesIntoTheCache) {
     WriteDemoFiles();
+    const int residentEntries = NamedEntries();
     MonRec* rat = LoadMonRec(1);
     ASSERT_NE(rat, nullptr);
     EXPECT_STREQ(rat->data.name, "CAVE RAT");
@@ -30,9 +46,12 @@ TEST(MonsterRecords, LoadFromTheDemoFilesIntoTheCache) {
     EXPECT_EQ(rat->data.meleeFighter, 1);
     EXPECT_EQ(rat->sound->cues[2].count, 2);
     EXPECT_EQ(rat->sound->cues[2].soundIds[1], 103);
-    EXPECT_EQ(gSfxLoadCount, 4);
+    // The rat's four cue sounds are registered in the sound cache.
+    for (int row : {101, 102, 103, 104}) EXPECT_GE(gMonSound.handle[row], 0) << row;
+    EXPECT_EQ(gMonSound.handle[110], -1);
+    EXPECT_EQ(NamedEntries(), residentEntries + 4);
     EXPECT_EQ(LoadMonRec(1), rat);  // cached: same record, no second read
-    EXPECT_EQ(gSfxLoadCount, 4);
+    EXPECT_EQ(NamedEntries(), residentEntries + 4);
     EXPECT_EQ(FindMonRec(1), rat);
     EXPECT_EQ(FindMonRec(2), nullptr);
 

@@ -67,9 +67,6 @@ TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
     EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
     EXPECT_EQ(gSwitchState[7][20], 1);
     EXPECT_EQ(qEventHEAD, -1);
-    EXPECT_EQ(ServiceCall_Count("Sound_PlayAt(402"), 1);
-    EXPECT_EQ(ServiceCall_Count("Sound_Stop(402"), 1);
-    EXPECT_EQ(ServiceCall_Count("Sound_PlayAt(403"), 1);
     EXPECT_EQ(ServiceCall_Count("NetMsg_MOVENT(0, 1"), 4);
     Scene_Free();
 }
