@@ -320,6 +320,7 @@ private:
         }
         const float* nodeWorld = restWorld_[node].data();
         std::vector<int> materialOfBinding;
+        std::vector<std::pair<std::map<std::string, int>, size_t>> readSets;
         for (const tinygltf::Primitive& p : gm.primitives) {
             if (p.mode != TINYGLTF_MODE_TRIANGLES) {
                 ModelLog(ModelLog_Remark, ModelOrigin_Model, "mesh %s: a primitive that is not a triangle list is left out",
@@ -329,10 +330,15 @@ private:
             auto pos = p.attributes.find("POSITION");
             if (pos == p.attributes.end()) Fail("a primitive without positions");
             AccessorView positions(m_, pos->second, TINYGLTF_TYPE_VEC3, "positions");
-            size_t first = mesh.vertices.size();
             size_t count = positions.count();
+            // Primitives that share their vertex attributes share the mesh's vertices.
+            auto shared = std::find_if(readSets.begin(), readSets.end(),
+                                       [&](const auto& r) { return r.first == p.attributes; });
+            bool reuse = shared != readSets.end();
+            size_t first = reuse ? shared->second : mesh.vertices.size();
+            if (!reuse) readSets.emplace_back(p.attributes, first);
             if (first + count > 0xFFFFFFu) Fail("too many vertices");
-            mesh.vertices.resize(first + count);
+            if (!reuse) mesh.vertices.resize(first + count);
             std::unique_ptr<AccessorView> normals, uvs, joints, weights;
             if (auto it = p.attributes.find("NORMAL"); it != p.attributes.end())
                 normals = std::make_unique<AccessorView>(m_, it->second, TINYGLTF_TYPE_VEC3, "normals");
@@ -347,7 +353,7 @@ private:
             }
             for (auto* a : {normals.get(), uvs.get(), joints.get(), weights.get()})
                 if (a && a->count() != count) Fail("attribute counts differ");
-            for (size_t i = 0; i < count; ++i) {
+            for (size_t i = 0; i < count && !reuse; ++i) {
                 ModelVertex& v = mesh.vertices[first + i];
                 std::memset(&v, 0, sizeof v);
                 float p3[3] = {positions.get(i, 0), positions.get(i, 1), positions.get(i, 2)};
