@@ -1,8 +1,9 @@
-// The one home of the image decoder and glTF reader implementations for the whole layer.
+// The one home of the image decoder and writer and the glTF reader implementations for the
+// whole layer.
 // Outside images are never fetched by the reader (the model manager has its own cache).
 #define STB_IMAGE_IMPLEMENTATION
 #define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE_WRITE
+#define STB_IMAGE_WRITE_IMPLEMENTATION
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
