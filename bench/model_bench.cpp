@@ -39,7 +39,8 @@ static void BM_AnimateSkinDemoBody(benchmark::State& state) {
     for (const plat::ModelMesh* m : model->meshBindings) bindings.push_back(plat::NewMeshBinding(m, skel, skel));
     for (int i = 0; i < kInstances; ++i) {
         Instance in{plat::InstantiateModel(model), plat::NewWorldPose(bones), {}};
-        plat::ModelControl* base = plat::PlayControlledAnimation(0.01f * i, &plat::GetModelFileInfo(walk)->animations[0], in.inst);
+        plat::ModelControl* base =
+            plat::PlayControlledAnimation(0.01f * i, &plat::GetModelFileInfo(walk)->animations[0], in.inst);
         plat::SetControlLoopCount(base, 0);
         plat::ModelControl* layer =
             plat::PlayControlledAnimation(0.02f * i, &plat::GetModelFileInfo(attack)->animations[0], in.inst);
@@ -69,8 +70,8 @@ static void BM_AnimateSkinDemoBody(benchmark::State& state) {
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     state.counters["instances_per_ms"] = ms > 0 ? static_cast<double>(state.iterations()) * kInstances / ms : 0;
-    state.counters["vertices"] = static_cast<double>(model->meshBindings[0]->vertices.size() +
-                                                     model->meshBindings[1]->vertices.size());
+    state.counters["vertices"] =
+        static_cast<double>(model->meshBindings[0]->vertices.size() + model->meshBindings[1]->vertices.size());
     plat::FreeLocalPose(local);
     for (Instance& in : instances) {
         plat::FreeWorldPose(in.world);

@@ -90,7 +90,7 @@ struct BoneTransform {
 
 struct ModelBone {
     std::string name;
-    int parent = -1;  // index of the parent bone, always below this bone's; -1 for the root
+    int parent = -1;         // index of the parent bone, always below this bone's; -1 for the root
     BoneTransform local;     // rest pose relative to the parent
     float inverseWorld[16];  // inverse of the bind-pose world matrix
 };
@@ -143,7 +143,7 @@ struct Model {
 
 struct AnimationTrack {
     std::string boneName;
-    BoneTransform rest;  // values of channels the track lacks
+    BoneTransform rest;                                 // values of channels the track lacks
     std::vector<float> positionTimes, positions;        // 3 floats a key
     std::vector<float> orientationTimes, orientations;  // 4 floats a key
     std::vector<float> scaleTimes, scales;              // 3 floats a key

@@ -103,7 +103,8 @@ public:
     uint32_t getIndex(size_t i) const {
         const unsigned char* p = data_ + stride_ * i;
         switch (componentType_) {
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return p[0];
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                return p[0];
             case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
                 uint16_t u;
                 std::memcpy(&u, p, 2);
@@ -323,8 +324,8 @@ private:
         std::vector<std::pair<std::map<std::string, int>, size_t>> readSets;
         for (const tinygltf::Primitive& p : gm.primitives) {
             if (p.mode != TINYGLTF_MODE_TRIANGLES) {
-                ModelLog(ModelLog_Remark, ModelOrigin_Model, "mesh %s: a primitive that is not a triangle list is left out",
-                         gm.name.c_str());
+                ModelLog(ModelLog_Remark, ModelOrigin_Model,
+                         "mesh %s: a primitive that is not a triangle list is left out", gm.name.c_str());
                 continue;
             }
             auto pos = p.attributes.find("POSITION");
@@ -332,8 +333,8 @@ private:
             AccessorView positions(m_, pos->second, TINYGLTF_TYPE_VEC3, "positions");
             size_t count = positions.count();
             // Primitives that share their vertex attributes share the mesh's vertices.
-            auto shared = std::find_if(readSets.begin(), readSets.end(),
-                                       [&](const auto& r) { return r.first == p.attributes; });
+            auto shared =
+                std::find_if(readSets.begin(), readSets.end(), [&](const auto& r) { return r.first == p.attributes; });
             bool reuse = shared != readSets.end();
             size_t first = reuse ? shared->second : mesh.vertices.size();
             if (!reuse) readSets.emplace_back(p.attributes, first);
@@ -387,8 +388,8 @@ private:
                     Mat4_TransformPoint(nodeWorld, p3, v.position);
                     for (int c = 0; c < 3; ++c)
                         v.normal[c] = n3[0] * nodeWorld[c] + n3[1] * nodeWorld[4 + c] + n3[2] * nodeWorld[8 + c];
-                    float len = std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] +
-                                          v.normal[2] * v.normal[2]);
+                    float len =
+                        std::sqrt(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2]);
                     if (len > 0)
                         for (float& c : v.normal) c /= len;
                     v.boneWeight[0] = 1;
@@ -431,9 +432,8 @@ private:
             ModelTexture& t = info_.textures[i];
             t.fileName = !img.name.empty() ? img.name : !img.uri.empty() ? img.uri : "image" + std::to_string(i);
             if (img.image.empty()) continue;  // outside file: name only
-            if (img.width <= 0 || img.height <= 0 || img.width > 16384 || img.height > 16384 ||
-                img.component != 4 || img.bits != 8 ||
-                img.image.size() != static_cast<size_t>(img.width) * img.height * 4)
+            if (img.width <= 0 || img.height <= 0 || img.width > 16384 || img.height > 16384 || img.component != 4 ||
+                img.bits != 8 || img.image.size() != static_cast<size_t>(img.width) * img.height * 4)
                 Fail("an image of unexpected size or layout");
             t.width = img.width;
             t.height = img.height;
@@ -488,16 +488,19 @@ private:
                 bool cubic = s.interpolation == "CUBICSPLINE";
                 size_t keys = input.count();
                 if (keys == 0 || output.count() != keys * (cubic ? 3 : 1)) Fail("key counts differ");
-                std::vector<float>* times = width == 4 ? &track.orientationTimes
+                std::vector<float>* times = width == 4                  ? &track.orientationTimes
                                             : ch.target_path == "scale" ? &track.scaleTimes
                                                                         : &track.positionTimes;
-                std::vector<float>* values = width == 4 ? &track.orientations
+                std::vector<float>* values = width == 4                  ? &track.orientations
                                              : ch.target_path == "scale" ? &track.scales
                                                                          : &track.positions;
                 bool step = s.interpolation == "STEP";
-                if (width == 4) track.orientationStep = step;
-                else if (ch.target_path == "scale") track.scaleStep = step;
-                else track.positionStep = step;
+                if (width == 4)
+                    track.orientationStep = step;
+                else if (ch.target_path == "scale")
+                    track.scaleStep = step;
+                else
+                    track.positionStep = step;
                 times->clear();
                 values->clear();
                 float last = -INFINITY;

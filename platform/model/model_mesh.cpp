@@ -32,7 +32,8 @@ void CopyMeshVertices(const ModelMesh* mesh, VertexLayout layout, void* destinat
     if (!mesh || !destination) return;
     if (layout == VertexLayout_PNT332) {
         auto* out = static_cast<PNT332Vertex*>(destination);
-        for (size_t i = 0; i < mesh->vertices.size(); ++i) std::memcpy(&out[i], &mesh->vertices[i], sizeof(PNT332Vertex));
+        for (size_t i = 0; i < mesh->vertices.size(); ++i)
+            std::memcpy(&out[i], &mesh->vertices[i], sizeof(PNT332Vertex));
     } else {
         auto* out = static_cast<float*>(destination);
         for (size_t i = 0; i < mesh->vertices.size(); ++i)

@@ -56,7 +56,8 @@ void Mat4_Identity(float* m) {
 void Mat4_Multiply(const float* a, const float* b, float* out) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+            out[r * 4 + c] =
+                a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
 }
 
 void Mat4_FromTransform(const BoneTransform& t, float* m) {
@@ -120,8 +121,10 @@ ModelInstance* InstantiateModel(const Model* model) {
 
 void FreeModelInstance(ModelInstance* instance) {
     if (!instance) return;
-    if (instance->prev) instance->prev->next = instance->next;
-    else gInstances = instance->next;
+    if (instance->prev)
+        instance->prev->next = instance->next;
+    else
+        gInstances = instance->next;
     if (instance->next) instance->next->prev = instance->prev;
     delete instance;
 }
@@ -200,8 +203,8 @@ void BuildWorldPose(const ModelSkeleton* skeleton, int firstBone, int boneCount,
                     const float* offset4x4, WorldPose* world) {
     if (!skeleton || !local || !world) return;
     int end = firstBone + boneCount;
-    end = std::min({end, static_cast<int>(skeleton->bones.size()), GetLocalPoseBoneCount(local),
-                    GetWorldPoseBoneCount(world)});
+    end = std::min(
+        {end, static_cast<int>(skeleton->bones.size()), GetLocalPoseBoneCount(local), GetWorldPoseBoneCount(world)});
     for (int b = std::max(firstBone, 0); b < end; ++b) {
         const ModelBone& bone = skeleton->bones[b];
         float m[16];
@@ -324,8 +327,10 @@ void SampleModelAnimations(ModelInstance* instance, int firstBone, int boneCount
         if (!(w > 0)) continue;
         if (c->trackOfBone.size() != skel->bones.size()) ControlBindTracks(*c);
         Active a{c.get(), w, ControlLocalTime(*c)};
-        if (activeCount < 32) active[activeCount++] = a;
-        else more.push_back(a);
+        if (activeCount < 32)
+            active[activeCount++] = a;
+        else
+            more.push_back(a);
     }
 
     for (int b = begin; b < end; ++b) {

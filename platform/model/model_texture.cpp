@@ -38,8 +38,10 @@ bool CopyTextureImage(const ModelTexture* texture, int image, int mip, PixelForm
             const uint8_t channel[4] = {src[3], src[0], src[1], src[2]};
             uint32_t texel = 0;
             for (int c = 0; c < 4; ++c)
-                if (layout->bits[c]) texel |= static_cast<uint32_t>(channel[c] >> (8 - layout->bits[c])) << layout->shift[c];
-            for (int k = 0; k < layout->bytesPerPixel; ++k) row[x * layout->bytesPerPixel + k] = (texel >> (8 * k)) & 0xFF;
+                if (layout->bits[c])
+                    texel |= static_cast<uint32_t>(channel[c] >> (8 - layout->bits[c])) << layout->shift[c];
+            for (int k = 0; k < layout->bytesPerPixel; ++k)
+                row[x * layout->bytesPerPixel + k] = (texel >> (8 * k)) & 0xFF;
         }
     }
     return true;

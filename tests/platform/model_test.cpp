@@ -120,7 +120,7 @@ TEST(ModelControl, RawLocalClockDropsBackEachLoop) {
         plat::SetModelClock(inst, k.clock);
         EXPECT_NEAR(plat::GetControlRawLocalClock(c), k.raw, 1e-4) << k.clock;
     }
-    EXPECT_FALSE(plat::ControlIsComplete(c));  // repeats until replaced
+    EXPECT_FALSE(plat::ControlIsComplete(c));                  // repeats until replaced
     EXPECT_NEAR(plat::GetControlDurationLeft(c), 0.3f, 1e-4);  // what is left of this loop
 
     // A control starting in the future waits at its first frame; a finished one holds its end.
@@ -307,7 +307,8 @@ TEST(ModelFile, HumanoidBonesMeshesAndTextures) {
     EXPECT_EQ(g[0].materialIndex, 0);
     EXPECT_EQ(g[1].firstTriangle, g[0].triangleCount);
     EXPECT_EQ(plat::GetMeshIndexCount(body), 3 * (g[0].triangleCount + g[1].triangleCount));
-    const plat::ModelTexture* tex = plat::GetMaterialTextureByType(body->materialBindings[0], plat::MaterialTexture_Diffuse);
+    const plat::ModelTexture* tex =
+        plat::GetMaterialTextureByType(body->materialBindings[0], plat::MaterialTexture_Diffuse);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->fileName, "PCHM_BODY.png");
     EXPECT_EQ(tex->width, 32);

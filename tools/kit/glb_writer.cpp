@@ -33,7 +33,8 @@ void Compose(const GlbNode& n, double* m) {
 void Multiply(const double* a, const double* b, double* out) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] = a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
+            out[r * 4 + c] =
+                a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
 }
 
 void InverseAffine(const double* m, double* out) {
@@ -92,7 +93,8 @@ public:
 
     int bytes4(const std::vector<uint8_t>& values) {
         int v = view(values.data(), values.size(), 34962);
-        accessors.push_back({{"bufferView", v}, {"componentType", 5121}, {"count", values.size() / 4}, {"type", "VEC4"}});
+        accessors.push_back(
+            {{"bufferView", v}, {"componentType", 5121}, {"count", values.size() / 4}, {"type", "VEC4"}});
         return static_cast<int>(accessors.size() - 1);
     }
 
@@ -140,8 +142,10 @@ std::vector<uint8_t> GlbBytes(const GlbScene& scene) {
     json roots = json::array();
     std::vector<json> children(scene.nodes.size(), json::array());
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
-        if (scene.nodes[i].parent >= 0) children[scene.nodes[i].parent].push_back(i);
-        else roots.push_back(i);
+        if (scene.nodes[i].parent >= 0)
+            children[scene.nodes[i].parent].push_back(i);
+        else
+            roots.push_back(i);
     }
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
         const GlbNode& n = scene.nodes[i];
@@ -165,8 +169,10 @@ std::vector<uint8_t> GlbBytes(const GlbScene& scene) {
         for (size_t i = 0; i < scene.nodes.size(); ++i) {
             double local[16];
             Compose(scene.nodes[i], local);
-            if (scene.nodes[i].parent >= 0) Multiply(local, &world[16 * scene.nodes[i].parent], &world[16 * i]);
-            else std::memcpy(&world[16 * i], local, sizeof local);
+            if (scene.nodes[i].parent >= 0)
+                Multiply(local, &world[16 * scene.nodes[i].parent], &world[16 * i]);
+            else
+                std::memcpy(&world[16 * i], local, sizeof local);
         }
         std::vector<float> ibm;
         for (int j : scene.skinJoints) {

@@ -131,7 +131,7 @@ void AddBox(GlbMesh& mesh, GlbPrimitive& prim, const float* a, const float* b, f
         int normalAxis;  // 0 side, 1 up, 2 axis
     };
     const Face faces[6] = {
-        {{0, 2, 6, 4}, -1, 0}, {{1, 5, 7, 3}, 1, 0}, {{0, 4, 5, 1}, -1, 1},
+        {{0, 2, 6, 4}, -1, 0}, {{1, 5, 7, 3}, 1, 0},  {{0, 4, 5, 1}, -1, 1},
         {{2, 3, 7, 6}, 1, 1},  {{0, 1, 3, 2}, -1, 2}, {{4, 6, 7, 5}, 1, 2},
     };
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -207,7 +207,8 @@ void AddSegments(GlbScene& scene, GlbMesh& mesh, GlbPrimitive& prim, const Human
                 if (scene.skinJoints[j] == bone) return static_cast<int>(j);
             return -1;
         };
-        AddBox(mesh, prim, pa, pb, s.width * look.height * look.girth, joint(a), s.blend ? joint(BoneIndex(s.blend)) : -1);
+        AddBox(mesh, prim, pa, pb, s.width * look.height * look.girth, joint(a),
+               s.blend ? joint(BoneIndex(s.blend)) : -1);
     }
 }
 
@@ -354,23 +355,25 @@ GlbScene HumanoidAnimation(const HumanoidLook& look, Motion motion, const std::s
             duration = run ? 0.6f : 1.0f;
             bob = run ? 0.03f : 0.01f;
             if (run)
-                turns = {{"Bip01 L Thigh", 1, 0, 0, [](float p) { return 0.8f * std::sin(2 * kPi * p); }},
-                         {"Bip01 R Thigh", 1, 0, 0, [](float p) { return -0.8f * std::sin(2 * kPi * p); }},
-                         {"Bip01 L Calf", 1, 0, 0, [](float p) { return -0.9f * std::max(0.0f, std::sin(2 * kPi * p)); }},
-                         {"Bip01 R Calf", 1, 0, 0, [](float p) { return -0.9f * std::max(0.0f, -std::sin(2 * kPi * p)); }},
-                         {"Bip01 L UpperArm", 1, 0, 0, [](float p) { return -0.7f * std::sin(2 * kPi * p); }},
-                         {"Bip01 R UpperArm", 1, 0, 0, [](float p) { return 0.7f * std::sin(2 * kPi * p); }},
-                         {"Bip01 L Forearm", 1, 0, 0, [](float) { return 1.0f; }},
-                         {"Bip01 R Forearm", 1, 0, 0, [](float) { return 1.0f; }},
-                         {"Bip01 Spine1", 1, 0, 0, [](float) { return 0.2f; }}};
+                turns = {
+                    {"Bip01 L Thigh", 1, 0, 0, [](float p) { return 0.8f * std::sin(2 * kPi * p); }},
+                    {"Bip01 R Thigh", 1, 0, 0, [](float p) { return -0.8f * std::sin(2 * kPi * p); }},
+                    {"Bip01 L Calf", 1, 0, 0, [](float p) { return -0.9f * std::max(0.0f, std::sin(2 * kPi * p)); }},
+                    {"Bip01 R Calf", 1, 0, 0, [](float p) { return -0.9f * std::max(0.0f, -std::sin(2 * kPi * p)); }},
+                    {"Bip01 L UpperArm", 1, 0, 0, [](float p) { return -0.7f * std::sin(2 * kPi * p); }},
+                    {"Bip01 R UpperArm", 1, 0, 0, [](float p) { return 0.7f * std::sin(2 * kPi * p); }},
+                    {"Bip01 L Forearm", 1, 0, 0, [](float) { return 1.0f; }},
+                    {"Bip01 R Forearm", 1, 0, 0, [](float) { return 1.0f; }},
+                    {"Bip01 Spine1", 1, 0, 0, [](float) { return 0.2f; }}};
             else
-                turns = {{"Bip01 L Thigh", 1, 0, 0, [](float p) { return 0.5f * std::sin(2 * kPi * p); }},
-                         {"Bip01 R Thigh", 1, 0, 0, [](float p) { return -0.5f * std::sin(2 * kPi * p); }},
-                         {"Bip01 L Calf", 1, 0, 0, [](float p) { return -0.4f * std::max(0.0f, std::sin(2 * kPi * p)); }},
-                         {"Bip01 R Calf", 1, 0, 0, [](float p) { return -0.4f * std::max(0.0f, -std::sin(2 * kPi * p)); }},
-                         {"Bip01 L UpperArm", 1, 0, 0, [](float p) { return -0.35f * std::sin(2 * kPi * p); }},
-                         {"Bip01 R UpperArm", 1, 0, 0, [](float p) { return 0.35f * std::sin(2 * kPi * p); }},
-                         {"Bip01 Spine1", 0, 0, 1, [](float p) { return 0.08f * std::sin(2 * kPi * p); }}};
+                turns = {
+                    {"Bip01 L Thigh", 1, 0, 0, [](float p) { return 0.5f * std::sin(2 * kPi * p); }},
+                    {"Bip01 R Thigh", 1, 0, 0, [](float p) { return -0.5f * std::sin(2 * kPi * p); }},
+                    {"Bip01 L Calf", 1, 0, 0, [](float p) { return -0.4f * std::max(0.0f, std::sin(2 * kPi * p)); }},
+                    {"Bip01 R Calf", 1, 0, 0, [](float p) { return -0.4f * std::max(0.0f, -std::sin(2 * kPi * p)); }},
+                    {"Bip01 L UpperArm", 1, 0, 0, [](float p) { return -0.35f * std::sin(2 * kPi * p); }},
+                    {"Bip01 R UpperArm", 1, 0, 0, [](float p) { return 0.35f * std::sin(2 * kPi * p); }},
+                    {"Bip01 Spine1", 0, 0, 1, [](float p) { return 0.08f * std::sin(2 * kPi * p); }}};
             break;
         }
         case Motion::AttackUpper:
@@ -398,11 +401,11 @@ GlbScene HumanoidAnimation(const HumanoidLook& look, Motion motion, const std::s
             loop = false;
             duration = motion == Motion::Death ? 1.4f : 1.0f;
             bool dead = motion == Motion::Dead;
-            turns = {{"Bip01", 1, 0, 0,
-                      dead ? +[](float) { return 1.5f; } : +[](float p) { return 1.5f * p * p; }},
-                     {"Bip01 L UpperArm", 0, 1, 0, dead ? +[](float) { return 0.9f; } : +[](float p) { return 0.9f * p; }},
-                     {"Bip01 R UpperArm", 0, 1, 0,
-                      dead ? +[](float) { return -0.9f; } : +[](float p) { return -0.9f * p; }}};
+            turns = {
+                {"Bip01", 1, 0, 0, dead ? +[](float) { return 1.5f; } : +[](float p) { return 1.5f * p * p; }},
+                {"Bip01 L UpperArm", 0, 1, 0, dead ? +[](float) { return 0.9f; } : +[](float p) { return 0.9f * p; }},
+                {"Bip01 R UpperArm", 0, 1, 0,
+                 dead ? +[](float) { return -0.9f; } : +[](float p) { return -0.9f * p; }}};
             break;
         }
     }
