@@ -1,13 +1,14 @@
 // Shell services the event code uses that the shell does not provide yet. Least forms: the
-// party row the player controls, the PC hand modes, positional sounds and the spoke-change
-// request are held or noted here until their owners replace them.
+// PC hand modes and the spoke-change request are held or noted here until their owners
+// replace them.
 #pragma once
 
 #include <cstdint>
 
-constexpr int kHandModeRows = 8;
-#include "shell/audio.h"  // Sound_PlayAt, Sound_Stop
+#include "shell/audio.h"       // Sound_PlayAt, Sound_Stop
 #include "shell/control_pc.h"  // gControlPC, the controlled character
+
+constexpr int kHandModeRows = 8;
 extern int32_t gPCHandMode[kHandModeRows];      // 6: an item of the inventory is in use
 extern int32_t gPCReadyData[kHandModeRows];     // the inventory slot the hand mode uses
 

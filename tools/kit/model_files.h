@@ -1,0 +1,48 @@
+// Procedural models of the demo tree: a jointed humanoid body with its animation set for the
+// player-character and generic creature models, a prop and an item, their ".LOD" side files
+// and textures. Files go to "grn_model/" (and "CacheTex/") under the names the game asks for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/kit/glb_writer.h"
+
+namespace kit {
+
+// What a humanoid body looks like: height in model units, girth factor, skin colour.
+struct HumanoidLook {
+    std::string prefix;  // names its textures: "<prefix>_BODY.png", the face texture
+    float height = 250;
+    float girth = 1;
+    uint8_t colour[3] = {180, 140, 110};
+};
+
+enum class Motion { Idle, Walk, Run, AttackUpper, AttackFull, Hit, Death, Dead };
+
+// The humanoid skeleton's bone names, parents before children.
+const std::vector<std::string>& HumanoidBoneNames();
+// Bones an upper-body motion moves (the spine from "Bip01 Spine1" up, arms and head).
+bool HumanoidBoneIsUpper(const std::string& name);
+
+// The skinned body (meshes "BODY" and "HEAD") with embedded textures.
+GlbScene HumanoidBody(const HumanoidLook& look);
+// A helmet on the same skeleton, sharing the body texture's name.
+GlbScene HumanoidHelmet(const HumanoidLook& look);
+// One animation on the humanoid skeleton (no meshes).
+GlbScene HumanoidAnimation(const HumanoidLook& look, Motion motion, const std::string& name);
+// Which motion an animation file of the game shows, from words in its name.
+Motion MotionForFileName(const std::string& fileName);
+
+// A ".LOD" side file for the first model of `scene`: per mesh the runtime's own vertices,
+// the indices and one group per primitive.
+std::vector<uint8_t> LodBytes(const GlbScene& scene);
+
+// A texture image: a checker of the colour and a darker shade.
+std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour);
+
+// Writes every demo model; `names` (may be null) receives the paths written below root.
+bool WriteDemoModels(const std::string& root, std::string* error, std::vector<std::string>* names = nullptr);
+
+}  // namespace kit
