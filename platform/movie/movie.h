@@ -4,8 +4,10 @@
 // layer, and plays its sound track through the audio layer.
 //
 // Frames are numbered from 1 as the player counts them: after an open the current frame
-// is 1; each NextFrame moves on by one up to the frame count. Pacing reads the real clock
-// (never the game's fixed frame clock), so a movie always reaches its end.
+// is 1; each NextFrame moves on by one up to the frame count. Pacing reads the game's
+// frame clock: the real clock, or, with the fixed frame time, a clock that moves on with
+// every message-pump pass, so a player that pumps once per call always reaches the end
+// and a replayed run sees the same frames at the same passes.
 //
 // Everything here is called from one thread (the game thread).
 #pragma once

@@ -53,12 +53,18 @@ uint64_t (*s_testClock)() = nullptr;
 
 constexpr double kDefaultFps = 15.0;  // when the file names no rate
 
+// The game's frame clock (the real clock, or with the fixed frame time a clock that moves
+// on with every message-pump pass) extended to 64 bits, in microseconds.
 uint64_t NowUs() {
     if (s_testClock) return s_testClock();
-    uint64_t counter = GetPerformanceCounter();
-    uint64_t frequency = GetPerformanceFrequency();
-    if (!frequency) return static_cast<uint64_t>(GetMilliseconds()) * 1000u;
-    return static_cast<uint64_t>(static_cast<long double>(counter) * 1000000.0L / static_cast<long double>(frequency));
+    static bool started = false;
+    static uint32_t last = 0;
+    static uint64_t total = 0;
+    uint32_t now = GetFrameClockMs();
+    if (started) total += static_cast<uint32_t>(now - last);
+    started = true;
+    last = now;
+    return total * 1000u;
 }
 
 double FrameRateOf(const AVStream* s) {

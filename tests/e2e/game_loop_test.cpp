@@ -12,7 +12,7 @@ using vxtest::RunGame;
 
 TEST(GameLoop, StatesRunFromIntroToExit) {
     GameRunOptions options;
-    options.replay = "30 quit\n";
+    options.replay = "250 quit\n";  // after the three intro movies
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0);

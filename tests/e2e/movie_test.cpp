@@ -1,0 +1,88 @@
+// The intro movies of the demo tree, played by the real binary.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <filesystem>
+
+#include "tests/support/game_run.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+namespace {
+
+// The pixel at (x, y) of a snapped frame as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
+uint32_t SnapPixel(const std::string& file, int x, int y) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &comp, 3);
+    if (!pixels || x >= w || y >= h) {
+        if (pixels) stbi_image_free(pixels);
+        return 0xFFFFFFFFu;
+    }
+    const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+    uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    stbi_image_free(pixels);
+    return rgb;
+}
+
+// A point near the top of the 160 x 120 demo movies, centred on the 1280 x 1024 screen
+// (the moving square never passes there).
+constexpr int kMovieX = 640, kMovieY = 452 + 6;
+
+const std::vector<std::string> kIntroLines = {
+    "PlayTheGame::GS_INTRO",
+    "VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/pub_logo.bik )",
+    "VX5150::HandleIntro() qo_BinkPlayVideo DONE",
+    "VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/zr_logo.bik )",
+    "VX5150::HandleIntro() qo_BinkPlayVideo DONE",
+    "VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/KX_Intro1.bik )",
+    "VX5150::HandleIntro() qo_BinkPlayVideo DONE",
+    "PlayTheGame::GS_MAIN",
+};
+
+}  // namespace
+
+TEST(MovieRun, IntroPlaysTheThreeMoviesToTheirEnds) {
+    GameRunOptions options;
+    options.replay = "30 snap mid.png\n250 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.hasInOrder(kIntroLines)) << run.logText();
+    for (const std::string& line : run.log) EXPECT_EQ(line.find("BinkPlayVideo::"), std::string::npos) << line;
+    // Mid-movie the first (blue) movie shows, black around it.
+    uint32_t inside = SnapPixel(run.dir + "/mid.png", kMovieX, kMovieY);
+    EXPECT_GT(inside & 0xFF, 150u) << std::hex << inside;
+    EXPECT_LT(inside >> 16, 100u) << std::hex << inside;
+    EXPECT_EQ(SnapPixel(run.dir + "/mid.png", 100, 100), 0u);
+}
+
+TEST(MovieRun, EscapeSkipsToTheNextMovie) {
+    GameRunOptions options;
+    options.replay = "20 key 1 down\n21 key 1 up\n32 snap next.png\n250 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_TRUE(run.hasInOrder(kIntroLines)) << run.logText();
+    // The second (yellow) movie already plays where the first would still run.
+    uint32_t p = SnapPixel(run.dir + "/next.png", kMovieX, kMovieY);
+    EXPECT_GT(p >> 16, 150u) << std::hex << p;
+    EXPECT_GT((p >> 8) & 0xFF, 120u) << std::hex << p;
+    EXPECT_LT(p & 0xFF, 100u) << std::hex << p;
+}
+
+TEST(MovieRun, MissingMovieIsLoggedAndTheGameGoesOn) {
+    GameRunOptions options;
+    options.replay = "250 quit\n";
+    options.prepare = [](const std::string& dir) { std::filesystem::remove(dir + "/bink_video/zr_logo.bik"); };
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.hasInOrder({"VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/zr_logo.bik )",
+                                "BinkPlayVideo:: BINK FILE NOT FOUND: bink_video/zr_logo.bik",
+                                "VX5150::HandleIntro() qo_BinkPlayVideo DONE",
+                                "VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/KX_Intro1.bik )",
+                                "PlayTheGame::GS_MAIN"}))
+        << run.logText();
+}
