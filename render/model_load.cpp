@@ -161,6 +161,49 @@ ZEMModel* NewInstance(int modelIndex, int32_t ownerTag) {
     return inst;
 }
 
+// First use of a record: reads its file. False (with the message) when it cannot be read;
+// `logged` also writes the load-error line to the debug log.
+bool ReadRecordFile(ModelInfo* info, bool logged) {
+    char path[kModelNameBytes + 16];
+    std::snprintf(path, sizeof path, "grn_model/%s", info->name);
+    gCacheTexModelName = info->name;
+    info->file = ZEMGranny_ReadFile(path);
+    if (info->file) {
+        info->fileInfo = plat::GetModelFileInfo(info->file);
+        return true;
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, "LoadGrannyModel: GrannyReadEntireFile() Error on %s", path);
+    if (logged) DebugLog("GRANNY LOAD MODEL ERROR = %s", text);
+    ShowStatusMessage(text);
+    return false;
+}
+
+// The rest of a load once the record is read: instance parts, shadows, the base animation
+// and the placement. Null (the instance freed) on failure.
+ZEMModel* FinishLoad(ZEMModel* inst, ModelInfo* info, bool firstUse, int flags, bool alternative) {
+    if (!MakeInstanceParts(inst, info)) {
+        if (alternative) ZEMModel_Show("LoadGrannyModel: OpenSequence() Error on %s", info->name);
+        FreeZEMModelInstance(inst);
+        return nullptr;
+    }
+    if (firstUse && !(flags & ZEMLOAD_NOSHADOW)) PrepareShadows(inst, info, flags);
+    if (!alternative) {
+        if (LoadZEMModelAnimations(inst->modelIndex) == -1) {
+            FreeZEMModelInstance(inst);
+            return nullptr;
+        }
+        ApplyLod(inst, info);
+    }
+    InitInstance(inst, info);
+    if (!(flags & ZEMLOAD_NOANIM) && SetZEMModelBaseAnimation(inst, 0, 0, 0.0f, 1.0f) == -1) {
+        FreeZEMModelInstance(inst);
+        return nullptr;
+    }
+    FinishPlacement(inst);
+    return inst;
+}
+
 void ReleaseMesh(ZEMMeshRec* rec) {
     if (rec->indexBuffer) rec->indexBuffer->Release();
     if (rec->vertexBuffer) rec->vertexBuffer->Release();
@@ -308,48 +351,24 @@ ZEMModel* LoadGrannyModel(int modelIndex, int32_t ownerTag, int flags) {
         return nullptr;
     }
     bool firstUse = info->file == nullptr;
-    char text[512];
     if (firstUse) {
-        char path[kModelNameBytes + 16];
-        std::snprintf(path, sizeof path, "grn_model/%s", info->name);
-        gCacheTexModelName = info->name;
-        info->file = ZEMGranny_ReadFile(path);
-        if (!info->file) {
-            std::snprintf(text, sizeof text, "LoadGrannyModel: GrannyReadEntireFile() Error on %s", path);
-            DebugLog("GRANNY LOAD MODEL ERROR = %s", text);
-            ShowStatusMessage(text);
+        if (!ReadRecordFile(info, true)) {
             delete inst;
             return nullptr;
         }
-        info->fileInfo = plat::GetModelFileInfo(info->file);
         LoadZEMGrannyModelTextures(info);
         ReadParts(info, flags);
         ZEMGranny_ReadLodFile(info);
     }
     if (info->partCount < 1) {
+        char text[512];
         std::snprintf(text, sizeof text, "LoadGrannyModel: MODEL COUNT IS LESS THAN ONE on %s", info->name);
         DebugLog("GRANNY LOAD MODEL ERROR = %s", text);
         ShowStatusMessage(text);
         delete inst;
         return nullptr;
     }
-    if (!MakeInstanceParts(inst, info)) {
-        FreeZEMModelInstance(inst);
-        return nullptr;
-    }
-    if (firstUse && !(flags & ZEMLOAD_NOSHADOW)) PrepareShadows(inst, info, flags);
-    if (LoadZEMModelAnimations(modelIndex) == -1) {
-        FreeZEMModelInstance(inst);
-        return nullptr;
-    }
-    ApplyLod(inst, info);
-    InitInstance(inst, info);
-    if (!(flags & ZEMLOAD_NOANIM) && SetZEMModelBaseAnimation(inst, 0, 0, 0.0f, 1.0f) == -1) {
-        FreeZEMModelInstance(inst);
-        return nullptr;
-    }
-    FinishPlacement(inst);
-    return inst;
+    return FinishLoad(inst, info, firstUse, flags, false);
 }
 
 ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent, int flags) {
@@ -362,19 +381,11 @@ ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent,
         return nullptr;
     }
     bool firstUse = info->file == nullptr;
-    char text[512];
     if (firstUse) {
-        char path[kModelNameBytes + 16];
-        std::snprintf(path, sizeof path, "grn_model/%s", info->name);
-        gCacheTexModelName = info->name;
-        info->file = ZEMGranny_ReadFile(path);
-        if (!info->file) {
-            std::snprintf(text, sizeof text, "LoadGrannyModel: GrannyReadEntireFile() Error on %s", path);
-            ShowStatusMessage(text);
+        if (!ReadRecordFile(info, false)) {
             delete inst;
             return nullptr;
         }
-        info->fileInfo = plat::GetModelFileInfo(info->file);
         // Textures: the parent's where the names match, else made here and owned.
         const auto& textures = info->fileInfo->textures;
         info->textureCount = static_cast<int32_t>(textures.size());
@@ -402,19 +413,7 @@ ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent,
             info->anim[slot] = parentInfo->anim[slot];
             info->animFlags[slot] |= ANIMF_LOADED;
         }
-    if (!MakeInstanceParts(inst, info)) {
-        ZEMModel_Show("LoadGrannyModel: OpenSequence() Error on %s", info->name);
-        FreeZEMModelInstance(inst);
-        return nullptr;
-    }
-    if (firstUse && !(flags & ZEMLOAD_NOSHADOW)) PrepareShadows(inst, info, flags);
-    InitInstance(inst, info);
-    if (!(flags & ZEMLOAD_NOANIM) && SetZEMModelBaseAnimation(inst, 0, 0, 0.0f, 1.0f) == -1) {
-        FreeZEMModelInstance(inst);
-        return nullptr;
-    }
-    FinishPlacement(inst);
-    return inst;
+    return FinishLoad(inst, info, firstUse, flags, true);
 }
 
 void FreeZEMModelInstance(ZEMModel* inst) {
