@@ -36,7 +36,8 @@ static void BM_ManagerAnimateSkinDemoBody(benchmark::State& state) {
     ZEMGranny_Init();
     const kit::DemoModelKind& body = kit::DemoModelKinds().front();
     ModelInfo_SetModel(body.index, body.file.c_str(), 1.0f);
-    for (const auto& [slot, file] : body.animations) SetZEMModelAnimInfo(&ModelInfoTable[body.index], slot, file.c_str());
+    for (const auto& [slot, file] : body.animations)
+        SetZEMModelAnimInfo(&ModelInfoTable[body.index], slot, file.c_str());
     std::vector<ZEMModel*> instances;
     for (int i = 0; i < kInstances; ++i) {
         gModelClock = 0.01f * i;

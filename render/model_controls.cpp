@@ -82,8 +82,10 @@ int StartPartLayer(ZEMModel* inst, int slot, int loopCount, float ease, float sp
         if (c < 0) return -1;
     }
     if (prev >= 0) {
-        if (kind == ZEMCTRL_LAYER1) EndZEMModelPartAnimation(inst, prev, ease > 0 ? ease : 0);
-        else EndZEMModelPartAnimation2(inst, prev, ease > 0 ? ease : 0);
+        if (kind == ZEMCTRL_LAYER1)
+            EndZEMModelPartAnimation(inst, prev, ease > 0 ? ease : 0);
+        else
+            EndZEMModelPartAnimation2(inst, prev, ease > 0 ? ease : 0);
         inst->followUp[prev] = 0;
     }
     ModelInfo* info = GranModelIndex(inst);
@@ -171,8 +173,10 @@ int SetZEMModelBaseAnimation(ZEMModel* inst, int slot, int loopCount, float ease
     plat::SetControlSpeed(ctrl, speed * inst->speed);
     plat::SetControlLoopCount(ctrl, loopCount);
     plat::SetControlWeight(ctrl, 1.0f);
-    if (ease > 0) plat::EaseControlIn(ctrl, ease, false);
-    else plat::EaseControlIn(ctrl, 0, true);
+    if (ease > 0)
+        plat::EaseControlIn(ctrl, ease, false);
+    else
+        plat::EaseControlIn(ctrl, 0, true);
     if (loopCount != 0) {
         float end = plat::GetControlDurationLeft(ctrl) + gModelClock;
         plat::SetControlEaseOut(ctrl, true);

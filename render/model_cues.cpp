@@ -14,9 +14,9 @@ ModelSoundCue gModelSoundCues[kSoundCueKinds][kSoundCueEntries];
 
 namespace {
 
-constexpr int kRecentSoundsUsed = 9;          // entries searched; the tenth is scratch
-constexpr double kRecentSoundSeconds = 0.2;   // a cue sound is not repeated within this time
-constexpr int kEmitCreature = 1;              // sound emitter kinds
+constexpr int kRecentSoundsUsed = 9;         // entries searched; the tenth is scratch
+constexpr double kRecentSoundSeconds = 0.2;  // a cue sound is not repeated within this time
+constexpr int kEmitCreature = 1;             // sound emitter kinds
 constexpr int kEmitWorldObject = 10;
 constexpr float kObjectSoundRange = 24576.0f;
 

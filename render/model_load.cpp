@@ -1,10 +1,10 @@
 // Reading a model file into its record, instances and their parts, alternative models that
 // share a parent's textures and animations, and unloading a record.
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "render/card_device.h"
 #include "render/model_local.h"
@@ -302,8 +302,8 @@ void LoadZEMGrannyModelMesh(ZEMMeshRec* rec, const plat::ModelMesh* mesh, const 
     if (plat::MeshIsRigid(mesh)) {
         if (vertexCount > 0) {
             uint32_t bytes = static_cast<uint32_t>(vertexCount) * sizeof(plat::PNT332Vertex);
-            if (device && device->CreateVertexBuffer(bytes, plat::USAGE_WRITEONLY, kModelVertexFvf,
-                                                     plat::POOL_MANAGED, &rec->vertexBuffer) == plat::GFX_OK) {
+            if (device && device->CreateVertexBuffer(bytes, plat::USAGE_WRITEONLY, kModelVertexFvf, plat::POOL_MANAGED,
+                                                     &rec->vertexBuffer) == plat::GFX_OK) {
                 void* dst = nullptr;
                 if (rec->vertexBuffer->Lock(0, 0, &dst, 0) == plat::GFX_OK) {
                     plat::CopyMeshVertices(mesh, plat::VertexLayout_PNT332, dst);
@@ -419,9 +419,8 @@ ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent,
 void FreeZEMModelInstance(ZEMModel* inst) {
     if (!inst) return;
     FreeZEMModelControls(inst);
-    ModelInfo* info = (inst->modelIndex >= 1 && inst->modelIndex <= kModelInfoLast)
-                          ? &ModelInfoTable[inst->modelIndex]
-                          : nullptr;
+    ModelInfo* info =
+        (inst->modelIndex >= 1 && inst->modelIndex <= kModelInfoLast) ? &ModelInfoTable[inst->modelIndex] : nullptr;
     for (int p = 0; p < inst->partCount && inst->parts; ++p) {
         ZEMModelPart& part = inst->parts[p];
         plat::FreeWorldPose(part.worldPose);

@@ -19,10 +19,10 @@ struct GOBJ;
 
 // ---- The table of model kinds ------------------------------------------------------------
 
-constexpr int MAX_MODELINFO = 2074;         // records; index 0 is never used
-constexpr int kModelAnimSlots = 256;        // animation slots of every kind
-constexpr int kModelAnimNameBytes = 64;     // an animation file name with its terminator
-constexpr int kModelNameBytes = 256;        // a model file name with its terminator
+constexpr int MAX_MODELINFO = 2074;      // records; index 0 is never used
+constexpr int kModelAnimSlots = 256;     // animation slots of every kind
+constexpr int kModelAnimNameBytes = 64;  // an animation file name with its terminator
+constexpr int kModelNameBytes = 256;     // a model file name with its terminator
 
 // Index ranges and their owners.
 constexpr int kModelInfoPCFirst = 1;         // player bodies: row r uses 2r + 1 and 2r + 2 (alternative)
@@ -284,8 +284,7 @@ void SetZEMModelPlacement(ZEMModel* instance, const float* worldPosition, const 
 void SetZEMModelMatrix(ZEMModel* instance, const float* worldPosition, const float* matrix);
 int FindZEMModelBone(const ZEMModel* instance, const char* boneName);
 int GetZEMModelBonePosition(const ZEMModel* instance, int boneIndex, float* worldPosition, float* matrix);
-int GetZEMModelBonePositionByName(const ZEMModel* instance, const char* boneName, float* worldPosition,
-                                  float* matrix);
+int GetZEMModelBonePositionByName(const ZEMModel* instance, const char* boneName, float* worldPosition, float* matrix);
 int GETGRANNYBONELIST(const ZEMModel* instance);
 void GetAnglesFromMatrix(float* angles, const float* matrix);
 void MatrixToAngles(const float* matrix, float* radians);

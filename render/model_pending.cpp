@@ -1,9 +1,9 @@
 // Least forms of the renderer services the model manager calls (see model_pending.h).
 #include "render/model_pending.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/sys/files.h"
 #include "render/card_device.h"

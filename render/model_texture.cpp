@@ -2,11 +2,11 @@
 // colour pass; the texture-class formats; material texture look-up.
 #include "render/model_texture.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "render/card_device.h"
 #include "render/model_manager.h"
@@ -34,12 +34,9 @@ struct NamedTexture {
     AlphaKind alpha;
 };
 const NamedTexture kNamedTextures[] = {
-    {"PCCAPELEATHER", MATF_TWOSIDED, kAlphaNone},
-    {"BANGS", MATF_TWOSIDED, kAlphaMask},
-    {"SKELHAIRTEX3ALPHA", 0, kAlphaBlend},
-    {"COBWEBATIF", 0, kAlphaBlend},
-    {"TreewideAbranch", MATF_FOLIAGE, kAlphaMask},
-    {"CANOPYPLANEPINE", MATF_TWOSIDED, kAlphaMask},
+    {"PCCAPELEATHER", MATF_TWOSIDED, kAlphaNone},  {"BANGS", MATF_TWOSIDED, kAlphaMask},
+    {"SKELHAIRTEX3ALPHA", 0, kAlphaBlend},         {"COBWEBATIF", 0, kAlphaBlend},
+    {"TreewideAbranch", MATF_FOLIAGE, kAlphaMask}, {"CANOPYPLANEPINE", MATF_TWOSIDED, kAlphaMask},
 };
 
 bool StartsWith(const char* name, const char* prefix) { return strncasecmp(name, prefix, std::strlen(prefix)) == 0; }
@@ -182,8 +179,8 @@ int SearchModelTextureFormats() {
 
 void LoadZEMGrannyModelTextures(ModelInfo* record) {
     if (!record->fileInfo) {
-        std::snprintf(gMessageBuffer, kMessageBufferBytes, "LoadZEMGrannyModelTextures: GrannyGetFileInfo() Error on %s",
-                      record->name);
+        std::snprintf(gMessageBuffer, kMessageBufferBytes,
+                      "LoadZEMGrannyModelTextures: GrannyGetFileInfo() Error on %s", record->name);
         ShowStatusMessage(gMessageBuffer);
         return;
     }
@@ -230,7 +227,8 @@ ModelTexture* ZEMGranny_MaterialTexture(ModelInfo* record, const plat::ModelMate
     if (!diffuse) return nullptr;
     const char* name = BaseName(diffuse->fileName);
     for (int t = 0; t < record->textureCount; ++t)
-        if (record->textures[t].texture && std::strcmp(record->textures[t].name, name) == 0) return &record->textures[t];
+        if (record->textures[t].texture && std::strcmp(record->textures[t].name, name) == 0)
+            return &record->textures[t];
     CacheTex* cached = loadCacheTexture(name);
     if (!cached) return nullptr;
     auto* wrapper = new ModelTexture{};

@@ -15,12 +15,12 @@ struct Bmp16;
 struct Bmp8888;
 
 // Material flags.
-constexpr uint16_t MATF_MASK = 0x01;       // 1-bit mask: alpha-tested
-constexpr uint16_t MATF_TWOSIDED = 0x02;   // drawn without culling
-constexpr uint16_t MATF_OWNED = 0x04;      // made by an alternative model's record
-constexpr uint16_t MATF_ALPHA = 0x08;      // 8-bit alpha: blended through the translucent queue
+constexpr uint16_t MATF_MASK = 0x01;      // 1-bit mask: alpha-tested
+constexpr uint16_t MATF_TWOSIDED = 0x02;  // drawn without culling
+constexpr uint16_t MATF_OWNED = 0x04;     // made by an alternative model's record
+constexpr uint16_t MATF_ALPHA = 0x08;     // 8-bit alpha: blended through the translucent queue
 constexpr uint16_t MATF_FOLIAGE = 0x10;
-constexpr uint16_t MATF_SORTED = 0x20;     // sorted translucent
+constexpr uint16_t MATF_SORTED = 0x20;  // sorted translucent
 constexpr uint16_t MATF_UNLIT = 0x40;
 
 // Texture classes: index into the model texture formats.

@@ -22,8 +22,8 @@ using namespace cardtest;
 
 namespace {
 
-constexpr int kBody = 1;    // the first player body
-constexpr int kGeneric = 17;  // the generic creature
+constexpr int kBody = 1;       // the first player body
+constexpr int kGeneric = 17;   // the generic creature
 constexpr int kHelmet = 2040;  // its helmet, an alternative model
 constexpr int kChest = 172;
 constexpr int kSlotIdle = 0, kSlotWalk = 1, kSlotAttack = 9;
@@ -138,8 +138,8 @@ TEST(ModelManager, LodFileThatDoesNotFitIsIgnored) {
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(plat::ReadWholeFile("grn_model/PROP_CHEST.LOD", &bytes));
     bytes[8] = static_cast<unsigned char>(bytes[8] + 1);
-    std::ofstream("grn_model/PROP_CHEST.LOD", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                     static_cast<std::streamsize>(bytes.size()));
+    std::ofstream("grn_model/PROP_CHEST.LOD", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ZEMModel* m = LoadGrannyModel(kChest, 0, ZEMLOAD_NOANIM);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->useLod, 0);
@@ -192,8 +192,8 @@ TEST(ModelManager, TableRulesAndClockWrap) {
 }
 
 TEST(ModelManager, TooLongAnimationNameIsFatal) {
-    EXPECT_EXIT(SetZEMModelAnimInfo(&ModelInfoTable[3], 0, std::string(64, 'a').c_str()),
-                ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(SetZEMModelAnimInfo(&ModelInfoTable[3], 0, std::string(64, 'a').c_str()), ::testing::ExitedWithCode(1),
+                "");
     EXPECT_TRUE(LogHasPrefix("KORVEX ERROR: SetZEMModelAnimInfo: FILENAME > 64 bytes aaaa"));
 }
 

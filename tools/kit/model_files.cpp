@@ -433,14 +433,19 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
             k.push_back({2 * row + 1,
                          std::string(b.file) + ".gr2",
                          0,
-                         {{0, race + "_Idle_DEFAULT.gr2"}, {1, race + "_move_walkloop.gr2"}, {2, race + "_move_runloop.gr2"},
+                         {{0, race + "_Idle_DEFAULT.gr2"},
+                          {1, race + "_move_walkloop.gr2"},
+                          {2, race + "_move_runloop.gr2"},
                           {9, race + "_attack_UTP_swordchop.gr2"}}});
         }
         // Monster kinds 0..2.
         k.push_back({17,
                      "GZEM_basemodel.gr2",
                      0,
-                     {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}, {2, "GZEM_runloop.gr2"}, {9, "GZEM_swordchop_to.gr2"}}});
+                     {{0, "GZEM_readyA.gr2"},
+                      {1, "GZEM_walkloop.gr2"},
+                      {2, "GZEM_runloop.gr2"},
+                      {9, "GZEM_swordchop_to.gr2"}}});
         k.push_back({18, "OGRE_basemodel.gr2", 0, {{0, "OGRE_combatready.gr2"}, {1, "OGRE_walkloop.gr2"}}});
         k.push_back({19,
                      std::string(kPlayerBodies[8].file) + ".gr2",
