@@ -1,6 +1,5 @@
 // Model textures: the card texture made for every image of a model file, the drawing
-// flags its name gives it, the colour pass, repainting at run time and per-instance
-// texture substitutions.
+// flags its name gives it, and the colour pass.
 #pragma once
 
 #include <cstdint>
@@ -8,11 +7,8 @@
 #include "platform/gfx/gfx.h"
 #include "platform/model/model.h"
 
-struct ZEMModel;
 struct ModelInfo;
 struct CacheTex;
-struct Bmp16;
-struct Bmp8888;
 
 // Material flags.
 constexpr uint16_t MATF_MASK = 0x01;      // 1-bit mask: alpha-tested
@@ -65,25 +61,3 @@ void ZEMGranny_CreateCardTexture(ModelTexture* entry, const plat::ModelTexture* 
 ModelTexture* ZEMGranny_MaterialTexture(ModelInfo* record, const plat::ModelMaterial* material);
 // Releases the card texture of a record (not of records that only share one).
 void ZEMGranny_ReleaseTexture(ModelTexture* entry);
-
-void CopyBMP16ToGrannyTexture(const Bmp16* image, ModelTexture* entry, uint16_t key);
-void CopyBMP8888ToGrannyTexture(const Bmp8888* image, ModelTexture* entry);
-void SetZEMModelFaceTexture(ZEMModel* instance, const Bmp16* image, const char* faceName);
-void SetZEMModelTextureByName(ZEMModel* instance, const Bmp8888* image, const char* prefix);
-ModelTexture* CreateGrannyALTTexture(const ModelTexture* entry);
-
-// Texture substitutions.
-constexpr int MAX_GRANNY_TEXSUB = 64;
-struct GrannyTexSub {
-    char baseName[64];
-    char subName[64];
-    ModelTexture* texture;  // owned
-};
-extern GrannyTexSub gGrannyTexSub[MAX_GRANNY_TEXSUB];
-extern int32_t gGrannyTexSubCount;
-int CreateGrannyTexSub(ZEMModel* instance, const char* folder, const char* baseName, const char* substituteName);
-void AddMonsterTexSub(int row, const char* substituteName, const char* baseName);
-void ClearGrannyTexSubs();
-void FreeGrannyTexSubs();
-// The record to draw a material texture of the instance with: a substitute or `own`.
-const ModelTexture* ZEMGranny_SubstituteTexture(const ZEMModel* instance, const ModelTexture* own);
