@@ -6,7 +6,7 @@
 
 #include "objects/object_effects.h"
 #include "objects/object_grid.h"
-#include "render/card_bsp_services.h"
+#include "render/model_manager.h"
 #include "script/prop_sounds.h"
 #include "shell/debug_log.h"
 #include "shell/game_math.h"

@@ -2,6 +2,7 @@
 #include "render/model_draw.h"
 
 #include "render/card_device.h"
+#include "shell/service_calls.h"
 
 plat::GfxBuffer* gModelDynamicVB = nullptr;
 int32_t gModelDynamicVBUsed = 0;
@@ -17,3 +18,6 @@ void SetZEMModelMaterial() {
     m.power = 2.5f;
     d->SetMaterial(m);
 }
+
+// Least form until the model drawing sets the device transform.
+void SetZEMModelProjection(float zoom) { ServiceCall_Note("SetZEMModelProjection(%.2f)", zoom); }

@@ -13,3 +13,6 @@ extern int32_t gModelDynamicVBUsed;
 // The one material of every model: diffuse, ambient and specular white (specular alpha
 // 0), no emission, power 2.5.
 void SetZEMModelMaterial();
+
+// The model projection for a zoom factor: no far plane, depth 1/z like the world.
+void SetZEMModelProjection(float zoom);

@@ -10,7 +10,7 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
-#include "render/script_model_services.h"
+#include "render/model_manager.h"
 #include "script/event_effects.h"
 #include "script/event_local.h"
 #include "script/event_queue.h"

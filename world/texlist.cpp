@@ -7,6 +7,7 @@
 
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
+#include "render/model_texture.h"
 #include "render/card_state.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"

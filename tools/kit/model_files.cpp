@@ -422,6 +422,45 @@ std::vector<uint8_t> LodBytes(const GlbScene& scene) {
     return w.data();
 }
 
+const std::vector<DemoModelKind>& DemoModelKinds() {
+    static const std::vector<DemoModelKind> kinds = [] {
+        std::vector<DemoModelKind> k;
+        // Player rows 0..7: body at 2r + 1 with the race's idle, walk, run and a chop.
+        for (int row = 0; row < 8; ++row) {
+            const PlayerBody& b = kPlayerBodies[row];
+            std::string race = b.prefix;
+            if (race == "PCEM" || race == "PCEF") race = "PCHM";
+            k.push_back({2 * row + 1,
+                         std::string(b.file) + ".gr2",
+                         0,
+                         {{0, race + "_Idle_DEFAULT.gr2"},
+                          {1, race + "_move_walkloop.gr2"},
+                          {2, race + "_move_runloop.gr2"},
+                          {9, race + "_attack_UTP_swordchop.gr2"}}});
+        }
+        // Monster kinds 0..2.
+        k.push_back({17,
+                     "GZEM_basemodel.gr2",
+                     0,
+                     {{0, "GZEM_readyA.gr2"},
+                      {1, "GZEM_walkloop.gr2"},
+                      {2, "GZEM_runloop.gr2"},
+                      {9, "GZEM_swordchop_to.gr2"}}});
+        k.push_back({18, "OGRE_basemodel.gr2", 0, {{0, "OGRE_combatready.gr2"}, {1, "OGRE_walkloop.gr2"}}});
+        k.push_back({19,
+                     std::string(kPlayerBodies[8].file) + ".gr2",
+                     0,
+                     {{0, "PCZM_Idle_DEFAULT.gr2"}, {1, "PCZM_move_walkloop.gr2"}}});
+        // Prop row 0 (the chest opens with slot 100) and item model 0.
+        k.push_back({172, "PROP_CHEST.gr2", 0, {{100, "PROP_CHEST_open.gr2"}}});
+        k.push_back({752, "ITEM_SWORD.gr2", 0, {}});
+        // The generic creature's helmet, an attachment sharing its skeleton's textures and animations.
+        k.push_back({2040, "GZEM_basemodel_helm.gr2", 17, {}});
+        return k;
+    }();
+    return kinds;
+}
+
 bool WriteDemoModels(const std::string& root, std::string* error, std::vector<std::string>* names) {
     ModelWriter out(root, names);
     for (const PlayerBody& b : kPlayerBodies) {

@@ -42,6 +42,17 @@ std::vector<uint8_t> LodBytes(const GlbScene& scene);
 // A texture image: a checker of the colour and a darker shade.
 std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour);
 
+// A model kind of the demo tree: its model-info index, its file under "grn_model/", the
+// index of the kind it is an alternative model of (0 for none) and its animation slots.
+struct DemoModelKind {
+    int index;
+    std::string file;
+    int parent;
+    std::vector<std::pair<int, std::string>> animations;  // slot, file under "grn_model/"
+};
+// Every model the demo tree holds, at the index its owner gives it.
+const std::vector<DemoModelKind>& DemoModelKinds();
+
 // Writes every demo model; `names` (may be null) receives the paths written below root.
 bool WriteDemoModels(const std::string& root, std::string* error, std::vector<std::string>* names = nullptr);
 

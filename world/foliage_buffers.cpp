@@ -1,0 +1,7 @@
+// Least form of the foliage buffers: notes the calls until the leaf cards are drawn.
+#include "world/foliage_buffers.h"
+
+#include "shell/service_calls.h"
+
+void Foliage_CreateBuffers() { ServiceCall_Note("Foliage_CreateBuffers()"); }
+void Foliage_ReleaseBuffers() { ServiceCall_Note("Foliage_ReleaseBuffers()"); }
