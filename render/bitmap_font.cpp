@@ -247,6 +247,8 @@ void Font_SelectRamp(int font, int selection) {
 }
 
 void LoadBitmapFonts() {
+    // The target is set first as well, so that a fatal box during the loading has text.
+    gTextTarget = gCanvas;
     for (int& s : s_rampSelection) s = -1;
     FreeBitmapFonts();
     LoadFontSlot(3, "ZEMFNT01.FNT", "ZEMFNT01.P16");

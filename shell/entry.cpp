@@ -75,6 +75,8 @@ void InjectMouseWake() {
         ShowStatusMessageColor(message ? message : "", 0, 37);
         Screen_MarkAllDirty();
         WaitForEnterKey();
+        // The box logged its text after the fatal line: the log ends with the fatal line.
+        DebugLog("%s", line);
     }
     gGameState = GS_EXIT;
     gQuitGame = 1;
