@@ -12,20 +12,8 @@
 int32_t gDroppedItemCount;
 
 namespace {
-constexpr int kFirstMonsterName = 385;
-constexpr int kLastMonsterName = 819;
-const char* gMonsterNames[kLastMonsterName - kFirstMonsterName + 1];
 constexpr float kDefaultHalfHeight = 824.0f;  // a new game object's half height
 }  // namespace
-
-const char* MName_Get(int id) {
-    if (id < kFirstMonsterName || id > kLastMonsterName) return nullptr;
-    return gMonsterNames[id - kFirstMonsterName];
-}
-
-void MName_SetForTest(int id, const char* name) {
-    if (id >= kFirstMonsterName && id <= kLastMonsterName) gMonsterNames[id - kFirstMonsterName] = name;
-}
 
 const uint8_t* Treasure_GetTable(int number) { return nullptr; }
 

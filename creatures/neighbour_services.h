@@ -9,10 +9,6 @@
 #include "characters/party_roster.h"
 #include "shell/frame_clock.h"
 
-// Renderer text: the monster name table of ids 385..819 (null where an id has no name).
-const char* MName_Get(int id);
-void MName_SetForTest(int id, const char* name);
-
 // World objects: the treasure tables by number (null for a number without a table).
 const uint8_t* Treasure_GetTable(int number);
 

@@ -1,7 +1,6 @@
 #include "render/card_pending.h"
 
 #include "platform/input/input.h"
-#include "render/screen.h"
 #include "shell/input_devices.h"
 
 void Cursor_Set(int pointer) {}
@@ -11,8 +10,11 @@ void VX5150_ReleaseGUI(int page) {}
 
 int Mouse_Update(int context) { return 0; }
 void Input_UpdateFrame(int context) {}
-void Mouse_ClearFields() {}
+static int s_fieldCount = 0;
+
+void Mouse_ClearFields() { s_fieldCount = 0; }
 void Mouse_AddField(int id, int x, int y, int width, int height) {}
+int MouseField_Add(int x0, int y0, int x1, int y1) { return s_fieldCount++; }
 
 uint8_t gTypedChars[256][2] = {};
 int32_t gMouseLookRight = 0;
@@ -25,10 +27,4 @@ void Input_PollKeys() {
 
 void Mouse_ResetButtons() {
     for (int n = 0; n < kMouseButtonCount; ++n) DI_MouseButton(n);
-}
-
-int32_t GUI_ScaleX(int32_t x) {
-    // Wider than 4:3 the layout keeps 4:3 of the height.
-    int32_t width = gScreenWidth * 3 > gScreenHeight * 4 ? gScreenHeight * 4 / 3 : gScreenWidth;
-    return x * width / 1280;
 }

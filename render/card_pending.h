@@ -19,6 +19,8 @@ void Input_UpdateFrame(int context);
 void Mouse_ClearFields();
 // Registers a mouse field for this frame (virtual 1280 x 1024 coordinates).
 void Mouse_AddField(int id, int x, int y, int width, int height);
+// Registers a field of screen pixels (x1, y1 exclusive); returns its 0-based number.
+int MouseField_Add(int x0, int y0, int x1, int y1);
 
 // Typed characters: per virtual key the character without and with Shift (0 types nothing).
 extern uint8_t gTypedChars[256][2];
@@ -29,5 +31,3 @@ void Mouse_ResetButtons();
 // The mouse-look states: the right-button look and the left-hold look (0 or 1).
 extern int32_t gMouseLookRight;
 extern int32_t gMouseLookLeftHold;
-// A virtual-screen x (1280 wide) in screen pixels.
-int32_t GUI_ScaleX(int32_t x);

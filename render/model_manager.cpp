@@ -39,6 +39,11 @@ float s_screenWidth = 0, s_screenHeight = 0;
 
 void LogHook(int type, int origin, const char* text, void*) { ZEMGranny_LogCallback(type, origin, text); }
 
+// Gives a new entry of the shared texture cache its material words from its name.
+void ClassifyCacheTexture(CacheTex* entry) {
+    ClassifyModelTexture(entry->name, &entry->flags, &entry->formatSlot, &entry->tune[0], &entry->tune[1]);
+}
+
 }  // namespace
 
 void ZEMModel_Show(const char* format, ...) {
@@ -61,6 +66,7 @@ int ZEMGranny_Init() {
     s_started = true;
     SetZEMModelProjection(1.0f);
     SearchModelTextureFormats();
+    gCacheTexClassify = ClassifyCacheTexture;
     s_camera.aspect = 1.33f;
     s_camera.width = s_screenWidth;
     s_camera.height = s_screenHeight;

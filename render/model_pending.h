@@ -4,6 +4,8 @@
 // notes its call in the service-call record.
 #pragma once
 
+#include "render/video_texture.h"  // the shared model texture cache
+
 #include <cstdint>
 
 #include "platform/gfx/gfx.h"
@@ -24,19 +26,3 @@ void Water_Shutdown();
 // Recomputes the object's world box from its posed model.
 void UpdateObjectModelBounds(GOBJ* obj);
 
-// One shared model texture, loaded once per run from "CacheTex/" and counted.
-struct CacheTex {
-    char name[64];
-    plat::GfxTexture* texture;
-    uint16_t flags;
-    int32_t format;
-    int32_t tuneA, tuneB;
-    int32_t refCount;
-    CacheTex* next;
-};
-// The entry for `name` (case ignored), loaded on first use; null when it cannot be loaded.
-CacheTex* loadCacheTexture(const char* name);
-// Gives back one reference; the entry stays cached.
-void CacheTex_Release(CacheTex* entry);
-// Name of the model being loaded, for the cache's failure message.
-extern const char* gCacheTexModelName;

@@ -235,14 +235,14 @@ ModelTexture* ZEMGranny_MaterialTexture(ModelInfo* record, const plat::ModelMate
     std::snprintf(wrapper->name, sizeof wrapper->name, "%s", cached->name);
     wrapper->texture = cached->texture;
     wrapper->flags = cached->flags;
-    wrapper->format = cached->format;
-    wrapper->scrollU = cached->tuneA;
-    wrapper->scrollV = cached->tuneB;
+    wrapper->format = cached->formatSlot;
+    wrapper->scrollU = cached->tune[0];
+    wrapper->scrollV = cached->tune[1];
     if (cached->texture) {
         wrapper->width = cached->texture->width();
         wrapper->height = cached->texture->height();
     }
-    wrapper->pixelFormat = *plat::GetPixelLayout(gModelTexFormats[cached->format].pixel);
+    wrapper->pixelFormat = *plat::GetPixelLayout(gModelTexFormats[cached->formatSlot].pixel);
     wrapper->cache = cached;
     return wrapper;
 }

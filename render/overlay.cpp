@@ -131,11 +131,11 @@ void Card_Software_Compliant() {
     DebugLog("Card_Software_Compliant(): gPalette = %s", Pal_IsLoaded() ? "TRUE" : "FALSE");
     if (!Pal_IsLoaded()) {
         DebugLog("Card_Software_Compliant(): gPalette LOAD BEGIN");
-        Pal_LoadFile("zorn4.pal");
+        gPalette = Pal_LoadFile("zorn4.pal");
         DebugLog("Card_Software_Compliant(): gPalette LOAD FALSE");
     }
     DebugLog("Card_Software_Compliant(): Pal16_Calculate BEGIN");
-    Pal16_Calculate();
+    Pal_BuildGlobal();
     DebugLog("Card_Software_Compliant(): Pal16_Calculate DONE");
     DebugLog("Card_Software_Compliant(): Create s_DDCanvas(%dx%d) BEGIN FORMAT:%d", gScreenWidth, gScreenHeight,
              static_cast<int>(API.displayFormat));

@@ -138,8 +138,7 @@ int InitGDI() {
     gCanvas->pixels = s_screen.dibBits;
     gPixelFormat = Screen_GetPixelFormat();
     gPixel555 = gPixelFormat != 0x565 ? 1 : 0;
-    if (!Pal_IsLoaded()) Pal_LoadFile("zorn4.pal");
-    Pal16_Calculate();
+    Pal_BuildGlobal();
     return 1;
 }
 

@@ -1,12 +1,78 @@
-// Video textures: a card texture with the size its texture coordinates are measured in.
+// Video textures: every piece of 2D art that reaches the screen through the card (GUI
+// pages, fonts, icons, animated textures, pointers) lives in a VideoTexture, made from
+// the in-memory images of the image loaders. Also the shared, reference-counted cache of
+// model textures loaded by name from "CacheTex/".
 #pragma once
 
 #include <cstdint>
 
 #include "platform/gfx/gfx.h"
 
+struct Bmp16;
+struct Bmp8888;
+struct AnimFrame;
+struct AnimTex;
+
 struct VideoTexture {
     plat::GfxTexture* texture = nullptr;
     int32_t width = 0;   // texels
     int32_t height = 0;  // texels
+    float uScale = 1.0f; // texture width / image width of a resampled image
+    float vScale = 1.0f;
+    int32_t kind = 0;    // kVideoTextureAnimFrame for animation frames
 };
+
+constexpr int32_t kVideoTextureAnimFrame = 2;
+constexpr int kTextureSideMax = 512;  // largest side Card_TextureSizeFor gives
+
+// Creation. Each returns 1/0 or a record/null, and checks video memory after success.
+int CC_CreateTexture(VideoTexture* record, int w, int h, plat::Format format, int defaultPool);
+int CC_CreateSlotTexture(VideoTexture* record, int w, int h, int slot, int defaultPool);
+VideoTexture* CC_NewVideoTexture(int w, int h, int slot, int defaultPool);
+VideoTexture* CC_CreateVideoTexture(int w, int h);
+VideoTexture* CC_CreateARGB8888Texture(int w, int h);
+VideoTexture* CC_CreateWorldTexture(int w, int h);
+VideoTexture* CreateARGB8888(const Bmp8888* image);
+VideoTexture* CC_CreateARGB8888_SizeCorrect(const Bmp8888* image);
+int CC_CreateAnimFrameTexture16(const AnimFrame* frame, VideoTexture* record, float scale);
+int CC_CreateAnimFrameTexture32(const AnimFrame* frame, VideoTexture* record, float scale);
+void AnimTex_CreateTextures16(AnimTex* anim, float scale);
+void AnimTex_CreateTextures32(AnimTex* anim, float scale);
+VideoTexture* CC_CreateBMP16MaskTexture(const Bmp16* image, uint16_t key, float scale);
+
+// Copies into existing textures.
+void CC_CopyBMP8888ToVideoTexture(const Bmp8888* image, VideoTexture* record);
+void CC_CopyBMP16ToVideoTexture(const Bmp16* image, VideoTexture* record);
+void CC_CopyARGB8888AreaToGreyScaleARGB8888(const Bmp8888* image, VideoTexture* record, int x, int y, float factor);
+
+void CC_ReleaseVideoTexture(VideoTexture* record);  // null allowed; the record stays
+void CC_FreeVideoTexture(VideoTexture* record);     // releases and frees the record
+
+// The texture size for an image of w x h at `scale`: out[0] width, out[1] height.
+void Card_TextureSizeFor(int w, int h, int* out, float scale);
+// Source index of texel `i` when `image` pixels are resampled into `texels` (nearest,
+// float accumulation), held inside the image.
+void CC_ResampleIndices(int image, int texels, int* out);
+
+// ---------------------------------------------------------------- model texture cache
+struct CacheTex {
+    char name[64];
+    plat::GfxTexture* texture;
+    uint16_t flags;        // material words, filled by the model material classifier
+    int32_t formatSlot;
+    int32_t tune[2];
+    int32_t refCount;
+    CacheTex* next;
+};
+constexpr int kCacheTexNameChars = 63;
+
+// The name of the model being loaded, for the failure message (set by the model loader).
+extern const char* gCacheTexModelName;
+// Fills the material words of a new entry from its name; the model manager installs it.
+extern void (*gCacheTexClassify)(CacheTex* entry);
+
+CacheTex* loadCacheTexture(const char* name);
+void CacheTex_Release(CacheTex* entry);
+CacheTex* CacheTex_Find(const char* name);
+bool CacheTex_Contains(const CacheTex* entry);
+int CacheTex_Count();

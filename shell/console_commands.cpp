@@ -8,6 +8,7 @@
 #include "render/card_pending.h"
 #include "render/cursor.h"
 #include "render/screen.h"
+#include "render/virtual_screen.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"

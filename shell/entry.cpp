@@ -11,6 +11,7 @@
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/cursor.h"
+#include "render/gui_text.h"
 #include "render/overlay.h"
 #include "render/screen.h"
 #include "render/typed_text.h"
@@ -74,6 +75,8 @@ void InjectMouseWake() {
         ShowStatusMessageColor(message ? message : "", 0, 37);
         Screen_MarkAllDirty();
         WaitForEnterKey();
+        // The box logged its text after the fatal line: the log ends with the fatal line.
+        DebugLog("%s", line);
     }
     gGameState = GS_EXIT;
     gQuitGame = 1;
@@ -321,6 +324,9 @@ int WinMain(const char* commandLine, int showMode) {
     gExitStatus = 0;
     gTextEntryMode = 0;
     gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
+    // Test setting: the fonts load here, before the game starts, so that a damaged font
+    // file ends the run with its box once the display is up.
+    if (plat::Setting("VORNAK_EARLY_FONTS") == "1") LoadFONTS();
     DebugLog("Call: PlayTheGame()");
     PlayTheGame();
     DoneSystem();

@@ -9,6 +9,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
+#include "render/string_files.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/sound_files.h"
@@ -87,7 +88,7 @@ TEST(MonsterRecords, MonsterNamesReplaceTheStoredName) {
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error));
     ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error));
-    MName_SetForTest(385, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    gMonsterNameTable[0] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // monster number 385
     EXPECT_STREQ(LoadMonRec(385)->data.name, "ABCDEFGHIJKLMNOPQRSTU");
     MonRec_FreeAll();
 }

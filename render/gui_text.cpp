@@ -1,0 +1,214 @@
+// GUI fonts: loading, measuring and drawing strings as one triangle list.
+#include "render/gui_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/sys/files.h"
+#include "render/bitmap_font.h"
+#include "render/card_draw.h"
+#include "render/image_load.h"
+#include "render/screen.h"
+#include "render/video_texture.h"
+#include "render/virtual_screen.h"
+#include "shell/byte_io.h"
+#include "shell/debug_log.h"
+#include "shell/entry.h"
+#include "shell/str_helpers.h"
+
+GUIFont* gGUIFonts[kGUIFontSlots] = {};
+
+namespace {
+
+constexpr int kGUIFontHeaderBytes = 20;
+constexpr int kGUIGlyphBytes = 24;
+constexpr int kButtonLabelFont = 33;
+constexpr int kButtonSecondLineFont = 34;
+
+CardVertex s_textVertices[kGUITextVertices];
+
+GUIFont* FontAt(int font) { return font >= 0 && font < kGUIFontSlots ? gGUIFonts[font] : nullptr; }
+
+// Advance of character c; -1 glyph index when it draws nothing.
+int Advance(const GUIFont* f, unsigned char c, int* glyph) {
+    *glyph = -1;
+    if (c == ' ') return f->spaceWidth;
+    int g = f->map[c];
+    if (g < 0 || g >= f->glyphCount) return 0;
+    *glyph = g;
+    return f->glyphs[g].width + f->spacing;
+}
+
+[[noreturn]] void Unusable(const char* path) {
+    char message[256];
+    std::snprintf(message, sizeof message, "ERROR: Unable to open %s", path);
+    FatalError(message);
+}
+
+}  // namespace
+
+GUIFont* GUIFont_Load(const char* path, int spaceWidth, int spacing, int filter) {
+    std::vector<unsigned char> bytes;
+    if (!plat::ReadWholeFile(path, &bytes)) Unusable(path);
+    auto* f = static_cast<GUIFont*>(Z4Calloc(1, sizeof(GUIFont)));
+    ByteReader r(bytes);
+    f->texWidth = r.i32();
+    f->texHeight = r.i32();
+    f->glyphCount = r.i32();
+    r.i32();  // the stored spacing is replaced
+    f->extra = r.i32();
+    f->spacing = spacing;
+    f->spaceWidth = spaceWidth;
+    f->filter = filter;
+    for (int32_t& m : f->map) m = -1;
+    // The glyph table and the atlas must lie in the file.
+    const size_t size = bytes.size();
+    if (!r.ok() || f->glyphCount < 0 || f->texWidth <= 0 || f->texHeight <= 0 || f->texWidth > kImageMaxSide ||
+        f->texHeight > kImageMaxSide ||
+        static_cast<size_t>(f->glyphCount) > (size - kGUIFontHeaderBytes) / kGUIGlyphBytes)
+        Unusable(path);
+    const size_t atlasBytes = static_cast<size_t>(f->texWidth) * static_cast<size_t>(f->texHeight) * 4;
+    if (atlasBytes > size - kGUIFontHeaderBytes - static_cast<size_t>(f->glyphCount) * kGUIGlyphBytes) Unusable(path);
+    f->glyphs = static_cast<GUIGlyph*>(Z4Malloc(f->glyphCount * kGUIGlyphBytes));
+    for (int i = 0; i < f->glyphCount; ++i) {
+        GUIGlyph& g = f->glyphs[i];
+        g = GUIGlyph{r.i32(), r.i32(), r.i32(), r.i32(), r.i32(), r.i32()};
+        if (g.code < 0 || g.code > 255) Unusable(path);
+        f->map[g.code] = i;
+    }
+    Bmp8888 atlas{f->texWidth, f->texHeight, nullptr};
+    atlas.pixels = static_cast<uint32_t*>(Z4Malloc(static_cast<int32_t>(atlasBytes)));
+    for (size_t i = 0; i < atlasBytes / 4; ++i) atlas.pixels[i] = r.u32();
+    f->texture = CreateARGB8888(&atlas);
+    std::free(atlas.pixels);
+    return f;
+}
+
+void GUIFont_Free(GUIFont* font) {
+    if (!font) return;
+    CC_FreeVideoTexture(font->texture);
+    std::free(font->glyphs);
+    std::free(font);
+}
+
+void GUIText_Draw(int font, const char* text, int x, int y, uint32_t colour) {
+    GUIFont* f = FontAt(font);
+    if (!f || !text) return;
+    const double W = GUI_EffectiveWidth(), offset = GUI_Offset();
+    const double sx = (W + 0.5) * 0.00078125, sy = (gScreenHeight + 0.5) * 0.0009765625;
+    const uint32_t diffuse = 0xFF000000u | (colour & 0xFFFFFFu);
+    const float tw = static_cast<float>(f->texWidth), th = static_cast<float>(f->texHeight);
+    int slot = 0, glyphs = 0;
+    double px = x;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        int g = -1;
+        int advance = Advance(f, *p, &g);
+        if (g < 0) {
+            px += advance;
+            continue;
+        }
+        const GUIGlyph& gl = f->glyphs[g];
+        if (slot + 6 > kGUITextVertices) break;
+        const float left = static_cast<float>(px * sx + offset), right = static_cast<float>(px * sx + gl.width * sx + offset);
+        const float top = static_cast<float>((y - gl.yOffset) * sy), bottom = static_cast<float>((y - gl.yOffset + gl.height) * sy);
+        const float u0 = static_cast<float>(gl.x) / tw, v0 = static_cast<float>(gl.y) / th;
+        const float u1 = u0 + static_cast<float>(gl.width) / tw, v1 = v0 + static_cast<float>(gl.height) / th;
+        const CardVertex corners[6] = {
+            {left, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v0},     {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
+            {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},  {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
+            {right, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v1}, {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},
+        };
+        std::memcpy(&s_textVertices[slot], corners, sizeof corners);
+        slot += 6;
+        ++glyphs;
+        px += advance;
+    }
+    if (glyphs == 0) return;
+    Card_DrawTriangles2D(f->texture, gScreenHeight == 1024 ? f->filter : 1, 2 * glyphs, s_textVertices);
+}
+
+int GUIText_Width(int font, const char* text) {
+    const GUIFont* f = FontAt(font);
+    if (!f || !text) return 0;
+    int width = 0, g = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) width += Advance(f, *p, &g);
+    return width;
+}
+
+int GUIText_CharsInWidth(int font, const char* text, int width) {
+    const GUIFont* f = FontAt(font);
+    if (!text) return 0;
+    int sum = 0, i = 0, g = 0;
+    for (; text[i]; ++i) {
+        if (f) sum += Advance(f, static_cast<unsigned char>(text[i]), &g);
+        if (sum > width) return i;
+    }
+    return i;
+}
+
+int GUIText_WordBreak(int font, const char* text, int width) {
+    if (!text) return 0;
+    return Text_WordBreakAt(text, GUIText_CharsInWidth(font, text, width));
+}
+
+void GUIText_DrawWhite(int font, const char* text, int x, int y) {
+    if (!text || !*text) return;
+    GUIText_Draw(font, text, x, y, 0xFFFFFF);
+}
+
+void GUIText_DrawCentred(int font, const char* text, int x, int y, int width) {
+    if (!text || !*text) return;
+    GUIText_Draw(font, text, x + width / 2 - GUIText_Width(font, text) / 2, y, 0xFFFFFF);
+}
+
+void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const char* second) {
+    int centre;
+    if (kind == 1) centre = x + 94;
+    else if (kind == 0) centre = x + 134;
+    else return;
+    if (caption && *caption) {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, "%s", caption);
+        Str_TitleCase(buffer);
+        GUIText_DrawWhite(kButtonLabelFont, buffer, centre - GUIText_Width(kButtonLabelFont, buffer) / 2, y - 4);
+    }
+    if (second && *second)
+        GUIText_DrawWhite(kButtonSecondLineFont, second, centre - GUIText_Width(kButtonSecondLineFont, second) / 2, y + 21);
+}
+
+void LoadFONTS() {
+    struct Spec {
+        int space, spacing, filter;
+    };
+    // Space width, letter spacing and filter of each GUI font number (space 0: no font).
+    static const Spec kSpecs[kGUIFontSlots] = {
+        {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {5, -9, 1},   {7, -11, 1},
+        {7, -10, 1},  {7, -6, 1},   {10, -2, 1},  {0, 0, 0},    {8, -11, 1},  {5, -10, 1},  {8, -11, 1},
+        {0, 0, 0},    {5, -5, 1},   {7, -3, 1},   {5, -3, 1},   {4, -4, 1},   {4, -6, 1},   {3, -5, 1},
+        {7, -3, 1},   {5, -3, 1},   {4, -3, 1},   {9, -13, 1},  {3, -5, 1},   {6, -5, 1},   {12, -5, 1},
+        {12, -4, 1},  {12, -4, 1},  {12, -4, 1},  {5, -2, 0},   {5, -2, 0},   {5, -1, 0},   {5, -2, 0},
+        {6, -3, 0},   {5, -2, 0},   {5, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {8, -15, 0},
+        {6, -15, 0},  {3, -5, 1},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},
+        {5, -2, 0},   {3, -5, 1},
+    };
+    auto load = [](int n) {
+        if (kSpecs[n].space == 0) return;
+        char path[64];
+        std::snprintf(path, sizeof path, "Fonts\\QRTZ_Font%02d.FNT", n);
+        GUIFont_Free(gGUIFonts[n]);
+        gGUIFonts[n] = GUIFont_Load(path, kSpecs[n].space, kSpecs[n].spacing, kSpecs[n].filter);
+    };
+    for (int n = 50; n >= 15; --n) load(n);
+    for (int n = 5; n <= 13; ++n) load(n);
+    LoadBitmapFonts();
+}
+
+void FreeFONTS() {
+    for (GUIFont*& f : gGUIFonts) {
+        GUIFont_Free(f);
+        f = nullptr;
+    }
+    FreeBitmapFonts();
+}

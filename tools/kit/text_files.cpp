@@ -1,0 +1,286 @@
+// Palette, shade-table, string-file and image writers, and the demo tree's palette,
+// strings and interface pictures.
+#include "tools/kit/text_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/byte_io.h"
+#include "tools/kit/datakit.h"
+
+namespace kit {
+
+namespace {
+
+uint16_t Pack565(int r, int g, int b) { return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
+
+void PutBmpHeader(ByteWriter& w, int width, int height, int bits, uint32_t dataOffset, uint32_t imageBytes) {
+    w.u8('B');
+    w.u8('M');
+    w.u32(dataOffset + imageBytes);
+    w.u32(0);
+    w.u32(dataOffset);
+    w.u32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(static_cast<uint16_t>(bits));
+    w.u32(0);
+    w.u32(imageBytes);
+    w.u32(2834);
+    w.u32(2834);
+    w.u32(bits == 8 ? 256 : 0);
+    w.u32(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> DemoPaletteRgb() {
+    static const uint8_t kBase[16][3] = {
+        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},     {128, 0, 128},
+        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
+        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+    };
+    static const uint8_t kHues[15][3] = {
+        {255, 64, 64},  {255, 128, 64}, {255, 200, 64}, {220, 255, 64}, {128, 255, 64},
+        {64, 255, 128}, {64, 255, 220}, {64, 200, 255}, {64, 128, 255}, {128, 64, 255},
+        {200, 64, 255}, {255, 64, 200}, {200, 170, 130}, {160, 160, 170}, {120, 100, 80},
+    };
+    std::vector<uint8_t> rgb(768);
+    for (int n = 0; n < 16; ++n)
+        for (int c = 0; c < 3; ++c) rgb[static_cast<size_t>(n * 3 + c)] = kBase[n][c];
+    for (int ramp = 0; ramp < 15; ++ramp)
+        for (int s = 0; s < 16; ++s)
+            for (int c = 0; c < 3; ++c)
+                rgb[static_cast<size_t>((16 + ramp * 16 + s) * 3 + c)] = static_cast<uint8_t>(kHues[ramp][c] * (s + 1) / 16);
+    auto set = [&rgb](int n, int r, int g, int b) {
+        rgb[static_cast<size_t>(n * 3)] = static_cast<uint8_t>(r);
+        rgb[static_cast<size_t>(n * 3 + 1)] = static_cast<uint8_t>(g);
+        rgb[static_cast<size_t>(n * 3 + 2)] = static_cast<uint8_t>(b);
+    };
+    set(37, 200, 40, 40);    // the fatal box frame
+    set(75, 212, 176, 56);   // the status box frame
+    set(191, 24, 32, 72);    // the status box fill
+    set(235, 252, 240, 200); // the message requester's text
+    return rgb;
+}
+
+std::vector<uint8_t> PaletteFileBytes(const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> bytes(rgb.begin(), rgb.begin() + 768);
+    for (int r = 0; r < 32; ++r)
+        for (int n = 0; n < 256; ++n) bytes.push_back(static_cast<uint8_t>(n));
+    return bytes;
+}
+
+std::vector<uint8_t> ShadeTableBytes(const std::vector<uint8_t>& rgb) {
+    ByteWriter w;
+    for (int r = 0; r < 32; ++r)
+        for (int n = 0; n < 256; ++n) {
+            const size_t i = static_cast<size_t>(n) * 3;
+            w.u16(Pack565(rgb[i] * (r + 1) / 32, rgb[i + 1] * (r + 1) / 32, rgb[i + 2] * (r + 1) / 32));
+        }
+    return w.data();
+}
+
+std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts) {
+    ByteWriter w;
+    w.i32(static_cast<int32_t>(texts.size()));
+    uint32_t offset = 4 + 8 * static_cast<uint32_t>(texts.size());
+    for (const auto& [id, text] : texts) {
+        w.i32(id);
+        w.u32(offset);
+        offset += static_cast<uint32_t>(text.size()) + 1;
+    }
+    for (const auto& entry : texts) {
+        for (char c : entry.second) w.u8(static_cast<uint8_t>(c));
+        w.u8(0);
+    }
+    return w.data();
+}
+
+std::map<int32_t, std::string> DemoSystemStrings() {
+    static const int kGroups[56][2] = {
+        {1000, 1011}, {1100, 1105}, {1200, 1256}, {1300, 1315}, {1400, 1442}, {1500, 1501}, {1600, 1615}, {1700, 1750},
+        {1800, 1863}, {2000, 2011}, {2100, 2104}, {2200, 2215}, {2400, 2527}, {3000, 3050}, {3500, 3595}, {4000, 4067},
+        {4200, 4233}, {4650, 4654}, {4700, 4712}, {4750, 4765}, {4800, 4803}, {4850, 4861}, {4900, 4904}, {4950, 4973},
+        {5000, 5273}, {5500, 5764}, {6000, 6108}, {6300, 6308}, {6400, 6408}, {6800, 6801}, {7000, 7005}, {7100, 7117},
+        {7200, 7220}, {7250, 7270}, {7300, 7309}, {7350, 7359}, {7500, 7579}, {7800, 7919}, {8000, 8026}, {8100, 8105},
+        {8150, 8155}, {8200, 8230}, {8300, 8480}, {8500, 8719}, {8800, 8823}, {8900, 8905}, {9001, 9145}, {9200, 9229},
+        {9250, 9259}, {9400, 9423}, {9500, 9503}, {9550, 9555}, {9600, 9611}, {9650, 9654}, {9800, 9813}, {9900, 9905},
+    };
+    // Words by group; the texts carry no format codes, so any caller's arguments are safe.
+    auto label = [](int id) -> std::string {
+        if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
+        if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
+        if (id >= 1800 && id <= 1863) return "Skill " + std::to_string(id - 1800 + 1);
+        if (id >= 2000 && id <= 2011) return "Menu " + std::to_string(id - 2000 + 1);
+        if (id >= 3000 && id <= 3050) return "Saved game text " + std::to_string(id - 3000);
+        if (id >= 4000 && id <= 4067) return "Option " + std::to_string(id - 4000);
+        if (id >= 4200 && id <= 4233) return "Action " + std::to_string(id - 4200);
+        if (id >= 5000 && id <= 5273) return "Message " + std::to_string(id - 5000);
+        if (id >= 5500 && id <= 5764) return "Network text " + std::to_string(id - 5500);
+        if ((id >= 7500 && id <= 7579) || (id >= 8200 && id <= 8230) || (id >= 8300 && id <= 8480))
+            return "A tip for the new hero";
+        if (id >= 9001 && id <= 9145) return "Spell of the " + std::to_string(id - 9000) + "th rune";
+        if (id >= 9200 && id <= 9229) return "Material " + std::to_string(id - 9200);
+        if (id >= 9250 && id <= 9259) return "Quality " + std::to_string(id - 9250);
+        return "Text " + std::to_string(id);
+    };
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMainMenu[12] = {"New Game", "Load Game", "Multiplayer", "Options", "Credits", "Exit",
+                                              "Continue", "Back",      "Accept",      "Cancel",  "Yes",     "No"};
+    std::map<int32_t, std::string> texts;
+    for (const auto& g : kGroups)
+        for (int id = g[0]; id <= g[1]; ++id) texts[id] = label(id);
+    for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
+    for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
+    return texts;
+}
+
+std::vector<uint8_t> Bmp24Bytes(int w, int h, const std::vector<uint32_t>& pixels) {
+    const size_t row = static_cast<size_t>(w) * 3 + static_cast<size_t>(w & 3);
+    ByteWriter out;
+    PutBmpHeader(out, w, h, 24, 54, static_cast<uint32_t>(row * static_cast<size_t>(h)));
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            out.u8(static_cast<uint8_t>(p));
+            out.u8(static_cast<uint8_t>(p >> 8));
+            out.u8(static_cast<uint8_t>(p >> 16));
+        }
+        for (int i = 0; i < (w & 3); ++i) out.u8(0);
+    }
+    return out.data();
+}
+
+std::vector<uint8_t> Bmp8Bytes(int w, int h, const std::vector<uint8_t>& pixels) {
+    const size_t row = (static_cast<size_t>(w) + 3) & ~static_cast<size_t>(3);
+    ByteWriter out;
+    PutBmpHeader(out, w, h, 8, 54 + 1024, static_cast<uint32_t>(row * static_cast<size_t>(h)));
+    for (int i = 0; i < 256; ++i) out.u32(static_cast<uint32_t>(i * 0x010101));
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) out.u8(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (size_t i = static_cast<size_t>(w); i < row; ++i) out.u8(0);
+    }
+    return out.data();
+}
+
+std::vector<uint8_t> Bmp32Bytes(int w, int h, const std::vector<uint32_t>& argb) {
+    ByteWriter out;
+    PutBmpHeader(out, w, h, 32, 54, static_cast<uint32_t>(w * h * 4));
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) out.u32(argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+    return out.data();
+}
+
+std::vector<uint8_t> AnimTexBytes(bool wide, int w, int h, const std::vector<std::vector<uint8_t>>& frames) {
+    ByteWriter out;
+    for (char c : std::string(wide ? " 8LA" : " 4LA")) out.u8(static_cast<uint8_t>(c));
+    out.i32(static_cast<int32_t>(frames.size()));
+    out.i32(w);
+    out.i32(h);
+    uint32_t offset = 16 + 4 * static_cast<uint32_t>(frames.size());
+    for (const auto& f : frames) {
+        out.u32(offset);
+        offset += static_cast<uint32_t>(f.size());
+    }
+    for (const auto& f : frames)
+        for (uint8_t b : f) out.u8(b);
+    return out.data();
+}
+
+namespace {
+
+bool WritePalettes(const std::string& root, std::string* error) {
+    const std::vector<uint8_t> rgb = DemoPaletteRgb();
+    if (!WriteFileBytes(root, "zorn4.pal", PaletteFileBytes(rgb), error)) return false;
+    static const char* const kTables[] = {"ZEMFNT17.P16", "ZEMFNT01.P16", "ZEMFNT21.P16", "ZEMFNT19.P16", "ZEMFNT18.P16",
+                                          "ZEMFNT13.P16", "ZEMFNT14.P16", "ZEMFNT15.P16", "ZEMFNT11.P16", "ZEMFNT12.P16",
+                                          "ZEMFNT09.P16", "ZEMFNT10.P16", "ZEMFNT08.P16"};
+    const std::vector<uint8_t> table = ShadeTableBytes(rgb);
+    for (const char* name : kTables)
+        if (!WriteFileBytes(root, name, table, error)) return false;
+    return true;
+}
+
+bool WriteStrings(const std::string& root, std::string* error) {
+    if (!WriteFileBytes(root, "Z4STRING.DAT", StringFileBytes(DemoSystemStrings()), error)) return false;
+    std::map<int32_t, std::string> items, monsters, props;
+    for (int id = 1; id <= 955; ++id) items[id] = "Item " + std::to_string(id);
+    for (int id = 385; id <= 819; ++id) monsters[id] = "Creature " + std::to_string(id);
+    for (int id = 1; id <= 559; ++id) props[id] = "Prop " + std::to_string(id);
+    return WriteFileBytes(root, "INAME.DAT", StringFileBytes(items), error) &&
+           WriteFileBytes(root, "MNAME.DAT", StringFileBytes(monsters), error) &&
+           WriteFileBytes(root, "PNAME.DAT", StringFileBytes(props), error);
+}
+
+// A bevelled panel of w x h in `face`, with the key colour (pure green) in its corners
+// when `keyed`.
+std::vector<uint32_t> Panel(int w, int h, uint32_t face, bool keyed) {
+    std::vector<uint32_t> p(static_cast<size_t>(w) * static_cast<size_t>(h), face);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t& px = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            if (x < 2 || y < 2) px = 0xE0D0A0;
+            else if (x >= w - 2 || y >= h - 2) px = 0x403020;
+            if (keyed && (x + y < 4 || (w - 1 - x) + y < 4 || x + (h - 1 - y) < 4 || (w - 1 - x) + (h - 1 - y) < 4))
+                px = 0x00FF00;
+        }
+    return p;
+}
+
+bool WriteInterfaceImages(const std::string& root, std::string* error) {
+    struct Picture {
+        const char* name;
+        int w, h;
+        uint32_t face;
+        bool keyed;
+    };
+    static const Picture kPictures[] = {
+        {"INTERFACE/MSGREQ00.BMP", kDemoMsgReqWidth, kDemoMsgReqHeight, 0x302818, true},
+        {"INTERFACE/MSGBUTTYES.BMP", kDemoMsgButtonWidth, kDemoMsgButtonHeight, 0x206020, true},
+        {"INTERFACE/MSGBUTTNO.BMP", kDemoMsgButtonWidth, kDemoMsgButtonHeight, 0x802020, true},
+        {"INTERFACE/MSGBUTTOK.BMP", kDemoMsgButtonWidth, kDemoMsgButtonHeight, 0x205080, true},
+        {"INTERFACE/INVSCROLLUP.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/INVSCROLLDOWN.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/INVSCROLLSKULL.BMP", 16, 16, 0xA09070, false},
+        {"INTERFACE/INVENTORYTABBUTTONSILVER.BMP", 64, 24, 0xA0A0A8, true},
+        {"INTERFACE/INVENTORYTABBUTTONGOLD.BMP", 64, 24, 0xC8A040, true},
+        {"INTERFACE/SCROLLBAR_V3.BMP", 16, 128, 0x403828, false},
+        {"INTERFACE/TALKUP.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/TALKDOWN.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/TALKSKULL.BMP", 16, 16, 0xA09070, false},
+        {"INTERFACE/HSLIDERLEFT.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/HSLIDERRIGHT.BMP", 16, 16, 0x605040, false},
+        {"INTERFACE/HSLIDERSKULL.BMP", 16, 16, 0xA09070, false},
+        {"INTERFACE/REDXGLOW.BMP", 24, 24, 0xF04030, true},
+        {"INTERFACE/REDXCLASS.BMP", 24, 24, 0xC02020, true},
+        {"INTERFACE/REDXBUTTON.BMP", 24, 24, 0xB01818, true},
+        {"INTERFACE/REDXBUTTON_GLOW.BMP", 24, 24, 0xFF5040, true},
+        {"INTERFACE/CAMP02.BMP", 64, 64, 0x604828, true},
+    };
+    for (const Picture& p : kPictures)
+        if (!WriteFileBytes(root, p.name, Bmp24Bytes(p.w, p.h, Panel(p.w, p.h, p.face, p.keyed)), error)) return false;
+    // A small animated texture of four 16-bit frames, for the loaders.
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < 4; ++f) {
+        std::vector<uint8_t> frame;
+        for (int i = 0; i < 16 * 16; ++i) {
+            uint16_t p = static_cast<uint16_t>(0xF000 | ((i + f * 16) & 0xFFF));
+            frame.push_back(static_cast<uint8_t>(p));
+            frame.push_back(static_cast<uint8_t>(p >> 8));
+        }
+        frames.push_back(frame);
+    }
+    return WriteFileBytes(root, "INTERFACE/DEMOANIM.A44", AnimTexBytes(false, 16, 16, frames), error);
+}
+
+}  // namespace
+
+}  // namespace kit
+
+VX_DEMO_STEP(palette_files, 10, kit::WritePalettes);
+VX_DEMO_STEP(string_files, 10, kit::WriteStrings);
+VX_DEMO_STEP(interface_images, 10, kit::WriteInterfaceImages);

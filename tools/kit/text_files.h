@@ -1,0 +1,59 @@
+// Writers of the text and image files: the palette "zorn4.pal" and ".P16" shade tables,
+// bitmap fonts and GUI fonts (rasterised from a free font), the indexed string files,
+// BMP images and animated textures.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+// ---- palette and shade tables
+// The demo palette's 256 RGB triples.
+std::vector<uint8_t> DemoPaletteRgb();
+// "zorn4.pal": the triples and a 32 x 256 colour map.
+std::vector<uint8_t> PaletteFileBytes(const std::vector<uint8_t>& rgb);
+// A ".P16": 32 rows of 256 RGB565 colours, row r at (r + 1) / 32 brightness.
+std::vector<uint8_t> ShadeTableBytes(const std::vector<uint8_t>& rgb);
+
+// ---- bitmap fonts (".FNT" of the software text)
+struct BitmapFontSpec {
+    int height = 8;        // glyph rows
+    int planeMode = 0;     // 0 ink/outline bytes, 1 palette-colour bytes (ramp shades)
+    int spacing = 1;       // pixels after every glyph
+    bool outline = false;  // a 255 border around the ink (plane mode 0)
+};
+// Rasterises the free font; empty with `error` set when the font cannot be read.
+std::vector<uint8_t> BitmapFontBytes(const BitmapFontSpec& spec, std::string* error);
+// A font of solid blocks: every printable code is `width` x `height` of ink (tests).
+std::vector<uint8_t> BlockFontBytes(int width, int height, int spacing, int planeMode = 0, uint8_t ink = 1);
+
+// ---- GUI fonts ("Fonts\QRTZ_FontNN.FNT")
+struct GuiFontSpec {
+    int pixelSize = 16;
+    int letterSpacing = -2;  // the spacing the game applies (cells are padded by its size)
+};
+std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error);
+// A GUI font whose printable glyphs are solid white blocks of w x h with no padding.
+std::vector<uint8_t> BlockGuiFontBytes(int w, int h);
+
+// ---- string files
+std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts);
+// Every system string id of "Z4STRING.DAT" with its demo text.
+std::map<int32_t, std::string> DemoSystemStrings();
+
+// ---- images
+// A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).
+std::vector<uint8_t> Bmp24Bytes(int w, int h, const std::vector<uint32_t>& pixels);
+std::vector<uint8_t> Bmp8Bytes(int w, int h, const std::vector<uint8_t>& pixels);
+std::vector<uint8_t> Bmp32Bytes(int w, int h, const std::vector<uint32_t>& argb);
+// An animated texture: tag " 4LA" (16-bit frames) or " 8LA" (32-bit frames).
+std::vector<uint8_t> AnimTexBytes(bool wide, int w, int h, const std::vector<std::vector<uint8_t>>& frames);
+
+// The size of the requester window picture and of a requester button picture.
+constexpr int kDemoMsgReqWidth = 384, kDemoMsgReqHeight = 100;
+constexpr int kDemoMsgButtonWidth = 84, kDemoMsgButtonHeight = 30;
+
+}  // namespace kit
