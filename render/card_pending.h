@@ -31,3 +31,64 @@ extern int32_t gMouseLookRight;
 extern int32_t gMouseLookLeftHold;
 // A virtual-screen x (1280 wide) in screen pixels.
 int32_t GUI_ScaleX(int32_t x);
+
+// ---- Images, fonts, strings, GUI pages and views of the start-up and the loading screen ----
+struct Bmp16;
+struct CardView;
+// 16-bit picture from a 24-bit BMP; null when the file cannot be read.
+Bmp16* Bmp16_Load(const char* file);
+// As Bmp16_Load; pixels equal to `key` (0xRRGGBB) become transparent.
+Bmp16* Bmp16_MaskLoad(const char* file, uint32_t key);
+// Frees a picture (null allowed); 0.
+int Bitmap_Free(Bmp16* image);
+
+void LoadFONTS();
+void FreeFONTS();
+void LoadSTRINGS();
+void IName_Load();
+void MName_Load();
+void PName_Load();
+void PName_Free();
+void MName_Free();
+void SysString_Free();
+// The text of system string `id` ("" when it has none).
+const char* SysString_Text(int id);
+
+// The GUI page table: each page's picture and its video texture.
+constexpr int kGUIPages = 39;
+struct GUIPageEntry {
+    Bmp16* bitmap = nullptr;
+    void* texture = nullptr;
+};
+extern GUIPageEntry gGUIPages[kGUIPages];
+// Loads page `page` from the picture `file` of the GUI folder.
+void VX5150_LoadGUI(int page, const char* file);
+void GUIPage_FreeTexture(int page);
+void GreyIcons_Create();
+void GreyIcons_Free();
+// Draws the page's area stretched over the whole screen.
+void QRTZ_GUI_DrawBackdrop(int page, int area);
+// One line of GUI text centred on virtual x.
+void GUIText_DrawCentred(int font, const char* text, int x, int y, float scale, uint32_t colour);
+// The message box of character creation: a title and a text line.
+void UI_ShowTwoLineBox(const char* title, const char* text);
+extern int32_t gTwoLineBoxHeight;  // the box's height word
+
+// The view on the whole-screen canvas with the viewport w x h at (x, y).
+void Card_InitView(CardView* view, int w, int h, int x, int y);
+void Card_FreeViewDepthBuffer(CardView* view);
+void Card_ResetClip2D();
+void Card_CreateWorldCache(int mode);
+void Card_DestroyWorldCache();
+void ModalFrame_Begin(int flags);
+void Mouse_ResetLook();
+// Loads a water surface picture; nonzero on success.
+int Water_LoadSurfaceTexture(const char* file);
+void ClearColorLights();
+void FreeColorLights();
+void ClearTempLights();
+void LightGrid_Clear();
+extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
+void FreeFrameLights();
+// Shows a requester with one OK button until it is answered.
+void MsgReq_Show(const char* text);
