@@ -265,6 +265,7 @@ void LoadScreen_Draw(int flags, float percent) {
         VX5150_LoadGUI(kLoadScreenPage, name);
         std::snprintf(gLoadScreenImage, sizeof gLoadScreenImage, "%s", name);
     }
+    if (!gD3DActive) return;  // nothing to draw on
     if (flags & 1) Card_BeginFrame();
     Card_Clear(kClearAll, 0, 0, gScreenWidth, gScreenHeight, 0, 0, 0, 0.0f);
     QRTZ_GUI_DrawBackdrop(kLoadScreenPage, wide ? kAreaWide : kAreaNormal);

@@ -244,6 +244,7 @@ void Party_PlaceMember(int row, int slot) {
         DropToFloor(result);
     }
     MonsterData& m = Monster[row];
+    std::memcpy(m.obj->base, result, sizeof result);
     GOBJ_SetPosition(m.obj, result);
     if (gSpokeNumber != 44) {
         float v = 2048.0f;
