@@ -30,16 +30,15 @@ int32_t gEnvFadeTimer = 0;
 
 namespace {
 
-constexpr float kHourAmbient[24] = {0, 0, 0, 0, 0, 0.25f, 0.5f, 0.7f, 0.9f, 1, 1, 1,
-                                    1, 1, 1, 1, 1, 1, 0.9f, 0.7f, 0.5f, 0.25f, 0, 0};
+constexpr float kHourAmbient[24] = {0, 0, 0, 0, 0, 0.25f, 0.5f, 0.7f, 0.9f, 1,     1, 1,
+                                    1, 1, 1, 1, 1, 1,     0.9f, 0.7f, 0.5f, 0.25f, 0, 0};
 constexpr int16_t kNightColour[3] = {12, 16, 24};
 constexpr int16_t kDarkBlue[3] = {11, 15, 24};
 constexpr int16_t kWaterColour[3] = {8, 24, 28};
 constexpr int16_t kRedDay[3] = {48, 8, 0};
 constexpr int16_t kZoneDay[3] = {112, 130, 160};
 constexpr int16_t kZoneNight[3] = {8, 10, 18};
-constexpr const char* kWaterArtNames[4] = {"skywrapE.bmp", "sewerceilingB01.bmp", "poolwater00.bmp",
-                                           "lavawater00.bmp"};
+constexpr const char* kWaterArtNames[4] = {"skywrapE.bmp", "sewerceilingB01.bmp", "poolwater00.bmp", "lavawater00.bmp"};
 constexpr int32_t kFadeStepMs = 39;
 constexpr int32_t kFadeFirstStepMs = 10000;
 
@@ -84,36 +83,43 @@ void Env_ApplyFogColour() {
     float a = Env_GetAmbientLevel();
     float c[3] = {0, 0, 0};
     switch (gEnvKind) {
-    case ENV_DAY:
-    case ENV_TOWN:
-        if (gSkyDomeVariant == 3) {
-            float v = kNightColour[2] + a * (gDayFogColour[2] - kNightColour[2]);
-            c[0] = 0.384f * v;
-            c[1] = 0.504f * v;
-            c[2] = 0.552f * v;
-        } else {
-            Mix(kNightColour, gDayFogColour, a, c);
+        case ENV_DAY:
+        case ENV_TOWN:
+            if (gSkyDomeVariant == 3) {
+                float v = kNightColour[2] + a * (gDayFogColour[2] - kNightColour[2]);
+                c[0] = 0.384f * v;
+                c[1] = 0.504f * v;
+                c[2] = 0.552f * v;
+            } else {
+                Mix(kNightColour, gDayFogColour, a, c);
+            }
+            break;
+        case ENV_DARK_BLUE:
+            Set(c, kDarkBlue);
+            break;
+        case ENV_WATER:
+            Set(c, kWaterColour);
+            break;
+        case ENV_RED:
+            Mix(kNightColour, kRedDay, a, c);
+            break;
+        case ENV_ZONE:
+        case ENV_ZONE_FADE: {
+            float z[3], o[3];
+            Mix(kZoneNight, kZoneDay, a, z);
+            Mix(kNightColour, gDayFogColour, a, o);
+            bool fading = gEnvZoneFlag ? gEnvFadeCounter < 255 : gEnvFadeCounter > 0;
+            if (fading) {
+                FadeStep();
+                int n = gEnvFadeCounter;
+                for (int i = 0; i < 3; ++i) c[i] = (o[i] * (255 - n) + z[i] * n) / 255.0f;
+            } else {
+                for (int i = 0; i < 3; ++i) c[i] = z[i];
+            }
+            break;
         }
-        break;
-    case ENV_DARK_BLUE: Set(c, kDarkBlue); break;
-    case ENV_WATER: Set(c, kWaterColour); break;
-    case ENV_RED: Mix(kNightColour, kRedDay, a, c); break;
-    case ENV_ZONE:
-    case ENV_ZONE_FADE: {
-        float z[3], o[3];
-        Mix(kZoneNight, kZoneDay, a, z);
-        Mix(kNightColour, gDayFogColour, a, o);
-        bool fading = gEnvZoneFlag ? gEnvFadeCounter < 255 : gEnvFadeCounter > 0;
-        if (fading) {
-            FadeStep();
-            int n = gEnvFadeCounter;
-            for (int i = 0; i < 3; ++i) c[i] = (o[i] * (255 - n) + z[i] * n) / 255.0f;
-        } else {
-            for (int i = 0; i < 3; ++i) c[i] = z[i];
-        }
-        break;
-    }
-    default: break;  // 2, 6 and unknown kinds: black
+        default:
+            break;  // 2, 6 and unknown kinds: black
     }
     int rgb[3];
     for (int i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::clamp(c[i], 0.0f, 255.0f));
@@ -157,12 +163,18 @@ void Water_SelectArt(int index) {
 
 void Env_UpdateDayPhase() {
     int t = gWorldClock.hhmm;
-    if (t >= 600 && t <= 699) gDayPhase = 0;
-    else if (t >= 700 && t <= 899) gDayPhase = 1;
-    else if (t >= 900 && t <= 1699) gDayPhase = 2;
-    else if (t >= 1700 && t <= 1799) gDayPhase = 3;
-    else if (t >= 1800 && t <= 1999) gDayPhase = 4;
-    else gDayPhase = 5;
+    if (t >= 600 && t <= 699)
+        gDayPhase = 0;
+    else if (t >= 700 && t <= 899)
+        gDayPhase = 1;
+    else if (t >= 900 && t <= 1699)
+        gDayPhase = 2;
+    else if (t >= 1700 && t <= 1799)
+        gDayPhase = 3;
+    else if (t >= 1800 && t <= 1999)
+        gDayPhase = 4;
+    else
+        gDayPhase = 5;
 }
 
 void Env_Relight(int extraPiece) {
@@ -213,11 +225,15 @@ void Env_ClearView(const CardView* view) {
     int r = (gFogColour >> 16) & 0xFF, g = (gFogColour >> 8) & 0xFF, b = gFogColour & 0xFF;
     bool inPiece = gCameraExtraPiece != -1;
     if (!inPiece) {
-        if (gSpokeHasTerrain) Card_Clear(kClearAll, 0, 0, w, h, r, g, b, 0.0f);
-        else Card_Clear(kClearDepthStencil, 0, 0, w, h, 0, 0, 0, 0.0f);
+        if (gSpokeHasTerrain)
+            Card_Clear(kClearAll, 0, 0, w, h, r, g, b, 0.0f);
+        else
+            Card_Clear(kClearDepthStencil, 0, 0, w, h, 0, 0, 0, 0.0f);
     } else if (gSkyFlags & 2) {
-        if (gClearToBlack) Card_Clear(kClearAll, 0, 0, w, h, 0, 0, 0, 0.0f);
-        else Card_Clear(kClearAll, 0, 0, w, h, r, g, b, 0.0f);
+        if (gClearToBlack)
+            Card_Clear(kClearAll, 0, 0, w, h, 0, 0, 0, 0.0f);
+        else
+            Card_Clear(kClearAll, 0, 0, w, h, r, g, b, 0.0f);
     } else if (gClearToBlack) {
         Card_Clear(kClearAll, 0, 0, w, h, 0, 0, 0, 0.0f);
     } else {

@@ -20,10 +20,10 @@ enum EnvKind : int32_t {
 };
 
 extern int32_t gEnvKind;
-extern int32_t gFogColour;       // 0xRRGGBB last applied
-extern int32_t gLightMode;       // 0 outdoors, 1 inside the extra piece, 2 under water, -1 forces an update
-extern int32_t gForceRelight;    // set by the spoke loader
-extern int32_t gDayPhase;        // 0..5 (5 night)
+extern int32_t gFogColour;         // 0xRRGGBB last applied
+extern int32_t gLightMode;         // 0 outdoors, 1 inside the extra piece, 2 under water, -1 forces an update
+extern int32_t gForceRelight;      // set by the spoke loader
+extern int32_t gDayPhase;          // 0..5 (5 night)
 extern uint8_t gCameraUnderWater;  // 1 while the camera is submerged
 extern int32_t gCameraExtraPiece;  // the extra BSP piece holding the camera, -1 for none
 extern int32_t gEnvZoneFlag;       // 1 while the camera is in the crossfade zone

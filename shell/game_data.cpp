@@ -57,10 +57,9 @@ void LoadResidentGFX() {
     DebugLog("LoadResidentGFX(): Begin");
     ResidentArt& a = gResidentArt;
     a.requester = Masked("INTERFACE/MSGREQ00.BMP");
-    const char* buttons[kReqButtonImages] = {"INTERFACE/MSGBUTTYES.BMP", "INTERFACE/MSGBUTTYES.BMP",
-                                            "INTERFACE/MSGBUTTNO.BMP",  "INTERFACE/MSGBUTTNO.BMP",
-                                            "INTERFACE/MSGBUTTOK.BMP",  "INTERFACE/MSGBUTTOK.BMP",
-                                            "INTERFACE/MSGBUTTNO.BMP",  "INTERFACE/MSGBUTTNO.BMP"};
+    const char* buttons[kReqButtonImages] = {
+        "INTERFACE/MSGBUTTYES.BMP", "INTERFACE/MSGBUTTYES.BMP", "INTERFACE/MSGBUTTNO.BMP", "INTERFACE/MSGBUTTNO.BMP",
+        "INTERFACE/MSGBUTTOK.BMP",  "INTERFACE/MSGBUTTOK.BMP",  "INTERFACE/MSGBUTTNO.BMP", "INTERFACE/MSGBUTTNO.BMP"};
     for (int i = 0; i < kReqButtonImages; ++i) a.reqButtons[i] = Masked(buttons[i]);
     DebugLog("LoadGFX_BUTTONS(): Done");
     DebugLog("LoadGFX_TEXTWIN(): Done");
@@ -335,8 +334,10 @@ void QRTZ_ReleaseCardAssets() {
         if (entry.bitmap) {
             DebugLog("QRTZ_ReleaseCardAssets( %d ) - RELEASING GUI TEXTURE", page);
             Bitmap_Free(entry.bitmap);
-            if (entry.texture) GUIPage_FreeTexture(page);
-            else DebugLog("QRTZ_ReleaseCardAssets( %d ) - VTEX NULL!", page);
+            if (entry.texture)
+                GUIPage_FreeTexture(page);
+            else
+                DebugLog("QRTZ_ReleaseCardAssets( %d ) - VTEX NULL!", page);
         } else {
             DebugLog("QRTZ_ReleaseCardAssets( %d ) - GUI NOT LOADED", page);
         }

@@ -14,12 +14,12 @@ constexpr int kReqButtonImages = 8;
 struct ResidentArt {
     Bmp16* requester;
     Bmp16* reqButtons[kReqButtonImages];
-    Bmp16* invScroll[3];     // up, down, skull
-    Bmp16* tabButtons[2];    // silver, gold
+    Bmp16* invScroll[3];   // up, down, skull
+    Bmp16* tabButtons[2];  // silver, gold
     Bmp16* scrollBar;
-    Bmp16* talkScroll[3];    // up, down, skull
-    Bmp16* hSlider[3];       // left, right, skull
-    Bmp16* redX[4];          // glow, class, button, button glow
+    Bmp16* talkScroll[3];  // up, down, skull
+    Bmp16* hSlider[3];     // left, right, skull
+    Bmp16* redX[4];        // glow, class, button, button glow
     Bmp16* camp;
 };
 extern ResidentArt gResidentArt;

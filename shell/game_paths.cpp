@@ -12,9 +12,8 @@ char gPathTable[kPathSlots][kPathBytes] = {
 
 namespace {
 
-constexpr const char* kPathKeys[kPathSlots] = {"INSTALL",     "CD-ROM",     "NARRATOR",   "SPEECH",
-                                               "MUSIC",       "MODEL-MONSTER", "MODEL-PROP", "MODEL-ITEM",
-                                               "MODEL-REFPAL", "MOVIE"};
+constexpr const char* kPathKeys[kPathSlots] = {"INSTALL",       "CD-ROM",     "NARRATOR",   "SPEECH",       "MUSIC",
+                                               "MODEL-MONSTER", "MODEL-PROP", "MODEL-ITEM", "MODEL-REFPAL", "MOVIE"};
 constexpr const char* kPathDefaults[kPathSlots] = {"", "G:/", "SPEECH/", "SPEECH/", "MUSIC/", "", "", "", "", "MOVIE/"};
 
 void SetDefault(int slot) { std::snprintf(gPathTable[slot], kPathBytes, "%s", kPathDefaults[slot]); }

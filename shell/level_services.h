@@ -6,10 +6,10 @@
 
 struct CardView;
 
-extern int32_t gPlayerTarget;       // the player's target, -1 none
+extern int32_t gPlayerTarget;  // the player's target, -1 none
 extern int32_t gMouseHoldWord;
 extern int32_t gInputWord;
-extern int32_t gFollowedCreature;   // -1 none
+extern int32_t gFollowedCreature;  // -1 none
 extern int32_t gLastUnderWater;
 extern int32_t gPCLookAngles[8][3];
 extern int32_t gPCTalkByte[8];

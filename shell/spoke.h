@@ -5,23 +5,23 @@
 
 #include <cstdint>
 
-constexpr int kMaxSpoke = 50;         // spokes 0..50
-constexpr int kTerrainSpokes = 4;     // spokes 0..3 are outdoor terrain
-constexpr int kSpokeNameString = 1700; // system string of a spoke's name (+ spoke)
+constexpr int kMaxSpoke = 50;           // spokes 0..50
+constexpr int kTerrainSpokes = 4;       // spokes 0..3 are outdoor terrain
+constexpr int kSpokeNameString = 1700;  // system string of a spoke's name (+ spoke)
 
 extern int32_t gSpokeNumber;
-extern int32_t gEntryNumber;      // entry of spoke 0 (0..44)
-extern int32_t gEntryPoint[4];    // x, y, z (world units) and heading (1024ths of a turn)
-extern int32_t gInLevel;          // 1 from InitLevel until the world is left
+extern int32_t gEntryNumber;    // entry of spoke 0 (0..44)
+extern int32_t gEntryPoint[4];  // x, y, z (world units) and heading (1024ths of a turn)
+extern int32_t gInLevel;        // 1 from InitLevel until the world is left
 
 // A requested change of spoke. Pending while `spoke` differs from gSpokeNumber.
 struct SpokeChangeRequest {
     int32_t spoke;
-    int32_t entry;           // entry-point number
-    int32_t exactEntry;      // 1: arrive at `point`
-    float point[3];          // relative to `piece` of the new spoke, or world when piece is -1
-    int32_t piece;           // BSP piece of the entry, -1 for none
-    int32_t switchIndex;     // switch of the new spoke to set quietly, -1 for none
+    int32_t entry;        // entry-point number
+    int32_t exactEntry;   // 1: arrive at `point`
+    float point[3];       // relative to `piece` of the new spoke, or world when piece is -1
+    int32_t piece;        // BSP piece of the entry, -1 for none
+    int32_t switchIndex;  // switch of the new spoke to set quietly, -1 for none
     int32_t switchValue;
 };
 extern SpokeChangeRequest gSpokeChange;
@@ -31,23 +31,23 @@ void Level_RequestSpokeChange(int spoke, int piece, const float* point, int swit
 bool Spoke_ChangePending();
 
 // Loader words.
-extern float gLoadProgress;            // 0..100
-extern float gViewDistanceCells;       // view distance in 1024-unit cells
-extern int32_t gSkyFlags;              // bit 0 sky wanted, bit 1 sky loaded
+extern float gLoadProgress;       // 0..100
+extern float gViewDistanceCells;  // view distance in 1024-unit cells
+extern int32_t gSkyFlags;         // bit 0 sky wanted, bit 1 sky loaded
 extern int32_t gTerrainMeshLoaded;
 extern int32_t gClearToBlack;
 extern int32_t gZoneFogActive;
 extern int32_t gRandomEncountersOff;
-extern int32_t gSkyDomeHandle;         // -1 when no dome is loaded
-extern int32_t gLoadAtPosition;       // 1: the start position is gLoadPosition
+extern int32_t gSkyDomeHandle;   // -1 when no dome is loaded
+extern int32_t gLoadAtPosition;  // 1: the start position is gLoadPosition
 extern float gLoadPosition[3];
-extern int32_t gPlacedByLoader;        // the loader placed the party itself
-extern int32_t gPartyPosition[3];      // where the party is placed in the next spoke
+extern int32_t gPlacedByLoader;    // the loader placed the party itself
+extern int32_t gPartyPosition[3];  // where the party is placed in the next spoke
 extern int32_t gSavedHeading;
-extern int32_t gViewHeights[2];        // per-level view heights
-extern int32_t gFirstPassModels;       // first-frame flag of model drawing and effects
-extern int32_t gFirstPassCreatures;    // first-frame flag of the creature update
-extern float gBSPRenderScale;          // 32 none, 64 BSP spoke, 128 terrain spoke
+extern int32_t gViewHeights[2];      // per-level view heights
+extern int32_t gFirstPassModels;     // first-frame flag of model drawing and effects
+extern int32_t gFirstPassCreatures;  // first-frame flag of the creature update
+extern float gBSPRenderScale;        // 32 none, 64 BSP spoke, 128 terrain spoke
 extern float gCameraDistance[2];
 
 // Segment work-file names ("Z4SEG%02d.GAM" / ".LST" / ".NFO"); return `buffer` (>= 16 bytes).
@@ -65,7 +65,7 @@ void LoadScreen_Reset();
 void LoadScreen_AddProgress(float percent);
 // The percentage text of the loading screen ("65%"), truncated and clamped.
 void LoadScreen_PercentText(float percent, char* out, int size);
-extern char gLoadScreenImage[256];     // picture last loaded into the backdrop page
+extern char gLoadScreenImage[256];  // picture last loaded into the backdrop page
 
 // Builds gSpokeNumber's spoke; every failure is fatal.
 void LoadSegment();

@@ -358,8 +358,10 @@ void LoadSegment() {
     LoadScreen_AddProgress(5);
     gBSPRenderScale = 32.0f;
 
-    if (gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes) LoadTerrainSpoke();
-    else LoadBspSpoke();
+    if (gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes)
+        LoadTerrainSpoke();
+    else
+        LoadBspSpoke();
 
     if (gSkyFlags & 1) {
         ClearSkyGlobals();
@@ -372,8 +374,10 @@ void LoadSegment() {
     Scene_Load();
     LoadSceneTraps();
 
-    if (gNetState.running && !gNetState.isHost) LoadObjectsFromHost();
-    else LoadObjectsHere();
+    if (gNetState.running && !gNetState.isHost)
+        LoadObjectsFromHost();
+    else
+        LoadObjectsHere();
 
     LogSeg("OBJECTS LOADED OK!");
     LoadScreen_AddProgress(5);

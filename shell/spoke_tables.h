@@ -19,13 +19,13 @@ struct SceneRow {
     int32_t waterArt;  // -1 none
     SceneClear clear;
     int32_t viewCells;
-    int32_t sky;       // 1 town spoke with a sky
+    int32_t sky;  // 1 town spoke with a sky
     int32_t encountersOff;
     int32_t encounter[4];  // retry, distance, idle, after; [0] == 0: unchanged
     int32_t fogProgress;
     int32_t numPieces;
     ScenePiece pieces[kMaxScenePieces];
-    int32_t entryPiece;    // scene piece the entry offset is relative to
+    int32_t entryPiece;  // scene piece the entry offset is relative to
     int32_t entryOffset[3];
     int32_t entryHeading;
 };

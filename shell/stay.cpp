@@ -284,8 +284,10 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         if (gGameState == GS_PLAY) {
             gLoadAtPosition = 0;
             InitLevel();
-            if (IsClient()) ClientEntryHandshake();
-            else PlaceLocalParty();
+            if (IsClient())
+                ClientEntryHandshake();
+            else
+                PlaceLocalParty();
         }
     }
 
@@ -531,8 +533,10 @@ void Level_Leave() {
     QuestText_Close();
     DebugLog("RETURN TO TOWN: CLEANUP DONE");
     Level_ResetStayCounters();
-    if (gGameState == GS_LOADREQUEST || gGameState == GS_LEAVEGAME) gGameState = GS_LOADREQUEST;
-    else if (gGameState != 18) gGameState = GS_NEWGAME;
+    if (gGameState == GS_LOADREQUEST || gGameState == GS_LEAVEGAME)
+        gGameState = GS_LOADREQUEST;
+    else if (gGameState != 18)
+        gGameState = GS_NEWGAME;
     gStayLeft = 1;
     gInLevel = 0;
     Card_SetTimerActive(2);
@@ -562,6 +566,8 @@ void Party_ReturnToRoster() {
     for (int i = 0; i < kMaxPartyRows; ++i) gPartyRosterSlot[i] = gPartyList[i] = 0;
     gPartyCount = 0;
     gPartyWords[0] = 0;
-    if (gGameState == GS_LOADREQUEST || gGameState == GS_LEAVEGAME) gGameState = GS_LOADREQUEST;
-    else gGameState = GS_NEWGAME;
+    if (gGameState == GS_LOADREQUEST || gGameState == GS_LEAVEGAME)
+        gGameState = GS_LOADREQUEST;
+    else
+        gGameState = GS_NEWGAME;
 }

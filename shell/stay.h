@@ -3,15 +3,15 @@
 
 #include <cstdint>
 
-extern int32_t gStayPendingScreen;  // screen code the level frame asked for, 0 none
-extern int32_t gStayTextBoxRequest; // 9 while a text box is asked for
+extern int32_t gStayPendingScreen;   // screen code the level frame asked for, 0 none
+extern int32_t gStayTextBoxRequest;  // 9 while a text box is asked for
 extern int32_t gStayScreen17Request;
 extern int32_t gEndMovieCounter;
 extern int32_t gEndMovieRequest;
-extern int32_t gStayLeft;           // 1 once Level_Leave has run in this stay
+extern int32_t gStayLeft;  // 1 once Level_Leave has run in this stay
 extern int32_t gSpokeFirstFrame;
 extern int32_t gChosenPC;
-extern int32_t gLoadPositionAnswer; // -1 until the host answers
+extern int32_t gLoadPositionAnswer;  // -1 until the host answers
 constexpr int32_t kHostSilenceLimitMs = 60000;
 
 // Enters the world (fresh, or from the savegame `saveName` when loadFlag is set) and runs

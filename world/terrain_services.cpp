@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t kTerrainCells = 2048;
 }
 
-
 void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
     ServiceCall_Note("TERRQUAD_INITTERRAIN(%g, %g, %g)", position[0], position[1], position[2]);
     gWorldGrid = Terrain_Null(kTerrainCells, kTerrainCells);

@@ -9,9 +9,11 @@
 
 #include "characters/party_roster.h"
 #include "creatures/monster_data.h"
+#include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"
+#include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
@@ -26,8 +28,6 @@
 #include "shell/stay.h"
 #include "tests/support/game_run.h"
 #include "tools/kit/datakit.h"
-#include "shell/control_pc.h"
-#include "creatures/spoke_creature_services.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 
@@ -120,19 +120,32 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     EnterSpoke("", 0);
     gQuitGame = 0;
     std::vector<std::string> log = LogLines();
-    EXPECT_TRUE(InOrder(log, {"ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ", "LOAD SEGMENT: 0 START",
-                              "LOAD SEGMENT: 0 INITSKYANDTREE DONE!", "LOAD SEGMENT: 0 INITLISTS DONE!",
-                              "LOAD SEGMENT: 0 INITMONSTERS DONE!", "LOAD SEGMENT: 0 INITEFX DONE!",
-                              "LOAD SEGMENT: 0 INITNPC DONE!", "LOAD SEGMENT: 0 INITMISSILE DONE!",
-                              "LOAD SEGMENT: 0 INITEVQUEUES DONE!", "LOAD SEGMENT: 0 TERRAIN BEGIN",
-                              "LOAD SEGMENT: 0 FOVANDYON SET", "LOAD SEGMENT: 0 TERRAINMESH LOADED",
-                              "LOAD SEGMENT: 0 TERRAIN DONE", "LOAD SEGMENT: 0 BSP LOAD DONE!",
-                              "LOAD SEGMENT: 0 LOAD OBJECTS BEGIN", "LOAD SEGMENT: 0 READ OBJECT MASTER FILES",
-                              "LOAD SEGMENT: 0 CONTROLLER OBJECTS OK!", "LOAD SEGMENT: 0 OBJECTS LOADED OK!",
-                              "LOAD SEGMENT: 0 BSPSFX LOADED OK!", "LOAD SEGMENT: 0 DONE!",
-                              "*RETURN TO TOWN* (gPartyN=1)", "*RETURN TO TOWN* PLAYER LEAVING...",
-                              "RETURN TO TOWN: PLOC_TOWN", "RETURN TO TOWN: PARTY RETURNED",
-                              "RETURN TO TOWN: SPOKE UNLOADED", "RETURN TO TOWN: MODELS UNLOADED",
+    EXPECT_TRUE(InOrder(log, {"ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ",
+                              "LOAD SEGMENT: 0 START",
+                              "LOAD SEGMENT: 0 INITSKYANDTREE DONE!",
+                              "LOAD SEGMENT: 0 INITLISTS DONE!",
+                              "LOAD SEGMENT: 0 INITMONSTERS DONE!",
+                              "LOAD SEGMENT: 0 INITEFX DONE!",
+                              "LOAD SEGMENT: 0 INITNPC DONE!",
+                              "LOAD SEGMENT: 0 INITMISSILE DONE!",
+                              "LOAD SEGMENT: 0 INITEVQUEUES DONE!",
+                              "LOAD SEGMENT: 0 TERRAIN BEGIN",
+                              "LOAD SEGMENT: 0 FOVANDYON SET",
+                              "LOAD SEGMENT: 0 TERRAINMESH LOADED",
+                              "LOAD SEGMENT: 0 TERRAIN DONE",
+                              "LOAD SEGMENT: 0 BSP LOAD DONE!",
+                              "LOAD SEGMENT: 0 LOAD OBJECTS BEGIN",
+                              "LOAD SEGMENT: 0 READ OBJECT MASTER FILES",
+                              "LOAD SEGMENT: 0 CONTROLLER OBJECTS OK!",
+                              "LOAD SEGMENT: 0 OBJECTS LOADED OK!",
+                              "LOAD SEGMENT: 0 BSPSFX LOADED OK!",
+                              "LOAD SEGMENT: 0 DONE!",
+                              "*RETURN TO TOWN* (gPartyN=1)",
+                              "*RETURN TO TOWN* PLAYER LEAVING...",
+                              "RETURN TO TOWN: PLOC_TOWN",
+                              "RETURN TO TOWN: PARTY RETURNED",
+                              "RETURN TO TOWN: SPOKE UNLOADED",
+                              "RETURN TO TOWN: MODELS UNLOADED",
                               "RETURN TO TOWN: CLEANUP DONE"}))
         << Text(log);
     // The hero stood on entry 0 of spoke 0 before leaving, and went back to the pick.
@@ -203,7 +216,8 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
 
 TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
     for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT"})
-        std::filesystem::copy_file(std::string("SCENEDATA/Z4") + kind + "04.DAT", std::string("SCENEDATA/Z4") + kind + "13.DAT");
+        std::filesystem::copy_file(std::string("SCENEDATA/Z4") + kind + "04.DAT",
+                                   std::string("SCENEDATA/Z4") + kind + "13.DAT");
     gSpokeNumber = 13;
     gEntryPoint[0] = 7;
     InitLevel();
@@ -282,7 +296,7 @@ TEST(Environment, AmbientFogPhasesAndCrossfade) {
     };
     const Case cases[] = {
         {12, 30, 0, 1.0f, 0x284678, 2}, {5, 30, 0, 0.375f, -1, 5}, {0, 0, 0, 0.0f, 0x0C1018, 5},
-        {5, 59, 0, -1, -1, 5},          {6, 0, 0, 0.5f, -1, 0},   {20, 0, 0, 0.5f, -1, 5},
+        {5, 59, 0, -1, -1, 5},          {6, 0, 0, 0.5f, -1, 0},    {20, 0, 0, 0.5f, -1, 5},
     };
     gEnvKind = ENV_DAY;
     gSkyDomeVariant = 0;
