@@ -1,5 +1,6 @@
 #include "characters/party_roster.h"
 
+#include <cstdio>
 #include <cstring>
 
 int32_t gPartyCount = 0;
@@ -18,6 +19,7 @@ int32_t gRosterHeroPending = 0;
 
 namespace {
 constexpr int kStatusInGame = 2;
+constexpr int32_t kLocalPlayerId = 1;  // the local player's id in single player
 }
 
 // Until character creation exists, the screen hands back one ready hero in roster slot 0.
@@ -31,6 +33,8 @@ void Roster_LoadHero(int slot) {
     if (slot < 0 || slot >= kRosterSlots || gPickCount >= kMaxPartyRows) return;
     gRosterStatus[slot] = kStatusInGame;
     std::memset(&gPickRecords[gPickCount], 0, sizeof(PCRecord));
+    gPickRecords[gPickCount].owner = kLocalPlayerId;
+    std::snprintf(gPickRecords[gPickCount].name, sizeof gPickRecords[gPickCount].name, "%s", "Hero");
     gPickRosterSlot[gPickCount] = slot;
     gPickRow[gPickCount] = gPickCount;
     ++gPickCount;

@@ -31,3 +31,41 @@ void Mouse_ResetButtons();
 // The mouse-look states: the right-button look and the left-hold look (0 or 1).
 extern int32_t gMouseLookRight;
 extern int32_t gMouseLookLeftHold;
+
+// ---- GUI pages and views of the start-up and the loading screen ----
+#include "render/image_load.h"
+struct CardView;
+// The GUI page table: each page's picture and its video texture.
+constexpr int kGUIPages = 39;
+struct GUIPageEntry {
+    Bmp16* bitmap = nullptr;
+    void* texture = nullptr;
+};
+extern GUIPageEntry gGUIPages[kGUIPages];
+// Loads page `page` from the picture `file` of the GUI folder.
+void VX5150_LoadGUI(int page, const char* file);
+void GUIPage_FreeTexture(int page);
+void GreyIcons_Create();
+void GreyIcons_Free();
+// Draws the page's area stretched over the whole screen.
+void QRTZ_GUI_DrawBackdrop(int page, int area);
+// The message box of character creation: a title and a text line.
+void UI_ShowTwoLineBox(const char* title, const char* text);
+extern int32_t gTwoLineBoxHeight;  // the box's height word
+
+// The view on the whole-screen canvas with the viewport w x h at (x, y).
+void Card_InitView(CardView* view, int w, int h, int x, int y);
+void Card_FreeViewDepthBuffer(CardView* view);
+void Card_ResetClip2D();
+void Card_CreateWorldCache(int mode);
+void Card_DestroyWorldCache();
+void ModalFrame_Begin(int flags);
+void Mouse_ResetLook();
+// Loads a water surface picture; nonzero on success.
+int Water_LoadSurfaceTexture(const char* file);
+void ClearColorLights();
+void FreeColorLights();
+void ClearTempLights();
+void LightGrid_Clear();
+extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
+void FreeFrameLights();

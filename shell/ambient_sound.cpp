@@ -4,7 +4,7 @@
 #include "shell/audio.h"
 #include "shell/config.h"
 #include "shell/controlled_pc.h"
-#include "shell/environment_state.h"
+#include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/sound_table.h"

@@ -11,7 +11,6 @@
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/cursor.h"
-#include "render/gui_text.h"
 #include "render/overlay.h"
 #include "render/screen.h"
 #include "render/typed_text.h"
@@ -324,9 +323,6 @@ int WinMain(const char* commandLine, int showMode) {
     gExitStatus = 0;
     gTextEntryMode = 0;
     gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
-    // Test setting: the fonts load here, before the game starts, so that a damaged font
-    // file ends the run with its box once the display is up.
-    if (plat::Setting("VORNAK_EARLY_FONTS") == "1") LoadFONTS();
     DebugLog("Call: PlayTheGame()");
     PlayTheGame();
     DoneSystem();

@@ -18,3 +18,7 @@ enum PathSlot : int {
 };
 
 extern char gPathTable[kPathSlots][kPathBytes];
+
+// Writes the defaults into the table, records the non-empty slots in "SSPATH.DAT" (a file
+// written at every start and never read) and normalises every path to end in '/'.
+void LoadPaths();

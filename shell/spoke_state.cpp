@@ -2,6 +2,4 @@
 
 int32_t gSpokeHasTerrain = 0;
 float gLightmapStep = 32.0f;
-int32_t gWorldLightMode = -1;
-int32_t gWorldLightModePending = 0;
 int32_t gTextureDetail = 0;

@@ -1,6 +1,29 @@
-// The stay in the world.
+// The stay in the world: entering it, changing spoke inside it and leaving it.
 #pragma once
+
+#include <cstdint>
+
+extern int32_t gStayPendingScreen;   // screen code the level frame asked for, 0 none
+extern int32_t gStayTextBoxRequest;  // 9 while a text box is asked for
+extern int32_t gStayScreen17Request;
+extern int32_t gEndMovieCounter;
+extern int32_t gEndMovieRequest;
+extern int32_t gStayLeft;  // 1 once Level_Leave has run in this stay
+extern int32_t gSpokeFirstFrame;
+extern int32_t gChosenPC;
+extern int32_t gLoadPositionAnswer;  // -1 until the host answers
+constexpr int32_t kHostSilenceLimitMs = 60000;
 
 // Enters the world (fresh, or from the savegame `saveName` when loadFlag is set) and runs
 // the level frames until the stay ends; leaves gGameState at the state to go to next.
 void EnterSpoke(const char* saveName, int loadFlag);
+void Level_ChangeSpoke();
+void Level_Leave();
+void Party_ReturnToRoster();
+void Party_StageMember(int row, int pick);
+// Once per pass of the stay loop: ends the session after 60 s of host silence.
+void Net_CheckHostTimeout();
+void NetLoad_ClientEnter();
+// True when a network wait must give up: the session ended, the host fell silent or the
+// window was closed. Sets gGameState 15 and stops the network game when the session ended.
+bool Stay_WaitBroken();

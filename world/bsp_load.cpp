@@ -462,8 +462,8 @@ int BSP_LoadRenderData(BSPMap* map) {
         std::snprintf(message, sizeof message, "ZORN4: Unable To Load TWAD %s", map->name);
         FatalError(message);
     }
-    gWorldLightMode = -1;
-    gWorldLightModePending = 1;
+    gLightMode = -1;
+    gForceRelight = 1;
     Card_LoadLights(map);
     if (gD3DActive) {
         BSP_ClearDynamicLights(map);

@@ -14,9 +14,8 @@ using vxtest::RunGame;
 
 TEST(FatalBox, DamagedFontAfterTheDisplayIsUpShowsTheBoxUntilEnter) {
     GameRunOptions options;
-    // The fonts load before the game starts (VORNAK_EARLY_FONTS); the last bitmap font
+    // The game-data start-up loads the fonts once the display is up; the last bitmap font
     // is cut short, so the status font is already there to write the box's text.
-    options.env = {{"VORNAK_VIDEO", "offscreen"}, {"VORNAK_EARLY_FONTS", "1"}};
     options.prepare = [](const std::string& dir) {
         std::filesystem::resize_file(dir + "/ZEMFNT15.FNT", 100);
     };

@@ -60,7 +60,12 @@ TEST(Startup, CommandLineWordLimit) {
 TEST(Startup, LanguageFileSelectsTheLetter) {
     GameRunOptions options;
     options.replay = "1 quit\n";
-    options.prepare = [](const std::string& dir) { std::ofstream(dir + "/language.txt") << "G\n"; };
+    options.prepare = [](const std::string& dir) {
+        std::ofstream(dir + "/language.txt") << "G\n";
+        // The language-dependent files of the demo tree, under the G letter.
+        for (const char* name : {"Z4STRING.DAT", "INAME.DAT", "MNAME.DAT", "PNAME.DAT"})
+            std::filesystem::copy_file(dir + "/" + name, dir + "/G" + name);
+    };
     GameRun run = RunGame(options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.hasInOrder({"PARSE LANGAUGE.TXT FOUND: G", "GAME LANGUAGE TOKEN: G"})) << run.logText();

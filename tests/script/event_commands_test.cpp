@@ -57,8 +57,6 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
         {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},
         {"sound", "sound2d p0", {30}, -1, {"NetMsg_PLAYSFX2D(30)"}},
-        {"spoke change", "gospoke p0 p1 p2 p3 p4 p5 p6 p7", {4, 0, 2, 1, 0, 10, 20, 30}, -1,
-         {"Level_RequestSpokeChange(4, 0, 10, 20, 30, 2, 1)"}},
         {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"NetMsg_PLAYSFX2D(61)", "NetMsg_PMAN(0)"}},
         {"boon to a non-PC", "boon p0 p1 p2", {1, 10, 5}, 9, {}},
         {"missile", "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {3, 4, -1, 1, 2, 3, 5, 6, 7, -1}, -1,
@@ -91,6 +89,22 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
         Scene_Free();
     }
+}
+
+TEST(EventCommands, SpokeChangeIsRequested) {
+    LoadScene("event E\n gospoke p0 p1 p2 p3 p4 p5 p6 p7\n end\n", {Trig("E", {4, 0, 2, 1, 0, 10, 20, 30})});
+    gSpokeChange = SpokeChangeRequest{7, 3, 0, {0, 0, 0}, -1, -1, 0};
+    RunTrigger(1, -1);
+    EXPECT_EQ(gSpokeChange.spoke, 4);
+    EXPECT_EQ(gSpokeChange.piece, 0);
+    EXPECT_EQ(gSpokeChange.exactEntry, 1);
+    EXPECT_EQ(gSpokeChange.entry, 0);
+    EXPECT_EQ(gSpokeChange.point[0], 10.0f);
+    EXPECT_EQ(gSpokeChange.point[1], 20.0f);
+    EXPECT_EQ(gSpokeChange.point[2], 30.0f);
+    EXPECT_EQ(gSpokeChange.switchIndex, 2);
+    EXPECT_EQ(gSpokeChange.switchValue, 1);
+    EXPECT_TRUE(Spoke_ChangePending());
 }
 
 TEST(EventCommands, SwitchStatesJumpsAndCombinations) {

@@ -5,7 +5,7 @@
 #include "shell/ambient_sound.h"
 #include "shell/audio.h"
 #include "shell/config.h"
-#include "shell/environment_state.h"
+#include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/sfx_cache.h"

@@ -1,0 +1,13 @@
+#include "characters/spoke_character_services.h"
+
+int32_t gPCStayWord[8];
+int32_t gPCStateWord[8];
+
+void PC_InitAttributeTables() {}
+void HUD_SetDefaultHotKeys() {}
+void PCOrder_Clear(int which) {}
+void PC_RecalcEquipment(int row, int flag) {}
+void PC_ClearStayWords() {
+    for (int32_t& w : gPCStayWord) w = 0;
+}
+void PC_CopyPortrait(int pick, int row) {}

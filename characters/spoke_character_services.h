@@ -1,0 +1,17 @@
+// Character services the start-up, the loader and the stay call whose full forms come with
+// the character rules and the HUD. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gPCStayWord[8];   // per-PC word cleared at every entry and spoke change
+extern int32_t gPCStateWord[8];  // per-PC state (11 asks for the lock-picking screen)
+
+void PC_InitAttributeTables();
+void HUD_SetDefaultHotKeys();
+// Clears PC orders: -1 the local player's, any other negative value all eight.
+void PCOrder_Clear(int which);
+void PC_RecalcEquipment(int row, int flag);
+void PC_ClearStayWords();
+// Copies the portrait of party row `row` with its record staged at `pick`.
+void PC_CopyPortrait(int pick, int row);

@@ -1,0 +1,36 @@
+// Creature services the spoke loader and the stay call whose full forms come with the
+// creature update, spawning and combat. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+// Random-encounter timing (ms and world units).
+struct EncounterTiming {
+    int32_t retryDelay;
+    int32_t distance;
+    int32_t idleInterval;
+    int32_t afterEncounter;
+    int32_t next;
+};
+extern EncounterTiming gEncounterTiming;
+
+void Monster_InitPoisonTicks();
+void Monster_ClearModelLoads();
+void ShortenEncounterDelay();
+void ClearMonsterRows();
+void ClearLastingSpells();
+void ZEMEvent_ClearQueue();
+void DoneMonsters();
+void PreloadSpokeMonsters(int spoke);
+// Makes party row `row` an active creature with its body object.
+void InitPCMonsterSlot(int row);
+void ClearPCMonsters();
+void PCMonsterRemove(int row);
+void ComputePCOwnerIndexes();
+void ResetMonsterActions(int row);
+void DismountMonster(int row, int mount, int a, int b);
+void UnloadModels();
+// Puts the creature on the floor below it.
+void SettleCreatureHeight(int row, float up, float down);
+// 0 when the creature fits at `point`.
+int TestCreaturePlacement(int row, const float* point);

@@ -1,0 +1,15 @@
+#include "net/spoke_net_messages.h"
+
+#include "shell/service_calls.h"
+
+int32_t gNetActionRequest = 0;
+int32_t gNetServiceWord = 0;
+
+void NetMsg_SEGLOAD(int kind, int spoke, int exact, const float* point) {
+    ServiceCall_Note("NetMsg_SEGLOAD(%d, %d, %d)", kind, spoke, exact);
+}
+void NetMsg_PENTRY() { ServiceCall_Note("NetMsg_PENTRY()"); }
+void NetMsg_SRQINIT() { ServiceCall_Note("NetMsg_SRQINIT()"); }
+void NetMsg_MPLOADPOS() { ServiceCall_Note("NetMsg_MPLOADPOS()"); }
+void NetMsg_PCEXIT() { ServiceCall_Note("NetMsg_PCEXIT()"); }
+void NetMsg_DELPC() { ServiceCall_Note("NetMsg_DELPC()"); }

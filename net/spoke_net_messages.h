@@ -1,0 +1,15 @@
+// The spoke and entry messages of the stay in the world. Least forms until the game
+// messages exist: in single player nothing is sent.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gNetActionRequest;
+extern int32_t gNetServiceWord;
+
+void NetMsg_SEGLOAD(int kind, int spoke, int exact, const float* point);
+void NetMsg_PENTRY();
+void NetMsg_SRQINIT();
+void NetMsg_MPLOADPOS();
+void NetMsg_PCEXIT();
+void NetMsg_DELPC();

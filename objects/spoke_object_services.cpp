@@ -1,0 +1,40 @@
+#include "objects/spoke_object_services.h"
+
+#include "shell/service_calls.h"
+
+int32_t gSpellTarget = 0;
+
+void LoadTreasureTables() {}
+void LoadTreasureLists() {}
+void FreeTreasureLists() {}
+void FreeTreasureTables() {}
+void InitDecals() {}
+void InitBoneEmitters() {}
+void InitFireSwords() {}
+void FreeDecals() {}
+void FreeBoneEmitters() {}
+void FreeFireSwords() {}
+void InitSPELL_EFXLIST() {}
+void EffectsSky_Init() {}
+void InitEffects() {}
+void InitEmitterPresets() {}
+void InitParticles() {}
+void InitSPELL_PROPEFX() {}
+void EFXCACHE_Flush() {}
+void FreeObjectEmitters() {}
+void DoneEFX() {}
+void ClearWorldItemList() {}
+void FreeEffects() {}
+void ClearStormSpells() {}
+void ClearMissiles() {}
+void LoadSceneTraps() { ServiceCall_Note("LoadSceneTraps()"); }
+void FreeSceneTraps() { ServiceCall_Note("FreeSceneTraps()"); }
+void LoadBspObjects(const char* name, int piece) { ServiceCall_Note("LoadBspObjects(%s, %d)", name, piece); }
+void ResetBspObjectInfo() {}
+void ResetTerrObjects() {}
+void FreeTerrObjects() {}
+void FreePathMaps() {}
+void ClearPathMapCache() {}
+void UnloadItemAndPropModels() { ServiceCall_Note("UnloadItemAndPropModels()"); }
+void DetachAllItems(GOBJ* obj) {}
+GOBJ* WorldObject_Get(int index) { return nullptr; }

@@ -1,0 +1,46 @@
+// Object, effect and treasure services the start-up and the spoke loader call whose full
+// forms come with the world objects and effects. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+struct GOBJ;
+
+extern int32_t gSpellTarget;
+
+void LoadTreasureTables();
+void LoadTreasureLists();
+void FreeTreasureLists();
+void FreeTreasureTables();
+void InitDecals();
+void InitBoneEmitters();
+void InitFireSwords();
+void FreeDecals();
+void FreeBoneEmitters();
+void FreeFireSwords();
+void InitSPELL_EFXLIST();
+void EffectsSky_Init();
+void InitEffects();
+void InitEmitterPresets();
+void InitParticles();
+void InitSPELL_PROPEFX();
+void EFXCACHE_Flush();
+void FreeObjectEmitters();
+void DoneEFX();
+void ClearWorldItemList();
+void FreeEffects();
+void ClearStormSpells();
+void ClearMissiles();
+void LoadSceneTraps();
+void FreeSceneTraps();
+// Loads object list `name` of scene piece `piece`.
+void LoadBspObjects(const char* name, int piece);
+void ResetBspObjectInfo();
+void ResetTerrObjects();
+void FreeTerrObjects();
+void FreePathMaps();
+void ClearPathMapCache();
+void UnloadItemAndPropModels();
+void DetachAllItems(GOBJ* obj);
+// The world object at `index`, null when there is none.
+GOBJ* WorldObject_Get(int index);

@@ -1,0 +1,25 @@
+#include "screens/segment_files.h"
+
+#include <cstdio>
+
+#include "platform/sys/files.h"
+#include "shell/service_calls.h"
+
+// A state file is only a marker until the segment state is saved for real.
+int SegRead_Segment(const char* name) {
+    ServiceCall_Note("SegRead_Segment(%s)", name);
+    return plat::FileExists(name) ? 0 : -1;
+}
+
+void SegWrite_Segment(const char* name, int flag) {
+    ServiceCall_Note("SegWrite_Segment(%s)", name);
+    if (std::FILE* f = std::fopen(name, "wb")) std::fclose(f);
+}
+
+void WorldDat_Read() {}
+void WorldDat_Write() {}
+int SaveGame_Load(const char* name) { return 1; }
+int SaveGame_LoadHost(const char* name) { return 1; }
+void SaveGame_Save(int row) {}
+void GameMap_Load(int spoke) {}
+void GameMap_Free() {}

@@ -1,0 +1,16 @@
+// Segment state files, the world state file and savegames, as the spoke loader and the
+// stay use them. Least forms until the savegame system exists.
+#pragma once
+
+// Reads a spoke's state file; -1 when it is absent.
+int SegRead_Segment(const char* name);
+// Writes a spoke's state file.
+void SegWrite_Segment(const char* name, int flag);
+void WorldDat_Read();
+void WorldDat_Write();
+// Nonzero when the savegame cannot be loaded.
+int SaveGame_Load(const char* name);
+int SaveGame_LoadHost(const char* name);
+void SaveGame_Save(int row);
+void GameMap_Load(int spoke);
+void GameMap_Free();

@@ -1,0 +1,12 @@
+// The modal screens the stay in the world opens. Least forms until the game screens exist.
+#pragma once
+
+struct PCRecord;
+
+// Runs modal screen `code` for the party row; code 19 (the game menu) leaves the world.
+void Modal_Run(PCRecord* record, int row, int code);
+void LockPick_Run(int row);
+void UI_AllocViewBuffers();
+void UI_FreeViewBuffers();
+// True when the screen is wider than the 4:3 design.
+bool UI_IsWideScreen();

@@ -1,0 +1,47 @@
+#include "shell/level_services.h"
+
+#include "shell/control_pc.h"
+#include "shell/script_shell_services.h"
+#include "shell/service_calls.h"
+
+int32_t gPlayerTarget = -1;
+int32_t gMouseHoldWord = 0;
+int32_t gInputWord = 0;
+int32_t gFollowedCreature = -1;
+int32_t gLastUnderWater = 0;
+int32_t gPCLookAngles[8][3];
+int32_t gPCTalkByte[8];
+
+void InitPCDisplay() {}
+void FreePCDisplay() {}
+void PC_SetHandMode(int slot, int mode, int a, int b) {
+    if (slot >= 0 && slot < kHandModeRows) gPCHandMode[slot] = mode;
+}
+void Player_SelectFirstPC(int player) {}
+void Player_SetControlledPC(int row) { ServiceCall_Note("Player_SetControlledPC(%d)", row); }
+void Monster_SetActivationRange() {}
+void Level_UpdateCombatFlag() {}
+void Level_UpdateAndRender(int row) {}
+void ClearMouseOverTarget() {}
+void ChatLog_Clear() {}
+void Dialog_Reset() {}
+void DialogQueue_Clear() {}
+void View_SetFollowedCreature(int row) { gFollowedCreature = row; }
+void View_FollowCreature(CardView* view, int row) {}
+void View_SetFollowedView(CardView* view) {}
+void View_SetFollowFlags(int follow, int thirdPerson) {}
+void View_SetFogDistance(float distance) {}
+void View_SetFarDistance(CardView* view, float distance) {}
+void View_SetPosition(const float* point) {}
+void Level_ResetWords() {}
+void Level_ResetStayCounters() {}
+void HUD_ResetStayWords() {}
+void PC_ResetLevelSlot(int slot) {
+    if (slot >= 0 && slot < 8) gPCTalkByte[slot] = 1;
+}
+void PC_SetLookAngles(int row, float pitch, float heading, float roll) {
+    if (row < 0 || row >= 8) return;
+    gPCLookAngles[row][0] = static_cast<int32_t>(pitch);
+    gPCLookAngles[row][1] = static_cast<int32_t>(heading);
+    gPCLookAngles[row][2] = static_cast<int32_t>(roll);
+}

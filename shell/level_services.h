@@ -1,0 +1,43 @@
+// Level services the loader and the stay call whose full forms come with the level frame,
+// the camera, the talk and message windows and the HUD. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+struct CardView;
+
+extern int32_t gPlayerTarget;  // the player's target, -1 none
+extern int32_t gMouseHoldWord;
+extern int32_t gInputWord;
+extern int32_t gFollowedCreature;  // -1 none
+extern int32_t gLastUnderWater;
+extern int32_t gPCLookAngles[8][3];
+extern int32_t gPCTalkByte[8];
+
+void InitPCDisplay();
+void FreePCDisplay();
+void PC_SetHandMode(int slot, int mode, int a, int b);
+void Player_SelectFirstPC(int player);
+void Player_SetControlledPC(int row);
+void Monster_SetActivationRange();
+void Level_UpdateCombatFlag();
+void Level_UpdateAndRender(int row);
+void ClearMouseOverTarget();
+void ChatLog_Clear();
+void Dialog_Reset();
+void DialogQueue_Clear();
+void View_SetFollowedCreature(int row);
+void View_FollowCreature(CardView* view, int row);
+void View_SetFollowedView(CardView* view);
+void View_SetFollowFlags(int follow, int thirdPerson);
+void View_SetFogDistance(float distance);
+void View_SetFarDistance(CardView* view, float distance);
+void View_SetPosition(const float* point);
+// The per-level words of the level loop and its HUD.
+void Level_ResetWords();
+// The per-stay counters cleared around frames that must not count.
+void Level_ResetStayCounters();
+void HUD_ResetStayWords();
+// Clears a party slot's target, order, HUD selection, timer and page words; talk byte 1.
+void PC_ResetLevelSlot(int slot);
+void PC_SetLookAngles(int row, float pitch, float heading, float roll);

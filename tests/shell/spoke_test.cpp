@@ -1,0 +1,338 @@
+// The game-data start-up, the spoke loader, the spoke tables, the stay in the world and the
+// time-of-day environment, driven inside the process over the demo data tree.
+#include <gtest/gtest.h>
+
+#include "tools/kit/datakit.h"
+#include "tools/kit/text_files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "characters/party_roster.h"
+#include "creatures/monster_data.h"
+#include "creatures/spoke_creature_services.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "render/card_pending.h"
+#include "shell/control_pc.h"
+#include "shell/debug_log.h"
+#include "shell/entry.h"
+#include "shell/environment.h"
+#include "shell/frame_clock.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/game_paths.h"
+#include "shell/service_calls.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "shell/spoke_tables.h"
+#include "shell/stay.h"
+#include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "world/bsp.h"
+#include "world/terrain_services.h"
+
+namespace {
+
+std::vector<std::string> LogLines() { return vxtest::ReadLines("debug.log"); }
+
+// Index of the first line equal to `line` at or after `from`, or -1.
+int Find(const std::vector<std::string>& log, const std::string& line, int from = 0) {
+    for (int i = from; i < static_cast<int>(log.size()); ++i)
+        if (log[i] == line) return i;
+    return -1;
+}
+
+bool InOrder(const std::vector<std::string>& log, const std::vector<std::string>& lines) {
+    int at = 0;
+    for (const std::string& l : lines) {
+        at = Find(log, l, at);
+        if (at < 0) return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string Text(const std::vector<std::string>& log) {
+    std::string s;
+    for (const std::string& l : log) s += l + "\n";
+    return s;
+}
+
+int CallIndex(const std::string& call) {
+    const auto& lines = ServiceCall_Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == call) return static_cast<int>(i);
+    return -1;
+}
+
+class Stay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+        DebugLog_Clear();
+        ServiceCall_Clear();
+        InitPlayers();
+        Spoke_ResetNumbers();
+        gGameState = GS_PLAY;
+        // One hero from the pick, as the party screen hands it over.
+        gPickCount = 0;
+        gRosterHeroPending = 0;
+        Roster_LoadHero(0);
+        Party_AddCreatedPCs();
+    }
+    void TearDown() override {
+        if (gInLevel) {
+            gGameState = GS_HOSTQUIT;
+            Level_Leave();
+        }
+    }
+};
+
+}  // namespace
+
+TEST(GamePaths, PathsFileHoldsTheFiveDefaults) {
+    LoadPaths();
+    std::vector<std::string> lines = vxtest::ReadLines("SSPATH.DAT");
+    EXPECT_EQ(lines, (std::vector<std::string>{"CD-ROM G:/", "NARRATOR SPEECH/", "SPEECH SPEECH/", "MUSIC MUSIC/",
+                                               "MOVIE MOVIE/"}));
+    EXPECT_STREQ(gPathTable[PATH_MUSIC], "MUSIC/");
+    EXPECT_STREQ(gPathTable[PATH_INSTALL], "");
+}
+
+TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
+    DebugLog_Clear();
+    LoadCardAssets();
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp", kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)),
+                                    &error));
+    VX5150_LoadGUI(38, "page38.bmp");
+    QRTZ_ReleaseCardAssets();
+    std::vector<std::string> log = LogLines();
+    EXPECT_NE(Find(log, "QRTZ_ReleaseCardAssets( 0 ) - GUI NOT LOADED"), -1);
+    EXPECT_NE(Find(log, "QRTZ_ReleaseCardAssets( 38 ) - RELEASING GUI TEXTURE"), -1);
+    int sweep = 0;
+    for (const std::string& l : log)
+        sweep += l.rfind("QRTZ_ReleaseCardAssets(", 0) == 0 && l.find("VTEX NULL!") == std::string::npos ? 1 : 0;
+    EXPECT_EQ(sweep, kGUIPages);  // one line a page (a page without a video texture adds "VTEX NULL!")
+    for (const GUIPageEntry& e : gGUIPages) EXPECT_EQ(e.bitmap, nullptr);
+}
+
+TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
+    // A window closed while the world loads leaves it again as the game menu's exit would.
+    gQuitGame = 1;
+    EnterSpoke("", 0);
+    gQuitGame = 0;
+    std::vector<std::string> log = LogLines();
+    EXPECT_TRUE(InOrder(log, {"ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ",
+                              "LOAD SEGMENT: 0 START",
+                              "LOAD SEGMENT: 0 INITSKYANDTREE DONE!",
+                              "LOAD SEGMENT: 0 INITLISTS DONE!",
+                              "LOAD SEGMENT: 0 INITMONSTERS DONE!",
+                              "LOAD SEGMENT: 0 INITEFX DONE!",
+                              "LOAD SEGMENT: 0 INITNPC DONE!",
+                              "LOAD SEGMENT: 0 INITMISSILE DONE!",
+                              "LOAD SEGMENT: 0 INITEVQUEUES DONE!",
+                              "LOAD SEGMENT: 0 TERRAIN BEGIN",
+                              "LOAD SEGMENT: 0 FOVANDYON SET",
+                              "LOAD SEGMENT: 0 TERRAINMESH LOADED",
+                              "LOAD SEGMENT: 0 TERRAIN DONE",
+                              "LOAD SEGMENT: 0 BSP LOAD DONE!",
+                              "LOAD SEGMENT: 0 LOAD OBJECTS BEGIN",
+                              "LOAD SEGMENT: 0 READ OBJECT MASTER FILES",
+                              "LOAD SEGMENT: 0 CONTROLLER OBJECTS OK!",
+                              "LOAD SEGMENT: 0 OBJECTS LOADED OK!",
+                              "LOAD SEGMENT: 0 BSPSFX LOADED OK!",
+                              "LOAD SEGMENT: 0 DONE!",
+                              "*RETURN TO TOWN* (gPartyN=1)",
+                              "*RETURN TO TOWN* PLAYER LEAVING...",
+                              "RETURN TO TOWN: PLOC_TOWN",
+                              "RETURN TO TOWN: PARTY RETURNED",
+                              "RETURN TO TOWN: SPOKE UNLOADED",
+                              "RETURN TO TOWN: MODELS UNLOADED",
+                              "RETURN TO TOWN: CLEANUP DONE"}))
+        << Text(log);
+    // The hero stood on entry 0 of spoke 0 before leaving, and went back to the pick.
+    EXPECT_NE(CallIndex("TERRQUAD_INITTERRAIN(1.09005e+06, 0, 1.49658e+06)"), -1);
+    EXPECT_NE(CallIndex("Player_SetControlledPC(0)"), -1);
+    EXPECT_EQ(gGameState, GS_NEWGAME);
+    EXPECT_EQ(gPickCount, 1);
+    EXPECT_EQ(gPartyCount, 0);
+    EXPECT_EQ(gWorldGrid, nullptr);
+    EXPECT_EQ(Monster[0].inUse, 0);
+}
+
+TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
+    gNetState.location = 0;
+    InitLevel();
+    InitPCMonsterSlot(0);
+    Party_PlaceMembers(1);
+    gControlPC = 0;
+    EXPECT_EQ(Monster[0].obj->base[0], 1090048.0f);
+    EXPECT_EQ(Monster[0].obj->base[2], 1496576.0f);
+    ASSERT_NE(gWorldGrid, nullptr);
+    EXPECT_EQ(gWorldGrid->width, 2048);
+
+    ServiceCall_Clear();
+    gSpokeChange = SpokeChangeRequest{4, 0, 0, {0, 0, 0}, -1, -1, 0};
+    ASSERT_TRUE(Spoke_ChangePending());
+    Level_ChangeSpoke();
+    EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
+    int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
+    int terrainFreed = CallIndex("Terrain_Free()");
+    int modelsFreed = CallIndex("UnloadItemAndPropModels()");
+    int cacheGone = CallIndex("Card_DestroyWorldCache()");
+    int cacheMade = CallIndex("Card_CreateWorldCache(0)");
+    int traps = CallIndex("LoadSceneTraps()");
+    int objects = CallIndex("LoadBspObjects(DOJO02, 1)");
+    int monsters = CallIndex("PreloadSpokeMonsters(4)");
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < cacheGone &&
+                cacheGone < cacheMade && cacheMade < traps && traps < objects && objects < monsters)
+        << saved << " " << terrainFreed << " " << modelsFreed << " " << cacheGone << " " << cacheMade << " " << traps
+        << " " << objects << " " << monsters;
+
+    // The building's grid has no cells: its pieces are found by their own rectangles.
+    EXPECT_EQ(gSpokeNumber, 4);
+    ASSERT_NE(gWorldGrid, nullptr);
+    EXPECT_EQ(gWorldGrid->width, 0);
+    EXPECT_EQ(gWorldGrid->tileLists, nullptr);
+    ASSERT_EQ(gBSPCount, 2);
+    ASSERT_NE(BSPMapTable[1].map, nullptr);
+    EXPECT_EQ(gEntryPoint[0], 139776);
+    EXPECT_EQ(gEntryPoint[1], 512);
+    EXPECT_EQ(gEntryPoint[2], 155648);
+    EXPECT_EQ(gEntryPoint[3], 256);
+    EXPECT_EQ(Monster[0].obj->base[0], 139776.0f);
+    EXPECT_EQ(Monster[0].obj->base[2], 155648.0f);
+    EXPECT_EQ(FindBSPAtPoint(Monster[0].obj->base), 1);
+    EXPECT_FALSE(Spoke_ChangePending());
+    EXPECT_EQ(gBSPRenderScale, 64.0f);
+
+    // Coming back finds the spoke's state file and reads no object list.
+    ServiceCall_Clear();
+    gSpokeChange.spoke = 0;
+    Level_ChangeSpoke();
+    EXPECT_TRUE(std::filesystem::exists("Z4SEG04.GAM"));
+    EXPECT_EQ(ServiceCall_Count("LoadBspObjects"), 0);
+    EXPECT_EQ(Find(LogLines(), "LOAD SEGMENT: 0 READ OBJECT MASTER FILES", Find(LogLines(), "LOAD SEGMENT: 4 DONE!")),
+              -1);
+}
+
+TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
+    for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT"})
+        std::filesystem::copy_file(std::string("SCENEDATA/Z4") + kind + "04.DAT",
+                                   std::string("SCENEDATA/Z4") + kind + "13.DAT");
+    gSpokeNumber = 13;
+    gEntryPoint[0] = 7;
+    InitLevel();
+    EXPECT_EQ(gBSPCount, 0);
+    EXPECT_EQ(gWorldGrid, nullptr);
+    EXPECT_EQ(gEntryPoint[0], 7);
+    EXPECT_EQ(ServiceCall_Count("LoadBspObjects"), 0);
+    EXPECT_NE(Find(LogLines(), "LOAD SEGMENT: 13 DONE!"), -1);
+    UnloadSegment();
+}
+
+TEST_F(Stay, LeavingTwiceUnloadsOnce) {
+    InitLevel();
+    InitPCMonsterSlot(0);
+    gGameState = GS_HOSTQUIT;
+    Level_Leave();
+    Level_Leave();
+    std::vector<std::string> log = LogLines();
+    EXPECT_NE(Find(log, "*RETURN TO TOWN* RE-ENTRY, SO EXIT"), -1);
+    int unloaded = 0;
+    for (const std::string& l : log) unloaded += l == "RETURN TO TOWN: SPOKE UNLOADED";
+    EXPECT_EQ(unloaded, 1);
+    EXPECT_EQ(gGameState, GS_NEWGAME);
+}
+
+TEST(SpokeTables, EntryFiveOfSpokeZeroKeepsThePreviousPoint) {
+    gSpokeNumber = 0;
+    gEntryNumber = 0;
+    Spoke_SetEntryPoint();
+    EXPECT_EQ(gEntryPoint[0], 1090048);
+    EXPECT_EQ(gEntryPoint[3], 640);
+    gEntryNumber = 5;
+    Spoke_SetEntryPoint();
+    EXPECT_EQ(gEntryPoint[0], 1090048);
+    gSpokeNumber = 1;
+    Spoke_SetEntryPoint();
+    EXPECT_EQ(gEntryPoint[0], 1966592);
+    EXPECT_EQ(gEntryPoint[2], 131584);
+}
+
+TEST(SpokeTables, PicturesAndObjectLists) {
+    char name[64];
+    gSpokeNumber = 4;
+    EXPECT_STREQ(Spoke_SceneImageName(name, sizeof name), "scenes/Zadozava_Dojo");
+    gSpokeNumber = 20;
+    EXPECT_STREQ(Spoke_SceneImageName(name, sizeof name), "scenes/Outside_Dodurive");
+    EXPECT_STREQ(Spoke_ObjectListName(45, 1), "KXSHADOWRUINSB97");
+    EXPECT_STREQ(Spoke_ObjectListName(45, 13), "SHADOWREALMV0_12");
+    EXPECT_EQ(Spoke_ObjectListName(45, 14), nullptr);
+    EXPECT_EQ(ExitLabel_Row(ExitLabel_FindAlternative(5)).name, 87);
+}
+
+TEST(LoadScreen, PercentIsTruncatedAndClampedAndThePictureLoadsOnce) {
+    char text[16];
+    const std::pair<float, const char*> cases[] = {{64.9f, "64%"}, {130.0f, "100%"}, {-3.0f, "0%"}, {65.0f, "65%"}};
+    for (const auto& [p, want] : cases) {
+        LoadScreen_PercentText(p, text, sizeof text);
+        EXPECT_STREQ(text, want);
+    }
+    gSpokeNumber = 4;
+    gLoadScreenImage[0] = 0;
+    ServiceCall_Clear();
+    LoadScreen_Reset();
+    LoadScreen_AddProgress(70);
+    LoadScreen_AddProgress(70);
+    EXPECT_EQ(ServiceCall_Count("VX5150_LoadGUI(38, scenes/Zadozava_Dojo_"), 1);
+    EXPECT_EQ(gLoadProgress, 100.0f);
+}
+
+TEST(Environment, AmbientFogPhasesAndCrossfade) {
+    struct Case {
+        int hour, minute, second;
+        float ambient;
+        int fog;
+        int phase;
+    };
+    const Case cases[] = {
+        {12, 30, 0, 1.0f, 0x284678, 2}, {5, 30, 0, 0.375f, -1, 5}, {0, 0, 0, 0.0f, 0x0C1018, 5},
+        {5, 59, 0, -1, -1, 5},          {6, 0, 0, 0.5f, -1, 0},    {20, 0, 0, 0.5f, -1, 5},
+    };
+    gEnvKind = ENV_DAY;
+    gSkyDomeVariant = 0;
+    for (const Case& c : cases) {
+        gWorldClock.hour = c.hour;
+        gWorldClock.minute = c.minute;
+        gWorldClock.second = c.second;
+        gWorldClock.hhmm = c.hour * 100 + c.minute;
+        if (c.ambient >= 0) {
+            EXPECT_FLOAT_EQ(Env_GetAmbientLevel(), c.ambient) << c.hour << ":" << c.minute;
+        }
+        Env_ApplyFogColour();
+        if (c.fog >= 0) {
+            EXPECT_EQ(gFogColour, c.fog) << c.hour;
+        }
+        Env_UpdateDayPhase();
+        EXPECT_EQ(gDayPhase, c.phase) << c.hour << ":" << c.minute;
+    }
+    // A fade down waits 10 s for its first step, then steps every 39 ms, and leaves kind 1.
+    Env_SetSpokeFog(ENV_ZONE, 255, 4096, 10400, 40960, 106496, 1.0f);
+    gEnvKind = ENV_ZONE;
+    gEnvZoneFlag = 0;
+    gFrameMs = 5000;
+    Env_ApplyFogColour();
+    EXPECT_EQ(gEnvFadeCounter, 255);
+    Env_ApplyFogColour();
+    EXPECT_EQ(gEnvFadeCounter, 254);
+    gFrameMs = 39;
+    for (int i = 0; i < 254; ++i) Env_ApplyFogColour();
+    EXPECT_EQ(gEnvFadeCounter, 0);
+    EXPECT_EQ(gEnvKind, ENV_TOWN);
+}

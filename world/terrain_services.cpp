@@ -1,0 +1,32 @@
+#include "world/terrain_services.h"
+
+#include "shell/entry.h"
+#include "shell/service_calls.h"
+#include "world/bsp.h"
+
+int32_t gSkyDomeVariant = 0;
+
+namespace {
+constexpr int32_t kTerrainCells = 2048;
+}
+
+void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
+    ServiceCall_Note("TERRQUAD_INITTERRAIN(%g, %g, %g)", position[0], position[1], position[2]);
+    gWorldGrid = Terrain_Null(kTerrainCells, kTerrainCells);
+    if (!gWorldGrid) FatalError("ZORN4: Terrain_Create Error");
+}
+
+void Terrain_Free() { ServiceCall_Note("Terrain_Free()"); }
+float TerrainHeightAt(const float* point, int flag) { return 0.0f; }
+void ClearSkyGlobals() {}
+int LoadSkyDome(int model, float radius) {
+    ServiceCall_Note("LoadSkyDome(%d)", model);
+    return 0;
+}
+void FreeSkyDome(int which) {}
+void Sky_Load(CardView* view) { ServiceCall_Note("Sky_Load()"); }
+void Sky_Free() { ServiceCall_Note("Sky_Free()"); }
+void SetSkyColour(int32_t colour, float stars) {}
+void BuildWaterSurfaces(BSPMapSlot* pieces, int count) {}
+void FreeWaterSurfaces() {}
+void TraceWorld(const float* start, float* end) {}

@@ -1,0 +1,26 @@
+// Terrain, sky and water services the spoke loader calls whose full forms come with the
+// terrain, sky and water of the world. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+struct CardView;
+struct BSPMapSlot;
+
+extern int32_t gSkyDomeVariant;
+
+// Builds an outdoor spoke around `position`: creates the 2048 x 2048 world grid.
+void TERRQUAD_INITTERRAIN(CardView* view, const float* position);
+void Terrain_Free();
+// The terrain height under `point`.
+float TerrainHeightAt(const float* point, int flag);
+void ClearSkyGlobals();
+int LoadSkyDome(int model, float radius);
+void FreeSkyDome(int which);
+void Sky_Load(CardView* view);
+void Sky_Free();
+void SetSkyColour(int32_t colour, float stars);
+void BuildWaterSurfaces(BSPMapSlot* pieces, int count);
+void FreeWaterSurfaces();
+// Shortens the segment from `start` to `end` where the world stops it.
+void TraceWorld(const float* start, float* end);
