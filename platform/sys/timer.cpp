@@ -1,6 +1,7 @@
 #include "platform/sys/timer.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -36,6 +37,7 @@ uint32_t s_nextId = 1;
 bool s_failStart = false;
 uint32_t s_capsMin = 1;
 uint32_t s_capsMax = 1000000;
+bool s_capsForTest = false;
 
 void Run(PeriodicTimer* timer, uint32_t id, uint32_t periodMs, TimerCallback callback, uintptr_t user) {
     auto next = std::chrono::steady_clock::now();
@@ -54,11 +56,17 @@ void Run(PeriodicTimer* timer, uint32_t id, uint32_t periodMs, TimerCallback cal
 void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod) {
     *minPeriod = s_capsMin;
     *maxPeriod = s_capsMax;
+    // VORNAK_TIMER_MAX_MS caps the longest period the timer reports (fast headless runs).
+    if (!s_capsForTest) {
+        long cap = std::strtol(Setting("VORNAK_TIMER_MAX_MS").c_str(), nullptr, 10);
+        if (cap > 0 && static_cast<uint32_t>(cap) < *maxPeriod) *maxPeriod = static_cast<uint32_t>(cap);
+    }
 }
 
 void TimerCaps_SetForTest(uint32_t minPeriod, uint32_t maxPeriod) {
     s_capsMin = minPeriod;
     s_capsMax = maxPeriod;
+    s_capsForTest = true;
 }
 
 void Timer_FailStartForTest(bool fail) { s_failStart = fail; }

@@ -12,6 +12,7 @@ using vxtest::RunGame;
 
 TEST(GameLoop, StatesRunFromIntroToExit) {
     GameRunOptions options;
+    options.env = {{"VORNAK_TIMER_MAX_MS", ""}};  // the timer's own period
     options.replay = "250 quit\n";  // after the three intro movies
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut);

@@ -65,6 +65,7 @@ GameRun RunGame(const GameRunOptions& options) {
         {"ALSOFT_DRIVERS", "null"},
         {"VORNAK_FIXED_FRAME_MS", "16"},
         {"VORNAK_RAND_SEED", "12345"},
+        {"VORNAK_TIMER_MAX_MS", "2"},  // frames wait on the frame timer: keep its period short
     };
     if (!options.replay.empty()) {
         std::ofstream(dir / "replay.txt") << options.replay;

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     setenv("VORNAK_AUDIO", "null", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    setenv("VORNAK_TIMER_MAX_MS", "2", 0);  // frames wait on the frame timer: keep its period short
     ::testing::InitGoogleTest(&argc, argv);
     std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
     if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) return 2;
