@@ -59,11 +59,7 @@ void LoadResidentGFX() {
     LoadCardAssets();
     DebugLog("LoadResidentGFX(): Begin");
     ResidentArt& a = gResidentArt;
-    a.requester = Masked("INTERFACE/MSGREQ00.BMP");
-    const char* buttons[kReqButtonImages] = {
-        "INTERFACE/MSGBUTTYES.BMP", "INTERFACE/MSGBUTTYES.BMP", "INTERFACE/MSGBUTTNO.BMP", "INTERFACE/MSGBUTTNO.BMP",
-        "INTERFACE/MSGBUTTOK.BMP",  "INTERFACE/MSGBUTTOK.BMP",  "INTERFACE/MSGBUTTNO.BMP", "INTERFACE/MSGBUTTNO.BMP"};
-    for (int i = 0; i < kReqButtonImages; ++i) a.reqButtons[i] = Masked(buttons[i]);
+    MsgReq_LoadPictures();  // the requester background and its eight buttons
     DebugLog("LoadGFX_BUTTONS(): Done");
     DebugLog("LoadGFX_TEXTWIN(): Done");
     a.invScroll[0] = Bmp16_Load("INTERFACE/INVSCROLLUP.BMP");
@@ -94,8 +90,7 @@ void FreeArt(Bmp16*& image) {
 
 void FreeResidentGFX() {
     ResidentArt& a = gResidentArt;
-    FreeArt(a.requester);
-    for (Bmp16*& b : a.reqButtons) FreeArt(b);
+    MsgReq_FreePictures();
     for (Bmp16*& b : a.invScroll) FreeArt(b);
     for (Bmp16*& b : a.tabButtons) FreeArt(b);
     FreeArt(a.scrollBar);

@@ -10,10 +10,7 @@ constexpr int kSaveNameBytes = 260;
 extern char gSaveGameName[kSaveNameBytes];
 
 // The resident interface art, loaded by InitStuff and freed by ShutdownGame.
-constexpr int kReqButtonImages = 8;
 struct ResidentArt {
-    Bmp16* requester;
-    Bmp16* reqButtons[kReqButtonImages];
     Bmp16* invScroll[3];   // up, down, skull
     Bmp16* tabButtons[2];  // silver, gold
     Bmp16* scrollBar;

@@ -62,3 +62,17 @@ TEST(GameData, StartUpRunsItsStepsInOrderAndWritesThePathsFile) {
     // With music off no track is ever looked for.
     for (const std::string& line : run.log) EXPECT_EQ(line.find("PLAYSAM"), std::string::npos) << line;
 }
+
+TEST(GameData, FailedAudioShowsTheRequesterAndEndsTheGame) {
+    GameRunOptions options;
+    options.env = {{"VORNAK_AUDIO", "fail"}};
+    options.replay = "60 snap requester.png\n80 quit\n";  // the requester waits until the window closes
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.hasInOrder({"SetWorldTime(): Done", "InitLIGHTFADE(): Done", "InitStuff(): @EXIT",
+                                "DoneSystem(): Begin", "End of VORNAK (Status = 0)"}))
+        << run.logText();
+    EXPECT_EQ(run.find("InitStuff(): Done"), -1);
+    EXPECT_EQ(run.find("PlayTheGame::Process Loop Begin"), -1);
+}

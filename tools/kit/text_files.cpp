@@ -109,7 +109,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {8150, 8155}, {8200, 8230}, {8300, 8480}, {8500, 8719}, {8800, 8823}, {8900, 8905}, {9001, 9145}, {9200, 9229},
         {9250, 9259}, {9400, 9423}, {9500, 9503}, {9550, 9555}, {9600, 9611}, {9650, 9654}, {9800, 9813}, {9900, 9905},
     };
-    // Words by group; the texts carry no format codes, so any caller's arguments are safe.
+    // Words by group; apart from the audio failure text below, no text carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -136,6 +136,8 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         for (int id = g[0]; id <= g[1]; ++id) texts[id] = label(id);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
+    // The failed audio start: the one text that takes the caller's number.
+    texts[4000] = "Unable to start the sound system (error %d).";
     return texts;
 }
 
