@@ -6,7 +6,6 @@
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "render/card_device.h"
-#include "render/card_pending.h"
 #include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
