@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int kMouseFieldMax = 255;    // fields per frame; one more is fatal
+constexpr int kMouseFieldMax = 255;  // fields per frame; one more is fatal
 constexpr int kMouseButtonSlots = 256;
 constexpr int kMouseLookRing = 3;
 constexpr int32_t kDoubleClickMs = 200;
@@ -31,8 +31,8 @@ extern MouseCursorState gMouse;
 
 // Bit 0 left pressed this frame, bit 1 right pressed this frame, bit 2 left down, bit 3 right down.
 extern int32_t gMouseFlags;
-extern int32_t gMouseFieldUnder;    // 1-based, 0 for none
-extern int32_t gMouseHoldMs;        // left-hold timer; 0 unless the left button went down over no field
+extern int32_t gMouseFieldUnder;  // 1-based, 0 for none
+extern int32_t gMouseHoldMs;      // left-hold timer; 0 unless the left button went down over no field
 extern int32_t gMouseDoubleClickMs;
 extern int32_t gMouseDoubleClick;
 // The mouse-look states: the right-button look and the left-hold look (0 or 1).

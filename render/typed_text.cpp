@@ -38,8 +38,8 @@ struct TypedTables {
             chars[kPunctKeys[i]][1] = static_cast<uint8_t>(kPunctShift[i]);
             poll[kPunctKeys[i]] = 1;
         }
-        const int singles[] = {kVkBack, kVkTab, kVkReturn, kVkShift, kVkControl, kVkMenu, kVkEscape, kVkSpace,
-                               kVkInsert, kVkDelete};
+        const int singles[] = {kVkBack, kVkTab,    kVkReturn, kVkShift,  kVkControl,
+                               kVkMenu, kVkEscape, kVkSpace,  kVkInsert, kVkDelete};
         for (int vk : singles) poll[vk] = 1;
         for (int vk = kVkPrior; vk <= kVkDown; ++vk) poll[vk] = 1;  // page keys, End, Home, arrows
         for (int vk = '0'; vk <= '9'; ++vk) poll[vk] = 1;

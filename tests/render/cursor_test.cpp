@@ -70,7 +70,7 @@ TEST(Cursor, PointerFileLoadsWithClampedHotSpotAndConvertedFrames) {
     EXPECT_EQ(p->hotY, 7);
     EXPECT_EQ(p->frames, 2);
     ASSERT_NE(p->surfaces[1], nullptr);
-    EXPECT_EQ(p->surfaces[1]->width(), 32);   // the next power of two
+    EXPECT_EQ(p->surfaces[1]->width(), 32);  // the next power of two
     EXPECT_EQ(p->surfaces[1]->height(), 16);
     EXPECT_EQ(p->surfaces[1]->format(), plat::FMT_A8R8G8B8);
     // The key colour is transparent; the arrow is opaque in the 8-bit channels of its

@@ -52,10 +52,9 @@ TEST_F(MouseFields, ClickAndHoverCodesOfOverlappingAndEdgeFields) {
         int expect;
     };
     const Case cases[] = {
-        {45, 45, false, -1},  // inside both: the first registered wins
-        {45, 45, true, 1},    {50, 50, true, 1},      // right and bottom edges are inside
-        {51, 51, false, -2},  {100, 100, true, 2},    {101, 100, false, 0},
-        {5, 5, true, 0},      {10, 10, false, -1},
+        {45, 45, false, -1},                     // inside both: the first registered wins
+        {45, 45, true, 1},   {50, 50, true, 1},  // right and bottom edges are inside
+        {51, 51, false, -2}, {100, 100, true, 2}, {101, 100, false, 0}, {5, 5, true, 0}, {10, 10, false, -1},
     };
     for (const Case& c : cases) {
         Mouse_ClearFields();

@@ -26,7 +26,8 @@ std::vector<uint8_t> PointerFrameBytes(int width, int height, int frame) {
         for (int x = 0; x < width; ++x) {
             if (x > y || x + y / 2 > (height * 3) / 4) continue;  // a left-leaning arrow head
             bool edge = x == 0 || x == y;
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = edge ? 0x303030u : ink;
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                edge ? 0x303030u : ink;
         }
     return Bmp24Bytes(width, height, pixels);
 }
