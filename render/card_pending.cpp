@@ -8,29 +8,9 @@
 #include "shell/service_calls.h"
 #include "shell/input_devices.h"
 
-void Cursor_Set(int pointer) {}
 
 
-int Mouse_Update(int context) { return 0; }
-void Input_UpdateFrame(int context) {}
-static int s_fieldCount = 0;
 
-void Mouse_ClearFields() { s_fieldCount = 0; }
-void Mouse_AddField(int id, int x, int y, int width, int height) {}
-int MouseField_Add(int x0, int y0, int x1, int y1) { return s_fieldCount++; }
-
-uint8_t gTypedChars[256][2] = {};
-int32_t gMouseLookRight = 0;
-int32_t gMouseLookLeftHold = 0;
-
-void Input_PollKeys() {
-    for (int vk = 1; vk < 256; ++vk) plat::GetAsyncKeyState(vk);
-    DI_FlushKeyboard();
-}
-
-void Mouse_ResetButtons() {
-    for (int n = 0; n < kMouseButtonCount; ++n) DI_MouseButton(n);
-}
 
 // Until the GUI pages are built, a page holds only its picture (when the file exists).
 GUIPageEntry gGUIPages[kGUIPages];
@@ -63,7 +43,6 @@ void Card_ResetClip2D() {}
 void Card_CreateWorldCache(int mode) { ServiceCall_Note("Card_CreateWorldCache(%d)", mode); }
 void Card_DestroyWorldCache() { ServiceCall_Note("Card_DestroyWorldCache()"); }
 void ModalFrame_Begin(int flags) {}
-void Mouse_ResetLook() { gMouseLookRight = gMouseLookLeftHold = 0; }
 int Water_LoadSurfaceTexture(const char* file) {
     ServiceCall_Note("Water_LoadSurfaceTexture(%s)", file);
     return plat::FileExists(file) ? 1 : 0;

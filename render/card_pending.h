@@ -1,36 +1,16 @@
-// Renderer services the shell calls whose full forms arrive with the text, GUI and
-// mouse-field parts of the renderer: pointers, GUI pages and the frame's mouse fields.
+// Renderer services the shell calls whose full forms arrive with the GUI pages and the
+// views of the renderer (and the headers of the input parts their callers use).
 #pragma once
 
 #include <cstdint>
 
-constexpr int MPNTR_WAIT = 0;  // the wait pointer ("MP_WAIT.PTR")
-constexpr int MPNTR_PNTR = 1;  // the normal pointer ("MP_POINT.PTR")
-// Makes pointer `pointer` the cursor.
-void Cursor_Set(int pointer);
+#include "render/cursor.h"        // pointers and the cursor
+#include "render/input_frame.h"   // the frame's input step
+#include "render/mouse_fields.h"  // mouse fields, buttons and mouse look
+#include "render/typed_text.h"    // typed characters
 
 void VX5150_LoadGUIPage(int page);
 void VX5150_ReleaseGUI(int page);
-
-// Mouse fields and input of the frame: > 0 the id of a clicked field, < 0 -(index + 1) of
-// the field under the pointer, 0 nothing.
-int Mouse_Update(int context);
-void Input_UpdateFrame(int context);
-void Mouse_ClearFields();
-// Registers a mouse field for this frame (virtual 1280 x 1024 coordinates).
-void Mouse_AddField(int id, int x, int y, int width, int height);
-// Registers a field of screen pixels (x1, y1 exclusive); returns its 0-based number.
-int MouseField_Add(int x0, int y0, int x1, int y1);
-
-// Typed characters: per virtual key the character without and with Shift (0 types nothing).
-extern uint8_t gTypedChars[256][2];
-// Clears the pressed-since-last-query state of the keys and drains the keyboard.
-void Input_PollKeys();
-// Discards pending mouse presses.
-void Mouse_ResetButtons();
-// The mouse-look states: the right-button look and the left-hold look (0 or 1).
-extern int32_t gMouseLookRight;
-extern int32_t gMouseLookLeftHold;
 
 // ---- GUI pages and views of the start-up and the loading screen ----
 #include "render/image_load.h"
@@ -60,7 +40,6 @@ void Card_ResetClip2D();
 void Card_CreateWorldCache(int mode);
 void Card_DestroyWorldCache();
 void ModalFrame_Begin(int flags);
-void Mouse_ResetLook();
 // Loads a water surface picture; nonzero on success.
 int Water_LoadSurfaceTexture(const char* file);
 void ClearColorLights();

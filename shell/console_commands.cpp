@@ -5,7 +5,7 @@
 
 #include "net/net_state.h"
 #include "net/revive_request.h"
-#include "render/card_pending.h"
+#include "render/mouse_fields.h"
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "render/virtual_screen.h"

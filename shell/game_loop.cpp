@@ -11,6 +11,8 @@
 #include "render/card_device.h"
 #include "render/card_frame.h"
 #include "render/card_pending.h"
+#include "render/input_frame.h"
+#include "render/mouse_fields.h"
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "screens/screen_services.h"
@@ -234,8 +236,9 @@ void MainMenu_Run() {
         highlighted = -1;
         bool playExtraMovie = false;
         if (r > 0) {
+            int id = MouseButton_Id(r);  // the clicked field's button id
             gMenuIdleMs = 0;
-            switch (r) {
+            switch (id) {
             case BTN_MULTIPLAYER: MainMenu_SetButtons(2); break;
             case BTN_OPTIONS: gGameState = GS_CREDITS; break;
             case BTN_EXIT: gGameState = GS_EXIT; break;
@@ -244,8 +247,8 @@ void MainMenu_Run() {
             case BTN_BACK: MainMenu_SetButtons(0); break;
             case BTN_MOVIE: playExtraMovie = true; break;
             default:
-                if (r >= BTN_NET_KIND_0 && r <= BTN_NET_KIND_2) {
-                    gNetState.connectionType = r - BTN_NET_KIND_0;
+                if (id >= BTN_NET_KIND_0 && id <= BTN_NET_KIND_2) {
+                    gNetState.connectionType = id - BTN_NET_KIND_0;
                     gGameState = GS_NETGAME;
                 }
                 break;

@@ -7,7 +7,6 @@
 #include "render/card_device.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
-#include "render/card_pending.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/overlay.h"

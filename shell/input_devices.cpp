@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/input/input.h"
-#include "render/card_pending.h"
+#include "render/typed_text.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 

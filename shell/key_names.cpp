@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "render/card_pending.h"
+#include "render/typed_text.h"
 #include "shell/bindings.h"
 
 const KeyName gKeyNames[kKeyNameRows] = {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
-#include "render/card_pending.h"
+#include "render/typed_text.h"
 #include "shell/entry.h"
 #include "shell/input_devices.h"
 #include "tests/support/input_feed.h"

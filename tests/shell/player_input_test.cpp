@@ -5,7 +5,7 @@
 
 #include "net/net_state.h"
 #include "platform/input/input.h"
-#include "render/card_pending.h"
+#include "render/mouse_fields.h"
 #include "shell/bindings.h"
 #include "shell/frame_clock.h"
 #include "shell/hud_state.h"

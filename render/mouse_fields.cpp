@@ -1,0 +1,202 @@
+#include "render/mouse_fields.h"
+
+#include <algorithm>
+
+#include "render/cursor.h"
+#include "render/virtual_screen.h"
+#include "shell/config.h"
+#include "shell/entry.h"
+#include "shell/frame_clock.h"
+#include "shell/input_devices.h"
+#include "shell/player_input.h"
+
+int16_t gMouseFieldX0[kMouseFieldMax], gMouseFieldY0[kMouseFieldMax];
+int16_t gMouseFieldX1[kMouseFieldMax], gMouseFieldY1[kMouseFieldMax];
+int32_t gMouseFieldCount = 0;
+MouseButtonSlot gMouseButtonSlots[kMouseButtonSlots];
+MouseCursorState gMouse;
+
+int32_t gMouseFlags = 0;
+int32_t gMouseFieldUnder = 0;
+int32_t gMouseHoldMs = 0;
+int32_t gMouseDoubleClickMs = 0;
+int32_t gMouseDoubleClick = 0;
+int32_t gMouseLookRight = 0;
+int32_t gMouseLookLeftHold = 0;
+int32_t gMouseLookSavedX = 0, gMouseLookSavedY = 0;
+float gMouseLookX[kMouseLookRing], gMouseLookY[kMouseLookRing];
+int32_t gMouseLookXIndex = 0, gMouseLookYIndex = 0;
+float gMouseTurn[3];
+int32_t gCursorHideRequest = 0;
+int32_t gHudDragState[2] = {-1, -1};
+
+int MouseField_Add(int x0, int y0, int x1, int y1) {
+    if (gMouseFieldCount >= kMouseFieldMax) {
+        FatalError("ZEM: MAX_MOUSEFIELDS EXCEEDED");
+    }
+    int n = gMouseFieldCount++;
+    gMouseFieldX0[n] = static_cast<int16_t>(x0);
+    gMouseFieldY0[n] = static_cast<int16_t>(y0);
+    gMouseFieldX1[n] = static_cast<int16_t>(x1);
+    gMouseFieldY1[n] = static_cast<int16_t>(y1);
+    return n;
+}
+
+int MouseButton_Add(int button, int id, int x, int y, int w, int h) {
+    if (button < 0 || button >= kMouseButtonSlots) {
+        FatalError("ZEM: MAXIMUM MOUSE BUTTON FIELDS EXCEEDED");
+    }
+    gMouseButtonSlots[button] = {id, x, y};
+    MouseField_Add(x, y, x + w, y + h);
+    return button + 1;
+}
+
+int MouseField_Find(int x, int y) {
+    for (int n = 0; n < gMouseFieldCount; ++n)
+        if (gMouseFieldX0[n] <= x && x <= gMouseFieldX1[n] && gMouseFieldY0[n] <= y && y <= gMouseFieldY1[n])
+            return n + 1;
+    return 0;
+}
+
+void Mouse_ClearFields() { gMouseFieldCount = 0; }
+
+int Mouse_AddField(int id, int x, int y, int width, int height) {
+    return MouseButton_Add(gMouseFieldCount, id, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleW(width), GUI_ScaleY(height));
+}
+
+int MouseButton_Id(int field) {
+    if (field < 1 || field > kMouseButtonSlots) return 0;
+    return gMouseButtonSlots[field - 1].id;
+}
+
+void Mouse_ResetLook() {
+    std::fill(gMouseLookX, gMouseLookX + kMouseLookRing, 0.0f);
+    std::fill(gMouseLookY, gMouseLookY + kMouseLookRing, 0.0f);
+    gMouseLookXIndex = gMouseLookYIndex = 0;
+}
+
+void Mouse_TakeDelta(int32_t* dx, int32_t* dy) {
+    *dx = gMouse.dx;
+    *dy = gMouse.dy;
+    gMouse.dx = gMouse.dy = 0;
+}
+
+void Mouse_ResetButtons() {
+    gMouseFlags = 0;
+    for (int n = 0; n < kMouseButtonCount; ++n) DI_MouseButton(n);
+}
+
+namespace {
+
+void ClearTurn() { gMouseTurn[0] = gMouseTurn[1] = gMouseTurn[2] = 0.0f; }
+
+// The new look states of a level frame, with the saved cursor position kept across looks.
+void UpdateLook(bool overField, bool rightDown, bool longHold) {
+    int right = gMouseLookRight, left = gMouseLookLeftHold;
+    if (gCombatMode == 0) {
+        right = longHold ? 0 : 1;
+        left = longHold ? 1 : 0;
+    } else if (overField) {
+        right = left = 0;
+    } else {
+        bool dragging = gHudDragState[0] != -1 || gHudDragState[1] != -1;
+        left = longHold && !dragging ? 1 : 0;
+        right = !left && rightDown ? 1 : 0;
+    }
+    if ((right != gMouseLookRight || left != gMouseLookLeftHold) && gCombatMode != 0) {
+        bool wasLooking = gMouseLookRight || gMouseLookLeftHold;
+        if (!wasLooking) {
+            gMouseLookSavedX = gMouse.x;
+            gMouseLookSavedY = gMouse.y;
+        } else {
+            Cursor_SetPosition(gMouseLookSavedX, gMouseLookSavedY, true);
+        }
+    }
+    gMouseLookRight = right;
+    gMouseLookLeftHold = left;
+}
+
+void UpdateTurn() {
+    int32_t dx = 0, dy = 0;
+    Mouse_TakeDelta(&dx, &dy);
+    if (gMouseInvertX) dx = -dx;
+    if (gMouseInvertY) dy = -dy;
+    if (gCombatMode != 0 && !gMouseLookRight && !gMouseLookLeftHold) dx = dy = 0;
+    for (int i = 0; i < kMouseLookRing; ++i) {
+        gMouseLookX[i] *= 0.5f;
+        gMouseLookY[i] *= 0.5f;
+    }
+    gMouseLookX[gMouseLookXIndex] = static_cast<float>(dx) * gMouseSensitivityX;
+    gMouseLookY[gMouseLookYIndex] = static_cast<float>(dy) * gMouseSensitivityY;
+    gMouseLookXIndex = (gMouseLookXIndex + 1) % kMouseLookRing;
+    gMouseLookYIndex = (gMouseLookYIndex + 1) % kMouseLookRing;
+    float sx = 0.0f, sy = 0.0f;
+    for (int i = 0; i < kMouseLookRing; ++i) {
+        sx += gMouseLookX[i];
+        sy += gMouseLookY[i];
+    }
+    gMouseTurn[0] = sy / 3.0f;
+    gMouseTurn[1] = sx / 3.0f;
+    gMouseTurn[2] = 0.0f;
+}
+
+}  // namespace
+
+int Mouse_Update(int mode) {
+    ClearTurn();
+    int left = DI_MouseButton(0);
+    int right = DI_MouseButton(1);
+    DI_MouseButton(2);
+    bool leftPressed = (left & 1) != 0, leftDown = left != 0;
+    bool rightPressed = (right & 1) != 0, rightDown = right != 0;
+
+    int field = MouseField_Find(gMouse.x, gMouse.y);
+    if (gMouseLookRight || gMouseLookLeftHold) field = 0;
+    gMouseDoubleClickMs = std::max(0, gMouseDoubleClickMs - gFrameMs);
+
+    gMouseFlags = 0;
+    bool longHold = false;
+    if (leftPressed) {
+        gMouseFlags |= 1;
+        Cursor_ClickFrame();
+        if (field == 0) gMouseHoldMs = 1;
+        if (gMouseDoubleClickMs > 0) {
+            gMouseDoubleClick = 1;
+            gMouseDoubleClickMs = 0;
+        } else {
+            gMouseDoubleClick = 0;
+            gMouseDoubleClickMs = kDoubleClickMs;
+        }
+    } else if (leftDown) {
+        if (gMouseHoldMs > 0) {
+            gMouseHoldMs += gFrameMs;
+            longHold = gMouseHoldMs >= kLongHoldMs;
+        }
+    } else {
+        gMouseDoubleClick = 0;
+        if (gMouseHoldMs > 0 && field == 0 && gMouseHoldMs < kLongHoldMs) gActionButton |= 1;
+        gMouseHoldMs = 0;
+    }
+    if (leftDown) gMouseFlags |= 4;
+    if (rightPressed) gMouseFlags |= 2;
+    if (rightDown) gMouseFlags |= 8;
+
+    if (mode == 2) {
+        gMouseLookRight = gMouseLookLeftHold = 0;
+        Cursor_Show(gCursorHideRequest ? 0 : 1);
+        Mouse_ResetLook();
+    } else {
+        if (gCombatMode == 0) field = 0;
+        UpdateLook(field != 0, rightDown, longHold);
+        bool looking = gMouseLookRight || gMouseLookLeftHold;
+        bool dragging = gHudDragState[0] != -1 || gHudDragState[1] != -1;
+        bool show = !gCursorHideRequest && (!looking || field != 0) && !dragging && gMouseHoldMs == 0;
+        Cursor_Show(show ? 1 : 0);
+        UpdateTurn();
+    }
+    gMouseFieldUnder = field;
+    if (field == 0) return 0;
+    ClearTurn();
+    gMouseLookLeftHold = 0;
+    return (gMouseFlags & 1) ? field : -field;
+}

@@ -1,0 +1,74 @@
+// Mouse fields, buttons and mouse look. Screens register the rectangles of the frame while
+// drawing it; the next input step tests the cursor against them, reports the field under
+// it and whether it was just clicked, and turns mouse movement into the look request.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMouseFieldMax = 255;  // fields per frame; one more is fatal
+constexpr int kMouseButtonSlots = 256;
+constexpr int kMouseLookRing = 3;
+constexpr int32_t kDoubleClickMs = 200;
+constexpr int32_t kLongHoldMs = 150;
+
+// Field rectangles in screen pixels, edges inclusive, numbered from 0 in registration order.
+extern int16_t gMouseFieldX0[kMouseFieldMax], gMouseFieldY0[kMouseFieldMax];
+extern int16_t gMouseFieldX1[kMouseFieldMax], gMouseFieldY1[kMouseFieldMax];
+extern int32_t gMouseFieldCount;
+
+struct MouseButtonSlot {
+    int32_t id;
+    int32_t x, y;
+};
+extern MouseButtonSlot gMouseButtonSlots[kMouseButtonSlots];
+
+struct MouseCursorState {
+    int32_t x, y;        // kept inside the screen
+    int32_t dx, dy;      // movement accumulated since it was last taken
+    int32_t rawX, rawY;  // the last movement read from the device
+};
+extern MouseCursorState gMouse;
+
+// Bit 0 left pressed this frame, bit 1 right pressed this frame, bit 2 left down, bit 3 right down.
+extern int32_t gMouseFlags;
+extern int32_t gMouseFieldUnder;  // 1-based, 0 for none
+extern int32_t gMouseHoldMs;      // left-hold timer; 0 unless the left button went down over no field
+extern int32_t gMouseDoubleClickMs;
+extern int32_t gMouseDoubleClick;
+// The mouse-look states: the right-button look and the left-hold look (0 or 1).
+extern int32_t gMouseLookRight;
+extern int32_t gMouseLookLeftHold;
+extern int32_t gMouseLookSavedX, gMouseLookSavedY;
+extern float gMouseLookX[kMouseLookRing], gMouseLookY[kMouseLookRing];
+extern int32_t gMouseLookXIndex, gMouseLookYIndex;
+// The look request of the frame in 1024ths of a turn: pitch change, heading change, 0.
+extern float gMouseTurn[3];
+// Set by loops that must not show the cursor.
+extern int32_t gCursorHideRequest;
+// The HUD's item-drag states, -1 while idle.
+extern int32_t gHudDragState[2];
+
+// Registers a field and returns its 0-based number.
+int MouseField_Add(int x0, int y0, int x1, int y1);
+// Stores the button's id and position in slot `button` and registers (x, y, x + w, y + h).
+// Returns button + 1.
+int MouseButton_Add(int button, int id, int x, int y, int w, int h);
+// The 1-based number of the first field containing the point, 0 when none does.
+int MouseField_Find(int x, int y);
+// Empties the frame's field list.
+void Mouse_ClearFields();
+// Registers a button of the virtual 1280 x 1024 screen as the next field, its slot being
+// the field's number; returns the field's 1-based number.
+int Mouse_AddField(int id, int x, int y, int width, int height);
+// The id stored with the button registered as 1-based field `field` by Mouse_AddField.
+int MouseButton_Id(int field);
+
+// The per-frame mouse step (mode 2 in menus and modal screens, 0 in the level): 0 over no
+// field, + field number when the left button was pressed over it this frame, - field
+// number while the cursor only hovers it.
+int Mouse_Update(int mode);
+// Clears the flags and discards pending presses of the three buttons.
+void Mouse_ResetButtons();
+void Mouse_ResetLook();
+// Takes the accumulated movement.
+void Mouse_TakeDelta(int32_t* dx, int32_t* dy);

@@ -1,0 +1,227 @@
+// Mouse fields and buttons, clicks, holds, double clicks and mouse look, fed through the
+// input layer as real input would arrive.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/input/input.h"
+#include "render/cursor.h"
+#include "render/mouse_fields.h"
+#include "render/screen.h"
+#include "render/virtual_screen.h"
+#include "shell/config.h"
+#include "shell/entry.h"
+#include "shell/frame_clock.h"
+#include "shell/input_devices.h"
+#include "shell/player_input.h"
+#include "tests/support/game_run.h"
+#include "tests/support/input_feed.h"
+
+using vxtest::FeedButton;
+
+namespace {
+
+class MouseFields : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gScreenWidth = 1280;
+        gScreenHeight = 1024;
+        gFullScreen = 3;
+        ASSERT_TRUE(vxtest::StartInputDevices());
+        Mouse_ClearFields();
+        gFrameMs = 50;
+    }
+    // One frame: the device is read (as each presented frame does), then the mouse step.
+    int Frame(int mode) {
+        Cursor_Animate();
+        return Mouse_Update(mode);
+    }
+    void Click(int button = 0) {
+        FeedButton(button, true);
+        FeedButton(button, false);
+    }
+};
+
+}  // namespace
+
+TEST_F(MouseFields, ClickAndHoverCodesOfOverlappingAndEdgeFields) {
+    struct Case {
+        int x, y;
+        bool click;
+        int expect;
+    };
+    const Case cases[] = {
+        {45, 45, false, -1},                     // inside both: the first registered wins
+        {45, 45, true, 1},   {50, 50, true, 1},  // right and bottom edges are inside
+        {51, 51, false, -2}, {100, 100, true, 2}, {101, 100, false, 0}, {5, 5, true, 0}, {10, 10, false, -1},
+    };
+    for (const Case& c : cases) {
+        Mouse_ClearFields();
+        EXPECT_EQ(MouseField_Add(10, 10, 50, 50), 0);
+        EXPECT_EQ(MouseField_Add(40, 40, 100, 100), 1);
+        Cursor_SetPosition(c.x, c.y, false);
+        if (c.click) Click();
+        EXPECT_EQ(Frame(2), c.expect) << c.x << "," << c.y << " click " << c.click;
+    }
+}
+
+TEST_F(MouseFields, ButtonsNumberTheirFieldsAndKeepTheirIds) {
+    EXPECT_EQ(MouseButton_Add(0, 77, 0, 0, 10, 10), 1);
+    EXPECT_EQ(MouseButton_Add(1, 88, 20, 0, 10, 10), 2);
+    EXPECT_EQ(gMouseButtonSlots[1].id, 88);
+    EXPECT_EQ(gMouseButtonSlots[1].x, 20);
+    EXPECT_EQ(MouseField_Find(30, 10), 2);  // (x + w, y + h) is inside
+    EXPECT_EQ(MouseField_Find(31, 10), 0);
+
+    // A button of the virtual screen lands on the screen pixels the GUI maps it to.
+    Mouse_ClearFields();
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    EXPECT_EQ(Mouse_AddField(3, 526 + 31, 286 + 44 + 56 * 5, 169, 52), 1);
+    EXPECT_EQ(MouseButton_Id(1), 3);
+    EXPECT_EQ(gMouseFieldX0[0], GUI_ScaleX(557));
+    EXPECT_EQ(gMouseFieldY0[0], GUI_ScaleY(610));
+    EXPECT_EQ(gMouseFieldX1[0], GUI_ScaleX(557) + GUI_ScaleW(169));
+    EXPECT_EQ(gMouseFieldY1[0], GUI_ScaleY(610) + GUI_ScaleY(52));
+    Cursor_SetPosition(gMouseFieldX1[0], gMouseFieldY1[0], false);
+    Click();
+    EXPECT_EQ(Frame(2), 1);
+}
+
+namespace {
+int LastLineIs(const char* text) {
+    FILE* f = std::fopen("debug.log", "r");
+    std::string last;
+    char line[512];
+    while (f && std::fgets(line, sizeof line, f)) last = line;
+    if (f) std::fclose(f);
+    return last == std::string(text) + "\n";
+}
+bool FailedExit(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+}  // namespace
+
+TEST_F(MouseFields, TooManyFieldsOrButtonNumbersAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 256; ++i) MouseField_Add(0, 0, 1, 1);
+        },
+        FailedExit, "");
+    EXPECT_TRUE(LastLineIs("KORVEX ERROR: ZEM: MAX_MOUSEFIELDS EXCEEDED"));
+    Mouse_ClearFields();
+    for (int i = 0; i < kMouseFieldMax; ++i) MouseField_Add(0, 0, 1, 1);  // 255 are fine
+    Mouse_ClearFields();
+    EXPECT_EXIT(MouseButton_Add(256, 1, 0, 0, 1, 1), FailedExit, "");
+    EXPECT_TRUE(LastLineIs("KORVEX ERROR: ZEM: MAXIMUM MOUSE BUTTON FIELDS EXCEEDED"));
+}
+
+TEST_F(MouseFields, DoubleClickWithinTheTimer) {
+    Cursor_SetPosition(500, 500, false);
+    MouseField_Add(0, 0, 1279, 1023);
+    struct Case {
+        int apartMs;
+        int doubleClick;
+    };
+    for (const Case& c : {Case{150, 1}, Case{250, 0}}) {
+        gMouseDoubleClickMs = 0;
+        gFrameMs = 50;
+        Click();
+        EXPECT_EQ(Frame(2), 1);
+        EXPECT_EQ(gMouseDoubleClick, 0);
+        gFrameMs = c.apartMs;
+        Click();
+        EXPECT_EQ(Frame(2), 1);
+        EXPECT_EQ(gMouseDoubleClick, c.doubleClick) << c.apartMs;
+        gFrameMs = 1000;
+        EXPECT_EQ(Frame(2), -1);
+    }
+}
+
+TEST_F(MouseFields, ShortPressOnTheWorldRequestsTheActionLongHoldLooks) {
+    gCombatMode = 1;
+    Cursor_SetPosition(500, 500, false);
+    struct Case {
+        int holdMs;
+        int action;
+        int lookedWhileHeld;
+    };
+    for (const Case& c : {Case{100, 1, 0}, Case{200, 0, 1}}) {
+        gActionButton = 0;
+        gFrameMs = 50;
+        FeedButton(0, true);
+        EXPECT_EQ(Frame(0), 0);
+        EXPECT_EQ(gMouseHoldMs, 1);
+        int looked = 0;
+        for (int t = 0; t < c.holdMs; t += 50) {
+            Frame(0);
+            looked |= gMouseLookLeftHold;
+            if (gMouseLookLeftHold) {
+                EXPECT_EQ(gCursor.shown, 0);
+            }
+        }
+        FeedButton(0, false);
+        Frame(0);
+        EXPECT_EQ(gActionButton & 1, c.action) << c.holdMs;
+        EXPECT_EQ(looked, c.lookedWhileHeld) << c.holdMs;
+        EXPECT_EQ(gMouseHoldMs, 0);
+        EXPECT_EQ(gMouseLookLeftHold, 0);
+        EXPECT_EQ(gCursor.shown, 1);
+    }
+    gCombatMode = 0;
+}
+
+TEST_F(MouseFields, RightButtonLookRestoresTheCursorInFreePointerMode) {
+    gCombatMode = 1;
+    Cursor_SetPosition(300, 200, false);
+    FeedButton(1, true);
+    Frame(0);
+    EXPECT_EQ(gMouseLookRight, 1);
+    EXPECT_EQ(gMouseLookSavedX, 300);
+    Cursor_SetPosition(700, 600, false);
+    FeedButton(1, false);
+    Frame(0);
+    EXPECT_EQ(gMouseLookRight, 0);
+    EXPECT_EQ(gMouse.x, 300);
+    EXPECT_EQ(gMouse.y, 200);
+    gCombatMode = 0;
+}
+
+TEST_F(MouseFields, LookSmoothsMovementOverThreeFrames) {
+    gCombatMode = 0;
+    gMouseSensitivityX = gMouseSensitivityY = 1.0f;
+    gMouseInvertX = gMouseInvertY = 0;
+    Mouse_ResetLook();
+    Cursor_SetPosition(640, 512, false);
+    vxtest::FeedInput(plat::ReplayKind::Move, 2, 0);
+    const float heading[] = {2.0f / 3, 1.0f / 3, 1.0f / 6};
+    for (float h : heading) {
+        EXPECT_EQ(Frame(0), 0);
+        EXPECT_FLOAT_EQ(gMouseTurn[1], h);
+        EXPECT_FLOAT_EQ(gMouseTurn[0], 0.0f);
+        EXPECT_EQ(gMouseLookRight, 1);
+    }
+    // Inverted y turns a downward movement into the other pitch direction.
+    gMouseInvertY = 1;
+    Mouse_ResetLook();
+    vxtest::FeedInput(plat::ReplayKind::Move, 0, 3);
+    Frame(0);
+    EXPECT_FLOAT_EQ(gMouseTurn[0], -1.0f);
+    gMouseInvertY = 0;
+    // Menus neither look nor keep the rings.
+    vxtest::FeedInput(plat::ReplayKind::Move, 9, 9);
+    Frame(2);
+    EXPECT_EQ(gMouseLookRight, 0);
+    EXPECT_FLOAT_EQ(gMouseTurn[1], 0.0f);
+    EXPECT_FLOAT_EQ(gMouseLookX[0] + gMouseLookX[1] + gMouseLookX[2], 0.0f);
+}
+
+TEST_F(MouseFields, ResetButtonsDiscardsPendingPresses) {
+    MouseField_Add(0, 0, 1279, 1023);
+    Cursor_SetPosition(10, 10, false);
+    Click();
+    DI_ReadMouse();
+    Mouse_ResetButtons();
+    EXPECT_EQ(gMouseFlags, 0);
+    EXPECT_EQ(Mouse_Update(2), -1);
+}
