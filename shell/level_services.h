@@ -13,6 +13,7 @@ extern int32_t gFollowedCreature;  // -1 none
 extern int32_t gLastUnderWater;
 extern int32_t gPCLookAngles[8][3];
 extern int32_t gPCTalkByte[8];
+extern uint8_t gCombatFlag;  // 1 while some non-party creature is engaged
 
 void InitPCDisplay();
 void FreePCDisplay();
@@ -21,7 +22,6 @@ void Player_SelectFirstPC(int player);
 void Player_SetControlledPC(int row);
 void Monster_SetActivationRange();
 void Level_UpdateCombatFlag();
-void Level_UpdateAndRender(int row);
 void ClearMouseOverTarget();
 void ChatLog_Clear();
 void Dialog_Reset();

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "shell/service_calls.h"
+
 namespace {
 constexpr int kStatusTextBytes = 80;
 char s_last[kStatusTextBytes] = {};
@@ -13,3 +15,4 @@ int StatusText_Add(const char* text) {
 }
 
 const char* StatusText_Last() { return s_last; }
+void OnScreenText_Draw() { ServiceCall_Note("OnScreenText_Draw()"); }

@@ -5,3 +5,5 @@
 int StatusText_Add(const char* text);
 // The text most recently queued ("" when none).
 const char* StatusText_Last();
+// Ages and draws the status lines and floating texts over the finished 3D image.
+void OnScreenText_Draw();
