@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 // Advances the whole simulation by one frame for the controlled creature row `row`. Steps
 // that hold the world's authority run only in single player or on the host.
 void Level_Tick(int row);

@@ -53,72 +53,72 @@ void Level_UpdateZoneEnvironment(const float* camera, int extraPiece) {
     const float z = camera[2];
     const bool inPiece = extraPiece > 1;
     switch (gSpokeNumber) {
-    case 0:
-        Switch(
-            x < 393216.0f && z < 786432.0f,
-            [] {
-                Sky_ReloadClouds();
-                gEnvKind = ENV_RED;
-                gFogPercent = kOpaqueFog;
-                Env_SetFog(2560, 6540, 25600, 65400, 1.0f);
-            },
-            [] {
-                Sky_ReloadClouds();
-                gEnvKind = ENV_DAY;
-                gFogPercent = kOpaqueFog;
-                Env_SetFog(4096, 10400, 40960, 106496, 1.0f);
-            });
-        break;
-    case 1:
-        if (gCameraUnderWater) break;
-        if (InSpokeOneZone(x, z)) {
-            gEnvZoneFlag = 1;
-            gEnvKind = ENV_ZONE;
-        } else {
-            gEnvZoneFlag = 0;
-        }
-        break;
-    case 45:
-        Switch(
-            inPiece,
-            [] {
-                SetViewCells(128.0f, 131072.0f);
-                gEnvKind = ENV_DARK_BLUE;
-                gFogPercent = kOpaqueFog;
-                Env_SetFog(4096, 12800, 40960, 131072, 1.0f);
-            },
-            [] {
-                SetViewCells(52.0f, 53248.0f);
-                RestoreSpokeEnvironment();
-            });
-        break;
-    case 46:
-        if (inPiece) {
-            gSkyFlags &= ~1;
-            gTerrainMeshLoaded = 0;
-        } else {
-            gSkyFlags |= 1;
-            gTerrainMeshLoaded = 1;
-        }
-        break;
-    case 47:
-    case 50:
-        Switch(
-            inPiece,
-            [] {
-                gClearToBlack = 1;
-                SetViewCells(32.0f, 32768.0f);
-                Env_SetFog(1024, 3200, 10240, 32768, 1.0f);
-            },
-            [] {
-                gClearToBlack = 0;
-                SetViewCells(64.0f, 65536.0f);
-                RestoreSpokeFog();
-            });
-        break;
-    default:
-        gZoneFogActive = 0;
-        break;
+        case 0:
+            Switch(
+                x < 393216.0f && z < 786432.0f,
+                [] {
+                    Sky_ReloadClouds();
+                    gEnvKind = ENV_RED;
+                    gFogPercent = kOpaqueFog;
+                    Env_SetFog(2560, 6540, 25600, 65400, 1.0f);
+                },
+                [] {
+                    Sky_ReloadClouds();
+                    gEnvKind = ENV_DAY;
+                    gFogPercent = kOpaqueFog;
+                    Env_SetFog(4096, 10400, 40960, 106496, 1.0f);
+                });
+            break;
+        case 1:
+            if (gCameraUnderWater) break;
+            if (InSpokeOneZone(x, z)) {
+                gEnvZoneFlag = 1;
+                gEnvKind = ENV_ZONE;
+            } else {
+                gEnvZoneFlag = 0;
+            }
+            break;
+        case 45:
+            Switch(
+                inPiece,
+                [] {
+                    SetViewCells(128.0f, 131072.0f);
+                    gEnvKind = ENV_DARK_BLUE;
+                    gFogPercent = kOpaqueFog;
+                    Env_SetFog(4096, 12800, 40960, 131072, 1.0f);
+                },
+                [] {
+                    SetViewCells(52.0f, 53248.0f);
+                    RestoreSpokeEnvironment();
+                });
+            break;
+        case 46:
+            if (inPiece) {
+                gSkyFlags &= ~1;
+                gTerrainMeshLoaded = 0;
+            } else {
+                gSkyFlags |= 1;
+                gTerrainMeshLoaded = 1;
+            }
+            break;
+        case 47:
+        case 50:
+            Switch(
+                inPiece,
+                [] {
+                    gClearToBlack = 1;
+                    SetViewCells(32.0f, 32768.0f);
+                    Env_SetFog(1024, 3200, 10240, 32768, 1.0f);
+                },
+                [] {
+                    gClearToBlack = 0;
+                    SetViewCells(64.0f, 65536.0f);
+                    RestoreSpokeFog();
+                });
+            break;
+        default:
+            gZoneFogActive = 0;
+            break;
     }
 }
 

@@ -47,14 +47,15 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)", "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)", "UpdateFallingProps()",
-    "UpdateFallingItems()", "UpdateLastingSpells()", "UpdateMonsters()", "NPC_UpdateAll()", "Scene_Update()",
-    "DialogQueue_Update()", "ZEMEvent_ProcessQueue()", "UpdateMissiles()", "UpdateWorldItemList(4)",
+    "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
+    "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
+    "Scene_Update()",         "DialogQueue_Update()",         "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
+    "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)", "UpdateMonsters()", "NPC_UpdateAll()", "Scene_Update()",
-    "DialogQueue_Update()",  "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "PC_CheckLevelUp(0)",   "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "DialogQueue_Update()", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -105,13 +106,36 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
     const Lines after = {
-        "Sky_UpdateViewerOutside()", "UpdateDecals()", "UpdateBoneEmitters()", "UpdateFireSwords()",
-        "UpdateEffects()", "DrawSpellVisuals()", "UpdateEmitters()", "DrawBSPPieces()", "DrawWaterSurfaces()",
-        "Player_UpdateTargets(0)", "DrawDecals()", "DrawWeaponTrails()", "DrawFireSwords()",
-        "FlushObjectModelQueue()", "Shadow_DrawVolumes()", "FlushTranslucentQueue()", "LightBeams_Draw()",
-        "DrawQueuedSprites()", "DrawEffects()", "DrawStormSpells()", "DrawEmitters()", "DrawBoneEmitters()",
-        "FlushEffectSpriteQueue()", "FlushObjectEmitterQueue()", "FreeTempLights()", "EFXCACHE_Trim()",
-        "NPCMsgQ_Pump()", "Bloom_EndScene()", "Bloom_Apply()", "OnScreenText_Draw()",
+        "Sky_UpdateViewerOutside()",
+        "UpdateDecals()",
+        "UpdateBoneEmitters()",
+        "UpdateFireSwords()",
+        "UpdateEffects()",
+        "DrawSpellVisuals()",
+        "UpdateEmitters()",
+        "DrawBSPPieces()",
+        "DrawWaterSurfaces()",
+        "Player_UpdateTargets(0)",
+        "DrawDecals()",
+        "DrawWeaponTrails()",
+        "DrawFireSwords()",
+        "FlushObjectModelQueue()",
+        "Shadow_DrawVolumes()",
+        "FlushTranslucentQueue()",
+        "LightBeams_Draw()",
+        "DrawQueuedSprites()",
+        "DrawEffects()",
+        "DrawStormSpells()",
+        "DrawEmitters()",
+        "DrawBoneEmitters()",
+        "FlushEffectSpriteQueue()",
+        "FlushObjectEmitterQueue()",
+        "FreeTempLights()",
+        "EFXCACHE_Trim()",
+        "NPCMsgQ_Pump()",
+        "Bloom_EndScene()",
+        "Bloom_Apply()",
+        "OnScreenText_Draw()",
     };
     struct Case {
         Machine machine;
