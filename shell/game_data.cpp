@@ -13,13 +13,13 @@
 #include "objects/spoke_object_services.h"
 #include "render/card_device.h"
 #include "render/card_pending.h"
-#include "render/gui_text.h"
-#include "render/string_files.h"
-#include "shell/msg_requester.h"
 #include "render/cursor.h"
+#include "render/gui_text.h"
 #include "render/model_manager.h"
+#include "render/overlay.h"
 #include "render/screen.h"
 #include "render/screen_effects.h"
+#include "render/string_files.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
@@ -33,6 +33,7 @@
 #include "shell/game_paths.h"
 #include "shell/idle.h"
 #include "shell/level_services.h"
+#include "shell/msg_requester.h"
 #include "shell/music.h"
 #include "shell/random.h"
 #include "shell/sound_table.h"
@@ -161,7 +162,7 @@ int InitStuff() {
     gNetState.isHost = 0;
     Monster_ClearModelLoads();
 
-    Card_InitView(&gMainView, gScreenWidth, gScreenHeight, 0, 0);
+    Card_InitView(&gMainView, gCanvas, nullptr, gScreenWidth, gScreenHeight, 0, 0);
     DebugLog("InitCAM_ZBUF(): Done");
 
     LoadFONTS();

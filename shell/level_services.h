@@ -31,7 +31,6 @@ void View_FollowCreature(CardView* view, int row);
 void View_SetFollowedView(CardView* view);
 void View_SetFollowFlags(int follow, int thirdPerson);
 void View_SetFogDistance(float distance);
-void View_SetFarDistance(CardView* view, float distance);
 void View_SetPosition(const float* point);
 // The per-level words of the level loop and its HUD.
 void Level_ResetWords();

@@ -7,6 +7,7 @@
 #include "shell/level_tick.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "shell/view_projection.h"
 #include "world/sky_frame.h"
 
 namespace {
