@@ -135,7 +135,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "NPCMsgQ_Pump()",
         "Bloom_EndScene()",
         "Bloom_Apply()",
-        "OnScreenText_Draw()",
     };
     struct Case {
         Machine machine;
