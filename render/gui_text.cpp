@@ -115,19 +115,14 @@ void GUIText_DrawFaded(int font, const char* text, int x, int y, uint32_t argb) 
         }
         const GUIGlyph& gl = f->glyphs[g];
         if (slot + 6 > kGUITextVertices) break;
-        const float left = static_cast<float>(px * sx + offset),
-                    right = static_cast<float>(px * sx + gl.width * sx + offset);
-        const float top = static_cast<float>((y - gl.yOffset) * sy),
-                    bottom = static_cast<float>((y - gl.yOffset + gl.height) * sy);
+        const float left = static_cast<float>(px * sx + offset), right = static_cast<float>(px * sx + gl.width * sx + offset);
+        const float top = static_cast<float>((y - gl.yOffset) * sy), bottom = static_cast<float>((y - gl.yOffset + gl.height) * sy);
         const float u0 = static_cast<float>(gl.x) / tw, v0 = static_cast<float>(gl.y) / th;
         const float u1 = u0 + static_cast<float>(gl.width) / tw, v1 = v0 + static_cast<float>(gl.height) / th;
         const CardVertex corners[6] = {
-            {left, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v0},
-            {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
-            {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},
-            {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
-            {right, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v1},
-            {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},
+            {left, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v0},     {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
+            {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},  {right, top, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v0},
+            {right, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u1, v1}, {left, bottom, 0.5f, 0.5f, diffuse, 0xFFFFFFFFu, u0, v1},
         };
         std::memcpy(&s_textVertices[slot], corners, sizeof corners);
         slot += 6;
@@ -174,12 +169,9 @@ void GUIText_DrawCentred(int font, const char* text, int x, int y, int width) {
 
 void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const char* second) {
     int centre;
-    if (kind == 1)
-        centre = x + 94;
-    else if (kind == 0)
-        centre = x + 134;
-    else
-        return;
+    if (kind == 1) centre = x + 94;
+    else if (kind == 0) centre = x + 134;
+    else return;
     if (caption && *caption) {
         char buffer[256];
         std::snprintf(buffer, sizeof buffer, "%s", caption);
@@ -187,8 +179,7 @@ void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const 
         GUIText_DrawWhite(kButtonLabelFont, buffer, centre - GUIText_Width(kButtonLabelFont, buffer) / 2, y - 4);
     }
     if (second && *second)
-        GUIText_DrawWhite(kButtonSecondLineFont, second, centre - GUIText_Width(kButtonSecondLineFont, second) / 2,
-                          y + 21);
+        GUIText_DrawWhite(kButtonSecondLineFont, second, centre - GUIText_Width(kButtonSecondLineFont, second) / 2, y + 21);
 }
 
 void LoadFONTS() {
@@ -197,13 +188,14 @@ void LoadFONTS() {
     };
     // Space width, letter spacing and filter of each GUI font number (space 0: no font).
     static const Spec kSpecs[kGUIFontSlots] = {
-        {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {5, -9, 1},  {7, -11, 1}, {7, -10, 1},
-        {7, -6, 1},  {10, -2, 1}, {0, 0, 0},   {8, -11, 1}, {5, -10, 1}, {8, -11, 1}, {0, 0, 0},   {5, -5, 1},
-        {7, -3, 1},  {5, -3, 1},  {4, -4, 1},  {4, -6, 1},  {3, -5, 1},  {7, -3, 1},  {5, -3, 1},  {4, -3, 1},
-        {9, -13, 1}, {3, -5, 1},  {6, -5, 1},  {12, -5, 1}, {12, -4, 1}, {12, -4, 1}, {12, -4, 1}, {5, -2, 0},
-        {5, -2, 0},  {5, -1, 0},  {5, -2, 0},  {6, -3, 0},  {5, -2, 0},  {5, -2, 0},  {6, -2, 0},  {6, -2, 0},
-        {6, -2, 0},  {8, -15, 0}, {6, -15, 0}, {3, -5, 1},  {6, -2, 0},  {6, -2, 0},  {6, -2, 0},  {6, -2, 0},
-        {6, -2, 0},  {5, -2, 0},  {3, -5, 1},
+        {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {5, -9, 1},   {7, -11, 1},
+        {7, -10, 1},  {7, -6, 1},   {10, -2, 1},  {0, 0, 0},    {8, -11, 1},  {5, -10, 1},  {8, -11, 1},
+        {0, 0, 0},    {5, -5, 1},   {7, -3, 1},   {5, -3, 1},   {4, -4, 1},   {4, -6, 1},   {3, -5, 1},
+        {7, -3, 1},   {5, -3, 1},   {4, -3, 1},   {9, -13, 1},  {3, -5, 1},   {6, -5, 1},   {12, -5, 1},
+        {12, -4, 1},  {12, -4, 1},  {12, -4, 1},  {5, -2, 0},   {5, -2, 0},   {5, -1, 0},   {5, -2, 0},
+        {6, -3, 0},   {5, -2, 0},   {5, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {8, -15, 0},
+        {6, -15, 0},  {3, -5, 1},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},
+        {5, -2, 0},   {3, -5, 1},
     };
     auto load = [](int n) {
         if (kSpecs[n].space == 0) return;
