@@ -5,8 +5,11 @@
 #include <string>
 
 #include "creatures/monster_data.h"
+#include "render/screen.h"
+#include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/status_lines.h"
+#include "shell/world_to_screen.h"
 
 namespace {
 void Frame(int ms) {
@@ -112,4 +115,22 @@ TEST(FloatTexts, RiseFasterWithAgeAndLeaveWithTheirCreature) {
     EXPECT_EQ(gFloatTextCount, 0);
     EXPECT_GT(frames, 10);  // about 1.4 s to climb 200
     EXPECT_LT(frames, 20);
+}
+
+TEST(WorldToScreen, OffScreenPointsAreClampedAndAPointAtTheCameraIsOutside) {
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    CardView v;
+    Card_InitView(&v, nullptr, nullptr, 640, 480, 0, 0);
+    int x = -7, y = -7;
+    const float ahead[3] = {0.0f, 0.0f, 100.0f};
+    EXPECT_EQ(WorldToScreenClamped(&v, ahead, &x, &y, 1), 0);
+    EXPECT_EQ(x, 319);
+    EXPECT_EQ(y, 239);
+    const float farLeft[3] = {-100000.0f, 0.0f, 100.0f};
+    EXPECT_EQ(WorldToScreenClamped(&v, farLeft, &x, &y, 1), 1);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 239);
+    const float atCamera[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_EQ(WorldToScreenClamped(&v, atCamera, &x, &y, 0), 1);
 }
