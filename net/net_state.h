@@ -34,3 +34,6 @@ struct NetPlayerTable {
 
 extern NetState gNetState;
 extern NetPlayerTable gNetPlayers;
+
+// True when this machine holds the world's authority: no network game runs, or it hosts one.
+inline bool Net_HasWorldAuthority() { return !gNetState.running || gNetState.isHost; }

@@ -37,8 +37,6 @@ void QRTZ_GUI_DrawBackdrop(int page, int area) {}
 void UI_ShowTwoLineBox(const char* title, const char* text) { ServiceCall_Note("UI_ShowTwoLineBox(%s)", text); }
 int32_t gTwoLineBoxHeight = 160;
 
-void Card_InitView(CardView* view, int w, int h, int x, int y) {}
-void Card_FreeViewDepthBuffer(CardView* view) {}
 void Card_ResetClip2D() {}
 void Card_CreateWorldCache(int mode) { ServiceCall_Note("Card_CreateWorldCache(%d)", mode); }
 void Card_DestroyWorldCache() { ServiceCall_Note("Card_DestroyWorldCache()"); }

@@ -34,8 +34,6 @@ void UI_ShowTwoLineBox(const char* title, const char* text);
 extern int32_t gTwoLineBoxHeight;  // the box's height word
 
 // The view on the whole-screen canvas with the viewport w x h at (x, y).
-void Card_InitView(CardView* view, int w, int h, int x, int y);
-void Card_FreeViewDepthBuffer(CardView* view);
 void Card_ResetClip2D();
 void Card_CreateWorldCache(int mode);
 void Card_DestroyWorldCache();

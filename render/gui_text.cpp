@@ -94,11 +94,15 @@ void GUIFont_Free(GUIFont* font) {
 }
 
 void GUIText_Draw(int font, const char* text, int x, int y, uint32_t colour) {
+    GUIText_DrawFaded(font, text, x, y, 0xFF000000u | (colour & 0xFFFFFFu));
+}
+
+void GUIText_DrawFaded(int font, const char* text, int x, int y, uint32_t argb) {
     GUIFont* f = FontAt(font);
     if (!f || !text) return;
     const double W = GUI_EffectiveWidth(), offset = GUI_Offset();
     const double sx = (W + 0.5) * 0.00078125, sy = (gScreenHeight + 0.5) * 0.0009765625;
-    const uint32_t diffuse = 0xFF000000u | (colour & 0xFFFFFFu);
+    const uint32_t diffuse = argb;
     const float tw = static_cast<float>(f->texWidth), th = static_cast<float>(f->texHeight);
     int slot = 0, glyphs = 0;
     double px = x;

@@ -6,8 +6,8 @@
 
 struct VideoTexture;
 
-constexpr int kGUIFontSlots = 51;        // GUI font numbers 0..50
-constexpr int kGUITextVertices = 1024;   // the shared text vertex buffer
+constexpr int kGUIFontSlots = 51;                        // GUI font numbers 0..50
+constexpr int kGUITextVertices = 1024;                   // the shared text vertex buffer
 constexpr int kGUITextMaxGlyphs = kGUITextVertices / 6;  // 170 glyphs a string
 
 struct GUIGlyph {
@@ -32,6 +32,8 @@ GUIFont* GUIFont_Load(const char* path, int spaceWidth, int spacing, int filter)
 void GUIFont_Free(GUIFont* font);
 
 void GUIText_Draw(int font, const char* text, int x, int y, uint32_t colour);
+// As GUIText_Draw with the alpha in the top byte of `argb` (texts fading in and out).
+void GUIText_DrawFaded(int font, const char* text, int x, int y, uint32_t argb);
 int GUIText_Width(int font, const char* text);
 int GUIText_CharsInWidth(int font, const char* text, int width);
 int GUIText_WordBreak(int font, const char* text, int width);

@@ -20,6 +20,7 @@
 #include "render/model_manager.h"
 #include "render/screen.h"
 #include "render/screen_effects.h"
+#include "render/overlay.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
@@ -156,7 +157,7 @@ int InitStuff() {
     gNetState.isHost = 0;
     Monster_ClearModelLoads();
 
-    Card_InitView(&gMainView, gScreenWidth, gScreenHeight, 0, 0);
+    Card_InitView(&gMainView, gCanvas, nullptr, gScreenWidth, gScreenHeight, 0, 0);
     DebugLog("InitCAM_ZBUF(): Done");
 
     LoadFONTS();

@@ -1,10 +1,12 @@
-// Least form until the level frame is built: one frame with input, and the game menu.
+// Least form until the level frame is built: idle service, the world's tick and drawing,
+// input, and the game menu.
 #include "shell/level_frame.h"
 
-#include "render/card_device.h"
-#include "render/card_frame.h"
 #include "render/card_pending.h"
+#include "shell/control_pc.h"
 #include "shell/idle.h"
+#include "shell/level_services.h"
+#include "shell/level_tick.h"
 #include "shell/player_input.h"
 #include "shell/stay.h"
 
@@ -13,12 +15,13 @@ constexpr int kScreenGameMenu = 19;
 }
 
 void Level_Frame() {
-    if (gD3DActive) Card_BeginFrame();
     IdleService();
+    Level_UpdateCombatFlag();
+    Level_UpdateAndRender(gControlPC);
     Input_UpdateFrame(1);
     if (gReqGameMenu) {
         gReqGameMenu = 0;
         gStayPendingScreen = kScreenGameMenu;
     }
-    if (gD3DActive) Card_EndFrame();
+    Frame_End();
 }

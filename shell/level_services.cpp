@@ -11,6 +11,7 @@ int32_t gFollowedCreature = -1;
 int32_t gLastUnderWater = 0;
 int32_t gPCLookAngles[8][3];
 int32_t gPCTalkByte[8];
+uint8_t gCombatFlag = 0;
 
 void InitPCDisplay() {}
 void FreePCDisplay() {}
@@ -21,7 +22,6 @@ void Player_SelectFirstPC(int player) {}
 void Player_SetControlledPC(int row) { ServiceCall_Note("Player_SetControlledPC(%d)", row); }
 void Monster_SetActivationRange() {}
 void Level_UpdateCombatFlag() {}
-void Level_UpdateAndRender(int row) {}
 void ClearMouseOverTarget() {}
 void ChatLog_Clear() {}
 void Dialog_Reset() {}
@@ -31,7 +31,6 @@ void View_FollowCreature(CardView* view, int row) {}
 void View_SetFollowedView(CardView* view) {}
 void View_SetFollowFlags(int follow, int thirdPerson) {}
 void View_SetFogDistance(float distance) {}
-void View_SetFarDistance(CardView* view, float distance) {}
 void View_SetPosition(const float* point) {}
 void Level_ResetWords() {}
 void Level_ResetStayCounters() {}

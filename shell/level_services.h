@@ -13,6 +13,7 @@ extern int32_t gFollowedCreature;  // -1 none
 extern int32_t gLastUnderWater;
 extern int32_t gPCLookAngles[8][3];
 extern int32_t gPCTalkByte[8];
+extern uint8_t gCombatFlag;  // 1 while some non-party creature is engaged
 
 void InitPCDisplay();
 void FreePCDisplay();
@@ -21,7 +22,6 @@ void Player_SelectFirstPC(int player);
 void Player_SetControlledPC(int row);
 void Monster_SetActivationRange();
 void Level_UpdateCombatFlag();
-void Level_UpdateAndRender(int row);
 void ClearMouseOverTarget();
 void ChatLog_Clear();
 void Dialog_Reset();
@@ -31,7 +31,6 @@ void View_FollowCreature(CardView* view, int row);
 void View_SetFollowedView(CardView* view);
 void View_SetFollowFlags(int follow, int thirdPerson);
 void View_SetFogDistance(float distance);
-void View_SetFarDistance(CardView* view, float distance);
 void View_SetPosition(const float* point);
 // The per-level words of the level loop and its HUD.
 void Level_ResetWords();

@@ -34,6 +34,7 @@
 #include "shell/game_loop.h"
 #include "shell/idle.h"
 #include "shell/level_services.h"
+#include "shell/view_projection.h"
 #include "shell/music.h"
 #include "shell/player_input.h"
 #include "shell/sound_table.h"

@@ -36,6 +36,7 @@
 #include "shell/idle.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
+#include "shell/level_tick.h"
 #include "shell/movies.h"
 #include "shell/music.h"
 #include "shell/spoke.h"

@@ -1,0 +1,8 @@
+// Least form until the message layer sends them: every call is noted.
+#include "net/frame_packs.h"
+
+#include "shell/service_calls.h"
+
+void NetMsg_PUSHPACK() { ServiceCall_Note("NetMsg_PUSHPACK()"); }
+void NetMsg_OBJSTREAM() { ServiceCall_Note("NetMsg_OBJSTREAM()"); }
+void NetMsg_ANIMPACK() { ServiceCall_Note("NetMsg_ANIMPACK()"); }

@@ -1,0 +1,4 @@
+// Missiles in flight.
+#pragma once
+
+void UpdateMissiles();

@@ -1,0 +1,4 @@
+// Returns the frame's temporary lights at the end of the world drawing.
+#pragma once
+
+void FreeTempLights();

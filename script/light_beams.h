@@ -1,0 +1,4 @@
+// Scripted light beams.
+#pragma once
+
+void LightBeams_Draw();

@@ -1,0 +1,61 @@
+// The simulation tick: every subsystem's per-frame step, in one fixed order.
+#include "shell/level_tick.h"
+
+#include "characters/level_up_check.h"
+#include "creatures/combat_events.h"
+#include "creatures/lasting_spells.h"
+#include "creatures/monster_update.h"
+#include "creatures/random_encounters.h"
+#include "creatures/script_creature_services.h"
+#include "creatures/spoke_creature_services.h"
+#include "net/frame_packs.h"
+#include "net/net_state.h"
+#include "objects/falling_objects.h"
+#include "objects/missiles.h"
+#include "objects/world_item_timers.h"
+#include "render/model_manager.h"
+#include "script/npc_update.h"
+#include "script/scene_update.h"
+#include "shell/config.h"
+#include "shell/dialog_queue.h"
+#include "shell/frame_clock.h"
+#include "shell/level_services.h"
+#include "shell/speech_queue.h"
+
+namespace {
+constexpr int kWorldItemSlotsPerTick = 4;
+}
+
+void Level_Tick(int row) {
+    const bool authority = Net_HasWorldAuthority();
+    PC_CheckLevelUp(row);
+    if (gCombatFlag) {
+        // No encounter may start during a fight, on any machine.
+        gEncounterTiming.next = gEncounterTimeOffset[0] + gEncounterTiming.retryDelay;
+    } else if (authority) {
+        UpdateRandomEncounters(PickSpawnPC(row), 0);
+        DelayEncounters(row);
+    }
+    if (authority) {
+        UpdateFallingProps();
+        UpdateFallingItems();
+        UpdateLastingSpells();
+    }
+    UpdateMonsters();
+    NPC_UpdateAll();
+    Scene_Update();
+    DialogQueue_Update();
+    SpeechQueue_Update();
+    if (authority) ZEMEvent_ProcessQueue();
+    UpdateMissiles();
+    if (authority) UpdateWorldItemList(kWorldItemSlotsPerTick);
+    ZEMGranny_RecenterClocks();
+    if (authority) WorldTime_Advance(gFrameMs);
+    if (gNetState.running) {
+        if (gNetState.isHost) {
+            NetMsg_PUSHPACK();
+            NetMsg_OBJSTREAM();
+        }
+        NetMsg_ANIMPACK();
+    }
+}

@@ -1,0 +1,4 @@
+// Least form until the speech box is built: its per-frame count.
+#include "shell/speech_box.h"
+
+int32_t gSpeechBoxFrameCount = 0;

@@ -1,0 +1,6 @@
+// The speech box: the framed box that shows an NPC's current line.
+#pragma once
+
+#include <cstdint>
+
+extern int32_t gSpeechBoxFrameCount;  // speech-box lines drawn this frame

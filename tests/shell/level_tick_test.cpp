@@ -1,0 +1,234 @@
+// The simulation tick and the world's drawing order of one in-world frame, for single
+// player, the host and a joining machine, and the zone and water fog switches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creatures/spoke_creature_services.h"
+#include "net/net_state.h"
+#include "render/card_device.h"
+#include "render/card_state.h"
+#include "render/model_manager.h"
+#include "render/view.h"
+#include "shell/config.h"
+#include "shell/entry.h"
+#include "shell/environment.h"
+#include "shell/frame_clock.h"
+#include "shell/level_services.h"
+#include "shell/level_tick.h"
+#include "shell/service_calls.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+enum class Machine { Single, Host, Joiner };
+
+void SetMachine(Machine m) {
+    gNetState.running = m != Machine::Single;
+    gNetState.isHost = m == Machine::Host;
+}
+
+// A quiet stand-alone world: no spoke pieces, no device frame, a 100 ms frame.
+void QuietWorld() {
+    gD3DActive = 0;
+    gSpokeNumber = 10;
+    gSpokeHasTerrain = 0;
+    gSkyFlags = 0;
+    gCombatFlag = 0;
+    gFrameMs = 100;
+    gFrameSec = 0.1f;
+    WorldTime_SetRate(12);
+    WorldTime_SetSeconds(3600);
+    ServiceCall_Clear();
+}
+
+const Lines kTickSingle = {
+    "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
+    "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
+    "Scene_Update()",         "DialogQueue_Update()",         "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
+    "UpdateWorldItemList(4)",
+};
+const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
+const Lines kTickJoiner = {
+    "PC_CheckLevelUp(0)",   "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "DialogQueue_Update()", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+};
+
+Lines Concat(Lines a, const Lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
+    struct Case {
+        Machine machine;
+        Lines expected;
+        bool clockMoves;
+    };
+    const Case cases[] = {
+        {Machine::Single, kTickSingle, true},
+        {Machine::Host, Concat(kTickSingle, kPacksHost), true},
+        {Machine::Joiner, kTickJoiner, false},
+    };
+    for (const Case& c : cases) {
+        QuietWorld();
+        SetMachine(c.machine);
+        const uint32_t seconds = gWorldClock.seconds;
+        const float modelClock = gModelClock;
+        Level_Tick(0);
+        EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(gWorldClock.seconds != seconds, c.clockMoves) << static_cast<int>(c.machine);
+        EXPECT_FLOAT_EQ(gModelClock, modelClock + 0.1f) << "the model clock runs on every machine";
+    }
+}
+
+TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
+    for (Machine m : {Machine::Single, Machine::Host, Machine::Joiner}) {
+        QuietWorld();
+        SetMachine(m);
+        gCombatFlag = 1;
+        gEncounterTimeOffset[0] = 5000;
+        gEncounterTiming.retryDelay = 7000;
+        gEncounterTiming.next = 0;
+        Level_Tick(0);
+        EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters"), 0);
+        EXPECT_EQ(ServiceCall_Count("DelayEncounters"), 0);
+        EXPECT_EQ(gEncounterTiming.next, 12000);
+    }
+}
+
+TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
+    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines after = {
+        "Sky_UpdateViewerOutside()",
+        "UpdateDecals()",
+        "UpdateBoneEmitters()",
+        "UpdateFireSwords()",
+        "UpdateEffects()",
+        "DrawSpellVisuals()",
+        "UpdateEmitters()",
+        "DrawBSPPieces()",
+        "DrawWaterSurfaces()",
+        "Player_UpdateTargets(0)",
+        "DrawDecals()",
+        "DrawWeaponTrails()",
+        "DrawFireSwords()",
+        "FlushObjectModelQueue()",
+        "Shadow_DrawVolumes()",
+        "FlushTranslucentQueue()",
+        "LightBeams_Draw()",
+        "DrawQueuedSprites()",
+        "DrawEffects()",
+        "DrawStormSpells()",
+        "DrawEmitters()",
+        "DrawBoneEmitters()",
+        "FlushEffectSpriteQueue()",
+        "FlushObjectEmitterQueue()",
+        "FreeTempLights()",
+        "EFXCACHE_Trim()",
+        "NPCMsgQ_Pump()",
+        "Bloom_EndScene()",
+        "Bloom_Apply()",
+    };
+    struct Case {
+        Machine machine;
+        Lines tick;
+    };
+    const Case cases[] = {
+        {Machine::Single, kTickSingle},
+        {Machine::Host, Concat(kTickSingle, kPacksHost)},
+        {Machine::Joiner, kTickJoiner},
+    };
+    for (const Case& c : cases) {
+        QuietWorld();
+        SetMachine(c.machine);
+        Level_UpdateAndRender(0);
+        Lines got;
+        for (const std::string& l : ServiceCall_Lines())
+            if (l.rfind("ClearTempLights", 0) != 0) got.push_back(l);
+        EXPECT_EQ(got, Concat(Concat(before, c.tick), after)) << static_cast<int>(c.machine);
+    }
+}
+
+TEST(LevelTick, OutdoorFrameDrawsTerrainAndTheSky) {
+    QuietWorld();
+    SetMachine(Machine::Single);
+    gSpokeNumber = 2;
+    gSpokeHasTerrain = 1;
+    gSkyFlags = 1;
+    gMainView.position[0] = gMainView.position[2] = 1.0e7f;
+    Level_UpdateAndRender(0);
+    const Lines& l = ServiceCall_Lines();
+    auto at = [&](const char* s) {
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i] == s) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(at("UpdateSky()"), 0);
+    EXPECT_LT(at("UpdateSky()"), at("Sky_Draw()"));
+    EXPECT_LT(at("Sky_Draw()"), at("DrawTerrainFrame()"));
+    EXPECT_LT(at("DrawTerrainFrame()"), at("DrawTerrainWater()"));
+    EXPECT_LT(at("FlushTranslucentQueue()"), at("Terrain_RestoreLightPatches()"));
+    EXPECT_EQ(at("DrawBSPPieces()"), -1);
+}
+
+TEST(LevelZones, SpokeZeroZoneSwitchesFogAndCloudsOnceEachWay) {
+    QuietWorld();
+    gSpokeNumber = 0;
+    gZoneFogActive = 0;
+    const float inside[3] = {1000.0f, 0.0f, 1000.0f};
+    const float outside[3] = {500000.0f, 0.0f, 1000.0f};
+    Level_UpdateZoneEnvironment(inside, -1);
+    Level_UpdateZoneEnvironment(inside, -1);
+    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 1);
+    EXPECT_EQ(gEnvKind, ENV_RED);
+    EXPECT_EQ(gFogPercent, 255);
+    EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 65400.0f);
+    Level_UpdateZoneEnvironment(outside, -1);
+    Level_UpdateZoneEnvironment(outside, -1);
+    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 2);
+    EXPECT_EQ(gEnvKind, ENV_DAY);
+    EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 106496.0f);
+    EXPECT_EQ(gZoneFogActive, 0);
+}
+
+TEST(LevelZones, SpokeFortySixTurnsTheSkyOffInsideAPiece) {
+    QuietWorld();
+    gSpokeNumber = 46;
+    gSkyFlags = 1;
+    const float at[3] = {0, 0, 0};
+    Level_UpdateZoneEnvironment(at, 2);
+    EXPECT_EQ(gSkyFlags & 1, 0);
+    EXPECT_EQ(gTerrainMeshLoaded, 0);
+    Level_UpdateZoneEnvironment(at, 1);
+    EXPECT_EQ(gSkyFlags & 1, 1);
+    EXPECT_EQ(gTerrainMeshLoaded, 1);
+}
+
+TEST(LevelZones, DivingInABSPSpokeGivesTheShortFogAndSurfacingRestoresIt) {
+    QuietWorld();
+    gSpokeNumber = 20;
+    gSpokeHasTerrain = 0;
+    gLastUnderWater = 0;
+    Env_SetSpokeFog(ENV_BLACK, 200, 4096, 6552, 40960, 82178, 1.0f);
+    gEnvKind = ENV_BLACK;
+    const float at[3] = {0, 0, 0};
+    gCameraUnderWater = 1;
+    Level_UpdateUnderWater(at);
+    EXPECT_EQ(gEnvKind, ENV_WATER);
+    EXPECT_EQ(gFogPercent, 170);
+    EXPECT_FLOAT_EQ(gEnvFog.softEnd, 640.0f);
+    EXPECT_FLOAT_EQ(gEnvFog.deviceStart, -25600.0f);
+    gCameraUnderWater = 0;
+    Level_UpdateUnderWater(at);
+    EXPECT_EQ(gEnvKind, ENV_BLACK);
+    EXPECT_EQ(gFogPercent, 200);
+    EXPECT_FLOAT_EQ(gEnvFog.softEnd, 6552.0f);
+    EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 82178.0f);
+}
