@@ -24,6 +24,7 @@ static_assert(sizeof kGUIAreaDemoPage == kGUIAreaCount);
 namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
+constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
 
 uint32_t Rgb(int r, int g, int b) {
     auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -214,6 +215,15 @@ void AreaArt(Picture& p, int page, int area) {
         p.Disc(r.srcX + r.width / 2, r.srcY + r.height / 2, r.height / 3, 0xFFD8B048u);
         p.Symbol(r.srcX + r.width / 2 - r.height / 4, r.srcY + r.height / 4, r.height / 2, 1, 0xFF6A1A14u);
     }
+    if (area == 26 || area == 27) {  // icon overlays: a ring over the icon, clear inside
+        const uint32_t ring = area == 26 ? 0xFFF0C040u : 0xFFFFFFE0u;
+        const int thick = area == 26 ? 3 : 2;
+        for (int j = 0; j < r.height; ++j)
+            for (int i = 0; i < r.width; ++i) {
+                const bool edge = i < thick || j < thick || i >= r.width - thick || j >= r.height - thick;
+                p.Put(r.srcX + i, r.srcY + j, edge ? ring : (area == 27 ? 0x30FFFFFFu : 0u));
+            }
+    }
     if (area == 22 || area == 23) {  // the bar frame and its fill
         if (area == 23)
             p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE04030, 0x801810, 255);
@@ -267,7 +277,7 @@ GuiPagePicture BuildGuiPage(int page) {
         for (size_t i = 0; i < sky.size(); ++i) p.px[i] = 0xFF000000u | sky[i];
     }
     for (int a = 0; a < kGUIAreaCount; ++a)
-        if (kGUIAreaDemoPage[a] == page) AreaArt(p, page, a);
+        if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell) AreaArt(p, page, a);  // the dial is its own grid
     if (page >= kGUIIconFirstPage && page < kGUIIconFirstPage + kGUIIconPages) IconCells(p, page);
     if (page == kGUICooldownPage) CooldownCells(p);
     if (page == 10) {
