@@ -75,7 +75,7 @@ TEST(MainMenuDraw, SnapShowsTheMenuPageItsButtonsAndTheCursor) {
     // Between two buttons lies the panel, not a button.
     EXPECT_LT(snap.R(600, 384), 0x60);
     // The title banner above the bottom line is red.
-    EXPECT_GT(snap.R(450, 900), 2 * snap.G(450, 900));
+    EXPECT_GT(snap.R(640, 872), 2 * snap.G(640, 872));
     // The cursor at the pointer: the grey arrow over the lit button.
     EXPECT_EQ(snap.R(702, 428), snap.G(702, 428));
     EXPECT_EQ(snap.G(702, 428), snap.B(702, 428));

@@ -210,10 +210,27 @@ void AreaArt(Picture& p, int page, int area) {
         p.Panel(r.srcX, r.srcY, r.width, r.height, 0xFFE9A0, 0xB07818, 255);
     else
         p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x9A7850, tint, 1, 5), Mix(0x3C2A18, tint, 1, 6), 255);
-    if (area == 213) {  // the menu title: a banner with a crest
+    if (area == 213) {  // the menu title: a banner with a crest and the game's name
         p.Panel(r.srcX, r.srcY, r.width, r.height, 0x6A1A14, 0x2A0806, 0xF0);
-        p.Disc(r.srcX + r.width / 2, r.srcY + r.height / 2, r.height / 3, 0xFFD8B048u);
-        p.Symbol(r.srcX + r.width / 2 - r.height / 4, r.srcY + r.height / 4, r.height / 2, 1, 0xFF6A1A14u);
+        const int crest = r.height / 4;
+        for (int side : {-1, 1}) {
+            const int cx = r.srcX + r.width / 2 + side * (r.width / 2 - crest - 16);
+            p.Disc(cx, r.srcY + r.height / 2, crest, 0xFFD8B048u);
+            p.Symbol(cx - crest / 2 - 2, r.srcY + r.height / 2 - crest / 2 - 2, crest + 4, 1, 0xFF6A1A14u);
+        }
+        std::string error;
+        int tw = 0;
+        const int th = r.height * 3 / 5;
+        std::vector<uint8_t> ink = TextCoverage("VORNAK", th, &tw, &error);
+        const int tx = r.srcX + (r.width - tw) / 2, ty = r.srcY + (r.height - th) / 2;
+        for (int j = 0; j < th && !ink.empty(); ++j)
+            for (int i = 0; i < tw; ++i) {
+                const int cov = ink[static_cast<size_t>(j) * static_cast<size_t>(tw) + static_cast<size_t>(i)];
+                if (cov == 0) continue;
+                const uint32_t under = p.px[static_cast<size_t>(ty + j) * p.w + tx + i];
+                p.Put(tx + i, ty + j,
+                      (under & 0xFF000000u) | Mix(under & 0xFFFFFFu, Mix(0xFFE8A0, 0xC08830, j, th), cov, 255));
+            }
     }
     if (area == 26 || area == 27) {  // icon overlays: a ring over the icon, clear inside
         const uint32_t ring = area == 26 ? 0xFFF0C040u : 0xFFFFFFE0u;
