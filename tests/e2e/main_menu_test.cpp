@@ -81,3 +81,27 @@ TEST(MainMenuDraw, SnapShowsTheMenuPageItsButtonsAndTheCursor) {
     EXPECT_EQ(snap.G(702, 428), snap.B(702, 428));
     EXPECT_GT(snap.R(702, 428), 0x60);
 }
+
+TEST(MainMenuDraw, MultiplayerButtonShowsTheFourButtonList) {
+    GameRunOptions options;
+    // "multiplayer" is the third row (virtual 442..494); afterwards the pointer leaves the panel.
+    options.replay =
+        "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n206 moveto 300 200\n215 snap net.png\n"
+        "230 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.find("PlayTheGame::GS_NETGAME"), -1);
+    Snap snap(run.dir + "/net.png");
+    ASSERT_NE(snap.pixels, nullptr);
+    for (int row = 0; row < 6; ++row) {
+        SCOPED_TRACE(row);
+        const int x = 600, y = 330 + 56 * row + 10;
+        if (row < 4) {
+            EXPECT_GT(snap.R(x, y), 0x60);  // button art (none lit)
+            EXPECT_LT(snap.R(x, y), 0xA0);
+        } else {
+            EXPECT_LT(snap.R(x, y), 0x60);  // the panel where the main list had buttons
+        }
+    }
+}
