@@ -519,7 +519,17 @@ TEST(ModelTexture, DemoPicturesRepaintDemoModels) {
     OpenTextures();
     std::string error;
     ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
-    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error)) << error;
+    std::vector<std::string> pictures;
+    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error, &pictures)) << error;
+    // Every picture reads as a 16-bit image the size of the texture it is made for.
+    for (const std::string& p : pictures) {
+        Bmp16* image = Bmp16_Load(p.c_str());
+        const bool bodyPart = p.find("_TORSO") != std::string::npos || p.find("_PANTS") != std::string::npos ||
+                              p.find("_GLOVES") != std::string::npos || p.find("_BOOTS") != std::string::npos ||
+                              p.find("_BELT") != std::string::npos;
+        EXPECT_EQ(image->width, bodyPart ? kit::kHumanoidBodySize : kit::kHumanoidFaceSize) << p;
+        Bitmap_Free(image);
+    }
     for (const kit::DemoModelKind& k : kit::DemoModelKinds()) ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
     constexpr int kOgre = 18, kPcum = 5;
     ZEMModel* ogre = LoadGrannyModel(kOgre, 0, ZEMLOAD_NOANIM);

@@ -48,9 +48,11 @@ std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour);
 // The same checker as 0xRRGGBB values, top row first (for the BMP pictures).
 std::vector<uint32_t> CheckerPixels(int size, const uint8_t* colour);
 
-// Pictures model textures are repainted with: the face of every player race and skin word
-// ("grn_texture/<race>/<RACE>_<SKIN>_FACE.bmp", the size of the head's texture) and the
-// substitute monster textures ("grn_texture/monster/"). `names` as for WriteDemoModels.
+// Pictures model textures are repainted with, for every player race and skin word
+// ("grn_texture/<race>/<RACE>_<SKIN>..."): face, eyes, head or hair colours and race
+// features at the head texture's size, the default outfit's body parts at the body
+// texture's size; and the substitute monster textures ("grn_texture/monster/"). `names`
+// as for WriteDemoModels.
 bool WriteDemoModelTextures(const std::string& root, std::string* error, std::vector<std::string>* names = nullptr);
 
 // A model kind of the demo tree: its model-info index, its file under "grn_model/", the

@@ -56,14 +56,41 @@ bool WriteModelTexturesStep(const std::string& root, std::string* error) { retur
 }  // namespace
 
 bool WriteDemoModelTextures(const std::string& root, std::string* error, std::vector<std::string>* names) {
+    const char* const kParts[] = {"TORSO", "PANTS", "GLOVES", "BOOTS", "BELT"};
+    const char* const kHairSuffixes[] = {"_HEADHAIRBLACK", "_HEADHAIRBLONDE", "_HEADHAIRBROWN", "_HEADHAIRRED", ""};
     for (const RaceFaces& r : kRaceFaces) {
-        const std::string folder = "grn_texture/" + Lower(r.race) + "/";
+        const std::string race = r.race;
+        const std::string folder = "grn_texture/" + Lower(race) + "/";
+        const bool eyes = race != "PCDM" && race != "PCWM" && race != "PCDT" && race != "PCZM";
+        const bool plainHead = race == "PCWM" || race == "PCDT" || race == "PCZM";
         for (int skin = 0; skin < 3; ++skin) {
-            std::string word = skin == 0 ? "DEFAULT" : r.skins[skin - 1];
-            std::string file = folder + r.race + "_" + word + "_FACE.bmp";
-            auto pixels = CheckerPixels(kHumanoidFaceSize, r.tint[skin]);
-            if (!Write(root, file, Bmp24Bytes(kHumanoidFaceSize, kHumanoidFaceSize, pixels), names, error))
-                return false;
+            const std::string stem = folder + race + "_" + (skin == 0 ? "DEFAULT" : r.skins[skin - 1]);
+            const uint8_t* tint = r.tint[skin];
+            const uint8_t dark[3] = {static_cast<uint8_t>(tint[0] / 3), static_cast<uint8_t>(tint[1] / 3),
+                                     static_cast<uint8_t>(tint[2] / 3)};
+            // Pictures of the head's size: face, eyes, head or hair, race features.
+            std::vector<std::pair<std::string, const uint8_t*>> small = {{"_FACE", tint}};
+            if (eyes) small.push_back({"_EYES_O", dark});
+            if (plainHead)
+                small.push_back({"_HEAD", tint});
+            else if (race != "PCUM")
+                for (const char* hair : kHairSuffixes) small.push_back({hair, dark});
+            if (race == "PCUM") small.push_back({"_BEARDTEETH", dark});
+            if (race == "PCWM") small.push_back({"_WYLVANMANE", dark});
+            if (race == "PCWM" || race == "PCZM") small.push_back({"_TAIL", tint});
+            for (const auto& [suffix, colour] : small) {
+                auto pixels = CheckerPixels(kHumanoidFaceSize, colour);
+                if (!Write(root, stem + suffix + ".bmp", Bmp24Bytes(kHumanoidFaceSize, kHumanoidFaceSize, pixels),
+                           names, error))
+                    return false;
+            }
+            // The body parts of the default outfit, the body's size.
+            for (const char* part : kParts) {
+                auto pixels = CheckerPixels(kHumanoidBodySize, tint);
+                if (!Write(root, stem + "_" + part + ".bmp", Bmp24Bytes(kHumanoidBodySize, kHumanoidBodySize, pixels),
+                           names, error))
+                    return false;
+            }
         }
     }
     for (const MonsterPicture& m : kMonsterPictures) {
