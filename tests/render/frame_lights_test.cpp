@@ -9,6 +9,7 @@
 #include "render/frame_lights.h"
 #include "render/light_grid.h"
 #include "shell/spoke_state.h"
+#include "tests/render/light_fixture.h"
 #include "tests/world/bsp_fixture.h"
 
 using namespace vxtest;
@@ -72,7 +73,11 @@ TEST(FrameLights, ModelLightsArePickedByStrengthWithThePrimaryLast) {
         {"one ordinary light", {{100, 1000, 255, 0}}, {0}, {1}},
         {"a primary alone takes slot 0 with kind 2", {{100, 1000, 255, 1}}, {0}, {2}},
         {"two strongest ordinary lights, then the primary",
-         {{100, 1000, 50, 1}, {200, 1000, 255, 0}, {300, 1000, 200, 0}, {400, 1000, 250, 0}, {500, 1000, 10, 0},
+         {{100, 1000, 50, 1},
+          {200, 1000, 255, 0},
+          {300, 1000, 200, 0},
+          {400, 1000, 250, 0},
+          {500, 1000, 10, 0},
           {600, 1000, 100, 0}},
          {1, 3, 0},
          {1, 0, 2}},
@@ -176,7 +181,7 @@ TEST(FrameLights, ParticleRankingPutsThePrimaryFirstWithOwnColours) {
     Card_RankDynamicLights();
     EXPECT_EQ(SlotLights(), (std::vector<int>{3, 1}));
     EXPECT_EQ(SlotKinds(), (std::vector<int>{0, 0}));
-    EXPECT_FLOAT_EQ(gModelLights[0].position[0], 50);  // absolute
+    EXPECT_FLOAT_EQ(gModelLights[0].position[0], 50);   // absolute
     EXPECT_FLOAT_EQ(gModelLights[0].weighted[0], 100);  // the light's own colour
     Gather({{100, 1000, 60, 0}, {200, 1000, 255, 0}, {300, 1000, 200, 0}});
     Card_RankDynamicLights();
@@ -232,18 +237,12 @@ void WriteSide(const std::string& name, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(kit::WriteFileBytes(".", name, bytes, &error)) << error;
 }
 
-int LinkedNodes() {
-    int n = 0;
-    for (LightNode* head : gLightGrid)
-        for (LightNode* l = head; l && n < 100000; l = l->next) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST(FrameLights, PieceLightsComeFromTheSideFiles) {
     LLISTRESET();
-    std::vector<kit::BspLight> lights = {{{10, 20, 30}, 100, {1, 2, 3}, 55, 6, 7}, {{-40, 0, 8}, 50, {200, 150, 100}, 9}};
+    std::vector<kit::BspLight> lights = {{{10, 20, 30}, 100, {1, 2, 3}, 55, 6, 7},
+                                         {{-40, 0, 8}, 50, {200, 150, 100}, 9}};
     kit::BspLightFiles f = kit::BuildBspLightFiles(lights);
     f.lgt.resize(f.lgt.size() + 8, 0xEE);  // 40 bytes: the last 8 are never read
     WriteSide("piece.lgt", f.lgt);
@@ -263,15 +262,15 @@ TEST(FrameLights, PieceLightsComeFromTheSideFiles) {
     EXPECT_FLOAT_EQ(a.node->position[0], 100000 + 160);  // world: local x 16 + origin
     EXPECT_FLOAT_EQ(a.node->position[2], 200000 + 480);
     EXPECT_EQ(a.node->map, map);
-    EXPECT_EQ(LinkedNodes(), 2);
+    EXPECT_EQ(LinkedLightNodes(), 2);
     FreePiece(map);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(FrameLights, MissingOrShortSideFilesLeaveDefaults) {
     LLISTRESET();
-    std::vector<kit::BspLight> lights = {{{1, 2, 3}, 10, {9, 8, 7}, 5}, {{4, 5, 6}, 10, {6, 5, 4}, 3},
-                                         {{7, 8, 9}, 10, {3, 2, 1}, 1}};
+    std::vector<kit::BspLight> lights = {
+        {{1, 2, 3}, 10, {9, 8, 7}, 5}, {{4, 5, 6}, 10, {6, 5, 4}, 3}, {{7, 8, 9}, 10, {3, 2, 1}, 1}};
     kit::BspLightFiles f = kit::BuildBspLightFiles(lights);
     struct Case {
         const char* name;
@@ -316,7 +315,7 @@ TEST(FrameLights, MissingOrShortSideFilesLeaveDefaults) {
     Card_LoadLights(map);
     EXPECT_EQ(map->numStaticLights, 0);
     FreePiece(map);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(FrameLights, ALightOutsideTheGridEndsTheLoad) {
@@ -344,25 +343,25 @@ TEST(FrameLights, DynamicSlotsOfAPieceEnterAndLeaveTheGrid) {
     ASSERT_EQ(r.node, &map->dynLightNodes[4]);
     EXPECT_EQ(r.node->value, 0x10);
     EXPECT_FLOAT_EQ(r.node->position[0], 100000 + 80);
-    EXPECT_EQ(LinkedNodes(), 1);
+    EXPECT_EQ(LinkedLightNodes(), 1);
     // Placed again before removal: still one node.
     Card_SetMapLight(map, &l, 4, 0x10);
-    EXPECT_EQ(LinkedNodes(), 1);
+    EXPECT_EQ(LinkedLightNodes(), 1);
     Card_RemoveMapLight(map, 4);
     EXPECT_EQ(r.node, nullptr);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
     // Flag bit 0: the slot is filled but not linked.
     Card_SetMapLight(map, &l, 5, 1);
     EXPECT_FLOAT_EQ(map->dynLightSlots[5].radius, 320);
     EXPECT_EQ(map->dynLightSlots[5].node, nullptr);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
     // Slots outside 0..30 are ignored.
     Card_SetMapLight(map, &l, BSP_MAX_DYNLIGHTS, 0);
     Card_SetMapLight(map, &l, -1, 0);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
     Card_SetMapLight(map, &l, 6, 0);
     FreePiece(map);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(FrameLights, DemoBuildingLightsAreInTheGrid) {
@@ -374,7 +373,7 @@ TEST(FrameLights, DemoBuildingLightsAreInTheGrid) {
     EXPECT_FLOAT_EQ(map->staticLights[0].colour[1], 200);
     EXPECT_FLOAT_EQ(map->staticLights[0].intensity, 60);
     EXPECT_FLOAT_EQ(map->staticLights[0].radius, 500 * 16.0f);
-    EXPECT_EQ(LinkedNodes(), 3);
+    EXPECT_EQ(LinkedLightNodes(), 3);
     // A model standing under the hall lamp is lit by it.
     WorldPoint under = AtLocal(map, -350, 20, -100);
     GatherLightsAtPoint(under.v, 64, 64, 0);
@@ -384,5 +383,5 @@ TEST(FrameLights, DemoBuildingLightsAreInTheGrid) {
     EXPECT_FLOAT_EQ(gModelLights[0].colour[2], 140);
     EXPECT_NEAR(gModelLights[0].position[1], 140 * 16, 0.01);
     UnloadDemoSpoke();
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }

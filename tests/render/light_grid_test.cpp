@@ -8,6 +8,7 @@
 #include "render/frame_lights.h"
 #include "render/light_grid.h"
 #include "shell/entry.h"
+#include "tests/render/light_fixture.h"
 #include "tests/world/bsp_fixture.h"
 
 using namespace vxtest;
@@ -27,13 +28,6 @@ std::vector<LightNode*> CellList(int column, int row) {
         prev = n;
     }
     return out;
-}
-
-int LinkedNodes() {
-    int n = 0;
-    for (LightNode* head : gLightGrid)
-        for (LightNode* l = head; l && n < 100000; l = l->next) ++n;
-    return n;
 }
 
 struct Light {
@@ -105,7 +99,7 @@ TEST(LightGrid, NodesEnterAndLeaveTheirCells) {
     EXPECT_EQ(CellList(1, 2), (std::vector<LightNode*>{&a}));
     REMLLIST(&a, a.position);
     REMLLIST(&c, c.position);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(LightGrid, RelinkingALinkedNodeWarnsAndLinksItOnce) {
@@ -122,7 +116,7 @@ TEST(LightGrid, RelinkingALinkedNodeWarnsAndLinksItOnce) {
     EXPECT_EQ(CellList(1, 0), (std::vector<LightNode*>{&a}));
     ADDLLIST(&a, q);  // again, in its own cell
     EXPECT_EQ(CellList(1, 0), (std::vector<LightNode*>{&a}));
-    EXPECT_EQ(LinkedNodes(), 2);
+    EXPECT_EQ(LinkedLightNodes(), 2);
 }
 
 TEST(LightGrid, OutsideTheGridLinkingIsFatal) {
@@ -146,10 +140,10 @@ TEST(LightGrid, NewNodeOnlyForARecordWithoutOne) {
     ASSERT_NE(l.node, nullptr);
     float p[3] = {600, 0, 600};
     EXPECT_EQ(LLISTNEWNODE(0, p, &l.record, nullptr, 0), nullptr);
-    EXPECT_EQ(LinkedNodes(), 1);
+    EXPECT_EQ(LinkedLightNodes(), 1);
     LLISTFREENODE(l.node);
     LLISTFREENODE(nullptr);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(LightGrid, ResetDropsEveryListWithoutLeavingStaleLinks) {
@@ -158,7 +152,7 @@ TEST(LightGrid, ResetDropsEveryListWithoutLeavingStaleLinks) {
     Place(a, 100, 0, 100, 50);
     Place(b, 200, 0, 200, 50);
     LLISTRESET();
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
     EXPECT_EQ(a.node->next, nullptr);
     EXPECT_EQ(b.node->next, nullptr);
     LLISTFREENODE(b.node);  // touches no other node
@@ -218,7 +212,7 @@ TEST(LightGrid, FrameLightsStopAtSixtyFourAndLeaveTheGridWhenFreed) {
         AddTempLight(p, 0x102030, 500, 7, i & 1);
     }
     EXPECT_EQ(gFrameLightCount, kMaxFrameLights);
-    EXPECT_EQ(LinkedNodes(), kMaxFrameLights);
+    EXPECT_EQ(LinkedLightNodes(), kMaxFrameLights);
     EXPECT_EQ(gFrameLights[3].colour[0], 0x10);
     EXPECT_EQ(gFrameLights[3].colour[1], 0x20);
     EXPECT_EQ(gFrameLights[3].colour[2], 0x30);
@@ -227,14 +221,14 @@ TEST(LightGrid, FrameLightsStopAtSixtyFourAndLeaveTheGridWhenFreed) {
     EXPECT_EQ(gFrameLightNodes[3].value, 1);
     FreeTempLights();
     EXPECT_EQ(gFrameLightCount, 0);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 
     // A frame that added lights and was never freed: the next frame's lights replace them.
     float p[3] = {1000, 0, 1000};
     AddTempLight(p, 0xFFFFFF, 500, 0, 0);
     ClearTempLights();
     AddTempLight(p, 0xFFFFFF, 500, 0, 0);
-    EXPECT_EQ(LinkedNodes(), 1);
+    EXPECT_EQ(LinkedLightNodes(), 1);
     EXPECT_EQ(DebugLogText().find("NOT REMOVED"), std::string::npos);
     FreeTempLights();
 }
@@ -246,13 +240,13 @@ TEST(LightGrid, ColourLightsLiveUntilFreedAndTheTwoHundredFiftySeventhIsFatal) {
         AddColorLight(p, 0xFF8000, 1000, 16, 0);
     }
     EXPECT_EQ(gColorLightCount, kMaxColorLights);
-    EXPECT_EQ(LinkedNodes(), kMaxColorLights);
+    EXPECT_EQ(LinkedLightNodes(), kMaxColorLights);
     float p[3] = {0, 0, 0};
     EXPECT_EXIT(AddColorLight(p, 0, 1, 1, 0), FailedExit, "");
     EXPECT_NE(DebugLogText().find("COLORLIGHT MAX EXCEEDED!"), std::string::npos);
     FreeColorLights();
     EXPECT_EQ(gColorLightCount, 0);
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }
 
 TEST(LightGrid, BrushModelsHideBuildingLights) {
@@ -278,5 +272,5 @@ TEST(LightGrid, BrushModelsHideBuildingLights) {
     EXPECT_EQ(std::find(got.begin(), got.end(), room), got.end());
     EXPECT_NE(std::find(got.begin(), got.end(), hall), got.end());
     UnloadDemoSpoke();
-    EXPECT_EQ(LinkedNodes(), 0);
+    EXPECT_EQ(LinkedLightNodes(), 0);
 }

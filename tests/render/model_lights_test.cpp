@@ -229,7 +229,7 @@ struct QuadVertex {
 
 // A 400 x 400 quad facing the camera 500 units ahead, lit from the right by one light; the
 // picture's brightness left and right of the centre.
-void DrawLitQuad(bool shaders, uint32_t* left, uint32_t* right) {
+void DrawLitQuad(bool shaders, uint32_t* left, uint32_t* right, int lights = 1) {
     plat::GfxDevice* d = Card_Device();
     Card_BeginFrame();
     d->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF000000, 0.0f, 0);
@@ -257,8 +257,13 @@ void DrawLitQuad(bool shaders, uint32_t* left, uint32_t* right) {
     d->SetMaterial(white);
 
     float model[3] = {0, 0, 500}, light[3] = {150, 0, 400}, colour[3] = {200, 200, 200};
-    gModelLightCount = 0;
-    Card_PushModelLight(model, light, 300, colour, 0.0f);
+    if (lights == 1) {
+        gModelLightCount = 0;
+        Card_PushModelLight(model, light, 300, colour, 0.0f);
+    } else {
+        for (int i = 0; i < lights; ++i) SetSlot(i, -100.0f + 100 * i, 0, 300, 200, 400, i == 2 ? 2 : i == 0 ? 1 : 0);
+        gModelLightCount = lights;
+    }
     ZEMModel instance{};
     instance.position[1] = -500;  // model space of the world point (0, 0, 500)
     SetZEMModelLights(&instance);
@@ -308,4 +313,18 @@ TEST(ModelShaders, TheLitSideIsBrighterOnTheShaderPath) {
     DrawLitQuad(true, &left, &right);
     EXPECT_GT(Grey(right), Grey(left) + 60) << std::hex << left << " " << right;
     EXPECT_GT(Grey(left), 0);
+}
+
+TEST(ModelShaders, EveryProgramPairDraws) {
+    ASSERT_TRUE(OpenCard(Backend::Gl));
+    SettleFrames();
+    WriteShaderFiles();
+    ModelShaders_Load();
+    ASSERT_TRUE(ModelShaders_Ready());
+    for (int lights = 0; lights <= 3; ++lights) {
+        uint32_t left = 0, right = 0;
+        DrawLitQuad(true, &left, &right, lights);
+        EXPECT_GT(Grey(left), 0) << lights << " lights";
+        EXPECT_GT(Grey(right), 0) << lights << " lights";
+    }
 }
