@@ -14,7 +14,7 @@
 
 int32_t gModelLightCount = 0;
 ModelLightSlot gModelLights[kModelLightSlots];
-float gModelLightWorldPos[kModelLightSlots][3];
+float gModelLightPositions[kModelLightSlots][3];
 float gModelAmbientAdd = 0.2f;
 int32_t gCardAmbient[3] = {64, 64, 64};
 
@@ -56,7 +56,7 @@ void FillSlot(int slot, const ActiveLight& e, const float* relativeTo) {
     const float* p = e.position;  // world (map light records keep local positions)
     for (int i = 0; i < 3; ++i) {
         s.position[i] = relativeTo ? p[i] - relativeTo[i] : p[i];
-        gModelLightWorldPos[slot][i] = p[i];
+        gModelLightPositions[slot][i] = p[i];
         s.weighted[i] = e.weighted[i];
         s.colour[i] = e.light->colour[i];
     }
@@ -110,14 +110,14 @@ void Card_PushModelLight(const float* p, const float* lightPosition, float radiu
     if (gModelLightCount == kModelLightSlots && gModelLights[2].kind == MODEL_LIGHT_PRIMARY) k = 1;
     for (int i = k - 1; i >= 0; --i) {
         gModelLights[i + 1] = gModelLights[i];
-        std::memcpy(gModelLightWorldPos[i + 1], gModelLightWorldPos[i], sizeof gModelLightWorldPos[i]);
+        std::memcpy(gModelLightPositions[i + 1], gModelLightPositions[i], sizeof gModelLightPositions[i]);
         if (gModelLights[i + 1].kind == MODEL_LIGHT_RECENT) gModelLights[i + 1].kind = MODEL_LIGHT_ORDINARY;
     }
     gModelLightCount = std::min(gModelLightCount + 1, kModelLightSlots);
     ModelLightSlot& s = gModelLights[0];
     for (int i = 0; i < 3; ++i) {
         s.position[i] = lightPosition[i] - p[i];
-        gModelLightWorldPos[0][i] = lightPosition[i];
+        gModelLightPositions[0][i] = lightPosition[i];
         s.weighted[i] = colour[i];
         s.colour[i] = colour[i];
     }
@@ -159,7 +159,7 @@ void Card_ComputeAmbientAt(const float* p) {
         const ModelLightSlot& slot = gModelLights[s];
         float r = slot.radius;
         if (!(r >= 1.0f)) continue;
-        const float* q = gModelLightWorldPos[s];
+        const float* q = gModelLightPositions[s];
         float dx = q[0] - p[0], dy = q[1] - p[1], dz = q[2] - p[2];
         float d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (r - d <= 0.0f) continue;

@@ -41,7 +41,7 @@ static_assert(sizeof(ModelLightSlot) == 44, "a model light slot is eleven 4-byte
 
 extern int32_t gModelLightCount;  // slots in use, 0..3
 extern ModelLightSlot gModelLights[kModelLightSlots];
-extern float gModelLightWorldPos[kModelLightSlots][3];  // absolute position of each slot
+extern float gModelLightPositions[kModelLightSlots][3];  // absolute position of each slot
 // The light value word the slot fills set: the ambient add of the model lights (0.2 at
 // start; a pick sets 0, a push the pushed value).
 extern float gModelAmbientAdd;

@@ -15,8 +15,8 @@ float gModelFFIntensity = kModelFFIntensity;
 float gModelFFAmbientScale = kModelFFAmbientScale;
 float gModelSpecularFactor = kModelSpecularFactor;
 float gModelShaderIntensity = kModelShaderIntensity;
-float gModelShaderAmbientScale = kModelShaderAmbientScale;
-float gModelShaderHighlightScale = kModelShaderHighlightScale;
+float gModelShaderAmbient = kModelShaderAmbient;
+float gModelShaderHighlight = kModelShaderHighlight;
 
 namespace {
 
@@ -72,7 +72,7 @@ void SetZEMModelLights(const ZEMModel* instance) {
         l.ambient = {amb[0], amb[1], amb[2], 0.0f};
         l.specular = {gModelSpecularFactor * dif[0], gModelSpecularFactor * dif[1], gModelSpecularFactor * dif[2],
                       0.0f};
-        const float* p = gModelLightWorldPos[i];
+        const float* p = gModelLightPositions[i];
         l.position = {p[0], p[1], p[2]};
         l.direction = {at[0] - p[0], at[1] - p[1], at[2] - p[2]};
         l.range = s.radius * kLightRangeScale;

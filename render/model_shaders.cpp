@@ -72,7 +72,7 @@ void SlotColours(const ModelLightSlot& s, float df, float af, float* ambient, fl
         diffuse[c] = gModelShaderIntensity * s.colour[c] / 255.0f;
         ambient[c] = 0.0f;
         if (s.kind != MODEL_LIGHT_ORDINARY) {
-            ambient[c] = s.weighted[c] / 255.0f * kModelAmbientWeight * gModelShaderAmbientScale;
+            ambient[c] = s.weighted[c] / 255.0f * kModelAmbientWeight * gModelShaderAmbient;
             if (s.kind == MODEL_LIGHT_RECENT) ambient[c] += gModelAmbientAdd;
         }
         if (s.kind == MODEL_LIGHT_PRIMARY) {
@@ -152,7 +152,7 @@ int ModelShader_Begin(const ZEMModel* instance) {
         int main = gModelLights[count - 1].kind == MODEL_LIGHT_PRIMARY ? count - 1 : 0;
         const ModelLightSlot& m = gModelLights[main];
         float light[3][4];
-        const float* p = gModelLightWorldPos[main];
+        const float* p = gModelLightPositions[main];
         light[0][0] = p[0];
         light[0][1] = p[1];
         light[0][2] = p[2];
@@ -161,11 +161,11 @@ int ModelShader_Begin(const ZEMModel* instance) {
         d->SetVertexShaderConstantF(8, &light[0][0], 3);
         for (int c = 0; c < 3; ++c) pixel[0][c] = light[1][c];
         if (m.kind == MODEL_LIGHT_PRIMARY)
-            for (int c = 0; c < 3; ++c) pixel[1][c] = m.weighted[c] / 255.0f * gModelShaderHighlightScale;
+            for (int c = 0; c < 3; ++c) pixel[1][c] = m.weighted[c] / 255.0f * gModelShaderHighlight;
         int reg = kOtherLightsFirstRegister;
         for (int i = 0; i < count; ++i) {
             if (i == main) continue;
-            const float* q = gModelLightWorldPos[i];
+            const float* q = gModelLightPositions[i];
             float other[3][4] = {{q[0], q[1], q[2], 1.0f}};
             SlotColours(gModelLights[i], df, af, other[1], other[2]);
             d->SetVertexShaderConstantF(reg, &other[0][0], 3);

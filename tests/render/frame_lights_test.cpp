@@ -48,7 +48,7 @@ std::vector<int> SlotLights() {
     for (int s = 0; s < gModelLightCount; ++s) {
         int found = -1;
         for (size_t i = 0; i < gNodes.size(); ++i)
-            if (gModelLightWorldPos[s][0] == gNodes[i].position[0]) found = static_cast<int>(i);
+            if (gModelLightPositions[s][0] == gNodes[i].position[0]) found = static_cast<int>(i);
         out.push_back(found);
     }
     return out;
@@ -117,7 +117,7 @@ TEST(FrameLights, SlotsHoldRelativePositionsAndWeightedColours) {
     EXPECT_FLOAT_EQ(s.position[0], 350);
     EXPECT_FLOAT_EQ(s.position[1], -10);
     EXPECT_FLOAT_EQ(s.position[2], -20);
-    EXPECT_FLOAT_EQ(gModelLightWorldPos[0][0], 300);
+    EXPECT_FLOAT_EQ(gModelLightPositions[0][0], 300);
     EXPECT_FLOAT_EQ(s.weighted[0], (1000 - 300) * 200 / 1000.0f);
     EXPECT_FLOAT_EQ(s.colour[0], 200);
     EXPECT_FLOAT_EQ(s.radius, 1000);
@@ -171,7 +171,7 @@ TEST(FrameLights, APushedLightTakesSlotZero) {
         EXPECT_FLOAT_EQ(gModelLights[0].weighted[1], 20) << c.name;
         EXPECT_FLOAT_EQ(gModelLights[0].colour[2], 30) << c.name;
         EXPECT_FLOAT_EQ(gModelLights[0].radius, 1.0f) << c.name;
-        EXPECT_FLOAT_EQ(gModelLightWorldPos[0][0], 130) << c.name;
+        EXPECT_FLOAT_EQ(gModelLightPositions[0][0], 130) << c.name;
         EXPECT_FLOAT_EQ(gModelAmbientAdd, 0.075f) << c.name;
     }
 }

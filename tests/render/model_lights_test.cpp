@@ -32,10 +32,10 @@ void SetSlot(int i, float x, float y, float z, float grey, float radius, int kin
     }
     s.radius = radius;
     s.kind = kind;
-    gModelLightWorldPos[i][0] = x;
-    gModelLightWorldPos[i][1] = y;
-    gModelLightWorldPos[i][2] = z;
-    for (int c = 0; c < 3; ++c) s.position[c] = gModelLightWorldPos[i][c];
+    gModelLightPositions[i][0] = x;
+    gModelLightPositions[i][1] = y;
+    gModelLightPositions[i][2] = z;
+    for (int c = 0; c < 3; ++c) s.position[c] = gModelLightPositions[i][c];
 }
 
 void WriteShaderFiles() {
