@@ -49,7 +49,9 @@ void Unlink(LightNode* node) {
     node->listCell = 0;
 }
 
-void FillNode(LightNode* node, int32_t id, const float* position, LightRecord* light, BSPMap* map, int32_t value) {
+// Fills a node in no list and links it at its position.
+LightNode* FillAndLink(LightNode* node, int32_t id, const float* position, LightRecord* light, BSPMap* map,
+                       int32_t value) {
     std::memcpy(node->position, position, sizeof node->position);
     node->id = id;
     node->value = value;
@@ -58,6 +60,8 @@ void FillNode(LightNode* node, int32_t id, const float* position, LightRecord* l
     node->prev = nullptr;
     node->next = nullptr;
     node->listCell = 0;
+    ADDLLIST(node, node->position);
+    return node;
 }
 
 void FillRecord(LightRecord* r, const float* position, int32_t colour, float radius, float intensity) {
@@ -123,10 +127,7 @@ LightNode* LLISTNEXT(const LightNode* node) { return node->next; }
 
 LightNode* LLISTNEWNODE(int32_t id, const float* position, LightRecord* light, BSPMap* map, int32_t value) {
     if (light && light->node) return nullptr;
-    auto* node = static_cast<LightNode*>(Z4Calloc(1, sizeof(LightNode)));
-    FillNode(node, id, position, light, map, value);
-    ADDLLIST(node, node->position);
-    return node;
+    return FillAndLink(static_cast<LightNode*>(Z4Calloc(1, sizeof(LightNode))), id, position, light, map, value);
 }
 
 void LLISTFREENODE(LightNode* node) {
@@ -141,9 +142,7 @@ LightNode* LLISTFRAMENODE(int32_t id, const float* position, LightRecord* light,
     LightNode* node = &gFrameLightNodes[k];
     // A frame node left linked by a frame that was not closed leaves its list first.
     if (node->listCell) Unlink(node);
-    FillNode(node, id, position, light, map, value);
-    ADDLLIST(node, node->position);
-    return node;
+    return FillAndLink(node, id, position, light, map, value);
 }
 
 void LLISTUNLINKFRAMENODE(LightNode* node) {
