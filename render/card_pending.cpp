@@ -45,9 +45,4 @@ int Water_LoadSurfaceTexture(const char* file) {
     ServiceCall_Note("Water_LoadSurfaceTexture(%s)", file);
     return plat::FileExists(file) ? 1 : 0;
 }
-void ClearColorLights() {}
-void FreeColorLights() {}
-void ClearTempLights() {}
-void LightGrid_Clear() {}
 int32_t gModelLightListRebuild = 0;
-void FreeFrameLights() {}

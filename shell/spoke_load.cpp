@@ -315,7 +315,7 @@ void LoadSegment() {
     ShortenEncounterDelay();
     ClearWorldItemList();
     OLISTCLEAR();
-    LightGrid_Clear();
+    LLISTRESET();
     ClearTempLights();
     LogSeg("INITLISTS DONE!");
 
