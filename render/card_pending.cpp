@@ -4,13 +4,10 @@
 
 #include "platform/input/input.h"
 #include "platform/sys/files.h"
+#include "render/light_grid.h"
 #include "render/screen.h"
-#include "shell/service_calls.h"
 #include "shell/input_devices.h"
-
-
-
-
+#include "shell/service_calls.h"
 
 // Until the GUI pages are built, a page holds only its picture (when the file exists).
 GUIPageEntry gGUIPages[kGUIPages];
@@ -47,7 +44,7 @@ int Water_LoadSurfaceTexture(const char* file) {
 }
 void ClearColorLights() {}
 void FreeColorLights() {}
-void ClearTempLights() {}
+void ClearTempLights() { gTempLightCount = 0; }
 void LightGrid_Clear() {}
 int32_t gModelLightListRebuild = 0;
 void FreeFrameLights() {}

@@ -333,4 +333,6 @@ GOBJ* BSP_FindKind2EntityNode(const BSPMap* map, const float* world);
 // ---- Neighbours within this subsystem (dynamic lights, navigation points) ----
 
 void BSP_ClearDynamicLights(BSPMap* map);
+// Adds a dynamic light to the piece for this frame; beyond 31 a frame they are ignored.
+void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float falloff, int r, int g, int b, int flag);
 void Nav_LoadPoints(BSPMap* map, const char* name);
