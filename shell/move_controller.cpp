@@ -219,8 +219,9 @@ float ApproachValue(float current, float target, float rate) {
 }
 
 void Move_ResetController() {
+    const int32_t bob = gMoveCtl.stepBobOn;
     gMoveCtl = {};
-    gMoveCtl.stepBobOn = 1;
+    gMoveCtl.stepBobOn = bob;
     gMoveRequest[0] = gMoveRequest[1] = gMoveRequest[2] = 0.0f;
 }
 

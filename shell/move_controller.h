@@ -34,7 +34,7 @@ struct MoveController {
     uint8_t takeoff[4];               // written by the creature mover at take-off
     int32_t stepPhase;                // 0..15
     int32_t stepRemainderMs;
-    int32_t stepBobOn;      // kept in savegames
+    int32_t stepBobOn = 1;  // kept in savegames
     float offsetTarget[3];  // per-row offset, sideways lean, 0
     int32_t walkToFlag;     // read by the creature mover
     int32_t moving;         // set by the creature mover when the body moved this step
@@ -54,5 +54,5 @@ void Move_ResetKeys();
 float ApproachValue(float current, float target, float rate);
 // The per-frame step for a creature body; other objects are ignored.
 void Move_UpdatePlayer(GOBJ* obj);
-// Back to the start state (a new stay).
+// Back to the start state; the step-bob switch is kept.
 void Move_ResetController();

@@ -9,6 +9,7 @@
 #include "world/bsp.h"
 
 float gViewFarDistance = 65536.0f;
+float gViewZoom = 1.3f;
 
 namespace {
 constexpr float kNearOffset = 8.0f;
