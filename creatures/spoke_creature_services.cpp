@@ -33,6 +33,8 @@ void InitPCMonsterSlot(int row) {
     m.bodyState = BODY_NORMAL;
     m.riddenMount = -1;
     m.mountIndex = -1;
+    m.targetRow = -1;
+    m.walkTarget = -1;
     m.obj->tag = kCreatureTagBase + row;
     m.obj->radius = kPCRadius;
     m.obj->halfHeight = kPCHalfHeight;

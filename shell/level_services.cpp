@@ -7,9 +7,7 @@
 int32_t gPlayerTarget = -1;
 int32_t gMouseHoldWord = 0;
 int32_t gInputWord = 0;
-int32_t gFollowedCreature = -1;
 int32_t gLastUnderWater = 0;
-int32_t gPCLookAngles[8][3];
 int32_t gPCTalkByte[8];
 uint8_t gCombatFlag = 0;
 
@@ -26,10 +24,7 @@ void ClearMouseOverTarget() {}
 void ChatLog_Clear() {}
 void Dialog_Reset() {}
 void DialogQueue_Clear() {}
-void View_SetFollowedCreature(int row) { gFollowedCreature = row; }
-void View_FollowCreature(CardView* view, int row) {}
 void View_SetFollowedView(CardView* view) {}
-void View_SetFollowFlags(int follow, int thirdPerson) {}
 void View_SetFogDistance(float distance) {}
 void View_SetPosition(const float* point) {}
 void Level_ResetWords() {}
@@ -37,10 +32,4 @@ void Level_ResetStayCounters() {}
 void HUD_ResetStayWords() {}
 void PC_ResetLevelSlot(int slot) {
     if (slot >= 0 && slot < 8) gPCTalkByte[slot] = 1;
-}
-void PC_SetLookAngles(int row, float pitch, float heading, float roll) {
-    if (row < 0 || row >= 8) return;
-    gPCLookAngles[row][0] = static_cast<int32_t>(pitch);
-    gPCLookAngles[row][1] = static_cast<int32_t>(heading);
-    gPCLookAngles[row][2] = static_cast<int32_t>(roll);
 }

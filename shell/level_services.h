@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "shell/follow_view.h"
+
 struct CardView;
 
 extern int32_t gPlayerTarget;  // the player's target, -1 none
 extern int32_t gMouseHoldWord;
 extern int32_t gInputWord;
-extern int32_t gFollowedCreature;  // -1 none
 extern int32_t gLastUnderWater;
-extern int32_t gPCLookAngles[8][3];
 extern int32_t gPCTalkByte[8];
 extern uint8_t gCombatFlag;  // 1 while some non-party creature is engaged
 
@@ -26,10 +26,7 @@ void ClearMouseOverTarget();
 void ChatLog_Clear();
 void Dialog_Reset();
 void DialogQueue_Clear();
-void View_SetFollowedCreature(int row);
-void View_FollowCreature(CardView* view, int row);
 void View_SetFollowedView(CardView* view);
-void View_SetFollowFlags(int follow, int thirdPerson);
 void View_SetFogDistance(float distance);
 void View_SetPosition(const float* point);
 // The per-level words of the level loop and its HUD.
@@ -39,4 +36,3 @@ void Level_ResetStayCounters();
 void HUD_ResetStayWords();
 // Clears a party slot's target, order, HUD selection, timer and page words; talk byte 1.
 void PC_ResetLevelSlot(int slot);
-void PC_SetLookAngles(int row, float pitch, float heading, float roll);

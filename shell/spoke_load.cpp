@@ -28,6 +28,7 @@
 #include "script/spoke_script_services.h"
 #include "shell/ambient_sound.h"
 #include "shell/audio.h"
+#include "shell/camera.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
@@ -67,7 +68,6 @@ int32_t gViewHeights[2] = {0, 0};
 int32_t gFirstPassModels = 0;
 int32_t gFirstPassCreatures = 0;
 float gBSPRenderScale = 32.0f;
-float gCameraDistance[2] = {4096.0f, 4096.0f};
 char gLoadScreenImage[256] = "";
 
 namespace {
@@ -347,7 +347,7 @@ void LoadSegment() {
     gTerrainMeshLoaded = 0;
     gClearToBlack = 0;
     gZoneFogActive = 0;
-    gCameraDistance[0] = gCameraDistance[1] = 4096.0f;
+    Camera_ResetForLoad();
     gDayFogColour[0] = 40;
     gDayFogColour[1] = 70;
     gDayFogColour[2] = 120;

@@ -29,4 +29,7 @@ void Sky_Free() { ServiceCall_Note("Sky_Free()"); }
 void SetSkyColour(int32_t colour, float stars) {}
 void BuildWaterSurfaces(BSPMapSlot* pieces, int count) {}
 void FreeWaterSurfaces() {}
-void TraceWorld(const float* start, float* end) {}
+int WaterHeightAt(const float* point, float* height) { return 0; }
+void Terrain_AddDynamicLight(const float* point, int r, int g, int b, float radius) {
+    ServiceCall_Note("Terrain_AddDynamicLight(%d, %d, %d, %g)", r, g, b, radius);
+}
