@@ -1,7 +1,7 @@
 #include "characters/spoke_character_services.h"
 
 int32_t gPCStayWord[8];
-int32_t gPCStateWord[8];
+int32_t gPCBusy[8];
 
 void PC_InitAttributeTables() {}
 void HUD_SetDefaultHotKeys() {}

@@ -51,3 +51,6 @@ void ClearTempLights() {}
 void LightGrid_Clear() {}
 int32_t gModelLightListRebuild = 0;
 void FreeFrameLights() {}
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y) {
+    ServiceCall_Note("QRTZ_GUI_DrawAreaId(%d, %d)", page, area);
+}

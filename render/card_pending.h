@@ -46,3 +46,7 @@ void ClearTempLights();
 void LightGrid_Clear();
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
 void FreeFrameLights();
+
+// ---- GUI page drawing the HUD uses ----
+// Draws area `area` of GUI page `page` at virtual (x, y) with the area's offsets.
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y);

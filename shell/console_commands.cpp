@@ -178,12 +178,7 @@ void ReviveRequest() {
 
 void CombatModeToggle() {
     if (gInLevel != 1) return;
-    if (gCombatMode == 0) {
-        int x = GUI_ScaleX(150) + gScreenWidth / 2;
-        int y = static_cast<int>(std::floor(gScreenHeight * 200 / 1024.0 + 0.5)) + gScreenHeight / 2;
-        Cursor_SetPosition(x, y, true);
-        Cursor_Set(MPNTR_PNTR);
-    }
+    if (gCombatMode == 0) HUD_CentrePointer();
     gMouseLookRight = 0;
     gCombatMode = !gCombatMode;
     if (gCombatMode == 0) {

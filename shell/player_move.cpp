@@ -2,6 +2,7 @@
 
 #include "shell/move_controller.h"
 #include "shell/player_input.h"
+#include "shell/service_calls.h"
 
 int32_t gMoveFrozen = 0;
 
@@ -30,3 +31,6 @@ void Move_RestoreInput() {
     Move_CombineInputs();
     gMoveFrozen = 0;
 }
+
+// Least form until the movement step is built: the call is noted.
+void Player_Move(int row) { ServiceCall_Note("Player_Move(%d)", row); }

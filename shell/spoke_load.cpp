@@ -41,6 +41,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/world_to_screen.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 

@@ -7,6 +7,7 @@
 #include "render/view.h"
 
 float gViewFarDistance = 65536.0f;
+float gViewZoom = 1.3f;
 
 namespace {
 constexpr float kNearOffset = 8.0f;

@@ -5,6 +5,7 @@
 struct CardView;
 
 extern float gViewFarDistance;  // world units
+extern float gViewZoom;         // the zoom value of the main view (nothing in play changes it)
 
 void View_SetFOV(CardView* view, float zoom);
 void View_BuildProjection(CardView* view);
