@@ -9,6 +9,7 @@
 float gGameMapZoom = 1.0f;
 
 namespace {
+int gItemCountAnswer = 0;
 constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
 }  // namespace
@@ -52,8 +53,9 @@ int UI_DrawQuestPopup(int nextField, int questId) {
 void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
     ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
-    return 0;
+    return gItemCountAnswer;
 }
+void UI_SetItemCountForTest(int count) { gItemCountAnswer = count; }
 void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
 void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
 void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }

@@ -24,6 +24,8 @@ void UI_DrawItemIcon(int row, int slot, int x, int y);
 // The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
 // the PC's slot `index` as the merchant `creatureRow` would take it.
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode);
+// What the least form of UI_ItemCountAt answers (0 until set).
+void UI_SetItemCountForTest(int count);
 // Renders the 3D portrait of a party member into a preview slot.
 void UI_UpdatePCView(int row, int slot, int flag);
 // The character page's and the quest page's close routines; the quest popup state rebuild.

@@ -19,6 +19,7 @@
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/level_services.h"
 #include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
@@ -124,6 +125,7 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
 TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     // A window closed while the world loads leaves it again as the game menu's exit would.
     gQuitGame = 1;
+    gPCControlledPC[0] = -1;
     EnterSpoke("", 0);
     gQuitGame = 0;
     std::vector<std::string> log = LogLines();
@@ -157,7 +159,7 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
         << Text(log);
     // The hero stood on entry 0 of spoke 0 before leaving, and went back to the pick.
     EXPECT_NE(CallIndex("TERRQUAD_INITTERRAIN(1.09005e+06, 0, 1.49658e+06)"), -1);
-    EXPECT_NE(CallIndex("Player_SetControlledPC(0)"), -1);
+    EXPECT_EQ(gPCControlledPC[0], 0);  // the hero became the controlled PC of its banner
     EXPECT_EQ(gGameState, GS_NEWGAME);
     EXPECT_EQ(gPickCount, 1);
     EXPECT_EQ(gPartyCount, 0);
