@@ -5,8 +5,8 @@
 
 #include "net/net_state.h"
 #include "net/revive_request.h"
-#include "render/mouse_fields.h"
 #include "render/cursor.h"
+#include "render/mouse_fields.h"
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "shell/bindings.h"

@@ -43,8 +43,10 @@ void HoverMerchant(int row, int entry) {
     if (CarriedDragEnds() && HUD_Trading(row)) {
         int carried = HUD_Carried();
         int count = UI_ItemCountAt(row, HUD_Partner(row), carried, 1);
-        if (count > 0) SellOrAsk(row, carried, count);
-        else HUD_PlayError();
+        if (count > 0)
+            SellOrAsk(row, carried, count);
+        else
+            HUD_PlayError();
         HUD_ClearCarry();
     }
     gHud.hoverMerchant = entry;
@@ -70,8 +72,10 @@ void HoverInventory(int row, int slot) {
         } else if (HUD_Carried() == -1 && RightPress() && item.itemId != 0) {
             gMouseFlags &= ~0x2;
             const ItemDef& def = Item_Def(item.itemId);
-            if (HUD_Trading(row)) HUD_OfferForSale(row, slot);
-            else if (SpellItemClass(def.itemClass)) MoveSpellItem(row, slot);
+            if (HUD_Trading(row))
+                HUD_OfferForSale(row, slot);
+            else if (SpellItemClass(def.itemClass))
+                MoveSpellItem(row, slot);
             else if (def.itemClass == kClassRepairKit && def.subtype == kSubtypeRepairKit) {
                 gHud.shopMode = SHOPMODE_REPAIR;
                 gHud.repairKit = slot;
@@ -103,8 +107,10 @@ void HoverBarSlot(int row, int slot) {
 
 void HUD_OfferForSale(int row, int slot) {
     int count = UI_ItemCountAt(row, HUD_Partner(row), slot, 1);
-    if (count > 0) SellOrAsk(row, slot, count);
-    else HUD_PlayError();
+    if (count > 0)
+        SellOrAsk(row, slot, count);
+    else
+        HUD_PlayError();
 }
 
 int32_t HUD_ButtonHighlight(uint32_t code) {
@@ -112,29 +118,44 @@ int32_t HUD_ButtonHighlight(uint32_t code) {
     const int index = HUD_Index8(code);
     if (code & kHudButtonClose) {
         switch (sub) {
-        case 0x100: return 0x8000 + index;
-        case 0x200: return 0x10000;
-        case 0x300: return 0x80000;
-        case 0x400: return 0x200000;
-        case 0x900:
-        case 0xB00: return 0x10000000;
-        case 0xA00: return 0x20000000;
-        case 0x500: return 0x1000000 + index;
-        default: {
-            static constexpr int32_t kCardButtons[] = {0x100, 0x400, 0x800, 0x1000, 0x2000, 0x4000};
-            return index < 6 ? kCardButtons[index] : -1;
-        }
+            case 0x100:
+                return 0x8000 + index;
+            case 0x200:
+                return 0x10000;
+            case 0x300:
+                return 0x80000;
+            case 0x400:
+                return 0x200000;
+            case 0x900:
+            case 0xB00:
+                return 0x10000000;
+            case 0xA00:
+                return 0x20000000;
+            case 0x500:
+                return 0x1000000 + index;
+            default: {
+                static constexpr int32_t kCardButtons[] = {0x100, 0x400, 0x800, 0x1000, 0x2000, 0x4000};
+                return index < 6 ? kCardButtons[index] : -1;
+            }
         }
     }
     switch (sub) {
-    case 0x200: return 0x20000 + index;
-    case 0x300: return 0x100000 + index;
-    case 0x400: return 0x400000 + index;
-    case 0xA00: return 0x40000000 + index;
-    case 0x500: return 0x800000 + index;
-    case 0x600: return 0x2000000 + index;
-    case 0x800: return 0x4000000 + index;
-    default: return 0x200 + index;
+        case 0x200:
+            return 0x20000 + index;
+        case 0x300:
+            return 0x100000 + index;
+        case 0x400:
+            return 0x400000 + index;
+        case 0xA00:
+            return 0x40000000 + index;
+        case 0x500:
+            return 0x800000 + index;
+        case 0x600:
+            return 0x2000000 + index;
+        case 0x800:
+            return 0x4000000 + index;
+        default:
+            return 0x200 + index;
     }
 }
 
@@ -143,42 +164,42 @@ void HUD_HoverField(int row, uint32_t code) {
     const int index = HUD_Index16(code);
     const uint32_t sub = HUD_SubCode(code);
     switch (HUD_FieldKind(code)) {
-    case HudFieldKind::Merchant:
-        HoverMerchant(row, index);
-        break;
-    case HudFieldKind::Inventory:
-        HoverInventory(row, index);
-        break;
-    case HudFieldKind::Loot:
-        gHud.hoverLoot = index;
-        break;
-    case HudFieldKind::QuestLine:
-        gHud.hoverQuest = index;
-        break;
-    case HudFieldKind::Trait:
-        gHud.hoverTrait = index;
-        break;
-    case HudFieldKind::Skill:
-        gHud.hoverSkill = index;
-        break;
-    case HudFieldKind::Attribute:
-        gHud.hoverAttribute = HUD_Index8(code);
-        break;
-    case HudFieldKind::BarSlot:
-        HoverBarSlot(row, index);
-        break;
-    case HudFieldKind::Tab:
-        gHud.hoverTab = static_cast<int32_t>(code & 0xF) + (sub == 0x100 ? 0x100 : 0);
-        break;
-    case HudFieldKind::Mode:
-        if (sub == 0x200) gHud.highlight = 0x40000 + HUD_Index8(code);
-        break;
-    case HudFieldKind::Button: {
-        int32_t h = HUD_ButtonHighlight(code);
-        if (h != -1) gHud.highlight = h;
-        break;
-    }
-    default:
-        break;
+        case HudFieldKind::Merchant:
+            HoverMerchant(row, index);
+            break;
+        case HudFieldKind::Inventory:
+            HoverInventory(row, index);
+            break;
+        case HudFieldKind::Loot:
+            gHud.hoverLoot = index;
+            break;
+        case HudFieldKind::QuestLine:
+            gHud.hoverQuest = index;
+            break;
+        case HudFieldKind::Trait:
+            gHud.hoverTrait = index;
+            break;
+        case HudFieldKind::Skill:
+            gHud.hoverSkill = index;
+            break;
+        case HudFieldKind::Attribute:
+            gHud.hoverAttribute = HUD_Index8(code);
+            break;
+        case HudFieldKind::BarSlot:
+            HoverBarSlot(row, index);
+            break;
+        case HudFieldKind::Tab:
+            gHud.hoverTab = static_cast<int32_t>(code & 0xF) + (sub == 0x100 ? 0x100 : 0);
+            break;
+        case HudFieldKind::Mode:
+            if (sub == 0x200) gHud.highlight = 0x40000 + HUD_Index8(code);
+            break;
+        case HudFieldKind::Button: {
+            int32_t h = HUD_ButtonHighlight(code);
+            if (h != -1) gHud.highlight = h;
+            break;
+        }
+        default:
+            break;
     }
 }

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kHudSkills = 57;      // skills 0..56
-constexpr int kSkillCap = 100;     // the highest level points can raise a skill to
-constexpr int kPCStatSkill = 1;    // PCSTAT kinds
+constexpr int kHudSkills = 57;   // skills 0..56
+constexpr int kSkillCap = 100;   // the highest level points can raise a skill to
+constexpr int kPCStatSkill = 1;  // PCSTAT kinds
 constexpr int kPCStatTrait = 2;
 constexpr int kShopTabs[kHudInventoryTabs] = {0, 1, 3, 4, 5, 2};  // tab of a tab field's index
 constexpr int kSubTabsWithoutScroll[] = {4, 5};
@@ -116,76 +116,79 @@ void PressMode(uint32_t code) {
 
 void PressCloseButton(int row, uint32_t sub, int index) {
     switch (sub) {
-    case 0x100:
-        HUD_ToggleInventoryTab(index);
-        break;
-    case 0x200:
-        TalkWindow_LeaveShop(row);
-        break;
-    case 0x300:
-        TalkWindow_End(row);
-        break;
-    case 0x400:
-        gHud.lootRow = -1;
-        break;
-    case 0x900:
-        gHud.questPopup = 0;
-        break;
-    case 0xB00:
-        if (gHud.traitSelected != -1) {
-            PC_SetTrait(&gPCData[row], gHud.traitSelected);
-            NetMsg_PCSTAT(row, kPCStatTrait, gHud.traitSelected);
-            gHud.traitChoiceOpen = 0;
-        }
-        break;
-    case 0x500:
-        if (index == 0 && HUD_Trading(row) && gHud.qtySlot != -1) {
-            NetMsg_NPCBUYSELL(row, HUD_Partner(row), 1, gHud.qtySlot, gHud.qtyValue);
-            HUD_PlayTrade();
-        }
-        gHud.qtySlot = -1;
-        break;
-    default:
-        HUD_OpenCard(index);
-        break;
+        case 0x100:
+            HUD_ToggleInventoryTab(index);
+            break;
+        case 0x200:
+            TalkWindow_LeaveShop(row);
+            break;
+        case 0x300:
+            TalkWindow_End(row);
+            break;
+        case 0x400:
+            gHud.lootRow = -1;
+            break;
+        case 0x900:
+            gHud.questPopup = 0;
+            break;
+        case 0xB00:
+            if (gHud.traitSelected != -1) {
+                PC_SetTrait(&gPCData[row], gHud.traitSelected);
+                NetMsg_PCSTAT(row, kPCStatTrait, gHud.traitSelected);
+                gHud.traitChoiceOpen = 0;
+            }
+            break;
+        case 0x500:
+            if (index == 0 && HUD_Trading(row) && gHud.qtySlot != -1) {
+                NetMsg_NPCBUYSELL(row, HUD_Partner(row), 1, gHud.qtySlot, gHud.qtyValue);
+                HUD_PlayTrade();
+            }
+            gHud.qtySlot = -1;
+            break;
+        default:
+            HUD_OpenCard(index);
+            break;
     }
 }
 
 void PressStepButton(int row, uint32_t sub, int index) {
     const int step = index == 0 ? -1 : 1;
     switch (sub) {
-    case 0x200:
-        if (index < 2) gHud.merchantScroll = Step(gHud.merchantScroll, step, 0, HUD_MerchantLength(row));
-        break;
-    case 0x300:
-        if (index < 2 && HUD_Talking(row)) TalkWindow_Scroll(row, HUD_Partner(row), step);
-        break;
-    case 0x400:
-        if (index == 2) {
-            if (gPCBusy[row] == 0 && gHud.lootRow != -1 && HUD_LootLength(gHud.lootRow) > 0)
-                NetMsg_REQLOOT(row, gHud.lootRow, -1);
-        } else if (index < 2) {
-            gHud.lootScroll = Step(gHud.lootScroll, step, 0, HUD_LootLength(gHud.lootRow));
-        }
-        break;
-    case 0x500:
-        if (index < 2) gHud.qtyValue = Step(gHud.qtyValue, step, 1, gHud.qtyMax);
-        break;
-    case 0x600:
-        if (index == 0) GameMap_ZoomOut();
-        else if (index == 1) GameMap_ZoomIn();
-        else if (index == 2) gReqAutomap = 1;
-        break;
-    case 0x800:
-        if (index < 2) gHud.questScroll = Step(gHud.questScroll, step, 0, gHud.questLength);
-        break;
-    default:
-        if (index < 2) {
-            gHud.cardScroll = Step(gHud.cardScroll, 2 * step, 0, kHudCardScrollMax);
-            for (int subTab : kSubTabsWithoutScroll)
-                if (gHud.cardSubTab == subTab) gHud.cardScroll = 0;
-        }
-        break;
+        case 0x200:
+            if (index < 2) gHud.merchantScroll = Step(gHud.merchantScroll, step, 0, HUD_MerchantLength(row));
+            break;
+        case 0x300:
+            if (index < 2 && HUD_Talking(row)) TalkWindow_Scroll(row, HUD_Partner(row), step);
+            break;
+        case 0x400:
+            if (index == 2) {
+                if (gPCBusy[row] == 0 && gHud.lootRow != -1 && HUD_LootLength(gHud.lootRow) > 0)
+                    NetMsg_REQLOOT(row, gHud.lootRow, -1);
+            } else if (index < 2) {
+                gHud.lootScroll = Step(gHud.lootScroll, step, 0, HUD_LootLength(gHud.lootRow));
+            }
+            break;
+        case 0x500:
+            if (index < 2) gHud.qtyValue = Step(gHud.qtyValue, step, 1, gHud.qtyMax);
+            break;
+        case 0x600:
+            if (index == 0)
+                GameMap_ZoomOut();
+            else if (index == 1)
+                GameMap_ZoomIn();
+            else if (index == 2)
+                gReqAutomap = 1;
+            break;
+        case 0x800:
+            if (index < 2) gHud.questScroll = Step(gHud.questScroll, step, 0, gHud.questLength);
+            break;
+        default:
+            if (index < 2) {
+                gHud.cardScroll = Step(gHud.cardScroll, 2 * step, 0, kHudCardScrollMax);
+                for (int subTab : kSubTabsWithoutScroll)
+                    if (gHud.cardSubTab == subTab) gHud.cardScroll = 0;
+            }
+            break;
     }
 }
 
@@ -244,60 +247,64 @@ void HUD_PressField(int row, uint32_t code) {
     const int index = HUD_Index16(code);
     const uint32_t sub = HUD_SubCode(code);
     switch (HUD_FieldKind(code)) {
-    case HudFieldKind::Passive:
-        if (sub == 0xD00 && gNetState.running) gHud.chatRequest = 1;
-        break;
-    case HudFieldKind::Merchant:
-        PressMerchant(row, index);
-        break;
-    case HudFieldKind::Inventory:
-        PressInventory(row, index);
-        break;
-    case HudFieldKind::Loot:
-        if (gPCBusy[row] == 0 && gHud.lootRow != -1 && index < HUD_LootLength(gHud.lootRow))
-            NetMsg_REQLOOT(row, gHud.lootRow, index);
-        break;
-    case HudFieldKind::BarSource:
-        if (HUD_Carried() == -1 && gHud.shopMode == SHOPMODE_NONE && index < kInventorySlots &&
-            gPCData[row].inventory[index].itemId != 0)
-            HUD_BarPick() = index;
-        break;
-    case HudFieldKind::QuestLine:
-        gHud.questSelection = index;
-        break;
-    case HudFieldKind::BarSlot:
-        PressBarSlot(row, index);
-        break;
-    case HudFieldKind::Tab: {
-        int tab = static_cast<int>(code & 0xF);
-        if (sub == 0x100) {
-            if (tab < kHudInventoryTabs) HUD_ToggleInventoryTab(kShopTabs[tab]);
-        } else {
-            HUD_OpenCard(tab);
+        case HudFieldKind::Passive:
+            if (sub == 0xD00 && gNetState.running) gHud.chatRequest = 1;
+            break;
+        case HudFieldKind::Merchant:
+            PressMerchant(row, index);
+            break;
+        case HudFieldKind::Inventory:
+            PressInventory(row, index);
+            break;
+        case HudFieldKind::Loot:
+            if (gPCBusy[row] == 0 && gHud.lootRow != -1 && index < HUD_LootLength(gHud.lootRow))
+                NetMsg_REQLOOT(row, gHud.lootRow, index);
+            break;
+        case HudFieldKind::BarSource:
+            if (HUD_Carried() == -1 && gHud.shopMode == SHOPMODE_NONE && index < kInventorySlots &&
+                gPCData[row].inventory[index].itemId != 0)
+                HUD_BarPick() = index;
+            break;
+        case HudFieldKind::QuestLine:
+            gHud.questSelection = index;
+            break;
+        case HudFieldKind::BarSlot:
+            PressBarSlot(row, index);
+            break;
+        case HudFieldKind::Tab: {
+            int tab = static_cast<int>(code & 0xF);
+            if (sub == 0x100) {
+                if (tab < kHudInventoryTabs) HUD_ToggleInventoryTab(kShopTabs[tab]);
+            } else {
+                HUD_OpenCard(tab);
+            }
+            break;
         }
-        break;
-    }
-    case HudFieldKind::Mode:
-        PressMode(code);
-        break;
-    case HudFieldKind::Button:
-        if (code & kHudButtonClose) PressCloseButton(row, sub, HUD_Index8(code));
-        else PressStepButton(row, sub, HUD_Index8(code));
-        break;
-    case HudFieldKind::Skill:
-        PressSkill(row, index);
-        break;
-    case HudFieldKind::Attribute:
-        PressAttribute(row, code);
-        break;
-    case HudFieldKind::Trait:
-        if (gHud.traitChoiceOpen) gHud.traitSelected = index;
-        break;
-    case HudFieldKind::TalkChoice:
-        if (gPCTalkChoice[row].active) TalkWindow_SelectChoice(row, index);
-        else if (HUD_Talking(row)) TalkWindow_SelectKeyword(row, HUD_Partner(row), index);
-        break;
-    case HudFieldKind::None:
-        break;
+        case HudFieldKind::Mode:
+            PressMode(code);
+            break;
+        case HudFieldKind::Button:
+            if (code & kHudButtonClose)
+                PressCloseButton(row, sub, HUD_Index8(code));
+            else
+                PressStepButton(row, sub, HUD_Index8(code));
+            break;
+        case HudFieldKind::Skill:
+            PressSkill(row, index);
+            break;
+        case HudFieldKind::Attribute:
+            PressAttribute(row, code);
+            break;
+        case HudFieldKind::Trait:
+            if (gHud.traitChoiceOpen) gHud.traitSelected = index;
+            break;
+        case HudFieldKind::TalkChoice:
+            if (gPCTalkChoice[row].active)
+                TalkWindow_SelectChoice(row, index);
+            else if (HUD_Talking(row))
+                TalkWindow_SelectKeyword(row, HUD_Partner(row), index);
+            break;
+        case HudFieldKind::None:
+            break;
     }
 }

@@ -12,10 +12,10 @@
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
+#include "shell/control_pc.h"
 #include "shell/level_frame_local.h"
 #include "shell/level_services.h"
 #include "shell/stay.h"
-#include "shell/control_pc.h"
 #include "shell/talk_window.h"
 
 HudState gHud;
@@ -37,13 +37,13 @@ HudFieldKind HUD_FieldKind(uint32_t code) {
         HudFieldKind kind;
     };
     static constexpr Row kTable[] = {
-        {HUDFIELD_PASSIVE, HudFieldKind::Passive},       {HUDFIELD_MERCHANT, HudFieldKind::Merchant},
-        {HUDFIELD_INVENTORY, HudFieldKind::Inventory},   {HUDFIELD_LOOT, HudFieldKind::Loot},
-        {HUDFIELD_BARSOURCE, HudFieldKind::BarSource},   {HUDFIELD_QUESTLINE, HudFieldKind::QuestLine},
-        {HUDFIELD_BARSLOT, HudFieldKind::BarSlot},       {HUDFIELD_TAB, HudFieldKind::Tab},
-        {HUDFIELD_MODE, HudFieldKind::Mode},             {HUDFIELD_BUTTON, HudFieldKind::Button},
-        {HUDFIELD_SKILL, HudFieldKind::Skill},           {HUDFIELD_ATTRIBUTE, HudFieldKind::Attribute},
-        {HUDFIELD_TRAIT, HudFieldKind::Trait},           {HUDFIELD_TALKCHOICE, HudFieldKind::TalkChoice},
+        {HUDFIELD_PASSIVE, HudFieldKind::Passive},     {HUDFIELD_MERCHANT, HudFieldKind::Merchant},
+        {HUDFIELD_INVENTORY, HudFieldKind::Inventory}, {HUDFIELD_LOOT, HudFieldKind::Loot},
+        {HUDFIELD_BARSOURCE, HudFieldKind::BarSource}, {HUDFIELD_QUESTLINE, HudFieldKind::QuestLine},
+        {HUDFIELD_BARSLOT, HudFieldKind::BarSlot},     {HUDFIELD_TAB, HudFieldKind::Tab},
+        {HUDFIELD_MODE, HudFieldKind::Mode},           {HUDFIELD_BUTTON, HudFieldKind::Button},
+        {HUDFIELD_SKILL, HudFieldKind::Skill},         {HUDFIELD_ATTRIBUTE, HudFieldKind::Attribute},
+        {HUDFIELD_TRAIT, HudFieldKind::Trait},         {HUDFIELD_TALKCHOICE, HudFieldKind::TalkChoice},
     };
     for (const Row& r : kTable)
         if (code & r.bit) return r.kind;
@@ -59,8 +59,10 @@ void HUD_ClearCarry() {
 
 void HUD_ClosePages() {
     for (int i = 0; i < gHudOpenCardCount && i < kHudCardTypes; ++i) {
-        if (gHud.openCards[i] == HUDCARD_CHARACTER) UI_CloseCharacterPage();
-        else if (gHud.openCards[i] == HUDCARD_QUESTLOG) UI_CloseQuestPage();
+        if (gHud.openCards[i] == HUDCARD_CHARACTER)
+            UI_CloseCharacterPage();
+        else if (gHud.openCards[i] == HUDCARD_QUESTLOG)
+            UI_CloseQuestPage();
     }
     gHudOpenCardCount = 0;
 }
@@ -115,9 +117,12 @@ void HUD_DropCarriedItem(int row, int target) {
         }
     } else if (EquipSlot(carried)) {
         int e = PCInv_EquipTarget(pc, target, -1);
-        if (e == carried) PCInv_EquipItem(row, e, target);
-        else if (e == target) PCInv_EquipItem(row, carried, target);
-        else error = true;
+        if (e == carried)
+            PCInv_EquipItem(row, e, target);
+        else if (e == target)
+            PCInv_EquipItem(row, carried, target);
+        else
+            error = true;
     } else {
         ItemInstance held = pc.inventory[carried];
         pc.inventory[carried] = pc.inventory[target];

@@ -7,10 +7,10 @@
 
 #include "render/mouse_fields.h"  // gHudDragState: the carried slot and the bar pick
 
-constexpr int kHudCardTypes = 6;    // 0 character, 1 spellbook, 2 class skills, 3 quest log, 4 automap, 5 game menu
+constexpr int kHudCardTypes = 6;  // 0 character, 1 spellbook, 2 class skills, 3 quest log, 4 automap, 5 game menu
 constexpr int kHudInventoryTabs = 6;
 constexpr int kHudAttributes = 6;
-constexpr int kHudBarSlots = 12;    // the action-bar row the HUD shows
+constexpr int kHudBarSlots = 12;  // the action-bar row the HUD shows
 constexpr int kHudCardScrollMax = 8;
 constexpr int32_t kHudUsedSlotMs = 100;
 
@@ -101,10 +101,10 @@ struct HudState {
     int32_t charSelection;
     int32_t charHasPoints;
     int32_t attrPending[kHudAttributes];
-    int32_t pointerForced;      // 1 while the open pages force the free pointer
-    int32_t objectActionMade;   // an object action was made this frame
+    int32_t pointerForced;     // 1 while the open pages force the free pointer
+    int32_t objectActionMade;  // an object action was made this frame
     int32_t chatRequest;
-    int32_t frameRequest;       // the third per-frame request word
+    int32_t frameRequest;  // the third per-frame request word
     int32_t automapRequest;
     int32_t openCards[kHudCardTypes];
 };

@@ -56,9 +56,9 @@ constexpr int kShopPointerPage = 15;
 constexpr int kRepairPointerArea = 162;
 constexpr int kIdentifyPointerArea = 163;
 constexpr int kClassSpellItem = 23;
-constexpr int kSpellNeedsFoe = 142;      // used only on a creature outside the party
-constexpr int kSpellCombatOnly = 145;    // an unusable instance of it works only in combat
-constexpr int kFloatNeedsFoe = 2;        // system strings of the refusals
+constexpr int kSpellNeedsFoe = 142;    // used only on a creature outside the party
+constexpr int kSpellCombatOnly = 145;  // an unusable instance of it works only in combat
+constexpr int kFloatNeedsFoe = 2;      // system strings of the refusals
 constexpr int kFloatCombatOnly = 1;
 constexpr float kCentreViewPitch = 60.0f;
 constexpr float kLootReach = 4096.0f;
@@ -106,7 +106,8 @@ void DrawHudAndPages(int row) {
             field = TalkWindow_Draw(row, HUD_Partner(row), field);
         } else if (HUD_Trading(row)) {
             field = UI_DrawShopPage(row, HUD_Partner(row), field);
-            if (gHud.qtySlot != -1) field = UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, field);
+            if (gHud.qtySlot != -1)
+                field = UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, field);
         }
     }
     field = UI_DrawInventoryPage(row, field);
@@ -117,8 +118,10 @@ void DrawHudAndPages(int row) {
             gHud.lootRow = -1;
     }
     field = UI_DrawCards(row, field);
-    if (gHud.traitChoiceOpen) field = UI_DrawTraitChoice(row, field);
-    else if (gHud.questPopup) field = UI_DrawQuestPopup(field, gHud.questPopup);
+    if (gHud.traitChoiceOpen)
+        field = UI_DrawTraitChoice(row, field);
+    else if (gHud.questPopup)
+        field = UI_DrawQuestPopup(field, gHud.questPopup);
     DialogWindows_Update();
     MouseOverLabel_Draw(row);
 }
@@ -352,8 +355,10 @@ void HUD_TakeRequests(int row) {
         int32_t* word;
         int card;
     };
-    const CardRequest cards[] = {{&gReqEquipPage, HUDCARD_CHARACTER}, {&gReqMagicDisplay, HUDCARD_SPELLBOOK},
-                                 {&gReqStatsPage, HUDCARD_SKILLS},    {&gReqQuestLog, HUDCARD_QUESTLOG},
+    const CardRequest cards[] = {{&gReqEquipPage, HUDCARD_CHARACTER},
+                                 {&gReqMagicDisplay, HUDCARD_SPELLBOOK},
+                                 {&gReqStatsPage, HUDCARD_SKILLS},
+                                 {&gReqQuestLog, HUDCARD_QUESTLOG},
                                  {&gReqAutomap, HUDCARD_AUTOMAP}};
     for (const CardRequest& r : cards)
         if (*r.word) {
@@ -370,9 +375,12 @@ void HUD_TakeRequests(int row) {
     }
     if (gReqGameMenu) {
         gReqGameMenu = 0;
-        if (gHud.lootRow != -1) gHud.lootRow = -1;
-        else if (HUD_Trading(row)) TalkWindow_LeaveShop(row);
-        else if (HUD_Talking(row)) TalkWindow_End(row);
+        if (gHud.lootRow != -1)
+            gHud.lootRow = -1;
+        else if (HUD_Trading(row))
+            TalkWindow_LeaveShop(row);
+        else if (HUD_Talking(row))
+            TalkWindow_End(row);
         else if (gHudOpenCardCount > 0 || gHud.openTabCount > 0) {
             HUD_ClosePages();
             gHud.openTabCount = 0;

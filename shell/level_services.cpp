@@ -1,8 +1,8 @@
 #include "shell/level_services.h"
 
 #include <cstdio>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
@@ -59,7 +59,7 @@ constexpr uint8_t kNoFoe = 0xFF;
 
 // The frame pieces in loading order: corners and bars clockwise from the upper left.
 constexpr const char* kFramePieceFiles[kFramePieces] = {
-    "INTERFACE/TEXTULCORNER.BMP", "INTERFACE/TEXTTOPBAR.BMP",  "INTERFACE/TEXTURCORNER.BMP",
+    "INTERFACE/TEXTULCORNER.BMP", "INTERFACE/TEXTTOPBAR.BMP",   "INTERFACE/TEXTURCORNER.BMP",
     "INTERFACE/TEXTRIGHTBAR.BMP", "INTERFACE/TEXTBRCORNER.BMP", "INTERFACE/TEXTLEFTBAR.BMP",
     "INTERFACE/TEXTBLCORNER.BMP", "INTERFACE/TEXTBOTBAR.BMP",
 };
@@ -215,8 +215,10 @@ void PCConv_ScrollBy(int row, int step) {
     if (!PartyRow(row)) return;
     TalkChoiceState& c = gPCTalkChoice[row];
     int choice = c.choice + step;
-    if (choice < 0) choice = 0;
-    else if (choice > c.choiceCount - 1) choice = c.choiceCount - 1;
+    if (choice < 0)
+        choice = 0;
+    else if (choice > c.choiceCount - 1)
+        choice = c.choiceCount - 1;
     c.choice = static_cast<int16_t>(choice);
 }
 
@@ -224,8 +226,10 @@ void TalkState_ScrollBy(int row, int step) {
     if (!PartyRow(row)) return;
     TalkState& t = gPCTalkState[row];
     int selection = t.selection + step;
-    if (selection < 0) selection = 0;
-    else if (selection > gReplyWordTotal - 1) selection = gReplyWordTotal - 1;
+    if (selection < 0)
+        selection = 0;
+    else if (selection > gReplyWordTotal - 1)
+        selection = gReplyWordTotal - 1;
     t.selection = selection;
 }
 
@@ -246,9 +250,9 @@ int Input_ReadMenuCommand() {
         int code;
     };
     static constexpr Test kKeyTests[] = {
-        {MOVE_JUMP, MENUCMD_JUMP},           {MOVE_FORWARD, MENUCMD_UP},        {MOVE_BACK, MENUCMD_DOWN},
-        {MOVE_LEFT, MENUCMD_LEFT},           {MOVE_RIGHT, MENUCMD_RIGHT},       {MOVE_TURNLEFT, MENUCMD_TURNLEFT},
-        {MOVE_TURNRIGHT, MENUCMD_TURNRIGHT}, {MOVE_LOOKUP, MENUCMD_LOOKUP},     {MOVE_LOOKDOWN, MENUCMD_LOOKDOWN},
+        {MOVE_JUMP, MENUCMD_JUMP},           {MOVE_FORWARD, MENUCMD_UP},    {MOVE_BACK, MENUCMD_DOWN},
+        {MOVE_LEFT, MENUCMD_LEFT},           {MOVE_RIGHT, MENUCMD_RIGHT},   {MOVE_TURNLEFT, MENUCMD_TURNLEFT},
+        {MOVE_TURNRIGHT, MENUCMD_TURNRIGHT}, {MOVE_LOOKUP, MENUCMD_LOOKUP}, {MOVE_LOOKDOWN, MENUCMD_LOOKDOWN},
     };
     int code = MENUCMD_NONE;
     for (const Test& t : kKeyTests)

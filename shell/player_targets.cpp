@@ -25,12 +25,23 @@ void Player_CycleTarget(int row) { ServiceCall_Note("Player_CycleTarget(%d)", ro
 float NPC_TalkRange(int row) {
     if (row < 0 || row >= MAX_MONSTER) return 4096.0f;
     switch (Monster[row].monsterNumber) {
-    case 55: case 90: case 96:
-        return 8192.0f;
-    case 59: case 101: case 102: case 103: case 121: case 122: case 132: case 134: case 137: case 147:
-        return 20480.0f;
-    default:
-        return 4096.0f;
+        case 55:
+        case 90:
+        case 96:
+            return 8192.0f;
+        case 59:
+        case 101:
+        case 102:
+        case 103:
+        case 121:
+        case 122:
+        case 132:
+        case 134:
+        case 137:
+        case 147:
+            return 20480.0f;
+        default:
+            return 4096.0f;
     }
 }
 

@@ -123,23 +123,23 @@ void MouseOverLabel_Draw(int row) {
     if (gCombatMode == 0 || gMouseOverTag == 0) return;
     const int32_t tag = gMouseOverTag;
     switch (ObjTag_Class(tag)) {
-    case OBJCLASS_MONSTER: {
-        int creature = ObjTag_ToRow(tag);
-        if (creature >= 0 && Monster[creature].inUse) CreatureLabel(creature);
-        return;
-    }
-    case OBJCLASS_ITEM: {
-        int index = ObjTag_ToWorldIndex(tag);
-        if (index >= 0 && gTerrObj[index]) ItemLabel(index, row);
-        return;
-    }
-    case OBJCLASS_PROP: {
-        int index = ObjTag_ToWorldIndex(tag);
-        if (index >= 0 && gTerrObj[index]) PropLabel(tag, index, row);
-        return;
-    }
-    default:
-        return;
+        case OBJCLASS_MONSTER: {
+            int creature = ObjTag_ToRow(tag);
+            if (creature >= 0 && Monster[creature].inUse) CreatureLabel(creature);
+            return;
+        }
+        case OBJCLASS_ITEM: {
+            int index = ObjTag_ToWorldIndex(tag);
+            if (index >= 0 && gTerrObj[index]) ItemLabel(index, row);
+            return;
+        }
+        case OBJCLASS_PROP: {
+            int index = ObjTag_ToWorldIndex(tag);
+            if (index >= 0 && gTerrObj[index]) PropLabel(tag, index, row);
+            return;
+        }
+        default:
+            return;
     }
 }
 

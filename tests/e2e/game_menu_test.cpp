@@ -19,12 +19,11 @@ TEST(GameMenu, KeyOpensTheMenuAndItsLeaveChoiceReturnsToTheMainMenu) {
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_MAIN", "ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ",
-                                "LOAD SEGMENT: 0 DONE!", "GAME MENU: OPEN (PC 0)", "GAME MENU: LEAVE THE WORLD",
-                                "*RETURN TO TOWN* (gPartyN=1)", "*RETURN TO TOWN* PLAYER LEAVING...",
-                                "RETURN TO TOWN: PLOC_TOWN", "RETURN TO TOWN: PARTY RETURNED",
-                                "RETURN TO TOWN: SPOKE UNLOADED", "RETURN TO TOWN: MODELS UNLOADED",
-                                "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
-                                "PlayTheGame::Process Loop Exit", "End of VORNAK (Status = 0)"}))
+    EXPECT_TRUE(run.hasInOrder(
+        {"PlayTheGame::GS_MAIN", "ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ", "LOAD SEGMENT: 0 DONE!",
+         "GAME MENU: OPEN (PC 0)", "GAME MENU: LEAVE THE WORLD", "*RETURN TO TOWN* (gPartyN=1)",
+         "*RETURN TO TOWN* PLAYER LEAVING...", "RETURN TO TOWN: PLOC_TOWN", "RETURN TO TOWN: PARTY RETURNED",
+         "RETURN TO TOWN: SPOKE UNLOADED", "RETURN TO TOWN: MODELS UNLOADED", "RETURN TO TOWN: CLEANUP DONE",
+         "PlayTheGame::GS_MAIN", "PlayTheGame::Process Loop Exit", "End of VORNAK (Status = 0)"}))
         << run.logText();
 }

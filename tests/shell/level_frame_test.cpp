@@ -13,11 +13,11 @@
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/mouse_fields.h"
-#include "script/npc_dialog_rec.h"
-#include "objects/gobj.h"
 #include "screens/hud_pages.h"
+#include "script/npc_dialog_rec.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
 #include "shell/hud_state.h"
@@ -74,16 +74,24 @@ TEST(HudFieldCodes, KindBitsChooseTheHandlerInTableOrder) {
         HudFieldKind kind;
     };
     const Case cases[] = {
-        {0x8000D00, HudFieldKind::Passive},      {0x20005, HudFieldKind::Merchant},
-        {0x10000 | 404, HudFieldKind::Inventory}, {0x10000003, HudFieldKind::Loot},
-        {0x200000 | 17, HudFieldKind::BarSource}, {0x80000002u, HudFieldKind::QuestLine},
-        {0x100000 | 11, HudFieldKind::BarSlot},   {0x2000103, HudFieldKind::Tab},
-        {0x40200, HudFieldKind::Mode},            {0x408300, HudFieldKind::Button},
-        {0x800000 | 56, HudFieldKind::Skill},     {0x80105, HudFieldKind::Attribute},
-        {0x1000000 | 7, HudFieldKind::Trait},     {0x40000001, HudFieldKind::TalkChoice},
+        {0x8000D00, HudFieldKind::Passive},
+        {0x20005, HudFieldKind::Merchant},
+        {0x10000 | 404, HudFieldKind::Inventory},
+        {0x10000003, HudFieldKind::Loot},
+        {0x200000 | 17, HudFieldKind::BarSource},
+        {0x80000002u, HudFieldKind::QuestLine},
+        {0x100000 | 11, HudFieldKind::BarSlot},
+        {0x2000103, HudFieldKind::Tab},
+        {0x40200, HudFieldKind::Mode},
+        {0x408300, HudFieldKind::Button},
+        {0x800000 | 56, HudFieldKind::Skill},
+        {0x80105, HudFieldKind::Attribute},
+        {0x1000000 | 7, HudFieldKind::Trait},
+        {0x40000001, HudFieldKind::TalkChoice},
         {0x0, HudFieldKind::None},
         // Two kind bits: the earlier row of the table wins.
-        {0x20000 | 0x10000, HudFieldKind::Merchant}, {0x400000 | 0x800000, HudFieldKind::Button},
+        {0x20000 | 0x10000, HudFieldKind::Merchant},
+        {0x400000 | 0x800000, HudFieldKind::Button},
         {0x8000000 | 0x20000, HudFieldKind::Passive},
     };
     for (const Case& c : cases) EXPECT_EQ(HUD_FieldKind(c.code), c.kind) << std::hex << c.code;

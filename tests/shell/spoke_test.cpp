@@ -19,12 +19,12 @@
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
-#include "shell/level_services.h"
 #include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/game_paths.h"
+#include "shell/level_services.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -108,8 +108,8 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
     DebugLog_Clear();
     LoadCardAssets();
     std::string error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp", kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)),
-                                    &error));
+    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp",
+                                    kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)), &error));
     VX5150_LoadGUI(38, "page38.bmp");
     QRTZ_ReleaseCardAssets();
     std::vector<std::string> log = LogLines();
