@@ -5,8 +5,12 @@
 #include "platform/input/input.h"
 #include "platform/sys/files.h"
 #include "render/screen.h"
-#include "shell/input_devices.h"
 #include "shell/service_calls.h"
+#include "shell/input_devices.h"
+
+
+
+
 
 // Until the GUI pages are built, a page holds only its picture (when the file exists).
 GUIPageEntry gGUIPages[kGUIPages];
