@@ -73,19 +73,20 @@ void HUD_OpenCard(int type) {
     for (int i = 0; i < gHudOpenCardCount && i < kHudCardTypes; ++i) wasOpen |= gHud.openCards[i] == type;
     HUD_ClosePages();
     if (wasOpen) return;
+    const int row = gControlPC;
+    const bool partyRow = row >= 0 && row < kLevelPartyRows;
+    // A card ends a talk or a trade; the talk's end closes the pages, so it goes first.
+    if (partyRow && (gPCActionMode[row] == ACTMODE_TRADING || gPCActionMode[row] == ACTMODE_TALKING))
+        TalkWindow_End(row);
     gHudOpenCardCount = 1;
     gHud.openCards[0] = type;
-    int row = gControlPC;
     if (type == HUDCARD_GAMEMENU) gStayPendingScreen = kScreenSaveLoad;
     if (type == HUDCARD_QUESTLOG) UI_RebuildQuestPopup();
     if (type == HUDCARD_CHARACTER) {
         gHud.charSelection = -1;
         for (int32_t& step : gHud.attrPending) step = 0;
-        gHud.charHasPoints = row >= 0 && row < kPartySize && gPCData[row].attributePoints > 0 ? 1 : 0;
+        gHud.charHasPoints = partyRow && gPCData[row].attributePoints > 0 ? 1 : 0;
     }
-    if (row >= 0 && row < kLevelPartyRows &&
-        (gPCActionMode[row] == ACTMODE_TRADING || gPCActionMode[row] == ACTMODE_TALKING))
-        TalkWindow_End(row);
 }
 
 void HUD_ToggleInventoryTab(int tab) {

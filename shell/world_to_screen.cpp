@@ -53,7 +53,7 @@ float PCReach(int row) {
 
 void CreatureLabel(int creature) {
     const MonsterData& m = Monster[creature];
-    if ((m.flags & kHiddenLabel) || m.bodyState > kLabelStateLimit || m.actionState > kLabelStateLimit) return;
+    if ((m.flags & kHiddenLabel) || m.bodyState > kLabelStateLimit) return;
     if (m.npcNumber == kNpcPropLabel) {
         LOADPROP(kNpcLabelProp);
         Tooltip_Text(kNpcLabelProp, kTooltipX, kTooltipY);

@@ -12,6 +12,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_regen.h"
 #include "characters/pc_stats.h"
+#include "characters/script_character_services.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/neighbour_services.h"
@@ -61,6 +62,7 @@ TEST_F(Equipment, EquippingSwapsAndMarksTheWornItem) {
     EXPECT_EQ(pc.inventory[131].itemId, kLongsword);
     EXPECT_TRUE(pc.inventory[131].flags & INST_EQUIPPED);
     EXPECT_EQ(pc.inventory[0].itemId, 0);
+    EXPECT_EQ(pc.weaponSlots[0], 131) << "the weapon-slot table follows";
     PCInv_EquipItem(0, 131, 0);  // taken off into the empty slot
     EXPECT_EQ(pc.inventory[0].itemId, kLongsword);
     EXPECT_FALSE(pc.inventory[0].flags & INST_EQUIPPED);
@@ -107,6 +109,15 @@ TEST_F(Equipment, UsableItemsByClassOrUseRule) {
     EXPECT_EQ(Item_IsUsable(kLongsword), 0);
     EXPECT_EQ(Item_IsUsable(0), 0);
     EXPECT_EQ(Item_IsUsable(9999), 0);
+}
+
+TEST_F(Equipment, TraitTestNeedsALivingMember) {
+    PC_SetTrait(&pc, 3);
+    EXPECT_EQ(PC_TestTraitAlive(0, 3), 1);
+    EXPECT_EQ(PC_TestTraitAlive(0, 4), 0);
+    Monster[0].lifeState = LIFE_DEAD;
+    EXPECT_EQ(PC_TestTraitAlive(0, 3), 0);
+    EXPECT_EQ(PC_TestTraitAlive(8, 3), 0);
 }
 
 TEST_F(Equipment, SwapSlotsExchangesTheRecordsWhole) {

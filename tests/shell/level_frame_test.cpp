@@ -216,6 +216,15 @@ TEST_F(LevelFrame, CardsToggleAndOnlyOneIsOpen) {
     EXPECT_EQ(gHudOpenCardCount, 0);
 }
 
+TEST_F(LevelFrame, OpeningACardWhileTradingEndsTheTradeAndKeepsTheCard) {
+    Trade();
+    gReqStatsPage = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
+    EXPECT_EQ(gHudOpenCardCount, 1);
+    EXPECT_EQ(gHud.openCards[0], HUDCARD_SKILLS);
+}
+
 TEST_F(LevelFrame, HotKeyZeroUsesBarSlotNineAndAMovedItemEmptiesTheSlot) {
     Put(7, kGreaterHeal);
     ActionBar_Set(&pc, 9, 7);
