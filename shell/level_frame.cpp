@@ -3,6 +3,7 @@
 #include "shell/level_frame.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
@@ -147,6 +148,15 @@ void ResetHoverWords() {
 }
 
 bool RightPressOrHold() { return (gMouseFlags & 0x2) || (gMouseFlags & 0x8); }
+bool RightHeld() { return (gMouseFlags & 0x8) != 0; }
+
+// The key bound to the blocking command is held.
+bool BlockKeyHeld() {
+    static constexpr char kBlockCommand[] = "+blockbutton";
+    for (const KeyBinding* node = gBindingList; node; node = node->next)
+        if (node->down && std::strncmp(node->text, kBlockCommand, sizeof kBlockCommand - 1) == 0) return true;
+    return false;
+}
 
 // A click on the world with the free pointer on a tagged thing; true when it was handled
 // (no attack follows).
@@ -191,7 +201,7 @@ void WorldClick(int row) {
         if (!gHud.objectActionMade) Player_ActionAttack(row);
         return;
     }
-    bool ask = (gCombatMode == 0 || gBlockingOn) && RightPressOrHold();
+    bool ask = ((gCombatMode == 0 || gBlockingOn) && RightPressOrHold()) || (gCombatMode == 1 && BlockKeyHeld());
     if (ask && !HUD_Carrying()) Player_RequestBlock(row);
     gMouseFlags &= ~0x2;
 }
@@ -425,7 +435,7 @@ void Level_Frame() {
     ResetHoverWords();
     gHud.objectActionMade = 0;
     // 8. Blocking ends when its button is let go.
-    if (gMoveFrozen && (gBlockTarget == -1 || !(gMouseFlags & 0x8))) {
+    if (gMoveFrozen && (gBlockTarget == -1 || !(RightHeld() || BlockKeyHeld()))) {
         StopMonsterBlocking(row);
         gBlockTarget = 0;
     }

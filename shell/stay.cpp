@@ -547,6 +547,7 @@ void Party_StageMember(int row, int pick) {
     if (row < 0 || row >= kPartyRows || pick < 0 || pick >= kMaxPartyRows) return;
     gPickRow[pick] = row;
     gPickRosterSlot[pick] = 1;
+    PCRecord_ClearTimedStatuses(row);
     std::memcpy(&gPickRecords[pick], &gPCData[row], sizeof(PCRecord));
     PC_CopyPortrait(pick, row);
 }

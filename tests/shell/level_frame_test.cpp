@@ -24,11 +24,13 @@
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
 #include "shell/player_input.h"
+#include "shell/player_move.h"
 #include "shell/player_targets.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "shell/world_to_screen.h"
+#include "tests/support/input_feed.h"
 
 namespace {
 
@@ -309,6 +311,24 @@ TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
     gActionButton = 3;
     Level_Frame();
     EXPECT_EQ(ServiceCall_Count("Player_ActionAttack(0)"), 1) << "nothing under the pointer: an attack";
+}
+
+TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    InitBindings();
+    ConLex_Process("bind K_LSHIFT +blockbutton");
+    vxtest::FeedKey(42, true);
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("Player_RequestBlock(0)"), 1);
+    gMoveFrozen = 1;
+    gBlockTarget = 5;
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking"), 0) << "held: blocking goes on";
+    vxtest::FeedKey(42, false);
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking(0)"), 1);
+    EXPECT_EQ(gBlockTarget, 0);
+    gMoveFrozen = 0;
 }
 
 TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
