@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "characters/item_def.h"
 #include "characters/item_instance.h"
@@ -18,6 +19,7 @@
 #include "shell/level_services.h"
 #include "shell/player_input.h"
 #include "shell/spoke.h"
+#include "tools/kit/pc_display_art.h"
 
 namespace {
 
@@ -188,6 +190,16 @@ TEST(LevelServices, CombatFlagCountsOnlyEngagedMonsters) {
     Monster[0].bodyTimer = 300;
     Level_UpdateCombatFlag();
     EXPECT_EQ(gCombatFlag, 0) << "party rows never count";
+}
+
+TEST(PCDisplay, LoadsEveryPictureOfTheKitAndFreesThem) {
+    std::string error;
+    ASSERT_TRUE(kit::WritePCDisplayArt(".", &error)) << error;
+    EXPECT_EQ(kit::PCDisplayPictures().size(), 70u);
+    InitPCDisplay();
+    EXPECT_TRUE(PCDisplay_Loaded());
+    FreePCDisplay();
+    EXPECT_FALSE(PCDisplay_Loaded());
 }
 
 }  // namespace
