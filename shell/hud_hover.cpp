@@ -105,13 +105,7 @@ void HoverBarSlot(int row, int slot) {
 
 }  // namespace
 
-void HUD_OfferForSale(int row, int slot) {
-    int count = UI_ItemCountAt(row, HUD_Partner(row), slot, 1);
-    if (count > 0)
-        SellOrAsk(row, slot, count);
-    else
-        HUD_PlayError();
-}
+void HUD_OfferForSale(int row, int slot) { SellOrAsk(row, slot, UI_ItemCountAt(row, HUD_Partner(row), slot, 1)); }
 
 int32_t HUD_ButtonHighlight(uint32_t code) {
     const uint32_t sub = HUD_SubCode(code);

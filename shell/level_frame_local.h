@@ -18,5 +18,6 @@ int HUD_LootLength(int lootRow);
 // Puts the bar pick or a usable carried item into action-bar slot `slot` (0..11); false when
 // neither is there.
 bool HUD_AssignBarSlot(int row, int slot);
-// Offers inventory slot `slot` for sale: the quantity popup above 1, else sold at once.
+// Offers inventory slot `slot` for sale: the quantity popup when the merchant takes more
+// than one, else it is sold at once (the merchant refuses what it does not take).
 void HUD_OfferForSale(int row, int slot);

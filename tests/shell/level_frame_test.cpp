@@ -156,6 +156,28 @@ TEST_F(LevelFrame, ReleasingAStackOnTheMerchantOpensTheQuantityPopup) {
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 3, 5)"), 1);
 }
 
+TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
+    Put(8, 949);  // a repair kit
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(8));
+    EXPECT_EQ(gHud.shopMode, SHOPMODE_REPAIR);
+    EXPECT_EQ(gHud.repairKit, 8);
+    EXPECT_EQ(gHud.hoverInventory, 8);
+
+    HUD_ResetPointerWords();
+    Trade();
+    Put(9, kGreaterHeal);
+    UI_SetItemCountForTest(3);
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(9));
+    EXPECT_EQ(gHud.qtySlot, 9);
+    EXPECT_EQ(gHud.qtyMax, 3);
+    UI_SetItemCountForTest(1);
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(9));
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
+}
+
 TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu) {
     gHud.lootRow = 30;
     gReqGameMenu = 1;
