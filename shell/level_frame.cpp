@@ -193,6 +193,7 @@ bool ClickPointedThing(int row) {
 
 // Step 13: the action button or a block request with no field under the pointer.
 void WorldClick(int row) {
+    if (!PartyRow(row)) return;
     Player_UpdatePowerAttack(row);
     if (gActionButton & 1) {
         gActionButton &= ~1;
