@@ -5,9 +5,8 @@
 struct BSPMap;
 struct TexlistTexture;
 
-// Static lights of a piece from its ".lgt" / ".rgb" / ".int" files; none without ".lgt".
-void Card_LoadLights(BSPMap* map);
-void Card_FreeLights(BSPMap* map);
+#include "render/frame_lights.h"  // the static lights of a piece: Card_LoadLights, Card_FreeLights
+
 // Forget every uploaded lightmap / world texture so that they are uploaded again.
 void Card_FlushLightmapCache();
 void Card_FlushWorldCache();

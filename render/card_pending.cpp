@@ -45,12 +45,7 @@ int Water_LoadSurfaceTexture(const char* file) {
     ServiceCall_Note("Water_LoadSurfaceTexture(%s)", file);
     return plat::FileExists(file) ? 1 : 0;
 }
-void ClearColorLights() {}
-void FreeColorLights() {}
-void ClearTempLights() {}
-void LightGrid_Clear() {}
 int32_t gModelLightListRebuild = 0;
-void FreeFrameLights() {}
 void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y) {
     ServiceCall_Note("QRTZ_GUI_DrawAreaId(%d, %d)", page, area);
 }

@@ -40,12 +40,8 @@ void Card_DestroyWorldCache();
 void ModalFrame_Begin(int flags);
 // Loads a water surface picture; nonzero on success.
 int Water_LoadSurfaceTexture(const char* file);
-void ClearColorLights();
-void FreeColorLights();
-void ClearTempLights();
-void LightGrid_Clear();
+#include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
-void FreeFrameLights();
 
 // ---- GUI page drawing the HUD uses ----
 // Draws area `area` of GUI page `page` at virtual (x, y) with the area's offsets.

@@ -86,6 +86,7 @@ void ZEMGranny_Shutdown() {
     }
     gModelDynamicVBUsed = 0;
     Water_Shutdown();
+    ModelShaders_Release();
     plat::SetModelLogCallback(nullptr, nullptr);
     s_started = false;
     Foliage_ReleaseBuffers();

@@ -316,7 +316,7 @@ void LoadSegment() {
     ShortenEncounterDelay();
     ClearWorldItemList();
     OLISTCLEAR();
-    LightGrid_Clear();
+    LLISTRESET();
     ClearTempLights();
     LogSeg("INITLISTS DONE!");
 

@@ -249,7 +249,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
     HUD_ResetStayWords();
     ChatLog_Clear();
     gOverlayPersist = 1;
-    FreeFrameLights();
+    FreeTempLights();
     gStayPendingScreen = 0;
     gEndMovieCounter = 0;
     gStayLeft = 0;
@@ -300,7 +300,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         View_FollowCreature(&gMainView, gControlPC);
         Player_SetControlledPC(gControlPC);
         ComputePCOwnerIndexes();
-        FreeFrameLights();
+        FreeTempLights();
         Level_ResetStayCounters();
         FrameClock_Reset(0);
         Mouse_ResetButtons();

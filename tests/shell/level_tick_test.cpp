@@ -130,7 +130,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawBoneEmitters()",
         "FlushEffectSpriteQueue()",
         "FlushObjectEmitterQueue()",
-        "FreeTempLights()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
         "Bloom_EndScene()",
