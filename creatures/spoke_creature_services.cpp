@@ -31,6 +31,7 @@ void InitPCMonsterSlot(int row) {
     m.inUse = 1;
     m.lifeState = LIFE_ACTIVE;
     m.bodyState = BODY_NORMAL;
+    m.targetRow = -1;  // no target
     m.riddenMount = -1;
     m.mountIndex = -1;
     m.targetRow = -1;

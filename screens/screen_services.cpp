@@ -10,19 +10,8 @@ int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void Options_Run(int inGame, int flag) {}
 void LoadGMDATA() {}
 
-float gGameMapZoom = 1.0f;
 int32_t gCampRequest = 0;
 int32_t gPCCampWord[8];
-
-void GameMap_ZoomIn() {
-    gGameMapZoom *= 1.25f;
-    if (gGameMapZoom > 4.0f) gGameMapZoom = 4.0f;
-}
-
-void GameMap_ZoomOut() {
-    gGameMapZoom *= 0.8f;
-    if (gGameMapZoom < 0.5f) gGameMapZoom = 0.5f;
-}
 
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {
     ServiceCall_Note("GameMap_Update(%d, %d, %d, %d, %d)", row, x, y, w, h);

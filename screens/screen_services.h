@@ -14,10 +14,6 @@ void Options_Run(int inGame, int flag);
 // Reads the headers of the ten savegame slots.
 void LoadGMDATA();
 
-// The automap zoom (0.5 .. 4) and its steps.
-extern float gGameMapZoom;
-void GameMap_ZoomIn();
-void GameMap_ZoomOut();
 // Reveals the explored mask around `position` and draws the automap into the rectangle.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag);
 // The camp request and each party member's camp word.

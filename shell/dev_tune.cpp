@@ -1,5 +1,6 @@
 #include "shell/dev_tune.h"
 
+#include "screens/hud_pages.h"
 #include "screens/screen_services.h"
 #include "shell/camera.h"
 #include "shell/player_input.h"

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "characters/pc_record.h"
-#include "characters/player_character_services.h"
+#include "characters/script_character_services.h"
+#include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
 #include "creatures/player_creature_services.h"

@@ -1,10 +1,12 @@
 #include "shell/player_targets.h"
+#include "shell/level_services.h"
 
 #include <cstdio>
 
 #include "characters/item_def.h"
 #include "characters/pc_inventory.h"
-#include "characters/player_character_services.h"
+#include "characters/script_character_services.h"
+#include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
 #include "net/player_requests.h"
@@ -60,7 +62,7 @@ constexpr const char* kMoonBridgeText = "The bridge does not answer without the 
 
 bool PCBusy(int row) { return row >= 0 && row < kPartySize && gPCBusy[row] != 0; }
 
-int HandMode(int row) { return (row >= 0 && row < kHandModeRows) ? gPCHandMode[row] : 0; }
+int HandMode(int row) { return (row >= 0 && row < kLevelPartyRows) ? gPCActionMode[row] : 0; }
 
 uint32_t ObjFlags(int row) { return Monster[row].obj ? Monster[row].obj->flags : 0u; }
 
@@ -122,7 +124,7 @@ void UseCreature(int row, int target) {
     m.targetRow = target;
     gPCTargetLock[row] = 1;
     const int mode = HandMode(row);
-    if (mode == kStanceTrading || mode == kStanceTalking) TalkWindow_End(row);
+    if (mode == ACTMODE_TRADING || mode == ACTMODE_TALKING) TalkWindow_End(row);
     if (t.npcNumber != 0 && NPC_TalkByte(target) == kTalkByteReady) NetMsg_NPCINITTALK(target, row);
 }
 
@@ -184,7 +186,7 @@ void Player_ActionAttack(int row) {
     if (!Monster_RowInTable(row)) return;
     MonsterData& m = Monster[row];
     if (m.lifeState != LIFE_ACTIVE || PCBusy(row) || (ObjFlags(row) & kObjNoAct)) return;
-    const bool fighting = HandMode(row) == kStanceFighting;
+    const bool fighting = HandMode(row) == ACTMODE_STANCE;
     if (row < kPlayerRows && gPowerAttackCharge[row] && gPowerAttackTimer[row] == 0 && fighting) ClearKindTwoAction(m);
     if (gMoveFrozen) StopMonsterBlocking(gControlPC);
     if (!CanMonsterAct(row) || !fighting) return;
@@ -212,7 +214,7 @@ int Player_UpdatePowerAttack(int row) {
     if (gPowerAttackTimer[row] > 0) return 0;
     const bool leftDown = gMouseFlags & 0x4;
     if (leftDown && gMouseLookLeftHold && m.lifeState == LIFE_ACTIVE && !(ObjFlags(row) & kObjNoAct) &&
-        HandMode(row) == kStanceFighting) {
+        HandMode(row) == ACTMODE_STANCE) {
         ClearKindTwoAction(m);
         NetMsg_POWERATTACK(row, m.targetRow);
         Player_CancelPowerAttack(row);

@@ -9,9 +9,6 @@
 struct CardView;
 
 constexpr int kPlayerRows = 8;
-constexpr int kStanceFighting = 2;
-constexpr int kStanceTrading = 9;
-constexpr int kStanceTalking = 10;
 
 // The PC's target lives in its creature row (targetRow); its lock flag here.
 extern int32_t gPCTargetLock[kPlayerRows];

@@ -18,6 +18,7 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
 
 void Terrain_Free() { ServiceCall_Note("Terrain_Free()"); }
 float TerrainHeightAt(const float* point, int flag) { return 0.0f; }
+void TerrainView_SetZoom(float zoom) { ServiceCall_Note("TerrainView_SetZoom(%g)", zoom); }
 void ClearSkyGlobals() {}
 int LoadSkyDome(int model, float radius) {
     ServiceCall_Note("LoadSkyDome(%d)", model);

@@ -14,6 +14,8 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position);
 void Terrain_Free();
 // The terrain height under `point`.
 float TerrainHeightAt(const float* point, int flag);
+// Sets the zoom of the terrain's own view (outdoor spokes).
+void TerrainView_SetZoom(float zoom);
 void ClearSkyGlobals();
 int LoadSkyDome(int model, float radius);
 void FreeSkyDome(int which);

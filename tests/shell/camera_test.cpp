@@ -5,6 +5,7 @@
 
 #include "objects/gobj.h"
 #include "render/view.h"
+#include "screens/hud_pages.h"
 #include "screens/screen_services.h"
 #include "shell/dev_tune.h"
 #include "shell/environment.h"

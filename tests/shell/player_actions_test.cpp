@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/player_character_services.h"
+#include "characters/script_character_services.h"
+#include "characters/spoke_character_services.h"
 #include "creatures/player_creature_services.h"
 #include "objects/gobj.h"
 #include "objects/player_object_services.h"
@@ -27,7 +28,7 @@ protected:
 
     void SetUp() override {
         vxtest::PlayerFixture::SetUp();
-        gPCHandMode[0] = kStanceFighting;
+        gPCActionMode[0] = ACTMODE_STANCE;
         gFrameMs = 20;
         gFrameSec = 0.02f;
     }
@@ -72,10 +73,9 @@ TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
     // Not in fighting stance, busy, or dead: no request.
     const struct {
         int mode, busy, life;
-    } refused[] = {
-        {kStanceTalking, 0, LIFE_ACTIVE}, {kStanceFighting, 1, LIFE_ACTIVE}, {kStanceFighting, 0, LIFE_DEAD}};
+    } refused[] = {{ACTMODE_TALKING, 0, LIFE_ACTIVE}, {ACTMODE_STANCE, 1, LIFE_ACTIVE}, {ACTMODE_STANCE, 0, LIFE_DEAD}};
     for (const auto& r : refused) {
-        gPCHandMode[0] = r.mode;
+        gPCActionMode[0] = r.mode;
         gPCBusy[0] = r.busy;
         Body().lifeState = static_cast<int16_t>(r.life);
         ServiceCall_Clear();
@@ -101,9 +101,9 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
 TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
     PlaceCreature(kFoe, 1000.0f);
     Monster[kFoe].npcNumber = 12;
-    gPCHandMode[0] = kStanceTrading;
+    gPCActionMode[0] = ACTMODE_TRADING;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
-    EXPECT_EQ(ServiceCall_Count("TalkWindow_End(0)"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK("), 1) << "the trade ends first";
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(9, 0)"), 1);
     EXPECT_EQ(Body().targetRow, kFoe);
 
