@@ -66,8 +66,8 @@ constexpr float kBspNearOffset = 0.4f;  // map-local units
 constexpr float kBspScale = 0.0625f;
 
 void WorldNormals(CardView* view) {
-    // The transposed rotation takes camera space back to the world.
-    for (ViewPlane& p : view->planes) Vec3_TransformOut(p.normal, view->transposed, p.worldNormal);
+    // The camera matrix takes camera-space directions into the world.
+    for (ViewPlane& p : view->planes) Vec3_TransformOut(p.normal, view->matrix, p.worldNormal);
 }
 
 float DotAt(const float* p, const float* n, float along) {

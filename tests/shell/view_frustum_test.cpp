@@ -138,8 +138,8 @@ TEST(ViewFrustum, SteepViewsKeepTheFarNormalAndReachEightTimesFarther) {
     CardView steep = MakeView(eye, 250.0f, 0.0f);  // almost straight up or down
     View_ComputeFrustumPlanesWide(&steep);
     EXPECT_GT(std::fabs(steep.planes[1].worldNormal[1]), 0.95f);
-    // Along the view direction (camera z taken back to the world).
-    const float* forward = &steep.transposed[6];
+    // Along the view direction: the camera matrix's third row.
+    const float* forward = &steep.matrix[6];
     const float near8[3] = {forward[0] * 7000.0f, forward[1] * 7000.0f, forward[2] * 7000.0f};
     const float past8[3] = {forward[0] * 9000.0f, forward[1] * 9000.0f, forward[2] * 9000.0f};
     EXPECT_TRUE(InsideWorldPlanes(steep, near8));
