@@ -54,21 +54,21 @@ void PutVertex(CDxFVFArray* array, uint32_t vertex, const CGeVector3& p, uint32_
 }
 
 // What a new effect is set up with.
-constexpr LightningParams kDefaultParams = {"Lightning_A.tga",
-                                            {0, 0, 0},
-                                            {0, 0, 0},
-                                            {43, 2, 177, 255},
-                                            {154, 2, 177, 0},
-                                            {0, 0, 0, 0},
-                                            {255, 255, 255, 255},
-                                            1.0f,
-                                            0.2f,
-                                            0.3f,
-                                            5.0f,
-                                            2.0f,
-                                            1.0f,
-                                            1.0f,
-                                            0.19f};
+constexpr LightningParams kDefaultParams = {.texture = "Lightning_A.tga",
+                                            .start = {0, 0, 0},
+                                            .end = {0, 0, 0},
+                                            .startColour = {43, 2, 177, 255},
+                                            .endColour = {154, 2, 177, 0},
+                                            .unusedColour = {0, 0, 0, 0},
+                                            .coreColour = {255, 255, 255, 255},
+                                            .widthScale = 1.0f,
+                                            .jitterScale = 0.2f,
+                                            .fadeIn = 0.3f,
+                                            .hold = 5.0f,
+                                            .fadeOut = 2.0f,
+                                            .scrollScale = 1.0f,
+                                            .lengthScale = 1.0f,
+                                            .restrikeInterval = 0.19f};
 
 }  // namespace
 
