@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_card.h"
 #include "platform/gfx/gfx.h"
-#include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/card_state.h"
-#include "render/screen.h"
 #include "render/world_cache.h"
 #include "render/world_poly.h"
-#include "shell/entry.h"
 #include "tools/kit/bsp_writer.h"
 #include "world/bsp.h"
 #include "world/texlist.h"
@@ -34,19 +32,6 @@ struct Face {
     TexlistTexture* texture;
     BSPFaceLightmap* lightmap;
 };
-
-bool OpenOffscreenCard() {
-    static bool open = false;
-    if (open) return true;
-    setenv("VORNAK_VIDEO", "offscreen", 0);
-    if (!plat::Sys_Init()) return false;
-    gScreenWidth = 1280;
-    gScreenHeight = 1024;
-    gScreenRefresh = 60;
-    gHWnd = plat::Window_Create("Vornak", gScreenWidth, gScreenHeight, nullptr);
-    open = gHWnd && Screen_Open(kScreenModeFull, gScreenWidth, gScreenHeight) && Card_Initialize();
-    return open;
-}
 
 // The demo building written to a scratch folder and loaded as piece 1 of a building spoke.
 BSPMap* LoadDemoBuilding() {
@@ -108,7 +93,7 @@ std::vector<Face> ProjectFaces(const BSPMap* map) {
 }
 
 void DrawFrames(benchmark::State& state, bool multitexture, bool flush) {
-    if (!OpenOffscreenCard()) {
+    if (!benchcard::OpenOffscreenCard()) {
         state.SkipWithError("no offscreen display");
         return;
     }
@@ -164,7 +149,7 @@ BENCHMARK(BM_DemoBuildingMultitextureFlushed)->Unit(benchmark::kMillisecond)->Us
 
 // The once-a-frame pass over the 6144 lightmap slots.
 void BM_LightmapFreeList(benchmark::State& state) {
-    if (!OpenOffscreenCard()) {
+    if (!benchcard::OpenOffscreenCard()) {
         state.SkipWithError("no offscreen display");
         return;
     }

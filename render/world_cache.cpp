@@ -149,24 +149,15 @@ void Card_DestroyWorldCache() {
 }
 
 void Card_CreateLightmapCache() {
-    for (LightmapCacheSlot& slot : gLightmapCache) {
+    for (LightmapCacheSlot& slot : gLightmapCache)
         slot.texture = CC_NewVideoTexture(kLightmapCacheSide, kLightmapCacheSide, kCardTexOther, 0);
-        slot.owner = nullptr;
-        slot.stamp = 0;
-    }
-    gLightmapCursor = 0;
-    gLightmapAgeLimit = 1;
+    Card_FlushLightmapCache();  // no owners, stamps 0, cursor and age limit back to the start
     gLightmapFreeList.count = gLightmapFreeList.next = 0;
 }
 
 void Card_FreeLightmapCache() {
-    for (LightmapCacheSlot& slot : gLightmapCache) {
-        ReleaseTexture(slot.texture);
-        DetachLightmapOwner(slot);
-        slot.stamp = 0;
-    }
-    gLightmapCursor = 0;
-    gLightmapAgeLimit = 1;
+    for (LightmapCacheSlot& slot : gLightmapCache) ReleaseTexture(slot.texture);
+    Card_FlushLightmapCache();
     gLightmapFreeList.count = gLightmapFreeList.next = 0;
 }
 
