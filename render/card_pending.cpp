@@ -44,3 +44,6 @@ int Water_LoadSurfaceTexture(const char* file) {
     return plat::FileExists(file) ? 1 : 0;
 }
 int32_t gModelLightListRebuild = 0;
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y) {
+    ServiceCall_Note("QRTZ_GUI_DrawAreaId(%d, %d)", page, area);
+}

@@ -40,3 +40,7 @@ void ModalFrame_Begin(int flags);
 int Water_LoadSurfaceTexture(const char* file);
 #include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
+
+// ---- GUI page drawing the HUD uses ----
+// Draws area `area` of GUI page `page` at virtual (x, y) with the area's offsets.
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y);

@@ -349,4 +349,6 @@ void BSP_ClearDynamicLights(BSPMap* map);
 bool BSP_LineOfSight(const BSPMap* map, const float* a, const float* b);
 // The same test on the piece's local points.
 bool BSP_LocalLineOfSight(const BSPMap* map, const float* a, const float* b);
+// Adds a dynamic light to the piece for this frame; beyond 31 a frame they are ignored.
+void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float falloff, int r, int g, int b, int flag);
 void Nav_LoadPoints(BSPMap* map, const char* name);

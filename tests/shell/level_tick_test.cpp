@@ -115,7 +115,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "UpdateEmitters()",
         "DrawBSPPieces()",
         "DrawWaterSurfaces()",
-        "Player_UpdateTargets(0)",
+        "FindMeleeTarget(0)",  // the player's targets
+        "FindActionTarget(0)",
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",

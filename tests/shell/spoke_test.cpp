@@ -25,6 +25,7 @@
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/game_paths.h"
+#include "shell/level_services.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -108,8 +109,8 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
     DebugLog_Clear();
     LoadCardAssets();
     std::string error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp", kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)),
-                                    &error));
+    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp",
+                                    kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)), &error));
     VX5150_LoadGUI(38, "page38.bmp");
     QRTZ_ReleaseCardAssets();
     std::vector<std::string> log = LogLines();
@@ -125,6 +126,7 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
 TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     // A window closed while the world loads leaves it again as the game menu's exit would.
     gQuitGame = 1;
+    gPCControlledPC[0] = -1;
     EnterSpoke("", 0);
     gQuitGame = 0;
     std::vector<std::string> log = LogLines();
@@ -158,7 +160,7 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
         << Text(log);
     // The hero stood on entry 0 of spoke 0 before leaving, and went back to the pick.
     EXPECT_NE(CallIndex("TERRQUAD_INITTERRAIN(1.09005e+06, 0, 1.49658e+06)"), -1);
-    EXPECT_NE(CallIndex("Player_SetControlledPC(0)"), -1);
+    EXPECT_EQ(gPCControlledPC[0], 0);  // the hero became the controlled PC of its banner
     EXPECT_EQ(gGameState, GS_NEWGAME);
     EXPECT_EQ(gPickCount, 1);
     EXPECT_EQ(gPartyCount, 0);
