@@ -35,8 +35,6 @@ extern int32_t gTwoLineBoxHeight;  // the box's height word
 
 // The view on the whole-screen canvas with the viewport w x h at (x, y).
 void Card_ResetClip2D();
-void Card_CreateWorldCache(int mode);
-void Card_DestroyWorldCache();
 void ModalFrame_Begin(int flags);
 // Loads a water surface picture; nonzero on success.
 int Water_LoadSurfaceTexture(const char* file);
