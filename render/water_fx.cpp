@@ -36,7 +36,8 @@ constexpr float kBumpLuminance = 0.8f;
 constexpr float kShaderBumpScale = 0.02f;             // the vertex program's rotation (c2, c3)
 constexpr float kScrollU = 0.024f, kScrollV = 0.03f;  // c17: bump scroll per second
 constexpr float kEyeRowScale = 0.8f;                  // first two rows of c0-c3
-constexpr int kBmpInfoWidth = 18, kBmpInfoHeight = 22, kBmpInfoBits = 28, kBmpInfoCompression = 30;
+constexpr int kBmpInfoWidth = 18;                     // width, then height
+constexpr int kBmpInfoBits = 28;                      // bits per pixel, then compression
 
 struct WaterShaderSet {
     GfxShader* vs = nullptr;
