@@ -104,7 +104,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -133,8 +133,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "FlushObjectEmitterQueue()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
-        "Bloom_EndScene()",
-        "Bloom_Apply()",
     };
     struct Case {
         Machine machine;
