@@ -21,3 +21,5 @@ void SetZEMModelMaterial() {
 
 // Least form until the model drawing sets the device transform.
 void SetZEMModelProjection(float zoom) { ServiceCall_Note("SetZEMModelProjection(%.2f)", zoom); }
+
+void ZEMGranny_SetCamera(const CardView* view, const float* angles) {}

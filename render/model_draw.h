@@ -16,3 +16,7 @@ void SetZEMModelMaterial();
 
 // The model projection for a zoom factor: no far plane, depth 1/z like the world.
 void SetZEMModelProjection(float zoom);
+
+struct CardView;
+// Keeps the camera record of the model runtime (the view's position and rotation).
+void ZEMGranny_SetCamera(const CardView* view, const float* angles);

@@ -12,3 +12,12 @@ extern int gModelMaxDeformedBytes;
 void ZEMModel_FreeControlSlot(ZEMModel* instance, int controlSlot);
 // Formats into gMessageBuffer and shows it.
 void ZEMModel_Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Texels of the runtime's layouts as 8-bit channels a, r, g, b: a channel is widened by
+// shifting its bits to the top (a layout without alpha reads 255) and narrowed by dropping
+// its low bits, so a texel packs back to itself.
+void ModelTexel_Unpack(const plat::PixelLayout& layout, uint32_t texel, int argb[4]);
+uint32_t ModelTexel_Pack(const plat::PixelLayout& layout, const int argb[4]);
+// A little-endian texel of 2, 3 or 4 bytes.
+uint32_t ModelTexel_Read(const uint8_t* p, int bytes);
+void ModelTexel_Write(uint8_t* p, int bytes, uint32_t texel);

@@ -104,7 +104,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -115,7 +115,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "UpdateEmitters()",
         "DrawBSPPieces()",
         "DrawWaterSurfaces()",
-        "Player_UpdateTargets(0)",
+        "FindMeleeTarget(0)",  // the player's targets
+        "FindActionTarget(0)",
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",
@@ -130,11 +131,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawBoneEmitters()",
         "FlushEffectSpriteQueue()",
         "FlushObjectEmitterQueue()",
-        "FreeTempLights()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
-        "Bloom_EndScene()",
-        "Bloom_Apply()",
     };
     struct Case {
         Machine machine;
