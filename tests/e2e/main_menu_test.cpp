@@ -2,9 +2,6 @@
 // six buttons with the hovered one lit, the title and the cursor, read from a snapshot.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
-#include <memory>
 #include <string>
 
 #include "tests/support/game_run.h"
@@ -15,24 +12,10 @@ using vxtest::RunGame;
 
 namespace {
 
-struct Snap {
-    int w = 0, h = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
-    explicit Snap(const std::string& file) {
-        int comp = 0;
-        pixels.reset(stbi_load(file.c_str(), &w, &h, &comp, 3));
-    }
-    int R(int x, int y) const { return At(x, y)[0]; }
-    int G(int x, int y) const { return At(x, y)[1]; }
-    int B(int x, int y) const { return At(x, y)[2]; }
-    uint32_t Rgb(int x, int y) const {
-        const unsigned char* p = At(x, y);
-        return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    }
-    const unsigned char* At(int x, int y) const {
-        return pixels.get() + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-    }
-};
+// The channels of a 0xRRGGBB pixel.
+int R(uint32_t c) { return static_cast<int>(c >> 16 & 255); }
+int G(uint32_t c) { return static_cast<int>(c >> 8 & 255); }
+int B(uint32_t c) { return static_cast<int>(c & 255); }
 
 }  // namespace
 
@@ -52,34 +35,35 @@ TEST(MainMenuDraw, SnapShowsTheMenuPageItsButtonsAndTheCursor) {
     EXPECT_EQ(run.find("QRTZ_GUI_DrawArea:: GUI PAGE 25 NOT LOADED"), -1);
     EXPECT_EQ(run.find("QRTZ_GUI_DrawArea:: GUI PAGE 26 NOT LOADED"), -1);
 
-    Snap snap(run.dir + "/menu.png");
-    ASSERT_NE(snap.pixels, nullptr);
-    ASSERT_EQ(snap.w, 1280);
-    ASSERT_EQ(snap.h, 1024);
+    const std::string snap = run.dir + "/menu.png";
+    auto at = [&](int x, int y) { return vxtest::SnapPixel(snap, x, y); };
+    ASSERT_NE(at(1279, 1023), 0xFFFFFFFFu);  // a 1280 x 1024 picture
     // The backdrop covers the clear colour: sky above, hills below.
-    EXPECT_NE(snap.Rgb(100, 100), 0u);
-    EXPECT_NE(snap.Rgb(100, 900), 0u);
+    EXPECT_NE(at(100, 100), 0u);
+    EXPECT_NE(at(100, 900), 0u);
     // Six buttons at their rows: bronze art, the hovered second one lit gold.
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
-        const int x = 600, y = 330 + 56 * row + 10;  // left of the label, in the upper half
-        EXPECT_NE(snap.Rgb(x, y), 0u);
-        EXPECT_GT(snap.R(x, y), snap.B(x, y));
+        const uint32_t c = at(600, 330 + 56 * row + 10);  // left of the label, in the upper half
+        EXPECT_NE(c, 0u);
+        EXPECT_GT(R(c), B(c));
         if (row == 1) {
-            EXPECT_GT(snap.R(x, y), 0xC0);
-            EXPECT_GT(snap.G(x, y), 0x90);
+            EXPECT_GT(R(c), 0xC0);
+            EXPECT_GT(G(c), 0x90);
         } else {
-            EXPECT_LT(snap.R(x, y), 0xA0);
+            EXPECT_LT(R(c), 0xA0);
         }
     }
     // Between two buttons lies the panel, not a button.
-    EXPECT_LT(snap.R(600, 384), 0x60);
+    EXPECT_LT(R(at(600, 384)), 0x60);
     // The title banner above the bottom line is red.
-    EXPECT_GT(snap.R(640, 872), 2 * snap.G(640, 872));
+    const uint32_t banner = at(640, 872);
+    EXPECT_GT(R(banner), 2 * G(banner));
     // The cursor at the pointer: the grey arrow over the lit button.
-    EXPECT_EQ(snap.R(702, 428), snap.G(702, 428));
-    EXPECT_EQ(snap.G(702, 428), snap.B(702, 428));
-    EXPECT_GT(snap.R(702, 428), 0x60);
+    const uint32_t arrow = at(702, 428);
+    EXPECT_EQ(R(arrow), G(arrow));
+    EXPECT_EQ(G(arrow), B(arrow));
+    EXPECT_GT(R(arrow), 0x60);
 }
 
 TEST(MainMenuDraw, MultiplayerButtonShowsTheFourButtonList) {
@@ -92,16 +76,16 @@ TEST(MainMenuDraw, MultiplayerButtonShowsTheFourButtonList) {
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.find("PlayTheGame::GS_NETGAME"), -1);
-    Snap snap(run.dir + "/net.png");
-    ASSERT_NE(snap.pixels, nullptr);
+    const std::string snap = run.dir + "/net.png";
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
-        const int x = 600, y = 330 + 56 * row + 10;
+        const uint32_t c = vxtest::SnapPixel(snap, 600, 330 + 56 * row + 10);
+        ASSERT_NE(c, 0xFFFFFFFFu);
         if (row < 4) {
-            EXPECT_GT(snap.R(x, y), 0x60);  // button art (none lit)
-            EXPECT_LT(snap.R(x, y), 0xA0);
+            EXPECT_GT(R(c), 0x60);  // button art (none lit)
+            EXPECT_LT(R(c), 0xA0);
         } else {
-            EXPECT_LT(snap.R(x, y), 0x60);  // the panel where the main list had buttons
+            EXPECT_LT(R(c), 0x60);  // the panel where the main list had buttons
         }
     }
 }
