@@ -89,8 +89,8 @@ public:
     // Takes `object` out of every list; a folder nobody asks for any more is let go.
     void Forget(CFileChangeNotify* object);
     void Start();
-    // Ends the worker and waits for it. The worker lets go of every folder: objects must
-    // watch again to be told.
+    // Ends the worker and waits for it. The worker lets go of every folder, so files watched
+    // before a Stop are no longer reported (a later Watch starts a new worker).
     void Stop();
     bool IsRunning();
     int DirectoryCount();
