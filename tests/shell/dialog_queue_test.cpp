@@ -5,11 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "characters/item_def.h"
+#include "characters/party_roster.h"
+#include "characters/spell_table.h"
+#include "render/cursor.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/audio.h"
+#include "shell/level_frame.h"
 #include "shell/level_tick.h"
+#include "shell/player_input.h"
 #include "shell/sfx_cache.h"
+#include "shell/stay.h"
 #include "tests/shell/dialog_fixture.h"
+#include "tests/support/input_feed.h"
 #include "tools/kit/sound_files.h"
 
 namespace {
@@ -287,4 +295,28 @@ TEST_F(DialogWindows, TheChatPanelAndItsButtonComeWithTheWindowsInANetworkGame) 
     gPCActionMode[0] = ACTMODE_TALKING;
     EXPECT_EQ(DialogWindows_Update(0), 0) << "no chat panel during a talk";
     gNetState.running = 0;
+}
+
+TEST_F(DialogWindows, AClickOnTheChatButtonAsksTheLevelFrameForTheChatLine) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    InitSpells();
+    gNumItems = MakeITEMS();
+    HUD_ResetStayWords();
+    gPartyCount = 1;
+    gPartyList[0] = 0;
+    Monster[0] = MonsterData{};
+    Monster[0].inUse = 1;
+    Monster[0].targetRow = -1;
+    gCombatMode = 1;
+    gHudCombatModeChoice = 1;
+    gNetState.running = 1;
+    gNetState.isHost = 1;
+    Level_Frame();  // the panel registers its button
+    EXPECT_EQ(gStayPendingScreen, 0);
+    Cursor_SetPosition(100, 920, false);  // over the chat button, as a pointer move would
+    vxtest::FeedButton(0, true);
+    Level_Frame();  // the press reaches the mouse state
+    Level_Frame();  // and the frame's fields
+    EXPECT_EQ(gStayPendingScreen, 11);
+    gNetState.running = gNetState.isHost = 0;
 }
