@@ -35,11 +35,7 @@ extern int32_t gTwoLineBoxHeight;  // the box's height word
 
 // The view on the whole-screen canvas with the viewport w x h at (x, y).
 void Card_ResetClip2D();
-void Card_CreateWorldCache(int mode);
-void Card_DestroyWorldCache();
 void ModalFrame_Begin(int flags);
-// Loads a water surface picture; nonzero on success.
-int Water_LoadSurfaceTexture(const char* file);
 #include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
 

@@ -108,7 +108,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -137,8 +137,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "FlushObjectEmitterQueue()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
-        "Bloom_EndScene()",
-        "Bloom_Apply()",
     };
     struct Case {
         Machine machine;

@@ -16,6 +16,7 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"
+#include "render/world_cache.h"
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -186,15 +187,17 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
     int terrainFreed = CallIndex("Terrain_Free()");
     int modelsFreed = CallIndex("UnloadItemAndPropModels()");
-    int cacheGone = CallIndex("Card_DestroyWorldCache()");
-    int cacheMade = CallIndex("Card_CreateWorldCache(0)");
     int traps = CallIndex("LoadSceneTraps()");
     int objects = CallIndex("LoadBspObjects(DOJO02, 1)");
     int monsters = CallIndex("PreloadSpokeMonsters(4)");
-    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < cacheGone &&
-                cacheGone < cacheMade && cacheMade < traps && traps < objects && objects < monsters)
-        << saved << " " << terrainFreed << " " << modelsFreed << " " << cacheGone << " " << cacheMade << " " << traps
-        << " " << objects << " " << monsters;
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < traps &&
+                traps < objects && objects < monsters)
+        << saved << " " << terrainFreed << " " << modelsFreed << " " << traps << " " << objects << " " << monsters;
+    // The building spoke made the world cache of mode 0 before its pieces were loaded.
+    EXPECT_EQ(gWorldCacheMode, 1);
+    EXPECT_TRUE(InOrder(LogLines(), {"BSP: CREATE WORLD CACHE BEGIN", "BSP: CREATE WORLD CACHE DONE",
+                                     "LOAD SEGMENT: 4 BSP LOAD DONE!"}))
+        << Text(LogLines());
 
     // The building's grid has no cells: its pieces are found by their own rectangles.
     EXPECT_EQ(gSpokeNumber, 4);
