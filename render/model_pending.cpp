@@ -32,5 +32,4 @@ void Shadow_FreeMesh(ZEMShadowRec* shadow) {
 
 void Water_Init() { ServiceCall_Note("Water_Init()"); }
 void Water_Shutdown() { ServiceCall_Note("Water_Shutdown()"); }
-void UpdateObjectModelBounds(GOBJ* obj) { (void)obj; }
 

@@ -234,6 +234,8 @@ private:
     std::set<std::string> written_;
 };
 
+}  // namespace
+
 // A chest: a base, a lid that opens, an emitter point.
 GlbScene ChestProp() {
     GlbScene scene;
@@ -290,6 +292,8 @@ GlbScene ChestProp() {
     scene.nodes.push_back(emit);
     return scene;
 }
+
+namespace {
 
 GlbScene ChestOpening() {
     GlbScene scene = ChestProp();
