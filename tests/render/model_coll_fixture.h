@@ -11,6 +11,7 @@
 #include "render/model_manager.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
+#include "tests/render/segment_probe.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/glb_writer.h"
 #include "tools/kit/model_files.h"
@@ -90,37 +91,6 @@ inline void Place(ZEMModel* m, float x, float y, float z, float heading = 0) {
     const float p[3] = {x, y, z}, a[3] = {0, heading, 0};
     SetZEMModelPlacement(m, p, a);
     ComputeZEMModelBounds(m, nullptr, nullptr);
-}
-
-// The nearest point where the segment a-b meets a collision triangle of the posed instance
-// ("NOCOLL_" meshes skipped); false without one.
-inline bool SegmentHitsInstance(ZEMModel* m, const float* a, const float* b, float* hit) {
-    ModelInfo* info = GranModelIndex(m);
-    ModelColl_FillScratch(m);
-    if (!ModelColl_ScratchHolds(m)) return false;
-    const float* v = ModelColl_ScratchVertices(ModelColl_MeshVertexTotal(info));
-    ModelCollSegment seg;
-    ModelColl_SetSegment(&seg, a, b);
-    bool any = false;
-    for (int p = 0; p < info->partCount; ++p)
-        for (int k = 0; k < info->parts[p].meshCount; ++k) {
-            int n = ModelColl_MeshScratchCount(m, info, p, k);
-            const ZEMCollisionRec& col = info->parts[p].collision[k];
-            bool skip = ModelColl_MeshClass(info->parts[p].meshes[k].mesh->name.c_str()) == MODELCOLL_NOCOLL;
-            for (int t = 0; !skip && t + 2 < col.indexCount; t += 3) {
-                ModelCollTriangle tri;
-                ModelColl_SetTriangle(&tri, v + 3 * col.indices[t], v + 3 * col.indices[t + 1],
-                                      v + 3 * col.indices[t + 2]);
-                float p3[3];
-                if (ModelColl_SegmentHitsPlane(&tri, &seg, p3) && ModelColl_PointInTriangle(&tri, p3)) {
-                    any = true;
-                    if (hit) std::copy(p3, p3 + 3, hit);
-                    ModelColl_SetSegment(&seg, a, p3);  // keep the nearest
-                }
-            }
-            v += 3 * n;
-        }
-    return any;
 }
 
 }  // namespace colltest
