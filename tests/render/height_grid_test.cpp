@@ -29,6 +29,14 @@ kit::GlbScene BridgeScene() {
          BoxMesh("GATE", 600, 650, 100, 600, -480, 500), BoxMesh("NOCOLL_LAMP", -300, -280, 100, 2000, 0, 20)});
 }
 
+// The model manager up and the bridge loaded at the origin.
+ZEMModel* OpenBridge() {
+    OpenModels();
+    ZEMModel* m = LoadScene(kBridge, "BRIDGEFIX", BridgeScene());
+    if (m) Place(m, 0, 0, 0);
+    return m;
+}
+
 void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -37,8 +45,7 @@ void WriteBytes(const char* path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 TEST(HeightGrid, SizedFromTheBoundsAroundThePosition) {
-    OpenModels();
-    ZEMModel* m = LoadScene(kBridge, "BRIDGEFIX", BridgeScene());
+    ZEMModel* m = OpenBridge();
     ASSERT_NE(m, nullptr);
     Place(m, 30000, 500, 40000);
     ModelHeightGrid* g = ModelHeightGrid_BuildAll(m, 1.0f);
@@ -62,10 +69,8 @@ TEST(HeightGrid, SizedFromTheBoundsAroundThePosition) {
 }
 
 TEST(HeightGrid, FloorHeightsAndBlockedColumns) {
-    OpenModels();
-    ZEMModel* m = LoadScene(kBridge, "BRIDGEFIX", BridgeScene());
+    ZEMModel* m = OpenBridge();
     ASSERT_NE(m, nullptr);
-    Place(m, 0, 0, 0);
     ModelHeightGrid* g = ModelHeightGrid_Build(m, 1.0f);
     ASSERT_NE(g, nullptr);
     ASSERT_EQ(g->countX, 4);
@@ -99,8 +104,7 @@ TEST(HeightGrid, FloorHeightsAndBlockedColumns) {
 }
 
 TEST(HeightGrid, HeightAtEdgesAndOutside) {
-    OpenModels();
-    ZEMModel* m = LoadScene(kBridge, "BRIDGEFIX", BridgeScene());
+    ZEMModel* m = OpenBridge();
     ASSERT_NE(m, nullptr);
     Place(m, 2000, 50, 3000);
     ModelInfo* info = GranModelIndex(m);
@@ -138,10 +142,8 @@ TEST(HeightGrid, HeightAtEdgesAndOutside) {
 }
 
 TEST(HeightGrid, FilesWrittenReadAndRefused) {
-    OpenModels();
-    ZEMModel* m = LoadScene(kBridge, "BRIDGEFIX", BridgeScene());
+    ZEMModel* m = OpenBridge();
     ASSERT_NE(m, nullptr);
-    Place(m, 0, 0, 0);
     ModelHeightGrid* g = ModelHeightGrid_Build(m, 1.0f);
     ASSERT_NE(g, nullptr);
     ASSERT_TRUE(plat::CreateFolder("PathMap"));

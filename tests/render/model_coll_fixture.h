@@ -11,6 +11,7 @@
 #include "render/model_manager.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tests/render/segment_probe.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/glb_writer.h"
@@ -18,18 +19,7 @@
 
 namespace colltest {
 
-// Brings the model manager up over the demo models.
-inline void OpenModels() {
-    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
-    TrigTables();
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
-    ASSERT_EQ(ZEMGranny_Init(), 0);
-    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
-        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
-        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
-    }
-}
+inline void OpenModels() { modeltest::OpenDemoModels(); }
 
 // A closed box mesh over world x [x0, x1], y [y0, y1], z [z0, z1], written in model space.
 inline kit::GlbMesh BoxMesh(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1) {
