@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kChest = 172;
 constexpr int kBridge = 401;
+constexpr int kDemoBridge = 173;
 constexpr float kNone = kHeightGridNoFloor;
 
 // A bridge over x -600..1000, z -500..500: a deck at height 100 ("FLOOR0"), a railing 300
@@ -213,27 +214,45 @@ TEST(HeightGrid, FilesWrittenReadAndRefused) {
     FreeZEMModelInstance(m);
 }
 
-TEST(HeightGrid, DemoChestFileMatchesItsModel) {
+TEST(HeightGrid, DemoPropFilesMatchTheirModels) {
     OpenModels();
     std::string error;
     for (const kit::DemoStep& s : kit::DemoSteps())
         if (std::string(s.name) == "path_maps") {
             ASSERT_TRUE(s.write(".", &error)) << error;
         }
-    ZEMModel* m = LoadGrannyModel(kChest, 0, ZEMLOAD_NOANIM);
-    ASSERT_NE(m, nullptr);
-    Place(m, 8000, 0, 9000);
-    std::string path = kit::PthFileName(0, 0, 100);
-    EXPECT_EQ(path, "PathMap/M00000Y0000S000100.PTH");
-    ModelHeightGrid* loaded = ModelHeightGrid_Load(path.c_str(), nullptr, m, 1.0f);
-    ASSERT_NE(loaded, nullptr);
-    ModelHeightGrid* built = ModelHeightGrid_Build(m, 1.0f);
-    ASSERT_NE(built, nullptr);
-    EXPECT_EQ(loaded->countX, 2);
-    EXPECT_EQ(loaded->countZ, 2);
-    for (int x = 0; x < built->countX; ++x)
-        for (int z = 0; z < built->countZ; ++z) EXPECT_EQ(loaded->blocked[x][z], built->blocked[x][z]);
-    ModelHeightGrid_Free(loaded);
-    ModelHeightGrid_Free(built);
-    FreeZEMModelInstance(m);
+    EXPECT_EQ(kit::PthFileName(0, 0, 100), "PathMap/M00000Y0000S000100.PTH");
+    struct Prop {
+        int index, propModel, countX, countZ;
+    } props[] = {{kChest, 0, 2, 2}, {kDemoBridge, 1, 6, 4}};
+    for (const Prop& p : props) {
+        SCOPED_TRACE(p.index);
+        ZEMModel* m = LoadGrannyModel(p.index, 0, ZEMLOAD_NOANIM);
+        ASSERT_NE(m, nullptr);
+        Place(m, 8000, 0, 9000);
+        ModelHeightGrid* loaded = ModelHeightGrid_Load(kit::PthFileName(p.propModel, 0, 100).c_str(), nullptr, m, 1.0f);
+        ASSERT_NE(loaded, nullptr);
+        ModelHeightGrid* built = ModelHeightGrid_Build(m, 1.0f);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(loaded->countX, p.countX);
+        EXPECT_EQ(loaded->countZ, p.countZ);
+        for (int x = 0; x < built->countX; ++x)
+            for (int z = 0; z < built->countZ; ++z) {
+                EXPECT_EQ(loaded->blocked[x][z], built->blocked[x][z]) << x << "," << z;
+                if (p.index != kDemoBridge) continue;
+                // The gatehouse blocks its cells (x = 4). Where a cell's corner lies off the
+                // deck (x = 0, z = 3) its column starts 384 above the piers' foot, so the
+                // railings block there (x = 0 reaches the -z railing in row 0 only); on the
+                // deck they are below the column.
+                bool off = x == 0 || z == 3;
+                EXPECT_EQ(built->blocked[x][z], x == 4 || z == 3 || (x == 0 && z == 0) ? 1 : 0) << x << "," << z;
+                if (!off)
+                    EXPECT_NEAR(built->heights[x][z], 200, 0.01f) << x << "," << z;
+                else
+                    EXPECT_EQ(built->heights[x][z], kNone) << x << "," << z;
+            }
+        ModelHeightGrid_Free(loaded);
+        ModelHeightGrid_Free(built);
+        FreeZEMModelInstance(m);
+    }
 }

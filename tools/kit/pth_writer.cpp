@@ -160,8 +160,9 @@ bool TriangleTouchesBox(const Tri& t, const float* lo, const float* hi) {
 int32_t CellsTo(float bound) { return static_cast<int32_t>(std::ceil(bound / kCell)); }
 
 bool WriteDemoPathMaps(const std::string& root, std::string* error) {
-    // The chest is prop model 0; props stand at heading 0 and scale 1 in the demo spoke.
-    return WriteFileBytes(root, PthFileName(0, 0, 100), PthBytes(PthGridForScene(ChestProp())), error);
+    // Prop models 0 (the chest) and 1 (the bridge), at heading 0 and scale 1.
+    return WriteFileBytes(root, PthFileName(0, 0, 100), PthBytes(PthGridForScene(ChestProp())), error) &&
+           WriteFileBytes(root, PthFileName(1, 0, 100), PthBytes(PthGridForScene(BridgeProp())), error);
 }
 
 }  // namespace
