@@ -29,7 +29,3 @@ ZEMShadowRec* Shadow_BuildMesh(ZEMModel* instance, ModelInfo* info, int part, in
 void Shadow_FreeMesh(ZEMShadowRec* shadow) {
     if (shadow) std::memset(shadow, 0, sizeof(*shadow));
 }
-
-void Water_Init() { ServiceCall_Note("Water_Init()"); }
-void Water_Shutdown() { ServiceCall_Note("Water_Shutdown()"); }
-
