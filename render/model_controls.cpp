@@ -254,21 +254,9 @@ void PoseZEMModel(ZEMModel* inst, bool deform) {
     if (!inst) return;
     ModelInfo* info = GranModelIndex(inst);
     if (!info) return;
-    static plat::LocalPose* local = nullptr;
-    static int localBones = 0;
     for (int p = 0; p < inst->partCount; ++p) {
         ZEMModelPart& part = inst->parts[p];
-        const plat::ModelSkeleton* skel = plat::GetSourceSkeleton(part.instance);
-        int bones = static_cast<int>(skel->bones.size());
-        if (bones > localBones) {
-            plat::FreeLocalPose(local);
-            local = plat::NewLocalPose(bones);
-            localBones = bones;
-        }
-        plat::SetModelClock(part.instance, gModelClock);
-        plat::SampleModelAnimations(part.instance, 0, bones, local);
-        plat::BuildWorldPose(skel, 0, bones, local, nullptr, part.worldPose);
-        part.lastClock = gModelClock;
+        ZEMModel_PosePart(inst, p);
         if (!deform) continue;
         const float* composites = plat::GetWorldPoseComposite4x4Array(part.worldPose);
         const ZEMPartRec& rec = info->parts[p];

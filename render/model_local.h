@@ -12,3 +12,9 @@ extern int gModelMaxDeformedBytes;
 void ZEMModel_FreeControlSlot(ZEMModel* instance, int controlSlot);
 // Formats into gMessageBuffer and shows it.
 void ZEMModel_Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The one local pose every sampling shares, grown to the largest bone count asked.
+plat::LocalPose* ZEMGranny_SharedLocalPose(int bones);
+void ZEMGranny_FreeSharedLocalPose();
+// Sets part p's clock to gModelClock, samples its controls and builds its world pose.
+void ZEMModel_PosePart(ZEMModel* instance, int part);

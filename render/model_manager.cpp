@@ -85,6 +85,7 @@ void ZEMGranny_Shutdown() {
         gModelDynamicVB = nullptr;
     }
     gModelDynamicVBUsed = 0;
+    ZEMGranny_FreeSharedLocalPose();
     Water_Shutdown();
     plat::SetModelLogCallback(nullptr, nullptr);
     s_started = false;
