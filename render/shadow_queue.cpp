@@ -20,3 +20,8 @@ void Shadow_AddCaster(ZEMShadowRec* shadow, const float* lightPoint, float lengt
     (void)planes;
     (void)vertices;
 }
+
+void ShadowRect_Add(GOBJ* obj, float topFactor, float splitFraction, float splitFactor) {
+    ServiceCall_Note("ShadowRect_Add(%.2f, %.2f, %.2f)", topFactor, splitFraction, splitFactor);
+    (void)obj;
+}

@@ -24,3 +24,7 @@ const float* Shadow_UpdateLightPoint(ZEMModel* instance);
 // ground-shadow planes and its vertices (`stride` bytes each, positions first).
 void Shadow_AddCaster(ZEMShadowRec* shadow, const float* lightPoint, float length, const ZEMShadowPlanes* planes,
                       const void* vertices, int stride);
+
+struct GOBJ;
+// Registers a creature's screen rectangle that softens the shadow darkening over its body.
+void ShadowRect_Add(GOBJ* obj, float topFactor, float splitFraction, float splitFactor);
