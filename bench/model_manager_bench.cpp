@@ -1,6 +1,8 @@
 // 64 instances of the demo body through the model manager: each plays a walk with an
 // upper-body attack layer; a frame samples, blends and skins every instance. Reports
-// instances per millisecond.
+// instances per millisecond. A second benchmark draws the same 64 animated, lit bodies
+// as world objects on the GL device in full frames and reports frames per second (run
+// it with VORNAK_VIDEO=offscreen on Mesa).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -8,7 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "platform/sys/sys.h"
 #include "render/card_device.h"
+#include "render/card_state.h"
+#include "render/model_draw.h"
+#include "render/object_draw.h"
+#include "render/object_draw_queue.h"
+#include "render/view.h"
+#include "shell/entry.h"
+#include "shell/game_math.h"
 #include "render/card_frame.h"
 #include "render/model_manager.h"
 #include "render/screen.h"
@@ -65,3 +77,98 @@ static void BM_ManagerAnimateSkinDemoBody(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_ManagerAnimateSkinDemoBody)->Unit(benchmark::kMillisecond);
+
+namespace {
+// The GL card and the crowd are made once: the benchmark function runs several times.
+struct DrawScene {
+    bool ready = false;
+    std::string error;
+    std::vector<GOBJ*> crowd;
+};
+
+DrawScene& Scene() {
+    static DrawScene scene = [] {
+        constexpr int kInstances = 64;
+        constexpr int kW = 1280, kH = 1024;
+        DrawScene sc;
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("vx_model_draw_bench_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        if (!kit::WriteDemoModels(".", &sc.error)) return sc;
+        if (gScreenOpen) Screen_Close();  // the recording card of the benchmark above
+        setenv("VORNAK_GFX", "gl", 1);
+        if (!plat::Sys_Init() || !(gHWnd = plat::Window_Create("Vornak", kW, kH, nullptr))) {
+            sc.error = std::string("no display: ") + plat::Sys_LastError();
+            return sc;
+        }
+        gScreenWidth = kW;
+        gScreenHeight = kH;
+        gScreenRefresh = 60;
+        if (Screen_Open(kScreenModeFull, kW, kH) != 1 || Card_Initialize() != 1) {
+            sc.error = "no card";
+            return sc;
+        }
+        if (plat::Gfx_CurrentDevice()->recording) {
+            sc.error = "not the GL card";
+            return sc;
+        }
+        TrigTables();
+        ZEMGranny_Init();
+        const kit::DemoModelKind& body = kit::DemoModelKinds().front();
+        ModelInfo_SetModel(body.index, body.file.c_str(), 7.2f);
+        for (const auto& [slot, file] : body.animations)
+            SetZEMModelAnimInfo(&ModelInfoTable[body.index], slot, file.c_str());
+        const float eye[3] = {0, 2500, -9000};
+        Card_InitView(&gMainView, nullptr, eye, kW, kH, 0, 0);
+        Card_ViewSetZoom(&gMainView, gMainView.zoom);
+        // An 8 x 8 crowd in front of the camera: world objects carrying the bodies.
+        for (int i = 0; i < kInstances; ++i) {
+            GOBJ* obj = GOBJ_New();
+            obj->tag = OBJTAG_ITEM + i;
+            obj->base[0] = static_cast<float>(i % 8 - 4) * 1600.0f + 800.0f;
+            obj->base[2] = static_cast<float>(i / 8) * 1600.0f;
+            obj->halfHeight = 900;
+            obj->radius = 400;
+            GOBJ_CalcBoundRadius(obj);
+            gModelClock = 0.01f * static_cast<float>(i);
+            obj->model = LoadGrannyModel(body.index, obj->tag, ZEMLOAD_NOANIM);
+            SetZEMModelBaseAnimation(obj->model, 1, 0, 0, 1.0f);
+            SetZEMModelPartAnimation(obj->model, 9, 0, 0.3f, 1.0f);
+            const float angles[3] = {0, static_cast<float>(i * 37 % 1024), 0};
+            SetZEMModelPlacement(obj->model, obj->base, angles);
+            sc.crowd.push_back(obj);
+        }
+        sc.ready = true;
+        return sc;
+    }();
+    return scene;
+}
+}  // namespace
+
+static void BM_DrawLitAnimatedBodies(benchmark::State& state) {
+    DrawScene& scene = Scene();
+    if (!scene.ready) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    gFrameSec = 0.016f;
+    int drawn = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ZEMGranny_RecenterClocks();
+        Card_BeginFrame();
+        ClearObjectDrawQueues();
+        for (GOBJ* obj : scene.crowd) {
+            UpdateZEMModelControls(obj->model);
+            DrawObjectModel(&gMainView, obj);
+        }
+        drawn = gObjectModelsDrawn;
+        FlushObjectModelQueue();
+        Card_EndFrame();
+    }
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    state.counters["frames_per_second"] = s > 0 ? static_cast<double>(state.iterations()) / s : 0;
+    state.counters["models_drawn"] = drawn;
+}
+BENCHMARK(BM_DrawLitAnimatedBodies)->Unit(benchmark::kMillisecond);
