@@ -18,3 +18,11 @@ plat::LocalPose* ZEMGranny_SharedLocalPose(int bones);
 void ZEMGranny_FreeSharedLocalPose();
 // Sets part p's clock to gModelClock, samples its controls and builds its world pose.
 void ZEMModel_PosePart(ZEMModel* instance, int part);
+// Texels of the runtime's layouts as 8-bit channels a, r, g, b: a channel is widened by
+// shifting its bits to the top (a layout without alpha reads 255) and narrowed by dropping
+// its low bits, so a texel packs back to itself.
+void ModelTexel_Unpack(const plat::PixelLayout& layout, uint32_t texel, int argb[4]);
+uint32_t ModelTexel_Pack(const plat::PixelLayout& layout, const int argb[4]);
+// A little-endian texel of 2, 3 or 4 bytes.
+uint32_t ModelTexel_Read(const uint8_t* p, int bytes);
+void ModelTexel_Write(uint8_t* p, int bytes, uint32_t texel);

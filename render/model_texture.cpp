@@ -9,10 +9,106 @@
 #include <cstring>
 
 #include "render/card_device.h"
+#include "render/model_local.h"
 #include "render/model_manager.h"
 #include "render/model_pending.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
+
+namespace {
+constexpr uint8_t kNone = 0, kMask = 1, kBlend = 2;
+}  // namespace
+
+const ModelNamedTexture kModelNamedTextureList[kModelNamedTextures] = {
+    // Cloth and banners: two-sided.
+    {"PCCAPELEATHER", MATF_TWOSIDED, kNone},
+    {"PCCAPECLOTH", MATF_TWOSIDED, kNone},
+    {"PCCAPESILK", MATF_TWOSIDED, kNone},
+    {"PCCAPEFUR", MATF_TWOSIDED, kNone},
+    {"PCROBEHEM", MATF_TWOSIDED, kNone},
+    {"PCSKIRTCLOTH", MATF_TWOSIDED, kNone},
+    {"PCSASHRED", MATF_TWOSIDED, kNone},
+    {"PCSASHBLUE", MATF_TWOSIDED, kNone},
+    {"BANNERCLOTHRED", MATF_TWOSIDED, kNone},
+    {"BANNERCLOTHBLUE", MATF_TWOSIDED, kNone},
+    {"BANNERCLOTHGOLD", MATF_TWOSIDED, kNone},
+    {"TAPESTRYHUNT", MATF_TWOSIDED, kNone},
+    {"TAPESTRYKINGS", MATF_TWOSIDED, kNone},
+    {"SAILCANVAS", MATF_TWOSIDED, kNone},
+    {"TENTCANVAS", MATF_TWOSIDED, kNone},
+    {"AWNINGSTRIPED", MATF_TWOSIDED, kNone},
+    {"FLAGPENNANT", MATF_TWOSIDED, kNone},
+    {"CURTAINVELVET", MATF_TWOSIDED, kNone},
+    {"ROPELADDER", MATF_TWOSIDED, kNone},
+    // Hair, fences, grass, canopy planes: masked and two-sided.
+    {"BANGS", MATF_TWOSIDED, kMask},
+    {"CANOPYPLANEPINE", MATF_TWOSIDED, kMask},
+    {"CANOPYPLANEOAK", MATF_TWOSIDED, kMask},
+    {"CANOPYPLANEBIRCH", MATF_TWOSIDED, kMask},
+    {"CANOPYPLANEWILLOW", MATF_TWOSIDED, kMask},
+    {"HAIRFRINGE", MATF_TWOSIDED, kMask},
+    {"HAIRBRAID", MATF_TWOSIDED, kMask},
+    {"HAIRPONYTAIL", MATF_TWOSIDED, kMask},
+    {"BEARDSHORT", MATF_TWOSIDED, kMask},
+    {"BEARDLONG", MATF_TWOSIDED, kMask},
+    {"MANEFUR", MATF_TWOSIDED, kMask},
+    {"FEATHERPLUME", MATF_TWOSIDED, kMask},
+    {"FENCEWICKER", MATF_TWOSIDED, kMask},
+    {"CHAINLINKS", MATF_TWOSIDED, kMask},
+    {"GRATEIRON", MATF_TWOSIDED, kMask},
+    {"NETFISHING", MATF_TWOSIDED, kMask},
+    {"LATTICEWOOD", MATF_TWOSIDED, kMask},
+    {"VINEIVY", MATF_TWOSIDED, kMask},
+    {"VINEHANGING", MATF_TWOSIDED, kMask},
+    {"GRASSTUFT", MATF_TWOSIDED, kMask},
+    {"FERNFROND", MATF_TWOSIDED, kMask},
+    {"REEDSMARSH", MATF_TWOSIDED, kMask},
+    // Tree branches and shrubs: foliage, masked.
+    {"TreewideAbranch", MATF_FOLIAGE, kMask},
+    {"TreewideBbranch", MATF_FOLIAGE, kMask},
+    {"TreewideCbranch", MATF_FOLIAGE, kMask},
+    {"TreetallAbranch", MATF_FOLIAGE, kMask},
+    {"TreetallBbranch", MATF_FOLIAGE, kMask},
+    {"PineAbranch", MATF_FOLIAGE, kMask},
+    {"PineBbranch", MATF_FOLIAGE, kMask},
+    {"BirchAbranch", MATF_FOLIAGE, kMask},
+    {"WillowAbranch", MATF_FOLIAGE, kMask},
+    {"OakAbranch", MATF_FOLIAGE, kMask},
+    {"ShrubAleaves", MATF_FOLIAGE, kMask},
+    {"ShrubBleaves", MATF_FOLIAGE, kMask},
+    {"BushBerryleaves", MATF_FOLIAGE, kMask},
+    {"DeadtreeAbranch", MATF_FOLIAGE, kMask},
+    {"PalmAfrond", MATF_FOLIAGE, kMask},
+    // Hedges and vine canopies: foliage, masked and two-sided.
+    {"HedgeAleaves", MATF_FOLIAGE | MATF_TWOSIDED, kMask},
+    {"VineCanopyA", MATF_FOLIAGE | MATF_TWOSIDED, kMask},
+    // Cobwebs, smoke, glass, flames: 8-bit alpha.
+    {"SKELHAIRTEX1ALPHA", 0, kBlend},
+    {"SKELHAIRTEX2ALPHA", 0, kBlend},
+    {"SKELHAIRTEX3ALPHA", 0, kBlend},
+    {"COBWEBATIF", 0, kBlend},
+    {"COBWEBCORNER", 0, kBlend},
+    {"COBWEBSTRAND", 0, kBlend},
+    {"SMOKEPLUME", 0, kBlend},
+    {"STEAMVENT", 0, kBlend},
+    {"WINDOWGLASSLEADED", 0, kBlend},
+    {"WINDOWGLASSSTAINED", 0, kBlend},
+    {"ICECRYSTAL", 0, kBlend},
+    {"GHOSTSHROUD", 0, kBlend},
+    {"WATERFALLSHEET", 0, kBlend},
+    {"MISTBANK", 0, kBlend},
+    {"GLASSBOTTLE", 0, kBlend},
+    {"CANDLEFLAME", 0, kBlend},
+    {"TORCHFLAME", 0, kBlend},
+    {"SHADOWBLOB", 0, kBlend},
+    {"LANTERNGLASS", 0, kBlend},
+    // Veils and wings: 8-bit alpha and two-sided.
+    {"VEILSILK", MATF_TWOSIDED, kBlend},
+    {"WINGMEMBRANE", MATF_TWOSIDED, kBlend},
+    {"DRAGONFLYWING", MATF_TWOSIDED, kBlend},
+    {"BUTTERFLYWING", MATF_TWOSIDED, kBlend},
+    {"JELLYFISHBELL", MATF_TWOSIDED, kBlend},
+};
 
 ModelTexFormat gModelTexFormats[3] = {
     {plat::PixelFormat_BGRA8888, plat::FMT_A8R8G8B8},
@@ -25,20 +121,6 @@ float gTexBrightness = 0.0f;
 
 namespace {
 
-enum AlphaKind { kAlphaNone, kAlphaMask, kAlphaBlend };
-
-// Texture names of our art that are drawn specially without a prefix saying so.
-struct NamedTexture {
-    const char* name;
-    uint16_t flags;
-    AlphaKind alpha;
-};
-const NamedTexture kNamedTextures[] = {
-    {"PCCAPELEATHER", MATF_TWOSIDED, kAlphaNone},  {"BANGS", MATF_TWOSIDED, kAlphaMask},
-    {"SKELHAIRTEX3ALPHA", 0, kAlphaBlend},         {"COBWEBATIF", 0, kAlphaBlend},
-    {"TreewideAbranch", MATF_FOLIAGE, kAlphaMask}, {"CANOPYPLANEPINE", MATF_TWOSIDED, kAlphaMask},
-};
-
 bool StartsWith(const char* name, const char* prefix) { return strncasecmp(name, prefix, std::strlen(prefix)) == 0; }
 
 double Clamp255(double v) { return std::clamp(v, 0.0, 255.0); }
@@ -48,30 +130,20 @@ const char* BaseName(const std::string& full) {
     return full.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
-// The colour pass over a freshly filled texture level.
+// The colour pass over a freshly filled texture level, in the level's own layout: each
+// texel's colour is adjusted and its alpha kept.
 void ColourPass(uint8_t* bits, int pitch, int width, int height, plat::PixelFormat format) {
+    const plat::PixelLayout& layout = *plat::GetPixelLayout(format);
     gTexSaturation = 1.55f;
     gTexContrast = 1.0f;
     gTexBrightness = 1.0f;
-    int bytes = plat::GetPixelLayout(format)->bytesPerPixel;
     for (int y = 0; y < height; ++y) {
-        uint8_t* row = bits + static_cast<ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < width; ++x) {
-            if (bytes == 2 && format == plat::PixelFormat_BGR565) {
-                uint16_t t;
-                std::memcpy(&t, row + 2 * x, 2);
-                int r = (t >> 8) & 0xF8, g = (t >> 3) & 0xFC, b = (t & 0x1F) << 3;
-                AdjustTextureColour(&r, &g, &b);
-                t = static_cast<uint16_t>(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
-                std::memcpy(row + 2 * x, &t, 2);
-            } else if (bytes == 4) {
-                uint8_t* p = row + 4 * x;  // b, g, r, a
-                int r = p[2], g = p[1], b = p[0];
-                AdjustTextureColour(&r, &g, &b);
-                p[2] = static_cast<uint8_t>(r);
-                p[1] = static_cast<uint8_t>(g);
-                p[0] = static_cast<uint8_t>(b);
-            }
+        uint8_t* p = bits + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = 0; x < width; ++x, p += layout.bytesPerPixel) {
+            int argb[4];
+            ModelTexel_Unpack(layout, ModelTexel_Read(p, layout.bytesPerPixel), argb);
+            AdjustTextureColour(&argb[1], &argb[2], &argb[3]);
+            ModelTexel_Write(p, layout.bytesPerPixel, ModelTexel_Pack(layout, argb));
         }
     }
     gTexSaturation = 1.0f;
@@ -80,6 +152,57 @@ void ColourPass(uint8_t* bits, int pitch, int width, int height, plat::PixelForm
 }
 
 }  // namespace
+
+void ModelTexel_Unpack(const plat::PixelLayout& layout, uint32_t texel, int argb[4]) {
+    for (int c = 0; c < 4; ++c) {
+        int bits = layout.bits[c];
+        argb[c] = bits ? static_cast<int>((texel >> layout.shift[c]) & ((1u << bits) - 1)) << (8 - bits) : 255;
+    }
+}
+
+uint32_t ModelTexel_Pack(const plat::PixelLayout& layout, const int argb[4]) {
+    uint32_t texel = 0;
+    for (int c = 0; c < 4; ++c)
+        if (int bits = layout.bits[c])
+            texel |= (static_cast<uint32_t>(std::clamp(argb[c], 0, 255)) >> (8 - bits)) << layout.shift[c];
+    return texel;
+}
+
+uint32_t ModelTexel_Read(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+    return v;
+}
+
+void ModelTexel_Write(uint8_t* p, int bytes, uint32_t texel) {
+    for (int k = 0; k < bytes; ++k) p[k] = static_cast<uint8_t>(texel >> (8 * k));
+}
+
+bool ModelTexture_Layout(plat::Format format, plat::PixelFormat* out) {
+    switch (format) {
+        case plat::FMT_A8R8G8B8:
+        case plat::FMT_X8R8G8B8:
+            *out = plat::PixelFormat_BGRA8888;
+            return true;
+        case plat::FMT_A4R4G4B4:
+            *out = plat::PixelFormat_BGRA4444;
+            return true;
+        case plat::FMT_A1R5G5B5:
+            *out = plat::PixelFormat_BGRA5551;
+            return true;
+        case plat::FMT_R5G6B5:
+            *out = plat::PixelFormat_BGR565;
+            return true;
+        case plat::FMT_X1R5G5B5:
+            *out = plat::PixelFormat_BGR555;
+            return true;
+        case plat::FMT_R8G8B8:
+            *out = plat::PixelFormat_BGR888;
+            return true;
+        default:
+            return false;
+    }
+}
 
 void AdjustTextureColour(int* red, int* green, int* blue) {
     if (gTexSaturation == 1.0f && gTexBrightness == 0.0f && gTexContrast == 1.0f) return;
@@ -95,46 +218,53 @@ void AdjustTextureColour(int* red, int* green, int* blue) {
 
 void ClassifyModelTexture(const char* name, uint16_t* flags, int32_t* format, int32_t* scrollU, int32_t* scrollV) {
     uint16_t f = 0;
-    AlphaKind alpha = kAlphaNone;
+    uint8_t alpha = kNone;
     *scrollU = *scrollV = 0;
-    if (StartsWith(name, "SCR") && std::strlen(name) >= 8) {
-        char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(name[3])));
-        if (kind == 'A') alpha = kAlphaBlend;
-        if (kind == 'G') alpha = kAlphaBlend, f |= MATF_UNLIT;
-        auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : 0; };
-        *scrollU = digit(name[5]);
-        *scrollV = digit(name[7]);
-        if (std::toupper(static_cast<unsigned char>(name[4])) == 'N') *scrollU = -*scrollU;
-        if (std::toupper(static_cast<unsigned char>(name[6])) == 'N') *scrollV = -*scrollV;
+    if (StartsWith(name, "SCR")) {
+        // "SCR", the alpha kind, then sign letter and digit for u and for v. Characters
+        // past the name's end or that are not digits give no speed.
+        size_t len = std::strlen(name);
+        auto at = [&](size_t i) {
+            return i < len ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[i]))) : '\0';
+        };
+        if (at(3) == 'A') alpha = kBlend;
+        if (at(3) == 'G') alpha = kBlend, f |= MATF_UNLIT;
+        auto speed = [&](size_t sign, size_t digit) {
+            char d = at(digit);
+            if (d < '0' || d > '9') return 0;
+            return at(sign) == 'N' ? -(d - '0') : d - '0';
+        };
+        *scrollU = speed(4, 5);
+        *scrollV = speed(6, 7);
     }
     if (StartsWith(name, "GSRT") || StartsWith(name, "LITE") || StartsWith(name, "GLOW")) f |= MATF_UNLIT;
     if (StartsWith(name, "ALPH") || StartsWith(name, "GLOW")) {
-        alpha = kAlphaBlend;
+        alpha = kBlend;
     } else if (StartsWith(name, "ALPD")) {
-        alpha = kAlphaBlend, f |= MATF_TWOSIDED;
+        alpha = kBlend, f |= MATF_TWOSIDED;
     } else if (StartsWith(name, "SORT") || StartsWith(name, "GSRT")) {
-        alpha = kAlphaBlend, f |= MATF_SORTED;
+        alpha = kBlend, f |= MATF_SORTED;
     } else if (StartsWith(name, "SORD")) {
-        alpha = kAlphaBlend, f |= MATF_SORTED | MATF_TWOSIDED;
+        alpha = kBlend, f |= MATF_SORTED | MATF_TWOSIDED;
     } else if (StartsWith(name, "MASK")) {
-        alpha = kAlphaMask;
+        alpha = kMask;
     } else if (StartsWith(name, "MASD")) {
-        alpha = kAlphaMask, f |= MATF_TWOSIDED;
+        alpha = kMask, f |= MATF_TWOSIDED;
     } else {
         std::string stem = name;
         size_t dot = stem.rfind('.');
         if (dot != std::string::npos) stem.resize(dot);
-        for (const NamedTexture& n : kNamedTextures)
+        for (const ModelNamedTexture& n : kModelNamedTextureList)
             if (strcasecmp(stem.c_str(), n.name) == 0) {
                 f |= n.flags;
-                if (n.alpha != kAlphaNone) alpha = n.alpha;
+                if (n.alpha != kNone) alpha = n.alpha;
                 break;
             }
     }
-    if (alpha == kAlphaBlend) {
+    if (alpha == kBlend) {
         *format = kModelTexAlpha;
         f |= MATF_ALPHA;
-    } else if (alpha == kAlphaMask) {
+    } else if (alpha == kMask) {
         *format = kModelTexAlpha;
         f |= MATF_MASK;
     } else {

@@ -492,6 +492,7 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
     ogre.girth = 1.5f;
     const uint8_t grey[3] = {130, 120, 100};
     std::memcpy(ogre.colour, grey, 3);
+    ogre.faceTexture = "ogreheadtex.png";  // the head the ogre's hair substitute paints over
     if (!out.model("OGRE_basemodel", HumanoidBody(ogre), error)) return false;
     if (!out.animations(ogre, kOgreAnimations, std::size(kOgreAnimations), "", error)) return false;
 

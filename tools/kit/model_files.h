@@ -17,7 +17,11 @@ struct HumanoidLook {
     float height = 250;
     float girth = 1;
     uint8_t colour[3] = {180, 140, 110};
+    std::string faceTexture;  // the head's texture name; empty for the race's default face
 };
+
+constexpr int kHumanoidFaceSize = 16;  // texels a side of the head's texture
+constexpr int kHumanoidBodySize = 32;  // texels a side of the body's texture
 
 enum class Motion { Idle, Walk, Run, AttackUpper, AttackFull, Hit, Death, Dead };
 
@@ -41,6 +45,15 @@ std::vector<uint8_t> LodBytes(const GlbScene& scene);
 
 // A texture image: a checker of the colour and a darker shade.
 std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour);
+// The same checker as 0xRRGGBB values, top row first (for the BMP pictures).
+std::vector<uint32_t> CheckerPixels(int size, const uint8_t* colour);
+
+// Pictures model textures are repainted with, for every player race and skin word
+// ("grn_texture/<race>/<RACE>_<SKIN>..."): face, eyes, head or hair colours and race
+// features at the head texture's size, the default outfit's body parts at the body
+// texture's size; and the substitute monster textures ("grn_texture/monster/"). `names`
+// as for WriteDemoModels.
+bool WriteDemoModelTextures(const std::string& root, std::string* error, std::vector<std::string>* names = nullptr);
 
 // A model kind of the demo tree: its model-info index, its file under "grn_model/", the
 // index of the kind it is an alternative model of (0 for none) and its animation slots.

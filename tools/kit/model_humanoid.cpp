@@ -212,8 +212,9 @@ void AddSegments(GlbScene& scene, GlbMesh& mesh, GlbPrimitive& prim, const Human
     }
 }
 
-std::string FaceTextureName(const std::string& prefix) {
-    return prefix == "PCUM" ? "PCUM_DEFAULT_FACEA.png" : prefix + "_DEFAULT_FACE.png";
+std::string FaceTextureName(const HumanoidLook& look) {
+    if (!look.faceTexture.empty()) return look.faceTexture;
+    return look.prefix == "PCUM" ? "PCUM_DEFAULT_FACEA.png" : look.prefix + "_DEFAULT_FACE.png";
 }
 
 // Joints of the skin: every bone (attachment points included, so bindings are plain).
@@ -241,15 +242,24 @@ bool HumanoidBoneIsUpper(const std::string& name) {
     return false;
 }
 
-std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour) {
-    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+std::vector<uint32_t> CheckerPixels(int size, const uint8_t* colour) {
+    std::vector<uint32_t> rgb(static_cast<size_t>(size) * size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             bool dark = ((x / 4) + (y / 4)) & 1;
-            uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-            for (int c = 0; c < 3; ++c) p[c] = dark ? colour[c] * 3 / 4 : colour[c];
-            p[3] = 255;
+            uint32_t p = 0;
+            for (int c = 0; c < 3; ++c) p = p << 8 | static_cast<uint32_t>(dark ? colour[c] * 3 / 4 : colour[c]);
+            rgb[static_cast<size_t>(y) * size + x] = p;
         }
+    return rgb;
+}
+
+std::vector<uint8_t> CheckerPng(int size, const uint8_t* colour) {
+    std::vector<uint8_t> rgba;
+    rgba.reserve(static_cast<size_t>(size) * size * 4);
+    for (uint32_t p : CheckerPixels(size, colour))
+        rgba.insert(rgba.end(),
+                    {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255});
     return PngBytes(size, size, rgba);
 }
 
@@ -257,9 +267,9 @@ GlbScene HumanoidBody(const HumanoidLook& look) {
     GlbScene scene;
     AddSkeleton(scene, look);
     AddSkin(scene);
-    scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(32, look.colour), ""});
+    scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(kHumanoidBodySize, look.colour), ""});
     const uint8_t face[3] = {static_cast<uint8_t>(look.colour[0] * 0.9), look.colour[1], look.colour[2]};
-    scene.images.push_back({FaceTextureName(look.prefix), CheckerPng(16, face), ""});
+    scene.images.push_back({FaceTextureName(look), CheckerPng(kHumanoidFaceSize, face), ""});
     scene.materials.push_back({look.prefix + "_BODY", 0});
     scene.materials.push_back({look.prefix + "_FACE", 1});
 
@@ -292,7 +302,7 @@ GlbScene HumanoidHelmet(const HumanoidLook& look) {
     GlbScene scene;
     AddSkeleton(scene, look);
     AddSkin(scene);
-    scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(32, look.colour), ""});
+    scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(kHumanoidBodySize, look.colour), ""});
     scene.materials.push_back({look.prefix + "_HELM", 0});
     GlbMesh helm;
     helm.name = "NOCOLL_HELM";
