@@ -143,6 +143,7 @@ bool DrawGroups(DrawContext& c, int p, int m, GfxBuffer* vb, int vertexCount, bo
     for (int h = 0; h < groupCount && h < meshGroups; ++h) {
         const TriangleGroup& g = groups[h];
         ::ModelTexture* tex = g.materialIndex < mesh.materialCount ? mesh.materials[g.materialIndex] : nullptr;
+        if (tex && c.inst->texSubCount > 0) tex = ZEMGranny_SubstituteTexture(c.inst, tex);
         int wanted = kModelAlphaOpaque;
         if (tex && tex->texture) {
             wanted = (tex->flags & MATF_MASK) ? kModelAlphaTested
