@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
-#include "characters/pc_record.h"
 #include "render/model_manager.h"
 #include "shell/service_calls.h"
 
@@ -35,11 +35,14 @@ struct PCBody {
     float scale;
 };
 PCBody BodyFor(int race, int sex) {
-    static const PCBody kMale[8] = {
-        {"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},       {"PCUM_basemodel_pants.gr2", "PCUM_Idle_DEFAULT.gr2", 7.2f},
-        {"PCDM_basemodel_pants.gr2", "PCDM_Idle_DEFAULT.gr2", 7.2f}, {"PCWM_basemodel_pants.gr2", "PCWM_Idle_DEFAULT.gr2", 7.2f},
-        {"PCEM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},       {"PCDT_basemodel_pants.gr2", "PCDT_Idle_DEFAULT.gr2", 5.0f},
-        {"PCZM_basemodel_pants.gr2", "PCZM_Idle_DEFAULT.gr2", 6.9f}, {"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f}};
+    static const PCBody kMale[8] = {{"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCUM_basemodel_pants.gr2", "PCUM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDM_basemodel_pants.gr2", "PCDM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCWM_basemodel_pants.gr2", "PCWM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCEM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDT_basemodel_pants.gr2", "PCDT_Idle_DEFAULT.gr2", 5.0f},
+                                    {"PCZM_basemodel_pants.gr2", "PCZM_Idle_DEFAULT.gr2", 6.9f},
+                                    {"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f}};
     if (race < 0 || race >= 8) race = 0;
     if (sex == 1 && race == 0) return {"PCHF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};
     if (sex == 1 && race == 4) return {"PCEF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};

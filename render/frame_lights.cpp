@@ -8,7 +8,9 @@ float gModelLightPositions[kModelLightSlots][3] = {};
 int32_t gModelLightCount = 0;
 float gModelLightValue = 0.0f;
 
-void Card_PickModelLights(const float* p) { ServiceCall_Note("Card_PickModelLights(%.0f, %.0f, %.0f)", p[0], p[1], p[2]); }
+void Card_PickModelLights(const float* p) {
+    ServiceCall_Note("Card_PickModelLights(%.0f, %.0f, %.0f)", p[0], p[1], p[2]);
+}
 
 void Card_PushModelLight(const float* p, const float* lightPosition, float radius, const float* colour, float value) {
     ServiceCall_Note("Card_PushModelLight(%.0f, %.0f, %.0f, %.0f, %.0f, %.0f, %.6f)", lightPosition[0],

@@ -20,12 +20,18 @@ float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a
 bool Inside(const ViewPlane& p, int plane, const ClipVertex& v) {
     const float k = p.slope;
     switch (plane) {
-        case 0: return v.z > kNearZ;
-        case 1: return false;
-        case 2: return k * v.x + v.z > 0;
-        case 3: return k * v.x < v.z;
-        case 4: return k * v.y < v.z;
-        default: return k * v.y + v.z > 0;
+        case 0:
+            return v.z > kNearZ;
+        case 1:
+            return false;
+        case 2:
+            return k * v.x + v.z > 0;
+        case 3:
+            return k * v.x < v.z;
+        case 4:
+            return k * v.y < v.z;
+        default:
+            return k * v.y + v.z > 0;
     }
 }
 
@@ -71,9 +77,15 @@ void DrawFan(const ClipVertex* vertices, int count, const CardView* view, uint8_
                                {screen[i + 1][0], screen[i + 1][1], screen[i + 1][2]}};
         const float t[3][2] = {{uv[0][0], uv[0][1]}, {uv[i][0], uv[i][1]}, {uv[i + 1][0], uv[i + 1][1]}};
         switch (kind) {
-            case FanKind::Textured: Card_DrawClippedTriangle(p, t, texture); break;
-            case FanKind::Lit: Card_DrawColouredTriangle(p, t, r, g, b); break;
-            case FanKind::Flat: Card_DrawFlatTriangle(p, r, g, b); break;
+            case FanKind::Textured:
+                Card_DrawClippedTriangle(p, t, texture);
+                break;
+            case FanKind::Lit:
+                Card_DrawColouredTriangle(p, t, r, g, b);
+                break;
+            case FanKind::Flat:
+                Card_DrawFlatTriangle(p, r, g, b);
+                break;
         }
     }
 }

@@ -33,7 +33,6 @@
 
 using namespace plat;
 
-
 GfxBuffer* gModelDynamicVB = nullptr;
 int32_t gModelDynamicVBUsed = 0;
 int32_t gModelForceSample = 0;
@@ -48,8 +47,8 @@ constexpr uint32_t kModelStride = sizeof(PNT332Vertex);
 constexpr uint32_t kFadeAlphaRef = 1;
 constexpr uint32_t kTestedAlphaRef = 40;
 constexpr uint32_t kFrameAlphaRef = 128;
-constexpr float kScrollRate = 0.2f;     // texture widths a second per unit of scroll speed
-constexpr float kScrollWrapAt = 2.0f;   // coordinates past this move back by one
+constexpr float kScrollRate = 0.2f;    // texture widths a second per unit of scroll speed
+constexpr float kScrollWrapAt = 2.0f;  // coordinates past this move back by one
 constexpr float kGroundDrop = 100000.0f;
 constexpr float kGroundLift = 64.0f;
 
@@ -150,15 +149,18 @@ bool DrawGroups(DrawContext& c, int p, int m, GfxBuffer* vb, int vertexCount, bo
                                               : ((tex->flags & MATF_ALPHA) ? kModelAlphaBlended : kModelAlphaOpaque);
             if (wanted != s_alphaMode) SetZEMModelAlphaMode(wanted, c.fade, 1);
             // A one-sided material after a two-sided one takes back the instance's own winding.
-            if (tex->flags & MATF_TWOSIDED) Card_SetTwoSided(1);
-            else Card_SetMirroredState(RS_CULLMODE, InstanceMirrored(c.inst) ? CULL_CW : CULL_CCW);
+            if (tex->flags & MATF_TWOSIDED)
+                Card_SetTwoSided(1);
+            else
+                Card_SetMirroredState(RS_CULLMODE, InstanceMirrored(c.inst) ? CULL_CW : CULL_CCW);
             Card_BindStage0(tex->texture);
         } else {
             Card_BindStage0(nullptr);
         }
         const int first = lod ? 3 * c.info->lod[m].groups[h].firstTriangle : 3 * g.firstTriangle;
         const int tris = lod ? mesh.lodGroupTris[h] : g.triangleCount;
-        if (tex && (tex->scrollU || tex->scrollV) && !mesh.deformer && !mesh.scrolled) ScrollMesh(mesh, tex, vertexCount);
+        if (tex && (tex->scrollU || tex->scrollV) && !mesh.deformer && !mesh.scrolled)
+            ScrollMesh(mesh, tex, vertexCount);
         if (wanted == kModelAlphaBlended) {
             Translucent_AddMeshSection(c.inst, c.info, p, m, h, tex, vb, mesh.indexBuffer, vertexCount, first, tris);
         } else if (tris > 0) {
@@ -463,10 +465,8 @@ int GetZEMModelShadowPlanes(ZEMModel* inst, ZEMShadowPlanes* out) {
     plane[2] = 0;
     plane[3] = ground[1] - kGroundLift;
     const float* box = owner->box;
-    const float corners[4][3] = {{box[0], box[4], box[2]},
-                                 {box[3], box[4], box[2]},
-                                 {box[3], box[4], box[5]},
-                                 {box[0], box[4], box[5]}};
+    const float corners[4][3] = {
+        {box[0], box[4], box[2]}, {box[3], box[4], box[2]}, {box[3], box[4], box[5]}, {box[0], box[4], box[5]}};
     float hit[4][3];
     bool hits[4] = {};
     for (int i = 0; i < 4; ++i) {

@@ -38,16 +38,18 @@ namespace {
 
 constexpr uint32_t kGlowingCreature = 0x800000;  // creature flag of a glowing body
 constexpr int kFullFade = 255;
-constexpr int kShadowFadeLimit = 128;           // a larger fade casts no shadow
-constexpr int32_t kShadowFrameMs = 50;          // slower frames keep shadows near the camera only
+constexpr int kShadowFadeLimit = 128;   // a larger fade casts no shadow
+constexpr int32_t kShadowFrameMs = 50;  // slower frames keep shadows near the camera only
 constexpr float kShadowNearDistance = 32768.0f;
-constexpr float kLightRadiusScale = 32.0f;      // pushed lights reach 32 object radii
+constexpr float kLightRadiusScale = 32.0f;  // pushed lights reach 32 object radii
 constexpr float kAmbientLift = 4096.0f;
-constexpr float kFadeBand = 8192.0f;            // fading starts this far inside the view limit
-constexpr float kFadeEnd = 2048.0f;             // and is complete this far inside it
+constexpr float kFadeBand = 8192.0f;  // fading starts this far inside the view limit
+constexpr float kFadeEnd = 2048.0f;   // and is complete this far inside it
 constexpr float kDefaultViewDistance = 65536.0f;
 
-bool In(int kind, std::initializer_list<int> kinds) { return std::find(kinds.begin(), kinds.end(), kind) != kinds.end(); }
+bool In(int kind, std::initializer_list<int> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
 bool Between(int kind, int lo, int hi) { return kind >= lo && kind <= hi; }
 
 void SphereCentre(const GOBJ* obj, float* c) {
@@ -88,7 +90,8 @@ void PushOutdoorAmbient(GOBJ* obj, const float* centre, float r, int propKind) {
     }
     float value = (l * 0.25f + 32.0f) / 255.0f * (night * 0.2f + 0.8f) * gSkyLightColour[2] / 255.0f;
     value = std::clamp(value, 0.0f, 1.0f);
-    if (propKind == 221 && gControlPC >= 0 && gControlPC < MAX_MONSTER && obj->base[2] > Monster[gControlPC].position[2]) {
+    if (propKind == 221 && gControlPC >= 0 && gControlPC < MAX_MONSTER &&
+        obj->base[2] > Monster[gControlPC].position[2]) {
         const float s = 1.0f - std::min(Distance(obj->base, Monster[gControlPC].position) / 16384.0f, 1.0f);
         for (float& c : colour) c *= s;
         value *= s;
@@ -98,8 +101,8 @@ void PushOutdoorAmbient(GOBJ* obj, const float* centre, float r, int propKind) {
 
 // Creature rows that register a shadow rectangle.
 bool CastsShadowRect(int row, int kind) {
-    return row < kPartyRows ||
-           In(kind, {25, 44, 62, 67, 68, 73, 77, 84, 138, 152, 158, 160, 161}) || Between(kind, 91, 132);
+    return row < kPartyRows || In(kind, {25, 44, 62, 67, 68, 73, 77, 84, 138, 152, 158, 160, 161}) ||
+           Between(kind, 91, 132);
 }
 
 // The glow sprites of a creature; g is the spine bone moved toward the camera.
@@ -145,8 +148,10 @@ void ObjectSprites(GOBJ* obj, int kind, bool prop) {
         if (atBone) {
             if (!GetZEMModelBonePositionByName(obj->model, "EmitBase", p, nullptr)) std::memcpy(p, obj->base, sizeof p);
             p[1] += 128.0f;
-            if (kind == 147 || kind == 148) EffectSprite_Add(126, p, 640, 255);
-            else EffectSprite_Add(106, p, 640, 255);
+            if (kind == 147 || kind == 148)
+                EffectSprite_Add(126, p, 640, 255);
+            else
+                EffectSprite_Add(106, p, 640, 255);
         } else if (kind == 542) {
             p[1] += 256.0f;
             EffectSprite_Add(139, p, 800, 255);
@@ -155,8 +160,10 @@ void ObjectSprites(GOBJ* obj, int kind, bool prop) {
     }
     if (kind == 273 || kind == 274) {
         p[1] += 128.0f;
-        if (kind == 273) EffectSprite_Add(135, p, 400, 150);
-        else EffectSprite_Add(139, p, 400, 255);
+        if (kind == 273)
+            EffectSprite_Add(135, p, 400, 150);
+        else
+            EffectSprite_Add(139, p, 400, 255);
     } else if (Between(kind, 293, 297)) {
         p[1] += 384.0f;
         EffectSprite_Add(114, p, 840, 176);
@@ -332,10 +339,12 @@ void DrawObjectAttachments(GOBJ* obj, int late) {
             pos[2] = -owner->position[1];
             std::memcpy(mat, owner->matrix, sizeof mat);
         } else {
-            if (slot->code & 0x10000) placed = GetZEMModelBonePosition(owner, slot->code & 0xFFFF, pos, mat) != 0;
+            if (slot->code & 0x10000)
+                placed = GetZEMModelBonePosition(owner, slot->code & 0xFFFF, pos, mat) != 0;
             else if (slot->code >= 0 && slot->code < kAttachPointNames)
                 placed = GetZEMModelBonePositionByName(owner, gAttachPointNames[slot->code], pos, mat) != 0;
-            else placed = false;
+            else
+                placed = false;
             if (placed) {
                 if (TurnedItem(a->tag & 0xFFFF)) {
                     float turn[9];

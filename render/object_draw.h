@@ -10,9 +10,9 @@
 struct CardView;
 struct GOBJ;
 
-extern int32_t gSceneNoFog;           // the scene's no-fog switch: every object drawn without fog
-extern int32_t gModelAttachDraw;      // the attachment flag of the model being drawn
-extern int32_t gObjectModelsDrawn;    // models drawn this frame
+extern int32_t gSceneNoFog;         // the scene's no-fog switch: every object drawn without fog
+extern int32_t gModelAttachDraw;    // the attachment flag of the model being drawn
+extern int32_t gObjectModelsDrawn;  // models drawn this frame
 
 constexpr float kPortraitLightColour[3] = {255.0f, 240.0f, 224.0f};
 constexpr float kPortraitLightValue = 0.075098f;

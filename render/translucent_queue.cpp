@@ -5,9 +5,9 @@
 #include "render/card_device.h"
 #include "shell/service_calls.h"
 
-void Translucent_AddMeshSection(ZEMModel* model, ModelInfo* info, int part, int mesh, int group,
-                                ModelTexture* material, plat::GfxBuffer* vertexBuffer, plat::GfxBuffer* indexBuffer,
-                                int vertexCount, int startIndex, int primitiveCount) {
+void Translucent_AddMeshSection(ZEMModel* model, ModelInfo* info, int part, int mesh, int group, ModelTexture* material,
+                                plat::GfxBuffer* vertexBuffer, plat::GfxBuffer* indexBuffer, int vertexCount,
+                                int startIndex, int primitiveCount) {
     ServiceCall_Note("Translucent_AddMeshSection(%d, %d, %d, %d)", part, mesh, group, primitiveCount);
     (void)model;
     (void)info;

@@ -11,7 +11,7 @@ struct ModelTexture;
 
 // Queues one blended section of a mesh; the stream, indices, transforms and states of the
 // model drawing are current when it is called.
-void Translucent_AddMeshSection(ZEMModel* model, ModelInfo* info, int part, int mesh, int group,
-                                ModelTexture* material, plat::GfxBuffer* vertexBuffer, plat::GfxBuffer* indexBuffer,
-                                int vertexCount, int startIndex, int primitiveCount);
+void Translucent_AddMeshSection(ZEMModel* model, ModelInfo* info, int part, int mesh, int group, ModelTexture* material,
+                                plat::GfxBuffer* vertexBuffer, plat::GfxBuffer* indexBuffer, int vertexCount,
+                                int startIndex, int primitiveCount);
 void FlushTranslucentQueue();

@@ -47,8 +47,9 @@ void DrawPlaceholderFloor() {
             const float ax = x0 + static_cast<float>(i) * kFloorTile, az = z0 + static_cast<float>(k) * kFloorTile;
             const float bx = ax + kFloorTile, bz = az + kFloorTile;
             const uint32_t c = ((i + k) & 1) ? kFloorLight : kFloorDark;
-            for (const FloorVertex& p : {FloorVertex{ax, y, az, c}, FloorVertex{bx, y, az, c}, FloorVertex{bx, y, bz, c},
-                                         FloorVertex{ax, y, az, c}, FloorVertex{bx, y, bz, c}, FloorVertex{ax, y, bz, c}})
+            for (const FloorVertex& p :
+                 {FloorVertex{ax, y, az, c}, FloorVertex{bx, y, az, c}, FloorVertex{bx, y, bz, c},
+                  FloorVertex{ax, y, az, c}, FloorVertex{bx, y, bz, c}, FloorVertex{ax, y, bz, c}})
                 v.push_back(p);
         }
     Card_SetWorldStates();
@@ -70,7 +71,8 @@ void DrawTerrainFrame() {
     ServiceCall_Note("DrawTerrainFrame()");
     DrawPlaceholderFloor();
     for (int row = 0; row < gMonsterCount && row < MAX_MONSTER; ++row)
-        if (Monster[row].inUse && Monster[row].obj && Monster[row].obj->model) DrawObjectModel(&gMainView, Monster[row].obj);
+        if (Monster[row].inUse && Monster[row].obj && Monster[row].obj->model)
+            DrawObjectModel(&gMainView, Monster[row].obj);
     for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
         if (gTerrObj[i] && gTerrObj[i]->model) DrawObjectModel(&gMainView, gTerrObj[i]);
 }

@@ -8,8 +8,8 @@ struct CardView;
 struct BSPMapSlot;
 
 extern int32_t gSkyDomeVariant;
-extern int32_t gSkyCameraLight;    // set while the sky models are drawn: models are lit from the camera
-extern float gSkyLightColour[3];   // red, green, blue 0..255, from the time-of-day ambient level
+extern int32_t gSkyCameraLight;   // set while the sky models are drawn: models are lit from the camera
+extern float gSkyLightColour[3];  // red, green, blue 0..255, from the time-of-day ambient level
 
 // The terrain light value under a world point (the caller keeps it in 0..255) and the
 // lightmap colour there.

@@ -21,7 +21,9 @@ namespace {
 struct Picture {
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
-    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+    uint32_t at(int x, int y) const {
+        return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
 };
 
 Picture ReadPicture(const std::string& path) {
@@ -31,7 +33,8 @@ Picture ReadPicture(const std::string& path) {
     if (!data) return p;
     p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
     for (size_t i = 0; i < p.rgb.size(); ++i)
-        p.rgb[i] = static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
+        p.rgb[i] =
+            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
     stbi_image_free(data);
     return p;
 }

@@ -76,7 +76,8 @@ TEST(Frustum, NearPlaneClipsTrianglesByDepth) {
 
 TEST(Frustum, SquareWithOneCornerBehindTheNearPlaneDrawsAPentagon) {
     CardView v = MakeView();
-    const ClipVertex square[4] = {{-10, -10, 4, 0, 0}, {10, -10, 20, 16, 0}, {10, 10, 20, 16, 16}, {-10, 10, 20, 0, 16}};
+    const ClipVertex square[4] = {
+        {-10, -10, 4, 0, 0}, {10, -10, 20, 16, 0}, {10, 10, 20, 16, 16}, {-10, 10, 20, 0, 16}};
     ClipVertex out[kClipMaxVertices];
     const uint8_t nearOnly = CLIP_INSIDE_ALL & ~CLIP_INSIDE_NEAR;
     ASSERT_EQ(Clip_Polygon(square, 4, &v, nearOnly, out), 5);
@@ -108,14 +109,14 @@ TEST(Frustum, InsideFlagsSkipTheirPlanes) {
 TEST(Frustum, PolygonsTooLargeForTheBuffersAreRefused) {
     CardView v = MakeView();
     std::vector<ClipVertex> ring;
-    for (int i = 0; i < kClipMaxInput + 1; ++i) ring.push_back({static_cast<float>(i), static_cast<float>(i % 2), 100, 0, 0});
+    for (int i = 0; i < kClipMaxInput + 1; ++i)
+        ring.push_back({static_cast<float>(i), static_cast<float>(i % 2), 100, 0, 0});
     ClipVertex out[kClipMaxVertices];
     EXPECT_EQ(Clip_Polygon(ring.data(), kClipMaxInput + 1, &v, CLIP_INSIDE_ALL, out), 0);
     EXPECT_EQ(Clip_Polygon(ring.data(), kClipMaxInput, &v, CLIP_INSIDE_ALL, out), kClipMaxInput);
     // A concave outline crossing a plane many times stays within the buffers.
     std::vector<ClipVertex> comb;
-    for (int i = 0; i < kClipMaxInput; ++i)
-        comb.push_back({static_cast<float>(i) * 10, 0, i % 2 ? 2.0f : 50.0f, 0, 0});
+    for (int i = 0; i < kClipMaxInput; ++i) comb.push_back({static_cast<float>(i) * 10, 0, i % 2 ? 2.0f : 50.0f, 0, 0});
     const int n = Clip_Polygon(comb.data(), kClipMaxInput, &v, CLIP_INSIDE_ALL & ~CLIP_INSIDE_NEAR, out);
     EXPECT_LE(n, kClipMaxVertices);
     EXPECT_GT(n, 0);

@@ -167,7 +167,8 @@ TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {
     gSkyLightColour[1] = 64;
     ServiceCall_Clear();
     ObjectModel_Light(obj);
-    EXPECT_EQ(ServiceCall_Count("Card_PushModelLight(0, 0, 0, 6400, 64, 16, 0.000000)"), 1) << ServiceCall_Lines().back();
+    EXPECT_EQ(ServiceCall_Count("Card_PushModelLight(0, 0, 0, 6400, 64, 16, 0.000000)"), 1)
+        << ServiceCall_Lines().back();
     EXPECT_EQ(gModelLights[0].kind, 0);
     gSkyCameraLight = 0;
     gSkyLightColour[0] = gSkyLightColour[1] = 255;
