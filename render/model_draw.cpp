@@ -68,17 +68,6 @@ int InstanceFade(const ZEMModel* inst) { return std::max<int>(inst->fadeA, inst-
 
 bool InstanceMirrored(const ZEMModel* inst) { return (gModelMirror & 3) || (inst->flags & ZEMF_MIRRORED); }
 
-void Multiply(const Matrix4& a, const Matrix4& b, Matrix4* out) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    *out = r;
-}
-
 uint32_t TextureFactor(int fade) { return static_cast<uint32_t>(std::clamp(255 - fade, 0, 255)) << 24 | 0xFFFFFFu; }
 
 // Grows the shared buffer to hold `bytes`, to the largest deformed size seen.
@@ -391,7 +380,7 @@ void ZEMModel_WorldMatrix(const ZEMModel* inst, const float* boneMatrix, Matrix4
     if (boneMatrix) {
         Matrix4 b;
         std::memcpy(b.m, boneMatrix, sizeof b.m);
-        Multiply(b, w, &w);
+        Gfx_MultiplyMatrix(b, w, &w);
     }
     // Model space (z up) to world space (y up): (x, y, z) becomes (x, z, -y).
     Matrix4 turn;
@@ -399,7 +388,7 @@ void ZEMModel_WorldMatrix(const ZEMModel* inst, const float* boneMatrix, Matrix4
     turn.m[1][2] = -1;
     turn.m[2][1] = 1;
     turn.m[2][2] = 0;
-    Multiply(w, turn, out);
+    Gfx_MultiplyMatrix(w, turn, out);
 }
 
 void SetZEMModelWorldTransform(const ZEMModel* inst, const float* boneMatrix) {

@@ -17,7 +17,7 @@
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
-#include "tests/render/card_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 
 using namespace cardtest;
@@ -29,15 +29,7 @@ constexpr int kW = 640, kH = 480;
 constexpr uint32_t kBackground = 0x203040;
 
 void OpenManager(Backend backend) {
-    ASSERT_TRUE(OpenCard(backend, kW, kH));
-    TrigTables();
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
-    ASSERT_EQ(ZEMGranny_Init(), 0);
-    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
-        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
-        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
-    }
+    OpenModelManager(backend, kW, kH);
     Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);
     Card_ViewSetZoom(&gMainView, gMainView.zoom);
     gModelLightCount = 0;

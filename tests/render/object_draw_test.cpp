@@ -17,7 +17,7 @@
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
-#include "tests/render/card_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 #include "world/terrain_services.h"
 
@@ -29,15 +29,7 @@ constexpr int kBody = 1;
 constexpr int kChest = 172;
 
 void OpenManager() {
-    ASSERT_TRUE(OpenCard(Backend::Recording));
-    TrigTables();
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
-    ASSERT_EQ(ZEMGranny_Init(), 0);
-    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
-        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
-        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
-    }
+    OpenModelManager(Backend::Recording);
     Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
     ClearObjectDrawQueues();
 }
