@@ -6,6 +6,7 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "render/card_device.h"
 #include "render/model_manager.h"
 #include "shell/service_calls.h"
 
@@ -51,7 +52,7 @@ PCBody BodyFor(int race, int sex) {
 
 void LoadPCBody(int row) {
     MonsterData& m = Monster[row];
-    if (m.obj->model) return;
+    if (m.obj->model || !Card_Device()) return;  // bodies are drawn only with a card
     const PCBody body = BodyFor(gPCData[row].race, gPCData[row].sex);
     const int index = kModelInfoPCFirst + 2 * row;
     if (!ModelInfoTable[index].file) {
