@@ -104,7 +104,9 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    // The object draw queues (emptied first, flushed around the shadows and after the
+    // effects) are no longer least forms and note nothing; their tests are the object drawing's.
+    const Lines before = {"Shadow_ClearQueue()", "Bloom_BeginScene()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -119,7 +121,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",
-        "FlushObjectModelQueue()",
         "Shadow_DrawVolumes()",
         "FlushTranslucentQueue()",
         "LightBeams_Draw()",
@@ -128,8 +129,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawStormSpells()",
         "DrawEmitters()",
         "DrawBoneEmitters()",
-        "FlushEffectSpriteQueue()",
-        "FlushObjectEmitterQueue()",
         "FreeTempLights()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
