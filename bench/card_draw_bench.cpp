@@ -7,14 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_card.h"
 #include "platform/gfx/gfx.h"
-#include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/card_state.h"
-#include "render/screen.h"
-#include "shell/entry.h"
 
 namespace {
 
@@ -22,22 +20,9 @@ constexpr int kTriangles = 5000;
 constexpr int kFacesPerTexture = 40;  // consecutive faces sharing a texture
 constexpr int kTextures = 8;
 
-bool OpenOffscreenCard() {
-    static bool open = false;
-    if (open) return true;
-    setenv("VORNAK_VIDEO", "offscreen", 0);
-    if (!plat::Sys_Init()) return false;
-    gScreenWidth = 1280;
-    gScreenHeight = 1024;
-    gScreenRefresh = 60;
-    gHWnd = plat::Window_Create("Vornak", gScreenWidth, gScreenHeight, nullptr);
-    open = gHWnd && Screen_Open(kScreenModeFull, gScreenWidth, gScreenHeight) && Card_Initialize();
-    return open;
-}
-
 void BM_FrameOfSmallFaceBatches(benchmark::State& state) {
     const int trianglesPerFace = static_cast<int>(state.range(0));
-    if (!OpenOffscreenCard()) {
+    if (!benchcard::OpenOffscreenCard()) {
         state.SkipWithError("no offscreen display");
         return;
     }
@@ -84,8 +69,8 @@ void BM_FrameOfSmallFaceBatches(benchmark::State& state) {
         ++frames;
     }
     for (plat::GfxTexture* t : textures) t->Release();
-    state.counters["triangles_per_s"] =
-        benchmark::Counter(static_cast<double>(faces * trianglesPerFace), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["triangles_per_s"] = benchmark::Counter(static_cast<double>(faces * trianglesPerFace),
+                                                           benchmark::Counter::kIsIterationInvariantRate);
     state.counters["draws_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(frames);
     state.counters["gl_draws_per_frame"] = static_cast<double>(backendDraws) / static_cast<double>(frames);
 }

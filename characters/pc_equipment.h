@@ -14,3 +14,23 @@ void PC_UpdateWeaponSlots(PCRecord* pc);
 void ActionBar_Clear(PCRecord* pc);
 // Entry becomes {1, slot, the slot's item id}; entries outside 0..35 are ignored.
 void ActionBar_Set(PCRecord* pc, int entry, int slot);
+
+// 1 for items of class 8, 9, 13 or 16 and for items whose definition has a use rule.
+int Item_IsUsable(int itemId);
+// 1 when the hero may put the item of `slot` into `equipSlot`.
+int PC_CanEquip(const PCRecord& pc, int slot, int equipSlot);
+// The slot itself when it is empty; else the equipment slot of its item when the hero may
+// wear it there; else -1.
+int PCInv_EquipTarget(const PCRecord& pc, int slot, int preferredSlot);
+// Equips, takes off or swaps between inventory slot `slot` and `equipSlot` of party row
+// `row`; the hand rules refuse with the error sound.
+void PCInv_EquipItem(int row, int equipSlot, int slot);
+// The hand rules for weapons and shields: 0 done, -1 refused.
+int PC_EquipHands(int row, int equipSlot, int slot);
+void PC_SwapEquip(int row, int equipSlot, int slot);
+// Swaps two inventory slots as they are and sends both.
+void PCInv_SwapSlots(int row, int slotA, int slotB);
+// Drops an inventory item at the hero's position; equipped or no-drop items are refused.
+void PCInv_DropItem(int slot, int row);
+// Repairs `target` with the kit in `kit`: 1 when the kit was used up, 0 when not, -1 when refused.
+int PCInv_RepairItem(int row, int target, int kit);

@@ -9,3 +9,6 @@ constexpr int kPCTraitBits = 128;  // trait bits the record holds
 void PC_SetTrait(PCRecord* pc, int trait);
 void PC_ClearTrait(PCRecord* pc, int trait);
 int PCRec_TestTrait(const PCRecord* pc, int trait);
+// 1 when party slot `row` (0..7) is in use, its creature alive and its record carries the
+// trait bit; 0 otherwise.
+int PC_TestTraitAlive(int row, int trait);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-extern int32_t gPCStayWord[8];   // per-PC word cleared at every entry and spoke change
-extern int32_t gPCStateWord[8];  // per-PC state (11 asks for the lock-picking screen)
+extern int32_t gPCStayWord[8];  // per-PC word cleared at every entry and spoke change
+extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is outstanding
 
 void PC_InitAttributeTables();
 void HUD_SetDefaultHotKeys();

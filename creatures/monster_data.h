@@ -238,7 +238,30 @@ struct MonsterData {
     int32_t charmTimer;
     int32_t lootLeft;
     int32_t loot[10];
+    // Movement and camera words shared with the player's controller and the follow camera.
+    uint16_t moveFlags;         // MOVEF_...
+    uint8_t liquidState;        // bit 3: in liquid
+    float waterLevel;           // surface height while in liquid
+    float velocity[3];          // units per second
+    int32_t walkTarget = -1;    // row walked to, -1 while no walk runs
+    float bodyOffsetBase;       // the row's own body offset angle
+    float bodyOffsetAngles[3];  // current body offset angles (1024ths)
+    float bodyPositionOffset[3];
 };
+
+// Movement flags (moveFlags).
+constexpr uint16_t MOVEF_JUMP_TAKEN = 0x4;
+constexpr uint16_t MOVEF_IN_WATER = 0x8;
+constexpr uint16_t MOVEF_CLIMB = 0x10;
+constexpr uint16_t MOVEF_FLY = 0x20;
+// Body state bits of the movers (the body object's motionState).
+constexpr uint16_t BODYM_AIRBORNE = 0x2;
+constexpr uint16_t BODYM_JUMP_REQUEST = 0x4;
+constexpr uint16_t BODYM_LANDING = 0x100;
+constexpr uint16_t BODYM_LONG_JUMP = 0x200;
+constexpr uint16_t BODYM_BIT11 = 0x800;
+constexpr uint16_t BODYM_NO_OFFSET = 0x1000;
+constexpr uint16_t BODYM_DASH = 0x8000;
 
 extern MonsterData Monster[MAX_MONSTER];
 extern int32_t gMonsterCount;

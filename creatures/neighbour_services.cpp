@@ -38,6 +38,8 @@ void NetMsg_ZEROINVITEM(int row, int slot) {
     PC_RecalcStats(&gPCData[row]);
 }
 
+void NetMsg_ITEMUP(int row, int slot, int kind, int value) {}
+
 void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance) {
     if (Item_Def(itemId).itemClass == ITEMCLASS_MONEY && instance && instance->count < 1) return;
     ++gDroppedItemCount;

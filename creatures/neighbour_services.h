@@ -17,6 +17,8 @@ int32_t NetMsg_HostPlayerId();
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance);
 void NetMsg_PCGOLD(int row, int amount);
 void NetMsg_ZEROINVITEM(int row, int slot);
+// A changed value of a hero's slot: kind 2 condition, 3 count.
+void NetMsg_ITEMUP(int row, int slot, int kind, int value);
 void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance);
 // Items dropped into the world by NetMsg_DROPITEM so far (what the least form records).
 extern int32_t gDroppedItemCount;

@@ -71,8 +71,11 @@ void InitPCMonsterSlot(int row) {
     m.inUse = 1;
     m.lifeState = LIFE_ACTIVE;
     m.bodyState = BODY_NORMAL;
+    m.targetRow = -1;  // no target
     m.riddenMount = -1;
     m.mountIndex = -1;
+    m.targetRow = -1;
+    m.walkTarget = -1;
     m.obj->tag = kCreatureTagBase + row;
     m.obj->radius = kPCRadius;
     m.obj->halfHeight = kPCHalfHeight;

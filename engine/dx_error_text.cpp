@@ -1,6 +1,7 @@
 #include "engine/dx_error_text.h"
 
 #include "engine/ge_log.h"
+#include "platform/gfx/gfx.h"
 #include "platform/peer/peer.h"
 
 namespace {
@@ -13,6 +14,11 @@ struct ErrorName {
 // The session results carry the names of the interface the network engine was written for.
 const ErrorName kNames[] = {
     {0, "S_OK"},
+    {1, "S_FALSE"},
+    {static_cast<int32_t>(0x80004001u), "E_NOTIMPL"},
+    {static_cast<int32_t>(0x80004002u), "E_NOINTERFACE"},
+    {static_cast<int32_t>(0x80004003u), "E_POINTER"},
+    {static_cast<int32_t>(0x8007000Eu), "E_OUTOFMEMORY"},
     {plat::PEERERR_GENERIC, "E_FAIL"},
     {plat::PEERERR_INVALIDPARAM, "DPNERR_INVALIDPARAM"},
     {plat::PEERERR_BUFFERTOOSMALL, "DPNERR_BUFFERTOOSMALL"},
@@ -40,6 +46,9 @@ const ErrorName kNames[] = {
 }  // namespace
 
 const char* DxErrorText(int32_t result) {
+    // The device's own results are small negative numbers; the device names them.
+    if (result >= plat::GFXERR_WASSTILLDRAWING && result <= plat::GFXERR_INVALIDCALL)
+        return plat::Gfx_ResultName(static_cast<plat::Result>(result));
     for (const auto& e : kNames)
         if (e.code == result) return e.name;
     return "Unknown";
@@ -49,7 +58,10 @@ void DxTraceError(int32_t result, const char* text, const char* file, int32_t li
     if (result == 0) return;
     const char* name = DxErrorText(result);
     if (!text) text = "";
-    if (!file) g_GeLog.Printf("%s Err(%s)", text, name);
-    else if (line < 0) g_GeLog.Printf("%s Err(%s) (File:%s)", text, name, file);
-    else g_GeLog.Printf("%s Err(%s) (File:%s,%d)", text, name, file, line);
+    if (!file)
+        g_GeLog.Printf("%s Err(%s)", text, name);
+    else if (line < 0)
+        g_GeLog.Printf("%s Err(%s) (File:%s)", text, name, file);
+    else
+        g_GeLog.Printf("%s Err(%s) (File:%s,%d)", text, name, file, line);
 }

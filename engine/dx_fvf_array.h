@@ -1,6 +1,7 @@
-// Vertices in a flexible vertex format: the format word, the layout derived from it and
-// the raw vertex words. Filled by the lightning effect and the gizmo; drawing lives with
-// the device code.
+// Vertices in a flexible vertex format: the format word, the layout derived from it, the
+// raw vertex words and optional 16-bit indices. Filled by the lightning effect and the
+// gizmo; drawn straight from this memory (no device buffer) or handed out as a plain
+// triangle list.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,31 @@
 #include "engine/ge_math.h"
 #include "engine/ge_string.h"
 
+namespace plat {
+class GfxDevice;
+}
+
 // Format word bits.
-constexpr uint32_t kFvfXyz = 0x002;        // position, 3 floats
-constexpr uint32_t kFvfXyzRhw = 0x004;     // transformed position, 4 floats
-constexpr uint32_t kFvfNormal = 0x010;     // 3 floats
-constexpr uint32_t kFvfDiffuse = 0x040;    // 32-bit colour
-constexpr uint32_t kFvfSpecular = 0x080;   // 32-bit colour
+constexpr uint32_t kFvfXyz = 0x002;       // position, 3 floats
+constexpr uint32_t kFvfXyzRhw = 0x004;    // transformed position, 4 floats
+constexpr uint32_t kFvfNormal = 0x010;    // 3 floats
+constexpr uint32_t kFvfDiffuse = 0x040;   // 32-bit colour
+constexpr uint32_t kFvfSpecular = 0x080;  // 32-bit colour
 constexpr uint32_t kFvfTexCountMask = 0xF00;
 constexpr int kFvfTexCountShift = 8;
 
+// Primitive types.
+constexpr uint32_t kPrimPointList = 1;
+constexpr uint32_t kPrimLineList = 2;
+constexpr uint32_t kPrimLineStrip = 3;
 constexpr uint32_t kPrimTriangleList = 4;
 constexpr uint32_t kPrimTriangleStrip = 5;
+constexpr uint32_t kPrimTriangleFan = 6;
+
+// Primitives that n elements (indices, or vertices when unindexed) make: n for points,
+// n / 2 line list, n - 1 line strip, n / 3 triangle list, n - 2 strip, n - 1 fan, 0 for
+// any other type. Negative when n is too small for a strip or fan.
+int32_t DxPrimitiveCount(uint32_t primitiveType, uint32_t n);
 
 struct DxTexCoordDesc {
     uint32_t offset;     // words from the vertex start
@@ -28,11 +43,11 @@ struct DxTexCoordDesc {
 
 class CDxFVFArray {
 public:
-    uint32_t appliedFormat = 0;        // the format the layout was computed for
+    uint32_t appliedFormat = 0;  // the format the layout was computed for
     CGeArray<uint32_t> vertexData{128};
     CGeArray<uint16_t> indexData{128};
     uint32_t format = 0;
-    uint32_t stride = 0;               // words per vertex
+    uint32_t stride = 0;  // words per vertex
     uint32_t normalOffset = 0, diffuseOffset = 0, specularOffset = 0, texOffset = 0, texSize = 0;
     uint32_t texCoordCount = 0;
     CGeArray<DxTexCoordDesc> texCoords{2};
@@ -61,6 +76,17 @@ public:
     // A camera-independent rectangle facing along `normal`, as a 4-vertex strip.
     void BuildQuad(const uint8_t colour[4], const CGeVector3& centre, const CGeVector3& normal, float width,
                    float height, uint32_t textureSets);
+
+    // Draws the array from client memory: the format, then one user-pointer draw (indexed
+    // when there are indices). Two device calls; nothing for an empty array, a zero stride
+    // or a null device. A failed draw is written to the engine log, nothing more.
+    void Draw(plat::GfxDevice* device);
+    // The triangles of an unindexed strip as a triangle list, whole vertices copied, each
+    // triangle with the winding of the strip's first. Sets *outWords to the words a full
+    // list needs (stride x triangles x 3) and *outStride; writes into `destination` only
+    // when it is given and the array is a strip. Returns the triangles written, or 0 (an
+    // indexed or empty array leaves the outputs untouched).
+    int32_t GetTriangleList(uint32_t* destination, uint32_t* outWords, uint32_t* outStride) const;
 
     float* VertexWords(uint32_t vertex) { return reinterpret_cast<float*>(&vertexData[vertex * stride]); }
 };

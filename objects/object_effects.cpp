@@ -5,8 +5,6 @@
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
 
-int32_t gObjectContent[4096] = {};
-
 void StopWeaponTrail(GOBJ* obj) { obj->trail = nullptr; }
 void ReleaseObjectEmitter(int16_t handle) {}
 

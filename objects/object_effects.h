@@ -12,9 +12,6 @@ void ReleaseObjectEmitter(int16_t handle);
 
 struct CardView;
 
-// Object content numbers (prop record number or item id) by world object index.
-extern int32_t gObjectContent[4096];
-
 // 1 when the emitter slot is in use and not hidden.
 int IsObjectEmitterVisible(int16_t handle);
 // Advances one object emitter for this frame.

@@ -61,10 +61,6 @@ void SetPropAnim(int index, int code, int broadcast, float speed) {
 
 void OpenPropModel(int index, int announce) { ServiceCall_Note("OpenPropModel(%d, %d)", index, announce); }
 
-void AddColorLight(const float* p, int32_t colour, float radius, int a, int b) {
-    ServiceCall_Note("AddColorLight(%g, %g, %g, 0x%06X, %g)", p[0], p[1], p[2], colour, radius);
-}
-
 void AddLightAtPoint(const float* p, float radius, int flag, float r, float g, float b) {
     ServiceCall_Note("AddLightAtPoint(%g, %g, %g, %g, %g, %g, %g)", p[0], p[1], p[2], radius, r, g, b);
 }

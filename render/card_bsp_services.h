@@ -2,14 +2,5 @@
 // and lightmap caches.
 #pragma once
 
-struct BSPMap;
-struct TexlistTexture;
-
-// Static lights of a piece from its ".lgt" / ".rgb" / ".int" files; none without ".lgt".
-void Card_LoadLights(BSPMap* map);
-void Card_FreeLights(BSPMap* map);
-// Forget every uploaded lightmap / world texture so that they are uploaded again.
-void Card_FlushLightmapCache();
-void Card_FlushWorldCache();
-// Clears the cache link of a texture list slot.
-void Card_DetachFaceCacheSlot(TexlistTexture* texture);
+#include "render/frame_lights.h"  // the static lights of a piece: Card_LoadLights, Card_FreeLights
+#include "render/world_cache.h"   // the caches: flushes, slot detaching

@@ -38,16 +38,8 @@ void UI_ShowTwoLineBox(const char* title, const char* text) { ServiceCall_Note("
 int32_t gTwoLineBoxHeight = 160;
 
 void Card_ResetClip2D() {}
-void Card_CreateWorldCache(int mode) { ServiceCall_Note("Card_CreateWorldCache(%d)", mode); }
-void Card_DestroyWorldCache() { ServiceCall_Note("Card_DestroyWorldCache()"); }
 void ModalFrame_Begin(int flags) {}
-int Water_LoadSurfaceTexture(const char* file) {
-    ServiceCall_Note("Water_LoadSurfaceTexture(%s)", file);
-    return plat::FileExists(file) ? 1 : 0;
-}
-void ClearColorLights() {}
-void FreeColorLights() {}
-void ClearTempLights() {}
-void LightGrid_Clear() {}
 int32_t gModelLightListRebuild = 0;
-void FreeFrameLights() {}
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y) {
+    ServiceCall_Note("QRTZ_GUI_DrawAreaId(%d, %d)", page, area);
+}

@@ -35,14 +35,10 @@ extern int32_t gTwoLineBoxHeight;  // the box's height word
 
 // The view on the whole-screen canvas with the viewport w x h at (x, y).
 void Card_ResetClip2D();
-void Card_CreateWorldCache(int mode);
-void Card_DestroyWorldCache();
 void ModalFrame_Begin(int flags);
-// Loads a water surface picture; nonzero on success.
-int Water_LoadSurfaceTexture(const char* file);
-void ClearColorLights();
-void FreeColorLights();
-void ClearTempLights();
-void LightGrid_Clear();
+#include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists
-void FreeFrameLights();
+
+// ---- GUI page drawing the HUD uses ----
+// Draws area `area` of GUI page `page` at virtual (x, y) with the area's offsets.
+void QRTZ_GUI_DrawAreaId(int page, int area, int x, int y);

@@ -402,14 +402,15 @@ void SetZEMModelWorldTransform(const ZEMModel* inst, const float* boneMatrix) {
 void ZEMGranny_SetViewTransform() {
     GfxDevice* d = Card_Device();
     if (!d) return;
-    // The inverse of (camera rows, camera position): the world-to-camera rotation with the
-    // turned, negated camera position as translation.
+    // The camera's axes are the rows of the view's matrix: the inverse of (those rows, the
+    // camera position) takes a world point v to ((v - position) . axis) for each axis.
     const CardView& v = gMainView;
     Matrix4 m;
     for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) m.m[r][k] = v.matrix[r * 3 + k];
+        for (int k = 0; k < 3; ++k) m.m[r][k] = v.matrix[k * 3 + r];
     for (int k = 0; k < 3; ++k)
-        m.m[3][k] = -(v.position[0] * v.matrix[k] + v.position[1] * v.matrix[3 + k] + v.position[2] * v.matrix[6 + k]);
+        m.m[3][k] = -(v.position[0] * v.matrix[k * 3] + v.position[1] * v.matrix[k * 3 + 1] +
+                      v.position[2] * v.matrix[k * 3 + 2]);
     d->SetTransform(TS_VIEW, m);
 }
 

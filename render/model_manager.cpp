@@ -11,6 +11,7 @@
 #include "render/model_pending.h"
 #include "render/model_texture.h"
 #include "render/screen.h"
+#include "render/water_fx.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
@@ -87,6 +88,7 @@ void ZEMGranny_Shutdown() {
     gModelDynamicVBUsed = 0;
     ZEMGranny_FreeSharedLocalPose();
     Water_Shutdown();
+    ModelShaders_Release();
     plat::SetModelLogCallback(nullptr, nullptr);
     s_started = false;
     Foliage_ReleaseBuffers();

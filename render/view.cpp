@@ -25,6 +25,15 @@ void Rotate(const float* v, const float* m, float* out) {
     out[1] = x * m[1] + y * m[4] + z * m[7];
     out[2] = x * m[2] + y * m[5] + z * m[8];
 }
+
+// Camera space from a world offset: the offset along each of the camera's axes, which are the
+// rows of the camera matrix.
+void ToCamera(const float* d, const float* m, float* out) {
+    const float x = d[0], y = d[1], z = d[2];
+    out[0] = x * m[0] + y * m[1] + z * m[2];
+    out[1] = x * m[3] + y * m[4] + z * m[5];
+    out[2] = x * m[6] + y * m[7] + z * m[8];
+}
 }  // namespace
 
 void Card_InitView(CardView* view, Canvas* canvas, const float* position, int w, int h, int x, int y) {
@@ -66,7 +75,7 @@ void Card_ViewSetZoom(CardView* view, float zoom) {
 
 void Card_WorldToCamera(const CardView* view, const float* world, float* out) {
     const float d[3] = {world[0] - view->position[0], world[1] - view->position[1], world[2] - view->position[2]};
-    Rotate(d, view->matrix, out);
+    ToCamera(d, view->matrix, out);
 }
 
 void Card_ProjectPoint(const CardView* view, const float* camera, float* outX, float* outY) {
@@ -82,7 +91,7 @@ void Card_ProjectVertex(const CardView* view, const float* camera, float* outX, 
 void ASM_TRANSFORM_VEC(const float* point, float* out) {
     const float* p = gAsmTransform.position;
     const float d[3] = {point[0] - p[0], point[1] - p[1], point[2] - p[2]};
-    Rotate(d, gAsmTransform.matrix, out);
+    ToCamera(d, gAsmTransform.matrix, out);
 }
 
 void ASM_ROTATE_VEC(const float* vector, float* out, const float* matrix) { Rotate(vector, matrix, out); }

@@ -17,7 +17,7 @@ struct ViewPlane {
 
 struct CardView {
     float position[3] = {0.0f, 0.0f, 0.0f};         // camera position (world units)
-    float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // world-to-camera rotation, row-major
+    float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // camera rotation, row-major: rows are the camera axes
     float transposed[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float angles[3] = {0.0f, 0.0f, 0.0f};  // about x, y and z, 1024ths of a turn
     Canvas* canvas = nullptr;

@@ -1,5 +1,7 @@
 #include "screens/screen_services.h"
 
+#include "shell/service_calls.h"
+
 PortraitLight gPortraitLight = {};
 
 int32_t gSaveCounters[2] = {0, 0};
@@ -9,3 +11,10 @@ void GameMap_ResetAreas() {}
 int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void Options_Run(int inGame, int flag) {}
 void LoadGMDATA() {}
+
+int32_t gCampRequest = 0;
+int32_t gPCCampWord[8];
+
+void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {
+    ServiceCall_Note("GameMap_Update(%d, %d, %d, %d, %d)", row, x, y, w, h);
+}

@@ -21,3 +21,9 @@ int SaveLoad_Run(int partyRow, int saveFlag, int mode);
 void Options_Run(int inGame, int flag);
 // Reads the headers of the ten savegame slots.
 void LoadGMDATA();
+
+// Reveals the explored mask around `position` and draws the automap into the rectangle.
+void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag);
+// The camp request and each party member's camp word.
+extern int32_t gCampRequest;
+extern int32_t gPCCampWord[8];

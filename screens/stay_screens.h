@@ -3,7 +3,8 @@
 
 struct PCRecord;
 
-// Runs modal screen `code` for the party row; code 19 (the game menu) leaves the world.
+// Runs modal screen `code` for the party row; code 19 is the game menu, whose leave choice
+// leaves the world.
 void Modal_Run(PCRecord* record, int row, int code);
 void LockPick_Run(int row);
 void UI_AllocViewBuffers();

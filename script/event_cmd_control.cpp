@@ -176,8 +176,8 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
         }
         case 44: {
             bool holds = false;
-            if (Event_IsPC(a) && gPCHandMode[a] == 6) {
-                int slot = gPCReadyData[a];
+            if (Event_IsPC(a) && gPCActionMode[a] == ACTMODE_OFFHAND) {
+                int slot = gPCActionSubject[a];
                 holds = slot >= 0 && slot < kInventorySlots && gPCData[a].inventory[slot].itemId == v[0];
             }
             f = Jump(holds);

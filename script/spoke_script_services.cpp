@@ -1,6 +1,7 @@
 #include "script/spoke_script_services.h"
 
 int32_t gNpcRequestWord = 0;
+int32_t gConversationTimer = 0;
 
 void PCTalk_ClearSlot(int row) {}
 void PCTalk_Free(int row) {}

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
+extern int32_t gNpcRequestWord;     // cleared by the stay loop while in the world
+extern int32_t gConversationTimer;  // ms; the dialogue system counts it down
 
 void PCTalk_ClearSlot(int row);
 void PCTalk_Free(int row);

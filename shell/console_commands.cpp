@@ -5,8 +5,8 @@
 
 #include "net/net_state.h"
 #include "net/revive_request.h"
-#include "render/mouse_fields.h"
 #include "render/cursor.h"
+#include "render/mouse_fields.h"
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "shell/bindings.h"
@@ -178,12 +178,7 @@ void ReviveRequest() {
 
 void CombatModeToggle() {
     if (gInLevel != 1) return;
-    if (gCombatMode == 0) {
-        int x = GUI_ScaleX(150) + gScreenWidth / 2;
-        int y = static_cast<int>(std::floor(gScreenHeight * 200 / 1024.0 + 0.5)) + gScreenHeight / 2;
-        Cursor_SetPosition(x, y, true);
-        Cursor_Set(MPNTR_PNTR);
-    }
+    if (gCombatMode == 0) HUD_CentrePointer();
     gMouseLookRight = 0;
     gCombatMode = !gCombatMode;
     if (gCombatMode == 0) {

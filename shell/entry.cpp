@@ -13,6 +13,7 @@
 #include "render/cursor.h"
 #include "render/overlay.h"
 #include "render/screen.h"
+#include "render/screen_effects.h"
 #include "render/typed_text.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"
@@ -146,7 +147,7 @@ void ParseCommandLine(const char* commandLine) {
         case 3: gSoundSwitches |= 1; break;
         case 4: gSoundSwitches |= 1 | 2 | 4; gAmbientSoundsOff = 1; break;
         case 5: gPixelFormat = 0x555; gCardPixelFormat = 0x555; break;
-        case 6: gToonEnabled = 0; break;
+        case 6: gToonEffectSwitch = 0; break;
         default: break;
         }
     }

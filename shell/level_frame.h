@@ -1,5 +1,26 @@
-// One frame of the world: input, simulation, render and the HUD.
+// One frame of the stay in the world: the idle service, the player's movement, the world's
+// tick and drawing, the HUD and the open pages, tooltips, and the input dispatch that turns
+// clicks, drags and request keys into game actions.
 #pragma once
 
-// Runs one frame; the game menu's request becomes the leave screen code.
+#include <cstdint>
+
+// Runs one in-world frame in its fixed order.
 void Level_Frame();
+// Redraws stale party portraits and the target's preview.
+void Level_RefreshPortraits();
+
+// The HUD dispatch of one field code for party row `row` (the free pointer is up): a press
+// (left button pressed over the field this frame) or a hover.
+void HUD_PressField(int row, uint32_t code);
+void HUD_HoverField(int row, uint32_t code);
+// The highlight code a hovered page button sets, -1 when it sets none.
+int32_t HUD_ButtonHighlight(uint32_t code);
+// The tooltip of the first hover word that is set (last frame's hover).
+void HUD_ShowTooltip(int row);
+// The request words of the console commands (each cleared when taken).
+void HUD_TakeRequests(int row);
+// The hot key of this frame (a captured slot character, 0 none) chooses the slot to use.
+void HUD_TakeHotKey(int row, int character);
+// Uses the slot chosen by a hot key or a bar press, when it holds an item.
+void HUD_UseChosenSlot(int row);

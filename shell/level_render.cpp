@@ -9,7 +9,7 @@
 #include "render/card_frame.h"
 #include "render/card_pending.h"
 #include "render/card_state.h"
-#include "render/frame_lights_free.h"
+#include "render/light_grid.h"
 #include "render/object_draw_queue.h"
 #include "render/shadow_volumes.h"
 #include "render/translucent_queue.h"

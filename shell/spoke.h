@@ -48,7 +48,6 @@ extern int32_t gViewHeights[2];      // per-level view heights
 extern int32_t gFirstPassModels;     // first-frame flag of model drawing and effects
 extern int32_t gFirstPassCreatures;  // first-frame flag of the creature update
 extern float gBSPRenderScale;        // 32 none, 64 BSP spoke, 128 terrain spoke
-extern float gCameraDistance[2];
 
 // Segment work-file names ("Z4SEG%02d.GAM" / ".LST" / ".NFO"); return `buffer` (>= 16 bytes).
 char* Seg_GamFileName(int spoke, char* buffer);

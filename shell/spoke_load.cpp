@@ -18,8 +18,8 @@
 #include "render/card_frame.h"
 #include "render/card_pending.h"
 #include "render/gui_text.h"
-#include "render/string_files.h"
 #include "render/screen.h"
+#include "render/string_files.h"
 #include "render/view.h"
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
@@ -28,19 +28,21 @@
 #include "script/spoke_script_services.h"
 #include "shell/ambient_sound.h"
 #include "shell/audio.h"
+#include "shell/camera.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
 #include "shell/game_loop.h"
 #include "shell/idle.h"
 #include "shell/level_services.h"
-#include "shell/view_projection.h"
 #include "shell/music.h"
 #include "shell/player_input.h"
 #include "shell/sound_table.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/view_projection.h"
+#include "shell/world_to_screen.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 
@@ -67,7 +69,6 @@ int32_t gViewHeights[2] = {0, 0};
 int32_t gFirstPassModels = 0;
 int32_t gFirstPassCreatures = 0;
 float gBSPRenderScale = 32.0f;
-float gCameraDistance[2] = {4096.0f, 4096.0f};
 char gLoadScreenImage[256] = "";
 
 namespace {
@@ -315,7 +316,7 @@ void LoadSegment() {
     ShortenEncounterDelay();
     ClearWorldItemList();
     OLISTCLEAR();
-    LightGrid_Clear();
+    LLISTRESET();
     ClearTempLights();
     LogSeg("INITLISTS DONE!");
 
@@ -347,7 +348,7 @@ void LoadSegment() {
     gTerrainMeshLoaded = 0;
     gClearToBlack = 0;
     gZoneFogActive = 0;
-    gCameraDistance[0] = gCameraDistance[1] = 4096.0f;
+    Camera_ResetForLoad();
     gDayFogColour[0] = 40;
     gDayFogColour[1] = 70;
     gDayFogColour[2] = 120;

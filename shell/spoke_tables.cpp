@@ -18,6 +18,7 @@
 #include "shell/spoke.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
+#include "world/world_collision.h"
 
 int32_t gPartyPlaceWord = 0;
 
@@ -182,7 +183,7 @@ bool TryCandidate(int row, const float* entry, float* candidate) {
     if (InBox(candidate, 894976, 915456, 744448, 764928) || InBox(candidate, 1321984, 1342464, 1733632, 1754112))
         lift = kLift;
     candidate[1] += lift;
-    TraceWorld(entry, candidate);
+    TraceWorld(gWorldGrid, entry, candidate, 0, 0, 0);
     bool fits = TestCreaturePlacement(row, candidate) == 0;
     candidate[1] -= lift;
     return fits;

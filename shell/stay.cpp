@@ -42,6 +42,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/world_to_screen.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 
@@ -60,7 +61,6 @@ namespace {
 constexpr int kScreenWin = 16;
 constexpr int kScreenTextBox = 9;
 constexpr int kScreen17 = 17;
-constexpr int kPCStateLockPick = 11;
 constexpr int kEndMovieFrames = 5;
 constexpr int kHostSlot = 0;
 constexpr int kLocInWorld = 1;
@@ -189,7 +189,7 @@ void RunStayPass() {
         gStayPendingScreen = 0;
         Modal_Run(&gPCData[pc], pc, code);
         if (code == kScreenWin) gStayPendingScreen = kScreenWin;  // kept for the leave test below
-    } else if (gPCStateWord[pc] == kPCStateLockPick) {
+    } else if (gPCActionMode[pc] == ACTMODE_LOCKPICK) {
         LockPick_Run(pc);
     } else if (gStayTextBoxRequest == kScreenTextBox) {
         gStayTextBoxRequest = 0;
@@ -249,7 +249,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
     HUD_ResetStayWords();
     ChatLog_Clear();
     gOverlayPersist = 1;
-    FreeFrameLights();
+    FreeTempLights();
     gStayPendingScreen = 0;
     gEndMovieCounter = 0;
     gStayLeft = 0;
@@ -300,7 +300,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         View_FollowCreature(&gMainView, gControlPC);
         Player_SetControlledPC(gControlPC);
         ComputePCOwnerIndexes();
-        FreeFrameLights();
+        FreeTempLights();
         Level_ResetStayCounters();
         FrameClock_Reset(0);
         Mouse_ResetButtons();
@@ -547,6 +547,7 @@ void Party_StageMember(int row, int pick) {
     if (row < 0 || row >= kPartyRows || pick < 0 || pick >= kMaxPartyRows) return;
     gPickRow[pick] = row;
     gPickRosterSlot[pick] = 1;
+    PCRecord_ClearTimedStatuses(row);
     std::memcpy(&gPickRecords[pick], &gPCData[row], sizeof(PCRecord));
     PC_CopyPortrait(pick, row);
 }

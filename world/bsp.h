@@ -8,6 +8,7 @@
 struct GOBJ;
 struct NavPoint;
 struct LightRecord;
+struct LightNode;
 struct Texlist;
 
 // ---- File records (one per lump entry; read field by field, little-endian) ----
@@ -143,6 +144,14 @@ struct BSPEntity {
     char string[16];
 };
 
+// A dynamic light the BSP code places on a piece for one frame.
+struct BSPDynamicLight {
+    float radius;      // local units
+    float extraReach;  // local units, added to the radius and to the intensity
+    float colour[3];   // red, green, blue, 0..255
+    float position[3];  // local coordinates
+};
+
 struct BSPFaceLightmap {
     int32_t value;     // ".lf" offset 16, kept as it is
     uint16_t* texels;  // into the map's ".ls" texels; null without a lightmap
@@ -208,6 +217,9 @@ struct BSPMap {
     int32_t renderDataLoaded;
     int32_t numStaticLights;
     LightRecord* staticLights;
+    BSPDynamicLight dynLights[BSP_MAX_DYNLIGHTS];  // numDynLights in use
+    LightRecord* dynLightSlots;  // the renderer's record of each dynamic light (BSP_MAX_DYNLIGHTS)
+    LightNode* dynLightNodes;    // and its light-list node, parallel
 };
 
 // ---- Loader ----
@@ -336,4 +348,10 @@ GOBJ* BSP_FindKind2EntityNode(const BSPMap* map, const float* world);
 // ---- Neighbours within this subsystem (dynamic lights, navigation points) ----
 
 void BSP_ClearDynamicLights(BSPMap* map);
+// True when the segment between the world points misses every brush model of the piece.
+bool BSP_LineOfSight(const BSPMap* map, const float* a, const float* b);
+// The same test on the piece's local points.
+bool BSP_LocalLineOfSight(const BSPMap* map, const float* a, const float* b);
+// Adds a dynamic light to the piece for this frame; beyond 31 a frame they are ignored.
+void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float falloff, int r, int g, int b, int flag);
 void Nav_LoadPoints(BSPMap* map, const char* name);

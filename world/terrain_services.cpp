@@ -26,6 +26,7 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
 
 void Terrain_Free() { ServiceCall_Note("Terrain_Free()"); }
 float TerrainHeightAt(const float* point, int flag) { return 0.0f; }
+void TerrainView_SetZoom(float zoom) { ServiceCall_Note("TerrainView_SetZoom(%g)", zoom); }
 void ClearSkyGlobals() {}
 int LoadSkyDome(int model, float radius) {
     ServiceCall_Note("LoadSkyDome(%d)", model);
@@ -37,4 +38,7 @@ void Sky_Free() { ServiceCall_Note("Sky_Free()"); }
 void SetSkyColour(int32_t colour, float stars) {}
 void BuildWaterSurfaces(BSPMapSlot* pieces, int count) {}
 void FreeWaterSurfaces() {}
-void TraceWorld(const float* start, float* end) {}
+int WaterHeightAt(const float* point, float* height) { return 0; }
+void Terrain_AddDynamicLight(const float* point, int r, int g, int b, float radius) {
+    ServiceCall_Note("Terrain_AddDynamicLight(%d, %d, %d, %g)", r, g, b, radius);
+}

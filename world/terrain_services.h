@@ -20,6 +20,8 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position);
 void Terrain_Free();
 // The terrain height under `point`.
 float TerrainHeightAt(const float* point, int flag);
+// Sets the zoom of the terrain's own view (outdoor spokes).
+void TerrainView_SetZoom(float zoom);
 void ClearSkyGlobals();
 int LoadSkyDome(int model, float radius);
 void FreeSkyDome(int which);
@@ -28,5 +30,7 @@ void Sky_Free();
 void SetSkyColour(int32_t colour, float stars);
 void BuildWaterSurfaces(BSPMapSlot* pieces, int count);
 void FreeWaterSurfaces();
-// Shortens the segment from `start` to `end` where the world stops it.
-void TraceWorld(const float* start, float* end);
+// Writes the terrain water height at `point`; nonzero when the cell there holds water.
+int WaterHeightAt(const float* point, float* height);
+// Adds a light to the terrain lightmap for this frame (at most 16 a frame).
+void Terrain_AddDynamicLight(const float* point, int r, int g, int b, float radius);

@@ -367,6 +367,13 @@ public:
     }
 
 protected:
+    bool ShaderTextCompiles(bool pixel, const std::string& source) override {
+        Flush();
+        bool ok = Gl_ShaderTextCompiles(pixel, source);
+        m_stateApplied = false;
+        return ok;
+    }
+
     void BeforeStateChange() override {
         Flush();
         m_stateApplied = false;

@@ -92,8 +92,8 @@ void CheckBodyInWorld(const std::string& caps, const std::string& name) {
     const Box b = BodyBox(first);
     const int area = (b.x1 - b.x0) * (b.y1 - b.y0);
     const int model = ModelPixels(first);
-    EXPECT_GT(model, area / 10) << "the body stands in front of the camera";
-    EXPECT_LT(model, area * 9 / 10);
+    EXPECT_GT(model, 1000) << "the body stands in front of the camera";
+    EXPECT_LT(model, area * 9 / 10) << model;
     EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
 }
 

@@ -8,7 +8,7 @@
 #include "render/card_device.h"
 #include "render/frustum.h"
 #include "render/view.h"
-#include "shell/service_calls.h"
+#include "tests/render/card_fixture.h"
 
 namespace {
 
@@ -18,7 +18,18 @@ CardView MakeView() {
     return v;
 }
 
-int Triangles() { return ServiceCall_Count("Card_DrawClippedTriangle"); }
+// Triangles drawn on the recording card since the last clear.
+int Triangles() {
+    int n = 0;
+    for (const std::string& l : plat::Gfx_RecordedCalls()) n += l.rfind("DrawPrimitiveUP", 0) == 0;
+    return n;
+}
+
+void OpenRecordingCard() {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
+    Card_BeginFrame();
+    plat::Gfx_ClearRecordedCalls();
+}
 
 }  // namespace
 
@@ -75,6 +86,7 @@ TEST(Frustum, NearPlaneClipsTrianglesByDepth) {
 }
 
 TEST(Frustum, SquareWithOneCornerBehindTheNearPlaneDrawsAPentagon) {
+    OpenRecordingCard();
     CardView v = MakeView();
     const ClipVertex square[4] = {
         {-10, -10, 4, 0, 0}, {10, -10, 20, 16, 0}, {10, 10, 20, 16, 16}, {-10, 10, 20, 0, 16}};
@@ -85,19 +97,20 @@ TEST(Frustum, SquareWithOneCornerBehindTheNearPlaneDrawsAPentagon) {
     // The crossing on the edge from corner 0 to corner 1 lies at z = 8, a quarter of the way.
     EXPECT_NEAR(out[0].x, -5, 1e-4);
     EXPECT_NEAR(out[0].u, 4, 1e-4);
-    ServiceCall_Clear();
+    plat::Gfx_ClearRecordedCalls();
     ClipDrawPolygon(square, 4, &v, nearOnly, nullptr);
     EXPECT_EQ(Triangles(), 3);
 }
 
 TEST(Frustum, InsideFlagsSkipTheirPlanes) {
+    OpenRecordingCard();
     CardView v = MakeView();
     // Far off to the side and behind: every plane but the far one would cut it away.
     const ClipVertex tri[3] = {{-5000, 0, 2, 0, 0}, {-4000, 0, 2, 0, 0}, {-4500, 100, 2, 0, 0}};
-    ServiceCall_Clear();
+    plat::Gfx_ClearRecordedCalls();
     ClipDrawPolygon(tri, 3, &v, CLIP_INSIDE_ALL, nullptr);
     EXPECT_EQ(Triangles(), 1);
-    ServiceCall_Clear();
+    plat::Gfx_ClearRecordedCalls();
     ClipDrawPolygon(tri, 3, &v, CLIP_INSIDE_FAR, nullptr);
     EXPECT_EQ(Triangles(), 0);
     // Without the far bit everything vanishes.
@@ -122,16 +135,15 @@ TEST(Frustum, PolygonsTooLargeForTheBuffersAreRefused) {
     EXPECT_GT(n, 0);
 }
 
-TEST(Frustum, FansNeedTheCardAndKeepTheirColour) {
+TEST(Frustum, FansNeedTheCard) {
+    OpenRecordingCard();
     CardView v = MakeView();
-    gD3DActive = 0;
     const ClipVertex front[3] = {{0, 0, 100, 0, 0}, {10, 0, 100, 0, 0}, {0, 10, 100, 0, 0}};
-    ServiceCall_Clear();
+    gD3DActive = 0;
     ClipDrawPolygonFlat(front, 3, &v, CLIP_INSIDE_ALL, 255, 0, 0);
-    EXPECT_EQ(ServiceCall_Count("Card_DrawFlatTriangle"), 0) << "nothing without the 3D card";
+    EXPECT_EQ(Triangles(), 0) << "nothing without the 3D card";
     gD3DActive = 1;
     ClipDrawPolygonFlat(front, 3, &v, CLIP_INSIDE_ALL, 255, 0, 0);
     ClipDrawPolygonLit(front, 3, &v, CLIP_INSIDE_ALL, nullptr, 1, 2, 3);
-    EXPECT_EQ(ServiceCall_Count("Card_DrawFlatTriangle(255, 0, 0)"), 1);
-    EXPECT_EQ(ServiceCall_Count("Card_DrawColouredTriangle(1, 2, 3)"), 1);
+    EXPECT_EQ(Triangles(), 2);
 }

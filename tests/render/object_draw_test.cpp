@@ -7,6 +7,7 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/player_object_services.h"
 #include "render/frame_lights.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
@@ -145,29 +146,34 @@ TEST(ObjectDraw, EffectSpriteQueueHolds255) {
 TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {
     OpenManager();
     GOBJ* obj = MakeObject(OBJTAG_PROP + 2, kChest, 1000);
+    const float centre[3] = {0, 100, 1000};
     gPortraitLight.on = 1;
     gPortraitLight.position[0] = 10;
-    ServiceCall_Clear();
     ObjectModel_Light(obj);
-    EXPECT_EQ(ServiceCall_Count("Card_PushModelLight(10, 0, 0, 6400, 255, 240, 0.075098)"), 1)
-        << ServiceCall_Lines().back();
-    EXPECT_EQ(gModelLights[0].kind, 2);
-    EXPECT_EQ(ServiceCall_Count("GatherLightsAtPoint"), 0);
+    ASSERT_EQ(gModelLightCount, 1);
+    EXPECT_EQ(gModelLights[0].kind, MODEL_LIGHT_PRIMARY);
+    EXPECT_FLOAT_EQ(gModelLights[0].radius, 32 * 200.0f);
+    EXPECT_FLOAT_EQ(gModelLights[0].colour[1], 240.0f);
+    EXPECT_FLOAT_EQ(gModelLights[0].position[0], 10 - centre[0]);
+    EXPECT_FLOAT_EQ(gModelLights[0].position[2], 0 - centre[2]);
+    EXPECT_FLOAT_EQ(gModelAmbientAdd, 0.075098f);
     gPortraitLight.on = 0;
+    // Sky models are lit from the camera with the squared sky colour, as an ordinary light.
     gSkyCameraLight = 1;
     gSkyLightColour[0] = 128;
     gSkyLightColour[1] = 64;
-    ServiceCall_Clear();
     ObjectModel_Light(obj);
-    EXPECT_EQ(ServiceCall_Count("Card_PushModelLight(0, 0, 0, 6400, 64, 16, 0.000000)"), 1)
-        << ServiceCall_Lines().back();
-    EXPECT_EQ(gModelLights[0].kind, 0);
+    ASSERT_EQ(gModelLightCount, 1);
+    EXPECT_EQ(gModelLights[0].kind, MODEL_LIGHT_ORDINARY);
+    EXPECT_FLOAT_EQ(gModelLights[0].colour[0], 64.0f);
+    EXPECT_FLOAT_EQ(gModelLights[0].colour[1], 16.0f);
+    EXPECT_FLOAT_EQ(gModelLightPositions[0][2], gMainView.position[2]);
     gSkyCameraLight = 0;
     gSkyLightColour[0] = gSkyLightColour[1] = 255;
-    ServiceCall_Clear();
+    // Indoors with no light near: nothing gathered, no slot, the ambient add cleared.
     ObjectModel_Light(obj);
-    EXPECT_EQ(ServiceCall_Count("GatherLightsAtPoint(0, 100, 1000, 200)"), 1);
-    EXPECT_EQ(ServiceCall_Count("Card_PickModelLights"), 1);
+    EXPECT_EQ(gModelLightCount, 0);
+    EXPECT_FLOAT_EQ(gModelAmbientAdd, 0.0f);
     FreeObject(obj);
 }
 

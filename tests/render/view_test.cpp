@@ -5,6 +5,7 @@
 
 #include "render/card_device.h"
 #include "render/view.h"
+#include "shell/game_math.h"
 #include "shell/view_projection.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(View, CameraTransforms) {
     const float east[3] = {101.0f, 200.0f, 300.0f};
     Card_WorldToCamera(&v, east, c);
     EXPECT_NEAR(c[0], 0.0f, 1e-6);
-    EXPECT_NEAR(c[2], -1.0f, 1e-6);
+    EXPECT_NEAR(c[2], 1.0f, 1e-6) << "heading 256 looks along +x";
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(v.transposed[r * 3 + k], v.matrix[k * 3 + r]);
 
@@ -103,7 +104,7 @@ TEST(View, CameraTransforms) {
     ASM_TRANSFORM_VEC(p, viaAsm);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(viaAsm[i], viaView[i]);
     const float d[3] = {p[0] - at[0], p[1] - at[1], p[2] - at[2]};
-    ASM_ROTATE_VEC(d, rotated, v.matrix);
+    ASM_ROTATE_VEC(d, rotated, v.transposed);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(rotated[i], viaView[i]);
     Card_ProjectVertex(&v, viaView, &sx, &sy, &sz);
     float projected[3];
@@ -112,4 +113,32 @@ TEST(View, CameraTransforms) {
     EXPECT_NEAR(projected[1], sy, 1e-3);
     EXPECT_FLOAT_EQ(projected[2], sz);
     EXPECT_FLOAT_EQ(gAsmLastRecipZ, 1.0f / sz);
+}
+
+// A view looks along its heading: the point ahead at that heading lies on the optical axis in
+// front of the camera, and a positive pitch looks down.
+TEST(View, HeadingAndPitchPointTheCamera) {
+    TrigTables();
+    CardView v;
+    const float eye[3] = {5000.0f, 300.0f, 7000.0f};
+    Card_InitView(&v, nullptr, eye, 640, 480, 0, 0);
+    for (float heading : {0.0f, 100.0f, 256.0f, 512.0f, 768.0f, 1000.0f}) {
+        v.angles[0] = 0.0f;
+        v.angles[1] = heading;
+        Card_ViewBuildMatrix(&v);
+        float ahead[3], c[3];
+        PointAtHeading(eye, ahead, heading, 1000.0f, 0.0f);
+        Card_WorldToCamera(&v, ahead, c);
+        EXPECT_NEAR(c[0], 0.0f, 0.05f) << heading;
+        EXPECT_NEAR(c[1], 0.0f, 0.05f) << heading;
+        EXPECT_NEAR(c[2], 1000.0f, 0.05f) << heading;
+        v.angles[0] = 100.0f;  // pitched down: a point below ahead comes up to the axis
+        Card_ViewBuildMatrix(&v);
+        const float below[3] = {ahead[0], ahead[1] - 1000.0f, ahead[2]};
+        float level[3];
+        Card_WorldToCamera(&v, below, c);
+        Card_WorldToCamera(&v, ahead, level);
+        EXPECT_GT(c[1], -1000.0f * 0.9f) << heading;
+        EXPECT_GT(level[1], 0.0f) << heading << ": the level point rises above the axis";
+    }
 }

@@ -106,7 +106,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
     // effects) are no longer least forms and note nothing; their tests are the object drawing's.
-    const Lines before = {"Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines before = {"Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -117,7 +117,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "UpdateEmitters()",
         "DrawBSPPieces()",
         "DrawWaterSurfaces()",
-        "Player_UpdateTargets(0)",
+        "FindMeleeTarget(0)",  // the player's targets
+        "FindActionTarget(0)",
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",
@@ -129,11 +130,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawStormSpells()",
         "DrawEmitters()",
         "DrawBoneEmitters()",
-        "FreeTempLights()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
-        "Bloom_EndScene()",
-        "Bloom_Apply()",
     };
     struct Case {
         Machine machine;

@@ -16,6 +16,7 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"
+#include "render/world_cache.h"
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -24,6 +25,7 @@
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
 #include "shell/game_paths.h"
+#include "shell/level_services.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -107,8 +109,8 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
     DebugLog_Clear();
     LoadCardAssets();
     std::string error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp", kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)),
-                                    &error));
+    ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp",
+                                    kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)), &error));
     VX5150_LoadGUI(38, "page38.bmp");
     QRTZ_ReleaseCardAssets();
     std::vector<std::string> log = LogLines();
@@ -124,6 +126,7 @@ TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
 TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     // A window closed while the world loads leaves it again as the game menu's exit would.
     gQuitGame = 1;
+    gPCControlledPC[0] = -1;
     EnterSpoke("", 0);
     gQuitGame = 0;
     std::vector<std::string> log = LogLines();
@@ -157,7 +160,7 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
         << Text(log);
     // The hero stood on entry 0 of spoke 0 before leaving, and went back to the pick.
     EXPECT_NE(CallIndex("TERRQUAD_INITTERRAIN(1.09005e+06, 0, 1.49658e+06)"), -1);
-    EXPECT_NE(CallIndex("Player_SetControlledPC(0)"), -1);
+    EXPECT_EQ(gPCControlledPC[0], 0);  // the hero became the controlled PC of its banner
     EXPECT_EQ(gGameState, GS_NEWGAME);
     EXPECT_EQ(gPickCount, 1);
     EXPECT_EQ(gPartyCount, 0);
@@ -184,15 +187,17 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
     int terrainFreed = CallIndex("Terrain_Free()");
     int modelsFreed = CallIndex("UnloadItemAndPropModels()");
-    int cacheGone = CallIndex("Card_DestroyWorldCache()");
-    int cacheMade = CallIndex("Card_CreateWorldCache(0)");
     int traps = CallIndex("LoadSceneTraps()");
     int objects = CallIndex("LoadBspObjects(DOJO02, 1)");
     int monsters = CallIndex("PreloadSpokeMonsters(4)");
-    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < cacheGone &&
-                cacheGone < cacheMade && cacheMade < traps && traps < objects && objects < monsters)
-        << saved << " " << terrainFreed << " " << modelsFreed << " " << cacheGone << " " << cacheMade << " " << traps
-        << " " << objects << " " << monsters;
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < traps &&
+                traps < objects && objects < monsters)
+        << saved << " " << terrainFreed << " " << modelsFreed << " " << traps << " " << objects << " " << monsters;
+    // The building spoke made the world cache of mode 0 before its pieces were loaded.
+    EXPECT_EQ(gWorldCacheMode, 1);
+    EXPECT_TRUE(InOrder(LogLines(), {"BSP: CREATE WORLD CACHE BEGIN", "BSP: CREATE WORLD CACHE DONE",
+                                     "LOAD SEGMENT: 4 BSP LOAD DONE!"}))
+        << Text(LogLines());
 
     // The building's grid has no cells: its pieces are found by their own rectangles.
     EXPECT_EQ(gSpokeNumber, 4);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stb_image.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +117,19 @@ GameRun RunGame(const GameRunOptions& options) {
     text << out.rdbuf();
     run.output = text.str();
     return run;
+}
+
+uint32_t SnapPixel(const std::string& file, int x, int y) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &comp, 3);
+    if (!pixels || x < 0 || y < 0 || x >= w || y >= h) {
+        if (pixels) stbi_image_free(pixels);
+        return 0xFFFFFFFFu;
+    }
+    const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+    uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    stbi_image_free(pixels);
+    return rgb;
 }
 
 }  // namespace vxtest

@@ -600,11 +600,41 @@ BspFiles BuildBsp(const BspDescription& d) {
         l2n.i32(best);
     }
     out.l2n = l2n.data();
+    BspLightFiles lights = BuildBspLightFiles(d.lights);
+    out.lgt = std::move(lights.lgt);
+    out.rgb = std::move(lights.rgb);
+    out.intensities = std::move(lights.intensities);
     return out;
+}
+
+BspLightFiles BuildBspLightFiles(const std::vector<BspLight>& lights) {
+    constexpr float kWorldUnitsPerLocal = 16.0f;
+    constexpr float kLgtRadiusUnit = 20.0f;  // the loader multiplies the stored radius by this
+    ByteWriter lgt, rgb, in;
+    in.i32(0);
+    for (const BspLight& l : lights) {
+        for (float v : l.pos) lgt.f32(v);
+        lgt.f32(l.radius * kWorldUnitsPerLocal / kLgtRadiusUnit);
+        for (uint8_t c : l.colour) rgb.u8(c);
+        rgb.u8(0);
+        in.i32(l.intensity);
+        in.i32(l.extra);
+        in.i32(l.spare);
+    }
+    BspLightFiles f;
+    if (lights.empty()) return f;
+    f.lgt = lgt.data();
+    f.rgb = rgb.data();
+    f.intensities = in.data();
+    return f;
 }
 
 bool WriteBspPiece(const std::string& root, const std::string& name, const BspFiles& files,
                    const std::vector<uint8_t>& twd, std::string* error) {
+    if (!files.lgt.empty() && !(WriteFileBytes(root, name + ".lgt", files.lgt, error) &&
+                                WriteFileBytes(root, name + ".rgb", files.rgb, error) &&
+                                WriteFileBytes(root, name + ".int", files.intensities, error)))
+        return false;
     return WriteFileBytes(root, name + ".bsp", files.bsp, error) &&
            WriteFileBytes(root, name + ".ls", files.ls, error) && WriteFileBytes(root, name + ".lf", files.lf, error) &&
            WriteFileBytes(root, name + ".twd", twd, error) && WriteFileBytes(root, name + ".nvs", files.nvs, error) &&

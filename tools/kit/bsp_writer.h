@@ -41,9 +41,14 @@ struct BspNavPoint {
     uint16_t navId = 0;
 };
 
+// A light of the piece: it brightens the lightmaps and becomes one of the map lights of the
+// ".lgt", ".rgb" and ".int" side files.
 struct BspLight {
     float pos[3];  // local units
     float radius;  // local units
+    uint8_t colour[3] = {255, 255, 255};
+    int32_t intensity = 0;
+    int32_t extra = 0, spare = 0;
 };
 
 struct BspDescription {
@@ -57,7 +62,17 @@ struct BspDescription {
 
 struct BspFiles {
     std::vector<uint8_t> bsp, ls, lf, nvs, l2n;
+    std::vector<uint8_t> lgt, rgb, intensities;  // map lights; empty without lights
 };
+
+// The map light side files of a piece's lights:
+//   ".lgt"  16 bytes a light: x, y, z (local units), radius in twentieths of world units
+//   ".rgb"  4 bytes a light: red, green, blue, 0
+//   ".int"  a zero int32, then 12 bytes a light: intensity, extra, spare (int32)
+struct BspLightFiles {
+    std::vector<uint8_t> lgt, rgb, intensities;
+};
+BspLightFiles BuildBspLightFiles(const std::vector<BspLight>& lights);
 
 // Hull boxes of the clip hulls 1 to 3 (min xyz, max xyz), local units.
 extern const float kBspHullBoxes[4][6];
@@ -82,7 +97,8 @@ constexpr int kDemoBuildingSpoke = 4;
 // TerrainBSPLoad arguments of the building: grid x, z, width, depth, x and z adjustment.
 constexpr int kDemoBuildingGrid[6] = {150, 150, 33, 44, -17, -22};
 
-// Writes "<name>.bsp", ".ls", ".lf", ".twd", ".nvs" and ".l2n" below root.
+// Writes "<name>.bsp", ".ls", ".lf", ".twd", ".nvs" and ".l2n" below root, and ".lgt", ".rgb"
+// and ".int" when the piece has lights.
 bool WriteBspPiece(const std::string& root, const std::string& name, const BspFiles& files,
                    const std::vector<uint8_t>& twd, std::string* error);
 

@@ -38,7 +38,10 @@ BspDescription DemoBuilding() {
     door.entityKeys =
         "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
     d.models.push_back(door);
-    d.lights = {{{-350, 160, -100}, 500}, {{350, 160, -200}, 500}, {{350, 200, 550}, 500}};
+    // Hall: a warm lamp; room: a cool one; upper room: white.
+    d.lights = {{{-350, 160, -100}, 500, {255, 200, 140}, 60},
+                {{350, 160, -200}, 500, {150, 190, 255}, 40},
+                {{350, 200, 550}, 500, {255, 255, 255}, 50}};
     auto nav = [](float x, float y, float z, std::vector<int> links, uint16_t id) {
         BspNavPoint p;
         p.pos[0] = x;

@@ -1,0 +1,83 @@
+#include "creatures/player_creature_services.h"
+
+#include <cmath>
+
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "shell/game_math.h"
+#include "shell/service_calls.h"
+
+int32_t gNearHostile = -1;
+int32_t gMarkedRows[kMarkedMax];
+int32_t gMarkedCount = 0;
+
+namespace {
+constexpr float kFrontArc = 128.0f;  // 1024ths either side of the heading
+
+bool Hostile(int row) {
+    const MonsterData& m = Monster[row];
+    return row >= kPartyRows && m.inUse && m.lifeState == LIFE_ACTIVE;
+}
+
+float Distance(const MonsterData& a, const MonsterData& b) {
+    float d[3];
+    Vec3_SubOut(b.position, a.position, d);
+    return Vec3_Length(d);
+}
+
+bool InFront(const MonsterData& a, const MonsterData& b) {
+    return std::fabs(AngleDifference(HeadingTo(a.position, b.position), a.angles[1])) <= kFrontArc;
+}
+}  // namespace
+
+int FindMeleeTarget(int row, float range, int flags) {
+    ServiceCall_Note("FindMeleeTarget(%d)", row);
+    if (!Monster_RowInTable(row)) return -1;
+    int best = -1;
+    float bestDistance = range;
+    for (int i = kPartyRows; i < MAX_MONSTER; ++i) {
+        if (!Hostile(i)) continue;
+        const float d = Distance(Monster[row], Monster[i]);
+        if (d <= bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    if (best >= 0) gNearHostile = best;
+    return best;
+}
+
+int32_t FindActionTarget(int row, float nearRange, float farRange) {
+    ServiceCall_Note("FindActionTarget(%d)", row);
+    if (!Monster_RowInTable(row)) return 0;
+    int best = -1;
+    float bestDistance = farRange;
+    for (int i = 0; i < MAX_MONSTER; ++i) {
+        if (i == row || !Monster[i].inUse) continue;
+        const float d = Distance(Monster[row], Monster[i]);
+        if (d <= bestDistance && InFront(Monster[row], Monster[i])) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best < 0 ? 0 : OBJTAG_MONSTER + best;
+}
+
+void MarkMonstersInFront(int row, float range) {
+    gMarkedCount = 0;
+    if (!Monster_RowInTable(row)) return;
+    for (int i = kPartyRows; i < MAX_MONSTER && gMarkedCount < kMarkedMax; ++i)
+        if (Hostile(i) && Distance(Monster[row], Monster[i]) <= range && InFront(Monster[row], Monster[i]))
+            gMarkedRows[gMarkedCount++] = i;
+}
+
+void StopMonsterBlocking(int row) {
+    ServiceCall_Note("StopMonsterBlocking(%d)", row);
+    if (Monster_RowInTable(row) && Monster[row].actionState == ACTION_BLOCKING) Monster[row].actionState = ACTION_FREE;
+}
+
+void SetMonsterStateAnim(int row, int animation, int a, float speed) {
+    ServiceCall_Note("SetMonsterStateAnim(%d, %d)", row, animation);
+}
+
+void PCUseItemOnContact(int row, int target) { ServiceCall_Note("PCUseItemOnContact(%d, %d)", row, target); }

@@ -1,0 +1,10 @@
+#include "net/hud_messages.h"
+
+#include "shell/service_calls.h"
+
+void NetMsg_NPCDONETALK(int npc, int row) { ServiceCall_Note("NetMsg_NPCDONETALK(%d, %d)", npc, row); }
+void NetMsg_NPCDONETRADE(int npc, int row) { ServiceCall_Note("NetMsg_NPCDONETRADE(%d, %d)", npc, row); }
+void NetMsg_NPCBUYSELL(int row, int merchant, int kind, int index, int count) {
+    ServiceCall_Note("NetMsg_NPCBUYSELL(%d, %d, %d, %d, %d)", row, merchant, kind, index, count);
+}
+void NetMsg_REQLOOT(int row, int bag, int entry) { ServiceCall_Note("NetMsg_REQLOOT(%d, %d, %d)", row, bag, entry); }

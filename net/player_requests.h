@@ -1,0 +1,19 @@
+// The player's action requests. In single player and on the host they reach their handlers
+// at once; a joining machine sends them to the host. Least forms until the game messages are
+// built: each request is noted.
+#pragma once
+
+#include <cstdint>
+
+void NetMsg_FIGHT(int row, int target);
+void NetMsg_POWERATTACK(int row, int target);
+void NetMsg_SMASH(int row, int32_t tag);
+void NetMsg_USEITEM(int row, int target, int slot);
+void NetMsg_NPCINITTALK(int creature, int row);
+void NetMsg_REQITEM(int row, int32_t tag, int flag);
+void NetMsg_HITSW(int row, int32_t tag);
+void NetMsg_FOUNTAIN(int row, int32_t tag);
+void NetMsg_INSPECT(int row, int32_t tag);
+void NetMsg_MOONBR(int row, int32_t tag);
+// Stores a pending block action for the row (every machine, no message).
+void ProcMsg_BLOCK(int row);

@@ -1,0 +1,29 @@
+// Object services the player's targeting, actions and the follow camera call whose full
+// forms come with the world objects. Least forms until then.
+#pragma once
+
+#include <cstdint>
+
+struct GOBJ;
+struct CardView;
+
+constexpr int kPropRecords = 640;
+// Content number of a prop or world object by world object index (prop record or item id).
+extern int32_t gObjectContent[4096];
+// Prop record flags (PROPF_...) by prop record number.
+extern uint32_t gPropFlags[kPropRecords];
+constexpr uint32_t PROPF_SWITCH = 0x1;
+constexpr uint32_t PROPF_INSPECT = 0x10;
+constexpr uint32_t PROPF_LADDER = 0x1000;
+constexpr uint32_t PROPF_BASHABLE = 0x4000;
+constexpr uint32_t PROPF_FOUNTAIN = 0x8000;
+constexpr uint32_t PROPF_MOONBRIDGE = 0x1000000;
+constexpr uint32_t PROPF_CAMP = 0x4000000;
+
+// The flags of prop record `record`; 0 outside the table.
+uint32_t PropRec_Flags(int record);
+// Tag of the nearest object model the segment hits, 0 for none.
+int32_t PickObjectAlongRay(const float* start, const float* end, const GOBJ* ignored);
+// Shortens eye -> camera where object models stand in the way; nonzero on a hit.
+int ClipCameraToObjects(const float* eye, float* camera, float margin);
+void DrawTargetMarker(int row, CardView* view);

@@ -1,4 +1,0 @@
-// Returns the frame's temporary lights at the end of the world drawing.
-#pragma once
-
-void FreeTempLights();

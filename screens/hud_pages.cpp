@@ -1,0 +1,124 @@
+#include "screens/hud_pages.h"
+
+#include "characters/item_def.h"
+#include "characters/pc_record.h"
+#include "creatures/monster_data.h"
+#include "script/npc_dialog_rec.h"
+#include "shell/service_calls.h"
+
+float gGameMapZoom = 1.0f;
+
+namespace {
+int gItemCountAnswer = 0;
+constexpr float kMapZoomMax = 4.0f;
+constexpr float kMapZoomMin = 0.5f;
+}  // namespace
+
+int UI_DrawStatusFrame(int row, int nextField) {
+    ServiceCall_Note("UI_DrawStatusFrame(%d)", row);
+    return nextField;
+}
+int HUD_DrawActionBar(int row, int nextField) {
+    ServiceCall_Note("HUD_DrawActionBar(%d)", row);
+    return nextField;
+}
+int UI_DrawShopPage(int row, int merchant, int nextField) {
+    ServiceCall_Note("UI_DrawShopPage(%d, %d)", row, merchant);
+    return nextField;
+}
+int UI_DrawQuantityPopup(int value, int x, int y, int nextField) {
+    ServiceCall_Note("UI_DrawQuantityPopup(%d, %d, %d)", value, x, y);
+    return nextField;
+}
+int UI_DrawInventoryPage(int row, int nextField) {
+    ServiceCall_Note("UI_DrawInventoryPage(%d)", row);
+    return nextField;
+}
+int UI_DrawLootBag(int creatureRow, int nextField) {
+    ServiceCall_Note("UI_DrawLootBag(%d)", creatureRow);
+    return nextField;
+}
+int UI_DrawCards(int row, int nextField) {
+    ServiceCall_Note("UI_DrawCards(%d)", row);
+    return nextField;
+}
+int UI_DrawTraitChoice(int row, int nextField) {
+    ServiceCall_Note("UI_DrawTraitChoice(%d)", row);
+    return nextField;
+}
+int UI_DrawQuestPopup(int nextField, int questId) {
+    ServiceCall_Note("UI_DrawQuestPopup(%d)", questId);
+    return nextField;
+}
+void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
+int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
+    ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
+    return gItemCountAnswer;
+}
+void UI_SetItemCountForTest(int count) { gItemCountAnswer = count; }
+void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
+void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
+void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
+void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }
+
+int Shop_AdjustPrice(int row, int price, int mode) { return price; }
+
+int Shop_ItemPrice(int row, int merchant, int slot, int mode) {
+    if (row < 0 || row >= kPartySize || slot < 0 || slot >= kInventorySlots) return 0;
+    return Item_Def(gPCData[row].inventory[slot].itemId).value;
+}
+
+const ItemInstance* Shop_StockItem(int merchant, int entry) {
+    if (merchant < 0 || merchant >= MAX_MONSTER || !Monster[merchant].npc) return nullptr;
+    const NPCDialogRec& npc = *Monster[merchant].npc;
+    if (!npc.storeItems || entry < 0 || entry >= npc.storeCount) return nullptr;
+    return &npc.storeItems[entry];
+}
+
+int Shop_StockPrice(int merchant, int entry) {
+    if (!Shop_StockItem(merchant, entry) || !Monster[merchant].npc->storePrices) return 0;
+    return Monster[merchant].npc->storePrices[entry];
+}
+
+int Shop_StockCount(int merchant) {
+    if (merchant < 0 || merchant >= MAX_MONSTER || !Monster[merchant].npc) return 0;
+    return Monster[merchant].npc->storeCount;
+}
+
+void Tooltip_ItemInstance(int row, const ItemInstance* instance, int known, int price, int x, int y) {
+    ServiceCall_Note("Tooltip_ItemInstance(%d, %d, %d, %d, %d)", row, known, price, x, y);
+}
+void Tooltip_ItemDef(int itemId, int row, int known, int x, int y) {
+    ServiceCall_Note("Tooltip_ItemDef(%d, %d, %d, %d, %d)", itemId, row, known, x, y);
+}
+void Tooltip_Spell(int row, int entry, int x, int y) { ServiceCall_Note("Tooltip_Spell(%d, %d)", row, entry); }
+void Tooltip_Skill(int row, int skill, int x, int y) {
+    ServiceCall_Note("Tooltip_Skill(%d, %d, %d, %d)", row, skill, x, y);
+}
+void Tooltip_TextEntry(int entry, int x, int y) { ServiceCall_Note("Tooltip_TextEntry(%d, %d, %d)", entry, x, y); }
+void Tooltip_Creature(int creatureRow, int x, int y) {
+    ServiceCall_Note("Tooltip_Creature(%d, %d, %d)", creatureRow, x, y);
+}
+void Tooltip_Text(int textIndex, int x, int y) { ServiceCall_Note("Tooltip_Text(%d, %d, %d)", textIndex, x, y); }
+void ACTIONDETAIL(int row, int slot, int x, int y, int flag) {
+    ServiceCall_Note("ACTIONDETAIL(%d, %d, %d, %d, %d)", row, slot, x, y, flag);
+}
+
+int HUD_KeyToSlot(int character) {
+    if (character >= '1' && character <= '9') return character - '1';
+    if (character == '0') return 9;
+    if (character == '-') return 10;
+    if (character == '=') return 11;
+    return character - '1';
+}
+
+void Moonbridge_Update(int row) {}
+
+void GameMap_ZoomIn() {
+    gGameMapZoom *= 1.25f;
+    if (gGameMapZoom > kMapZoomMax) gGameMapZoom = kMapZoomMax;
+}
+void GameMap_ZoomOut() {
+    gGameMapZoom *= 0.8f;
+    if (gGameMapZoom < kMapZoomMin) gGameMapZoom = kMapZoomMin;
+}

@@ -1,0 +1,62 @@
+// The in-world HUD pages, tooltips and shop rules the level frame calls. Least forms until
+// the game screens exist: each draw registers no field and returns the next field number
+// unchanged, each tooltip notes its call.
+#pragma once
+
+#include <cstdint>
+
+struct ItemInstance;
+
+constexpr int kTooltipX = -1260;  // right-and-bottom-anchored tooltip position
+constexpr int kTooltipY = -944;
+
+// Page drawing: each registers its mouse fields and returns the next field.
+int UI_DrawStatusFrame(int row, int nextField);
+int HUD_DrawActionBar(int row, int nextField);
+int UI_DrawShopPage(int row, int merchant, int nextField);
+int UI_DrawQuantityPopup(int value, int x, int y, int nextField);
+int UI_DrawInventoryPage(int row, int nextField);
+int UI_DrawLootBag(int creatureRow, int nextField);
+int UI_DrawCards(int row, int nextField);
+int UI_DrawTraitChoice(int row, int nextField);
+int UI_DrawQuestPopup(int nextField, int questId);
+void UI_DrawItemIcon(int row, int slot, int x, int y);
+// The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
+// the PC's slot `index` as the merchant `creatureRow` would take it.
+int UI_ItemCountAt(int row, int creatureRow, int index, int mode);
+// What the least form of UI_ItemCountAt answers (0 until set).
+void UI_SetItemCountForTest(int count);
+// Renders the 3D portrait of a party member into a preview slot.
+void UI_UpdatePCView(int row, int slot, int flag);
+// The character page's and the quest page's close routines; the quest popup state rebuild.
+void UI_CloseCharacterPage();
+void UI_CloseQuestPage();
+void UI_RebuildQuestPopup();
+
+int Shop_AdjustPrice(int row, int price, int mode);
+// The merchant's price for the PC's slot: mode 1 repair, 3 identify, else buying the stack.
+int Shop_ItemPrice(int row, int merchant, int slot, int mode);
+// The merchant's stock entry and its selling price (null / 0 outside the stock).
+const ItemInstance* Shop_StockItem(int merchant, int entry);
+int Shop_StockPrice(int merchant, int entry);
+// The number of entries of the merchant's stock.
+int Shop_StockCount(int merchant);
+
+void Tooltip_ItemInstance(int row, const ItemInstance* instance, int known, int price, int x, int y);
+void Tooltip_ItemDef(int itemId, int row, int known, int x, int y);
+void Tooltip_Spell(int row, int entry, int x, int y);
+void Tooltip_Skill(int row, int skill, int x, int y);
+void Tooltip_TextEntry(int entry, int x, int y);
+void Tooltip_Creature(int creatureRow, int x, int y);
+void Tooltip_Text(int textIndex, int x, int y);
+void ACTIONDETAIL(int row, int slot, int x, int y, int flag);
+
+// The action-bar slot of a hot-key character: '1'..'9' give 0..8, '0' 9, '-' 10, '=' 11;
+// other characters give their code less the code of '1'.
+int HUD_KeyToSlot(int character);
+// One step of the moon bridge travel sequence.
+void Moonbridge_Update(int row);
+// Automap zoom: x1.25 up to 4, x0.8 down to 0.5.
+void GameMap_ZoomIn();
+void GameMap_ZoomOut();
+extern float gGameMapZoom;

@@ -1,0 +1,387 @@
+// The level frame's HUD: field codes decoded into their handlers, drags, the quantity popup,
+// the request words, hot keys, talks and trades, and the order of one whole frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "characters/item_def.h"
+#include "characters/item_instance.h"
+#include "characters/party_roster.h"
+#include "characters/pc_equipment.h"
+#include "characters/pc_record.h"
+#include "characters/spell_table.h"
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "render/card_device.h"
+#include "render/mouse_fields.h"
+#include "screens/hud_pages.h"
+#include "script/npc_dialog_rec.h"
+#include "shell/bindings.h"
+#include "shell/control_pc.h"
+#include "shell/hud_state.h"
+#include "shell/level_frame.h"
+#include "shell/level_services.h"
+#include "shell/player_input.h"
+#include "shell/player_move.h"
+#include "shell/player_targets.h"
+#include "shell/service_calls.h"
+#include "shell/spoke.h"
+#include "shell/stay.h"
+#include "shell/world_to_screen.h"
+#include "tests/support/input_feed.h"
+
+namespace {
+
+constexpr int kLongsword = 29;
+constexpr int kGreaterHeal = 226;
+constexpr int kMerchant = 20;
+
+constexpr uint32_t Inventory(int slot) { return HUDFIELD_INVENTORY | static_cast<uint32_t>(slot); }
+constexpr uint32_t BarSlot(int slot) { return HUDFIELD_BARSLOT | static_cast<uint32_t>(slot); }
+constexpr uint32_t Step(uint32_t sub, int index) { return HUDFIELD_BUTTON | sub | static_cast<uint32_t>(index); }
+
+class LevelFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSpells();
+        gNumItems = MakeITEMS();
+        HUD_ResetStayWords();
+        gControlPC = 0;
+        gPartyCount = 1;
+        gPartyList[0] = 0;
+        std::memset(&pc, 0, sizeof pc);
+        Monster[0] = MonsterData{};
+        Monster[0].inUse = 1;
+        Monster[0].targetRow = -1;
+        gPCActionMode[0] = ACTMODE_STANCE;
+        gCombatMode = 1;
+        gMouseFlags = 0;
+        ServiceCall_Clear();
+    }
+    PCRecord& pc = gPCData[0];
+    void Put(int slot, int item) { Item_MakeInstance(&pc.inventory[slot], item, ITEMAMOUNT_DEFINED); }
+    void Trade() {
+        Monster[kMerchant] = MonsterData{};
+        Monster[kMerchant].inUse = 1;
+        gPCActionMode[0] = ACTMODE_TRADING;
+        gPCActionSubject[0] = kMerchant;
+    }
+};
+
+TEST(HudFieldCodes, KindBitsChooseTheHandlerInTableOrder) {
+    struct Case {
+        uint32_t code;
+        HudFieldKind kind;
+    };
+    const Case cases[] = {
+        {0x8000D00, HudFieldKind::Passive},
+        {0x20005, HudFieldKind::Merchant},
+        {0x10000 | 404, HudFieldKind::Inventory},
+        {0x10000003, HudFieldKind::Loot},
+        {0x200000 | 17, HudFieldKind::BarSource},
+        {0x80000002u, HudFieldKind::QuestLine},
+        {0x100000 | 11, HudFieldKind::BarSlot},
+        {0x2000103, HudFieldKind::Tab},
+        {0x40200, HudFieldKind::Mode},
+        {0x408300, HudFieldKind::Button},
+        {0x800000 | 56, HudFieldKind::Skill},
+        {0x80105, HudFieldKind::Attribute},
+        {0x1000000 | 7, HudFieldKind::Trait},
+        {0x40000001, HudFieldKind::TalkChoice},
+        {0x0, HudFieldKind::None},
+        // Two kind bits: the earlier row of the table wins.
+        {0x20000 | 0x10000, HudFieldKind::Merchant},
+        {0x400000 | 0x800000, HudFieldKind::Button},
+        {0x8000000 | 0x20000, HudFieldKind::Passive},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HUD_FieldKind(c.code), c.kind) << std::hex << c.code;
+    EXPECT_EQ(HUD_SubCode(0x408300), 0x300u);
+    EXPECT_EQ(HUD_Index16(0x10000 | 404), 404);
+}
+
+TEST(HudFieldCodes, HoveredButtonsSetTheirHighlightCodes) {
+    struct Case {
+        uint32_t code;
+        int32_t highlight;
+    };
+    const Case cases[] = {
+        {0x408103, 0x8003},     {0x408200, 0x10000},    {0x408300, 0x80000},    {0x408400, 0x200000},
+        {0x408900, 0x10000000}, {0x408B00, 0x10000000}, {0x408A00, 0x20000000}, {0x408501, 0x1000001},
+        {0x408000, 0x100},      {0x408705, 0x4000},     {0x408706, -1},         {0x400201, 0x20001},
+        {0x400300, 0x100000},   {0x400402, 0x400002},   {0x400A01, 0x40000001}, {0x400501, 0x800001},
+        {0x400602, 0x2000002},  {0x400801, 0x4000001},  {0x400701, 0x201},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HUD_ButtonHighlight(c.code), c.highlight) << std::hex << c.code;
+}
+
+TEST_F(LevelFrame, DraggingSwapsTwoSlotsAndAnUnusableEquipSlotChangesNothing) {
+    Put(2, kLongsword);
+    Put(5, kGreaterHeal);
+    HUD_PressField(0, Inventory(2));
+    EXPECT_EQ(HUD_Carried(), 2);
+    EXPECT_EQ(gHud.dragOrigin, 2);
+    gMouseFlags = 0;  // the left button is let go over slot 5
+    HUD_HoverField(0, Inventory(5));
+    EXPECT_EQ(pc.inventory[2].itemId, kGreaterHeal);
+    EXPECT_EQ(pc.inventory[5].itemId, kLongsword);
+    EXPECT_EQ(HUD_Carried(), -1);
+
+    // The sword on the main-hand slot without the sword skill: refused.
+    HUD_PressField(0, Inventory(5));
+    gMouseFlags = 0;
+    HUD_HoverField(0, Inventory(131));
+    EXPECT_EQ(pc.inventory[5].itemId, kLongsword);
+    EXPECT_EQ(pc.inventory[131].itemId, 0);
+    EXPECT_EQ(HUD_Carried(), -1);
+}
+
+TEST_F(LevelFrame, ReleasingAStackOnTheMerchantOpensTheQuantityPopup) {
+    Trade();
+    Put(3, kGreaterHeal);
+    UI_SetItemCountForTest(5);
+    HUD_PressField(0, Inventory(3));
+    gMouseFlags = 0;
+    HUD_HoverField(0, HUDFIELD_MERCHANT | 0);
+    EXPECT_EQ(gHud.qtySlot, 3);
+    EXPECT_EQ(gHud.qtyValue, 1);
+    EXPECT_EQ(gHud.qtyMax, 5);
+    HUD_PressField(0, Step(0x500, 0));
+    EXPECT_EQ(gHud.qtyValue, 1) << "not below 1";
+    for (int i = 0; i < 6; ++i) HUD_PressField(0, Step(0x500, 1));
+    EXPECT_EQ(gHud.qtyValue, 5) << "not above the maximum";
+    HUD_PressField(0, Step(0x8500, 0));
+    EXPECT_EQ(gHud.qtySlot, -1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 3, 5)"), 1);
+}
+
+TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
+    Put(8, 949);  // a repair kit
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(8));
+    EXPECT_EQ(gHud.shopMode, SHOPMODE_REPAIR);
+    EXPECT_EQ(gHud.repairKit, 8);
+    EXPECT_EQ(gHud.hoverInventory, 8);
+
+    HUD_ResetPointerWords();
+    Trade();
+    Put(9, kGreaterHeal);
+    UI_SetItemCountForTest(3);
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(9));
+    EXPECT_EQ(gHud.qtySlot, 9);
+    EXPECT_EQ(gHud.qtyMax, 3);
+    UI_SetItemCountForTest(1);
+    gMouseFlags = 0x2;
+    HUD_HoverField(0, Inventory(9));
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
+}
+
+TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu) {
+    gHud.lootRow = 30;
+    gReqGameMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gHud.lootRow, -1);
+    EXPECT_EQ(gHudOpenCardCount, 0);
+    EXPECT_EQ(gStayPendingScreen, 0);
+
+    Monster[0].targetRow = 40;
+    gReqGameMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(Monster[0].targetRow, -1) << "the target is dropped before the menu opens";
+    EXPECT_EQ(gHudOpenCardCount, 0);
+
+    gReqGameMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gHudOpenCardCount, 1);
+    EXPECT_EQ(gHud.openCards[0], HUDCARD_GAMEMENU);
+    EXPECT_EQ(gStayPendingScreen, 19) << "the save and load screen";
+    EXPECT_EQ(gReqGameMenu, 0);
+}
+
+TEST_F(LevelFrame, GameMenuKeyLeavesATradeForTheTalkAndThenEndsTheTalk) {
+    Trade();
+    gReqGameMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_TALKING);
+    gReqGameMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETRADE(20, 0)"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK(20, 0)"), 1);
+}
+
+TEST_F(LevelFrame, InventoryKeyClosesOpenTabsOrOpensAllSix) {
+    HUD_ToggleInventoryTab(3);
+    gReqMouseMenu = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gHud.openTabCount, 0);
+    gReqMouseMenu = 1;
+    HUD_TakeRequests(0);
+    ASSERT_EQ(gHud.openTabCount, 6);
+    const int order[] = {0, 1, 3, 4, 5, 2};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gHud.openTabs[i], order[i]);
+    HUD_ToggleInventoryTab(1);
+    ASSERT_EQ(gHud.openTabCount, 5);
+    EXPECT_EQ(gHud.openTabs[1], 3) << "later tabs move down";
+}
+
+TEST_F(LevelFrame, CardsToggleAndOnlyOneIsOpen) {
+    gReqQuestLog = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gHud.openCards[0], HUDCARD_QUESTLOG);
+    gReqEquipPage = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gHudOpenCardCount, 1);
+    EXPECT_EQ(gHud.openCards[0], HUDCARD_CHARACTER);
+    EXPECT_EQ(ServiceCall_Count("UI_CloseQuestPage()"), 1);
+    HUD_PressField(0, HUDFIELD_TAB | 0);  // the character card's tab again: it closes
+    EXPECT_EQ(gHudOpenCardCount, 0);
+}
+
+TEST_F(LevelFrame, OpeningACardWhileTradingEndsTheTradeAndKeepsTheCard) {
+    Trade();
+    gReqStatsPage = 1;
+    HUD_TakeRequests(0);
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
+    EXPECT_EQ(gHudOpenCardCount, 1);
+    EXPECT_EQ(gHud.openCards[0], HUDCARD_SKILLS);
+}
+
+TEST_F(LevelFrame, HotKeyZeroUsesBarSlotNineAndAMovedItemEmptiesTheSlot) {
+    Put(7, kGreaterHeal);
+    ActionBar_Set(&pc, 9, 7);
+    HUD_TakeHotKey(0, '0');
+    EXPECT_EQ(gHud.useSlot, 9);
+    HUD_UseChosenSlot(0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_USEITEM(0, -1, 7)"), 1);
+
+    pc.inventory[7] = ItemInstance{};  // moved elsewhere
+    HUD_TakeHotKey(0, '0');
+    EXPECT_EQ(gHud.useSlot, -1);
+    EXPECT_EQ(pc.actionBar[9].kind, 0);
+    EXPECT_EQ(pc.actionBar[9].slot, -1);
+}
+
+TEST_F(LevelFrame, BarPickGoesToTheBarAndTheOldEntryBecomesThePick) {
+    Put(4, kGreaterHeal);
+    Put(6, kGreaterHeal);
+    ActionBar_Set(&pc, 2, 6);
+    HUD_PressField(0, HUDFIELD_BARSOURCE | 4);
+    EXPECT_EQ(HUD_BarPick(), 4);
+    HUD_PressField(0, BarSlot(2));
+    EXPECT_EQ(pc.actionBar[2].slot, 4);
+    EXPECT_EQ(HUD_BarPick(), 6) << "a swap";
+    HUD_ResetPointerWords();
+    HUD_PressField(0, BarSlot(2));
+    EXPECT_EQ(gHud.useSlot, 2);
+    EXPECT_EQ(gHud.usedBarSlot, 2);
+    EXPECT_EQ(gHud.usedBarTimer, 100);
+    gHud.shopMode = SHOPMODE_REPAIR;
+    gHud.useSlot = -1;
+    HUD_PressField(0, BarSlot(2));
+    EXPECT_EQ(gHud.useSlot, -1) << "no use in shop mode";
+}
+
+TEST_F(LevelFrame, AttributeStepsAndSkillPointsMoveBetweenPools) {
+    pc.attributePoints = 1;
+    HUD_PressField(0, HUDFIELD_ATTRIBUTE | kHudAttrRaise | 2);
+    HUD_PressField(0, HUDFIELD_ATTRIBUTE | kHudAttrRaise | 2);
+    EXPECT_EQ(gHud.attrPending[2], 1);
+    EXPECT_EQ(pc.attributePoints, 0);
+    HUD_PressField(0, HUDFIELD_ATTRIBUTE | kHudAttrLower | 2);
+    HUD_PressField(0, HUDFIELD_ATTRIBUTE | kHudAttrLower | 2);
+    EXPECT_EQ(gHud.attrPending[2], 0);
+    EXPECT_EQ(pc.attributePoints, 1);
+    pc.skillPoints = 1;
+    HUD_PressField(0, HUDFIELD_SKILL | 12);
+    HUD_PressField(0, HUDFIELD_SKILL | 12);
+    EXPECT_EQ(pc.skills[12].level, 1);
+    EXPECT_EQ(pc.skillPoints, 0);
+}
+
+TEST_F(LevelFrame, WalkingAwayFromTheMerchantEndsTheTrade) {
+    Trade();
+    Monster[kMerchant].position[0] = 4096.0f + 1024.0f - 10.0f;
+    gReqGameMenu = 0;
+    // Within the talk range + 1024 the trade goes on; one step further it ends.
+    Level_Frame();
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_TRADING);
+    Monster[kMerchant].position[0] = 4096.0f + 1024.0f + 10.0f;
+    Level_Frame();
+    EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
+}
+
+TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
+    Monster[30] = MonsterData{};
+    Monster[30].inUse = 1;
+    Monster[30].npcNumber = 5;
+    static NPCDialogRec npc{};
+    Monster[30].npc = &npc;
+    Monster[30].position[2] = 1000.0f;
+    gMouseOverTag = OBJTAG_MONSTER + 30;
+    gActionButton = 3;
+    Level_Frame();
+    EXPECT_EQ(Monster[0].targetRow, 30);
+    EXPECT_EQ(gPCTargetLock[0], 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(30, 0)"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0);
+    EXPECT_EQ(gActionButton & 1, 0);
+
+    gMouseOverTag = 0;
+    gActionButton = 3;
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, "), 1) << "nothing under the pointer: an attack";
+}
+
+TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    InitBindings();
+    ConLex_Process("bind K_LSHIFT +blockbutton");
+    vxtest::FeedKey(42, true);
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
+    gMoveFrozen = 1;
+    gBlockTarget = 5;
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking"), 0) << "held: blocking goes on";
+    vxtest::FeedKey(42, false);
+    Level_Frame();
+    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking(0)"), 1);
+    EXPECT_EQ(gBlockTarget, 0);
+    gMoveFrozen = 0;
+}
+
+TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
+    gD3DActive = 0;
+    gCombatMode = 0;
+    gHudCombatModeChoice = 0;
+    Level_Frame();
+    const std::vector<std::string>& l = ServiceCall_Lines();
+    auto at = [&](const std::string& s) {
+        for (size_t i = 0; i < l.size(); ++i)
+            if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    // The player's movement step shows through its target look-ups; the power-attack step,
+    // which runs last, leaves no record.
+    const char* order[] = {"FindMeleeTarget(0)",       "UI_DrawStatusFrame(0)",   "HUD_DrawActionBar(0)",
+                           "HUD_DrawMiniMapClock(0, ", "UI_DrawInventoryPage(0)", "UI_DrawCards(0)",
+                           "DialogWindows_Update()"};
+    int last = -1;
+    for (const char* step : order) {
+        int i = at(step);
+        EXPECT_GT(i, last) << step;
+        last = i;
+    }
+    EXPECT_EQ(gCombatMode, 0) << "nothing open: the user's own mode";
+    HUD_ToggleInventoryTab(0);
+    Level_Frame();
+    EXPECT_EQ(gCombatMode, 1) << "an open page forces the free pointer";
+    gHud.openTabCount = 0;
+    Level_Frame();
+    EXPECT_EQ(gCombatMode, 0);
+}
+
+}  // namespace

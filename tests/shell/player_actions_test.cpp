@@ -1,0 +1,300 @@
+// The player's actions: the action button becomes the attack, smash, use or talk request for
+// the thing under the aim; props by their record flags; blocking, power attacks, target
+// cycling, the blocking walk, the encounter distance and the combat music delay.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "characters/script_character_services.h"
+#include "characters/spoke_character_services.h"
+#include "creatures/player_creature_services.h"
+#include "objects/gobj.h"
+#include "objects/player_object_services.h"
+#include "render/view.h"
+#include "screens/screen_services.h"
+#include "shell/level_services.h"
+#include "shell/player_targets.h"
+#include "shell/script_shell_services.h"
+#include "shell/status_lines.h"
+#include "tests/shell/player_fixture.h"
+
+namespace {
+
+constexpr int kFoe = 9;
+
+class PlayerActions : public vxtest::PlayerFixture {
+protected:
+    CardView view_;
+
+    void SetUp() override {
+        vxtest::PlayerFixture::SetUp();
+        gPCActionMode[0] = ACTMODE_STANCE;
+        gFrameMs = 20;
+        gFrameSec = 0.02f;
+    }
+    // A creature row standing `distance` ahead of the PC (the PC faces +z).
+    void PlaceCreature(int row, float distance, float side = 0.0f) {
+        MonsterData& m = Monster[row];
+        m.inUse = 1;
+        m.lifeState = LIFE_ACTIVE;
+        m.position[0] = Body().position[0] + side;
+        m.position[1] = 0.0f;
+        m.position[2] = Body().position[2] + distance;
+    }
+    // A world object (prop or item) of content `content` at `distance` ahead; returns its tag.
+    int32_t PlaceObject(int index, int32_t typeBit, int content, float distance) {
+        if (!gTerrObj[index]) gTerrObj[index] = GOBJ_New();
+        GOBJ* obj = gTerrObj[index];
+        obj->base[0] = Body().position[0];
+        obj->base[2] = Body().position[2] + distance;
+        obj->flags = 0;
+        gObjectContent[index] = content;
+        obj->tag = typeBit + index;
+        return obj->tag;
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
+    PlaceCreature(kFoe, 1500.0f);
+    Player_UpdateTargets(&view_, 0);
+    EXPECT_EQ(gAimedTag, OBJTAG_MONSTER + kFoe);
+    EXPECT_EQ(gSoftTarget, kFoe);
+    Player_UseTarget(0, gAimedTag);  // the object-action request on the aimed creature
+    EXPECT_EQ(Body().targetRow, kFoe);
+    EXPECT_EQ(gPCTargetLock[0], 1);
+    Player_UpdateTargets(&view_, 0);  // the soft lock agrees: the target stays
+    EXPECT_EQ(Body().targetRow, kFoe);
+    ServiceCall_Clear();
+    Player_ActionAttack(0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, 9)"), 1);
+
+    // Not in fighting stance, busy, or dead: no request.
+    const struct {
+        int mode, busy, life;
+    } refused[] = {{ACTMODE_TALKING, 0, LIFE_ACTIVE}, {ACTMODE_STANCE, 1, LIFE_ACTIVE}, {ACTMODE_STANCE, 0, LIFE_DEAD}};
+    for (const auto& r : refused) {
+        gPCActionMode[0] = r.mode;
+        gPCBusy[0] = r.busy;
+        Body().lifeState = static_cast<int16_t>(r.life);
+        ServiceCall_Clear();
+        Player_ActionAttack(0);
+        EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0) << r.mode << " " << r.busy << " " << r.life;
+    }
+}
+
+TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
+    const int32_t tag = PlaceObject(20, OBJTAG_PROP, 40, 800.0f);
+    gPropFlags[40] = PROPF_BASHABLE;
+    gAimedTag = tag;
+    Player_ActionAttack(0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0);
+    gTerrObj[20]->flags |= 0x4000;  // smashed already: a swing at nothing
+    ServiceCall_Clear();
+    Player_ActionAttack(0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH"), 0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, -1)"), 1);
+}
+
+TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
+    PlaceCreature(kFoe, 1000.0f);
+    Monster[kFoe].npcNumber = 12;
+    gPCActionMode[0] = ACTMODE_TRADING;
+    Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK("), 1) << "the trade ends first";
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(9, 0)"), 1);
+    EXPECT_EQ(Body().targetRow, kFoe);
+
+    // A dead creature opens its loot once its death timer has run out.
+    ServiceCall_Clear();
+    Monster[kFoe].lifeState = LIFE_DEAD;
+    Monster[kFoe].lootLeft = 2;
+    Monster[kFoe].corpseTimer[0] = 500;
+    Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
+    EXPECT_EQ(ServiceCall_Count("OpenLootBag"), 0);
+    Monster[kFoe].corpseTimer[0] = 0;
+    Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
+    EXPECT_EQ(ServiceCall_Count("OpenLootBag(9)"), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK"), 0);
+}
+
+TEST_F(PlayerActions, PropsActByTheirRecordFlags) {
+    gPropFlags[149] = PROPF_SWITCH;
+    gPropFlags[150] = PROPF_SWITCH;
+    gPropFlags[60] = PROPF_FOUNTAIN;
+    gPropFlags[61] = PROPF_INSPECT;
+    gPropFlags[62] = PROPF_MOONBRIDGE;
+    gPropFlags[63] = PROPF_CAMP;
+    struct Case {
+        int content;
+        float distance;
+        const char* request;  // nullptr: nothing is sent
+    };
+    const Case cases[] = {
+        {149, 3000.0f, nullptr},                                          // beyond the reach of 1024
+        {149, 1000.0f, "NetMsg_HITSW"},  {150, 3000.0f, "NetMsg_HITSW"},  // other switches have no reach rule
+        {60, 500.0f, "NetMsg_FOUNTAIN"}, {61, 500.0f, "NetMsg_INSPECT"},
+        {62, 500.0f, nullptr},  // the moon bridge without its key
+    };
+    for (const Case& c : cases) {
+        ServiceCall_Clear();
+        const int32_t tag = PlaceObject(30, OBJTAG_PROP, c.content, c.distance);
+        Player_UseTarget(0, tag);
+        const int sent = ServiceCall_Count("NetMsg_");
+        if (c.request) {
+            EXPECT_EQ(ServiceCall_Count(c.request), 1) << c.content << " at " << c.distance;
+            EXPECT_EQ(sent, 1);
+        } else {
+            EXPECT_EQ(sent, 0) << c.content << " at " << c.distance;
+        }
+    }
+    EXPECT_STRNE(StatusText_Last(), "");  // the moon bridge said why
+
+    gPCData[0].inventory[3].itemId = 118;
+    ServiceCall_Clear();
+    Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 62, 500.0f));
+    EXPECT_EQ(ServiceCall_Count("NetMsg_MOONBR"), 1);
+
+    gPCCampWord[0] = 1;
+    Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 63, 500.0f));
+    EXPECT_EQ(gCampRequest, 1);
+}
+
+TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {
+    const int32_t tag = PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);
+    Player_UseTarget(0, tag);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM(0, 0x40000028, 0)"), 1);
+    gTerrObj[40]->flags = 0x40000;  // not pickable
+    ServiceCall_Clear();
+    Player_UseTarget(0, tag);
+    Player_UseTarget(0, tag | OBJTAG_MISSILE);
+    Player_UseTarget(0, 0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_"), 0);
+}
+
+TEST_F(PlayerActions, BlockingIsRefusedWhileAPowerAttackCharges) {
+    Body().obj->flags = 0;
+    gPowerAttackCharge[0] = 1;
+    gPowerAttackTimer[0] = 400;
+    Player_RequestBlock(0);
+    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK"), 0);
+    Player_CancelPowerAttack(0);
+    Player_RequestBlock(0);
+    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
+    Body().obj->flags = 0x2;
+    Player_RequestBlock(0);
+    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK"), 1);
+}
+
+TEST_F(PlayerActions, PowerAttackGoesOffWhenTheChargeRunsOutWithTheButtonHeld) {
+    PlaceCreature(kFoe, 1000.0f);
+    Body().targetRow = kFoe;
+    gPowerAttackCharge[0] = 1;
+    gPowerAttackTimer[0] = 40;
+    gMouseFlags = 0x4;
+    gMouseLookLeftHold = 1;
+    EXPECT_EQ(Player_UpdatePowerAttack(0), 0);  // 20 ms left
+    EXPECT_EQ(Player_UpdatePowerAttack(0), 1);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_POWERATTACK(0, 9)"), 1);
+    EXPECT_EQ(gPowerAttackCharge[0], 0);
+    // Released early: the charge is dropped.
+    gPowerAttackCharge[0] = 1;
+    gPowerAttackTimer[0] = 10;
+    gMouseFlags = 0;
+    EXPECT_EQ(Player_UpdatePowerAttack(0), 0);
+    EXPECT_EQ(gPowerAttackCharge[0], 0);
+    EXPECT_EQ(ServiceCall_Count("NetMsg_POWERATTACK"), 1);
+}
+
+TEST_F(PlayerActions, CycleTargetWalksTheHostilesInFront) {
+    PlaceCreature(10, 1000.0f);
+    PlaceCreature(11, 2000.0f, 200.0f);
+    PlaceCreature(12, -2000.0f);  // behind
+    Player_CycleTarget(0);
+    EXPECT_EQ(Body().targetRow, 10);
+    Player_CycleTarget(0);
+    EXPECT_EQ(Body().targetRow, 11);
+    Player_CycleTarget(0);
+    EXPECT_EQ(Body().targetRow, 10);
+    EXPECT_EQ(gPCTargetLock[0], 1);
+}
+
+TEST_F(PlayerActions, TalkRangeByKind) {
+    const struct {
+        int kind;
+        float range;
+    } cases[] = {{55, 8192.0f}, {96, 8192.0f}, {59, 20480.0f}, {147, 20480.0f}, {56, 4096.0f}, {0, 4096.0f}};
+    for (const auto& c : cases) {
+        Monster[kFoe].modelKind = static_cast<int16_t>(c.kind);
+        EXPECT_FLOAT_EQ(NPC_TalkRange(kFoe), c.range) << c.kind;
+    }
+}
+
+TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
+    struct Case {
+        int slot;
+        float request[3];
+        float moved;  // distance of one step
+        int animation;
+    };
+    const Case cases[] = {{MOVE_FORWARD, {0, 0, 100.0f}, 100.0f, 62}, {MOVE_LEFT, {-100.0f, 0, 0}, 60.0f, 42}};
+    for (const Case& c : cases) {
+        Body().position[0] = Body().position[2] = 0.0f;
+        Body().moveState = 0;
+        Move_RestoreInput();
+        for (uint8_t& k : gMoveKeys) k = 0;
+        gMoveKeys[c.slot] = 1;
+        Move_FreezeInput();
+        for (int i = 0; i < 3; ++i) gMoveRequest[i] = c.request[i];
+        ServiceCall_Clear();
+        Player_Move(0);
+        const float moved = std::hypot(Body().position[0], Body().position[2]);
+        EXPECT_NEAR(moved, c.moved, 0.01f) << c.slot;
+        char line[64];
+        std::snprintf(line, sizeof line, "SetMonsterStateAnim(0, %d)", c.animation);
+        EXPECT_EQ(ServiceCall_Count(line), 1) << c.slot;
+    }
+    // Letting go returns the body to its idle state.
+    for (uint8_t& k : gMoveKeysHeld) k = 0;
+    gMoveRequest[0] = gMoveRequest[2] = 0.0f;
+    Player_Move(0);
+    EXPECT_EQ(Body().moveState, 0);
+    EXPECT_EQ(ServiceCall_Count("SetMonsterStateAnim(0, 14)"), 1);
+}
+
+TEST_F(PlayerActions, WalkingBringsTheEncounterCheck) {
+    gMoveRequest[0] = gMoveRequest[1] = 0.0f;
+    gMoveRequest[2] = 100.0f;
+    for (int i = 0; i < 52; ++i) Player_Move(0);  // 5200 units: one check
+    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
+    ServiceCall_Clear();
+    gCombatFlag = 1;  // in a fight ten times as much walking is needed
+    for (int i = 0; i < 510; ++i) Player_Move(0);
+    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters"), 0);
+    for (int i = 0; i < 10; ++i) Player_Move(0);
+    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
+}
+
+TEST_F(PlayerActions, CombatMusicEndsSoonWithNoHostileNear) {
+    gCombatMusicDelayMs = 10000;
+    Player_UpdateTargets(&view_, 0);
+    EXPECT_EQ(gCombatMusicDelayMs, 3000);
+    gCombatMusicDelayMs = 10000;
+    PlaceCreature(kFoe, 5000.0f);
+    Player_UpdateTargets(&view_, 0);
+    EXPECT_EQ(gCombatMusicDelayMs, 10000);
+}
+
+TEST(PlayerClock, TwelveHourDial) {
+    const struct {
+        int hhmm;
+        const char* text;
+    } cases[] = {{0, "12:00"}, {1305, "1:05"}, {1200, "12:00"}, {2359, "11:59"}, {901, "9:01"}};
+    for (const auto& c : cases) {
+        char text[16];
+        HUD_ClockText(c.hhmm, text, sizeof text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
