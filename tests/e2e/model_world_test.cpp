@@ -76,15 +76,19 @@ GameRun RunWorld(const std::string& caps) {
     return RunGame(options);
 }
 
-void CheckBodyInWorld(const std::string& caps, const std::string& name) {
+// Checks the body in the first snap of a run and its motion into the second; returns the
+// first snap.
+Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     GameRun run = RunWorld(caps);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    ASSERT_EQ(run.exitCode, 0) << run.logText();
+    EXPECT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0) << run.logText();
     EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"}));
     const Picture first = ReadPicture(run.dir + "/first.png");
     const Picture second = ReadPicture(run.dir + "/second.png");
-    ASSERT_GT(first.w, 0);
-    ASSERT_EQ(first.w, second.w);
+    if (first.w == 0 || first.w != second.w) {
+        ADD_FAILURE() << "no snaps";
+        return first;
+    }
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG")) {
         std::filesystem::copy_file(run.dir + "/first.png", std::string(keep) + "." + name + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -95,10 +99,17 @@ void CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_GT(model, 1000) << "the body stands in front of the camera";
     EXPECT_LT(model, area * 9 / 10) << model;
     EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
+    return first;
 }
 
 }  // namespace
 
 TEST(ModelWorld, BodyStandsInTheWorldOnAFixedFunctionCard) { CheckBodyInWorld("vs=0.0,ps=0.0", "fixed"); }
 
-TEST(ModelWorld, BodyStandsInTheWorldOnAShaderCard) { CheckBodyInWorld("vs=1.1,ps=1.4", "shader"); }
+TEST(ModelWorld, BodyStandsInTheWorldOnAShaderCard) {
+    const Picture shaded = CheckBodyInWorld("vs=1.1,ps=1.4", "shader");
+    // The same scene without shaders: the body is lit by other means, so it looks different.
+    const Picture fixed = CheckBodyInWorld("vs=0.0,ps=0.0", "fixed");
+    ASSERT_EQ(shaded.w, fixed.w);
+    EXPECT_GT(ChangedPixels(shaded, fixed), 200) << "the model shaders light the body";
+}
