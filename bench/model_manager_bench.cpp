@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "render/card_device.h"
 #include "render/card_frame.h"
 #include "render/card_state.h"
+#include "render/frame_lights.h"
+#include "render/light_grid.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/object_draw.h"
@@ -25,6 +28,7 @@
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
+#include "shell/spoke_state.h"
 #include "tools/kit/model_files.h"
 
 static void BM_ManagerAnimateSkinDemoBody(benchmark::State& state) {
@@ -122,6 +126,18 @@ DrawScene& Scene() {
         const float eye[3] = {0, 2500, -9000};
         Card_InitView(&gMainView, nullptr, eye, kW, kH, 0, 0);
         Card_ViewSetZoom(&gMainView, gMainView.zoom);
+        // Lights: four coloured lights among the crowd (each body picks from them) and the
+        // outdoor ambient light pushed for every body.
+        LLISTRESET();
+        const int32_t colours[4] = {0xFFC080, 0x80A0FF, 0xFFFFFF, 0xFF6060};
+        for (int k = 0; k < 4; ++k) {
+            const float at[3] = {static_cast<float>(k % 2) * 6400.0f - 3200.0f, 1500.0f,
+                                 static_cast<float>(k / 2) * 8000.0f + 2000.0f};
+            AddColorLight(at, colours[k], 9000.0f, 1.0f, k == 2 ? 1 : 0);
+        }
+        gSpokeHasTerrain = 1;
+        Card_SetFogColour(0x405070);
+        Card_SetFogRange(40000.0f, 80000.0f);
         // An 8 x 8 crowd in front of the camera: world objects carrying the bodies.
         for (int i = 0; i < kInstances; ++i) {
             GOBJ* obj = GOBJ_New();
@@ -158,6 +174,7 @@ static void BM_DrawLitAnimatedBodies(benchmark::State& state) {
     for (auto _ : state) {
         ZEMGranny_RecenterClocks();
         Card_BeginFrame();
+        plat::Gfx_CurrentDevice()->Clear(0, nullptr, plat::CLEAR_TARGET | plat::CLEAR_ZBUFFER, 0xFF405070u, 0.0f, 0);
         ClearObjectDrawQueues();
         for (GOBJ* obj : scene.crowd) {
             UpdateZEMModelControls(obj->model);
@@ -168,7 +185,15 @@ static void BM_DrawLitAnimatedBodies(benchmark::State& state) {
         Card_EndFrame();
     }
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // VORNAK_BENCH_SNAP=<file.png> keeps the last frame to look at.
+    if (const char* snap = std::getenv("VORNAK_BENCH_SNAP")) plat::Gfx_CurrentDevice()->RequestSnap(snap);
     state.counters["frames_per_second"] = s > 0 ? static_cast<double>(state.iterations()) / s : 0;
     state.counters["models_drawn"] = drawn;
+    state.counters["lights_per_model"] = gModelLightCount;
+    const plat::GfxStats& st = plat::Gfx_CurrentDevice()->stats();
+    state.counters["primitives_per_frame"] =
+        static_cast<double>(st.primitives) / static_cast<double>(std::max<uint64_t>(st.presents, 1));
+    state.counters["draws_per_frame"] =
+        static_cast<double>(st.drawCalls) / static_cast<double>(std::max<uint64_t>(st.presents, 1));
 }
 BENCHMARK(BM_DrawLitAnimatedBodies)->Unit(benchmark::kMillisecond);
