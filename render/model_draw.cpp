@@ -283,8 +283,6 @@ void ZEMModel_PosePart(ZEMModel* inst, int p) {
     BuildWorldPose(skel, 0, bones, local, nullptr, part.worldPose);
 }
 
-int ZEMModel_AlphaModeInForce() { return s_alphaMode; }
-
 void DrawZEMModel(ZEMModel* inst) {
     GfxDevice* d = Card_Device();
     if (!inst || !d) return;

@@ -59,5 +59,3 @@ void SetZEMModelMaterial();
 int GetZEMModelShadowPlanes(ZEMModel* instance, ZEMShadowPlanes* out);
 // Keeps the camera record of the runtime (nothing in the drawing reads it).
 void ZEMGranny_SetCamera(const CardView* view, const float* angles);
-// The alpha mode in force since the last BeginZEMModelDraw.
-int ZEMModel_AlphaModeInForce();

@@ -262,3 +262,43 @@ TEST(ModelDraw, ScrollingTextureMovesOncePerFrameAndWraps) {
     mesh.materials[0]->scrollU = 0;
     FreeZEMModelInstance(m);
 }
+
+TEST(ModelDraw, MaterialFlagsChooseTheAlphaStatesOncePerChange) {
+    OpenManager(Backend::Recording);
+    ZEMModel* m = PlacedBody();
+    ASSERT_NE(m, nullptr);
+    ZEMPartRec& part = GranModelIndex(m)->parts[0];
+    ASSERT_GE(part.meshCount, 2);
+    ModelTexture* first = part.meshes[0].materials[0];
+    ModelTexture* second = part.meshes[1].materials[0];
+    ASSERT_TRUE(first && second && first != second);
+    const uint16_t keepFirst = first->flags, keepSecond = second->flags;
+    auto refWrites = [](const char* value) {
+        int n = 0;
+        for (const std::string& l : plat::Gfx_RecordedCalls())
+            n += l == std::string("SetRenderState ALPHAREF ") + value;
+        return n;
+    };
+    // Blended, then alpha-tested: the blended section goes to the translucent queue, then
+    // the tested states follow.
+    first->flags = MATF_ALPHA;
+    second->flags = MATF_MASK;
+    gModelClock = 0.3f;
+    ServiceCall_Clear();
+    Card_BeginFrame();
+    plat::Gfx_ClearRecordedCalls();
+    DrawZEMModel(m);
+    EXPECT_EQ(ServiceCall_Count("Translucent_AddMeshSection(0, 0, 0"), 1);
+    EXPECT_EQ(refWrites("1"), 1);
+    EXPECT_EQ(refWrites("40"), 1);
+    // Two alpha-tested materials in a row set the tested states once.
+    first->flags = MATF_MASK;
+    plat::Gfx_ClearRecordedCalls();
+    DrawZEMModel(m);
+    EXPECT_EQ(refWrites("40"), 1);
+    EXPECT_EQ(refWrites("1"), 0);
+    Card_EndFrame();
+    first->flags = keepFirst;
+    second->flags = keepSecond;
+    FreeZEMModelInstance(m);
+}
