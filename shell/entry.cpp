@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "net/net_state.h"
+#include "platform/input/input.h"
 #include "platform/sys/files.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
@@ -183,6 +184,9 @@ intptr_t WndProc(plat::WindowHandle window, uint32_t type, uintptr_t wParam, int
         return 1;
     case plat::MSG_KEYDOWN:
         if (gTextEntryMode) Input_QueueTypedChar(static_cast<int>(wParam));
+        return 0;
+    case plat::MSG_CHAR:
+        if (gTextEntryMode) Input_QueueCharMessage(static_cast<int>(wParam));
         return 0;
     case plat::MSG_KEYUP:
         return 0;
