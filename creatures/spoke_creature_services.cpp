@@ -2,9 +2,12 @@
 
 #include <cstring>
 
+#include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "render/card_device.h"
+#include "render/model_manager.h"
 #include "shell/service_calls.h"
 
 EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
@@ -24,6 +27,43 @@ void ZEMEvent_ClearQueue() {}
 void DoneMonsters() { ServiceCall_Note("DoneMonsters()"); }
 void PreloadSpokeMonsters(int spoke) { ServiceCall_Note("PreloadSpokeMonsters(%d)", spoke); }
 
+namespace {
+// The player body of a race and sex: model file, idle animation and scale (least form of
+// the creature models until they are built).
+struct PCBody {
+    const char* file;
+    const char* idle;
+    float scale;
+};
+PCBody BodyFor(int race, int sex) {
+    static const PCBody kMale[8] = {{"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCUM_basemodel_pants.gr2", "PCUM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDM_basemodel_pants.gr2", "PCDM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCWM_basemodel_pants.gr2", "PCWM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCEM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDT_basemodel_pants.gr2", "PCDT_Idle_DEFAULT.gr2", 5.0f},
+                                    {"PCZM_basemodel_pants.gr2", "PCZM_Idle_DEFAULT.gr2", 6.9f},
+                                    {"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f}};
+    if (race < 0 || race >= 8) race = 0;
+    if (sex == 1 && race == 0) return {"PCHF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};
+    if (sex == 1 && race == 4) return {"PCEF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};
+    return kMale[race];
+}
+
+void LoadPCBody(int row) {
+    MonsterData& m = Monster[row];
+    if (m.obj->model || !Card_Device()) return;  // bodies are drawn only with a card
+    const PCBody body = BodyFor(gPCData[row].race, gPCData[row].sex);
+    const int index = kModelInfoPCFirst + 2 * row;
+    if (!ModelInfoTable[index].file) {
+        ModelInfo_SetModel(index, body.file, body.scale);
+        SetZEMModelAnimInfo(&ModelInfoTable[index], 0, body.idle);
+    }
+    m.obj->model = LoadGrannyModel(index, m.obj->tag, 0);
+    if (m.obj->model) SetZEMModelPlacement(m.obj->model, m.obj->base, m.angles);
+}
+}  // namespace
+
 void InitPCMonsterSlot(int row) {
     if (row < 0 || row >= kPartyRows) return;
     MonsterData& m = Monster[row];
@@ -40,6 +80,8 @@ void InitPCMonsterSlot(int row) {
     m.obj->radius = kPCRadius;
     m.obj->halfHeight = kPCHalfHeight;
     m.height = 2 * kPCHalfHeight;
+    GOBJ_CalcBoundRadius(m.obj);
+    LoadPCBody(row);
 }
 
 void ClearPCMonsters() {

@@ -9,3 +9,15 @@ struct GOBJ;
 void StopWeaponTrail(GOBJ* obj);
 // Releases the object emitter with that handle; -1 is ignored.
 void ReleaseObjectEmitter(int16_t handle);
+
+struct CardView;
+
+// 1 when the emitter slot is in use and not hidden.
+int IsObjectEmitterVisible(int16_t handle);
+// Advances one object emitter for this frame.
+void UpdateObjectEmitter(int16_t handle);
+void DrawObjectEmitter(GOBJ* obj, const CardView* view, int16_t handle);
+// One random frame of an effect texture as a camera-facing quad.
+void DrawEffectSprite(int texture, const float* position, const CardView* view, float width, float height, int alpha);
+// Adds the weapon bone's position to the weapon's trail.
+void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder);

@@ -596,3 +596,46 @@ void Card_SetEffectBlend(int kind) {
         break;
     }
 }
+
+// ---------------------------------------------------------------- single mirrored states
+
+void Card_SetMirroredState(RenderState state, uint32_t value) {
+    CardStateMirror& m = M();
+    uint32_t* field = nullptr;
+    switch (state) {
+        case RS_ALPHABLENDENABLE: field = &m.alphaBlendEnable; break;
+        case RS_ALPHATESTENABLE: field = &m.alphaTestEnable; break;
+        case RS_ALPHAREF: field = &m.alphaRef; break;
+        case RS_ALPHAFUNC: field = &m.alphaFunc; break;
+        case RS_ZENABLE: field = &m.zEnable; break;
+        case RS_ZWRITEENABLE: field = &m.zWriteEnable; break;
+        case RS_ZFUNC: field = &m.zFunc; break;
+        case RS_CULLMODE: field = &m.cullMode; break;
+        case RS_SHADEMODE: field = &m.shadeMode; break;
+        case RS_SRCBLEND: field = &m.srcBlend; break;
+        case RS_DESTBLEND: field = &m.destBlend; break;
+        case RS_FOGENABLE: field = &m.fogEnable; break;
+        case RS_LIGHTING: field = &m.lighting; break;
+        case RS_SPECULARENABLE: field = &m.specularEnable; break;
+        case RS_CLIPPING: field = &m.clipping; break;
+        default: break;
+    }
+    if (field) Mirror(field, state, value);
+    else Write(state, value);
+}
+
+void Card_SetMirroredStage0(TextureStageState state, uint32_t value) {
+    CardStateMirror& m = M();
+    uint32_t* field = nullptr;
+    switch (state) {
+        case TSS_COLOROP: field = &m.colorOp; break;
+        case TSS_COLORARG1: field = &m.colorArg1; break;
+        case TSS_COLORARG2: field = &m.colorArg2; break;
+        case TSS_ALPHAOP: field = &m.alphaOp; break;
+        case TSS_ALPHAARG1: field = &m.alphaArg1; break;
+        case TSS_ALPHAARG2: field = &m.alphaArg2; break;
+        default: break;
+    }
+    if (field) MirrorStage0(field, state, value);
+    else WriteStage(0, state, value);
+}

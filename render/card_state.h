@@ -78,3 +78,9 @@ void Card_SetEffectBlend(int kind);
 
 // Binds a texture to stage 0 unless it is already the bound one (the cached draw paths).
 void Card_BindStage0(plat::GfxTexture* texture);
+
+// Writes one render state through the mirror: a mirrored state is written only when it
+// differs from the mirror; a state the mirror does not keep is always written.
+void Card_SetMirroredState(plat::RenderState state, uint32_t value);
+// The same for the stage-0 colour and alpha operations and arguments.
+void Card_SetMirroredStage0(plat::TextureStageState state, uint32_t value);

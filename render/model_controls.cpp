@@ -258,15 +258,8 @@ bool ZEMModel_SamplePart(ZEMModel* inst, int p, bool force) {
     part.lastClock = gModelClock;
     const plat::ModelSkeleton* skel = plat::GetSourceSkeleton(part.instance);
     if (!skel) return false;
-    // One local pose for every instance, grown to the largest skeleton seen.
-    static plat::LocalPose* local = nullptr;
-    static int localBones = 0;
-    int bones = static_cast<int>(skel->bones.size());
-    if (bones > localBones) {
-        plat::FreeLocalPose(local);
-        local = plat::NewLocalPose(bones);
-        localBones = bones;
-    }
+    const int bones = static_cast<int>(skel->bones.size());
+    plat::LocalPose* local = ZEMGranny_SharedLocalPose(bones);
     plat::SampleModelAnimations(part.instance, 0, bones, local);
     plat::BuildWorldPose(skel, 0, bones, local, nullptr, part.worldPose);
     ModelColl_ForgetInstance(inst);

@@ -19,6 +19,9 @@ void ZEMModel_DeformPart(ZEMModel* instance, const ModelInfo* info, int part);
 // Formats into gMessageBuffer and shows it.
 void ZEMModel_Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The one local pose every sampling shares, grown to the largest bone count asked.
+plat::LocalPose* ZEMGranny_SharedLocalPose(int bones);
+void ZEMGranny_FreeSharedLocalPose();
 // Texels of the runtime's layouts as 8-bit channels a, r, g, b: a channel is widened by
 // shifting its bits to the top (a layout without alpha reads 255) and narrowed by dropping
 // its low bits, so a texel packs back to itself.

@@ -86,6 +86,7 @@ void ZEMGranny_Shutdown() {
         gModelDynamicVB = nullptr;
     }
     gModelDynamicVBUsed = 0;
+    ZEMGranny_FreeSharedLocalPose();
     Water_Shutdown();
     ModelShaders_Release();
     plat::SetModelLogCallback(nullptr, nullptr);

@@ -71,12 +71,7 @@ void SlotColours(const ModelLightSlot& s, float df, float af, float* ambient, fl
 
 plat::Matrix4 Shader_MatrixMultiply(const plat::Matrix4& a, const plat::Matrix4& b) {
     plat::Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
+    plat::Gfx_MultiplyMatrix(a, b, &r);
     return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include "shell/service_calls.h"
 
+PortraitLight gPortraitLight = {};
+
 int32_t gSaveCounters[2] = {0, 0};
 
 void GameMap_DeleteMaskFiles() {}

@@ -5,6 +5,14 @@
 
 extern int32_t gSaveCounters[2];
 
+// Set by the character screens while they draw character models: every model is lit from
+// the fixed point and casts no shadow.
+struct PortraitLight {
+    int32_t on;
+    float position[3];
+};
+extern PortraitLight gPortraitLight;
+
 void GameMap_DeleteMaskFiles();
 void GameMap_ResetAreas();
 // Runs the save/load screen; a nonzero result means nothing is to be loaded.

@@ -5,3 +5,8 @@
 
 void Foliage_CreateBuffers() { ServiceCall_Note("Foliage_CreateBuffers()"); }
 void Foliage_ReleaseBuffers() { ServiceCall_Note("Foliage_ReleaseBuffers()"); }
+void DrawTreeLeaves(ZEMModel* instance, int part, void* foliage) {
+    ServiceCall_Note("DrawTreeLeaves(%d)", part);
+    (void)instance;
+    (void)foliage;
+}

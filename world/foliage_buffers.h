@@ -3,3 +3,7 @@
 
 void Foliage_CreateBuffers();
 void Foliage_ReleaseBuffers();
+
+struct ZEMModel;
+// Draws the leaf cards of a tree model's part at its leaf bones, from the part's pose.
+void DrawTreeLeaves(ZEMModel* instance, int part, void* foliage);

@@ -5,6 +5,14 @@
 #include "world/bsp.h"
 
 int32_t gSkyDomeVariant = 0;
+int32_t gSkyCameraLight = 0;
+float gSkyLightColour[3] = {255.0f, 255.0f, 255.0f};
+
+int TerrainColourAt(const float* point, float* colour) {
+    (void)point;
+    if (colour) colour[0] = colour[1] = colour[2] = 255.0f;
+    return 255;
+}
 
 namespace {
 constexpr int32_t kTerrainCells = 2048;

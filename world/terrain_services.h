@@ -8,6 +8,12 @@ struct CardView;
 struct BSPMapSlot;
 
 extern int32_t gSkyDomeVariant;
+extern int32_t gSkyCameraLight;   // set while the sky models are drawn: models are lit from the camera
+extern float gSkyLightColour[3];  // red, green, blue 0..255, from the time-of-day ambient level
+
+// The terrain light value under a world point (the caller keeps it in 0..255) and the
+// lightmap colour there.
+int TerrainColourAt(const float* point, float* colour);
 
 // Builds an outdoor spoke around `position`: creates the 2048 x 2048 world grid.
 void TERRQUAD_INITTERRAIN(CardView* view, const float* position);

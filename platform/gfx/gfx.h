@@ -203,6 +203,8 @@ enum TransformKind : int32_t { TS_WORLD = 0, TS_VIEW = 1, TS_PROJECTION = 2, TS_
 struct Matrix4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
+// out = a x b (row vectors: a is applied first); out may be a or b.
+void Gfx_MultiplyMatrix(const Matrix4& a, const Matrix4& b, Matrix4* out);
 struct ColorValue {
     float r = 0, g = 0, b = 0, a = 0;
 };

@@ -113,6 +113,17 @@ VertexLayout Gfx_LayoutOfDecl(const std::vector<VertexElement>& elements, uint32
 
 // ---------------------------------------------------------------- caps
 
+void Gfx_MultiplyMatrix(const Matrix4& a, const Matrix4& b, Matrix4* out) {
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    *out = r;
+}
+
 bool Gfx_ApplyCapsOverrides(Caps* caps, const std::string& overrides) {
     bool ok = true;
     std::stringstream list(overrides);

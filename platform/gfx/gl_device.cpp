@@ -111,17 +111,6 @@ GLenum GlPrimitive(PrimitiveType t) {
     }
 }
 
-void MulRowMajor(const Matrix4& a, const Matrix4& b, Matrix4* out) {
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    *out = r;
-}
-
 // The inverse transpose of the upper 3 x 3 of a row-vector matrix, as a GLSL mat3
 // (column-major) that turns object normals into view space.
 void NormalMatrix(const Matrix4& wv, float out[9]) {
@@ -767,7 +756,7 @@ private:
         glUniformMatrix4fv(p.uProj, 1, GL_FALSE, &transforms[TS_PROJECTION].m[0][0]);
         if (p.uNormalMat >= 0 || p.uLightPos >= 0) {
             Matrix4 wv;
-            MulRowMajor(transforms[TS_WORLD], transforms[TS_VIEW], &wv);
+            Gfx_MultiplyMatrix(transforms[TS_WORLD], transforms[TS_VIEW], &wv);
             float nm[9];
             NormalMatrix(wv, nm);
             glUniformMatrix3fv(p.uNormalMat, 1, GL_FALSE, nm);

@@ -19,7 +19,7 @@
 
 namespace colltest {
 
-inline void OpenModels() { modeltest::OpenDemoModels(); }
+inline void OpenModels() { cardtest::OpenModelManager(cardtest::Backend::Recording); }
 
 // A closed box mesh over world x [x0, x1], y [y0, y1], z [z0, z1], written in model space.
 inline kit::GlbMesh BoxMesh(const std::string& name, float x0, float x1, float y0, float y1, float z0, float z1) {

@@ -1,5 +1,5 @@
-// The model manager brought up over the demo tree's models on the recording card, every
-// demo kind named at its index with its animation slots.
+// The model manager over the demo tree's models: the card, the trig tables, the demo model
+// files written into the working folder and every demo kind named in the model-info table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include "tests/render/card_fixture.h"
 #include "tools/kit/model_files.h"
 
-namespace modeltest {
+namespace cardtest {
 
-inline void OpenDemoModels() {
-    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
+inline void OpenModelManager(Backend backend, int w = 640, int h = 480) {
+    ASSERT_TRUE(OpenCard(backend, w, h));
     TrigTables();
     std::string error;
     ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
@@ -25,4 +25,4 @@ inline void OpenDemoModels() {
     }
 }
 
-}  // namespace modeltest
+}  // namespace cardtest

@@ -15,7 +15,6 @@
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
-#include "tests/render/card_fixture.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 
@@ -29,7 +28,7 @@ constexpr int kHelmet = 2040;  // its helmet, an alternative model
 constexpr int kChest = 172;
 constexpr int kSlotIdle = 0, kSlotWalk = 1, kSlotAttack = 9;
 
-void OpenManager() { modeltest::OpenDemoModels(); }
+void OpenManager() { OpenModelManager(Backend::Recording); }
 
 const kit::DemoModelKind& Kind(int index) {
     for (const kit::DemoModelKind& k : kit::DemoModelKinds())

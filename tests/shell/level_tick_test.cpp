@@ -108,7 +108,9 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()"};
+    // The object draw queues (emptied first, flushed around the shadows and after the
+    // effects) are no longer least forms and note nothing; their tests are the object drawing's.
+    const Lines before = {"Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -124,7 +126,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",
-        "FlushObjectModelQueue()",
         "Shadow_DrawVolumes()",
         "FlushTranslucentQueue()",
         "LightBeams_Draw()",
@@ -133,8 +134,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawStormSpells()",
         "DrawEmitters()",
         "DrawBoneEmitters()",
-        "FlushEffectSpriteQueue()",
-        "FlushObjectEmitterQueue()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
     };

@@ -1,0 +1,115 @@
+// A new game shows the controlled character's body standing in the world, animated and
+// lit, on the fixed-function cards and on the shader cards alike.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_run.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
+    uint32_t at(int x, int y) const {
+        return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
+};
+
+Picture ReadPicture(const std::string& path) {
+    Picture p;
+    int comp = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &comp, 3);
+    if (!data) return p;
+    p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
+    for (size_t i = 0; i < p.rgb.size(); ++i)
+        p.rgb[i] =
+            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
+    stbi_image_free(data);
+    return p;
+}
+
+// The box around the screen's centre column where the followed body stands.
+struct Box {
+    int x0, x1, y0, y1;
+};
+Box BodyBox(const Picture& p) { return {p.w / 2 - p.w / 12, p.w / 2 + p.w / 12, p.h / 6, p.h * 3 / 4}; }
+
+// Pixels of the body box whose colour the world around it (the left tenth of the picture:
+// sky and floor only) never shows.
+int ModelPixels(const Picture& p) {
+    std::set<uint32_t> world;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w / 10; ++x) world.insert(p.at(x, y));
+    const Box b = BodyBox(p);
+    int n = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) n += world.count(p.at(x, y)) == 0;
+    return n;
+}
+
+int ChangedPixels(const Picture& a, const Picture& b) {
+    const Box box = BodyBox(a);
+    int n = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// A new game from the menu, two snaps of the world about 0.6 seconds apart, then quit.
+GameRun RunWorld(const std::string& caps) {
+    GameRunOptions options;
+    options.replay =
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "300 snap first.png\n340 snap second.png\n350 quit\n";
+    if (!caps.empty()) options.env["VORNAK_CAPS"] = caps;
+    return RunGame(options);
+}
+
+// Checks the body in the first snap of a run and its motion into the second; returns the
+// first snap.
+Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
+    GameRun run = RunWorld(caps);
+    EXPECT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"}));
+    const Picture first = ReadPicture(run.dir + "/first.png");
+    const Picture second = ReadPicture(run.dir + "/second.png");
+    if (first.w == 0 || first.w != second.w) {
+        ADD_FAILURE() << "no snaps";
+        return first;
+    }
+    if (const char* keep = std::getenv("VORNAK_KEEP_PNG")) {
+        std::filesystem::copy_file(run.dir + "/first.png", std::string(keep) + "." + name + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    const Box b = BodyBox(first);
+    const int area = (b.x1 - b.x0) * (b.y1 - b.y0);
+    const int model = ModelPixels(first);
+    EXPECT_GT(model, 1000) << "the body stands in front of the camera";
+    EXPECT_LT(model, area * 9 / 10) << model;
+    EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
+    return first;
+}
+
+}  // namespace
+
+TEST(ModelWorld, BodyStandsInTheWorldOnAFixedFunctionCard) { CheckBodyInWorld("vs=0.0,ps=0.0", "fixed"); }
+
+TEST(ModelWorld, BodyStandsInTheWorldOnAShaderCard) {
+    const Picture shaded = CheckBodyInWorld("vs=1.1,ps=1.4", "shader");
+    // The same scene without shaders: the body is lit by other means, so it looks different.
+    const Picture fixed = CheckBodyInWorld("vs=0.0,ps=0.0", "fixed");
+    ASSERT_EQ(shaded.w, fixed.w);
+    EXPECT_GT(ChangedPixels(shaded, fixed), 200) << "the model shaders light the body";
+}
