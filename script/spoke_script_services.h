@@ -7,7 +7,7 @@
 #include "script/npc_data.h"  // NPC_InitLevel, NPCData_FreeKeyBuff
 #include "script/npc_talk.h"  // NPC_ResetTalkState
 
-extern int32_t gNpcRequestWord;     // cleared by the stay loop while in the world
+extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
 
 void PCTalk_ClearSlot(int row);
 void PCTalk_Free(int row);

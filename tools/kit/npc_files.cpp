@@ -82,8 +82,10 @@ std::vector<uint8_t> NpcRecordFileBytes(const std::map<int, NpcRecord>& records)
     return w.data();
 }
 
+// Ids 0 and 1 hold words no NPC lists: a keyword is marked new by its negated id, which
+// cannot tell 0 apart and would make 1 read as the list's separator.
 std::vector<std::string> DemoLexicon() {
-    return {"$BLANK$", "ferry", "river", "toll", "name", "work", "iron gate", "bye", "weather"};
+    return {"$BLANK$", "bye", "ferry", "river", "toll", "name", "work", "iron gate", "weather"};
 }
 
 std::map<int, NpcScript> DemoNpcScripts() {
