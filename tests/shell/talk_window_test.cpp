@@ -9,6 +9,7 @@
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "net/net_state.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/gui_page_tables.h"
@@ -17,6 +18,8 @@
 #include "render/virtual_screen.h"
 #include "script/npc_data.h"
 #include "script/npc_talk.h"
+#include "script/npc_update.h"
+#include "shell/frame_clock.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
@@ -318,6 +321,41 @@ TEST_F(TalkWindow, AQuestionOfAnNpcWithoutTextsIsFatal) {
     Ask(2);
     gPCTalkChoice[0].npc = kNpc + 1;
     EXPECT_FATAL_LINE(TalkWindow_Draw(0, kNpc + 1, 0), "ZEM: SetReplyWords() Invalid NPC->strBuff");
+}
+
+TEST_F(TalkWindow, TheWordDrawerTellsWhatLiesAboveAndBelowThePage) {
+    std::vector<int32_t> list(20, kFerry);
+    list[0] = -1;
+    list[17] = -kToll;
+    SetList(list, 0);
+    struct Case {
+        int selection, line, above, below;
+    };
+    // Rows show entries selection - line .. selection - line + 13.
+    const Case cases[] = {{0, 0, 0, 3}, {5, 2, 1, 3}, {6, 0, 1, 0}, {4, 0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.selection) + " " + std::to_string(c.line));
+        gPCTalkState[0].selection = c.selection;
+        NPC_DrawReplyWords(0, kNpc, 0, 0, kTalkListWidth, kTalkWordLineHeight, kTalkLines, c.line, 0, -1);
+        EXPECT_EQ(gReplyWordsMoreAbove, c.above);
+        EXPECT_EQ(gReplyWordsMoreBelow, c.below);
+    }
+}
+
+TEST_F(TalkWindow, TheConversationTimerRunsDownWhereTheWorldIsKept) {
+    gNPCTalkTimer = 100;
+    gFrameMs = 40;
+    NPC_UpdateAll();
+    EXPECT_EQ(gNPCTalkTimer, 60);
+    gFrameMs = 100;
+    NPC_UpdateAll();
+    EXPECT_EQ(gNPCTalkTimer, 0);
+    gNPCTalkTimer = 100;
+    gNetState.running = 1;  // a joining machine leaves it to the host
+    gNetState.isHost = 0;
+    NPC_UpdateAll();
+    EXPECT_EQ(gNPCTalkTimer, 100);
+    gNetState = NetState{};
 }
 
 TEST_F(TalkWindow, TheSegmentResetClearsQuestionsAndTalkStates) {
