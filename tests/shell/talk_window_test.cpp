@@ -19,6 +19,7 @@
 #include "script/npc_data.h"
 #include "script/npc_talk.h"
 #include "script/npc_update.h"
+#include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
@@ -51,6 +52,7 @@ protected:
         gPCActionSubject[0] = kNpc;
         gMouseFieldCount = 0;
         gHud.highlight = 0;
+        gQuitGame = 1;  // the panel's page art is not loaded here: its missing-page message must not wait for Enter
         ServiceCall_Clear();
     }
     NPCDialogRec& Rec() { return *Monster[kNpc].npc; }
