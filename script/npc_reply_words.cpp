@@ -69,7 +69,7 @@ int NPC_CollectLexiOpKeys(int pc, int npc, int32_t* out) {
     const int ops = rec->lexiOpCount < 0 ? 0 : (rec->lexiOpCount > kMaxNpcLexiOps ? kMaxNpcLexiOps : rec->lexiOpCount);
     int n = 0;
     for (int i = 0; i < ops; ++i)
-        if (rec->lexiOpMask[i] & (1u << pc)) out[n++] = rec->lexiOpKey[i];
+        if ((rec->lexiOpMask[i] & (1u << pc)) && Lexicon_Word(rec->lexiOpKey[i])) out[n++] = rec->lexiOpKey[i];
     return n;
 }
 

@@ -35,8 +35,8 @@ int NPC_ReplyKeyword(int index);
 // the choice placed on row `line`; fatal when the NPC has no text blob.
 int SetReplyWords(int npc, int pc, int x, int y, int width, int lineHeight, int lines, int line, int zero,
                   int nextField);
-// The lexicon ids of the NPC's keyword operations open to the PC, in operation order;
-// returns their count (at most kMaxNpcLexiOps).
+// The lexicon ids of the NPC's keyword operations open to the PC, in operation order (ids
+// outside the lexicon left out); returns their count (at most kMaxNpcLexiOps).
 int NPC_CollectLexiOpKeys(int pc, int npc, int32_t* out);
 
 // Sends the chosen reply of the PC's open question (an index outside the replies becomes

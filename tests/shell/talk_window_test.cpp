@@ -2,6 +2,7 @@
 // it sends, the end of a talk, its mouse fields, and the panel drawn on the offscreen device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +87,8 @@ protected:
 TEST_F(TalkWindow, ReplyWordsListTopicsThenNewKeywordsNewestFirstThenAskedOnesInOrder) {
     AddTopic(kWork);
     AddTopic(kWeather, 0xFFFE);  // not open to party row 0
+    AddTopic(-5);                // outside the lexicon
+    AddTopic(gNPCKeyCount);
     // Learnt: iron gate (new), ferry (asked), toll (new), river (asked), work (a topic), weather
     // (not one of the NPC's keywords), an id outside the lexicon.
     SetKnownKeys(0, kNpcNum, {-kGate, kFerry, -kToll, kRiver, kWork, -kWeather, 200});
@@ -382,6 +385,7 @@ struct Picture {
     int Block(int x, int y, int w, int h) const { return White(x - 1, y - 1, x + w + 1, y + h + 1); }
     // White pixels in the rectangle [x0, x1) x [y0, y1).
     int White(int x0, int y0, int x1, int y1) const {
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, w), y1 = std::min(y1, h);
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
