@@ -34,6 +34,7 @@ enum : uint32_t {
     MONF_KEEPS_HEIGHT = 0x400,
     MONF_FALLING = 0x800,
     MONF_SEVERE_CRUSH = 0x1000,
+    MONF_TALK_POSE = 0x4000,  // an NPC in its in-conversation pose
     MONF_MUST_FACE = 0x8000,
     MONF_RECORD_400000 = 0x10000,
     MONF_SEATED_RIDER = 0x20000,

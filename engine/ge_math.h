@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/ge_object_library.h"
 #include "engine/ge_string.h"
 
 constexpr int kGeTrigSteps = 18000;  // table entries: one per 0.02 degrees
@@ -93,8 +94,10 @@ public:
     void AddPoint(float x, float y, float z);
 };
 
-class CGxGNode {
+// A scene node; counted, so that cameras and libraries can share it.
+class CGxGNode : public CGeRefCounted {
 public:
+    CGeString name;
     CGxGNode* parent = nullptr;
     CGMatrix local;
     CGMatrix world;
@@ -103,6 +106,7 @@ public:
 
     // world = local x offset x the parent's world (recursively); refreshes the inverse.
     const CGMatrix& UpdateWorld();
+    const char* LibraryName() const { return name.data; }
 };
 
 // The camera holder of the effect bridge: spins, a clamped x turn and a follow distance.

@@ -71,3 +71,5 @@ float CGeRandom::Draw() {
     float r = static_cast<float>(y) * kOutputScale;
     return r < kLargestDraw ? r : kLargestDraw;
 }
+
+CGeRandom g_GeRandom;

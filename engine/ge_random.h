@@ -28,3 +28,7 @@ public:
     // The next value, in [0, 0.999999881].
     float Draw();
 };
+
+// The library's own generator, seeded before the program starts: it takes the first value
+// of the seeding counter, ahead of every effect. Nothing draws from it.
+extern CGeRandom g_GeRandom;

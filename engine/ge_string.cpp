@@ -1,9 +1,9 @@
 #include "engine/ge_string.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <strings.h>
 
 namespace {
 
@@ -161,4 +161,10 @@ void CGePairArray::SetForKey(uint32_t value, uint32_t key) {
     }
     GePair pair{value, key};
     Append(1, &pair);
+}
+
+int32_t CGePairArray::Find(uint32_t key) const {
+    for (uint32_t i = 0; i < count; ++i)
+        if (buffer[i].key == key) return static_cast<int32_t>(i);
+    return -1;
 }

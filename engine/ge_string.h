@@ -62,11 +62,11 @@ class CGeArray {
     static_assert(std::is_trivially_copyable_v<T>, "engine arrays hold plain data");
 
 public:
-    uint32_t count = 0;    // elements in use
-    uint32_t spare = 0;    // allocated elements not yet in use
-    uint32_t grow = 2;     // grow step
-    T* buffer = nullptr;   // owned storage
-    uint8_t blockMove = 1; // copy with one memory move
+    uint32_t count = 0;                               // elements in use
+    uint32_t spare = 0;                               // allocated elements not yet in use
+    uint32_t grow = 2;                                // grow step
+    T* buffer = nullptr;                              // owned storage
+    uint8_t blockMove = 1;                            // copy with one memory move
     void (*fillNew)(T* first, uint32_t n) = nullptr;  // variant: initialise new storage
 
     CGeArray() = default;
@@ -161,4 +161,8 @@ public:
     explicit CGePairArray(uint32_t growStep) : CGeArray<GePair>(growStep) {}
     // The first pair with this key gets the value; otherwise (value, key) is appended.
     void SetForKey(uint32_t value, uint32_t key);
+    // Index of the first pair with this key; -1 when there is none.
+    int32_t Find(uint32_t key) const;
+    // Removes pair i; the later pairs move down by one.
+    void RemoveAt(uint32_t i) { RemoveRange(static_cast<int32_t>(i), static_cast<int32_t>(i)); }
 };

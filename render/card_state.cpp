@@ -13,7 +13,6 @@ int32_t gPixelFormat = 0x565;
 int32_t gPixel555 = 0;
 int32_t gCardPixelFormat = 0x565;
 int32_t gAntialias = 0;
-int32_t gToonEnabled = 1;
 int32_t gFogPercent = 0;
 
 CardStateMirror gCardState;

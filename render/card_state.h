@@ -9,7 +9,6 @@ extern int32_t gPixelFormat;      // 16-bit layout of the canvas: 0x565 or 0x555
 extern int32_t gPixel555;         // 1 when gPixelFormat is not 0x565
 extern int32_t gCardPixelFormat;  // the card layer's copy of the pixel format
 extern int32_t gAntialias;        // configured antialiasing
-extern int32_t gToonEnabled;      // the toon screen effect switch
 extern int32_t gFogPercent;       // fog strength 0..255 set by the world renderer
 
 // The last value written to the device for each mirrored state.

@@ -209,8 +209,9 @@ void Cursor_SetPosition(int x, int y, bool move) {
     }
     gMouse.x = std::clamp(x, 0, std::max(0, gScreenWidth - 1));
     gMouse.y = std::clamp(y, 0, std::max(0, gScreenHeight - 1));
-    if (move)
-        if (plat::GfxDevice* d = Card_Device()) d->SetCursorPosition(gMouse.x, gMouse.y, 0);
+    // The device cursor stands in for the system's hardware cursor, which follows the
+    // pointer by itself: a reported pointer move places it too, not only a move of ours.
+    if (plat::GfxDevice* d = Card_Device()) d->SetCursorPosition(gMouse.x, gMouse.y, 0);
 }
 
 void Cursor_Show(int on) {

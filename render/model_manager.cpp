@@ -11,6 +11,7 @@
 #include "render/model_pending.h"
 #include "render/model_texture.h"
 #include "render/screen.h"
+#include "render/water_fx.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"

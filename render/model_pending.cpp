@@ -30,7 +30,5 @@ void Shadow_FreeMesh(ZEMShadowRec* shadow) {
     if (shadow) std::memset(shadow, 0, sizeof(*shadow));
 }
 
-void Water_Init() { ServiceCall_Note("Water_Init()"); }
-void Water_Shutdown() { ServiceCall_Note("Water_Shutdown()"); }
 void UpdateObjectModelBounds(GOBJ* obj) { (void)obj; }
 

@@ -1,6 +1,6 @@
 // Least forms of the renderer services the model manager calls whose own parts come later:
 // the translucent queue, the stencil shadows' per-mesh records, the
-// bump-water effect, the posed-model bounds, and the shared model texture cache. Each
+// posed-model bounds, and the shared model texture cache. Each
 // notes its call in the service-call record.
 #pragma once
 
@@ -21,8 +21,6 @@ void Shadow_Init();
 // Builds the shadow record of one mesh; null when none is made.
 ZEMShadowRec* Shadow_BuildMesh(ZEMModel* instance, ModelInfo* info, int part, int mesh, int flags);
 void Shadow_FreeMesh(ZEMShadowRec* shadow);
-void Water_Init();
-void Water_Shutdown();
 // Recomputes the object's world box from its posed model.
 void UpdateObjectModelBounds(GOBJ* obj);
 

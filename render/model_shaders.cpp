@@ -40,23 +40,6 @@ bool CardCapable() {
            API.card->caps.pixelShaderVersion >= kMinPixelShader;
 }
 
-plat::Matrix4 Multiply(const plat::Matrix4& a, const plat::Matrix4& b) {
-    plat::Matrix4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    return r;
-}
-
-// The four rows of the transposed matrix (the columns of m), as four registers.
-void Transposed(const plat::Matrix4& m, float out[4][4]) {
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) out[i][j] = m.m[j][i];
-}
-
 // The camera position of a view transform made of a rotation and a translation.
 void CameraOf(const plat::Matrix4& view, float* out) {
     for (int i = 0; i < 3; ++i) {
@@ -85,6 +68,22 @@ void SlotColours(const ModelLightSlot& s, float df, float af, float* ambient, fl
 }
 
 }  // namespace
+
+plat::Matrix4 Shader_MatrixMultiply(const plat::Matrix4& a, const plat::Matrix4& b) {
+    plat::Matrix4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    return r;
+}
+
+void Shader_TransposedRows(const plat::Matrix4& m, float out[4][4]) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) out[i][j] = m.m[j][i];
+}
 
 void ModelShaders_Load() {
     if (s_set.made || !CardCapable()) return;
@@ -138,8 +137,8 @@ int ModelShader_Begin(const ZEMModel* instance) {
     d->GetTransform(plat::TS_VIEW, &view);
     d->GetTransform(plat::TS_PROJECTION, &proj);
     float regs[8][4];
-    Transposed(world, &regs[0]);
-    Transposed(Multiply(Multiply(world, view), proj), &regs[4]);
+    Shader_TransposedRows(world, &regs[0]);
+    Shader_TransposedRows(Shader_MatrixMultiply(Shader_MatrixMultiply(world, view), proj), &regs[4]);
     d->SetVertexShaderConstantF(0, &regs[0][0], 8);
 
     int count = std::clamp(gModelLightCount, 0, kModelLightSlots);

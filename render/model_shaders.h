@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/gfx.h"
+
 struct ZEMModel;
 
 constexpr int kModelShaderPrograms = 7;
@@ -30,3 +32,7 @@ int ModelShader_Begin(const ZEMModel* instance);
 void ModelShader_End();
 // True when every program loaded (the shader path is usable).
 bool ModelShaders_Ready();
+// a x b (row vectors), and the four rows of m transposed as four constant registers: the
+// matrix forms the shader programs take.
+plat::Matrix4 Shader_MatrixMultiply(const plat::Matrix4& a, const plat::Matrix4& b);
+void Shader_TransposedRows(const plat::Matrix4& m, float out[4][4]);

@@ -203,6 +203,12 @@ const char* SysString(int32_t id) {
     return "";
 }
 
+const char* SysString_Text(int32_t id) {
+    if (!s_system.buffer || s_system.count <= 0) return "";
+    const char* text = TextOf(s_system, id, false);
+    return text ? text : "";
+}
+
 const char* MName_Get(int id) {
     if (id < kFirstMonsterNameId || id >= kFirstMonsterNameId + kMonsterNameCount) return nullptr;
     return gMonsterNameTable[id - kFirstMonsterNameId];

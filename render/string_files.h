@@ -44,6 +44,9 @@ void SysString_Free();
 
 // The text of system string `id` (an id of one of the groups), or "" when it has none.
 const char* SysString(int32_t id);
+// The text of any id the loaded system string file holds, inside the groups or not (the
+// main menu's button labels use their button ids), or "" when it has none.
+const char* SysString_Text(int32_t id);
 // The name of monster number `id` (385..819), or null.
 const char* MName_Get(int id);
 

@@ -69,7 +69,21 @@ struct TypedCharsInit {
 static_assert(sizeof kTables.chars == sizeof gTypedChars);
 }  // namespace
 
+namespace {
+
+// The printable character the last key-down queued, which the platform's character
+// message for the same key repeats; 0 when none is expected.
+int s_keyDownEcho = 0;
+
+void Append(uint8_t c) {
+    gTypedQueue[gTypedCount] = c;
+    if (++gTypedCount >= kTypedQueueBytes) gTypedCount = kTypedQueueBytes - 1;
+}
+
+}  // namespace
+
 void Input_QueueTypedChar(int virtualKey) {
+    s_keyDownEcho = 0;
     if (virtualKey < 0 || virtualKey > 255) return;
     bool shift = plat::GetAsyncKeyState(kVkShift) != 0;
     bool useShift = shift;
@@ -79,8 +93,17 @@ void Input_QueueTypedChar(int virtualKey) {
     }
     uint8_t c = gTypedChars[virtualKey][useShift ? 1 : 0];
     if (c == 0) return;
-    gTypedQueue[gTypedCount] = c;
-    if (++gTypedCount >= kTypedQueueBytes) gTypedCount = kTypedQueueBytes - 1;
+    Append(c);
+    if (c >= 32 && c <= 126) s_keyDownEcho = c;
+}
+
+void Input_QueueCharMessage(int character) {
+    const int echo = s_keyDownEcho;
+    s_keyDownEcho = 0;
+    if (character == echo && echo != 0) return;
+    const bool control = character == 8 || character == 12 || character == 13 || character == 27;
+    if (!control && (character < 32 || character > 126)) return;
+    Append(static_cast<uint8_t>(character));
 }
 
 int Input_HasTypedChar() { return gTypedCount > 0 ? 1 : 0; }
@@ -95,6 +118,7 @@ int Input_PopTypedChar() {
 
 void Input_ClearTypedChars(int mode) {
     gTypedCount = 0;
+    s_keyDownEcho = 0;
     gTextEntryMode = mode;
 }
 

@@ -16,6 +16,12 @@ extern int32_t gTypedCount;
 
 // Appends the key's character, if it has one (Backspace 8, Enter 13, Escape 27 included).
 void Input_QueueTypedChar(int virtualKey);
+// Appends a character that arrived as a character message (the platform's text input,
+// replayed text) while a text-entry mode is on: printable characters 32..126 and the
+// control codes 8, 12, 13 and 27; anything else is dropped. The character message that
+// repeats the key-down just queued by Input_QueueTypedChar is dropped once, so a key typed
+// on the keyboard is not queued twice.
+void Input_QueueCharMessage(int character);
 // 1 while a character waits.
 int Input_HasTypedChar();
 // Removes and returns the oldest character; 0 when none waits.

@@ -3,6 +3,8 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "render/card_draw.h"
+#include "render/virtual_screen.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/service_calls.h"
 
@@ -12,6 +14,8 @@ namespace {
 int gItemCountAnswer = 0;
 constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
+constexpr int kFrameBoxAlpha = 0x80;
+constexpr int kFrameBoxDarkAlpha = 0xCC;
 }  // namespace
 
 int UI_DrawStatusFrame(int row, int nextField) {
@@ -51,6 +55,12 @@ int UI_DrawQuestPopup(int nextField, int questId) {
     return nextField;
 }
 void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
+void UI_DrawFrameBox(int x, int y, int width, int height, int style) {
+    ServiceCall_Note("UI_DrawFrameBox(%d, %d, %d, %d, %d)", x, y, width, height, style);
+    const int alpha = style == -1 ? kFrameBoxDarkAlpha : kFrameBoxAlpha;
+    Card_DrawFilledRect(static_cast<float>(GUI_ScaleX(x)), static_cast<float>(GUI_ScaleY(y)),
+                        static_cast<float>(GUI_ScaleW(width)), static_cast<float>(GUI_ScaleY(height)), 0, alpha);
+}
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
     ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
     return gItemCountAnswer;

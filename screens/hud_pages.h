@@ -21,6 +21,9 @@ int UI_DrawCards(int row, int nextField);
 int UI_DrawTraitChoice(int row, int nextField);
 int UI_DrawQuestPopup(int nextField, int questId);
 void UI_DrawItemIcon(int row, int slot, int x, int y);
+// A translucent dark box on the virtual screen (alpha 0x80, 0xCC for style -1). Least form:
+// a plain box without the frame pieces.
+void UI_DrawFrameBox(int x, int y, int width, int height, int style);
 // The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
 // the PC's slot `index` as the merchant `creatureRow` would take it.
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode);

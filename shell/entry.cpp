@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "net/net_state.h"
+#include "platform/input/input.h"
 #include "platform/sys/files.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/cursor.h"
 #include "render/overlay.h"
 #include "render/screen.h"
+#include "render/screen_effects.h"
 #include "render/typed_text.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"
@@ -146,7 +148,7 @@ void ParseCommandLine(const char* commandLine) {
         case 3: gSoundSwitches |= 1; break;
         case 4: gSoundSwitches |= 1 | 2 | 4; gAmbientSoundsOff = 1; break;
         case 5: gPixelFormat = 0x555; gCardPixelFormat = 0x555; break;
-        case 6: gToonEnabled = 0; break;
+        case 6: gToonEffectSwitch = 0; break;
         default: break;
         }
     }
@@ -182,6 +184,9 @@ intptr_t WndProc(plat::WindowHandle window, uint32_t type, uintptr_t wParam, int
         return 1;
     case plat::MSG_KEYDOWN:
         if (gTextEntryMode) Input_QueueTypedChar(static_cast<int>(wParam));
+        return 0;
+    case plat::MSG_CHAR:
+        if (gTextEntryMode) Input_QueueCharMessage(static_cast<int>(wParam));
         return 0;
     case plat::MSG_KEYUP:
         return 0;

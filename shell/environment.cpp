@@ -8,6 +8,7 @@
 #include "render/card_pending.h"
 #include "render/card_state.h"
 #include "render/screen.h"
+#include "render/water_fx.h"
 #include "shell/frame_clock.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -38,7 +39,6 @@ constexpr int16_t kWaterColour[3] = {8, 24, 28};
 constexpr int16_t kRedDay[3] = {48, 8, 0};
 constexpr int16_t kZoneDay[3] = {112, 130, 160};
 constexpr int16_t kZoneNight[3] = {8, 10, 18};
-constexpr const char* kWaterArtNames[4] = {"skywrapE.bmp", "sewerceilingB01.bmp", "poolwater00.bmp", "lavawater00.bmp"};
 constexpr int32_t kFadeStepMs = 39;
 constexpr int32_t kFadeFirstStepMs = 10000;
 
@@ -155,10 +155,10 @@ void InitLIGHTFADE() {
 }
 
 void Water_SelectArt(int index) {
-    if (index < 0 || index > 3 || index == gWaterArt) return;
+    if (index < 0 || index >= kWaterArtCount || index == gWaterArt) return;
     char path[64];
     std::snprintf(path, sizeof path, "waterart/%s", kWaterArtNames[index]);
-    if (Water_LoadSurfaceTexture(path)) gWaterArt = index;
+    if (Water_LoadSurfaceTexture(path, path)) gWaterArt = index;
 }
 
 void Env_UpdateDayPhase() {

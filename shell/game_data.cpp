@@ -51,8 +51,6 @@ namespace {
 constexpr uint32_t kMaskKey = 0x00FF00;
 constexpr int kAudioFailString = 4000;  // system string of the failed audio start (one "%d")
 
-bool ResidentPage(int page) { return page != 12 && page != 25 && page < 30; }
-
 Bmp16* Masked(const char* name) { return Bmp16_MaskLoad(name, kMaskKey); }
 
 void LoadResidentGFX() {
@@ -318,7 +316,7 @@ void Spoke_ResetNumbers() {
 void LoadCardAssets() {
     for (GUIPageEntry& entry : gGUIPages) entry = GUIPageEntry{};
     for (int page = 0; page < kGUIPages; ++page)
-        if (ResidentPage(page)) VX5150_LoadGUIPage(page);
+        if (GUIPage_IsResident(page)) VX5150_LoadGUIPage(page);
     GreyIcons_Create();
     UI_AllocViewBuffers();
 }
@@ -327,7 +325,7 @@ void QRTZ_ReleaseCardAssets() {
     UI_FreeViewBuffers();
     GreyIcons_Free();
     for (int page = 29; page >= 0; --page)
-        if (ResidentPage(page)) VX5150_ReleaseGUI(page);
+        if (GUIPage_IsResident(page)) VX5150_ReleaseGUI(page);
     for (int page = 0; page < kGUIPages; ++page) {
         GUIPageEntry& entry = gGUIPages[page];
         if (entry.bitmap) {

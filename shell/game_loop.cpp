@@ -9,12 +9,17 @@
 #include "net/net_state.h"
 #include "platform/sys/files.h"
 #include "render/card_device.h"
+#include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/card_pending.h"
+#include "render/cursor.h"
+#include "render/gui_page.h"
+#include "render/gui_text.h"
 #include "render/input_frame.h"
 #include "render/mouse_fields.h"
-#include "render/cursor.h"
 #include "render/screen.h"
+#include "render/string_files.h"
+#include "render/virtual_screen.h"
 #include "screens/screen_services.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -24,8 +29,9 @@
 #include "shell/movies.h"
 #include "shell/music.h"
 #include "shell/sound_table.h"
-#include "shell/stay.h"
 #include "shell/status_message.h"
+#include "shell/stay.h"
+#include "shell/str_helpers.h"
 
 int32_t gGameState = GS_INTRO;
 int32_t gScreenPartyRow = 0;
@@ -44,6 +50,18 @@ constexpr int kButtonStep = 56;
 constexpr int kButtonW = 169;
 constexpr int kButtonH = 52;
 constexpr int kMainMenuPage = 25;
+constexpr int kMenuButtonPage = 26;
+constexpr int kAreaMenuBackdrop = 144;   // on page 25
+constexpr int kAreaMenuPanel = 145;      // the rest on page 26
+constexpr int kAreaMenuButton = 146;     // + row
+constexpr int kAreaMenuButtonLit = 152;  // + row
+constexpr int kAreaMenuTitle = 213;
+constexpr int kMenuTextFont = 37;
+constexpr int kMenuLabelFont = 47;
+constexpr int kMenuLabelFontLit = 38;
+constexpr int kMenuLabelBytes = 128;
+constexpr const char* kMenuNotice = "Vornak demonstration data - every picture drawn by the data kit";
+constexpr const char* kMenuVersion = "VX5150 1.60K";
 constexpr int32_t kAttractAfterMs = 60000;
 constexpr int kWorkSegments = 64;
 
@@ -197,9 +215,26 @@ void PlayTheGame() {
 void MainMenu_SetButtons(int list) { gMenuButtons = list == 2 ? kNetList : kMainList; }
 
 void MainMenu_Draw(int highlighted) {
-    for (int i = 0; i < gMenuButtons.count; ++i)
-        Mouse_AddField(gMenuButtons.ids[i], kMenuPanelX + kButtonX, kMenuPanelY + kButtonY + kButtonStep * i, kButtonW,
-                       kButtonH);
+    GUI_SetHorzAnchor(0);
+    Card_Clear(kClearAll, 0, 0, gScreenWidth, gScreenHeight, 0, 0, 0, 0.0f);
+    QRTZ_GUI_DrawAreaId(kMainMenuPage, kAreaMenuBackdrop, 0, 0);
+    GUIText_Draw(kMenuTextFont, kMenuNotice, 640 - GUIText_Width(kMenuTextFont, kMenuNotice) / 2, 1016, 0xFFFFFF);
+    GUIText_Draw(kMenuTextFont, kMenuVersion, 1264 - GUIText_Width(kMenuTextFont, kMenuVersion), 1016, 0xFFFFFF);
+    const GUIArea& title = gGUIAreas[kAreaMenuTitle];
+    QRTZ_GUI_DrawAreaId(kMenuButtonPage, kAreaMenuTitle, 640 - title.width / 2, 1002 - title.height);
+    QRTZ_GUI_DrawAreaId(kMenuButtonPage, kAreaMenuPanel, kMenuPanelX, kMenuPanelY);
+    for (int i = 0; i < gMenuButtons.count; ++i) {
+        const bool lit = i == highlighted;
+        QRTZ_GUI_DrawAreaId(kMenuButtonPage, (lit ? kAreaMenuButtonLit : kAreaMenuButton) + i, kMenuPanelX,
+                            kMenuPanelY);
+        char label[kMenuLabelBytes];
+        std::snprintf(label, sizeof label, "%s", SysString_Text(gMenuButtons.ids[i]));
+        Str_TitleCase(label);
+        const int font = lit ? kMenuLabelFontLit : kMenuLabelFont;
+        const int rowY = kButtonY + kButtonStep * i;
+        GUIText_Draw(font, label, 609 + kButtonX - GUIText_Width(font, label) / 2, 314 + rowY, 0xFFFFFF);
+        Mouse_AddField(gMenuButtons.ids[i], kMenuPanelX + kButtonX, kMenuPanelY + rowY, kButtonW, kButtonH);
+    }
 }
 
 void MainMenu_Run() {

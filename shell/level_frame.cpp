@@ -123,7 +123,7 @@ void DrawHudAndPages(int row) {
         field = UI_DrawTraitChoice(row, field);
     else if (gHud.questPopup)
         field = UI_DrawQuestPopup(field, gHud.questPopup);
-    DialogWindows_Update();
+    DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
 }
 

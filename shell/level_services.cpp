@@ -284,9 +284,6 @@ void Level_UpdateCombatFlag() {
     Party_RegenTick();
 }
 
-void ChatLog_Clear() {}
-void Dialog_Reset() {}
-void DialogQueue_Clear() {}
 void View_SetFollowedView(CardView* view) {}
 void View_SetFogDistance(float distance) {}
 void View_SetPosition(const float* point) {}

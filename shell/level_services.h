@@ -121,10 +121,7 @@ int Input_ReadMenuCommand();
 // Recomputes gCombatFlag, then runs the party's regeneration. Once per level frame.
 void Level_UpdateCombatFlag();
 
-// Services of the loader and the stay that the message windows and the camera will own.
-void ChatLog_Clear();
-void Dialog_Reset();
-void DialogQueue_Clear();
+// Services of the loader and the stay that the camera will own.
 void View_SetFollowedView(CardView* view);
 void View_SetFogDistance(float distance);
 void View_SetPosition(const float* point);

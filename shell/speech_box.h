@@ -1,9 +1,49 @@
-// The speech box: the framed box that shows an NPC's current line.
+// The speech box: the framed box near the top of the screen that shows an NPC's current
+// line, the speech blocks it is built from, and the per-frame driver of the message windows
+// (message log, speech box, chat panel).
 #pragma once
 
 #include <cstdint>
 
-extern int32_t gSpeechBoxFrameCount;  // speech-box lines drawn this frame
+#include "shell/message_log.h"
 
-// The message windows of a level frame: the message log, the speech box and the chat panel.
-void DialogWindows_Update();
+constexpr int kSpeechBlocks = 6;
+constexpr int kSpeechBlockLines = 5;  // a sixth wrapped line is reported and dropped
+constexpr int kSpeechBoxBlock = 1;    // the only block written and shown
+constexpr int kSpeechBoxLines = 5;
+constexpr int kSpeechBoxLineFonts = 8;  // line-font table chosen by a leading character 1..7
+
+// A block's list of lines ends at the first empty line.
+struct SpeechBlock {
+    char text[kSpeechBlockLines][kDialogLineBytes];
+    uint8_t runs[kSpeechBlockLines][kRunTableBytes];
+};
+extern SpeechBlock gSpeechBlocks[kSpeechBlocks];
+
+// The lines built for this frame's box.
+struct SpeechBox {
+    char lines[kSpeechBoxLines][kDialogLineBytes];
+    int32_t width[kSpeechBoxLines];
+    int32_t count;
+};
+extern SpeechBox gSpeechBox;
+
+extern int32_t gSpeechBoxFrameCount;  // nonzero once the box was drawn this frame; the level frame clears it
+extern int32_t gSpeechBoxHide;        // the speech-box hide word, cleared with the dialog state
+
+// Empties all six blocks (and the built box).
+void SpeechBlocks_Clear();
+// Empties the box: block 1's list and the built lines.
+void SpeechBox_Clear();
+// True when speech block 1 holds a line.
+bool SpeechBox_HasText();
+// Builds the box lines from a block and draws them centred at the top (once a frame).
+void SpeechBox_Build(int block);
+// Draws the built lines in a frame box at (x, y); a negative x or y puts the right or bottom
+// edge at |x| or |y|. The box is kept on the screen.
+void SpeechBox_Draw(int x, int y);
+
+// The message windows of a level frame: the message log while the controlled PC talks or
+// trades, else the speech box and (in a network game) the chat panel, kept open by the
+// dialog queue's hold timer. Returns the next mouse button number (see ChatLog_Draw).
+int DialogWindows_Update(int buttonId);

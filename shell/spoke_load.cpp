@@ -30,6 +30,7 @@
 #include "shell/audio.h"
 #include "shell/camera.h"
 #include "shell/debug_log.h"
+#include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
 #include "shell/game_loop.h"

@@ -489,6 +489,7 @@ public:
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, GfxBuffer** out);
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, GfxBuffer** out);
     Result CreateVertexDeclaration(const std::vector<VertexElement>& elements, GfxVertexDecl** out);
+    // Shader text that does not compile is refused with GFXERR_INVALIDCALL.
     Result CreateVertexShader(const std::string& source, GfxShader** out);
     Result CreatePixelShader(const std::string& source, GfxShader** out);
     // Adds a reference to the back buffer and returns it.
@@ -531,6 +532,13 @@ protected:
     virtual void OnTextureCreated(GfxTexture* t) {}
     virtual void OnBufferCreated(GfxBuffer* b) {}
     virtual void OnRenderTargetChanged() {}
+    // False when shader text would not compile (the shader is then refused, as a device
+    // refuses bad byte code). Backends without a compiler accept everything.
+    virtual bool ShaderTextCompiles(bool pixel, const std::string& source) {
+        (void)pixel;
+        (void)source;
+        return true;
+    }
     void Register(GfxResource* r);
     void InitStateDefaults();
 

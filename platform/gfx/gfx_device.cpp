@@ -468,7 +468,7 @@ Result GfxDevice::CreateVertexDeclaration(const std::vector<VertexElement>& elem
 }
 
 Result GfxDevice::CreateVertexShader(const std::string& source, GfxShader** out) {
-    if (!out || source.empty()) return GFXERR_INVALIDCALL;
+    if (!out || source.empty() || !ShaderTextCompiles(false, source)) return GFXERR_INVALIDCALL;
     auto* s = new GfxShader(this, false, source, ++shaderIds);
     Register(s);
     *out = s;
@@ -476,7 +476,7 @@ Result GfxDevice::CreateVertexShader(const std::string& source, GfxShader** out)
 }
 
 Result GfxDevice::CreatePixelShader(const std::string& source, GfxShader** out) {
-    if (!out || source.empty()) return GFXERR_INVALIDCALL;
+    if (!out || source.empty() || !ShaderTextCompiles(true, source)) return GFXERR_INVALIDCALL;
     auto* s = new GfxShader(this, true, source, ++shaderIds);
     Register(s);
     *out = s;

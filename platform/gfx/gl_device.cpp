@@ -378,6 +378,13 @@ public:
     }
 
 protected:
+    bool ShaderTextCompiles(bool pixel, const std::string& source) override {
+        Flush();
+        bool ok = Gl_ShaderTextCompiles(pixel, source);
+        m_stateApplied = false;
+        return ok;
+    }
+
     void BeforeStateChange() override {
         Flush();
         m_stateApplied = false;
@@ -942,10 +949,36 @@ private:
         m_boundFbo = 0;
     }
 
+    // The presented frame as the window shows it: the back buffer with the device cursor
+    // over it.
     void WriteSnap(const std::string& path) {
         std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        if (ReadPresentedFrame(&pixels, &w, &h)) Gfx_WritePng(path, pixels, w, h);
+        if (!ReadPresentedFrame(&pixels, &w, &h)) return;
+        if (cursorShown && cursorImage) BlendCursorInto(&pixels, w, h);
+        Gfx_WritePng(path, pixels, w, h);
+    }
+
+    void BlendCursorInto(std::vector<uint32_t>* pixels, int w, int h) const {
+        const int x0 = cursorX - cursorHotX, y0 = cursorY - cursorHotY;
+        for (int j = 0; j < cursorImage->height(); ++j) {
+            const int y = y0 + j;
+            if (y < 0 || y >= h) continue;
+            const auto* row = reinterpret_cast<const uint32_t*>(
+                cursorImage->bits() + static_cast<size_t>(j) * static_cast<size_t>(cursorImage->pitch()));
+            for (int i = 0; i < cursorImage->width(); ++i) {
+                const int x = x0 + i;
+                if (x < 0 || x >= w) continue;
+                const uint32_t src = row[i], a = src >> 24;
+                uint32_t& dst = (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                uint32_t out = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const uint32_t s = (src >> shift) & 255, d = (dst >> shift) & 255;
+                    out |= ((s * a + d * (255 - a)) / 255) << shift;
+                }
+                dst = out;
+            }
+        }
     }
 
     SDL_Window* m_window;

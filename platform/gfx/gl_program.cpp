@@ -234,6 +234,16 @@ GLuint Compile(GLenum kind, const std::string& text) {
 }
 }  // namespace
 
+bool Gl_ShaderTextCompiles(bool pixel, const std::string& text) {
+    GlProgramKey key;
+    key.colorOp[0] = TOP_MODULATE;
+    GLuint sh = pixel ? Compile(GL_FRAGMENT_SHADER, Gl_FragmentSource(key, &text))
+                      : Compile(GL_VERTEX_SHADER, Gl_VertexSource(key, &text));
+    if (!sh) return false;
+    glDeleteShader(sh);
+    return true;
+}
+
 GLuint Gl_BuildProgram(const std::string& vsText, const std::string& fsText) {
     GLuint vs = Compile(GL_VERTEX_SHADER, vsText);
     GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText);

@@ -41,6 +41,9 @@ struct GlProgram {
 // Generates the program text for a key (custom shader text is passed in).
 std::string Gl_VertexSource(const GlProgramKey& key, const std::string* customVs);
 std::string Gl_FragmentSource(const GlProgramKey& key, const std::string* customPs);
+// True when a custom shader text compiles as its stage (the compiler text goes to stderr
+// when it does not).
+bool Gl_ShaderTextCompiles(bool pixel, const std::string& text);
 // Compiles and links; on failure logs the compiler text to stderr and returns 0.
 GLuint Gl_BuildProgram(const std::string& vs, const std::string& fs);
 

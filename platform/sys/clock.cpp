@@ -67,6 +67,8 @@ uint64_t GetPerformanceFrequency() { return 1000000000ull; }
 
 void SleepMs(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 intptr_t NamedMutex_Create(const char* name) {
     std::string dir = Setting("XDG_RUNTIME_DIR", "/tmp");
     std::string path = dir + "/" + name + ".lock";

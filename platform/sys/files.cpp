@@ -1,6 +1,7 @@
 #include "platform/sys/files.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,8 +29,8 @@ bool WildMatch(const char* pattern, const char* text) {
         }
         if (!*pattern) return !*text;
         if (!*text) return false;
-        if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
-                                   std::tolower(static_cast<unsigned char>(*text)))
+        if (*pattern != '?' &&
+            std::tolower(static_cast<unsigned char>(*pattern)) != std::tolower(static_cast<unsigned char>(*text)))
             return false;
     }
 }
@@ -55,7 +56,8 @@ std::string ResolvePath(const char* name) {
             std::string dir = result.empty() ? "." : result;
             if (!fs::exists(fs::path(dir) / part, ec)) {
                 bool found = false;
-                for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+                for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+                     it.increment(ec)) {
                     std::string entry = it->path().filename().string();
                     if (strcasecmp(entry.c_str(), part.c_str()) == 0) {
                         chosen = entry;
@@ -122,6 +124,18 @@ std::vector<std::string> FindFiles(const char* folder, const char* pattern) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+bool FileModifiedTime(const char* name, int64_t* seconds) {
+    if (!name || !seconds) return false;
+    struct stat info {};
+    if (::stat(ResolvePath(name).c_str(), &info) != 0) return false;
+    *seconds = static_cast<int64_t>(info.st_mtime);
+    return true;
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Files named the way the game names them: backslashes or slashes, any letter case.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,5 +26,8 @@ bool ReadWholeFile(const char* name, std::vector<unsigned char>* out);
 // Names (not paths) of the files in `folder` that match the wildcard `pattern`
 // ('*' and '?', case-insensitive), sorted.
 std::vector<std::string> FindFiles(const char* folder, const char* pattern);
+// The file's last-modification time in whole seconds since 1970; false when the file
+// cannot be examined.
+bool FileModifiedTime(const char* name, int64_t* seconds);
 
 }  // namespace plat

@@ -95,6 +95,8 @@ void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod);
 
 // Creates (or opens) a named, process-wide advisory mutex. Returns 0 on failure.
 intptr_t NamedMutex_Create(const char* name);
+// This process's id.
+uint32_t ProcessId();
 
 // The layer's test settings.
 // VORNAK_RAND_SEED as a number; false when unset.
@@ -107,8 +109,8 @@ enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
-    int a = 0;      // key code, button, dx, x, wheel units
-    int b = 0;      // down (1) / up (0), dy, y
+    int a = 0;         // key code, button, dx, x, wheel units
+    int b = 0;         // down (1) / up (0), dy, y
     std::string text;  // typed characters or the snapshot file
 };
 // Parses a replay text; on a bad line returns false with the line number and reason.

@@ -1,8 +1,6 @@
 // The intro movies of the demo tree, played by the real binary.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <filesystem>
 
 #include "tests/support/game_run.h"
@@ -10,22 +8,9 @@
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
 using vxtest::RunGame;
+using vxtest::SnapPixel;
 
 namespace {
-
-// The pixel at (x, y) of a snapped frame as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
-uint32_t SnapPixel(const std::string& file, int x, int y) {
-    int w = 0, h = 0, comp = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &comp, 3);
-    if (!pixels || x >= w || y >= h) {
-        if (pixels) stbi_image_free(pixels);
-        return 0xFFFFFFFFu;
-    }
-    const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
-    uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-    stbi_image_free(pixels);
-    return rgb;
-}
 
 // A point near the top of the 160 x 120 demo movies, centred on the 1280 x 1024 screen
 // (the moving square never passes there).

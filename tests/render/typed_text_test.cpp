@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/sys/sys.h"
 #include "render/typed_text.h"
 #include "shell/entry.h"
 #include "tests/support/input_feed.h"
@@ -87,4 +89,81 @@ TEST(TypedText, PollKeysClearsThePressedBitsOfItsKeys) {
     FeedKey(0x1E, false);
     Input_PollKeys();
     EXPECT_EQ(plat::GetAsyncKeyState('A'), 0);
+}
+
+namespace {
+
+// A text line as the screens edit one: Backspace takes the last character, 12 clears the
+// line, Enter keeps it and Escape drops it; anything else is appended.
+struct LineEntry {
+    std::string text;
+    int result = 0;  // 0 editing, 1 entered, -1 cancelled
+    void Take() {
+        while (result == 0 && Input_HasTypedChar()) {
+            int c = Input_PopTypedChar();
+            if (c == 8) {
+                if (!text.empty()) text.pop_back();
+            } else if (c == 12) {
+                text.clear();
+            } else if (c == 13) {
+                result = 1;
+            } else if (c == 27) {
+                result = -1;
+            } else {
+                text += static_cast<char>(c);
+            }
+        }
+    }
+};
+
+// Plays a replay text into the input layer and hands the window's messages to the
+// window procedure, as the idle service's message pump does.
+void PlayIntoWindow(const std::string& replay) {
+    std::vector<plat::ReplayEvent> events;
+    std::string error;
+    ASSERT_TRUE(plat::Replay_Parse(replay, &events, &error)) << error;
+    for (const plat::ReplayEvent& e : events) {
+        plat::Input_Feed(e);
+        plat::Message m;
+        while (plat::PeekMessage(&m)) WndProc(m.window, m.type, m.wParam, m.lParam);
+    }
+}
+
+}  // namespace
+
+TEST(TypedText, CharacterMessagesReachAnEntryWithBackspaceEnterAndEscape) {
+    plat::Input_ResetForTest();
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    struct Case {
+        const char* replay;
+        const char* text;
+        int result;
+    };
+    static const Case kCases[] = {
+        // Replayed text, Backspace (14) and Enter (28) as keys.
+        {"0 text Hero\n0 key 14 down\n0 key 14 up\n0 text a of Tolm\n0 key 28 down\n0 key 28 up\n", "Hera of Tolm", 1},
+        // Escape (1) cancels; what follows it is left for the next entry.
+        {"0 text Nam\n0 key 1 down\n0 key 1 up\n", "Nam", -1},
+        // A key typed on the keyboard sends its key-down and then its character: queued once.
+        {"0 key 30 down\n0 text a\n0 key 30 up\n0 text b\n0 key 28 down\n", "ab", 1},
+        // Characters outside the fonts' range are dropped.
+        {"0 text \xC3\xA9t\xC3\xA9\n0 key 28 down\n", "t", 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.replay);
+        Input_ClearTypedChars(1);
+        LineEntry entry;
+        PlayIntoWindow(c.replay);
+        entry.Take();
+        EXPECT_EQ(entry.text, c.text);
+        EXPECT_EQ(entry.result, c.result);
+        for (int key = 0; key < 256; ++key) vxtest::FeedKey(key, false);  // nothing stays held
+        plat::Message m;
+        while (plat::PeekMessage(&m)) {
+        }
+    }
+    // Outside a text entry character messages are ignored.
+    Input_ClearTypedChars(0);
+    PlayIntoWindow("0 text xyz\n");
+    EXPECT_EQ(Input_HasTypedChar(), 0);
 }

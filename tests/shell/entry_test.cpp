@@ -4,6 +4,7 @@
 #include <string>
 
 #include "render/card_state.h"
+#include "render/screen_effects.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "tests/support/game_run.h"
@@ -41,13 +42,13 @@ TEST(ParseCommandLine, Switches) {
         {"-TOONOFFX", 3, 0, 0x565, 1},
     };
     for (const auto& c : cases) {
-        gToonEnabled = 1;
+        gToonEffectSwitch = 1;
         ParseCommandLine(c.line);
         EXPECT_EQ(gFullScreen, c.fullScreen) << c.line;
         EXPECT_EQ(gSoundSwitches, c.sound) << c.line;
         EXPECT_EQ(gPixelFormat, c.pixel) << c.line;
         EXPECT_EQ(gCardPixelFormat, c.pixel) << c.line;
-        EXPECT_EQ(gToonEnabled, c.toon) << c.line;
+        EXPECT_EQ(gToonEffectSwitch, c.toon) << c.line;
     }
 }
 

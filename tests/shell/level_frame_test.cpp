@@ -31,6 +31,7 @@
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "shell/world_to_screen.h"
+#include "tests/shell/dialog_fixture.h"
 #include "tests/support/input_feed.h"
 
 namespace {
@@ -359,7 +360,12 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gD3DActive = 0;
     gCombatMode = 0;
     gHudCombatModeChoice = 0;
+    // A line in the speech box shows the message windows' step: they draw its frame box.
+    gGUIFonts[kDialogFont] = dialogtest::FixedFont();
+    Dialog_FormatMessage("Halt!", DIALOG_SPEECH_BOX, 0);
+    gDialogHoldTimer = -1;
     Level_Frame();
+    gGUIFonts[kDialogFont] = nullptr;
     const std::vector<std::string>& l = ServiceCall_Lines();
     auto at = [&](const std::string& s) {
         for (size_t i = 0; i < l.size(); ++i)
@@ -370,7 +376,7 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     // which runs last, leaves no record.
     const char* order[] = {"FindMeleeTarget(0)",       "UI_DrawStatusFrame(0)",   "HUD_DrawActionBar(0)",
                            "HUD_DrawMiniMapClock(0, ", "UI_DrawInventoryPage(0)", "UI_DrawCards(0)",
-                           "DialogWindows_Update()"};
+                           "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);

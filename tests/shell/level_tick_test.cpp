@@ -12,6 +12,7 @@
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "shell/config.h"
+#include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
 #include "shell/frame_clock.h"
@@ -43,19 +44,22 @@ void QuietWorld() {
     gFrameSec = 0.1f;
     WorldTime_SetRate(12);
     WorldTime_SetSeconds(3600);
+    // A waiting NPC line shows the dialog queue's step: it starts the line.
+    DialogQueue_Clear();
+    DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
     ServiceCall_Clear();
 }
 
 const Lines kTickSingle = {
     "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
     "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
-    "Scene_Update()",         "DialogQueue_Update()",         "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
+    "Scene_Update()",         "NpcMsgStartDialog(0, 0)",      "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
     "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",   "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
-    "DialogQueue_Update()", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "PC_CheckLevelUp(0)",      "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -104,7 +108,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()", "Bloom_BeginScene()"};
+    const Lines before = {"ClearObjectDrawQueues()", "Shadow_ClearQueue()"};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -133,8 +137,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "FlushObjectEmitterQueue()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
-        "Bloom_EndScene()",
-        "Bloom_Apply()",
     };
     struct Case {
         Machine machine;

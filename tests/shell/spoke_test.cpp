@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tools/kit/datakit.h"
+#include "tools/kit/gui_pages.h"
+#include "tools/kit/scene_pictures.h"
 #include "tools/kit/text_files.h"
 
 #include <filesystem>
@@ -31,6 +33,7 @@
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
+#include "tests/render/card_fixture.h"
 #include "tests/support/game_run.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
@@ -75,6 +78,7 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));  // the loading screen draws
         DebugLog_Clear();
         ServiceCall_Clear();
         InitPlayers();
@@ -106,14 +110,23 @@ TEST(GamePaths, PathsFileHoldsTheFiveDefaults) {
 }
 
 TEST(GameData, ReleaseSweepFreesPagesAScreenLeftLoaded) {
+    std::string error;
+    for (int page = 0; page < kGUIPages; ++page)
+        if (GUIPage_IsResident(page)) {
+            ASSERT_TRUE(kit::WriteGuiPage(".", page, &error)) << error;
+        }
     DebugLog_Clear();
     LoadCardAssets();
-    std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(".", "interface_VX5150/page38.bmp",
                                     kit::Bmp24Bytes(4, 4, std::vector<uint32_t>(16, 0x808080)), &error));
     VX5150_LoadGUI(38, "page38.bmp");
     QRTZ_ReleaseCardAssets();
     std::vector<std::string> log = LogLines();
+    int loads = 0;
+    for (const std::string& l : log) loads += l.rfind("VX5150_LoadGUI(", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(loads, 28 + 1);  // the resident pages and the screen's page
+    // Without a card the pictures load and the pages stay without texture.
+    EXPECT_NE(Find(log, "VX5150_ReleaseGUI( 29 ) - VTEX NULL!"), -1);
     EXPECT_NE(Find(log, "QRTZ_ReleaseCardAssets( 0 ) - GUI NOT LOADED"), -1);
     EXPECT_NE(Find(log, "QRTZ_ReleaseCardAssets( 38 ) - RELEASING GUI TEXTURE"), -1);
     int sweep = 0;
@@ -289,13 +302,20 @@ TEST(LoadScreen, PercentIsTruncatedAndClampedAndThePictureLoadsOnce) {
         LoadScreen_PercentText(p, text, sizeof text);
         EXPECT_STREQ(text, want);
     }
+    std::string error;
+    ASSERT_TRUE(kit::WriteScenePictures(".", &error)) << error;
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));  // the picture's texture
     gSpokeNumber = 4;
     gLoadScreenImage[0] = 0;
-    ServiceCall_Clear();
+    DebugLog_Clear();
     LoadScreen_Reset();
     LoadScreen_AddProgress(70);
     LoadScreen_AddProgress(70);
-    EXPECT_EQ(ServiceCall_Count("VX5150_LoadGUI(38, scenes/Zadozava_Dojo_"), 1);
+    int loads = 0;
+    for (const std::string& l : LogLines())
+        loads += l.rfind("VX5150_LoadGUI( 38 ) - LOADING interface_VX5150/scenes/Zadozava_Dojo_", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(loads, 1);
+    VX5150_ReleaseGUI(38);
     EXPECT_EQ(gLoadProgress, 100.0f);
 }
 

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stb_image.h>
+
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +18,35 @@
 namespace fs = std::filesystem;
 
 namespace vxtest {
+
+namespace {
+
+// Interface pictures of a megabyte or more are only ever read by the game, so a run shares them
+// with the test data tree through hard links instead of copying them (most of the tree's bytes).
+constexpr std::uintmax_t kSharedPictureBytes = 1u << 20;
+
+bool SharedPicture(const fs::directory_entry& entry) {
+    std::string ext = entry.path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".bmp" && entry.file_size() >= kSharedPictureBytes;
+}
+
+// Copies the test data tree into `to` for one run of the game.
+void CopyDataTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path target = to / fs::relative(it->path(), from);
+        if (it->is_directory()) {
+            fs::create_directories(target);
+            continue;
+        }
+        std::error_code linked;
+        if (SharedPicture(*it)) fs::create_hard_link(it->path(), target, linked);
+        if (!SharedPicture(*it) || linked) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
+}  // namespace
 
 int GameRun::find(const std::string& line, int from) const {
     for (int i = from < 0 ? 0 : from; i < static_cast<int>(log.size()); ++i)
@@ -54,7 +86,7 @@ GameRun RunGame(const GameRunOptions& options) {
     static int s_runNumber = 0;
     fs::path dir = fs::current_path() / ("run" + std::to_string(++s_runNumber));
     fs::remove_all(dir);
-    fs::copy(VORNAK_TEST_DATA, dir, fs::copy_options::recursive);
+    CopyDataTree(VORNAK_TEST_DATA, dir);
     fs::remove(dir / ".stamp");
     run.dir = dir.string();
     if (options.prepare) options.prepare(run.dir);
@@ -78,8 +110,10 @@ GameRun RunGame(const GameRunOptions& options) {
     if (pid == 0) {
         if (chdir(run.dir.c_str()) != 0) _exit(127);
         for (const auto& [k, v] : env) {
-            if (v.empty()) unsetenv(k.c_str());
-            else setenv(k.c_str(), v.c_str(), 1);
+            if (v.empty())
+                unsetenv(k.c_str());
+            else
+                setenv(k.c_str(), v.c_str(), 1);
         }
         int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
@@ -115,6 +149,19 @@ GameRun RunGame(const GameRunOptions& options) {
     text << out.rdbuf();
     run.output = text.str();
     return run;
+}
+
+uint32_t SnapPixel(const std::string& file, int x, int y) {
+    int w = 0, h = 0, comp = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &comp, 3);
+    if (!pixels || x < 0 || y < 0 || x >= w || y >= h) {
+        if (pixels) stbi_image_free(pixels);
+        return 0xFFFFFFFFu;
+    }
+    const unsigned char* p = pixels + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+    uint32_t rgb = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    stbi_image_free(pixels);
+    return rgb;
 }
 
 }  // namespace vxtest

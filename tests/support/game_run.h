@@ -2,6 +2,7 @@
 // test settings, and returns what it left behind.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,5 +36,8 @@ GameRun RunGame(const GameRunOptions& options);
 
 // Reads a text file into lines (CR dropped).
 std::vector<std::string> ReadLines(const std::string& path);
+
+// The pixel at (x, y) of a snapped frame (PNG) as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
+uint32_t SnapPixel(const std::string& file, int x, int y);
 
 }  // namespace vxtest

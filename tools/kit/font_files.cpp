@@ -144,6 +144,29 @@ std::vector<uint8_t> BitmapFontBytes(const BitmapFontSpec& spec, std::string* er
     return BitmapFontFile(spec.height, spec.planeMode, spec.spacing, stride, records);
 }
 
+std::vector<uint8_t> TextCoverage(const std::string& text, int height, int* width, std::string* error) {
+    *width = 0;
+    FreeFont font(error);
+    if (!font.ok()) return {};
+    const int size = PixelSizeFor(font, height);
+    std::vector<Raster> glyphs;
+    for (char c : text) {
+        const int code = static_cast<unsigned char>(c);
+        glyphs.push_back(font.Render(code >= kFirstCode && code <= kLastCode ? code : '?', size, height));
+        *width += glyphs.back().advance;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(*width) * static_cast<size_t>(height), 0);
+    int x0 = 0;
+    for (const Raster& g : glyphs) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < g.advance; ++x)
+                out[static_cast<size_t>(y) * static_cast<size_t>(*width) + static_cast<size_t>(x0 + x)] =
+                    g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.advance) + static_cast<size_t>(x)];
+        x0 += g.advance;
+    }
+    return out;
+}
+
 std::vector<uint8_t> BlockFontBytes(int width, int height, int spacing, int planeMode, uint8_t ink) {
     std::vector<std::vector<uint8_t>> records(256);
     for (int c = 0; c < 256; ++c) {

@@ -67,9 +67,9 @@ bool WriteScenePicturesStep(const std::string& root, std::string* error) { retur
 bool WriteScenePictures(const std::string& root, std::string* error) {
     for (const Picture& p : kPictures) {
         std::string base = std::string("interface_VX5150/scenes/") + p.name;
-        if (!WriteFileBytes(root, base + "_ns.bmp", BuildBmp24(160, 128, ScenePixels(160, 128, p.tint)), error))
+        if (!WriteFileBytes(root, base + "_ns.bmp", BuildBmp24(1280, 1024, ScenePixels(1280, 1024, p.tint)), error))
             return false;
-        if (!WriteFileBytes(root, base + "_ws.bmp", BuildBmp24(200, 112, ScenePixels(200, 112, p.tint)), error))
+        if (!WriteFileBytes(root, base + "_ws.bmp", BuildBmp24(1920, 1080, ScenePixels(1920, 1080, p.tint)), error))
             return false;
     }
     return true;

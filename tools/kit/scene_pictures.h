@@ -11,7 +11,8 @@ namespace kit {
 // values, top row first.
 std::vector<uint8_t> BuildBmp24(int width, int height, const std::vector<uint32_t>& rgb);
 
-// The loading-screen pictures ("interface_VX5150/scenes/<name>_ns.bmp" and "_ws.bmp").
+// The loading-screen pictures ("interface_VX5150/scenes/<name>_ns.bmp", 1280 x 1024, and
+// "_ws.bmp", 1920 x 1080: the whole-picture areas 211 and 212 of the loading screen).
 bool WriteScenePictures(const std::string& root, std::string* error);
 
 }  // namespace kit

@@ -136,6 +136,11 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         for (int id = g[0]; id <= g[1]; ++id) texts[id] = label(id);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
+    // The main menu's button labels, by button id.
+    static const char* const kMenuButtons[11] = {"multiplayer", "options",       "exit",           "new game",
+                                                 "load game",   "local network", "direct address", "internet lobby",
+                                                 "back",        "credits",       "tutorial"};
+    for (int i = 0; i < 11; ++i) texts[1 + i] = kMenuButtons[i];
     // The failed audio start: the one text that takes the caller's number.
     texts[4000] = "Unable to start the sound system (error %d).";
     return texts;

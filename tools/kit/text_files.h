@@ -30,6 +30,10 @@ std::vector<uint8_t> BitmapFontBytes(const BitmapFontSpec& spec, std::string* er
 // A font of solid blocks: every printable code is `width` x `height` of ink (tests).
 std::vector<uint8_t> BlockFontBytes(int width, int height, int spacing, int planeMode = 0, uint8_t ink = 1);
 
+// A line of text rasterised from the free font: coverage 0..255, `height` rows of
+// `*width` columns (empty with `error` set when the font cannot be read).
+std::vector<uint8_t> TextCoverage(const std::string& text, int height, int* width, std::string* error);
+
 // ---- GUI fonts ("Fonts\QRTZ_FontNN.FNT")
 struct GuiFontSpec {
     int pixelSize = 16;

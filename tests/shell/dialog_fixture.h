@@ -1,0 +1,91 @@
+// The message windows and the dialog queue without a display: GUI fonts 34 and 35 replaced
+// by an in-memory font whose every character (the blank too) is 10 pixels wide, so that
+// breaks and widths can be counted by hand; a controlled PC in its fighting stance; the
+// NPC answers reset.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "render/gui_text.h"
+#include "render/screen.h"
+#include "script/npc_messages.h"
+#include "shell/control_pc.h"
+#include "shell/dialog_queue.h"
+#include "shell/entry.h"
+#include "shell/frame_clock.h"
+#include "shell/hud_state.h"
+#include "shell/level_services.h"
+#include "shell/message_log.h"
+#include "shell/service_calls.h"
+#include "shell/speech_box.h"
+#include "shell/speech_queue.h"
+#include "tests/support/game_run.h"
+
+namespace dialogtest {
+
+constexpr int kAdvance = 10;
+
+inline GUIFont* FixedFont() {
+    static GUIGlyph glyph{'A', 0, 0, kAdvance, 8, 0};
+    static GUIFont font = [] {
+        GUIFont f{};
+        f.texWidth = f.texHeight = 16;
+        f.glyphCount = 1;
+        f.spaceWidth = kAdvance;
+        for (int32_t& m : f.map) m = 0;
+        f.glyphs = &glyph;
+        return f;
+    }();
+    return &font;
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gGUIFonts[kDialogFont] = gGUIFonts[kChatFont] = FixedFont();
+        gScreenWidth = 1280;
+        gScreenHeight = 1024;
+        gLanguage = 'E';
+        gControlPC = 0;
+        gPCActionMode[0] = ACTMODE_STANCE;
+        gPCTalkChoice[0] = TalkChoiceState{};
+        gNetState.running = 0;
+        gFrameMs = 100;
+        gQuitGame = 1;  // the warnings' waits for Enter end at once
+        NpcMsg_SetAnswersForTest(-1, -1);
+        InitSFXQ();
+        Dialog_Reset();
+        ChatLog_Clear();
+        ServiceCall_Clear();
+    }
+    void TearDown() override {
+        gGUIFonts[kDialogFont] = gGUIFonts[kChatFont] = nullptr;
+        Dialog_Reset();
+    }
+};
+
+// The text of the log line `age` lines older than the newest.
+inline std::string LogLine(int age) { return gMsgLog.lines[gMsgLog.order[age]].text; }
+
+inline bool LogHas(const std::string& line) {
+    for (const std::string& l : vxtest::ReadLines("debug.log"))
+        if (l == line) return true;
+    return false;
+}
+
+// A frame of the message windows: the per-frame flag cleared, then the driver; true when a
+// frame box (speech box or chat panel) was drawn.
+inline bool WindowsFrame(int buttonId = -1) {
+    gSpeechBoxFrameCount = 0;
+    ServiceCall_Clear();
+    DialogWindows_Update(buttonId);
+    return ServiceCall_Count("UI_DrawFrameBox") > 0;
+}
+
+}  // namespace dialogtest

@@ -1,0 +1,340 @@
+#include "tools/kit/gui_pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "render/gui_page_tables.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/text_files.h"
+
+namespace kit {
+
+const int8_t kGUIAreaDemoPage[216] = {
+    0,  0,  0,  0,  0,  0,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  6,  6,  6,  7,  6,
+    6,  8,  8,  9,  9,  9,  9,  9,  9,  9,  9,  9,  10, 10, 10, 10, 10, 10, 10, 5,  11, 11, 11, 11, 11, 11, 11,
+    11, 12, 12, 12, 12, 12, 12, 12, 13, 5,  5,  5,  5,  5,  5,  5,  5,  14, 14, 14, 14, 14, 14, 14, 14, 5,  5,
+    15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 16, 16, 16, 16, 16, 16, 8,  8,  17, 17, 17, 17, 17, 17, 18, 18,
+    18, 18, 18, 18, 18, 8,  8,  19, 19, 19, 19, 20, 20, 20, 20, 20, 20, 20, 20, 21, 21, 22, 22, 22, 22, 22, 22,
+    22, 23, 23, 24, 24, 24, 24, 24, 24, 25, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 26, 15, 15, 15, 15,
+    15, 15, 11, 11, 11, 11, 28, 28, 28, 28, 28, 28, 28, 28, 28, 29, 29, 29, 29, 29, 29, 29, 30, 30, 30, 30, 30,
+    30, 31, 31, 31, 31, 31, 31, 31, 31, 31, 26, 26, 36, 5,  5,  5,  11, 11, 11, 11, 37, 35, 38, 38, 26, 14, 14,
+};
+static_assert(sizeof kGUIAreaDemoPage == kGUIAreaCount);
+
+namespace {
+
+constexpr uint32_t kKeyGreen = 0x00FF00;
+constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
+
+uint32_t Rgb(int r, int g, int b) {
+    auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
+    return c(r) << 16 | c(g) << 8 | c(b);
+}
+int R(uint32_t c) { return static_cast<int>((c >> 16) & 255); }
+int G(uint32_t c) { return static_cast<int>((c >> 8) & 255); }
+int B(uint32_t c) { return static_cast<int>(c & 255); }
+uint32_t Mix(uint32_t a, uint32_t b, int t, int of) {
+    return Rgb(R(a) + (R(b) - R(a)) * t / of, G(a) + (G(b) - G(a)) * t / of, B(a) + (B(b) - B(a)) * t / of);
+}
+// A colour of the wheel (hue 0..359), never the key green.
+uint32_t Hue(int hue, int light) {
+    hue %= 360;
+    int x = 255 * (60 - std::abs(hue % 120 - 60)) / 60;
+    int r = 0, g = 0, b = 0;
+    if (hue < 60)
+        r = 255, g = x;
+    else if (hue < 120)
+        r = x, g = 255;
+    else if (hue < 180)
+        g = 255, b = x;
+    else if (hue < 240)
+        g = x, b = 255;
+    else if (hue < 300)
+        r = x, b = 255;
+    else
+        r = 255, b = x;
+    return Rgb(40 + r * light / 300, 40 + g * light / 300, 40 + b * light / 300);
+}
+
+struct Picture {
+    int w, h;
+    std::vector<uint32_t> px;  // 0xAARRGGBB
+    Picture(int width, int height, uint32_t fill)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, fill) {}
+    void Put(int x, int y, uint32_t argb) {
+        if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y) * w + x] = argb;
+    }
+    // A bevelled panel: a vertical gradient, a lighter top-left and darker bottom-right edge.
+    void Panel(int x, int y, int pw, int ph, uint32_t top, uint32_t bottom, int alpha) {
+        const uint32_t a = static_cast<uint32_t>(alpha) << 24;
+        const int edge = std::min({3, pw / 4, ph / 4});
+        for (int j = 0; j < ph; ++j) {
+            uint32_t c = Mix(top, bottom, j, std::max(1, ph - 1));
+            for (int i = 0; i < pw; ++i) {
+                uint32_t p = c;
+                if (i < edge || j < edge)
+                    p = Mix(c, 0xFFF0C8, 1, 2);
+                else if (i >= pw - edge || j >= ph - edge)
+                    p = Mix(c, 0x000000, 1, 2);
+                Put(x + i, y + j, a | p);
+            }
+        }
+    }
+    void Disc(int cx, int cy, int radius, uint32_t argb) {
+        for (int j = -radius; j <= radius; ++j)
+            for (int i = -radius; i <= radius; ++i)
+                if (i * i + j * j <= radius * radius) Put(cx + i, cy + j, argb);
+    }
+    // A symbol inside a square cell: 0 disc, 1 diamond, 2 cross, 3 triangle.
+    void Symbol(int x, int y, int size, int kind, uint32_t argb) {
+        const int c = size / 2, r = size / 3;
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < size; ++i) {
+                const int dx = i - c, dy = j - c;
+                bool in = false;
+                switch (kind & 3) {
+                    case 0:
+                        in = dx * dx + dy * dy <= r * r;
+                        break;
+                    case 1:
+                        in = std::abs(dx) + std::abs(dy) <= r;
+                        break;
+                    case 2:
+                        in = (std::abs(dx) <= r / 3 && std::abs(dy) <= r) ||
+                             (std::abs(dy) <= r / 3 && std::abs(dx) <= r);
+                        break;
+                    default:
+                        in = dy >= -r && dy <= r && std::abs(dx) * 2 <= dy + r;
+                        break;
+                }
+                if (in) Put(x + i, y + j, argb);
+            }
+    }
+};
+
+uint32_t Hash(uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
+}  // namespace
+
+void GuiPageSize(int page, int* w, int* h) {
+    *w = 64;
+    *h = 64;
+    auto cover = [&](int x1, int y1) {
+        *w = std::max(*w, x1);
+        *h = std::max(*h, y1);
+    };
+    for (int a = 0; a < kGUIAreaCount; ++a)
+        if (kGUIAreaDemoPage[a] == page) {
+            const GUIArea& r = gGUIAreas[a];
+            bool whole = r.srcX == 0 && r.srcY == 0;
+            cover(r.srcX + r.width + (whole ? 0 : 2), r.srcY + r.height + (whole ? 0 : 2));
+        }
+    if (page >= kGUIIconFirstPage && page < kGUIIconFirstPage + kGUIIconPages)
+        cover(kGUIIconCell * kGUIIconColumns, kGUIIconCell * (kGUIIconsPerPage / kGUIIconColumns));
+    if (page == kGUICooldownPage)
+        cover(kGUICooldownCell * kGUICooldownColumns + 2,
+              kGUICooldownCell * ((kGUICooldownFrames + kGUICooldownColumns - 1) / kGUICooldownColumns) + 2);
+    if (page == 10) cover(614 + 37 * 11, 320 + 54 * 2);
+    if (page == 27) cover(2 + 36 * 14, 184 + 2 + 46 * 3);
+    if (page == 29) cover(400, 604);
+    if (page >= 32 && page <= 38) cover(1280, 1024);
+    if (page == 37) cover(1920, 1080);
+}
+
+namespace {
+
+void IconCells(Picture& p, int page) {
+    const int first = (page - kGUIIconFirstPage) * kGUIIconsPerPage;
+    for (int c = 0; c < kGUIIconsPerPage; ++c) {
+        const int id = first + c;
+        const int x = 2 + kGUIIconCell * (c % kGUIIconColumns), y = 2 + kGUIIconCell * (c / kGUIIconColumns);
+        const uint32_t base = Hue(id * 137, 200);
+        p.Panel(x, y, kGUIIconSize, kGUIIconSize, Mix(base, 0xFFFFFF, 1, 3), Mix(base, 0x000000, 1, 2), 255);
+        p.Symbol(x + 6, y + 6, kGUIIconSize - 12, id / 7, 0xFF000000u | Mix(base, 0xFFFFE0, 3, 4));
+    }
+}
+
+void CooldownCells(Picture& p) {
+    for (int f = 0; f < kGUICooldownFrames; ++f) {
+        const int x = 2 + kGUICooldownCell * (f % kGUICooldownColumns);
+        const int y = 2 + kGUICooldownCell * (f / kGUICooldownColumns);
+        // Frame 0 (a full cooldown) covers the whole dial; the cover shrinks clockwise.
+        const double covered = (kGUICooldownFrames - f) / static_cast<double>(kGUICooldownFrames);
+        for (int j = 0; j < 44; ++j)
+            for (int i = 0; i < 44; ++i) {
+                const double dx = i - 21.5, dy = j - 21.5;
+                double turn = std::atan2(dx, -dy) / (2 * 3.14159265358979);
+                if (turn < 0) turn += 1;
+                if (dx * dx + dy * dy <= 22.0 * 22.0 && turn <= covered) p.Put(x + i, y + j, 0xFF181410u);
+            }
+    }
+}
+
+void SmallIconGrid(Picture& p, int x0, int y0, int pitchX, int pitchY, int columns, int count, int size, int seed) {
+    for (int n = 0; n < count; ++n) {
+        const int x = x0 + pitchX * (n % columns), y = y0 + pitchY * (n / columns);
+        const uint32_t base = Hue(seed + n * 97, 180);
+        p.Panel(x, y, size, size, Mix(base, 0xFFFFFF, 1, 3), Mix(base, 0x000000, 1, 2), 255);
+        p.Symbol(x + 4, y + 4, size - 8, n, 0xFFFFF8E0u);
+    }
+}
+
+// The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
+// pieces gold.
+void AreaArt(Picture& p, int page, int area) {
+    const GUIArea& r = gGUIAreas[area];
+    const bool whole = r.width >= 1280;
+    if (whole) {
+        std::vector<uint32_t> sky =
+            BackdropPixels(r.width, r.height, Hue(page * 53 + 200, 140), static_cast<uint32_t>(area));
+        for (int j = 0; j < r.height; ++j)
+            for (int i = 0; i < r.width; ++i)
+                p.Put(r.srcX + i, r.srcY + j, 0xFF000000u | sky[static_cast<size_t>(j) * r.width + i]);
+        return;
+    }
+    const bool lit = (area >= 152 && area <= 157) || area == 158 || area == 199 || area == 105 || area == 110 ||
+                     area == 36 || area == 37 || area == 86 || area == 87 || area == 133 || area == 134 ||
+                     (area >= 116 && area <= 118) || area == 140 || area == 178;
+    const bool large = r.width * r.height >= 200 * 100;
+    const uint32_t tint = Hue(page * 71 + area * 13, 90);
+    if (large)
+        p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x302418, tint, 1, 4), Mix(0x0C0A08, tint, 1, 8), 0xD8);
+    else if (lit)
+        p.Panel(r.srcX, r.srcY, r.width, r.height, 0xFFE9A0, 0xB07818, 255);
+    else
+        p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x9A7850, tint, 1, 5), Mix(0x3C2A18, tint, 1, 6), 255);
+    if (area == 213) {  // the menu title: a banner with a crest and the game's name
+        p.Panel(r.srcX, r.srcY, r.width, r.height, 0x6A1A14, 0x2A0806, 0xF0);
+        const int crest = r.height / 4;
+        for (int side : {-1, 1}) {
+            const int cx = r.srcX + r.width / 2 + side * (r.width / 2 - crest - 16);
+            p.Disc(cx, r.srcY + r.height / 2, crest, 0xFFD8B048u);
+            p.Symbol(cx - crest / 2 - 2, r.srcY + r.height / 2 - crest / 2 - 2, crest + 4, 1, 0xFF6A1A14u);
+        }
+        std::string error;
+        int tw = 0;
+        const int th = r.height * 3 / 5;
+        std::vector<uint8_t> ink = TextCoverage("VORNAK", th, &tw, &error);
+        const int tx = r.srcX + (r.width - tw) / 2, ty = r.srcY + (r.height - th) / 2;
+        for (int j = 0; j < th && !ink.empty(); ++j)
+            for (int i = 0; i < tw; ++i) {
+                const int cov = ink[static_cast<size_t>(j) * static_cast<size_t>(tw) + static_cast<size_t>(i)];
+                if (cov == 0) continue;
+                const uint32_t under = p.px[static_cast<size_t>(ty + j) * p.w + tx + i];
+                p.Put(tx + i, ty + j,
+                      (under & 0xFF000000u) | Mix(under & 0xFFFFFFu, Mix(0xFFE8A0, 0xC08830, j, th), cov, 255));
+            }
+    }
+    if (area == 26 || area == 27) {  // icon overlays: a ring over the icon, clear inside
+        const uint32_t ring = area == 26 ? 0xFFF0C040u : 0xFFFFFFE0u;
+        const int thick = area == 26 ? 3 : 2;
+        for (int j = 0; j < r.height; ++j)
+            for (int i = 0; i < r.width; ++i) {
+                const bool edge = i < thick || j < thick || i >= r.width - thick || j >= r.height - thick;
+                p.Put(r.srcX + i, r.srcY + j, edge ? ring : (area == 27 ? 0x30FFFFFFu : 0u));
+            }
+    }
+    if (area == 22 || area == 23) {  // the bar frame and its fill
+        if (area == 23)
+            p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE04030, 0x801810, 255);
+        else
+            p.Panel(r.srcX, r.srcY, r.width, r.height, 0x504030, 0x201810, 0xE0);
+    }
+}
+
+}  // namespace
+
+std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint32_t seed) {
+    std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const uint32_t top = Mix(0x06081C, tint, 1, 6), mid = Mix(0x3C2850, tint, 1, 3), low = Mix(0xC07048, tint, 1, 4);
+    const int horizon = height * 2 / 3;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t sky =
+            y < horizon / 2 ? Mix(top, mid, y, horizon / 2) : Mix(mid, low, y - horizon / 2, horizon - horizon / 2);
+        for (int x = 0; x < width; ++x) px[static_cast<size_t>(y) * width + x] = sky;
+    }
+    // Stars in the upper sky.
+    for (int n = 0; n < width * height / 3000; ++n) {
+        uint32_t h = Hash(seed * 7919u + static_cast<uint32_t>(n));
+        int x = static_cast<int>(h % static_cast<uint32_t>(width)),
+            y = static_cast<int>((h >> 12) % static_cast<uint32_t>(horizon / 2 + 1));
+        px[static_cast<size_t>(y) * width + x] = 0xE8E8F0;
+    }
+    // The moon.
+    const int mx = width * 3 / 4, my = height / 5, mr = height / 14;
+    for (int y = std::max(0, my - mr); y <= std::min(height - 1, my + mr); ++y)
+        for (int x = std::max(0, mx - mr); x <= std::min(width - 1, mx + mr); ++x)
+            if ((x - mx) * (x - mx) + (y - my) * (y - my) <= mr * mr) px[static_cast<size_t>(y) * width + x] = 0xF0E8C8;
+    // Two ridges of hills.
+    for (int x = 0; x < width; ++x) {
+        const double t = x / static_cast<double>(width);
+        const int far =
+            horizon - static_cast<int>(height * (0.06 + 0.04 * std::sin(t * 9 + seed) + 0.02 * std::sin(t * 23)));
+        const int near = horizon + static_cast<int>(height * (0.05 + 0.05 * std::sin(t * 5 + 2 + seed)));
+        for (int y = std::max(0, far); y < height; ++y)
+            px[static_cast<size_t>(y) * width + x] = y >= near ? Mix(0x0A0806, tint, 1, 12) : Mix(0x281C28, tint, 1, 8);
+    }
+    return px;
+}
+
+GuiPagePicture BuildGuiPage(int page) {
+    int w = 0, h = 0;
+    GuiPageSize(page, &w, &h);
+    const int32_t kind = gGUIPageDefs[page].kind;
+    Picture p(w, h, kind == kGUIPageKeyed ? 0xFF000000u | kKeyGreen : (kind == kGUIPageAlpha ? 0u : 0xFF101010u));
+    if (page >= 32 && page <= 34) {  // whole-screen pictures without areas of their own
+        std::vector<uint32_t> sky = BackdropPixels(w, h, Hue(page * 53 + 200, 140), static_cast<uint32_t>(page));
+        for (size_t i = 0; i < sky.size(); ++i) p.px[i] = 0xFF000000u | sky[i];
+    }
+    for (int a = 0; a < kGUIAreaCount; ++a)
+        if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell) AreaArt(p, page, a);  // the dial is its own grid
+    if (page >= kGUIIconFirstPage && page < kGUIIconFirstPage + kGUIIconPages) IconCells(p, page);
+    if (page == kGUICooldownPage) CooldownCells(p);
+    if (page == 10) {
+        SmallIconGrid(p, 614, 4, 37, 37, 11, 66, 36, 10);    // skill icons
+        SmallIconGrid(p, 612, 320, 54, 54, 7, 14, 52, 200);  // class icons
+    }
+    if (page == 27) {
+        SmallIconGrid(p, 2, 2, 36, 46, 14, 42, 34, 30);
+        SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits
+    }
+    if (page == 29) SmallIconGrid(p, 0, 520, 40, 42, 10, 20, 38, 300);  // runes
+    GuiPagePicture out;
+    out.width = w;
+    out.height = h;
+    out.argb = std::move(p.px);
+    return out;
+}
+
+std::vector<uint8_t> GuiPageFileBytes(int page) {
+    GuiPagePicture pic = BuildGuiPage(page);
+    if (gGUIPageDefs[page].kind == kGUIPageAlpha) return Bmp32Bytes(pic.width, pic.height, pic.argb);
+    for (uint32_t& c : pic.argb) c &= 0xFFFFFFu;
+    return Bmp24Bytes(pic.width, pic.height, pic.argb);
+}
+
+bool WriteGuiPage(const std::string& root, int page, std::string* error) {
+    if (page < 0 || page >= kGUIPages) {
+        *error = "no GUI page " + std::to_string(page);
+        return false;
+    }
+    return WriteFileBytes(root, std::string("interface_VX5150/") + gGUIPageDefs[page].file, GuiPageFileBytes(page),
+                          error);
+}
+
+bool WriteGuiPages(const std::string& root, std::string* error) {
+    for (int page = 0; page < kGUIPages; ++page)
+        if (!WriteGuiPage(root, page, error)) return false;
+    return true;
+}
+
+}  // namespace kit
+
+VX_DEMO_STEP(gui_pages, 30, kit::WriteGuiPages);
