@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
+#include "render/gui_page.h"
 #include "render/gui_page_tables.h"
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
@@ -377,10 +378,13 @@ TEST_F(TalkWindow, TheSegmentResetClearsQuestionsAndTalkStates) {
 namespace {
 
 // The presented picture, read once.
+constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00, kYellow = 0xFFFF00, kRed = 0xFF0000;
+
 struct Picture {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     bool Read() { return plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h); }
+    uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF; }
     // White pixels of a w x h block drawn at (x, y), counted with a pixel of slack around it.
     int Block(int x, int y, int w, int h) const { return White(x - 1, y - 1, x + w + 1, y + h + 1); }
     // White pixels in the rectangle [x0, x1) x [y0, y1).
@@ -407,6 +411,22 @@ TEST_F(TalkWindow, PanelDrawsTheNameAndTheLinesOnTheScreen) {
     gGUIFonts[35] = GUIFont_Load("Fonts\\QRTZ_Font31.FNT", 8, 0, 0);
     ASSERT_NE(gGUIFonts[35], nullptr);
     const int x = 1264 - gGUIAreas[92].width, y = 928 - gGUIAreas[92].height;
+    // The panel art in plain colours: panel blue, side plate green, lit arrows yellow, lit close red.
+    const int artW = 460, artH = 510;
+    std::vector<uint32_t> art(static_cast<size_t>(artW * artH), 0);
+    auto paint = [&art](int area, uint32_t rgb) {
+        const GUIArea& a = gGUIAreas[area];
+        for (int j = a.srcY; j < a.srcY + a.height; ++j)
+            for (int i = a.srcX; i < a.srcX + a.width; ++i) art[static_cast<size_t>(j * artW + i)] = 0xFF000000u | rgb;
+    };
+    paint(92, kBlue);
+    paint(94, kGreen);
+    paint(96, kYellow);
+    paint(97, kYellow);
+    paint(93, kRed);
+    ASSERT_TRUE(kit::WriteFileBytes(".", std::string("interface_VX5150/") + gGUIPageDefs[16].file,
+                                    kit::Bmp32Bytes(artW, artH, art), &error));
+    VX5150_LoadGUIPage(16);
     static MonRec maret{};  // the NPC's creature record carries its display name
     std::strcpy(maret.data.name, "MARET");
     Monster[kNpc].rec = &maret;
@@ -429,10 +449,34 @@ TEST_F(TalkWindow, PanelDrawsTheNameAndTheLinesOnTheScreen) {
     const int name = x + 164 - 20;
     EXPECT_EQ(p.Block(name, y + 18, 40, 8), 40 * 8);
     EXPECT_EQ(p.White(x, y, x + 450, y + 40), 40 * 8) << "nothing else in the title band";
+    // The panel and its side plate under the text; no arrow or close button lit.
+    auto at = [&p](int px, int py, const GUIArea& a) { return p.Pixel(px + a.xOffset + 2, py + a.yOffset + 2); };
+    EXPECT_EQ(p.Pixel(x + 4, y + 4), kBlue);
+    EXPECT_EQ(p.Pixel(x + 445, y + 295), kBlue);
+    EXPECT_EQ(p.Pixel(x - 2, y + 4), 0u);
+    EXPECT_EQ(at(x + 334, y + 58, gGUIAreas[94]), kGreen);
+    const uint32_t under96 = at(x, y, gGUIAreas[96]), under97 = at(x, y, gGUIAreas[97]);
+    const uint32_t under93 = at(x, y, gGUIAreas[93]);
+    for (uint32_t c : {under96, under97}) EXPECT_TRUE(c == kBlue || c == kGreen) << c;  // panel or plate
+    EXPECT_EQ(under93, kBlue);
     const int words = x + 26, top = y + 58;
     EXPECT_EQ(p.Block(words, top, 40, 8), 40 * 8);       // "Ferry"
     EXPECT_EQ(p.Block(words, top + 18, 40, 8), 40 * 8);  // "River"
     EXPECT_EQ(p.White(x, top - 4, x + 450, top + 14 * 18), 2 * 40 * 8) << "two lines and nothing more";
+
+    // The pointer on the down arrow, then on the close button: each is drawn lit.
+    gHud.highlight = 0x100001;
+    draw();
+    ASSERT_TRUE(p.Read());
+    EXPECT_EQ(at(x, y, gGUIAreas[97]), kYellow);
+    EXPECT_EQ(at(x, y, gGUIAreas[96]), under96);
+    EXPECT_EQ(at(x, y, gGUIAreas[93]), under93);
+    gHud.highlight = 0x80000;
+    draw();
+    ASSERT_TRUE(p.Read());
+    EXPECT_EQ(at(x, y, gGUIAreas[93]), kRed);
+    EXPECT_EQ(at(x, y, gGUIAreas[97]), under97);
+    gHud.highlight = 0;
 
     // A question whose reply is longer than the list: cut to the 288 pixels that fit.
     DoneNPC(kNpc);
