@@ -9,6 +9,7 @@
 #include "characters/party_roster.h"
 #include "characters/spell_table.h"
 #include "render/cursor.h"
+#include "render/gui_page.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/audio.h"
 #include "shell/level_frame.h"
@@ -16,8 +17,10 @@
 #include "shell/player_input.h"
 #include "shell/sfx_cache.h"
 #include "shell/stay.h"
+#include "tests/render/card_fixture.h"
 #include "tests/shell/dialog_fixture.h"
 #include "tests/support/input_feed.h"
+#include "tools/kit/gui_pages.h"
 #include "tools/kit/sound_files.h"
 
 namespace {
@@ -299,6 +302,15 @@ TEST_F(DialogWindows, TheChatPanelAndItsButtonComeWithTheWindowsInANetworkGame) 
 
 TEST_F(DialogWindows, AClickOnTheChatButtonAsksTheLevelFrameForTheChatLine) {
     ASSERT_TRUE(vxtest::StartInputDevices());
+    // The interface pages the frame draws from are loaded, as in the game: drawing from a page
+    // that is not loaded posts a status message, which clears the mouse buttons.
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+    std::string error;
+    for (int page = 0; page < kGUIPages; ++page)
+        if (GUIPage_IsResident(page)) {
+            ASSERT_TRUE(kit::WriteGuiPage(".", page, &error)) << error;
+            VX5150_LoadGUIPage(page);
+        }
     InitSpells();
     gNumItems = MakeITEMS();
     HUD_ResetStayWords();

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/virtual_screen.h"
+#include "tests/render/card_fixture.h"
 #include "tests/shell/dialog_fixture.h"
+#include "tools/kit/gui_pages.h"
 
 namespace {
 
@@ -210,6 +213,10 @@ TEST_F(ChatPanel, TheRingKeepsEightLinesEachCutTo255) {
 }
 
 TEST_F(ChatPanel, DrawnInANetworkGameOutsideTradesAndTalksWithItsButton) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+    std::string error;
+    ASSERT_TRUE(kit::WriteGuiPage(".", 5, &error)) << error;  // the button's strip
+    VX5150_LoadGUIPage(5);
     ChatLog_Add(std::string(60, 'z').c_str());
     EXPECT_EQ(ChatLog_Draw(7), 7) << "single player: no panel";
     EXPECT_EQ(ServiceCall_Lines().size(), 0u);
@@ -217,8 +224,7 @@ TEST_F(ChatPanel, DrawnInANetworkGameOutsideTradesAndTalksWithItsButton) {
     gNetState.running = 1;
     Mouse_ClearFields();
     EXPECT_EQ(ChatLog_Draw(0), 1);
-    EXPECT_EQ(ServiceCall_Lines(),
-              (std::vector<std::string>{"UI_DrawFrameBox(8, 784, 420, 160, -1)", "QRTZ_GUI_DrawAreaId(5, 204)"}));
+    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"UI_DrawFrameBox(8, 784, 420, 160, -1)"}));
     EXPECT_EQ(MouseButton_Id(1), 0x08000D00);
     EXPECT_EQ(gMouseFieldX0[0], 5);
     EXPECT_EQ(gMouseFieldY0[0], 908);

@@ -8,6 +8,7 @@
 #include "net/net_state.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
+#include "render/gui_page.h"
 #include "render/gui_text.h"
 #include "script/npc_messages.h"
 #include "shell/control_pc.h"
@@ -19,6 +20,7 @@
 #include "shell/speech_box.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/gui_pages.h"
 #include "tools/kit/text_files.h"
 
 namespace {
@@ -106,15 +108,19 @@ TEST_F(MessageWindowsDraw, LogLinesStandUpwardFromTheBottomWithShortBlanks) {
 }
 
 TEST_F(MessageWindowsDraw, TheChatPanelShowsItsLinesInANetworkGame) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteGuiPage(".", 5, &error)) << error;  // the button's strip below the lines
+    VX5150_LoadGUIPage(5);
     gNetState.running = 1;
     ChatLog_Add("OLD");
     ChatLog_Add(std::string(100, 'N').c_str());  // cut to 400 pixels: 50 blocks
     Frame();
     EXPECT_EQ(PresentedPixel(18, 908), kWhite) << "the newest line at y 904";
     EXPECT_EQ(PresentedPixel(16 + 49 * 8 + 4, 908), kWhite);
-    EXPECT_EQ(PresentedPixel(16 + 50 * 8 + 4, 908), kChatBox) << "cut after 400 pixels";
+    EXPECT_EQ(PresentedPixel(16 + 50 * 8 + 4, 905), kChatBox) << "cut after 400 pixels";
     EXPECT_EQ(PresentedPixel(18, 893), kWhite) << "the older line 15 higher";
     EXPECT_EQ(PresentedPixel(300, 800), kChatBox) << "the panel box";
     EXPECT_EQ(PresentedPixel(4, 800), kBackground);
     gNetState.running = 0;
+    VX5150_ReleaseGUI(5);
 }
