@@ -7,7 +7,7 @@
 #include "creatures/creature_services_bsp.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
-#include "render/model_pending.h"
+#include "render/model_collision.h"
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"

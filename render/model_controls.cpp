@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "render/model_collision.h"
 #include "render/model_local.h"
 #include "shell/debug_log.h"
 
@@ -250,33 +251,47 @@ void FreeZEMModelControls(ZEMModel* inst) {
     inst->baseSlot = inst->queuedSlot = inst->layer1Slot = inst->layer2Slot = -1;
 }
 
+bool ZEMModel_SamplePart(ZEMModel* inst, int p, bool force) {
+    ZEMModelPart& part = inst->parts[p];
+    if (!force && part.lastClock == gModelClock) return false;
+    plat::SetModelClock(part.instance, gModelClock);
+    part.lastClock = gModelClock;
+    const plat::ModelSkeleton* skel = plat::GetSourceSkeleton(part.instance);
+    if (!skel) return false;
+    // One local pose for every instance, grown to the largest skeleton seen.
+    static plat::LocalPose* local = nullptr;
+    static int localBones = 0;
+    int bones = static_cast<int>(skel->bones.size());
+    if (bones > localBones) {
+        plat::FreeLocalPose(local);
+        local = plat::NewLocalPose(bones);
+        localBones = bones;
+    }
+    plat::SampleModelAnimations(part.instance, 0, bones, local);
+    plat::BuildWorldPose(skel, 0, bones, local, nullptr, part.worldPose);
+    ModelColl_ForgetInstance(inst);
+    return true;
+}
+
+void ZEMModel_DeformPart(ZEMModel* inst, const ModelInfo* info, int p) {
+    ZEMModelPart& part = inst->parts[p];
+    const float* composites = plat::GetWorldPoseComposite4x4Array(part.worldPose);
+    const ZEMPartRec& rec = info->parts[p];
+    for (int m = 0; m < rec.meshCount; ++m) {
+        const ZEMMeshRec& mesh = rec.meshes[m];
+        if (!mesh.deformer || !part.deformed || !part.deformed[m]) continue;
+        plat::DeformVertices(mesh.deformer, plat::GetMeshBindingToBoneIndices(mesh.binding), composites,
+                             plat::GetMeshVertexCount(mesh.mesh), mesh.mesh->vertices.data(), part.deformed[m]);
+    }
+    ModelColl_ForgetInstance(inst);
+}
+
 void PoseZEMModel(ZEMModel* inst, bool deform) {
     if (!inst) return;
     ModelInfo* info = GranModelIndex(inst);
     if (!info) return;
-    static plat::LocalPose* local = nullptr;
-    static int localBones = 0;
-    for (int p = 0; p < inst->partCount; ++p) {
-        ZEMModelPart& part = inst->parts[p];
-        const plat::ModelSkeleton* skel = plat::GetSourceSkeleton(part.instance);
-        int bones = static_cast<int>(skel->bones.size());
-        if (bones > localBones) {
-            plat::FreeLocalPose(local);
-            local = plat::NewLocalPose(bones);
-            localBones = bones;
-        }
-        plat::SetModelClock(part.instance, gModelClock);
-        plat::SampleModelAnimations(part.instance, 0, bones, local);
-        plat::BuildWorldPose(skel, 0, bones, local, nullptr, part.worldPose);
-        part.lastClock = gModelClock;
-        if (!deform) continue;
-        const float* composites = plat::GetWorldPoseComposite4x4Array(part.worldPose);
-        const ZEMPartRec& rec = info->parts[p];
-        for (int m = 0; m < rec.meshCount; ++m) {
-            const ZEMMeshRec& mesh = rec.meshes[m];
-            if (!mesh.deformer || !part.deformed[m]) continue;
-            plat::DeformVertices(mesh.deformer, plat::GetMeshBindingToBoneIndices(mesh.binding), composites,
-                                 plat::GetMeshVertexCount(mesh.mesh), mesh.mesh->vertices.data(), part.deformed[m]);
-        }
+    for (int p = 0; p < inst->partCount && p < info->partCount; ++p) {
+        ZEMModel_SamplePart(inst, p, true);
+        if (deform) ZEMModel_DeformPart(inst, info, p);
     }
 }

@@ -6,6 +6,7 @@
 
 plat::GfxBuffer* gModelDynamicVB = nullptr;
 int32_t gModelDynamicVBUsed = 0;
+int32_t gModelForceSample = 0;
 
 void SetZEMModelMaterial() {
     plat::GfxDevice* d = Card_Device();

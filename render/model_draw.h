@@ -10,6 +10,10 @@
 extern plat::GfxBuffer* gModelDynamicVB;
 extern int32_t gModelDynamicVBUsed;
 
+// Set by spoke loading and the level frame: every instance is sampled again even when its
+// clock has not moved.
+extern int32_t gModelForceSample;
+
 // The one material of every model: diffuse, ambient and specular white (specular alpha
 // 0), no emission, power 2.5.
 void SetZEMModelMaterial();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "render/card_device.h"
+#include "render/model_collision.h"
 #include "render/model_local.h"
 #include "render/model_pending.h"
 #include "render/model_texture.h"
@@ -64,7 +65,7 @@ bool MakeInstanceParts(ZEMModel* inst, ModelInfo* info) {
         part.instance = plat::InstantiateModel(model);
         if (!part.instance) return false;
         part.worldPose = plat::NewWorldPose(bones);
-        part.lastClock = 0;
+        part.lastClock = kZEMNeverSampled;
         plat::LocalPose* rest = plat::NewLocalPose(bones);
         plat::SampleModelAnimations(part.instance, 0, bones, rest);
         plat::BuildWorldPose(skel, 0, bones, rest, nullptr, part.worldPose);
@@ -418,6 +419,7 @@ ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent,
 
 void FreeZEMModelInstance(ZEMModel* inst) {
     if (!inst) return;
+    ModelColl_ForgetInstance(inst);
     FreeZEMModelControls(inst);
     ModelInfo* info =
         (inst->modelIndex >= 1 && inst->modelIndex <= kModelInfoLast) ? &ModelInfoTable[inst->modelIndex] : nullptr;

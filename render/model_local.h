@@ -10,6 +10,12 @@ extern int gModelMaxDeformedBytes;
 
 // Frees one control slot of an instance (see the control rules in model_controls.cpp).
 void ZEMModel_FreeControlSlot(ZEMModel* instance, int controlSlot);
+// Samples part p of an instance at gModelClock into its world pose when its clock moved
+// since the last sample (always with `force`); true when it sampled. Sampling makes the
+// collision scratch forget the instance.
+bool ZEMModel_SamplePart(ZEMModel* instance, int part, bool force);
+// Skins the part's deformable meshes with its world pose into the part's buffers.
+void ZEMModel_DeformPart(ZEMModel* instance, const ModelInfo* info, int part);
 // Formats into gMessageBuffer and shows it.
 void ZEMModel_Show(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -152,6 +152,10 @@ struct ZEMMeshBounds {
     float min[3], max[3], centre[3], radius;
 };
 
+// lastClock of a part not sampled since it was made: the first pose query samples and skins
+// it (gModelClock is never negative).
+constexpr float kZEMNeverSampled = -1.0f;
+
 struct ZEMModelPart {
     plat::ModelInstance* instance;
     plat::WorldPose* worldPose;

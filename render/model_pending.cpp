@@ -29,6 +29,3 @@ ZEMShadowRec* Shadow_BuildMesh(ZEMModel* instance, ModelInfo* info, int part, in
 void Shadow_FreeMesh(ZEMShadowRec* shadow) {
     if (shadow) std::memset(shadow, 0, sizeof(*shadow));
 }
-
-void UpdateObjectModelBounds(GOBJ* obj) { (void)obj; }
-

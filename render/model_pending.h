@@ -1,7 +1,6 @@
 // Least forms of the renderer services the model manager calls whose own parts come later:
-// the translucent queue, the stencil shadows' per-mesh records, the
-// posed-model bounds, and the shared model texture cache. Each
-// notes its call in the service-call record.
+// the translucent queue, the stencil shadows' per-mesh records and the shared model texture
+// cache. Each notes its call in the service-call record.
 #pragma once
 
 #include "render/video_texture.h"  // the shared model texture cache
@@ -21,6 +20,4 @@ void Shadow_Init();
 // Builds the shadow record of one mesh; null when none is made.
 ZEMShadowRec* Shadow_BuildMesh(ZEMModel* instance, ModelInfo* info, int part, int mesh, int flags);
 void Shadow_FreeMesh(ZEMShadowRec* shadow);
-// Recomputes the object's world box from its posed model.
-void UpdateObjectModelBounds(GOBJ* obj);
 

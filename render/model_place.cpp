@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "render/model_collision.h"
 #include "render/model_local.h"
 #include "shell/game_math.h"
 #include "shell/status_message.h"
@@ -56,6 +57,7 @@ void SetZEMModelPlacement(ZEMModel* inst, const float* p, const float* a) {
     inst->position[0] = p[0];
     inst->position[1] = -p[2];
     inst->position[2] = p[1];
+    ModelColl_ForgetInstance(inst);
 }
 
 void SetZEMModelMatrix(ZEMModel* inst, const float* p, const float* m) {
@@ -64,6 +66,7 @@ void SetZEMModelMatrix(ZEMModel* inst, const float* p, const float* m) {
     inst->position[0] = p[0];
     inst->position[1] = -p[2];
     inst->position[2] = p[1];
+    ModelColl_ForgetInstance(inst);
 }
 
 int FindZEMModelBone(const ZEMModel* inst, const char* boneName) {

@@ -16,6 +16,7 @@
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "tests/render/card_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 
 using namespace cardtest;
@@ -28,17 +29,7 @@ constexpr int kHelmet = 2040;  // its helmet, an alternative model
 constexpr int kChest = 172;
 constexpr int kSlotIdle = 0, kSlotWalk = 1, kSlotAttack = 9;
 
-void OpenManager() {
-    ASSERT_TRUE(OpenCard(Backend::Recording));
-    TrigTables();
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
-    ASSERT_EQ(ZEMGranny_Init(), 0);
-    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
-        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
-        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
-    }
-}
+void OpenManager() { modeltest::OpenDemoModels(); }
 
 const kit::DemoModelKind& Kind(int index) {
     for (const kit::DemoModelKind& k : kit::DemoModelKinds())

@@ -234,44 +234,50 @@ private:
     std::set<std::string> written_;
 };
 
+// A box of half sizes (sx, sy, sz) around (cx, cy, cz), faces outward, material 0.
+GlbMesh BoxMesh(const char* name, float sx, float sy, float sz, float cz, float cx = 0, float cy = 0) {
+    GlbMesh m;
+    m.name = name;
+    GlbPrimitive p{0, {}};
+    for (int f = 0; f < 6; ++f) {
+        int axis = f / 2;
+        float sign = f % 2 ? 1.0f : -1.0f;
+        uint32_t base = static_cast<uint32_t>(m.positions.size() / 3);
+        int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const float half[3] = {sx, sy, sz};
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            float pos[3];
+            pos[axis] = sign * half[axis];
+            pos[u] = c[0] * half[u];
+            pos[v] = c[1] * half[v];
+            pos[0] += cx;
+            pos[1] += cy;
+            pos[2] += cz;
+            m.positions.insert(m.positions.end(), pos, pos + 3);
+            float n[3] = {0, 0, 0};
+            n[axis] = sign;
+            m.normals.insert(m.normals.end(), n, n + 3);
+            m.uvs.insert(m.uvs.end(), {(c[0] + 1) / 2, (c[1] + 1) / 2});
+        }
+        if (sign > 0)
+            p.indices.insert(p.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        else
+            p.indices.insert(p.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+    m.primitives = {p};
+    return m;
+}
+
+}  // namespace
+
 // A chest: a base, a lid that opens, an emitter point.
 GlbScene ChestProp() {
     GlbScene scene;
     const uint8_t wood[3] = {120, 80, 40};
     scene.images.push_back({"PROP_CHEST.png", CheckerPng(32, wood), ""});
     scene.materials.push_back({"PROP_CHEST", 0});
-    auto box = [](const char* name, float sx, float sy, float sz, float cz) {
-        GlbMesh m;
-        m.name = name;
-        GlbPrimitive p{0, {}};
-        for (int f = 0; f < 6; ++f) {
-            int axis = f / 2;
-            float sign = f % 2 ? 1.0f : -1.0f;
-            uint32_t base = static_cast<uint32_t>(m.positions.size() / 3);
-            int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            const float half[3] = {sx, sy, sz};
-            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& c : corners) {
-                float pos[3];
-                pos[axis] = sign * half[axis];
-                pos[u] = c[0] * half[u];
-                pos[v] = c[1] * half[v];
-                pos[2] += cz;
-                m.positions.insert(m.positions.end(), pos, pos + 3);
-                float n[3] = {0, 0, 0};
-                n[axis] = sign;
-                m.normals.insert(m.normals.end(), n, n + 3);
-                m.uvs.insert(m.uvs.end(), {(c[0] + 1) / 2, (c[1] + 1) / 2});
-            }
-            if (sign > 0)
-                p.indices.insert(p.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-            else
-                p.indices.insert(p.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-        }
-        m.primitives = {p};
-        return m;
-    };
-    scene.meshes = {box("CHEST_BASE", 40, 25, 20, 20), box("CHEST_LID", 40, 25, 5, 5)};
+    scene.meshes = {BoxMesh("CHEST_BASE", 40, 25, 20, 20), BoxMesh("CHEST_LID", 40, 25, 5, 5)};
     GlbNode root;
     root.name = "PROP_CHEST";
     root.mesh = 0;
@@ -290,6 +296,46 @@ GlbScene ChestProp() {
     scene.nodes.push_back(emit);
     return scene;
 }
+
+// A bridge over x -1200..1200 and z -600..600 (world axes): a deck walked on at height 200
+// on two piers, railings 300 high along both long sides, a gatehouse 700 high near the +x
+// end with a banner that never collides.
+GlbScene BridgeProp() {
+    GlbScene scene;
+    const uint8_t stone[3] = {150, 150, 140};
+    scene.images.push_back({"PROP_BRIDGE.png", CheckerPng(32, stone), ""});
+    scene.materials.push_back({"PROP_BRIDGE", 0});
+    // Model space: x, -z (world), y (world).
+    scene.meshes = {BoxMesh("FLOOR0_DECK", 1200, 600, 10, 190),
+                    BoxMesh("RAILING_N", 1200, 10, 150, 350, 0, 590),
+                    BoxMesh("RAILING_S", 1200, 10, 150, 350, 0, -590),
+                    BoxMesh("PIER_W", 40, 500, 90, 90),
+                    BoxMesh("PIER_E", 40, 500, 90, 90),
+                    BoxMesh("GATEHOUSE", 50, 580, 350, 550),
+                    BoxMesh("NOCOLL_BANNER", 5, 5, 250, 1150)};
+    GlbNode root;
+    root.name = "PROP_BRIDGE";
+    root.mesh = 0;
+    scene.nodes.push_back(root);
+    const struct {
+        const char* name;
+        int mesh;
+        int parent;
+        float x;
+    } parts[] = {{"RailN", 1, 0, 0},   {"RailS", 2, 0, 0},  {"PierW", 3, 0, -600},
+                 {"PierE", 4, 0, 600}, {"Gate", 5, 0, 950}, {"Banner", 6, 5, 0}};
+    for (const auto& p : parts) {
+        GlbNode n;
+        n.name = p.name;
+        n.parent = p.parent;
+        n.translation[0] = p.x;
+        n.mesh = p.mesh;
+        scene.nodes.push_back(n);
+    }
+    return scene;
+}
+
+namespace {
 
 GlbScene ChestOpening() {
     GlbScene scene = ChestProp();
@@ -451,8 +497,9 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
                      std::string(kPlayerBodies[8].file) + ".gr2",
                      0,
                      {{0, "PCZM_Idle_DEFAULT.gr2"}, {1, "PCZM_move_walkloop.gr2"}}});
-        // Prop row 0 (the chest opens with slot 100) and item model 0.
+        // Prop rows 0 (the chest opens with slot 100) and 1 (a bridge), item model 0.
         k.push_back({172, "PROP_CHEST.gr2", 0, {{100, "PROP_CHEST_open.gr2"}}});
+        k.push_back({173, "PROP_BRIDGE.gr2", 0, {}});
         k.push_back({752, "ITEM_SWORD.gr2", 0, {}});
         // The generic creature's helmet, an attachment sharing its skeleton's textures and animations.
         k.push_back({2040, "GZEM_basemodel_helm.gr2", 17, {}});
@@ -498,6 +545,7 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
 
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;
     if (!out.file("grn_model/PROP_CHEST_open.gr2", GlbBytes(ChestOpening()), error)) return false;
+    if (!out.model("PROP_BRIDGE", BridgeProp(), error)) return false;
     if (!out.model("ITEM_SWORD", SwordItem(), error)) return false;
     const uint8_t steel[3] = {170, 175, 185};
     if (!out.file("CacheTex/ITEM_SWORD.png", CheckerPng(16, steel), error)) return false;

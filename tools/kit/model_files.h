@@ -39,6 +39,11 @@ GlbScene HumanoidAnimation(const HumanoidLook& look, Motion motion, const std::s
 // Which motion an animation file of the game shows, from words in its name.
 Motion MotionForFileName(const std::string& fileName);
 
+// The demo chest (prop model 0): a base, a lid that opens, an emitter point.
+GlbScene ChestProp();
+// The demo bridge (prop model 1): a deck ("FLOOR0_DECK") on piers, railings, a gatehouse.
+GlbScene BridgeProp();
+
 // A ".LOD" side file for the first model of `scene`: per mesh the runtime's own vertices,
 // the indices and one group per primitive.
 std::vector<uint8_t> LodBytes(const GlbScene& scene);
