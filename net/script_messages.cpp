@@ -44,3 +44,7 @@ void NetMsg_MOVENT(int piece, int entity, float pose, int navIndex, int navBlock
 void NetMsg_PMAN(int row) { ServiceCall_Note("NetMsg_PMAN(%d)", row); }
 
 void NetMsg_PCSTAT(int row, int kind, int value) { ServiceCall_Note("NetMsg_PCSTAT(%d, %d, %d)", row, kind, value); }
+
+void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply) {
+    ServiceCall_Note("NetMsg_REPLY(%d, %d, %d, %d, %d)", npc, row, resume, index, firstReply);
+}

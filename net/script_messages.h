@@ -23,3 +23,5 @@ void NetMsg_VULNERABLE(int row, int flag);
 void NetMsg_MOVENT(int piece, int entity, float pose, int navIndex, int navBlocked, int movedCount);
 void NetMsg_PMAN(int row);
 void NetMsg_PCSTAT(int row, int kind, int value);
+// The chosen reply of a question: NPC row, PC row, resume address, reply index, first reply.
+void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply);

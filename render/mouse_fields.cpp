@@ -51,6 +51,11 @@ int MouseButton_Add(int button, int id, int x, int y, int w, int h) {
     return button + 1;
 }
 
+int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h) {
+    if (button < 0 || button >= kMouseButtonSlots || gMouseFieldCount >= kMouseFieldMax) return -1;
+    return MouseButton_Add(button, id, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleW(w), GUI_ScaleY(h));
+}
+
 int MouseField_Find(int x, int y) {
     for (int n = 0; n < gMouseFieldCount; ++n)
         if (gMouseFieldX0[n] <= x && x <= gMouseFieldX1[n] && gMouseFieldY0[n] <= y && y <= gMouseFieldY1[n])

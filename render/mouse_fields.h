@@ -53,6 +53,10 @@ int MouseField_Add(int x0, int y0, int x1, int y1);
 // Stores the button's id and position in slot `button` and registers (x, y, x + w, y + h).
 // Returns button + 1.
 int MouseButton_Add(int button, int id, int x, int y, int w, int h);
+// Registers button `button` with `id` over the virtual 1280 x 1024 rectangle (x, y, w, h)
+// mapped to the screen, as the list drawers of the pages do; returns button + 1. Registers
+// nothing and returns -1 when `button` is -1 or the field table is full.
+int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h);
 // The 1-based number of the first field containing the point, 0 when none does.
 int MouseField_Find(int x, int y);
 // Empties the frame's field list.

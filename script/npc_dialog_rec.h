@@ -6,7 +6,8 @@
 
 #include "characters/item_instance.h"
 
-constexpr int kNpcDialogPCs = 8;  // per-PC arrays are indexed by party row
+constexpr int kNpcDialogPCs = 8;    // per-PC arrays are indexed by party row
+constexpr int kMaxNpcLexiOps = 16;  // keyword operations an NPC offers to chosen PCs
 
 struct NPCDialogRec {
     char name[24];
@@ -36,4 +37,13 @@ struct NPCDialogRec {
     int8_t greetBlock[kNpcDialogPCs];
     int8_t noReply[kNpcDialogPCs];
     int32_t pcTimer[kNpcDialogPCs];
+    int32_t greetRadius;  // world units within which a PC is greeted
+    int32_t leaveRadius;  // world units beyond which a partner drifts out of the talk
+    int32_t reserved1;
+    int16_t faceHeading;  // -1: no turn pending
+    int32_t leaveCount;
+    int8_t leaveList[kNpcDialogPCs];
+    int32_t lexiOpCount;  // 0..kMaxNpcLexiOps
+    int32_t lexiOpKey[kMaxNpcLexiOps];
+    uint16_t lexiOpMask[kMaxNpcLexiOps];  // bit n: party row n may ask the keyword
 };

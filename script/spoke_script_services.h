@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
-extern int32_t gNpcRequestWord;     // cleared by the stay loop while in the world
-extern int32_t gConversationTimer;  // ms; the dialogue system counts it down
+#include "script/npc_data.h"  // NPC_InitLevel, NPCData_FreeKeyBuff
+#include "script/npc_talk.h"  // NPC_ResetTalkState
+
+extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
 
 void PCTalk_ClearSlot(int row);
 void PCTalk_Free(int row);
-void NPC_InitLevel();
-void NPC_ResetTalkState();
-void NPCData_FreeKeyBuff();
 void QuestText_Open();
 void QuestText_Close();
 void ObjectSpitters_Create();

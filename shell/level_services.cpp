@@ -34,7 +34,6 @@ int32_t gCreatureHandSpecial[kLevelPartyRows][2];
 TalkState gPCTalkState[kLevelPartyRows];
 TalkChoiceState gPCTalkChoice[kLevelPartyRows];
 char gPCTalkText[kLevelPartyRows][kTalkTextBytes];
-int32_t gReplyWordTotal = 0;
 int32_t gMonsterUpdateRange = 1000;
 float gMonsterUpdateRangeSq = 1000000.0f;
 uint8_t gCombatFlag = 0;
@@ -226,8 +225,8 @@ void TalkState_ScrollBy(int row, int step) {
     int selection = t.selection + step;
     if (selection < 0)
         selection = 0;
-    else if (selection > gReplyWordTotal - 1)
-        selection = gReplyWordTotal - 1;
+    else if (selection > gReplyWordList.total - 1)
+        selection = gReplyWordList.total - 1;
     t.selection = selection;
 }
 

@@ -58,11 +58,10 @@ struct TalkChoiceState {
     int16_t choice;
 };
 
-constexpr int kTalkTextBytes = 128;  // the talk text that travels with an asked keyword
+constexpr int kTalkTextBytes = 82;  // the talk text that travels with an asked keyword (the message's text)
 extern TalkState gPCTalkState[kLevelPartyRows];
 extern TalkChoiceState gPCTalkChoice[kLevelPartyRows];
 extern char gPCTalkText[kLevelPartyRows][kTalkTextBytes];
-extern int32_t gReplyWordTotal;  // T: the total count of the shared reply-word list
 
 // Creature-update range; a joining machine takes both from the host.
 extern int32_t gMonsterUpdateRange;

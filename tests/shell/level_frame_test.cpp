@@ -20,6 +20,7 @@
 #include "script/npc_dialog_rec.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
+#include "shell/entry.h"
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
@@ -59,6 +60,7 @@ protected:
         gPCActionMode[0] = ACTMODE_STANCE;
         gCombatMode = 1;
         gMouseFlags = 0;
+        gQuitGame = 1;  // the HUD's page art is not loaded here: its missing-page message must not wait for Enter
         ServiceCall_Clear();
     }
     PCRecord& pc = gPCData[0];

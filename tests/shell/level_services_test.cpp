@@ -14,6 +14,7 @@
 #include "net/net_state.h"
 #include "render/mouse_fields.h"
 #include "script/npc_dialog_rec.h"
+#include "script/npc_talk.h"
 #include "shell/game_loop.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
@@ -58,7 +59,7 @@ TEST(LevelServices, ChoiceScrollStaysInsideTheChoices) {
         PCConv_ScrollBy(0, c.step);
         EXPECT_EQ(gPCTalkChoice[0].choice, c.expected) << c.from << " " << c.step;
     }
-    gReplyWordTotal = 5;
+    gReplyWordList.total = 5;
     gPCTalkState[1].selection = 3;
     TalkState_ScrollBy(1, 4);
     EXPECT_EQ(gPCTalkState[1].selection, 4);

@@ -1,0 +1,61 @@
+// The NPC data files: the script archive "NPCDATA.PAK" (the keyword lexicon and, per NPC
+// number, the code, text and keyword blobs) and the records "Z4NPC.DAT"; the dialogue
+// record an NPC creature owns from its activation until it is released.
+//
+// Every count and offset of a blob is checked when the blob is read, so a text looked up
+// by a checked index is always inside its blob and zero-terminated. A damaged file ends
+// the program with the loader's fatal text.
+#pragma once
+
+#include <cstdint>
+
+#include "script/npc_dialog_rec.h"
+
+constexpr int kNpcNumbers = 160;       // NPC numbers (script numbers) 0..159
+constexpr int kNpcPakDirBytes = 3848;  // keyword blob entry + three directories of 160 entries
+constexpr int kNpcRecBytes = 36;       // one record of "Z4NPC.DAT"
+constexpr int MAX_LEXIKEYS = 79;       // keywords of the lexicon and of each NPC
+constexpr int kMaxStoreSlots = 405;    // store slots of a merchant
+
+// One directory entry of the archive: where a blob lies and its size.
+struct NpcBlobEntry {
+    int32_t offset;
+    int32_t size;
+};
+struct NpcPakDirectory {
+    NpcBlobEntry keyBuff;
+    NpcBlobEntry code[kNpcNumbers];
+    NpcBlobEntry strings[kNpcNumbers];
+    NpcBlobEntry keys[kNpcNumbers];
+};
+extern NpcPakDirectory gNPCPakDir;
+
+// The keyword lexicon: a keyword's id is its index.
+extern uint8_t* gNPCKeyBuff;
+extern int32_t gNPCKeyCount;
+
+// Start-up: clears the NPC script state, reads the archive's directory and the lexicon.
+void NPC_InitLevel();
+void NPCData_LoadKeyBuff();
+// Shut-down: frees the lexicon.
+void NPCData_FreeKeyBuff();
+
+// The lexicon word of `id`, or null outside the lexicon.
+const char* Lexicon_Word(int id);
+// The first lexicon id whose word equals `text` (case-insensitive), or -1.
+int Lexicon_FindKey(const char* text);
+
+// Texts of a checked text blob (a StringBuff or an rspBuff): the count, and text `index`
+// (null outside 0..count-1 or without a blob).
+int NPCText_Count(const uint8_t* blob);
+const char* NPCText_Get(const uint8_t* blob, int index);
+
+// Builds the dialogue record of creature row `row` from its NPC number's record and
+// script; a missing file or a damaged record is fatal.
+void NPC_LoadRecord(int row);
+// Loads the three blobs of the record's NPC number.
+void NPCData_LoadScript(NPCDialogRec* rec);
+// Fills the record's store from its store tables.
+void NPC_BuildStore(NPCDialogRec* rec);
+// Releases the NPC record of creature row `row` (fatal when it has none).
+void DoneNPC(int row);
