@@ -9,6 +9,7 @@
 #include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/options_page.h"
 #include "shell/player_input.h"
 #include "tests/support/game_run.h"
 
@@ -23,6 +24,11 @@ std::vector<uint8_t> ReadBytes(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
+// Applies the record as it stands: the options widgets take it first, as after a load.
+void ApplyRecord() {
+    Options_ConfigToWidgets();
+    Config_ApplyOptions();
+}
 void WriteBytes(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
@@ -33,7 +39,8 @@ TEST(Config, MissingFileGivesDefaultsWithTheDesktopSize) {
     gDesktopHeight = 1080;
     DebugLog_Clear();
     ASSERT_EQ(ConfigGamma_Load(), 1);
-    EXPECT_EQ(vxtest::ReadLines("debug.log").front(), "VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1920x1080");
+    EXPECT_EQ(vxtest::ReadLines("debug.log").front(),
+              "VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1920x1080");
     EXPECT_EQ(gConfig.v[CFG_WIDTH], 1920);
     EXPECT_EQ(gConfig.v[CFG_REFRESH], 60);
     EXPECT_EQ(gConfig.v[CFG_VOLUME_MUSIC], 50);
@@ -69,15 +76,15 @@ TEST(Config, AppliedValues) {
         float strength, sensitivity;
         int32_t distance;
     } cases[] = {
-        {CFG_DIFFICULTY, 0, 0.65f, 1.0f, 0},  {CFG_DIFFICULTY, 2, 1.75f, 1.0f, 0},
-        {CFG_DIFFICULTY, 7, 1.0f, 1.0f, 0},   {CFG_ENCOUNTERS, 0, 1.0f, 1.0f, 5120},
+        {CFG_DIFFICULTY, 0, 0.65f, 1.0f, 0},    {CFG_DIFFICULTY, 2, 1.75f, 1.0f, 0},
+        {CFG_DIFFICULTY, 7, 1.0f, 1.0f, 0},     {CFG_ENCOUNTERS, 0, 1.0f, 1.0f, 5120},
         {CFG_ENCOUNTERS, 2, 1.0f, 1.0f, -3072}, {CFG_ENCOUNTERS, 7, 1.0f, 1.0f, 0},
-        {CFG_MOUSE_SENS_X, 2, 1.0f, 0.1f, 0}, {CFG_MOUSE_SENS_X, 100, 1.0f, 2.0f, 0},
+        {CFG_MOUSE_SENS_X, 2, 1.0f, 0.1f, 0},   {CFG_MOUSE_SENS_X, 100, 1.0f, 2.0f, 0},
     };
     for (const auto& c : cases) {
         Config_SetDefaults(&gConfig);
         gConfig.v[c.field] = c.value;
-        Config_ApplyOptions();
+        ApplyRecord();
         EXPECT_FLOAT_EQ(gCreatureStrength, c.strength) << c.field << "=" << c.value;
         EXPECT_FLOAT_EQ(gMouseSensitivityX, c.sensitivity) << c.field << "=" << c.value;
         EXPECT_EQ(gEncounterDistanceOffset, c.distance) << c.field << "=" << c.value;
@@ -91,18 +98,18 @@ TEST(Config, AmbientSwitch) {
     Config_SetDefaults(&gConfig);
     gAmbientSoundsOff = 0;
     gConfig.v[CFG_VOLUME_AMBIENT] = 0;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 0);
     gConfig.v[CFG_VOLUME_AMBIENT] = 100;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 1);
     gAmbientSoundsOff = 1;  // "QA" on the command line
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 0);
     gAmbientSoundsOff = 0;
     gConfig.v[CFG_COMBAT_MODE] = 5;
     gConfig.v[CFG_BLOCKING] = 0;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gCombatMode, 1);
     EXPECT_EQ(gBlockingOn, 0);
 }
