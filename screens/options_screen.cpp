@@ -6,7 +6,6 @@
 #include "render/cursor.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
-#include "render/input_frame.h"
 #include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "render/virtual_screen.h"
@@ -15,6 +14,7 @@
 #include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/input_devices.h"
 #include "shell/keybind_page.h"
 #include "shell/level_services.h"
 #include "shell/options_page.h"
@@ -143,7 +143,9 @@ int Options_Run(int inGame, int flag) {
         Mouse_ClearFields();
         Options_Draw(gOptionsTab, inGame, lit);
         const int r = Mouse_Update(2);
-        Input_UpdateFrame(2);
+        // The keyboard is read but no binding runs here: the page captures keys itself,
+        // and Escape must reach the menu command (it is bound to the game menu).
+        DI_ReadKeyboard();
         Options_SliderDrag();
         const int command = Input_ReadMenuCommand();
         lit = 0;
