@@ -88,22 +88,22 @@ void ApplyGameRules() {
     gMonsterSetupStrength = strength;
 
     switch (gConfig.v[CFG_ENCOUNTERS]) {
-        case 0:
-            gEncounterDistanceOffset = 5120;
-            gEncounterTimeOffset[0] = 120000;
-            gEncounterTimeOffset[1] = 5000;
-            gEncounterTimeOffset[2] = 120000;
-            break;
-        case 2:
-            gEncounterDistanceOffset = -3072;
-            gEncounterTimeOffset[0] = -60000;
-            gEncounterTimeOffset[1] = -2000;
-            gEncounterTimeOffset[2] = -60000;
-            break;
-        default:
-            gEncounterDistanceOffset = 0;
-            gEncounterTimeOffset[0] = gEncounterTimeOffset[1] = gEncounterTimeOffset[2] = 0;
-            break;
+    case 0:
+        gEncounterDistanceOffset = 5120;
+        gEncounterTimeOffset[0] = 120000;
+        gEncounterTimeOffset[1] = 5000;
+        gEncounterTimeOffset[2] = 120000;
+        break;
+    case 2:
+        gEncounterDistanceOffset = -3072;
+        gEncounterTimeOffset[0] = -60000;
+        gEncounterTimeOffset[1] = -2000;
+        gEncounterTimeOffset[2] = -60000;
+        break;
+    default:
+        gEncounterDistanceOffset = 0;
+        gEncounterTimeOffset[0] = gEncounterTimeOffset[1] = gEncounterTimeOffset[2] = 0;
+        break;
     }
     gCombatMode = gConfig.v[CFG_COMBAT_MODE] != 0;
     gBlockingOn = gConfig.v[CFG_BLOCKING] != 0;

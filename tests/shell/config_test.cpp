@@ -39,8 +39,7 @@ TEST(Config, MissingFileGivesDefaultsWithTheDesktopSize) {
     gDesktopHeight = 1080;
     DebugLog_Clear();
     ASSERT_EQ(ConfigGamma_Load(), 1);
-    EXPECT_EQ(vxtest::ReadLines("debug.log").front(),
-              "VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1920x1080");
+    EXPECT_EQ(vxtest::ReadLines("debug.log").front(), "VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1920x1080");
     EXPECT_EQ(gConfig.v[CFG_WIDTH], 1920);
     EXPECT_EQ(gConfig.v[CFG_REFRESH], 60);
     EXPECT_EQ(gConfig.v[CFG_VOLUME_MUSIC], 50);
@@ -76,10 +75,10 @@ TEST(Config, AppliedValues) {
         float strength, sensitivity;
         int32_t distance;
     } cases[] = {
-        {CFG_DIFFICULTY, 0, 0.65f, 1.0f, 0},    {CFG_DIFFICULTY, 2, 1.75f, 1.0f, 0},
-        {CFG_DIFFICULTY, 7, 1.0f, 1.0f, 0},     {CFG_ENCOUNTERS, 0, 1.0f, 1.0f, 5120},
+        {CFG_DIFFICULTY, 0, 0.65f, 1.0f, 0},  {CFG_DIFFICULTY, 2, 1.75f, 1.0f, 0},
+        {CFG_DIFFICULTY, 7, 1.0f, 1.0f, 0},   {CFG_ENCOUNTERS, 0, 1.0f, 1.0f, 5120},
         {CFG_ENCOUNTERS, 2, 1.0f, 1.0f, -3072}, {CFG_ENCOUNTERS, 7, 1.0f, 1.0f, 0},
-        {CFG_MOUSE_SENS_X, 2, 1.0f, 0.1f, 0},   {CFG_MOUSE_SENS_X, 100, 1.0f, 2.0f, 0},
+        {CFG_MOUSE_SENS_X, 2, 1.0f, 0.1f, 0}, {CFG_MOUSE_SENS_X, 100, 1.0f, 2.0f, 0},
     };
     for (const auto& c : cases) {
         Config_SetDefaults(&gConfig);

@@ -38,13 +38,13 @@ void PutBmpHeader(ByteWriter& w, int width, int height, int bits, uint32_t dataO
 
 std::vector<uint8_t> DemoPaletteRgb() {
     static const uint8_t kBase[16][3] = {
-        {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
-        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
-        {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
+        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},     {128, 0, 128},
+        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
+        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
     };
     static const uint8_t kHues[15][3] = {
-        {255, 64, 64},  {255, 128, 64}, {255, 200, 64},  {220, 255, 64},  {128, 255, 64},
-        {64, 255, 128}, {64, 255, 220}, {64, 200, 255},  {64, 128, 255},  {128, 64, 255},
+        {255, 64, 64},  {255, 128, 64}, {255, 200, 64}, {220, 255, 64}, {128, 255, 64},
+        {64, 255, 128}, {64, 255, 220}, {64, 200, 255}, {64, 128, 255}, {128, 64, 255},
         {200, 64, 255}, {255, 64, 200}, {200, 170, 130}, {160, 160, 170}, {120, 100, 80},
     };
     std::vector<uint8_t> rgb(768);
@@ -53,17 +53,16 @@ std::vector<uint8_t> DemoPaletteRgb() {
     for (int ramp = 0; ramp < 15; ++ramp)
         for (int s = 0; s < 16; ++s)
             for (int c = 0; c < 3; ++c)
-                rgb[static_cast<size_t>((16 + ramp * 16 + s) * 3 + c)] =
-                    static_cast<uint8_t>(kHues[ramp][c] * (s + 1) / 16);
+                rgb[static_cast<size_t>((16 + ramp * 16 + s) * 3 + c)] = static_cast<uint8_t>(kHues[ramp][c] * (s + 1) / 16);
     auto set = [&rgb](int n, int r, int g, int b) {
         rgb[static_cast<size_t>(n * 3)] = static_cast<uint8_t>(r);
         rgb[static_cast<size_t>(n * 3 + 1)] = static_cast<uint8_t>(g);
         rgb[static_cast<size_t>(n * 3 + 2)] = static_cast<uint8_t>(b);
     };
-    set(37, 200, 40, 40);     // the fatal box frame
-    set(75, 212, 176, 56);    // the status box frame
-    set(191, 24, 32, 72);     // the status box fill
-    set(235, 252, 240, 200);  // the message requester's text
+    set(37, 200, 40, 40);    // the fatal box frame
+    set(75, 212, 176, 56);   // the status box frame
+    set(191, 24, 32, 72);    // the status box fill
+    set(235, 252, 240, 200); // the message requester's text
     return rgb;
 }
 
@@ -246,8 +245,7 @@ std::vector<uint8_t> Bmp8Bytes(int w, int h, const std::vector<uint8_t>& pixels)
     PutBmpHeader(out, w, h, 8, 54 + 1024, static_cast<uint32_t>(row * static_cast<size_t>(h)));
     for (int i = 0; i < 256; ++i) out.u32(static_cast<uint32_t>(i * 0x010101));
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x)
-            out.u8(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (int x = 0; x < w; ++x) out.u8(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
         for (size_t i = static_cast<size_t>(w); i < row; ++i) out.u8(0);
     }
     return out.data();
@@ -257,8 +255,7 @@ std::vector<uint8_t> Bmp32Bytes(int w, int h, const std::vector<uint32_t>& argb)
     ByteWriter out;
     PutBmpHeader(out, w, h, 32, 54, static_cast<uint32_t>(w * h * 4));
     for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            out.u32(argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (int x = 0; x < w; ++x) out.u32(argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
     return out.data();
 }
 
@@ -283,9 +280,9 @@ namespace {
 bool WritePalettes(const std::string& root, std::string* error) {
     const std::vector<uint8_t> rgb = DemoPaletteRgb();
     if (!WriteFileBytes(root, "zorn4.pal", PaletteFileBytes(rgb), error)) return false;
-    static const char* const kTables[] = {
-        "ZEMFNT17.P16", "ZEMFNT01.P16", "ZEMFNT21.P16", "ZEMFNT19.P16", "ZEMFNT18.P16", "ZEMFNT13.P16", "ZEMFNT14.P16",
-        "ZEMFNT15.P16", "ZEMFNT11.P16", "ZEMFNT12.P16", "ZEMFNT09.P16", "ZEMFNT10.P16", "ZEMFNT08.P16"};
+    static const char* const kTables[] = {"ZEMFNT17.P16", "ZEMFNT01.P16", "ZEMFNT21.P16", "ZEMFNT19.P16", "ZEMFNT18.P16",
+                                          "ZEMFNT13.P16", "ZEMFNT14.P16", "ZEMFNT15.P16", "ZEMFNT11.P16", "ZEMFNT12.P16",
+                                          "ZEMFNT09.P16", "ZEMFNT10.P16", "ZEMFNT08.P16"};
     const std::vector<uint8_t> table = ShadeTableBytes(rgb);
     for (const char* name : kTables)
         if (!WriteFileBytes(root, name, table, error)) return false;
@@ -310,10 +307,8 @@ std::vector<uint32_t> Panel(int w, int h, uint32_t face, bool keyed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t& px = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-            if (x < 2 || y < 2)
-                px = 0xE0D0A0;
-            else if (x >= w - 2 || y >= h - 2)
-                px = 0x403020;
+            if (x < 2 || y < 2) px = 0xE0D0A0;
+            else if (x >= w - 2 || y >= h - 2) px = 0x403020;
             if (keyed && (x + y < 4 || (w - 1 - x) + y < 4 || x + (h - 1 - y) < 4 || (w - 1 - x) + (h - 1 - y) < 4))
                 px = 0x00FF00;
         }
