@@ -56,17 +56,12 @@ constexpr int kCursorDX = 290;  // the cursor starts here from the open tab's or
 constexpr int kCursorDY = 268;
 constexpr int kClickSoundRow = 23;
 constexpr int kTextBytes = 128;
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 enum Button : int { BTN_SETTINGS = 0, BTN_KEYS = 1, BTN_DEFAULTS = 2, BTN_CLOSE = 3 };
 
 void TitleText(int id, char* out, size_t size) {
     std::snprintf(out, size, "%s", SysString(id));
     Str_TitleCase(out);
-}
-
-void DrawCentred(int font, const char* text, int centreX, int y) {
-    GUIText_Draw(font, text, centreX - GUIText_Width(font, text) / 2, y, kWhite);
 }
 
 void LayOutTab(int tab) {
@@ -90,13 +85,13 @@ void Options_Draw(int tab, int inGame, int32_t litField) {
     else
         QRTZ_GUI_DrawAreaId(kKeysPage, kAreaKeysFrame, kKeysPageX, kKeysPageY);
     TitleText(tab == kTabSettings ? kTitleSettings : kTitleKeys, text, sizeof text);
-    DrawCentred(kTitleFont, text, kVirtualWidth / 2, kTitleY);
+    GUIText_DrawCentred(kTitleFont, text, kVirtualWidth / 2, kTitleY, 0);
     for (int i = 0; i < kTabCaptions; ++i) {
         const int x = kTabCaptionX + kTabCaptionStep * i;
         const int area = i == tab ? kAreaTabCaptionLit : kAreaTabCaption;
         QRTZ_GUI_DrawAreaId(kOptPage, area, x, kTabCaptionY);
         TitleText(kTabCaption + i, text, sizeof text);
-        DrawCentred(kCaptionFont, text, x + gGUIAreas[area].width / 2, kTabCaptionY + 12);
+        GUIText_DrawCentred(kCaptionFont, text, x + gGUIAreas[area].width / 2, kTabCaptionY + 12, 0);
     }
     if (tab == kTabSettings) {
         Options_SetCaptions();

@@ -109,10 +109,6 @@ void RemoveKeyFromCells(int code) {
             }
 }
 
-void DrawCentred(int font, const char* text, int centreX, int y) {
-    GUIText_Draw(font, text, centreX - GUIText_Width(font, text) / 2, y, kWhite);
-}
-
 const char* DisplayName(int code) {
     int i = Keys_FindDisplayKey(code);
     return i < 0 ? "" : gKeyDisplayNames[i].name;
@@ -208,18 +204,18 @@ void Keys_DrawPage(int x, int y) {
         row.x = x + kKeyRowNameX;
         row.y = y + kKeyRowTopY + kKeyRowStep * k;
         GUIText_Draw(kNameFont, row.name, row.x, row.y, kWhite);
-        if (row.set[0]) DrawCentred(kKeyFont, DisplayName(row.code[0]), row.x + kKey1Centre, row.y);
-        if (row.set[1]) DrawCentred(kKeyFont, DisplayName(row.code[1]), row.x + kKey2Centre, row.y);
+        if (row.set[0]) GUIText_DrawCentred(kKeyFont, DisplayName(row.code[0]), row.x + kKey1Centre, row.y, 0);
+        if (row.set[1]) GUIText_DrawCentred(kKeyFont, DisplayName(row.code[1]), row.x + kKey2Centre, row.y, 0);
     }
     if (!gKeyEdit.editing) return;
     const GUIArea& box = gGUIAreas[kPromptArea];
     const int top = kPromptCentreY - box.height / 2;
     QRTZ_GUI_DrawAreaId(kPromptPage, kPromptArea, kPromptX, top);
-    DrawCentred(kKeyFont, gKeyPageRows[gKeyEdit.pageRow].name, kPromptCentreX, top + kPromptNameDown);
+    GUIText_DrawCentred(kKeyFont, gKeyPageRows[gKeyEdit.pageRow].name, kPromptCentreX, top + kPromptNameDown, 0);
     for (int i = 0; i < 3; ++i) {
         std::snprintf(text, sizeof text, "%s", SysString(kPromptStrings[i]));
         Str_TitleCase(text);
-        DrawCentred(kNameFont, text, kPromptCentreX, top + kPromptLineDown[i]);
+        GUIText_DrawCentred(kNameFont, text, kPromptCentreX, top + kPromptLineDown[i], 0);
     }
 }
 

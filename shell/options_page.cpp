@@ -32,7 +32,6 @@ constexpr int kTextLeft = 2;
 constexpr int kKnobDown = 4;
 constexpr int kValueRight = 13;
 constexpr int kValueDown = 21;
-constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kTextBytes = 128;
 
 // The test sound of a volume slider: sound-table row and emitter kind (row -1: none).
@@ -45,10 +44,6 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The mode list of the card layer (may be empty before the device exists).
 int ModeCount() { return API.modes ? API.modeCount : 0; }
-
-void DrawCentred(int font, const char* text, int centreX, int y) {
-    GUIText_Draw(font, text, centreX - GUIText_Width(font, text) / 2, y, kWhite);
-}
 
 // A selector's current text, title-cased, into out.
 void SelectorText(int i, char* out, size_t size) {
@@ -226,7 +221,7 @@ void Options_DrawSlider(int slider) {
         std::snprintf(text, sizeof text, "%.2f", Config_GammaFor(s.value));
     else
         std::snprintf(text, sizeof text, "%d", s.value);
-    DrawCentred(kOptFontText, text, s.knobX + kValueRight, s.knobY + kValueDown);
+    GUIText_DrawCentred(kOptFontText, text, s.knobX + kValueRight, s.knobY + kValueDown, 0);
     if (slider < kVolumeSliders) {
         if (changed) {
             gConfig.v[kOptSliderDefs[slider].field] = s.value;
@@ -248,7 +243,7 @@ void Options_DrawAll() {
     for (int i = 0; i < kOptSelectors; ++i) {
         SelectorText(i, text, sizeof text);
         const OptSelector& s = gOptSelectors[i];
-        DrawCentred(kOptFontText, text, s.centreX - kTextLeft, s.y + kTextBelow);
+        GUIText_DrawCentred(kOptFontText, text, s.centreX - kTextLeft, s.y + kTextBelow, 0);
     }
     for (int i : kOptSliderOrder) Options_DrawSlider(i);
 }
@@ -264,12 +259,12 @@ void Options_SetCaptions() {
     for (int i = 0; i < kOptSelectors; ++i) {
         std::snprintf(text, sizeof text, "%s", SysString(kOptSelectorDefs[i].caption));
         Str_TitleCase(text);
-        DrawCentred(kOptFontCaption, text, gOptSelectors[i].centreX, gOptSelectors[i].y - kCaptionAbove);
+        GUIText_DrawCentred(kOptFontCaption, text, gOptSelectors[i].centreX, gOptSelectors[i].y - kCaptionAbove, 0);
     }
     for (int i = 0; i < kOptSliders; ++i) {
         std::snprintf(text, sizeof text, "%s", SysString(kOptSliderDefs[i].caption));
         Str_TitleCase(text);
-        DrawCentred(kOptFontCaption, text, gOptSliders[i].captionCentreX, gOptSliders[i].captionY);
+        GUIText_DrawCentred(kOptFontCaption, text, gOptSliders[i].captionCentreX, gOptSliders[i].captionY, 0);
     }
 }
 
