@@ -17,8 +17,13 @@ void GameMap_DeleteMaskFiles();
 void GameMap_ResetAreas();
 // Runs the save/load screen; a nonzero result means nothing is to be loaded.
 int SaveLoad_Run(int partyRow, int saveFlag, int mode);
-// Runs the options screen until it is left.
-void Options_Run(int inGame, int flag);
+// The options screen (settings and key-binding tabs) until it is closed; `flag` is the menu
+// frame's network poll. Returns 1 with the in-game flag set, else -1.
+int Options_Run(int inGame, int flag);
+// One frame's drawing of the options screen (and its mouse fields), `litField` lit.
+void Options_Draw(int tab, int inGame, int32_t litField);
+// The open tab of the options screen, 0 settings or 1 keys; kept between visits.
+extern int32_t gOptionsTab;
 // Reads the headers of the ten savegame slots.
 void LoadGMDATA();
 

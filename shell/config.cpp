@@ -11,6 +11,7 @@
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/options_page.h"
 #include "shell/player_input.h"
 
 int32_t gDesktopWidth = 0;
@@ -183,7 +184,9 @@ int ConfigGamma_Load() {
 
 void LoadCONFIG() {
     std::memset(&gConfigBackup, 0, sizeof gConfigBackup);
+    Options_LayoutSelectors(0, kOptPageY);
     ReadOrDefaultWithDesktop();
+    Options_ConfigToWidgets();
     if (!gD3DCapable) FatalError("KORVEX: D3D GRAPHICS FAILURE OR NO 3D CARD FOUND");
     if (gWindowedMode) {
         gConfig.v[CFG_WIDTH] = kWindowedWidth;
@@ -193,14 +196,24 @@ void LoadCONFIG() {
 }
 
 void Config_ApplyOptions() {
-    // At load, and after an options change only where this machine decides the rules.
+    // The options widgets hold the settings; copy them back into the record first.
+    Options_WidgetsToConfig();
+    // Only where this machine decides the rules (at load, single player, or the host).
     if (!gNetState.running || gNetState.isHost) ApplyGameRules();
     ApplyMouseAndCamera();
     gShadowSwitch = static_cast<float>(gConfig.v[CFG_SHADOWS]);
-    ApplyVolumes();
+    Config_ApplyBrightness();
+    Config_ApplyVolumes();
+    gConfigBackup = gConfig;
+    Options_ConfigToWidgets();
+    SaveCONFIG();
+}
+
+void Config_ApplyVolumes() { ApplyVolumes(); }
+
+void Config_ApplyBrightness() {
     if (gConfig.v[CFG_BRIGHTNESS] != gConfigBackup.v[CFG_BRIGHTNESS])
         Card_SetGamma(Config_GammaFor(gConfig.v[CFG_BRIGHTNESS]));
-    SaveCONFIG();
 }
 
 void SaveCONFIG() {
@@ -222,6 +235,7 @@ void Options_BackupConfig() { gConfigBackup = gConfig; }
 
 void Options_ResetDefaults() {
     Config_SetDefaults(&gConfig);
+    Options_ConfigToWidgets();
     Config_ApplyOptions();
     Card_SetGamma(Config_GammaFor(gConfig.v[CFG_BRIGHTNESS]));
 }

@@ -74,8 +74,13 @@ void Config_FromBytes(ConfigRecord* record, const uint8_t* bytes, int count);
 int ConfigGamma_Load();
 // Game-data start-up read: fills the options, applies everything and writes both files.
 void LoadCONFIG();
-// Options back into the record, applied and saved.
+// The options widgets back into the record, applied (the game rules only in single player
+// or on the host), remembered as the backup and saved with "default.kbd".
 void Config_ApplyOptions();
+// The volume step: fields 20..24 to the sound classes and the ambient switch.
+void Config_ApplyVolumes();
+// The brightness step: the gamma of field 15 goes to the card when it differs from the backup.
+void Config_ApplyBrightness();
 // Writes "config.dat" and "default.kbd"; a file that cannot be written is skipped.
 void SaveCONFIG();
 void SaveCONFIG_VideoMode(int32_t width, int32_t height, int32_t refresh);

@@ -185,7 +185,7 @@ void PlayTheGame() {
             break;
         case GS_CREDITS:
             DebugLog("PlayTheGame::GS_CREDITS");
-            Options_Run(gScreenPartyRow, 0);
+            Options_Run(0, 0);  // from the main menu, never in game
             gGameState = GS_MAIN;
             break;
         case GS_INTRO:

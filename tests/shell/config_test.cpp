@@ -9,6 +9,7 @@
 #include "shell/config.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
+#include "shell/options_page.h"
 #include "shell/player_input.h"
 #include "tests/support/game_run.h"
 
@@ -22,6 +23,11 @@ const auto* const s_probed = ::testing::AddGlobalTestEnvironment(new ProbedDevic
 std::vector<uint8_t> ReadBytes(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+// Applies the record as it stands: the options widgets take it first, as after a load.
+void ApplyRecord() {
+    Options_ConfigToWidgets();
+    Config_ApplyOptions();
 }
 void WriteBytes(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -77,7 +83,7 @@ TEST(Config, AppliedValues) {
     for (const auto& c : cases) {
         Config_SetDefaults(&gConfig);
         gConfig.v[c.field] = c.value;
-        Config_ApplyOptions();
+        ApplyRecord();
         EXPECT_FLOAT_EQ(gCreatureStrength, c.strength) << c.field << "=" << c.value;
         EXPECT_FLOAT_EQ(gMouseSensitivityX, c.sensitivity) << c.field << "=" << c.value;
         EXPECT_EQ(gEncounterDistanceOffset, c.distance) << c.field << "=" << c.value;
@@ -91,18 +97,18 @@ TEST(Config, AmbientSwitch) {
     Config_SetDefaults(&gConfig);
     gAmbientSoundsOff = 0;
     gConfig.v[CFG_VOLUME_AMBIENT] = 0;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 0);
     gConfig.v[CFG_VOLUME_AMBIENT] = 100;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 1);
     gAmbientSoundsOff = 1;  // "QA" on the command line
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gAmbientSoundsOn, 0);
     gAmbientSoundsOff = 0;
     gConfig.v[CFG_COMBAT_MODE] = 5;
     gConfig.v[CFG_BLOCKING] = 0;
-    Config_ApplyOptions();
+    ApplyRecord();
     EXPECT_EQ(gCombatMode, 1);
     EXPECT_EQ(gBlockingOn, 0);
 }

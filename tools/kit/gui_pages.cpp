@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "render/gui_page_tables.h"
+#include "shell/keybind_page.h"
+#include "shell/options_page.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
 
@@ -25,6 +27,8 @@ namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
 constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
+constexpr int kAreaSettingsFrame = 184;
+constexpr int kAreaKeysFrame = 190;
 
 uint32_t Rgb(int r, int g, int b) {
     auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -190,7 +194,7 @@ void SmallIconGrid(Picture& p, int x0, int y0, int pitchX, int pitchY, int colum
 // pieces gold.
 void AreaArt(Picture& p, int page, int area) {
     const GUIArea& r = gGUIAreas[area];
-    const bool whole = r.width >= 1280;
+    const bool whole = r.width >= 1280 && area != kAreaSettingsFrame;  // the settings frame is a panel
     if (whole) {
         std::vector<uint32_t> sky =
             BackdropPixels(r.width, r.height, Hue(page * 53 + 200, 140), static_cast<uint32_t>(area));
@@ -246,6 +250,43 @@ void AreaArt(Picture& p, int page, int area) {
             p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE04030, 0x801810, 255);
         else
             p.Panel(r.srcX, r.srcY, r.width, r.height, 0x504030, 0x201810, 0xE0);
+    }
+}
+
+// An arrow button: a small bronze plate with a triangle pointing left or right.
+void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool pressed) {
+    p.Panel(x, y, w, h, pressed ? 0xFFE9A0 : 0x9A7850, pressed ? 0xB07818 : 0x3C2A18, 255);
+    const int cy = h / 2, half = h / 3;
+    for (int j = -half; j <= half; ++j) {
+        const int len = (half - std::abs(j)) * 3 / 2;
+        for (int i = 0; i <= len; ++i) {
+            const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
+            p.Put(px, y + cy + j, 0xFFFFF0D0u);
+        }
+    }
+}
+
+// The settings frame: every selector's arrows and every slider's groove, painted where the
+// page places its widgets (the frame is drawn at the page origin).
+void SettingsFrameArt(Picture& p) {
+    const GUIArea& arrow = gGUIAreas[kOptAreaArrowLeft];
+    const GUIArea& knob = gGUIAreas[kOptAreaKnob];
+    for (const OptSelectorDef& d : kOptSelectorDefs) {
+        const int choices = d.choices == 0 ? 3 : d.choices;
+        ArrowButton(p, d.centreX + OptArrowLeftOffset(choices), d.y, arrow.width, arrow.height, false, false);
+        ArrowButton(p, d.centreX + OptArrowRightOffset(choices), d.y, arrow.width, arrow.height, true, false);
+    }
+    for (const OptSliderDef& d : kOptSliderDefs) {
+        const int y = d.y + 4 + knob.height / 2 - 3;
+        p.Panel(d.trackX, y, kOptSliderWidth + knob.width, 6, 0x100C08, 0x403020, 0xF0);
+    }
+}
+
+// The keys frame: the two key cells of every visible row (the frame is drawn at the page origin).
+void KeysFrameArt(Picture& p) {
+    for (int k = 0; k < kKeyVisibleActions; ++k) {
+        const int y = kKeyCellTopY + kKeyRowStep * k;
+        for (int x : {kKeyCell1X, kKeyCell2X}) p.Panel(x, y, kKeyCellW, kKeyCellH, 0x2A2018, 0x140E0A, 0xF0);
     }
 }
 
@@ -306,6 +347,15 @@ GuiPagePicture BuildGuiPage(int page) {
         SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits
     }
     if (page == 29) SmallIconGrid(p, 0, 520, 40, 42, 10, 20, 38, 300);  // runes
+    if (page == kOptPage) {
+        SettingsFrameArt(p);
+        // The pressed arrows: lit plates.
+        for (int a : {kOptAreaArrowLeft, kOptAreaArrowRight}) {
+            const GUIArea& r = gGUIAreas[a];
+            ArrowButton(p, r.srcX, r.srcY, r.width, r.height, a == kOptAreaArrowRight, true);
+        }
+    }
+    if (page == 31) KeysFrameArt(p);
     GuiPagePicture out;
     out.width = w;
     out.height = h;

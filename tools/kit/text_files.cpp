@@ -142,7 +142,84 @@ std::map<int32_t, std::string> DemoSystemStrings() {
                                                  "back",        "credits",       "tutorial"};
     for (int i = 0; i < 11; ++i) texts[1 + i] = kMenuButtons[i];
     // The failed audio start: the one text that takes the caller's number.
-    texts[4000] = "Unable to start the sound system (error %d).";
+    texts[5272] = "Unable to start the sound system (error %d).";
+    // The options screen: buttons, tabs, captions and choices.
+    static const std::pair<int, const char*> kOptions[] = {
+        {4000, "settings"},
+        {4001, "keys"},
+        {4002, "easy"},
+        {4003, "normal"},
+        {4004, "hard"},
+        {4005, "rare"},
+        {4006, "normal"},
+        {4007, "frequent"},
+        {4008, "off"},
+        {4009, "on"},
+        {4010, "game settings"},
+        {4011, "key bindings"},
+        {4012, "defaults"},
+        {4015, "press a new key"},
+        {4016, "for this action"},
+        {4017, "backspace cancels"},
+        {4018, "difficulty"},
+        {4019, "encounters"},
+        {4020, "mouse speed x"},
+        {4021, "mouse speed y"},
+        {4022, "invert mouse x"},
+        {4023, "invert mouse y"},
+        {4025, "screen mode"},
+        {4026, "brightness"},
+        {4027, "shadows"},
+        {4028, "detail"},
+        {4029, "master volume"},
+        {4030, "effects volume"},
+        {4031, "music volume"},
+        {4032, "voice volume"},
+        {4033, "ambient volume"},
+        {4040, "view range"},
+        {4044, "key bindings"},
+        {4045, "game settings"},
+        {4062, "target marker"},
+        {4063, "combat mode"},
+        {4064, "camera follow"},
+        {4065, "blocking"},
+        {4066, "action"},
+        {4067, "keys"},
+    };
+    for (const auto& [id, text] : kOptions) texts[id] = text;
+    // The actions of the key-binding page.
+    static const std::pair<int, const char*> kActions[] = {
+        {4200, "move forward"},
+        {4201, "move back"},
+        {4202, "step right"},
+        {4203, "step left"},
+        {4206, "look up"},
+        {4207, "look down"},
+        {4208, "jump"},
+        {4209, "attack"},
+        {4210, "block"},
+        {4211, "run lock"},
+        {4212, "use object"},
+        {4213, "swap weapon"},
+        {4214, "magic"},
+        {4215, "revive"},
+        {4216, "combat mode"},
+        {4217, "equipment"},
+        {4218, "statistics"},
+        {4219, "quest log"},
+        {4220, "game menu"},
+        {4221, "inventory"},
+        {4223, "automap"},
+        {4224, "map zoom in"},
+        {4225, "map zoom out"},
+        {4226, "chat"},
+        {4227, "camera zoom in"},
+        {4228, "camera zoom out"},
+        {4229, "view distance in"},
+        {4230, "view distance out"},
+        {4232, "centre view"},
+    };
+    for (const auto& [id, text] : kActions) texts[id] = text;
     return texts;
 }
 
