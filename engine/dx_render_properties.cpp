@@ -91,21 +91,17 @@ void CDxRenderProperties::BuildStageLists() {
                 stageList.SetForKey(TA_TEXTURE | TA_ALPHAREPLICATE, TSS_ALPHAARG1);
                 break;
             case 3:
-                stageList.SetForKey(TOP_MODULATE, TSS_COLOROP);
+            case 4: {
+                // The texture over the previous stage: modulated, or blended by its alpha.
+                const bool modulate = stage.colourMode == 3;
+                stageList.SetForKey(modulate ? TOP_MODULATE : TOP_BLENDTEXTUREALPHA, TSS_COLOROP);
                 stageList.SetForKey(TA_TEXTURE, TSS_COLORARG1);
                 stageList.SetForKey(previous, TSS_COLORARG2);
-                stageList.SetForKey(TOP_MODULATE, TSS_ALPHAOP);
+                stageList.SetForKey(modulate ? TOP_MODULATE : TOP_SELECTARG1, TSS_ALPHAOP);
                 stageList.SetForKey(TA_TEXTURE, TSS_ALPHAARG1);
                 stageList.SetForKey(previous, TSS_ALPHAARG2);
                 break;
-            case 4:
-                stageList.SetForKey(TOP_BLENDTEXTUREALPHA, TSS_COLOROP);
-                stageList.SetForKey(TA_TEXTURE, TSS_COLORARG1);
-                stageList.SetForKey(previous, TSS_COLORARG2);
-                stageList.SetForKey(TOP_SELECTARG1, TSS_ALPHAOP);
-                stageList.SetForKey(TA_TEXTURE, TSS_ALPHAARG1);
-                stageList.SetForKey(previous, TSS_ALPHAARG2);
-                break;
+            }
             default:
                 break;
         }

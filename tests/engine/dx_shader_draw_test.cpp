@@ -12,7 +12,7 @@
 #include "engine/ge_engine_context.h"
 #include "engine/ge_log.h"
 #include "platform/gfx/gfx.h"
-#include "platform/sys/sys.h"
+#include "tests/engine/gl_test_device.h"
 #include "tools/kit/engine_shaders.h"
 
 using namespace plat;
@@ -32,16 +32,9 @@ struct Vertex {
 }  // namespace
 
 TEST(DxShaderDraw, IndoorLightingDrawsOnTheDevice) {
-    ASSERT_TRUE(Sys_Init()) << Sys_LastError();
-    WindowHandle window = Window_Create("shader-test", kW, kH, nullptr);
-    ASSERT_NE(window, 0u);
-    GfxSystem system(GfxSystem::OpenGL);
-    GfxDevice* dev = nullptr;
-    PresentParams pp;
-    pp.backBufferWidth = kW;
-    pp.backBufferHeight = kH;
-    ASSERT_EQ(system.CreateDevice(0, window, pp, &dev), GFX_OK);
-    dev->SetViewport(Viewport{0, 0, kW, kH, 0, 1});
+    GlTestDevice device(kW, kH);
+    GfxDevice* dev = device.get();
+    ASSERT_NE(dev, nullptr);
     dev->SetRenderState(RS_ZENABLE, 0);
     dev->SetRenderState(RS_CULLMODE, CULL_NONE);
     dev->SetRenderState(RS_LIGHTING, 0);
@@ -92,6 +85,4 @@ TEST(DxShaderDraw, IndoorLightingDrawsOnTheDevice) {
     ShaderManager_Shutdown();
     if (CFileChangeLibrary* library = CFileChangeLibrary::Existing()) library->Stop();
     GeEngineContext_Destroy();
-    dev->Release();
-    Window_Destroy(window);
 }

@@ -29,20 +29,7 @@ std::vector<QuadVertex> LastQuad() {
     return out;
 }
 
-class GizmoTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GeEngineContext_Create(device.get());
-        g_GeTextureLibrary = &library;
-        Gfx_ClearRecordedCalls();
-    }
-    void TearDown() override {
-        g_GeTextureLibrary = nullptr;
-        GeEngineContext_Destroy();
-    }
-    RecordingDevice device;
-    CDxTextureLibrary library;
-};
+using GizmoTest = EngineContextTest;
 
 }  // namespace
 

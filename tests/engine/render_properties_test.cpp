@@ -30,22 +30,13 @@ std::vector<std::string> StateCalls() {
 // A small picture the texture library can load.
 void WritePicture(const char* path) { ASSERT_TRUE(Gfx_WritePng(path, std::vector<uint32_t>(16, 0xFF336699u), 4, 4)); }
 
-class RenderPropertiesTest : public ::testing::Test {
+class RenderPropertiesTest : public EngineContextTest {
 protected:
-    void SetUp() override {
-        GeEngineContext_Create(device.get());
-        g_GeTextureLibrary = &library;
-        Gfx_ClearRecordedCalls();
-    }
     void TearDown() override {
         ShaderManager_Shutdown();
-        g_GeTextureLibrary = nullptr;
-        GeEngineContext_Destroy();
         g_DxFillModeOverride = g_DxLightingOverride = 0;
+        EngineContextTest::TearDown();
     }
-
-    RecordingDevice device;
-    CDxTextureLibrary library;
 };
 
 }  // namespace
