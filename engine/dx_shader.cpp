@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -78,6 +79,7 @@ bool ShaderEffect_Describe(const std::string& text, ShaderEffectDesc* out, std::
     std::istringstream lines(text);
     std::string line;
     int lineNo = 0;
+    uint32_t vertexModel = 0, pixelModel = 0;  // of the techniques that follow
     auto fail = [&](const std::string& why) {
         if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
         return false;
@@ -104,8 +106,24 @@ bool ShaderEffect_Describe(const std::string& text, ShaderEffectDesc* out, std::
                 words >> p.semantic;
             }
             desc.parameters.push_back(p);
+        } else if (word == "#requires") {
+            vertexModel = pixelModel = 0;
+            std::string model;
+            while (words >> model) {
+                uint32_t* target = model.rfind("vs_", 0) == 0   ? &vertexModel
+                                   : model.rfind("ps_", 0) == 0 ? &pixelModel
+                                                                : nullptr;
+                unsigned major = 0, minor = 0;
+                char tail = 0;
+                if (!target || std::sscanf(model.c_str() + 3, "%u_%u%c", &major, &minor, &tail) != 2 || major > 9 ||
+                    minor > 9)
+                    return fail("shader model " + model);
+                *target = major << 8 | minor;
+            }
         } else if (word == "#technique") {
             ShaderTechniqueDesc t;
+            t.vertexModel = vertexModel;
+            t.pixelModel = pixelModel;
             if (!(words >> t.name)) return fail("technique without a name");
             std::string type;
             if (words >> type) {
@@ -183,10 +201,24 @@ bool CDxShaderBase::CompileData(const void* data, uint32_t size) {
     description = std::move(desc);
     BindParameters();
     techniqueMap.clear();
-    techniqueMap[0] = 1;  // the first valid technique
+    techniqueMap[0] = FindNextValidTechnique(0);
     for (uint32_t i = 0; i < description.techniques.size(); ++i)
         if (description.techniques[i].hasType) techniqueMap[description.techniques[i].type] = i + 1;
     return true;
+}
+
+bool CDxShaderBase::TechniqueValid(uint32_t handle) const {
+    if (handle == 0 || handle > description.techniques.size()) return false;
+    const ShaderTechniqueDesc& t = description.techniques[handle - 1];
+    const plat::GfxDevice* device = g_GeEngineContext ? g_GeEngineContext->device : nullptr;
+    if (!device) return false;
+    return device->caps.vertexShaderVersion >= t.vertexModel && device->caps.pixelShaderVersion >= t.pixelModel;
+}
+
+uint32_t CDxShaderBase::FindNextValidTechnique(uint32_t from) const {
+    for (uint32_t i = from; i < description.techniques.size(); ++i)
+        if (TechniqueValid(i + 1)) return i + 1;
+    return 0;
 }
 
 void CDxShaderBase::BindTextureSlots() {
@@ -355,11 +387,16 @@ void CDxVertexShaderBase::Begin(CGeRenderProperties* properties) {
     }
     auto found = techniqueMap.find(static_cast<int32_t>(techniqueId));
     currentTechnique = found != techniqueMap.end() ? found->second : techniqueMap[0];
+    // A technique this card cannot run gives way to the first one it can; with none, the
+    // effect is not begun and its passes draw nothing.
+    if (!TechniqueValid(currentTechnique)) currentTechnique = techniqueMap[0];
     SetParam(hLayerEnables, g_ShaderLayerEnables, kShaderLayerEnables);
     uint32_t passes = 0;
-    const plat::Result rc = effect->Begin(&passes);
-    if (plat::Gfx_Failed(rc))
+    const plat::Result rc = currentTechnique ? effect->Begin(&passes) : plat::GFXERR_INVALIDCALL;
+    if (plat::Gfx_Failed(rc)) {
         g_GeLog.Printf("ERROR: VS(%s): unable to being effect rc(%s)", name.Text(), DxErrorText(rc));
+        active = 0;
+    }
 }
 
 void CDxVertexShaderBase::BeginPass(uint32_t pass, CGeRenderProperties* properties) {

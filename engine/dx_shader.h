@@ -10,6 +10,8 @@
 //   #param <name> <register> <scalar|vector|matrix|object|struct> [<semantic>]
 //   #texture <name> <stage> [<semantic>]               (an object parameter)
 //   #technique <name> [<type>]                          (its integer id; one pass, "Pass0")
+//   #requires vs_<major>_<minor> ps_<major>_<minor>     (shader models of the techniques after it)
+// A technique is valid on a device whose caps reach its shader models.
 // A matrix parameter fills four registers with its rows; arrays fill consecutive
 // registers. Techniques share the effect's one program. Game thread only.
 #pragma once
@@ -48,7 +50,9 @@ struct ShaderParamDesc {
 struct ShaderTechniqueDesc {
     std::string name;
     bool hasType = false;
-    int32_t type = 0;  // the technique's integer annotation
+    int32_t type = 0;          // the technique's integer annotation
+    uint32_t vertexModel = 0;  // major << 8 | minor; 0: none needed
+    uint32_t pixelModel = 0;
 };
 // The engine's view of an effect: what its description record and its parameter and
 // technique descriptions report. Handles are index + 1; 0 is "none".
@@ -109,6 +113,10 @@ public:
     virtual bool CompileData(const void* data, uint32_t size);
 
     void BindTextureSlots();
+    // True when `handle` names a technique the engine context's device can run.
+    bool TechniqueValid(uint32_t handle) const;
+    // The first valid technique from index `from` on; 0 when none is.
+    uint32_t FindNextValidTechnique(uint32_t from) const;
     // Sets a parameter's floats (nothing for handle 0).
     void SetParam(uint32_t handle, const float* values, uint32_t floats);
 };

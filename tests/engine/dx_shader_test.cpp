@@ -278,3 +278,58 @@ TEST_F(ShaderTest, ReloadsWhenItsFileChanges) {
     EXPECT_TRUE(s->Poll());  // one change, one reload
     EXPECT_EQ(s->effect, current);
 }
+
+TEST_F(ShaderTest, TechniquesAreChosenByTheCardsShaderModels) {
+    auto* s = Make();
+    ASSERT_TRUE(
+        s->CompileText("#param a 0 vector\n"
+                       "#requires vs_1_1 ps_3_0\n"
+                       "#technique Rich 5\n"
+                       "#requires vs_1_1 ps_2_0\n"
+                       "#technique Plain 6\n"
+                       "#requires\n"
+                       "#technique Simplest 7\n"
+                       "#pixel\nvoid vx_main() { out_color = vec4(1.0); }\n"));
+    auto chosen = [&](uint32_t id) {
+        s->techniqueId = id;
+        s->Begin(nullptr);
+        const std::string name = s->active ? s->description.techniques[s->currentTechnique - 1].name : "";
+        s->End();
+        return name;
+    };
+    EXPECT_EQ(chosen(5), "Rich");  // this card runs model 3.0
+    device->caps.pixelShaderVersion = 0x0200;
+    EXPECT_FALSE(s->CompileText(nullptr));
+    ASSERT_TRUE(
+        s->CompileText("#requires ps_3_0\n#technique Rich 5\n#requires ps_2_0\n#technique Plain 6\n"
+                       "#pixel\nvoid vx_main() { out_color = vec4(1.0); }\n"));
+    EXPECT_EQ(s->techniqueMap[0], 2u);  // the first the card can run
+    EXPECT_EQ(chosen(5), "Plain");      // a technique beyond the card gives way
+    EXPECT_EQ(chosen(6), "Plain");
+}
+
+TEST_F(ShaderTest, ACardWithoutTheModelsGetsNoShader) {
+    device->caps.pixelShaderVersion = 0x0104;
+    auto* s = Make();
+    ASSERT_NE(s->effect, nullptr);
+    EXPECT_EQ(s->techniqueMap[0], 0u);
+    Gfx_ClearRecordedCalls();
+    s->Begin(nullptr);
+    s->BeginPass(0, nullptr);
+    EXPECT_FALSE(s->active);
+    EXPECT_EQ(device->pixelShader, nullptr);
+    EXPECT_TRUE(Logged("ERROR: VS(IndoorLighting): unable to being effect rc(D3DERR_INVALIDCALL)"));
+}
+
+TEST(ShaderEffectDescribe, ShaderModelsMustBeWellFormed) {
+    ShaderEffectDesc desc;
+    std::string error;
+    EXPECT_FALSE(ShaderEffect_Describe("#requires ps_2\n#pixel\n", &desc, &error));
+    EXPECT_NE(error.find("shader model ps_2"), std::string::npos);
+    EXPECT_FALSE(ShaderEffect_Describe("#requires gs_4_0\n#pixel\n", &desc, &error));
+    ASSERT_TRUE(ShaderEffect_Describe("#requires vs_1_1 ps_2_0\n#technique T 3\n#pixel\n", &desc, &error));
+    ASSERT_EQ(desc.techniques.size(), 1u);
+    EXPECT_EQ(desc.techniques[0].vertexModel, 0x0101u);
+    EXPECT_EQ(desc.techniques[0].pixelModel, 0x0200u);
+    EXPECT_EQ(desc.techniques[0].type, 3);
+}

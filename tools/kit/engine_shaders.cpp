@@ -25,16 +25,19 @@ const char* kDeclarations = R"(// Indoor lighting (engine shader 11).
 #texture inTexture3 2 TEXTURE3
 )";
 
-const char* kTechniques =
-    "#technique Technique_Default\n#technique Technique_00000001 1\n#technique Technique_00000002 2\n#technique "
-    "Technique_00000012 12\n#technique Technique_00000101 101\n#technique Technique_00000121 121\n#technique "
-    "Technique_00000021 21\n#technique Technique_00001001 1001\n#technique Technique_00002222 2222\n#technique "
-    "Technique_00002202 2202\n#technique Technique_00001121 1121\n#technique Technique_00001221 1221\n#technique "
-    "Technique_00002221 2221\n#technique Technique_00001202 1202\n#technique Technique_00001111 1111\n#technique "
-    "Technique_00000202 202\n#technique Technique_00001101 1101\n#technique Technique_00000111 111\n#technique "
-    "Technique_00001112 1112\n#technique Technique_00000112 112\n#technique Technique_00030101 30101\n#technique "
-    "Technique_00031101 31101\n#technique Technique_00001102 1102\n#technique Technique_00031111 31111\n#technique "
-    "Technique_00032221 32221\n#technique Technique_00032222 32222\n#technique Technique_00032202 32202\n";
+// The techniques: each one pass of a model 1.1 vertex stage and a model 2.0 pixel program,
+// named after its id.
+const char* const kTechniqueIds[] = {"00000001", "00000002", "00000012", "00000101", "00000121", "00000021", "00001001",
+                                     "00002222", "00002202", "00001121", "00001221", "00002221", "00001202", "00001111",
+                                     "00000202", "00001101", "00000111", "00001112", "00000112", "00030101", "00031101",
+                                     "00001102", "00031111", "00032221", "00032222", "00032202"};
+
+std::string Techniques() {
+    std::string text = "#requires vs_1_1 ps_2_0\n#technique Technique_Default\n";
+    for (const char* id : kTechniqueIds)
+        text += std::string("#technique Technique_") + id + " " + std::to_string(std::stoi(id)) + "\n";
+    return text;
+}
 
 const char* kPixel = R"(#pixel
 void vx_main() {
@@ -50,7 +53,7 @@ void vx_main() {
 
 }  // namespace
 
-std::string IndoorLightingEffectText() { return std::string(kDeclarations) + kTechniques + kPixel; }
+std::string IndoorLightingEffectText() { return std::string(kDeclarations) + Techniques() + kPixel; }
 
 bool WriteEngineShaders(const std::string& root, std::string* error) {
     return WriteFileText(root, "Shaders/indoor_lighting_shader.fx", IndoorLightingEffectText(), error);
