@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/ge_object_library.h"
 #include "engine/ge_string.h"
@@ -103,6 +104,8 @@ public:
     CGMatrix world;
     CGMatrix inverseWorld;
     CGMatrix offset;
+    uint32_t flags = 0;                // bit 0: the world matrix is out of date (callers keep it)
+    std::vector<float> boneThickness;  // one entry per bone of the node's skeleton
 
     // world = local x offset x the parent's world (recursively); refreshes the inverse.
     const CGMatrix& UpdateWorld();

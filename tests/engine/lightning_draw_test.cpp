@@ -14,6 +14,7 @@
 #include "engine/ge_lightning_fx.h"
 #include "platform/gfx/gfx.h"
 #include "platform/sys/sys.h"
+#include "tests/engine/gl_test_device.h"
 #include "tools/kit/effect_textures.h"
 
 using namespace plat;
@@ -92,16 +93,9 @@ TEST(LightningTexture, CoreAboveGlowBelowClearEdgesAndInTheDemoTree) {
 }
 
 TEST(LightningDraw, BoltLightsItsPathOnTheDevice) {
-    ASSERT_TRUE(Sys_Init()) << Sys_LastError();
-    WindowHandle window = Window_Create("lightning-test", kW, kH, nullptr);
-    ASSERT_NE(window, 0u);
-    GfxSystem system(GfxSystem::OpenGL);
-    GfxDevice* dev = nullptr;
-    PresentParams pp;
-    pp.backBufferWidth = kW;
-    pp.backBufferHeight = kH;
-    ASSERT_EQ(system.CreateDevice(0, window, pp, &dev), GFX_OK);
-    dev->SetViewport(Viewport{0, 0, kW, kH, 0, 1});
+    GlTestDevice device(kW, kH);
+    GfxDevice* dev = device.get();
+    ASSERT_NE(dev, nullptr);
     dev->SetTransform(TS_WORLD, Matrix4{});
     dev->SetTransform(TS_VIEW, Matrix4{});
     dev->SetTransform(TS_PROJECTION, Projection());
@@ -166,6 +160,4 @@ TEST(LightningDraw, BoltLightsItsPathOnTheDevice) {
 
     dev->SetTexture(0, nullptr);
     tex->Release();
-    dev->Release();
-    Window_Destroy(window);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/dx_texture_library.h"
+#include "engine/ge_engine_context.h"
 #include "platform/gfx/gfx.h"
 
 class RecordingDevice {
@@ -36,4 +38,21 @@ public:
 private:
     plat::GfxSystem m_system;
     plat::GfxDevice* m_device = nullptr;
+};
+
+// A recording device under a fresh engine context, with a texture library over it.
+class EngineContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GeEngineContext_Create(device.get());
+        g_GeTextureLibrary = &library;
+        plat::Gfx_ClearRecordedCalls();
+    }
+    void TearDown() override {
+        g_GeTextureLibrary = nullptr;
+        GeEngineContext_Destroy();
+    }
+
+    RecordingDevice device;
+    CDxTextureLibrary library;
 };
