@@ -148,8 +148,9 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glGenTextures(1, &m_pageTex);
-        m_anisoExt = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                     epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+        m_anisoExt = (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) &&
+                     !Gl_AnisotropyTooSlow(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);

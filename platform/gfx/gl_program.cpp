@@ -4,6 +4,7 @@
 #include "platform/gfx/gl_program.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace plat {
@@ -275,5 +276,7 @@ GLuint Gl_BuildProgram(const std::string& vsText, const std::string& fsText) {
     }
     return p;
 }
+
+bool Gl_AnisotropyTooSlow(const char* renderer) { return renderer && std::strstr(renderer, "llvmpipe") != nullptr; }
 
 }  // namespace plat

@@ -47,6 +47,12 @@ bool Gl_ShaderTextCompiles(bool pixel, const std::string& text);
 // Compiles and links; on failure logs the compiler text to stderr and returns 0.
 GLuint Gl_BuildProgram(const std::string& vs, const std::string& fs);
 
+// True for a renderer (GL_RENDERER text) whose anisotropic filtering is too slow to use:
+// Mesa's llvmpipe walks the whole texel footprint per pixel, so a sliver seen edge-on
+// can cost seconds a frame. The device samples such requests with its plain linear
+// filters there.
+bool Gl_AnisotropyTooSlow(const char* renderer);
+
 // Attribute locations shared by every program.
 enum GlAttrib : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/gl_program.h"
 #include "platform/sys/sys.h"
 
 using namespace plat;
@@ -561,6 +562,20 @@ TEST(GfxCaps, OverridesApplyByKey) {
     EXPECT_EQ(caps.maxAnisotropy, 1);
     EXPECT_FALSE(Gfx_ApplyCapsOverrides(&caps, "bogus=1"));
     EXPECT_FALSE(Gfx_ApplyCapsOverrides(&caps, "ps=x"));
+}
+
+TEST(GfxGl, AnisotropicFilteringIsLeftOffOnlyWhereItIsTooSlow) {
+    struct Case {
+        const char* renderer;
+        bool tooSlow;
+    };
+    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                          {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
+                          {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                          {"", false},
+                          {nullptr, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Gl_AnisotropyTooSlow(c.renderer), c.tooSlow) << (c.renderer ? c.renderer : "null");
 }
 
 }  // namespace
