@@ -501,6 +501,12 @@ void ShadowRect_Add(GOBJ* obj, float topFactor, float splitFraction, float split
     if (!any || right < 0 || bottom < 0 || left > static_cast<float>(gScreenWidth) ||
         top > static_cast<float>(gScreenHeight))
         return;
+    ShadowRect_AddScreen(left, right, top, bottom, topFactor, splitFraction, splitFactor);
+}
+
+void ShadowRect_AddScreen(float left, float right, float top, float bottom, float topFactor, float splitFraction,
+                          float splitFactor) {
+    if (s_rectCount >= kShadowRects) return;
     ShadowRect& r = s_rects[s_rectCount++];
     r = {left, right, top, bottom, bottom, topFactor, 1.0f};
     if (splitFraction > 0 && splitFraction < 1) {

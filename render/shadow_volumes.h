@@ -53,6 +53,10 @@ void Shadow_AddCaster(ZEMShadowRec* shadow, const float* lightPoint, float lengt
                       const void* vertices);
 // Registers a creature's screen rectangle that softens the darkening over its body.
 void ShadowRect_Add(GOBJ* obj, float topFactor, float splitFraction, float splitFactor);
+// Registers a rectangle of screen pixels: the split line lies at the fraction (strictly
+// between 0 and 1) of its height with the split factor, else at its bottom with factor 1.
+void ShadowRect_AddScreen(float left, float right, float top, float bottom, float topFactor, float splitFraction,
+                          float splitFactor);
 // Returns every queued caster to the free list and clears the shadow rectangles.
 void Shadow_ClearQueue();
 // Draws the volumes of the queued casters into the stencil, darkens the stencilled pixels
