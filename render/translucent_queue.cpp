@@ -492,10 +492,11 @@ int Translucent_QueuedCount() {
     return n;
 }
 
-int Translucent_BucketKeys(int bucket, float* keys, int max) {
+int Translucent_BucketEntries(int bucket, TranslucentEntry* out, int max) {
     if (bucket < 0 || bucket >= kTranslucentBuckets) return 0;
     int n = 0;
-    for (const TranslucentRecord* r = s_buckets[bucket].head; r && n < max; r = r->next) keys[n++] = r->key;
+    for (const TranslucentRecord* r = s_buckets[bucket].head; r && n < max; r = r->next)
+        out[n++] = {r->key, r->startIndex};
     return n;
 }
 

@@ -38,7 +38,11 @@ int Translucent_Bucket(float key);
 // ---- Looks into the queue (tests) ----------------------------------------------------------
 
 int Translucent_QueuedCount();
-// The keys of a bucket from its head (farthest) to its tail; returns how many.
-int Translucent_BucketKeys(int bucket, float* keys, int max);
+// The sections of a bucket from its head (farthest) to its tail; returns how many.
+struct TranslucentEntry {
+    float key;
+    int32_t startIndex;
+};
+int Translucent_BucketEntries(int bucket, TranslucentEntry* out, int max);
 // Times the shared dynamic buffer was filled from deformed vertices since the last init.
 int Translucent_DynamicCopies();
