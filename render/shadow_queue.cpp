@@ -196,7 +196,8 @@ void DrawCasterVolume(GfxDevice* d, const ShadowCaster& c, bool twoSided) {
     }
     // Facing of every triangle, from the unextruded positions.
     const int triangles = s.indexCount / 3;
-    std::vector<uint8_t> unlit(static_cast<size_t>(triangles));
+    static std::vector<uint8_t> unlit;  // grows to the largest mesh, kept between casters
+    if (unlit.size() < static_cast<size_t>(triangles)) unlit.resize(static_cast<size_t>(triangles));
     for (int t = 0; t < triangles; ++t) {
         const float* c0 = out + static_cast<size_t>(s.indices[t * 3]) * 3;
         const float* c1 = out + static_cast<size_t>(s.indices[t * 3 + 1]) * 3;

@@ -455,7 +455,8 @@ void Translucent_SortTriangles(ZEMModel* model, ModelInfo* info, int part, int m
     d->GetTransform(TS_PROJECTION, &projection);
     Gfx_MultiplyMatrix(world, view, &wvp);
     Gfx_MultiplyMatrix(wvp, projection, &wvp);
-    std::vector<float> depth(static_cast<size_t>(*hi - *lo + 1));
+    static std::vector<float> depth;  // both scratch arrays only grow
+    depth.resize(std::max(depth.size(), static_cast<size_t>(*hi - *lo + 1)));
     for (int v = *lo; v <= *hi; ++v) {
         float p[3];
         std::memcpy(p, positions + static_cast<size_t>(v) * stride, sizeof p);
@@ -467,7 +468,8 @@ void Translucent_SortTriangles(ZEMModel* model, ModelInfo* info, int part, int m
         float depth;
         uint16_t v[3];
     };
-    std::vector<Tri> tris(static_cast<size_t>(primitiveCount));
+    static std::vector<Tri> tris;
+    tris.resize(static_cast<size_t>(primitiveCount));
     for (int t = 0; t < primitiveCount; ++t) {
         Tri& tri = tris[static_cast<size_t>(t)];
         std::memcpy(tri.v, s_sortIndices + t * 3, sizeof tri.v);
