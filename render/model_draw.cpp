@@ -190,7 +190,6 @@ bool DrawPart(DrawContext& c, int p) {
         const int bytes = vertexCount * static_cast<int>(kModelStride);
         GfxBuffer* vb = nullptr;
         const void* shadowVertices = nullptr;
-        int shadowStride = 0;
         if (mesh.deformer && part.deformed && part.deformed[m]) {
             if (!ReserveDynamicBuffer(c.d, bytes)) continue;
             if (sampled)
@@ -203,16 +202,12 @@ bool DrawPart(DrawContext& c, int p) {
             SetZEMModelWorldTransform(c.inst, nullptr);
             vb = gModelDynamicVB;
             shadowVertices = part.deformed[m];
-            shadowStride = static_cast<int>(kModelStride);
         } else if (mesh.vertexBuffer) {
             const int* bones = GetMeshBindingToBoneIndices(mesh.binding);
             const int bone = bones && GetMeshBindingBoneCount(mesh.binding) > 0 ? bones[0] : 0;
             SetZEMModelWorldTransform(c.inst, composites ? composites + 16 * bone : nullptr);
             vb = mesh.vertexBuffer;
-            if (rec.collision) {
-                shadowVertices = rec.collision[m].positions;
-                shadowStride = 12;
-            }
+            if (rec.collision) shadowVertices = rec.collision[m].positions;
         } else {
             continue;
         }
@@ -222,8 +217,7 @@ bool DrawPart(DrawContext& c, int p) {
         c.d->SetStreamSource(0, vb, 0, kModelStride);
         if (!DrawGroups(c, p, m, vb, vertexCount, lod)) return false;
         if (gModelLightCount > 0 && c.inst->shadowMode != 2 && rec.shadows && shadowVertices)
-            Shadow_AddCaster(&rec.shadows[m], c.inst->groundRef, kModelShadowLength, &c.planes, shadowVertices,
-                             shadowStride);
+            Shadow_AddCaster(&rec.shadows[m], c.inst->groundRef, kModelShadowLength, &c.planes, shadowVertices);
     }
     if (c.info->foliage) {
         SetZEMModelAlphaMode(kModelAlphaTested, c.fade, 0);
@@ -275,8 +269,7 @@ void DrawZEMModel(ZEMModel* inst) {
     if (gModelLightCount < 1) inst->shadowMode = 2;
     DrawContext c{d, inst, info, 0, false, {}};
     if (inst->shadowMode == 0) {
-        const float* point = Shadow_UpdateLightPoint(inst);
-        std::memcpy(inst->groundRef, point, sizeof inst->groundRef);
+        Shadow_UpdateLightPoint(inst);  // moves the light point kept in groundRef
         GetZEMModelShadowPlanes(inst, &c.planes);
     }
     BeginZEMModelDraw(inst);

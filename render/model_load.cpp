@@ -108,8 +108,7 @@ void ReadParts(ModelInfo* info, int flags) {
 void PrepareShadows(ZEMModel* inst, ModelInfo* info, int flags) {
     for (int p = 0; p < info->partCount; ++p)
         for (int m = 0; m < info->parts[p].meshCount; ++m) {
-            ZEMShadowRec* s = Shadow_BuildMesh(inst, info, p, m, flags);
-            if (s && info->parts[p].shadows) info->parts[p].shadows[m] = *s;
+            Shadow_BuildMesh(inst, info, p, m, flags);  // fills the part's shadow record in place
         }
 }
 

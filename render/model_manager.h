@@ -64,9 +64,23 @@ struct ZEMCollisionRec {
     uint16_t* indices;
 };
 
-// A mesh's stencil-shadow record, filled by the shadow code.
+// One edge of a shadow mesh: the triangles on its two sides (the second -1 while
+// unmatched) and its two welded vertices in the first triangle's winding order.
+struct ShadowEdge {
+    int16_t triangle[2];
+    int16_t vertex[2];
+};
+
+// A mesh's closed stencil-shadow mesh (render/shadow_volumes.h builds and reads it); all
+// zero when the mesh casts no shadow.
 struct ZEMShadowRec {
-    uint8_t data[32];
+    int32_t edgeCount;
+    ShadowEdge* edges;
+    int32_t deformed;     // 1: positions come from the instance's deformed vertices
+    int32_t indexCount;   // triangles x 3
+    uint16_t* indices;    // welded vertex numbers
+    int32_t vertexCount;  // welded vertices
+    uint16_t* remap;      // welded vertex number -> the mesh's own vertex index
 };
 
 // One model of the file.

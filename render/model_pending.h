@@ -1,23 +1,9 @@
-// Least forms of the renderer services the model manager calls whose own parts come later:
-// the translucent queue, the stencil shadows' per-mesh records and the shared model texture
-// cache. Each notes its call in the service-call record.
+// The renderer services the model manager calls from its start-up, loading and unloading:
+// the shared model texture cache, the model shaders, the translucent queue and the stencil
+// shadows' per-mesh records.
 #pragma once
 
-#include "render/video_texture.h"  // the shared model texture cache
-
-#include <cstdint>
-
-#include "platform/gfx/gfx.h"
-#include "render/model_shaders.h"  // ModelShaders_Load
-
-struct ZEMModel;
-struct ModelInfo;
-struct ZEMShadowRec;
-struct GOBJ;
-
-void Translucent_Init();
-void Shadow_Init();
-// Builds the shadow record of one mesh; null when none is made.
-ZEMShadowRec* Shadow_BuildMesh(ZEMModel* instance, ModelInfo* info, int part, int mesh, int flags);
-void Shadow_FreeMesh(ZEMShadowRec* shadow);
-
+#include "render/model_shaders.h"      // ModelShaders_Load
+#include "render/shadow_volumes.h"     // Shadow_Init, Shadow_BuildMesh, Shadow_FreeMesh
+#include "render/translucent_queue.h"  // Translucent_Init
+#include "render/video_texture.h"      // the shared model texture cache

@@ -1,5 +1,6 @@
-// A new game shows the controlled character's body standing in the world, animated and
-// lit, on the fixed-function cards and on the shader cards alike.
+// A new game shows the controlled character's body standing in the world, animated, lit and
+// casting its stencil shadow on the floor, on the fixed-function cards and on the shader
+// cards alike, through two-sided stencil and through two one-sided draws.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -58,6 +59,25 @@ int ModelPixels(const Picture& p) {
     return n;
 }
 
+// Pixels showing a floor square darkened by the shadow pass (alpha 112 over the floor's
+// two greys), in the columns [x0, x1).
+int ShadowPixels(const Picture& p, int x0, int x1) {
+    auto darkened = [](uint32_t floor, uint32_t pixel) {
+        for (int s = 0; s < 24; s += 8) {
+            const int want = static_cast<int>((floor >> s) & 0xFF) * (255 - 112) / 255;
+            if (std::abs(static_cast<int>((pixel >> s) & 0xFF) - want) > 3) return false;
+        }
+        return true;
+    };
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t c = p.at(x, y);
+            n += darkened(0x707068, c) || darkened(0x50504A, c);
+        }
+    return n;
+}
+
 int ChangedPixels(const Picture& a, const Picture& b) {
     const Box box = BodyBox(a);
     int n = 0;
@@ -99,12 +119,16 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_GT(model, 1000) << "the body stands in front of the camera";
     EXPECT_LT(model, area * 9 / 10) << model;
     EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
+    EXPECT_GT(ShadowPixels(first, 0, first.w), 1000) << "the body casts its shadow on the floor";
+    EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
     return first;
 }
 
 }  // namespace
 
 TEST(ModelWorld, BodyStandsInTheWorldOnAFixedFunctionCard) { CheckBodyInWorld("vs=0.0,ps=0.0", "fixed"); }
+
+TEST(ModelWorld, BodyCastsItsShadowWithOneSidedStencil) { CheckBodyInWorld("vs=0.0,ps=0.0,twosided=0", "onesided"); }
 
 TEST(ModelWorld, BodyStandsInTheWorldOnAShaderCard) {
     const Picture shaded = CheckBodyInWorld("vs=1.1,ps=1.4", "shader");

@@ -13,6 +13,7 @@
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
+#include "render/translucent_queue.h"
 #include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
@@ -288,7 +289,7 @@ TEST(ModelDraw, MaterialFlagsChooseTheAlphaStatesOncePerChange) {
     Card_BeginFrame();
     plat::Gfx_ClearRecordedCalls();
     DrawZEMModel(m);
-    EXPECT_EQ(ServiceCall_Count("Translucent_AddMeshSection(0, 0, 0"), 1);
+    EXPECT_GE(Translucent_QueuedCount(), 1) << "the blended groups wait in the translucent queue";
     EXPECT_EQ(refWrites("1"), 1);
     EXPECT_EQ(refWrites("40"), 1);
     // Two alpha-tested materials in a row set the tested states once.

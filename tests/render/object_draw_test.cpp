@@ -9,10 +9,12 @@
 #include "objects/object_effects.h"
 #include "objects/player_object_services.h"
 #include "render/frame_lights.h"
+#include "render/model_collision.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/object_draw.h"
 #include "render/object_draw_queue.h"
+#include "render/shadow_volumes.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "shell/game_math.h"
@@ -116,16 +118,17 @@ TEST(ObjectDraw, PlayerCharactersGetAShadowRectangleAndKind26DoesNot) {
     Monster[0].position[2] = 1500;
     Monster[20].position[2] = 1500;
     Monster[20].modelKind = 26;
+    UpdateObjectModelBounds(pc);  // the rectangle is the posed box on the screen
+    UpdateObjectModelBounds(creature);
     Card_BeginFrame();
-    ServiceCall_Clear();
+    Shadow_ClearQueue();
     DrawObjectModel(&gMainView, pc);
-    EXPECT_EQ(ServiceCall_Count("ShadowRect_Add(0.01, 0.50, 0.20)"), 1);
-    ServiceCall_Clear();
+    EXPECT_EQ(ShadowRect_Count(), 1);
     DrawObjectModel(&gMainView, creature);
-    EXPECT_EQ(ServiceCall_Count("ShadowRect_Add"), 0);
+    EXPECT_EQ(ShadowRect_Count(), 1);
     Monster[20].modelKind = 25;
     DrawObjectModel(&gMainView, creature);
-    EXPECT_EQ(ServiceCall_Count("ShadowRect_Add"), 1);
+    EXPECT_EQ(ShadowRect_Count(), 2);
     Card_EndFrame();
     FreeObject(pc);
     FreeObject(creature);

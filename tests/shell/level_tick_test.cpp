@@ -109,8 +109,9 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
-    // effects) are no longer least forms and note nothing; their tests are the object drawing's.
-    const Lines before = {"Shadow_ClearQueue()"};
+    // effects), the shadow casters and the translucent queue are no longer least forms and
+    // note nothing; their tests are their own.
+    const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "UpdateDecals()",
@@ -126,8 +127,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",
-        "Shadow_DrawVolumes()",
-        "FlushTranslucentQueue()",
         "LightBeams_Draw()",
         "DrawQueuedSprites()",
         "DrawEffects()",
@@ -175,7 +174,7 @@ TEST(LevelTick, OutdoorFrameDrawsTerrainAndTheSky) {
     EXPECT_LT(at("UpdateSky()"), at("Sky_Draw()"));
     EXPECT_LT(at("Sky_Draw()"), at("DrawTerrainFrame()"));
     EXPECT_LT(at("DrawTerrainFrame()"), at("DrawTerrainWater()"));
-    EXPECT_LT(at("FlushTranslucentQueue()"), at("Terrain_RestoreLightPatches()"));
+    EXPECT_LT(at("DrawTerrainWater()"), at("Terrain_RestoreLightPatches()"));
     EXPECT_EQ(at("DrawBSPPieces()"), -1);
 }
 
