@@ -43,8 +43,6 @@ struct CollisionScratch {
 };
 CollisionScratch s_collide;
 
-void Copy3(float* dst, const float* src) { std::memcpy(dst, src, sizeof(float) * 3); }
-
 float Distance2(const float* a, const float* b) {
     float d[3];
     Vec3_SubOut(a, b, d);
@@ -262,7 +260,10 @@ int MoveWithCollision(WorldGrid* grid, const float* from, float* to, uint8_t box
             if (ground || snap) gTraceHitKind = 2;
         }
         // Where the terrain has no answer the ground is flat at height 0.
-        if (!ground && !map && WorldCollision_FlatGround(start, to)) gTraceHitKind = 2;
+        if (!ground && !map && to[1] < kFlatGround) {
+            to[1] = kFlatGround;
+            gTraceHitKind = 2;
+        }
         if (haveBspEnd && Distance2(to, start) > Distance2(bspEnd, start)) Copy3(to, bspEnd);
     }
     return (bspBits ? MOVE_STOPPED : 0) | ((bspBits & BSPTRACE_VERTICAL) ? MOVE_VERTICAL_PLANE : 0) | placeBits;

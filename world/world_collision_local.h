@@ -1,6 +1,8 @@
 // Shared internals of the world moves and traces.
 #pragma once
 
+#include <cstring>
+
 struct BSPMap;
 struct BSPMapSlot;
 struct WorldGrid;
@@ -14,3 +16,5 @@ BSPMap* WorldCollision_OutdoorPiece(const WorldGrid* grid, const float* point);
 // The ground outside every piece where the terrain gives no answer: flat at height 0. Cuts
 // the segment where it goes below it; true when it did.
 bool WorldCollision_FlatGround(const float* from, float* to);
+
+inline void Copy3(float* dst, const float* src) { std::memcpy(dst, src, sizeof(float) * 3); }

@@ -14,8 +14,6 @@
 
 namespace {
 
-void Copy3(float* dst, const float* src) { std::memcpy(dst, src, sizeof(float) * 3); }
-
 TraceHitFlags ResultWord(int hit, bool crossing, bool piece) {
     return ((hit & BSPTRACE_VERTICAL) ? TRACE_VERTICAL_PLANE : 0) | (hit ? TRACE_STOPPED : 0) |
            (crossing ? TRACE_CROSSING : 0) | (piece ? TRACE_IN_PIECE : 0);

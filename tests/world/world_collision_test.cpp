@@ -250,3 +250,29 @@ TEST(WorldCollisionOutdoors, FlatGroundWithoutPieces) {
     EXPECT_EQ(d[2], 200);
     gWorldGrid = saved;
 }
+
+TEST(WorldCollisionOutdoors, TerrainSpokeClampsToTheGridAndHitsTheGround) {
+    const int32_t savedTerrain = gSpokeHasTerrain;
+    WorldGrid* saved = gWorldGrid;
+    gWorldGrid = nullptr;
+    gSpokeHasTerrain = 1;
+    WorldGrid grid{};
+    grid.width = 4;
+    grid.depth = 4;
+    float from[3] = {100, 500, 100}, to[3] = {-5, -327670, 5000};
+    EXPECT_EQ(MoveWithCollision(&grid, from, to, 0, 1, 768), 0);
+    EXPECT_EQ(to[0], 0);
+    EXPECT_EQ(to[2], 4095);
+    EXPECT_EQ(to[1], 0);
+    EXPECT_EQ(gTraceHitKind, 2);
+
+    float a[3] = {100, 100, 100}, b[3] = {100, -100, 300};
+    EXPECT_EQ(TraceWorld(&grid, a, b, 0, 0, 2), 4);
+    EXPECT_EQ(b[1], 0);
+    EXPECT_EQ(gTraceHitKind, 2);
+    float c[3] = {100, 100, 100}, d[3] = {100, -100, 300};
+    EXPECT_EQ(TraceWorldParticle(&grid, c, d, 0, 0, 0), 4);
+    EXPECT_EQ(d[1], 0);
+    gSpokeHasTerrain = savedTerrain;
+    gWorldGrid = saved;
+}
