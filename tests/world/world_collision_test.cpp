@@ -139,6 +139,15 @@ TEST_F(WorldCollision, UnstickGivesUpFarInsideSolid) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(far[i], before[i]);
 }
 
+TEST_F(WorldCollision, MoveFromDeepInsideSolidIsRefused) {
+    // Inside the piece's rectangle but far beyond the building: no free spot within reach.
+    WorldPoint from = AtLocal(map, -1080, 50, -1400), to = AtLocal(map, -350, 10, -100);
+    ASSERT_EQ(FindBSPAtPoint(from.v), 1);
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 256), 1 | 4 | 8);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(to.v[i], from.v[i]);
+    EXPECT_EQ(gTraceHitKind, 0);
+}
+
 TEST_F(WorldCollision, NoCollisionSpokeMovesFreely) {
     gSpokeNumber = kNoCollisionSpoke;
     WorldPoint from = AtLocal(map, -350, 10, -100), to = AtLocal(map, -700, 10, -100);
