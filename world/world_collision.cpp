@@ -416,12 +416,13 @@ void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float
 
 }  // namespace
 
-// ---- Least forms of the brush-model trace and the pick until those land ----
+// ---- The model trace of the piece that holds the start; the pick (least form) ----
 
-int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int flags, int unused) {
+int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int hull, int mode) {
     (void)world;
-    (void)flags;
-    (void)unused;
+    BSPMap* map = WorldCollision_PieceMap(FindBSPAtPoint(from));
+    if (map) return BSP_ClipMoveModelsInMap(map, from, to, hull, mode);
+    // Outdoors the flat ground stands in for the terrain until it answers.
     return WorldCollision_FlatGround(from, to) ? 1 : 0;
 }
 

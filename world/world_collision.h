@@ -42,8 +42,8 @@ bool BSP_SegmentHit(const BSPMap* map, const float* a, float* b, int model);
 // step); writes its new world position. False when no free spot was found within the cap.
 bool BSP_UnstickPoint(BSPMap* map, float* local, const float* target, float* world, int hull);
 
-// Traces from -> to against the brush models of the piece that holds `from`; on a hit writes
-// the stop point into `to` and returns nonzero.
-int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int flags, int unused);
+// Traces from -> to against the models of the piece that holds `from` (hull 0 the render
+// tree, else that clip hull); on a hit writes the stop point into `to` and returns 1.
+int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int hull, int mode);
 // The world point under screen pixel (x, y) of the view.
 void PickWorldPoint(const CardView* view, int x, int y, float* out);

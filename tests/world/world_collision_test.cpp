@@ -148,6 +148,28 @@ TEST_F(WorldCollision, MoveFromDeepInsideSolidIsRefused) {
     EXPECT_EQ(gTraceHitKind, 0);
 }
 
+TEST_F(WorldCollision, ModelTraceOfTheCamera) {
+    // The camera's hull 2 stops 6 units before the hall's wall; the doorway lets it through.
+    WorldPoint eye = AtLocal(map, -350, 50, -100), behind = AtLocal(map, -700, 50, -100);
+    gBSPHitModel = 7;  // a world trace's result in use stays as it was
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, eye.v, behind.v, 2, 0), 1);
+    ExpectLocal(behind.v, -594 + kOff, 50, -100, "camera before the wall");
+    EXPECT_EQ(gBSPHitModel, 7);
+    WorldPoint a = AtLocal(map, -350, 50, -140), b = AtLocal(map, 250, 50, -140);
+    const WorldPoint wanted = b;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.v[i], wanted.v[i]);
+    // The closed door stops it unless its model is skipped.
+    map->models[1].origin[1] = 0;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 1);
+    ExpectLocal(b.v, -26 - kOff, 50, -140, "camera before the door");
+    b = wanted;
+    gTraceSkipModel = 1;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 0);
+    gTraceSkipModel = -1;
+    map->models[1].origin[1] = 112;
+}
+
 TEST_F(WorldCollision, NoCollisionSpokeMovesFreely) {
     gSpokeNumber = kNoCollisionSpoke;
     WorldPoint from = AtLocal(map, -350, 10, -100), to = AtLocal(map, -700, 10, -100);
