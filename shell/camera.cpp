@@ -16,6 +16,7 @@
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 #include "world/world_collision.h"
+#include "world/world_trace.h"
 
 float gCameraDistance = 2816.0f;
 float gCameraDistanceTarget = 4096.0f;
@@ -42,7 +43,7 @@ constexpr float kObjectMargin = 24.0f;
 constexpr float kRadiansPerUnit = 6.2831853f / 1024.0f;
 constexpr uint8_t kLiquidBit = 0x8;
 constexpr int kContentsLiquid = -3;
-constexpr int kTraceHitBit = 0x10;
+constexpr int kTraceHitBit = TRACE_STOPPED;
 
 float Signed(float a) {
     a = AngleNormalize(a);

@@ -19,6 +19,7 @@
 #include "world/bsp.h"
 #include "world/terrain_services.h"
 #include "world/world_collision.h"
+#include "world/world_trace.h"
 
 int32_t gPartyPlaceWord = 0;
 

@@ -324,7 +324,7 @@ int BSP_TraceBoxStop(BSPMap* map, const float* start, float* end, int hull);
 int BSP_TraceModels(const float* start, float* end, int hull);
 // Traces from `from` to `to` against the brush models of `map`: on a hit writes the stop
 // point into `to` and returns 1, else 0 with `to` unchanged.
-int BSP_ClipMoveModelsInMap(BSPMap* map, const float* from, float* to, int flags, int unused);
+int BSP_ClipMoveModelsInMap(BSPMap* map, const float* from, float* to, int hull, int mode);
 int BSP_TraceModel(int model, const float* start, const float* end, float* stop);
 int BSP_ModelStopPoint(int model, int plane, const float* start, const float* end, float* stop);
 int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta, float height, int hull, int mode);

@@ -1,0 +1,309 @@
+// Moving bodies and tracing segments through the demo building (piece 1 of a BSP spoke), and
+// the flat ground outdoors.
+#include <cmath>
+
+#include "shell/game_math.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "tests/world/bsp_fixture.h"
+#include "world/world_collision.h"
+#include "world/world_trace.h"
+
+using namespace vxtest;
+
+namespace {
+
+constexpr float kOff = 1.0f / 32;  // stops lie this far off their plane
+constexpr float kNear = 0.05f;     // local units
+
+class WorldCollision : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteDemo(DemoFiles(), DemoTwd());
+        map = LoadDemoSpoke();
+        ASSERT_NE(map, nullptr);
+        savedSpoke = gSpokeNumber;
+        savedTerrain = gSpokeHasTerrain;
+        gSpokeNumber = kit::kDemoBuildingSpoke;
+        gSpokeHasTerrain = 0;
+        gBSPTraceMode = BSPMODE_SOLID;
+        gTraceSkipModel = -1;
+        gAltBoxTrace = 0;
+    }
+    void TearDown() override {
+        UnloadDemoSpoke();
+        gSpokeNumber = savedSpoke;
+        gSpokeHasTerrain = savedTerrain;
+    }
+    // Local coordinates of a world point.
+    void ExpectLocal(const float* world, float x, float y, float z, const char* what) {
+        float local[3];
+        BSP_WorldToLocal(map, world, local);
+        EXPECT_NEAR(local[0], x, kNear) << what;
+        EXPECT_NEAR(local[1], y, kNear) << what;
+        EXPECT_NEAR(local[2], z, kNear) << what;
+    }
+    BSPMap* map = nullptr;
+    int32_t savedSpoke = 0, savedTerrain = 0;
+};
+
+struct MoveCase {
+    const char* what;
+    float from[3], to[3];  // local
+    bool box;
+    float rise;  // world units
+    int result;
+    float end[3];  // local
+};
+
+}  // namespace
+
+TEST_F(WorldCollision, MovesThroughTheBuilding) {
+    const MoveCase cases[] = {
+        {"walks along the hall floor", {-350, 10, -100}, {-200, 10, -100}, true, 0, 1, {-200, 10, -100}},
+        {"walks into a wall", {-350, 10, -100}, {-700, 10, -100}, true, 0, 1 | 4 | 8, {-568 + kOff, 10, -100}},
+        {"slides along a wall", {-350, 10, -100}, {-700, 10, 0}, true, 0, 1 | 4 | 8, {-568 + kOff, 10, 0}},
+        {"walks through the doorway", {-350, 10, -140}, {250, 10, -140}, true, 0, 1, {250, 10, -140}},
+        {"stops at the foot of a step", {360, 5, 100}, {360, 5, 170}, true, 256, 1 | 4 | 8, {360, 5, 148 - kOff}},
+        {"without rise stays at the foot",
+         {360, 5, 148 - kOff},
+         {360, 5, 170},
+         true,
+         0,
+         1 | 4 | 8,
+         {360, 5, 148 - kOff}},
+        {"does not step onto the ledge",
+         {-450, 90, -100},
+         {-560, 90, -100},
+         true,
+         256,
+         1 | 4 | 8,
+         {-488 + kOff, 90, -100}},
+        {"falls to the floor", {-350, 100, -100}, {-350, -50, -100}, true, 0, 1 | 4, {-350, 4 + kOff, -100}},
+        {"point falls to the floor", {-350, 100, -100}, {-350, -50, -100}, false, 768, 1 | 4, {-350, 4 + kOff, -100}},
+        {"is freed from the wall it stands in", {-590, 10, -100}, {-350, 10, -100}, true, 0, 1, {-350, 10, -100}},
+        {"a zero move traces nothing", {-350, 10, -100}, {-350, 10, -100}, true, 0, 1, {-350, 10, -100}},
+    };
+    for (const MoveCase& c : cases) {
+        WorldPoint from = AtLocal(map, c.from[0], c.from[1], c.from[2]);
+        WorldPoint to = AtLocal(map, c.to[0], c.to[1], c.to[2]);
+        EXPECT_EQ(MoveWithCollision(gWorldGrid, from.v, to.v, c.box, 0, c.rise), c.result) << c.what;
+        ExpectLocal(to.v, c.end[0], c.end[1], c.end[2], c.what);
+    }
+}
+
+TEST_F(WorldCollision, WalksUpTheStepsInFrames) {
+    // A body resting on the passage floor walks north with a step-up of 256 (16 local units):
+    // each step stops it at its face, and the next frame lifts it onto the step.
+    WorldPoint body = AtLocal(map, 360, 4 + kOff, 100);
+    for (int frame = 0; frame < 12; ++frame) {
+        float local[3];
+        BSP_WorldToLocal(map, body.v, local);
+        WorldPoint to = AtLocal(map, 360, local[1], std::fmin(local[2] + 30, 330.0f));
+        MoveWithCollision(gWorldGrid, body.v, to.v, 1, 0, 256);
+        body = to;
+    }
+    ExpectLocal(body.v, 360, 52 + kOff, 330, "on the upper floor");
+}
+
+TEST_F(WorldCollision, FloorDropAndHitKind) {
+    WorldPoint p = AtLocal(map, 360, 100, 200);  // over the second step
+    DropPointToFloor(gWorldGrid, p.v, 0);
+    ExpectLocal(p.v, 360, 36 + kOff, 200, "dropped onto the step");
+
+    WorldPoint from = AtLocal(map, -350, 10, -100), to = AtLocal(map, -700, 10, -100);
+    MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 0);
+    EXPECT_EQ(gTraceHitKind, BSPTRACE_HITPLANE | BSPTRACE_VERTICAL);
+}
+
+TEST_F(WorldCollision, AlternativeBoxTraceStopsAtTheWall) {
+    gAltBoxTrace = 1;
+    WorldPoint from = AtLocal(map, -350, 10, -100), to = AtLocal(map, -700, 10, 0);
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 0), 1 | 4 | 8);
+    float local[3];
+    BSP_WorldToLocal(map, to.v, local);
+    EXPECT_NEAR(local[0], -568 + kOff, kNear);
+    EXPECT_LT(local[2], 0 - 10);  // no slide along the wall
+    gAltBoxTrace = 0;
+}
+
+TEST_F(WorldCollision, UnstickGivesUpFarInsideSolid) {
+    // Near a wall the growing step finds the open hall.
+    float near[3] = {-590, 10, -100}, target[3] = {-350, 10, -100}, world[3];
+    ASSERT_TRUE(BSP_UnstickPoint(map, near, target, world, 1));
+    EXPECT_GT(near[0], -568.0f);
+    ExpectLocal(world, near[0], near[1], near[2], "world position written");
+    // Far inside solid the passes are capped and the point is left alone.
+    float far[3] = {-100000, 50, -100000}, before[3] = {-100000, 50, -100000};
+    EXPECT_FALSE(BSP_UnstickPoint(map, far, target, world, 1));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(far[i], before[i]);
+}
+
+TEST_F(WorldCollision, MoveFromDeepInsideSolidIsRefused) {
+    // Inside the piece's rectangle but far beyond the building: no free spot within reach.
+    WorldPoint from = AtLocal(map, -1080, 50, -1400), to = AtLocal(map, -350, 10, -100);
+    ASSERT_EQ(FindBSPAtPoint(from.v), 1);
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 256), 1 | 4 | 8);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(to.v[i], from.v[i]);
+    EXPECT_EQ(gTraceHitKind, 0);
+}
+
+TEST_F(WorldCollision, ModelTraceOfTheCamera) {
+    // The camera's hull 2 stops 6 units before the hall's wall; the doorway lets it through.
+    WorldPoint eye = AtLocal(map, -350, 50, -100), behind = AtLocal(map, -700, 50, -100);
+    gBSPHitModel = 7;  // a world trace's result in use stays as it was
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, eye.v, behind.v, 2, 0), 1);
+    ExpectLocal(behind.v, -594 + kOff, 50, -100, "camera before the wall");
+    EXPECT_EQ(gBSPHitModel, 7);
+    WorldPoint a = AtLocal(map, -350, 50, -140), b = AtLocal(map, 250, 50, -140);
+    const WorldPoint wanted = b;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.v[i], wanted.v[i]);
+    // The closed door stops it unless its model is skipped.
+    map->models[1].origin[1] = 0;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 1);
+    ExpectLocal(b.v, -26 - kOff, 50, -140, "camera before the door");
+    b = wanted;
+    gTraceSkipModel = 1;
+    EXPECT_EQ(BSP_ClipMoveModels(gWorldGrid, a.v, b.v, 2, 0), 0);
+    gTraceSkipModel = -1;
+    map->models[1].origin[1] = 112;
+}
+
+TEST_F(WorldCollision, NoCollisionSpokeMovesFreely) {
+    gSpokeNumber = kNoCollisionSpoke;
+    WorldPoint from = AtLocal(map, -350, 10, -100), to = AtLocal(map, -700, 10, -100);
+    const WorldPoint wanted = to;
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 0), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(to.v[i], wanted.v[i]);
+}
+
+TEST_F(WorldCollision, Traces) {
+    struct {
+        const char* what;
+        float from[3], to[3];
+        int hull, result;
+        float end[3];
+    } cases[] = {
+        {"through the doorway", {-350, 50, -140}, {250, 50, -140}, 0, 1, {250, 50, -140}},
+        {"into a wall", {-350, 50, -100}, {-700, 50, -100}, 0, 1 | 4 | 8, {-600 + kOff, 50, -100}},
+        {"above the doorway", {-350, 150, -140}, {250, 150, -140}, 0, 1 | 4 | 8, {-100 - kOff, 150, -140}},
+        {"down onto the floor", {-350, 100, -100}, {-350, -50, -100}, 0, 1 | 4, {-350, kOff, -100}},
+        {"zero length", {-350, 50, -100}, {-350, 50, -100}, 0, 1, {-350, 50, -100}},
+        {"body hull into a wall", {-350, 10, -100}, {-700, 10, -100}, 1, 1 | 4 | 8, {-568 + kOff, 10, -100}},
+    };
+    for (const auto& c : cases) {
+        WorldPoint from = AtLocal(map, c.from[0], c.from[1], c.from[2]);
+        WorldPoint to = AtLocal(map, c.to[0], c.to[1], c.to[2]);
+        EXPECT_EQ(TraceWorld(gWorldGrid, from.v, to.v, 0, 0, c.hull), c.result) << c.what;
+        ExpectLocal(to.v, c.end[0], c.end[1], c.end[2], c.what);
+        WorldPoint pick = AtLocal(map, c.to[0], c.to[1], c.to[2]);
+        EXPECT_EQ(TraceWorldPick(gWorldGrid, from.v, pick.v, 0, 0, c.hull), c.result) << c.what;
+        EXPECT_EQ(gBSPTraceMode, BSPMODE_SOLID);
+    }
+}
+
+TEST_F(WorldCollision, ParticleTraceStopsInTheWaterAndWritesBack) {
+    WorldPoint from = AtLocal(map, -300, 50, 150), to = AtLocal(map, -300, -50, 150);
+    EXPECT_EQ(TraceWorldParticle(gWorldGrid, from.v, to.v, 0, 0, 0), 1 | 4);
+    ExpectLocal(to.v, -300, kOff, 150, "stops at the pool's surface");
+    EXPECT_EQ(gBSPTraceMode, BSPMODE_SOLID);
+
+    // The solid trace passes the water; the effect trace leaves it at its top.
+    WorldPoint inPool = AtLocal(map, -300, -30, 150), up = AtLocal(map, -300, 50, 150);
+    EXPECT_EQ(TraceWorldEffect(gWorldGrid, inPool.v, up.v, 0, 0, 0), 1 | 4);
+    ExpectLocal(up.v, -300, -kOff, 150, "leaves the water at its top");
+
+    // No hit: the end still comes back through the piece's units.
+    WorldPoint a = AtLocal(map, -350, 50, -140), b = AtLocal(map, 250, 50, -140);
+    const WorldPoint wanted = b;
+    EXPECT_EQ(TraceWorldParticle(gWorldGrid, a.v, b.v, 0, 0, 0), 1);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(b.v[i], wanted.v[i], 0.01f);
+}
+
+TEST_F(WorldCollision, FloorAndLiquidQueries) {
+    WorldPoint inPool = AtLocal(map, -300, -30, 150), hall = AtLocal(map, -350, 50, -100);
+    WorldPoint surface = AtLocal(map, -300, 0, 150);
+    EXPECT_EQ(PointInLiquid(inPool.v), 1);
+    EXPECT_EQ(PointInLiquid(hall.v), 0);
+    float h = -1.0f;
+    EXPECT_EQ(GetLiquidAtPoint(inPool.v, &h), 1);
+    EXPECT_NEAR(h, surface.v[1], 1.0f);
+    h = -1.0f;
+    EXPECT_EQ(GetLiquidAtPoint(hall.v, &h), 0);
+    EXPECT_EQ(h, -1.0f);
+    EXPECT_FLOAT_EQ(BSP_FloorHeight(hall.v), hall.v[1]);
+}
+
+TEST_F(WorldCollision, SegmentHitAndRectangle) {
+    float a[3] = {-350, 10, -100}, b[3] = {-700, 10, -100};
+    EXPECT_TRUE(BSP_SegmentHit(map, a, b, 0));
+    EXPECT_NEAR(b[0], -568 + 0.01f, 0.001f);
+    float c[3] = {-350, 10, -140}, d[3] = {250, 10, -140};
+    EXPECT_FALSE(BSP_SegmentHit(map, c, d, 0));  // through the doorway
+    float stuck[3] = {0, 50, 0}, e[3] = {-350, 10, -100};
+    EXPECT_FALSE(BSP_SegmentHit(map, stuck, e, 0));  // from inside solid: a clear line
+
+    const BSPMapSlot& slot = BSPMapTable[1];
+    const float x0 = slot.x0 * 1024.0f, x1 = slot.x1 * 1024.0f, z0 = slot.z0 * 1024.0f;
+    float inside[3] = {(x0 + x1) / 2, 0, z0 + 1024}, out[3] = {x1 + 4096, 0, z0 + 1024};
+    ClipToBSPRect(map, inside, out);
+    EXPECT_NEAR(out[0], x1, 0.01f);
+    float border[3] = {x1, 0, z0 + 1024}, out2[3] = {x1 + 4096, 0, z0 + 1024};
+    ClipToBSPRect(map, border, out2);
+    EXPECT_EQ(out2[0], x1 + 4096);  // a start on the border leaves the end
+
+    WorldGrid grid{};
+    grid.width = 4;
+    grid.depth = 2;
+    float p[3] = {-5, 7, 4096};
+    EXPECT_EQ(ClampToTerrainGrid(&grid, p, 0), 0);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[1], 7);
+    EXPECT_EQ(p[2], 2047);
+    float q[3] = {4096, 0, 10};
+    ClampToTerrainGrid(&grid, q, 0);
+    EXPECT_EQ(q[0], 4095);
+}
+
+TEST(WorldCollisionOutdoors, FlatGroundWithoutPieces) {
+    WorldGrid* saved = gWorldGrid;
+    gWorldGrid = nullptr;
+    float from[3] = {100, 500, 100}, to[3] = {100, -500, 300};
+    EXPECT_EQ(MoveWithCollision(nullptr, from, to, 0, 1, 768), 0);
+    EXPECT_EQ(to[1], 0);
+    float a[3] = {0, 100, 0}, b[3] = {0, -100, 200};
+    EXPECT_EQ(TraceWorld(nullptr, a, b, 0, 0, 2), 4);
+    EXPECT_EQ(b[1], 0);
+    EXPECT_NEAR(b[2], 100, 0.001f);
+    float c[3] = {0, 100, 0}, d[3] = {0, 50, 200};
+    EXPECT_EQ(TraceWorld(nullptr, c, d, 0, 0, 2), 0);
+    EXPECT_EQ(d[2], 200);
+    gWorldGrid = saved;
+}
+
+TEST(WorldCollisionOutdoors, TerrainSpokeClampsToTheGridAndHitsTheGround) {
+    const int32_t savedTerrain = gSpokeHasTerrain;
+    WorldGrid* saved = gWorldGrid;
+    gWorldGrid = nullptr;
+    gSpokeHasTerrain = 1;
+    WorldGrid grid{};
+    grid.width = 4;
+    grid.depth = 4;
+    float from[3] = {100, 500, 100}, to[3] = {-5, -327670, 5000};
+    EXPECT_EQ(MoveWithCollision(&grid, from, to, 0, 1, 768), 0);
+    EXPECT_EQ(to[0], 0);
+    EXPECT_EQ(to[2], 4095);
+    EXPECT_EQ(to[1], 0);
+    EXPECT_EQ(gTraceHitKind, 2);
+
+    float a[3] = {100, 100, 100}, b[3] = {100, -100, 300};
+    EXPECT_EQ(TraceWorld(&grid, a, b, 0, 0, 2), 4);
+    EXPECT_EQ(b[1], 0);
+    EXPECT_EQ(gTraceHitKind, 2);
+    float c[3] = {100, 100, 100}, d[3] = {100, -100, 300};
+    EXPECT_EQ(TraceWorldParticle(&grid, c, d, 0, 0, 0), 4);
+    EXPECT_EQ(d[1], 0);
+    gSpokeHasTerrain = savedTerrain;
+    gWorldGrid = saved;
+}
