@@ -296,3 +296,17 @@ TEST(BspClip, AQuadCutByOnePlaneGivesFiveVerticesAndBehindGivesNone) {
     EXPECT_GT(out.count, kBspPolyMax);
     EXPECT_LE(out.count, kBspClipMax);
 }
+
+TEST_F(BspDraw, TheClosedHallLeavesNoHoleInThePicture) {
+    // Looking across the hall at the doorway, from a little above the floor.
+    Look(-520, 60, 200, 256 + 80);
+    Frame();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    int clear = 0;
+    for (uint32_t p : pixels) clear += (p & 0xFFFFFFu) == kClearBlue;
+    EXPECT_EQ(clear, 0) << "every ray from inside the building meets a face";
+    if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
+        plat::Gfx_WritePng(std::string(keep) + ".hall.png", pixels, w, h);
+}
