@@ -299,7 +299,7 @@ bool BSP_ClipPolygonToPlane(const BSPClipPoly* in, const ViewPlane* plane, BSPCl
         const BSPClipVertex& b = in->v[(i + 1) % n];
         const float da = Dot(normal, a.p), db = Dot(normal, b.p);
         const bool aIn = da >= distance, bIn = db >= distance;
-        if (aIn) out->v[out->count++] = a;
+        if (aIn && out->count < kBspClipMax) out->v[out->count++] = a;
         if (aIn != bIn && out->count < kBspClipMax) {
             const float t = (distance - da) / (db - da);
             BSPClipVertex& c = out->v[out->count++];
