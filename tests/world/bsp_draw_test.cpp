@@ -255,6 +255,13 @@ TEST_F(BspDraw, ObjectsInVisibleLeavesAreQueuedOnceAndDrawnAfterTheWorld) {
     EXPECT_EQ(gNumPostObjs, 1) << "linked by its feet and its head, queued once";
     EXPECT_EQ(gPostObjs[0], a);
     EXPECT_EQ(a->flags & GOBJF_QUEUED, 0u) << "drawn and unmarked";
+    // From the solid leaf every face is a candidate but no object is queued (not spoke 45).
+    Look(-350, 250, 0, kHeadingEast);
+    Card_BeginFrame();
+    DrawBSPPieces(&gMainView);
+    Card_EndFrame();
+    EXPECT_EQ(gBSPDrawStats.cameraLeaf, 0);
+    EXPECT_EQ(gNumPostObjs, 0);
     BSP_UnlinkEntityNode(map, a);
     BSP_UnlinkObject(map, a);
     GOBJ_Free(a);
