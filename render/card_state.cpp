@@ -430,6 +430,10 @@ void Card_BeginMultiTexture() {
     WriteSampler(1, SAMP_MAXANISOTROPY, 1);
     WriteSampler(1, SAMP_MAGFILTER, TEXF_LINEAR);
     WriteSampler(1, SAMP_MINFILTER, TEXF_LINEAR);
+    // A lightmap fills only the top-left corner of its cache texture: clamped, the texels of a
+    // face's edge are not mixed with the unused rest.
+    WriteSampler(1, SAMP_ADDRESSU, TADDRESS_CLAMP);
+    WriteSampler(1, SAMP_ADDRESSV, TADDRESS_CLAMP);
     Mirror(&M().zWriteEnable, RS_ZWRITEENABLE, 1, true);
     Mirror(&M().alphaBlendEnable, RS_ALPHABLENDENABLE, 0, true);
     gCardMultiTexture = 1;
@@ -437,6 +441,8 @@ void Card_BeginMultiTexture() {
 
 void Card_EndMultiTexture() {
     StageOff(1);
+    WriteSampler(1, SAMP_ADDRESSU, TADDRESS_WRAP);
+    WriteSampler(1, SAMP_ADDRESSV, TADDRESS_WRAP);
     SetTex(1, nullptr);
     gCardMultiTexture = 0;
 }

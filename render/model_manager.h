@@ -216,6 +216,7 @@ struct ZEMModel {
     uint8_t shadowMode;
     float speed;
     uint8_t flags;  // bit 0: mirrored
+    int16_t drawLate;  // nonzero: the BSP object pass draws the instance after every other
 };
 
 constexpr uint8_t ZEMF_MIRRORED = 1;

@@ -44,7 +44,7 @@ void DrawWorldGeometry() {
         DrawTerrainFrame();
         DrawTerrainWater();
     } else {
-        DrawBSPPieces();
+        DrawBSPPieces(&gMainView);
         DrawWaterSurfaces();
     }
 }

@@ -354,4 +354,11 @@ bool BSP_LineOfSight(const BSPMap* map, const float* a, const float* b);
 bool BSP_LocalLineOfSight(const BSPMap* map, const float* a, const float* b);
 // Adds a dynamic light to the piece for this frame; beyond 31 a frame they are ignored.
 void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float falloff, int r, int g, int b, int flag);
+// Marks this frame's dynamic lights into the faces they reach (before faces are drawn).
+void BSP_MarkDynamicLights(BSPMap* map);
+// Relights one face for this frame; `axes` holds the lightmap s axis, then the t axis.
+void BSP_AddDynamicLightsToFace(BSPMap* map, int face, const float* axes);
+// Draws the brush entities (doors, lifts, turning parts) of the piece in their pose.
+struct CardView;
+void BSP_DrawEntities(BSPMap* map, CardView* view);
 void Nav_LoadPoints(BSPMap* map, const char* name);

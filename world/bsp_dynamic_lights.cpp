@@ -16,3 +16,11 @@ void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float fa
     ++map->numDynLights;
     ServiceCall_Note("BSP_AddDynamicLight(%g, %g, %d, %d, %d)", radius, falloff, r, g, b);
 }
+
+void BSP_MarkDynamicLights(BSPMap* map) { ServiceCall_Note("BSP_MarkDynamicLights(%d)", map ? map->numDynLights : -1); }
+
+void BSP_AddDynamicLightsToFace(BSPMap* map, int face, const float* axes) {
+    (void)map;
+    (void)axes;
+    ServiceCall_Note("BSP_AddDynamicLightsToFace(%d)", face);
+}

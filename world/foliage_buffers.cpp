@@ -10,3 +10,8 @@ void DrawTreeLeaves(ZEMModel* instance, int part, void* foliage) {
     (void)instance;
     (void)foliage;
 }
+void DrawSpriteGroup(CardView* view, GOBJ* group) {
+    (void)view;
+    (void)group;
+    ServiceCall_Note("DrawSpriteGroup()");
+}

@@ -120,7 +120,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "UpdateEffects()",
         "DrawSpellVisuals()",
         "UpdateEmitters()",
-        "DrawBSPPieces()",
         "DrawWaterSurfaces()",
         "FindMeleeTarget(0)",  // the player's targets
         "FindActionTarget(0)",

@@ -1,0 +1,319 @@
+// Drawing of the demo building from a camera inside it, on the GL device (offscreen): faces
+// textured and lightmapped, a wall hides what lies behind it (also from a model drawn
+// through the device matrices: both use depth 1 / world depth), faces outside the frustum
+// and leaves the visibility row does not name are not drawn; and the polygon clipper.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "objects/gobj.h"
+#include "render/card_draw.h"
+#include "render/card_state.h"
+#include "render/model_draw.h"
+#include "render/view.h"
+#include "render/world_cache.h"
+#include "render/world_poly.h"
+#include "shell/spoke_state.h"
+#include "tests/render/card_fixture.h"
+#include "tests/world/bsp_fixture.h"
+#include "world/bsp_draw.h"
+#include "world/texlist.h"
+
+using namespace cardtest;
+using namespace vxtest;
+
+namespace {
+
+constexpr uint32_t kClearBlue = 0x0000FFu;
+constexpr int kHeadingEast = 256;  // looks along +x
+constexpr int kHeadingWest = 768;
+
+int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+class BspDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenCard(Backend::Gl));
+        SettleFrames();
+        Terrain_InitBuffers();
+        Card_CreateWorldCache(0);
+        WriteDemo(DemoFiles(), DemoTwd());
+        map = LoadDemoSpoke();
+        ASSERT_NE(map, nullptr);
+        gSpokeNumber = 4;
+        Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
+        Card_ViewSetZoom(&gMainView, gMainView.zoom);
+    }
+    void TearDown() override {
+        if (map && savedVis) {
+            map->visData = savedVis;
+            map->visDataLen = savedVisLen;
+            map->leafs[savedLeaf].visOffset = savedOffset;
+        }
+        if (map) UnloadDemoSpoke();
+    }
+
+    // Camera at a building-local point, looking along a heading.
+    void Look(float x, float y, float z, int heading) {
+        const WorldPoint w = AtLocal(map, x, y, z);
+        std::memcpy(gMainView.position, w.v, sizeof w.v);
+        gMainView.angles[0] = gMainView.angles[2] = 0;
+        gMainView.angles[1] = static_cast<float>(heading);
+        Card_ViewBuildMatrix(&gMainView);
+    }
+
+    // One frame of the building over a blue clear; `after` draws more before the present.
+    template <typename F>
+    uint32_t Frame(F after) {
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 255, 0.0f);
+        DrawBSPPieces(&gMainView);
+        after();
+        Card_EndFrame();
+        return PresentedPixel(320, 240);
+    }
+    uint32_t Frame() {
+        return Frame([] {});
+    }
+
+    // A red triangle across the view's centre ray at building-local x, drawn the way models
+    // are: world points through the device's view and projection matrices.
+    void RedTriangleAt(float x, float y, float z) {
+        plat::GfxDevice* d = Card_Device();
+        struct V {
+            float p[3];
+            uint32_t colour;
+        } tri[3];
+        const float corners[3][2] = {{-60, -60}, {60, -60}, {0, 80}};
+        for (int i = 0; i < 3; ++i) {
+            const WorldPoint w = AtLocal(map, x, y + corners[i][1], z + corners[i][0]);
+            std::memcpy(tri[i].p, w.v, sizeof w.v);
+            tri[i].colour = 0xFFFF0000u;
+        }
+        Card_SetWorldStates();
+        Card_SetMirroredState(plat::RS_LIGHTING, 0);
+        Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_NONE);
+        Card_SetMirroredState(plat::RS_FOGENABLE, 0);
+        Card_BindStage0(nullptr);
+        d->SetTransform(plat::TS_WORLD, plat::Matrix4{});
+        ZEMGranny_SetViewTransform();
+        d->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
+        d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, 1, tri, sizeof(V));
+    }
+
+    // Gives the camera leaf a row that names only the leaves lying wholly at x <= maxX.
+    void SeeOnlyLeavesUpTo(float maxX) {
+        const int camera = gBSPDrawStats.cameraLeaf;
+        ASSERT_GT(camera, 0);
+        const int n = map->models[0].visLeafs;
+        std::vector<uint8_t> bits(static_cast<size_t>((n + 7) / 8), 0);
+        for (int leaf = 1; leaf <= n; ++leaf)
+            if (map->leafs[leaf].maxs[0] <= maxX) bits[static_cast<size_t>((leaf - 1) / 8)] |= 1 << ((leaf - 1) % 8);
+        row.assign(map->visData, map->visData + map->visDataLen);
+        const int32_t offset = static_cast<int32_t>(row.size());
+        for (size_t i = 0; i < bits.size(); ++i) {
+            if (bits[i]) {
+                row.push_back(bits[i]);
+                continue;
+            }
+            uint8_t run = 0;
+            while (i < bits.size() && bits[i] == 0 && run < 255) ++run, ++i;
+            --i;
+            row.push_back(0);
+            row.push_back(run);
+        }
+        savedVis = map->visData;
+        savedVisLen = map->visDataLen;
+        savedLeaf = camera;
+        savedOffset = map->leafs[camera].visOffset;
+        map->visData = row.data();
+        map->visDataLen = static_cast<int32_t>(row.size());
+        map->leafs[camera].visOffset = offset;
+    }
+
+    // Faces of the world model lying on the axial plane x = value.
+    std::vector<int> FacesOnPlaneX(float value) {
+        std::vector<int> out;
+        for (int f = 0; f < map->models[0].numFaces; ++f) {
+            const int face = map->models[0].firstFace + f;
+            const BSPPlane& p = map->planes[map->faces[face].planeIndex];
+            if (p.normal[0] == 1 && p.dist == value) out.push_back(face);
+        }
+        return out;
+    }
+    int CountDrawn(const std::vector<int>& faces) {
+        int n = 0;
+        for (int f : faces) n += BSP_FaceDrawn(f);
+        return n;
+    }
+
+    BSPMap* map = nullptr;
+    std::vector<uint8_t> row;
+    uint8_t* savedVis = nullptr;
+    int32_t savedVisLen = 0, savedLeaf = 0, savedOffset = 0;
+};
+
+}  // namespace
+
+TEST_F(BspDraw, HallWallIsDrawnTexturedAndLightmapped) {
+    Look(-350, 100, 0, kHeadingEast);
+    const uint32_t wall = Frame();
+    EXPECT_NE(wall, kClearBlue);
+    EXPECT_GT(gBSPDrawStats.facesDrawn, 0);
+    // The brick texture (red over green over blue) shows under the warm hall lamp.
+    EXPECT_GT(Channel(wall, 16), Channel(wall, 0)) << std::hex << wall;
+
+    // Every lightmap texel black: the wall goes black.
+    std::memset(map->lightmapTexels, 0, static_cast<size_t>(map->lightmapTexelLen));
+    Card_FlushLightmapCache();
+    const uint32_t unlit = Frame();
+    for (int s : {0, 8, 16}) EXPECT_LE(Channel(unlit, s), 8) << std::hex << unlit;
+
+    // White light and pure green textures: the wall shows the texture alone.
+    for (int i = 0; i < map->lightmapTexelLen / 2; ++i) reinterpret_cast<uint16_t*>(map->lightmapTexels)[i] = 0xFFFF;
+    for (int s = 0; s < gTexlist.made; ++s)
+        if (TexlistTexture* t = gTexlist.slots[s])
+            for (int level = 0; level < TEXLIST_LEVELS; ++level)
+                for (int p = 0; p < (t->width >> level) * (t->width >> level); ++p) t->pixels[level][p] = 0x07E0;
+    Card_FlushLightmapCache();
+    Card_FlushWorldCache();
+    const uint32_t green = Frame();
+    EXPECT_GE(Channel(green, 8), 240) << std::hex << green;
+    EXPECT_LE(Channel(green, 16), 8) << std::hex << green;
+    EXPECT_LE(Channel(green, 0), 8) << std::hex << green;
+}
+
+TEST_F(BspDraw, AWallHidesTheRoomBehindItAndModelsShareItsDepth) {
+    Look(-350, 100, 0, kHeadingEast);
+    const uint32_t wall = Frame();
+    // The room behind the wall was drawn too: its east wall faces reached the card.
+    EXPECT_GT(CountDrawn(FacesOnPlaneX(600)), 0);
+    ASSERT_NE(wall, kClearBlue);
+    // Without the room the centre pixel is the same: the room never showed through.
+    SeeOnlyLeavesUpTo(-100);
+    EXPECT_EQ(Frame(), wall);
+    EXPECT_EQ(CountDrawn(FacesOnPlaneX(600)), 0);
+    // A model-drawn triangle in the room stays hidden; one in the hall shows in front.
+    EXPECT_EQ(Frame([&] { RedTriangleAt(300, 100, 0); }), wall);
+    const uint32_t front = Frame([&] { RedTriangleAt(-200, 100, 0); });
+    EXPECT_GT(Channel(front, 16), 60) << std::hex << front;
+    EXPECT_LE(Channel(front, 8), 8) << std::hex << front;
+    EXPECT_LE(Channel(front, 0), 8) << std::hex << front;
+}
+
+TEST_F(BspDraw, FacesOutsideTheFrustumAreNotDrawn) {
+    const std::vector<int> west = FacesOnPlaneX(-600), east = FacesOnPlaneX(-100);
+    ASSERT_FALSE(west.empty());
+    ASSERT_FALSE(east.empty());
+    Look(-350, 100, 0, kHeadingEast);
+    Frame();
+    EXPECT_EQ(CountDrawn(west), 0) << "the hall's west wall lies behind the camera";
+    EXPECT_GT(CountDrawn(east), 0);
+    const int listed = gBSPDrawStats.nodesListed;
+    Look(-350, 100, 0, kHeadingWest);
+    Frame();
+    EXPECT_GT(CountDrawn(west), 0);
+    EXPECT_EQ(CountDrawn(east), 0);
+    EXPECT_LT(listed, map->numNodes) << "whole subtrees outside the frustum are dropped";
+}
+
+TEST_F(BspDraw, LeavesTheRowDoesNotNameAreNotDrawn) {
+    // Through the doorway the room's far wall shows.
+    Look(-350, 60, -140, kHeadingEast);
+    const uint32_t through = Frame();
+    EXPECT_NE(through, kClearBlue);
+    EXPECT_GT(CountDrawn(FacesOnPlaneX(600)), 0);
+    const int all = gBSPDrawStats.facesDrawn;
+    SeeOnlyLeavesUpTo(-100);
+    EXPECT_EQ(Frame(), kClearBlue);
+    EXPECT_EQ(CountDrawn(FacesOnPlaneX(600)), 0);
+    EXPECT_LT(gBSPDrawStats.facesDrawn, all);
+}
+
+TEST_F(BspDraw, OutdoorsNothingIsDrawnAndTheObjectListStays) {
+    gNumPostObjs = 3;
+    gMainView.position[0] = gMainView.position[2] = -1.0e7f;
+    EXPECT_EQ(Frame(), kClearBlue);
+    EXPECT_EQ(gNumPostObjs, 3);
+    gNumPostObjs = 0;
+}
+
+TEST_F(BspDraw, ObjectsInVisibleLeavesAreQueuedOnceAndDrawnAfterTheWorld) {
+    GOBJ* a = GOBJ_New();
+    const WorldPoint at = AtLocal(map, -300, 8, 0);
+    GOBJ_SetPosition(a, at.v);
+    std::memcpy(a->base, at.v, sizeof at.v);
+    BSP_RelinkEntityNode(map, a, 1, at.v);
+    BSP_RelinkObject(map, a, 1, at.v);
+    Look(-350, 100, 0, kHeadingEast);
+    Card_BeginFrame();
+    DrawBSPPieces(&gMainView);
+    Card_EndFrame();
+    EXPECT_EQ(gNumPostObjs, 1) << "linked by its feet and its head, queued once";
+    EXPECT_EQ(gPostObjs[0], a);
+    EXPECT_EQ(a->flags & GOBJF_QUEUED, 0u) << "drawn and unmarked";
+    // From the solid leaf every face is a candidate but no object is queued (not spoke 45).
+    Look(-350, 250, 0, kHeadingEast);
+    Card_BeginFrame();
+    DrawBSPPieces(&gMainView);
+    Card_EndFrame();
+    EXPECT_EQ(gBSPDrawStats.cameraLeaf, 0);
+    EXPECT_EQ(gNumPostObjs, 0);
+    BSP_UnlinkEntityNode(map, a);
+    BSP_UnlinkObject(map, a);
+    GOBJ_Free(a);
+}
+
+TEST(BspClip, AQuadCutByOnePlaneGivesFiveVerticesAndBehindGivesNone) {
+    BSPClipPoly quad{};
+    quad.count = 4;
+    const float pts[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i) quad.v[i] = BSPClipVertex{{pts[i][0], pts[i][1], 0}, 255, 0};
+    ViewPlane corner{};
+    corner.worldNormal[0] = corner.worldNormal[1] = -1;  // keeps x + y <= 15
+    corner.worldDistance = -15;
+    BSPClipPoly out{};
+    ASSERT_TRUE(BSP_ClipPolygonToPlane(&quad, &corner, &out));
+    ASSERT_EQ(out.count, 5);
+    int made = 0;
+    for (int i = 0; i < out.count; ++i) made += out.v[i].flags;
+    EXPECT_EQ(made, 2) << "the two new vertices are flagged";
+    ViewPlane beyond{};
+    beyond.worldNormal[0] = 1;
+    beyond.worldDistance = 20;
+    EXPECT_FALSE(BSP_ClipPolygonToPlane(&quad, &beyond, &out));
+    // Six planes that each cut a corner off a 32-vertex polygon still fit the buffers.
+    BSPClipPoly round{};
+    round.count = kBspPolyMax;
+    for (int i = 0; i < kBspPolyMax; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kBspPolyMax;
+        round.v[i] = BSPClipVertex{{100 * std::cos(a), 100 * std::sin(a), 0}, 255, 1};
+    }
+    ViewPlane planes[6] = {};
+    for (int k = 0; k < 6; ++k) {
+        const float a = 6.2831853f * (static_cast<float>(k) + 0.5f) / 6 + 0.05f;
+        planes[k].worldNormal[0] = -std::cos(a);
+        planes[k].worldNormal[1] = -std::sin(a);
+        planes[k].worldDistance = -99.9f;
+    }
+    ASSERT_TRUE(BSP_ClipPolygonToView(planes, &round, &out));
+    EXPECT_GT(out.count, kBspPolyMax);
+    EXPECT_LE(out.count, kBspClipMax);
+}
+
+TEST_F(BspDraw, TheClosedHallLeavesNoHoleInThePicture) {
+    // Looking across the hall at the doorway, from a little above the floor.
+    Look(-520, 60, 200, 256 + 80);
+    Frame();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    int clear = 0;
+    for (uint32_t p : pixels) clear += (p & 0xFFFFFFu) == kClearBlue;
+    EXPECT_EQ(clear, 0) << "every ray from inside the building meets a face";
+    if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
+        plat::Gfx_WritePng(std::string(keep) + ".hall.png", pixels, w, h);
+}
