@@ -135,6 +135,9 @@ int TerrainWaterHeight(const float* point, float* height);
 int TerrQuad_RayCast(const float* start, float* end);
 // 1 with the crossing when a and b lie more than 1/32 unit on opposite sides of the plane.
 int TerrQuad_SegmentPlane(const TerrPlane* plane, const float* a, const float* b, float* out);
+// Projects a world point to the screen, holding it inside the screen (device mode size);
+// 1 when it fell off the screen (x or y at -1 or less, or at the width or height or more).
+int ProjectToScreenClamped(const CardView* view, const float* world, float* screen);
 // With `gTerrRecordHitNormal` set, each nearest ray hit stores its plane normal in gTerrHitNormal.
 extern int32_t gTerrRecordHitNormal;
 extern float gTerrHitNormal[3];

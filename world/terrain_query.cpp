@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "render/screen.h"
+#include "render/view.h"
 #include "shell/spoke_state.h"
 #include "world/terrain_map.h"
 #include "world/terrain_services.h"
@@ -148,4 +150,22 @@ int TerrQuad_RayCast(const float* start, float* end) {
     const float* out = found ? hit : E;
     for (int i = 0; i < 3; ++i) end[i] = out[i] + gTerrOrigin[i];
     return found ? 1 : 0;
+}
+
+int ProjectToScreenClamped(const CardView* view, const float* world, float* screen) {
+    float camera[3];
+    Card_WorldToCamera(view, world, camera);
+    Card_ProjectVertex(view, camera, &screen[0], &screen[1], &screen[2]);
+    int off = 0;
+    const float size[2] = {static_cast<float>(gScreenWidth), static_cast<float>(gScreenHeight)};
+    for (int i = 0; i < 2; ++i) {
+        if (screen[i] < 0) {
+            if (screen[i] <= -1.0f) off = 1;
+            screen[i] = 0;
+        } else if (screen[i] >= size[i]) {
+            screen[i] = size[i] - 0.01f;
+            off = 1;
+        }
+    }
+    return off;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "render/screen.h"
+#include "render/view.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -468,6 +470,35 @@ TEST_F(Terrain, LightPatchesLightTheGroundForOneFrame) {
     EXPECT_EQ(TerrQuad_WindowVertex(100, 100)->dynLight, 0);
     EXPECT_EQ(TerrQuad_WindowVertex(215, 200)->dynLight, 0);
     EXPECT_EQ(TerrQuad_WindowVertex(100, 100)->light, before);
+}
+
+TEST(TerrainProjection, PointsAreHeldOnTheScreen) {
+    gScreenWidth = 1280;
+    gScreenHeight = 1024;
+    CardView view;
+    view.focal = 500.0f;
+    view.centreX = 640.0f;
+    view.centreY = 512.0f;
+    const struct {
+        float x, y;
+        int off;
+        float sx, sy;
+    } cases[] = {
+        {0, 0, 0, 640, 512},           // ahead: the centre
+        {-5000, 0, 1, 0, 512},         // far left
+        {-1281, 0, 0, 0, 512},         // half a pixel left: held, not reported
+        {5000, 0, 1, 1279.99f, 512},   // right
+        {0, 5000, 1, 640, 0},          // above
+        {0, -5000, 1, 640, 1023.99f},  // below
+    };
+    for (const auto& c : cases) {
+        const float world[3] = {c.x, c.y, 1000};
+        float s[3];
+        EXPECT_EQ(ProjectToScreenClamped(&view, world, s), c.off) << c.x << "," << c.y;
+        EXPECT_NEAR(s[0], c.sx, 0.001f);
+        EXPECT_NEAR(s[1], c.sy, 0.001f);
+        EXPECT_FLOAT_EQ(s[2], 1000.0f);
+    }
 }
 
 }  // namespace

@@ -204,7 +204,10 @@ TerrainDescription DemoTerrain() {
                   400.0f * std::sin(static_cast<float>(gx + gz) * 0.11f);
         const float toRiver = std::fabs(static_cast<float>(gz) - riverCell);
         if (toRiver < 12.0f) h = std::min(h, -200.0f + toRiver * 100.0f);
-        return h * fade;
+        // A level clearing round the first entry point, where a new game starts.
+        const float ex = static_cast<float>(gx) - kDemoClearing[0], ez = static_cast<float>(gz) - kDemoClearing[1];
+        const float clearing = std::clamp((std::sqrt(ex * ex + ez * ez) - 6.0f) / 10.0f, 0.0f, 1.0f);
+        return h * fade * clearing;
     };
     d.water = [](int, int) { return kDemoRiverLevel; };
     d.wet = [=](int, int gz) { return std::fabs(static_cast<float>(gz) - riverCell) < 6.0f; };

@@ -65,5 +65,7 @@ TerrainDescription DemoTerrain();
 // The river of the demo terrain runs along z = kDemoRiverZ (world units), its surface at kDemoRiverLevel.
 constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
+// Centre (in cells) of the level ground at height 0 round the first entry point of spoke 0.
+constexpr float kDemoClearing[2] = {1064.5f, 1461.5f};
 
 }  // namespace kit
