@@ -13,3 +13,8 @@ void NetMsg_SRQINIT() { ServiceCall_Note("NetMsg_SRQINIT()"); }
 void NetMsg_MPLOADPOS() { ServiceCall_Note("NetMsg_MPLOADPOS()"); }
 void NetMsg_PCEXIT() { ServiceCall_Note("NetMsg_PCEXIT()"); }
 void NetMsg_DELPC() { ServiceCall_Note("NetMsg_DELPC()"); }
+
+void NetMsg_TMBLOCK() { ServiceCall_Note("NetMsg_TMBLOCK()"); }
+void NetMsg_TERRMAPBLOCK(int windowX, int windowZ) {
+    ServiceCall_Note("NetMsg_TERRMAPBLOCK(%d, %d)", windowX, windowZ);
+}

@@ -13,3 +13,8 @@ void NetMsg_SRQINIT();
 void NetMsg_MPLOADPOS();
 void NetMsg_PCEXIT();
 void NetMsg_DELPC();
+
+// Terrain window transfer (host of a network game on a terrain spoke): the lock notice
+// before the window moves, then the new window origin with the released objects.
+void NetMsg_TMBLOCK();
+void NetMsg_TERRMAPBLOCK(int windowX, int windowZ);

@@ -256,8 +256,9 @@ void Camera_FollowDefault(CameraState* cam) {
     if (!snap) r = Distance(s, look);
     Camera_ClipToWorld(look, s, &r);
     if (gSpokeHasTerrain) {
-        const float ground = TerrainHeightAt(s, 0) + kCameraGroundClearance;
-        if (s[1] < ground) s[1] = ground;
+        float ground[3] = {s[0], s[1], s[2]};
+        if (TerrainHeightAt(ground, 1) && s[1] < ground[1] + kCameraGroundClearance)
+            s[1] = ground[1] + kCameraGroundClearance;
     }
 
     // 16. Place the record and the view.

@@ -151,8 +151,9 @@ void View_FollowCreature(CardView* view, int row) {
         const int phase = gMoveCtl.stepPhase & (kBobPhases - 1);
         view->position[1] += std::cos(view->angles[1] * kRadiansPerUnit) * kStepBobTable[phase] * kBobScale;
         if (gSpokeHasTerrain) {
-            const float ground = TerrainHeightAt(view->position, 0) + kEyeHeight;
-            if (view->position[1] < ground) view->position[1] = ground;
+            float ground[3] = {view->position[0], view->position[1], view->position[2]};
+            if (TerrainHeightAt(ground, 1) && view->position[1] < ground[1] + kEyeHeight)
+                view->position[1] = ground[1] + kEyeHeight;
         }
     }
 

@@ -422,7 +422,7 @@ void Level_ChangeSpoke() {
                 if (piece >= 0 && piece < gBSPCount && BSPMapTable[piece].map) {
                     for (int k = 0; k < 3; ++k) p[k] += BSPMapTable[piece].map->origin[k];
                 } else if (gSpokeHasTerrain) {
-                    p[1] = TerrainHeightAt(p, 1);
+                    TerrainHeightAt(p, 1);
                 }
             }
             for (int k = 0; k < 3; ++k) gPartyPosition[k] = static_cast<int32_t>(p[k]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "creatures/monster_data.h"
+#include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
@@ -15,6 +16,7 @@
 #include "render/view.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -69,6 +71,10 @@ void DrawPlaceholderFloor() {
 
 void DrawTerrainFrame() {
     ServiceCall_Note("DrawTerrainFrame()");
+    // The window follows the local player's creature (the host's window moves for everyone).
+    const int row = gFollowedCreature;
+    if (Net_HasWorldAuthority() && row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj)
+        TerrQuad_UpdateWindow(Monster[row].obj->base);
     DrawPlaceholderFloor();
     for (int row = 0; row < gMonsterCount && row < MAX_MONSTER; ++row)
         if (Monster[row].inUse && Monster[row].obj && Monster[row].obj->model)
@@ -77,4 +83,3 @@ void DrawTerrainFrame() {
         if (gTerrObj[i] && gTerrObj[i]->model) DrawObjectModel(&gMainView, gTerrObj[i]);
 }
 void DrawTerrainWater() { ServiceCall_Note("DrawTerrainWater()"); }
-void Terrain_RestoreLightPatches() { ServiceCall_Note("Terrain_RestoreLightPatches()"); }

@@ -13,6 +13,7 @@
 #include "shell/spoke_state.h"
 #include "shell/view_projection.h"
 #include "tests/shell/player_fixture.h"
+#include "tests/world/terrain_fixture.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST_F(FollowCamera, NotACreatureLeavesTheViewAlone) {
 }
 
 TEST_F(FollowCamera, SubmergedStaysUnderTheSurfaceAndAboveTheGround) {
-    gSpokeHasTerrain = 1;
+    const float origin[3] = {0, 0, 0};
+    vxtest::LoadTerrain(vxtest::FlatTerrain(), origin);  // flat ground at 0
     gFrameSec = 0.02f;
     Body().liquidState = 0x8;
     Body().waterLevel = 3000.0f;

@@ -17,6 +17,7 @@
 #include "shell/move_controller.h"
 #include "shell/service_calls.h"
 #include "shell/spoke_state.h"
+#include "tests/world/terrain_fixture.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ TEST_F(FollowView, FirstPersonEyeBobsAndHidesTheBody) {
     EXPECT_FLOAT_EQ(view_.position[0], 500.0f);
     EXPECT_FLOAT_EQ(view_.position[1], 100.0f + 1536.0f + 7.0f * 6.0f);  // heading 0: cos 1
     // On terrain the eye stays 1536 above the ground under it.
-    gSpokeHasTerrain = 1;
+    const float origin[3] = {0, 0, 0};
+    vxtest::LoadTerrain(vxtest::FlatTerrain(), origin);  // flat ground at 0
     Monster[0].position[1] = -5000.0f;
     View_FollowCreature(&view_, 0);
     EXPECT_GE(view_.position[1], 1536.0f);

@@ -191,6 +191,15 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_EQ(Monster[0].obj->base[2], 1496576.0f);
     ASSERT_NE(gWorldGrid, nullptr);
     EXPECT_EQ(gWorldGrid->width, 2048);
+    // The demo terrain is loaded around the entry; the hero starts in its level clearing,
+    // on or above the ground, and the hills rise beyond it.
+    ASSERT_NE(g_TerrMap, nullptr);
+    float ground[3] = {Monster[0].obj->base[0], 0, Monster[0].obj->base[2]};
+    ASSERT_EQ(TerrainHeightAt(ground, 1), 1);
+    EXPECT_LE(ground[1], Monster[0].obj->base[1]);
+    float hill[3] = {Monster[0].obj->base[0] + 40 * 1024.0f, 0, Monster[0].obj->base[2]};
+    ASSERT_EQ(TerrainHeightAt(hill, 1), 1);
+    EXPECT_NE(hill[1], 0.0f);
 
     ServiceCall_Clear();
     gSpokeChange = SpokeChangeRequest{4, 0, 0, {0, 0, 0}, -1, -1, 0};
@@ -208,6 +217,7 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
         << saved << " " << terrainFreed << " " << modelsFreed << " " << traps << " " << objects << " " << monsters;
     // The building spoke made the world cache of mode 0 before its pieces were loaded.
     EXPECT_EQ(gWorldCacheMode, 1);
+    EXPECT_EQ(g_TerrMap, nullptr);  // the terrain went with spoke 0
     EXPECT_TRUE(InOrder(LogLines(), {"BSP: CREATE WORLD CACHE BEGIN", "BSP: CREATE WORLD CACHE DONE",
                                      "LOAD SEGMENT: 4 BSP LOAD DONE!"}))
         << Text(LogLines());

@@ -25,7 +25,10 @@ namespace {
 // with the test data tree through hard links instead of copying them (most of the tree's bytes).
 constexpr std::uintmax_t kSharedPictureBytes = 1u << 20;
 
+// The terrain files are read only too, and the grid and node files are mostly holes that a
+// copy would fill.
 bool SharedPicture(const fs::directory_entry& entry) {
+    if (entry.path().filename().string().rfind("TERRDATA.", 0) == 0) return true;
     std::string ext = entry.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ext == ".bmp" && entry.file_size() >= kSharedPictureBytes;

@@ -1,0 +1,71 @@
+// Writers of the terrain files of a spoke ("Spoke%d/TERRDATA.GRD", ".QAD", ".TEX", ".OBJ"
+// and ".LST"). The grid and node files always address all 256 blocks by fixed strides; only
+// the blocks a description names are written, the others are left as holes of the file
+// (they read as flat ground at height 0, dark, quad texture 0, dry).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+constexpr int kTerrainBlocksPerSide = 16;
+constexpr int kTerrainBlockCells = 128;
+constexpr int kTerrainCellUnits = 1024;
+constexpr int kTerrainGridHead = 24;
+constexpr int kTerrainGridBlockBytes = 129 * 129 * 10;
+constexpr int kTerrainQuadHead = 20;
+constexpr int kTerrainBlockNodes = 5461;
+constexpr int kTerrainQuadBlockBytes = kTerrainBlockNodes * 20;
+constexpr int kTerrainTexHead = 20484;
+constexpr int kTerrainTexOffsetTable = 10244;
+constexpr int kTerrainTexBytes = 256 * 256 * 2 + 128 * 128 * 2;
+constexpr int kTerrainObjHead = 2048;
+
+struct TerrainObjectRecord {
+    int16_t kind = 0;
+    uint16_t flags = 0;  // bit 0 tree, bit 1 ground sprite
+    float pos[3] = {0, 0, 0};
+    int32_t angles[3] = {0, 0, 0};
+    float scale = 1.0f;
+};
+
+struct TerrainDescription {
+    // Values at world vertex (gx, gz), 0..2048 each.
+    std::function<float(int gx, int gz)> height;
+    std::function<float(int gx, int gz)> water;  // water surface height (read where a node is wet)
+    std::function<uint8_t(int gx, int gz)> light;
+    // Of the 2 x 2-cell node centred at world vertex (gx, gz) (odd values): water flag and quad texture id.
+    std::function<bool(int gx, int gz)> wet;
+    std::function<uint16_t(int gx, int gz)> texture;
+    std::vector<int> blocks;                                // block numbers (bz * 16 + bx) to write
+    std::vector<std::vector<uint16_t>> textures;            // per id: 256 x 256 then 128 x 128 RGB565
+    std::vector<std::vector<TerrainObjectRecord>> objects;  // per block number (may be shorter than 256)
+    float lowHeight = 0, highHeight = 0;
+};
+
+// The per-block node records in file order: lodError, maxHeight, texWord, flags.
+struct TerrainNodeRecord {
+    float lodError, maxHeight;
+    uint32_t texWord;
+    uint16_t flags;
+};
+std::vector<TerrainNodeRecord> BuildTerrainNodes(const TerrainDescription& d, int block);
+
+// Writes the five files below root/"Spoke<spoke>/".
+bool WriteTerrainFiles(const std::string& root, int spoke, const TerrainDescription& d, std::string* error);
+
+// A plain texture of one colour with a little grain, 256 x 256 + 128 x 128.
+std::vector<uint16_t> TerrainTexture(uint8_t r, uint8_t g, uint8_t b, uint32_t seed);
+
+// The demo terrain of spoke 0: hills and a river around the first entry point.
+TerrainDescription DemoTerrain();
+// The river of the demo terrain runs along z = kDemoRiverZ (world units), its surface at kDemoRiverLevel.
+constexpr int kDemoRiverZ = 1540096;
+constexpr float kDemoRiverLevel = 300.0f;
+// Centre (in cells) of the level ground at height 0 round the first entry point of spoke 0.
+constexpr float kDemoClearing[2] = {1064.5f, 1461.5f};
+
+}  // namespace kit
