@@ -78,6 +78,7 @@ void Mouse_ResetLook() {
     std::fill(gMouseLookX, gMouseLookX + kMouseLookRing, 0.0f);
     std::fill(gMouseLookY, gMouseLookY + kMouseLookRing, 0.0f);
     gMouseLookXIndex = gMouseLookYIndex = 0;
+    gMouse.dx = gMouse.dy = 0;
 }
 
 void Mouse_TakeDelta(int32_t* dx, int32_t* dy) {

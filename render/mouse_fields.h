@@ -73,6 +73,8 @@ int MouseButton_Id(int field);
 int Mouse_Update(int mode);
 // Clears the flags and discards pending presses of the three buttons.
 void Mouse_ResetButtons();
+// Clears the look rings and drops the movement not yet taken: a look starts from rest, so
+// the pointer's travel in a menu or during loading never turns the view.
 void Mouse_ResetLook();
 // Takes the accumulated movement.
 void Mouse_TakeDelta(int32_t* dx, int32_t* dy);

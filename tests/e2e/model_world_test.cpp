@@ -59,13 +59,20 @@ int ModelPixels(const Picture& p) {
     return n;
 }
 
-// Pixels showing a floor square darkened by the shadow pass (alpha 112 over the floor's
-// two greys), in the columns [x0, x1).
+// The floor's two greys.
+constexpr uint32_t kFloorLight = 0x707068, kFloorDark = 0x50504A;
+
+// Pixels showing a floor square darkened by the shadow pass, in the columns [x0, x1): the
+// square's grey scaled down alike in every channel, by black at alpha 112 in the shadow's
+// core and less where its screen rectangles soften towards their edges (kept above the
+// ratio of the two greys, so that an unshadowed dark square never counts).
 int ShadowPixels(const Picture& p, int x0, int x1) {
     auto darkened = [](uint32_t floor, uint32_t pixel) {
+        const float k = static_cast<float>((pixel >> 16) & 0xFF) / static_cast<float>((floor >> 16) & 0xFF);
+        if (k < (255.0f - 112.0f) / 255.0f - 0.02f || k > 0.68f) return false;
         for (int s = 0; s < 24; s += 8) {
-            const int want = static_cast<int>((floor >> s) & 0xFF) * (255 - 112) / 255;
-            if (std::abs(static_cast<int>((pixel >> s) & 0xFF) - want) > 3) return false;
+            const float want = static_cast<float>((floor >> s) & 0xFF) * k;
+            if (std::abs(static_cast<float>((pixel >> s) & 0xFF) - want) > 3.0f) return false;
         }
         return true;
     };
@@ -73,8 +80,16 @@ int ShadowPixels(const Picture& p, int x0, int x1) {
     for (int y = 0; y < p.h; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint32_t c = p.at(x, y);
-            n += darkened(0x707068, c) || darkened(0x50504A, c);
+            n += darkened(kFloorLight, c) || darkened(kFloorDark, c);
         }
+    return n;
+}
+
+// Pixels of one colour in the rows [y0, y1) and the columns [x0, x1).
+int ColourPixels(const Picture& p, uint32_t colour, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += p.at(x, y) == colour;
     return n;
 }
 
@@ -121,6 +136,16 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
     EXPECT_GT(ShadowPixels(first, 0, first.w), 1000) << "the body casts its shadow on the floor";
     EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
+    // The follow camera stands behind and above the body, looking a little down: the sky
+    // fills the top rows and the floor's squares lie on both sides of the body.
+    const int light = ColourPixels(first, kFloorLight, 0, first.w, 0, first.h / 10);
+    const int dark = ColourPixels(first, kFloorDark, 0, first.w, 0, first.h / 10);
+    EXPECT_EQ(light + dark, 0) << "the top rows show the sky, not the floor";
+    for (const int x0 : {0, b.x1}) {
+        const int x1 = x0 == 0 ? b.x0 : first.w;
+        EXPECT_GT(ColourPixels(first, kFloorLight, x0, x1, first.h / 2, first.h), 10000) << "light squares at " << x0;
+        EXPECT_GT(ColourPixels(first, kFloorDark, x0, x1, first.h / 2, first.h), 10000) << "dark squares at " << x0;
+    }
     return first;
 }
 

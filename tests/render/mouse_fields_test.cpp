@@ -214,6 +214,10 @@ TEST_F(MouseFields, LookSmoothsMovementOverThreeFrames) {
     EXPECT_EQ(gMouseLookRight, 0);
     EXPECT_FLOAT_EQ(gMouseTurn[1], 0.0f);
     EXPECT_FLOAT_EQ(gMouseLookX[0] + gMouseLookX[1] + gMouseLookX[2], 0.0f);
+    // Nor is the pointer's travel over a menu kept for the next look.
+    Frame(0);
+    EXPECT_FLOAT_EQ(gMouseTurn[0], 0.0f);
+    EXPECT_FLOAT_EQ(gMouseTurn[1], 0.0f);
 }
 
 TEST_F(MouseFields, ResetButtonsDiscardsPendingPresses) {

@@ -2,21 +2,28 @@
 // their time-of-day colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "creatures/monster_data.h"
+#include "creatures/monster_move.h"
 #include "creatures/monster_records.h"
 #include "creatures/spoke_creature_services.h"
 #include "objects/gobj.h"
+#include "render/cursor.h"
 #include "render/light_grid.h"
+#include "render/mouse_fields.h"
 #include "render/view.h"
 #include "shell/camera.h"
+#include "shell/config.h"
 #include "shell/follow_view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/move_controller.h"
+#include "shell/player_input.h"
 #include "shell/service_calls.h"
 #include "shell/spoke_state.h"
+#include "tests/support/input_feed.h"
 #include "tests/world/terrain_fixture.h"
 
 namespace {
@@ -121,4 +128,53 @@ TEST_F(FollowView, ThirdPersonRunsTheFollowCamera) {
     EXPECT_EQ(Monster[0].obj->visible, 1);
     EXPECT_EQ(gCameraReset, 0);
     EXPECT_NEAR(view_.position[2], 700.0f - 4096.0f, 0.5f);  // behind the heading (+z)
+}
+
+// The pointer's travel over the main menu (to the button that starts the game) and during
+// the load is no look movement: after the stay begins and some frames pass with no input,
+// the camera sits behind the hero and above it at the placed look pitch and the full
+// distance, looking down at the eye.
+TEST_F(FollowView, MenuPointerTravelLeavesTheCameraBehindAtThePlacedPitch) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    Mouse_ClearFields();
+    gCombatMode = 0;
+    gMouseSensitivityX = gMouseSensitivityY = 1.0f;
+    gMouseInvertX = gMouseInvertY = 0;
+    const int32_t frameMs = gFrameMs;
+    const float frameSec = gFrameSec;
+    gFrameMs = 16;
+    gFrameSec = 0.016f;
+    // Menu frames, the pointer travelling to the button.
+    vxtest::FeedInput(plat::ReplayKind::Move, 641, 356);
+    for (int i = 0; i < 3; ++i) {
+        Cursor_Animate();
+        Mouse_Update(2);
+    }
+    // The load presents frames too, then the stay begins with the member placed.
+    vxtest::FeedInput(plat::ReplayKind::Move, 40, 90);
+    Cursor_Animate();
+    Mouse_ResetLook();
+    PC_SetLookAngles(0, 60.0f, 0.0f, 0.0f);
+    gThirdPerson = 1;
+    Camera_ResetForLoad();
+    View_FollowCreature(&view_, 0);
+    const float still[3] = {0.0f, 0.0f, 0.0f};
+    for (int frame = 0; frame < 30; ++frame) {
+        Cursor_Animate();
+        EXPECT_EQ(Mouse_Update(0), 0);
+        MoveMonsterStep(0, gMouseTurn, still);
+        View_FollowCreature(&view_, 0);
+    }
+    EXPECT_FLOAT_EQ(gPCLookAngles[0][0], 60.0f);
+    EXPECT_FLOAT_EQ(Monster[0].angles[1], 0.0f);
+    // Behind the heading (+z), 4096 from the eye point at 60/1024 of a turn above it.
+    const float pitch = 60.0f * 6.2831853f / 1024.0f;
+    const float eyeY = Monster[0].position[1] + kCameraEyeHeight;
+    EXPECT_NEAR(view_.position[0], 500.0f, 1.0f);
+    EXPECT_NEAR(view_.position[1], eyeY + std::sin(pitch) * 4096.0f, 2.0f);
+    EXPECT_NEAR(view_.position[2], 700.0f - std::cos(pitch) * 4096.0f, 2.0f);
+    EXPECT_NEAR(view_.angles[0], 60.0f, 0.5f);  // positive: looking down at the hero
+    EXPECT_NEAR(view_.angles[1], 0.0f, 0.5f);
+    gFrameMs = frameMs;
+    gFrameSec = frameSec;
 }
