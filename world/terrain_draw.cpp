@@ -249,7 +249,7 @@ void EmitTriangle(int a, int b, int c) {
     if (cls == 0) DrawClipped(a, b, c);
 }
 
-float Blend(float v, float target, int k) { return v + (target - v) * static_cast<float>(255 - k) / 254.0f; }
+float Blend(float v, float target, int k) { return TerrQuad_Morph(v, target, k); }
 
 void MorphTowards(LeafVertex& lv, const LeafVertex& a, const LeafVertex& b, int k) {
     lv.p[1] = Blend(lv.p[1], (a.rawHeight + b.rawHeight) * 0.5f, k);
@@ -303,6 +303,30 @@ void DrawQuad(int x, int z, int c, int d) {
         if (k != 0) MorphTowards(s_leaf.v[mid[e]], s_leaf.v[mid[e] - 1], s_leaf.v[(mid[e] + 1) % 8], k);
     }
     const int quadrant = (x < node->parentX) ? (z < node->parentZ ? 0 : 3) : (z < node->parentZ ? 1 : 2);
+    // Corners on the side of a coarser neighbour morph towards that neighbour's edge.
+    struct CornerRule {
+        int corner, quadrant, nx, nz, a, b, e, f;
+    };
+    static const CornerRule kCornerRules[8] = {{0, 3, -2, 0, 1, 1, 1, -1},  {0, 1, 0, -2, -1, 1, 1, 1},
+                                               {2, 2, 2, 0, -1, 1, -1, -1}, {2, 0, 0, -2, -1, 1, 1, 1},
+                                               {4, 1, 2, 0, -1, 1, -1, -1}, {4, 3, 0, 2, -1, -1, 1, -1},
+                                               {6, 0, -2, 0, 1, 1, 1, -1},  {6, 2, 0, 2, 1, -1, -1, -1}};
+    for (const CornerRule& r : kCornerRules) {
+        if (r.quadrant != quadrant) continue;
+        const int nx = x + r.nx * c, nz = z + r.nz * c;
+        const TerrQuadNode* nb = InRange(nx, nz) ? Node(nx, nz) : nullptr;
+        if (!nb || Stamped(nb)) continue;
+        const int px = nb->parentX, pz = nb->parentZ;
+        const TerrQuadNode* parent = Node(px, pz);
+        const TerrQuadNode* grand = parent ? Node(parent->parentX, parent->parentZ) : nullptr;
+        const TerrainVertex* va = TerrQuad_WindowVertex(px + 2 * c * r.a, pz + 2 * c * r.b);
+        const TerrainVertex* ve = TerrQuad_WindowVertex(px + 2 * c * r.e, pz + 2 * c * r.f);
+        if (!grand || !va || !ve) continue;
+        const int k = grand->weight;
+        LeafVertex& lv = s_leaf.v[r.corner];
+        lv.p[1] = Blend(lv.p[1], (va->height + ve->height) * 0.5f, k);
+        lv.light = Blend(lv.light, (static_cast<float>(va->light) + static_cast<float>(ve->light)) * 0.5f, k);
+    }
     if (quadrant == 0 || quadrant == 2)
         MorphTowards(s_leaf.v[8], s_leaf.v[0], s_leaf.v[4], d);
     else
@@ -400,6 +424,10 @@ void AddTileObjectsPass(const CardView* view) {
 }
 
 }  // namespace
+
+float TerrQuad_Morph(float value, float target, int weight) {
+    return value + (target - value) * static_cast<float>(255 - weight) / 254.0f;
+}
 
 int TerrQuad_Outcode(const float* point, const CardView* view) {
     int code = 0;

@@ -44,5 +44,8 @@ int TerrQuad_Outcode(const float* point, const CardView* view);
 int TerrQuad_TriangleClass(const int* outcodes, int a, int b, int c);
 void TerrQuad_SelectDetail(int x, int z, int s, int mode);
 void TerrQuad_RestrictLevels(int x, int z, int s, int mode);
+// A value geomorphed towards the coarser level's `target` by a split weight: 255 keeps it,
+// 1 moves it onto the target.
+float TerrQuad_Morph(float value, float target, int weight);
 // Appends four water vertices when the list holds at most 12,284; else drops them.
 void TerrQuad_AddWaterQuad(const TerrWaterVertex* four);

@@ -147,3 +147,9 @@ TEST(TerrainWaterList, TakesTwelveThousandVerticesAndDropsTheNextQuad) {
     EXPECT_EQ(gTerrWaterCount, 12288);
     gTerrWaterCount = 0;
 }
+
+TEST(TerrainMorph, FullWeightKeepsTheValueAndWeightOneReachesTheCoarserShape) {
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 255), 100.0f);
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 1), 300.0f);
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 128), 100.0f + 200.0f * 127.0f / 254.0f);
+}
