@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
@@ -21,6 +23,7 @@
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
 #include "shell/view_projection.h"
+#include "world/bsp_draw.h"
 #include "world/terrain_map.h"
 
 uint8_t gTerrTileFlags[kTerrTileSide * kTerrTileSide];
@@ -97,12 +100,6 @@ void MarkViewerTiles(const CardView* view, float radius) {
     }
     for (int tx = t0[0]; tx <= t1[0]; ++tx)
         for (int tz = t0[1]; tz <= t1[1]; ++tz) gTerrTileFlags[tx * kTerrTileSide + tz] |= 1;
-}
-
-// The frame's tile pass: the flags are cleared for every tile of the range.
-void ClearTileRange() {
-    for (int tx = s_tileMin[0]; tx <= s_tileMax[0]; ++tx)
-        for (int tz = s_tileMin[1]; tz <= s_tileMax[1]; ++tz) gTerrTileFlags[tx * kTerrTileSide + tz] = 0;
 }
 
 void SplitAncestors(int x, int z, int p, int depth) {
@@ -416,11 +413,22 @@ void DrawNode(int x, int z, int s, int mode) {
     }
 }
 
+// Queues the objects and sprites of the flagged tiles that lie within the far distance of
+// the camera; every tile of the frame's range is cleared.
 void AddTileObjectsPass(const CardView* view) {
-    // The creatures and world objects are drawn whole after the ground (see DrawTerrainFrame);
-    // the tile pass here only keeps the flags of the frame consistent.
-    (void)view;
-    ClearTileRange();
+    const int camX = static_cast<int>(view->position[0] / 4096.0f),
+              camZ = static_cast<int>(view->position[2] / 4096.0f);
+    const int farTiles = static_cast<int>(gViewFarDistance / 4096.0f);
+    const int ox = static_cast<int>(gTerrOrigin[0] / 4096.0f), oz = static_cast<int>(gTerrOrigin[2] / 4096.0f);
+    for (int tx = s_tileMin[0]; tx <= s_tileMax[0]; ++tx)
+        for (int tz = s_tileMin[1]; tz <= s_tileMax[1]; ++tz) {
+            uint8_t& f = gTerrTileFlags[tx * kTerrTileSide + tz];
+            if (f && std::abs(tx - camX) < farTiles && std::abs(tz - camZ) < farTiles) {
+                if (f & 1) AddTileObjects(tx + ox, tz + oz);
+                if (f & 2) AddTileSprites(tx + ox, tz + oz);
+            }
+            f = 0;
+        }
 }
 
 }  // namespace
@@ -558,11 +566,18 @@ void DrawTerrainFrame() {
     const int row = gFollowedCreature;
     if (Net_HasWorldAuthority() && row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj)
         TerrQuad_UpdateWindow(Monster[row].obj->base);
+    gNumPostObjs = 0;
     if (g_TerrMap && Card_Device()) TerrQuad_DrawTerrain(&gMainView);
+    // The objects of the marked tiles, nearest first; then every creature and world object
+    // with a model that no tile list brought in (those not yet placed on the object grid).
+    std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
+    if (gNumPostObjs) BSP_DrawPostObjects(&gMainView);
+    auto drawn = [&](const GOBJ* obj) { return std::find(queued.begin(), queued.end(), obj) != queued.end(); };
     for (int r = 0; r < gMonsterCount && r < MAX_MONSTER; ++r)
-        if (Monster[r].inUse && Monster[r].obj && Monster[r].obj->model) DrawObjectModel(&gMainView, Monster[r].obj);
+        if (Monster[r].inUse && Monster[r].obj && Monster[r].obj->model && !drawn(Monster[r].obj))
+            DrawObjectModel(&gMainView, Monster[r].obj);
     for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
-        if (gTerrObj[i] && gTerrObj[i]->model) DrawObjectModel(&gMainView, gTerrObj[i]);
+        if (gTerrObj[i] && gTerrObj[i]->model && !drawn(gTerrObj[i])) DrawObjectModel(&gMainView, gTerrObj[i]);
 }
 
 void DrawTerrainWater() {
