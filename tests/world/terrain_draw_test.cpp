@@ -4,9 +4,12 @@
 // node classes against the view; the water list's cap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "render/card_draw.h"
 #include "render/card_state.h"
 #include "render/view.h"
@@ -14,6 +17,8 @@
 #include "tests/render/card_fixture.h"
 #include "tests/world/terrain_fixture.h"
 #include "tools/kit/terrain_writer.h"
+#include "world/bsp.h"
+#include "world/bsp_draw.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
 
@@ -152,4 +157,24 @@ TEST(TerrainMorph, FullWeightKeepsTheValueAndWeightOneReachesTheCoarserShape) {
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 255), 100.0f);
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 1), 300.0f);
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 128), 100.0f + 200.0f * 127.0f / 254.0f);
+}
+
+TEST_F(TerrainDraw, TheTilePassQueuesObjectsOfTilesNearTheCameraOnly) {
+    Look(kit::kDemoClearing[0], 3000.0f, kit::kDemoClearing[1], 64, 0);  // looking along +z
+    GOBJ nearObj{}, farObj{};
+    const int tx = static_cast<int>(gMainView.position[0] / 4096.0f),
+              tz = static_cast<int>(gMainView.position[2] / 4096.0f);
+    TileList_Add(gWorldGrid, &nearObj, tx, tz + 1);
+    TileList_Add(gWorldGrid, &farObj, tx, tz - 100);  // far behind the camera
+    ASSERT_NE(gWorldGrid, nullptr);
+    ASSERT_EQ(nearObj.tileX, tx) << "the grid's tile lists are world tiles of 4096 units";
+    gNumPostObjs = 0;
+    Frame();
+    const std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
+    EXPECT_NE(std::find(queued.begin(), queued.end(), &nearObj), queued.end());
+    EXPECT_EQ(std::find(queued.begin(), queued.end(), &farObj), queued.end());
+    TileList_Remove(gWorldGrid, &nearObj);
+    TileList_Remove(gWorldGrid, &farObj);
+    for (int i = 0; i < gNumPostObjs; ++i) gPostObjs[i]->flags &= ~GOBJF_QUEUED;
+    gNumPostObjs = 0;
 }
