@@ -1,9 +1,13 @@
-// Least form until terrain drawing is built: a flat placeholder floor of grey squares
-// under the followed creature, then every creature and world object with a model through
-// the object drawing, unsorted. The calls are noted.
+// Terrain drawing: detail selection over the window's quad tree, the one-level restriction
+// between neighbouring leaves, leaf fans with geomorphed heights and per-vertex light, world
+// space clipping of the triangles that cross the view, tile marking for the objects, and the
+// terrain water list.
 #include "world/terrain_draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "creatures/monster_data.h"
@@ -14,60 +18,547 @@
 #include "render/model_draw.h"
 #include "render/object_draw.h"
 #include "render/view.h"
+#include "render/world_poly.h"
+#include "shell/entry.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
+#include "shell/view_projection.h"
+#include "world/bsp_draw.h"
 #include "world/terrain_map.h"
+
+uint8_t gTerrTileFlags[kTerrTileSide * kTerrTileSide];
+TerrWaterVertex gTerrWaterList[kTerrWaterListMax];
+int32_t gTerrWaterCount = 0;
+TerrDrawStats gTerrDrawStats;
 
 namespace {
 
-constexpr float kFloorTile = 1024.0f;
-constexpr int kFloorTiles = 48;  // squares a side, around the camera
-constexpr uint32_t kFloorLight = 0xFF707068u;
-constexpr uint32_t kFloorDark = 0xFF50504Au;
+constexpr float kCell = static_cast<float>(kTerrCellUnits);
+constexpr float kUvMin = 0.03125f, kUvMax = 0.96875f;
+constexpr int kTileMax = 127;
+constexpr uint32_t kWaterColour = 0xA03060A0u;
 
-struct FloorVertex {
-    float x, y, z;
-    uint32_t colour;
+const float kUvTable[9][2] = {{0, 1}, {0.5f, 1}, {1, 1}, {1, 0.5f}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0.5f}, {0.5f, 0.5f}};
+const int kLeafOffset[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
+
+struct LeafVertex {
+    float p[3];  // window-local
+    float light;
+    uint8_t dyn;
+    float rawHeight, rawLight;
+    int outcode;
+    bool projected;
+    float screen[3];
 };
 
-float FloorHeight() {
-    const int row = gFollowedCreature;
-    if (row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj) return Monster[row].obj->base[1];
-    return 0.0f;
+struct Leaf {
+    LeafVertex v[9];
+    CardFanVertex fan[kCardFacePolyMax];
+    int count;
+    VideoTexture* texture;
+    int turns, mirror;
+    float uvScale, uOff, vOff;
+} s_leaf;
+
+CardView* s_view = nullptr;
+int s_tileMin[2], s_tileMax[2];
+
+TerrQuadNode* Node(int x, int z) {
+    if (x < 0 || z < 0 || x > kTerrWindowCells || z > kTerrWindowCells) return nullptr;
+    return TerrQuad_GridNode(x, z);
+}
+bool Stamped(const TerrQuadNode* n) { return n && n->frameStamp == gTerrFrameStamp; }
+bool InRange(int x, int z) { return x >= 0 && z >= 0 && x < kTerrWindowCells && z < kTerrWindowCells; }
+
+void MarkNodeTiles(int x, int z, int half) {
+    int t0[2], t1[2];
+    const int c[2] = {x, z};
+    for (int i = 0; i < 2; ++i) {
+        t0[i] = std::max(0, (c[i] - half) * kTerrCellUnits / 4096);
+        t1[i] = std::min(kTileMax, (c[i] + half) * kTerrCellUnits / 4096);
+    }
+    for (int tx = t0[0]; tx <= t1[0]; ++tx)
+        for (int tz = t0[1]; tz <= t1[1]; ++tz) gTerrTileFlags[tx * kTerrTileSide + tz] |= 2;
+    for (int i = 0; i < 2; ++i) {
+        t0[i] = std::max(0, t0[i] - 2);
+        t1[i] = std::min(kTileMax, t1[i] + 2);
+        s_tileMin[i] = std::min(s_tileMin[i], t0[i]);
+        s_tileMax[i] = std::max(s_tileMax[i], t1[i]);
+    }
+    for (int tx = t0[0]; tx <= t1[0]; ++tx)
+        for (int tz = t0[1]; tz <= t1[1]; ++tz) gTerrTileFlags[tx * kTerrTileSide + tz] |= 1;
 }
 
-void DrawPlaceholderFloor() {
-    plat::GfxDevice* d = Card_Device();
-    if (!d) return;
-    const float y = FloorHeight();
-    const float x0 = std::floor(gMainView.position[0] / kFloorTile) * kFloorTile - kFloorTiles / 2 * kFloorTile;
-    const float z0 = std::floor(gMainView.position[2] / kFloorTile) * kFloorTile - kFloorTiles / 2 * kFloorTile;
-    std::vector<FloorVertex> v;
-    v.reserve(kFloorTiles * kFloorTiles * 6);
-    for (int i = 0; i < kFloorTiles; ++i)
-        for (int k = 0; k < kFloorTiles; ++k) {
-            const float ax = x0 + static_cast<float>(i) * kFloorTile, az = z0 + static_cast<float>(k) * kFloorTile;
-            const float bx = ax + kFloorTile, bz = az + kFloorTile;
-            const uint32_t c = ((i + k) & 1) ? kFloorLight : kFloorDark;
-            for (const FloorVertex& p :
-                 {FloorVertex{ax, y, az, c}, FloorVertex{bx, y, az, c}, FloorVertex{bx, y, bz, c},
-                  FloorVertex{ax, y, az, c}, FloorVertex{bx, y, bz, c}, FloorVertex{ax, y, bz, c}})
-                v.push_back(p);
+void MarkViewerTiles(const CardView* view, float radius) {
+    int t0[2], t1[2];
+    const float c[2] = {view->position[0], view->position[2]};
+    for (int i = 0; i < 2; ++i) {
+        t0[i] = std::max(0, static_cast<int>((c[i] - radius) / 4096.0f));
+        t1[i] = std::min(kTileMax, static_cast<int>((c[i] + radius) / 4096.0f));
+        s_tileMin[i] = std::min(s_tileMin[i], t0[i]);
+        s_tileMax[i] = std::max(s_tileMax[i], t1[i]);
+    }
+    for (int tx = t0[0]; tx <= t1[0]; ++tx)
+        for (int tz = t0[1]; tz <= t1[1]; ++tz) gTerrTileFlags[tx * kTerrTileSide + tz] |= 1;
+}
+
+void SplitAncestors(int x, int z, int p, int depth) {
+    TerrQuadNode* n = Node(x, z);
+    if (!n) return;
+    const int px = n->parentX, pz = n->parentZ;
+    TerrQuadNode* parent = Node(px, pz);
+    if (!parent || parent == n) return;
+    if (parent->frameStamp != gTerrFrameStamp && p < kTerrGridSide) SplitAncestors(px, pz, 2 * p - 1, depth + 1);
+    if (depth > 0) {
+        parent->weight = 1;
+        parent->frameStamp = gTerrFrameStamp;
+        const int q = (p - 1) / 4;
+        for (int dx = -1; dx <= 1; dx += 2)
+            for (int dz = -1; dz <= 1; dz += 2)
+                if (TerrQuadNode* child = Node(px + dx * q, pz + dz * q)) {
+                    child->weight = 0;
+                    child->frameStamp = gTerrFrameStamp;
+                }
+    }
+}
+
+// ---------------------------------------------------------------- fans
+
+void FlushFan() {
+    if (s_leaf.count > 2) {
+        Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, s_leaf.count, s_leaf.fan);
+        ++gTerrDrawStats.fans;
+    }
+    s_leaf.count = 0;
+}
+
+void VertexColour(const LeafVertex& lv, CardFanVertex* out) {
+    float c = std::clamp(lv.light, 0.0f, 255.0f);
+    const float i = static_cast<float>(lv.dyn);
+    float r = c, g = c, b = c;
+    if (i > 0) {
+        r = (c * (255 - i) + 81.0f * i) / 255.0f;
+        g = (c * (255 - i) + 91.8f * i) / 255.0f;
+        b = (c * (255 - i) + 191.25f * i) / 255.0f;
+    }
+    out->r = static_cast<int32_t>(r);
+    out->g = static_cast<int32_t>(g);
+    out->b = static_cast<int32_t>(b);
+}
+
+void RecordUV(int i, CardFanVertex* out) {
+    out->u = std::clamp(s_leaf.uvScale * kUvTable[i][0] + s_leaf.uOff, kUvMin, kUvMax);
+    out->v = std::clamp(s_leaf.uvScale * kUvTable[i][1] + s_leaf.vOff, kUvMin, kUvMax);
+}
+
+CardFanVertex EmitVertex(int i) {
+    LeafVertex& lv = s_leaf.v[i];
+    if (!lv.projected) {
+        ProjectToScreenClamped(s_view, lv.p, lv.screen);
+        lv.projected = true;
+    }
+    CardFanVertex out{};
+    out.x = lv.screen[0];
+    out.y = lv.screen[1];
+    out.depth = lv.screen[2];
+    RecordUV(i, &out);
+    VertexColour(lv, &out);
+    return out;
+}
+
+struct ClipVertex {
+    float p[3];
+    float u, v, r, g, b;
+};
+
+int ClipPlane(const ClipVertex* in, int n, const ViewPlane& plane, ClipVertex* out) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % n];
+        const float* w = plane.worldNormal;
+        const float da = w[0] * a.p[0] + w[1] * a.p[1] + w[2] * a.p[2] - plane.worldDistance;
+        const float db = w[0] * b.p[0] + w[1] * b.p[1] + w[2] * b.p[2] - plane.worldDistance;
+        if (da >= 0 && m < kCardFacePolyMax) out[m++] = a;
+        if ((da >= 0) != (db >= 0) && m < kCardFacePolyMax) {
+            const float t = da / (da - db);
+            ClipVertex c;
+            for (int k = 0; k < 3; ++k) c.p[k] = a.p[k] + (b.p[k] - a.p[k]) * t;
+            c.u = a.u + (b.u - a.u) * t;
+            c.v = a.v + (b.v - a.v) * t;
+            c.r = std::trunc(a.r + (b.r - a.r) * t);
+            c.g = std::trunc(a.g + (b.g - a.g) * t);
+            c.b = std::trunc(a.b + (b.b - a.b) * t);
+            out[m++] = c;
         }
-    Card_SetWorldStates();
-    Card_SetMirroredState(plat::RS_LIGHTING, 0);
-    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_NONE);
-    Card_SetMirroredState(plat::RS_FOGENABLE, 0);
-    Card_BindStage0(nullptr);
-    d->SetTransform(plat::TS_WORLD, plat::Matrix4{});
-    ZEMGranny_SetViewTransform();
-    d->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
-    d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, static_cast<uint32_t>(v.size() / 3), v.data(), sizeof(FloorVertex));
-    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_CCW);
-    Card_SetMirroredState(plat::RS_FOGENABLE, 1);
+    }
+    return m;
+}
+
+void DrawClipped(int a, int b, int c) {
+    ClipVertex buf[2][kCardFacePolyMax];
+    int n = 0;
+    for (int i : {a, b, c}) {
+        CardFanVertex f{};
+        RecordUV(i, &f);
+        VertexColour(s_leaf.v[i], &f);
+        ClipVertex& cv = buf[0][n++];
+        std::memcpy(cv.p, s_leaf.v[i].p, sizeof cv.p);
+        cv.u = f.u, cv.v = f.v;
+        cv.r = static_cast<float>(f.r), cv.g = static_cast<float>(f.g), cv.b = static_cast<float>(f.b);
+    }
+    int cur = 0;
+    for (const ViewPlane& plane : s_view->planes) {
+        n = ClipPlane(buf[cur], n, plane, buf[cur ^ 1]);
+        cur ^= 1;
+        if (n < 3) return;
+    }
+    CardFanVertex fan[kCardFacePolyMax];
+    for (int i = 0; i < n; ++i) {
+        float s[3];
+        if (ProjectToScreenClamped(s_view, buf[cur][i].p, s)) return;
+        fan[i] = CardFanVertex{s[0],
+                               s[1],
+                               s[2],
+                               buf[cur][i].u,
+                               buf[cur][i].v,
+                               static_cast<int32_t>(buf[cur][i].r),
+                               static_cast<int32_t>(buf[cur][i].g),
+                               static_cast<int32_t>(buf[cur][i].b)};
+    }
+    Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, n, fan);
+    ++gTerrDrawStats.clipped;
+}
+
+void EmitTriangle(int a, int b, int c) {
+    int codes[9];
+    for (int i = 0; i < 9; ++i) codes[i] = s_leaf.v[i].outcode;
+    const int cls = TerrQuad_TriangleClass(codes, a, b, c);
+    if (cls == 1) {
+        if (s_leaf.count == 0) {
+            s_leaf.fan[s_leaf.count++] = EmitVertex(a);
+            s_leaf.fan[s_leaf.count++] = EmitVertex(b);
+        }
+        if (s_leaf.count < kCardFacePolyMax) s_leaf.fan[s_leaf.count++] = EmitVertex(c);
+        return;
+    }
+    FlushFan();
+    if (cls == 0) DrawClipped(a, b, c);
+}
+
+float Blend(float v, float target, int k) { return TerrQuad_Morph(v, target, k); }
+
+void MorphTowards(LeafVertex& lv, const LeafVertex& a, const LeafVertex& b, int k) {
+    lv.p[1] = Blend(lv.p[1], (a.rawHeight + b.rawHeight) * 0.5f, k);
+    lv.light = Blend(lv.light, (a.rawLight + b.rawLight) * 0.5f, k);
+}
+
+void SetTexture(const TerrQuadNode* node, bool far) {
+    s_leaf.texture = node ? TerrQuad_GetQuadTexture(node->texWord, far ? 1 : 0) : nullptr;
+    s_leaf.turns = node ? static_cast<int>((node->texWord >> 16) & 3) : 0;
+    s_leaf.mirror = node ? static_cast<int>((node->texWord >> 30) & 1) : 0;
+}
+
+void DrawQuad(int x, int z, int c, int d) {
+    TerrQuadNode* node = Node(x, z);
+    if (!node || node->visibility == -1) return;
+    if (c > 2) FatalError("ERROR - DrawQuad() Oversize > 1");
+    ++gTerrDrawStats.leaves;
+    MarkNodeTiles(x, z, c);
+    s_leaf.count = 0;
+    for (int i = 0; i < 9; ++i) {
+        LeafVertex& lv = s_leaf.v[i];
+        const int vx = x + kLeafOffset[i][0] * c, vz = z + kLeafOffset[i][1] * c;
+        const TerrainVertex* tv = TerrQuad_WindowVertex(vx, vz);
+        lv.p[0] = static_cast<float>(vx) * kCell;
+        lv.p[2] = static_cast<float>(vz) * kCell;
+        lv.p[1] = tv ? tv->height : 0.0f;
+        lv.light = tv ? static_cast<float>(tv->light) : 0.0f;
+        lv.dyn = tv ? tv->dynLight : 0;
+        lv.rawHeight = lv.p[1];
+        lv.rawLight = lv.light;
+        lv.projected = false;
+    }
+    if (d == 0) d = 255;
+    // Edge midpoints morph towards their edge's corners unless the same-size neighbour is split.
+    const int edgeNb[4][2] = {{0, -2}, {2, 0}, {0, 2}, {-2, 0}};
+    const int mid[4] = {1, 3, 5, 7};
+    bool split[4];
+    for (int e = 0; e < 4; ++e) {
+        const int nx = x + edgeNb[e][0] * c, nz = z + edgeNb[e][1] * c;
+        const TerrQuadNode* nb = InRange(nx, nz) ? Node(nx, nz) : nullptr;
+        split[e] = !InRange(nx, nz) || Stamped(nb);
+        int k = d;
+        if (InRange(nx, nz)) {
+            if (!Stamped(nb)) {
+                k = 0;
+            } else if (nb->weight == 0 || c == 1) {
+                const TerrQuadNode* np = Node(nb->parentX, nb->parentZ);
+                k = (d + (np ? (np->weight ? np->weight : 255) : 255)) / 2;
+            }
+        }
+        if (k != 0) MorphTowards(s_leaf.v[mid[e]], s_leaf.v[mid[e] - 1], s_leaf.v[(mid[e] + 1) % 8], k);
+    }
+    const int quadrant = (x < node->parentX) ? (z < node->parentZ ? 0 : 3) : (z < node->parentZ ? 1 : 2);
+    // Corners on the side of a coarser neighbour morph towards that neighbour's edge.
+    struct CornerRule {
+        int corner, quadrant, nx, nz, a, b, e, f;
+    };
+    static const CornerRule kCornerRules[8] = {{0, 3, -2, 0, 1, 1, 1, -1},  {0, 1, 0, -2, -1, 1, 1, 1},
+                                               {2, 2, 2, 0, -1, 1, -1, -1}, {2, 0, 0, -2, -1, 1, 1, 1},
+                                               {4, 1, 2, 0, -1, 1, -1, -1}, {4, 3, 0, 2, -1, -1, 1, -1},
+                                               {6, 0, -2, 0, 1, 1, 1, -1},  {6, 2, 0, 2, 1, -1, -1, -1}};
+    for (const CornerRule& r : kCornerRules) {
+        if (r.quadrant != quadrant) continue;
+        const int nx = x + r.nx * c, nz = z + r.nz * c;
+        const TerrQuadNode* nb = InRange(nx, nz) ? Node(nx, nz) : nullptr;
+        if (!nb || Stamped(nb)) continue;
+        const int px = nb->parentX, pz = nb->parentZ;
+        const TerrQuadNode* parent = Node(px, pz);
+        const TerrQuadNode* grand = parent ? Node(parent->parentX, parent->parentZ) : nullptr;
+        const TerrainVertex* va = TerrQuad_WindowVertex(px + 2 * c * r.a, pz + 2 * c * r.b);
+        const TerrainVertex* ve = TerrQuad_WindowVertex(px + 2 * c * r.e, pz + 2 * c * r.f);
+        if (!grand || !va || !ve) continue;
+        const int k = grand->weight;
+        LeafVertex& lv = s_leaf.v[r.corner];
+        lv.p[1] = Blend(lv.p[1], (va->height + ve->height) * 0.5f, k);
+        lv.light = Blend(lv.light, (static_cast<float>(va->light) + static_cast<float>(ve->light)) * 0.5f, k);
+    }
+    if (quadrant == 0 || quadrant == 2)
+        MorphTowards(s_leaf.v[8], s_leaf.v[0], s_leaf.v[4], d);
+    else
+        MorphTowards(s_leaf.v[8], s_leaf.v[2], s_leaf.v[6], d);
+    for (LeafVertex& lv : s_leaf.v) lv.outcode = TerrQuad_Outcode(lv.p, s_view);
+    const float dx = s_leaf.v[8].p[0] - s_view->position[0], dy = s_leaf.v[8].p[1] - s_view->position[1],
+                dz = s_leaf.v[8].p[2] - s_view->position[2];
+    const bool far = std::sqrt(dx * dx + dy * dy + dz * dz) > kTerrNearTexture;
+    if (c == 1) {
+        SetTexture(node, far);
+        s_leaf.uvScale = 1.0f, s_leaf.uOff = 0.0f, s_leaf.vOff = 0.0f;
+        for (int e = 0; e < 4; ++e) {
+            const int a = 2 * e, m = 2 * e + 1, b = (2 * e + 2) % 8;
+            if (split[e]) {
+                EmitTriangle(8, a, m);
+                EmitTriangle(8, m, b);
+            } else {
+                EmitTriangle(8, a, b);
+            }
+        }
+        FlushFan();
+        if (node->flags & kTerrNodeWater) {
+            TerrWaterVertex w[4];
+            const int corners[4] = {0, 2, 4, 6};
+            for (int i = 0; i < 4; ++i) {
+                const int vx = x + kLeafOffset[corners[i]][0] * c, vz = z + kLeafOffset[corners[i]][1] * c;
+                const TerrainVertex* tv = TerrQuad_WindowVertex(vx, vz);
+                w[i] = TerrWaterVertex{static_cast<float>(vx) * kCell + gTerrOrigin[0], tv ? tv->water : 0.0f,
+                                       static_cast<float>(vz) * kCell + gTerrOrigin[2], kWaterColour};
+            }
+            TerrQuad_AddWaterQuad(w);
+        }
+        return;
+    }
+    // A 4-cell leaf: four fans, each with its 2-cell child's texture.
+    for (int e = 0; e < 4; ++e)
+        if (!split[e]) {
+            s_leaf.v[mid[e]].p[1] = (s_leaf.v[mid[e] - 1].p[1] + s_leaf.v[(mid[e] + 1) % 8].p[1]) * 0.5f;
+            s_leaf.v[mid[e]].outcode = TerrQuad_Outcode(s_leaf.v[mid[e]].p, s_view);
+        }
+    struct Part {
+        int cx, cz;
+        float u, v;
+        int t[2][3];
+    };
+    const Part parts[4] = {{-1, -1, 0, -1, {{8, 7, 0}, {8, 0, 1}}},
+                           {1, -1, -1, -1, {{8, 1, 2}, {8, 2, 3}}},
+                           {1, 1, -1, 0, {{8, 3, 4}, {8, 4, 5}}},
+                           {-1, 1, 0, 0, {{8, 5, 6}, {8, 6, 7}}}};
+    s_leaf.uvScale = 2.0f;
+    for (const Part& p : parts) {
+        SetTexture(Node(x + p.cx, z + p.cz), far);
+        s_leaf.uOff = p.u, s_leaf.vOff = p.v;
+        for (const auto& t : p.t) EmitTriangle(t[0], t[1], t[2]);
+        FlushFan();
+    }
+}
+
+void DrawNode(int x, int z, int s, int mode) {
+    TerrQuadNode* n = Node(x, z);
+    if (!n) return;
+    if (mode != 1) {
+        if (n->visibility == 2) {
+            MarkNodeTiles(x, z, (s - 1) / 2);
+            return;
+        }
+        if (n->visibility == -1) return;
+    }
+    if (n->weight == 0) return;
+    if (s < 4) {
+        const TerrQuadNode* p = Node(n->parentX, n->parentZ);
+        DrawQuad(x, z, 1, p ? p->weight : 255);
+        return;
+    }
+    const int q = (s - 1) / 4;
+    const int childMode = n->visibility == 1 ? 1 : mode;
+    const int off[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& o : off) {
+        TerrQuadNode* ch = Node(x + o[0] * q, z + o[1] * q);
+        if (ch && ch->frameStamp == gTerrFrameStamp && ch->weight == 0)
+            DrawQuad(x + o[0] * q, z + o[1] * q, q, n->weight);
+    }
+    for (const auto& o : off) {
+        TerrQuadNode* ch = Node(x + o[0] * q, z + o[1] * q);
+        if (ch && ch->frameStamp == gTerrFrameStamp && ch->weight != 0)
+            DrawNode(x + o[0] * q, z + o[1] * q, (s + 1) / 2, childMode);
+    }
+}
+
+// Queues the objects and sprites of the flagged tiles that lie within the far distance of
+// the camera; every tile of the frame's range is cleared.
+void AddTileObjectsPass(const CardView* view) {
+    const int camX = static_cast<int>(view->position[0] / 4096.0f),
+              camZ = static_cast<int>(view->position[2] / 4096.0f);
+    const int farTiles = static_cast<int>(gViewFarDistance / 4096.0f);
+    const int ox = static_cast<int>(gTerrOrigin[0] / 4096.0f), oz = static_cast<int>(gTerrOrigin[2] / 4096.0f);
+    for (int tx = s_tileMin[0]; tx <= s_tileMax[0]; ++tx)
+        for (int tz = s_tileMin[1]; tz <= s_tileMax[1]; ++tz) {
+            uint8_t& f = gTerrTileFlags[tx * kTerrTileSide + tz];
+            if (f && std::abs(tx - camX) < farTiles && std::abs(tz - camZ) < farTiles) {
+                if (f & 1) AddTileObjects(tx + ox, tz + oz);
+                if (f & 2) AddTileSprites(tx + ox, tz + oz);
+            }
+            f = 0;
+        }
 }
 
 }  // namespace
+
+float TerrQuad_Morph(float value, float target, int weight) {
+    return value + (target - value) * static_cast<float>(255 - weight) / 254.0f;
+}
+
+int TerrQuad_Outcode(const float* point, const CardView* view) {
+    int code = 0;
+    for (int i = 0; i < 6; ++i) {
+        const ViewPlane& pl = view->planes[i];
+        const float d = pl.worldNormal[0] * point[0] + pl.worldNormal[1] * point[1] + pl.worldNormal[2] * point[2];
+        if (d < pl.worldDistance) code |= 1 << i;
+    }
+    return code;
+}
+
+int TerrQuad_TriangleClass(const int* outcodes, int a, int b, int c) {
+    if ((outcodes[a] | outcodes[b] | outcodes[c]) == 0) return 1;
+    if (outcodes[a] & outcodes[b] & outcodes[c]) return -1;
+    return 0;
+}
+
+int TerrQuad_NodeInView(int x, int z, int half, const CardView* view) {
+    int all = 0x3F, any = 0;
+    for (int i = 0; i < 8; ++i) {
+        const float p[3] = {static_cast<float>(x + ((i & 1) ? half : -half)) * kCell,
+                            (i & 4) ? gTerrHighHeight : gTerrLowHeight,
+                            static_cast<float>(z + ((i & 2) ? half : -half)) * kCell};
+        const int code = TerrQuad_Outcode(p, view);
+        all &= code;
+        any |= code;
+    }
+    if (any == 0) return 1;
+    if (all == 0) return 0;
+    if (all & ~(1 << 5)) return -1;
+    return 2;
+}
+
+void TerrQuad_SelectDetail(int x, int z, int s, int mode) {
+    TerrQuadNode* n = Node(x, z);
+    if (!n) return;
+    if (mode == 1) {
+        n->visibility = 1;
+    } else {
+        n->visibility = TerrQuad_NodeInView(x, z, (s - 1) / 2, s_view);
+        if (n->visibility == -1) {
+            n->weight = 0;
+            n->frameStamp = gTerrFrameStamp;
+            return;
+        }
+    }
+    int weight;
+    if (s == kTerrGridSide) {
+        weight = 255;
+    } else {
+        const TerrainVertex* tv = TerrQuad_WindowVertex(x, z);
+        const float h = tv ? tv->height : 0.0f;
+        const float* cam = s_view->position;
+        const float dm = std::fabs(cam[1] - h) + std::fabs(cam[2] - static_cast<float>(z) * kCell) +
+                         std::fabs(cam[0] - static_cast<float>(x) * kCell);
+        const float e = std::max(kTerrLodFactor * n->lodError, 1.0f);
+        const float f = dm / (e * static_cast<float>(s) * 8.0f);
+        if (f >= 1.0f)
+            weight = s >= 9 ? 1 : (s == 5 ? ((n->flags & kTerrNodeForceSplit) ? 1 : 0) : 0);
+        else
+            weight = std::clamp(static_cast<int>((1.0f - f) * 8.0f * 255.0f), 1, 255);
+    }
+    n->weight = static_cast<uint8_t>(weight);
+    n->frameStamp = gTerrFrameStamp;
+    if (weight == 0 || s < 4) return;
+    const int q = (s - 1) / 4, s2 = (s + 1) / 2;
+    const int childMode = n->visibility == 1 ? 1 : mode;
+    for (int dx = -1; dx <= 1; dx += 2)
+        for (int dz = -1; dz <= 1; dz += 2) TerrQuad_SelectDetail(x + dx * q, z + dz * q, s2, childMode);
+}
+
+void TerrQuad_RestrictLevels(int x, int z, int s, int mode) {
+    TerrQuadNode* n = Node(x, z);
+    if (!n) return;
+    if (mode != 1 && n->visibility == -1) return;
+    const int childMode = n->visibility == 1 ? 1 : mode;
+    if (n->weight != 0) {
+        if (s <= 3) return;
+        const int q = (s - 1) / 4, s2 = (s + 1) / 2;
+        for (int dx = -1; dx <= 1; dx += 2)
+            for (int dz = -1; dz <= 1; dz += 2) TerrQuad_RestrictLevels(x + dx * q, z + dz * q, s2, childMode);
+        return;
+    }
+    const int l = s - 1;
+    const int nb[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& o : nb) {
+        const int nx = x + o[0] * l, nz = z + o[1] * l;
+        if (nx < 0 || nz < 0 || nx > kTerrWindowCells || nz > kTerrWindowCells) continue;
+        TerrQuadNode* m = Node(nx, nz);
+        if (!m || m == n) continue;
+        if (m->frameStamp != gTerrFrameStamp && TerrQuad_NodeInView(nx, nz, l / 2, s_view) != -1)
+            SplitAncestors(nx, nz, 2 * s - 1, 0);
+    }
+}
+
+void TerrQuad_AddWaterQuad(const TerrWaterVertex* four) {
+    if (gTerrWaterCount > kTerrWaterListMax - 4) return;
+    std::copy(four, four + 4, gTerrWaterList + gTerrWaterCount);
+    gTerrWaterCount += 4;
+}
+
+void TerrQuad_DrawTerrain(CardView* view) {
+    CardView* tv = TerrQuad_View();
+    *tv = *view;
+    Card_ViewBuildMatrix(tv);
+    for (int i = 0; i < 3; ++i) tv->position[i] = view->position[i] - gTerrOrigin[i];
+    View_ComputeFrustumPlanesWide(tv);
+    s_view = tv;
+    s_tileMin[0] = s_tileMin[1] = 128;
+    s_tileMax[0] = s_tileMax[1] = 0;
+    gTerrDrawStats = {};
+    ++gTerrFrameStamp;
+    const int root = kTerrWindowCells / 2;
+    TerrQuad_SelectDetail(root, root, kTerrGridSide, 0);
+    TerrQuad_RestrictLevels(root, root, kTerrGridSide, 0);
+    Card_SetWorldStates();
+    Card_EnableFog(1);
+    Card_BeginTerrainStates();
+    DrawNode(root, root, kTerrGridSide, 0);
+    Card_EndTerrainStates();
+    MarkViewerTiles(tv, 16384.0f);
+    AddTileObjectsPass(tv);
+}
 
 void DrawTerrainFrame() {
     ServiceCall_Note("DrawTerrainFrame()");
@@ -75,11 +566,52 @@ void DrawTerrainFrame() {
     const int row = gFollowedCreature;
     if (Net_HasWorldAuthority() && row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj)
         TerrQuad_UpdateWindow(Monster[row].obj->base);
-    DrawPlaceholderFloor();
-    for (int row = 0; row < gMonsterCount && row < MAX_MONSTER; ++row)
-        if (Monster[row].inUse && Monster[row].obj && Monster[row].obj->model)
-            DrawObjectModel(&gMainView, Monster[row].obj);
+    gNumPostObjs = 0;
+    if (g_TerrMap && Card_Device()) TerrQuad_DrawTerrain(&gMainView);
+    // The objects of the marked tiles, nearest first; then every creature and world object
+    // with a model that no tile list brought in (those not yet placed on the object grid).
+    std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
+    if (gNumPostObjs) BSP_DrawPostObjects(&gMainView);
+    auto drawn = [&](const GOBJ* obj) { return std::find(queued.begin(), queued.end(), obj) != queued.end(); };
+    for (int r = 0; r < gMonsterCount && r < MAX_MONSTER; ++r)
+        if (Monster[r].inUse && Monster[r].obj && Monster[r].obj->model && !drawn(Monster[r].obj))
+            DrawObjectModel(&gMainView, Monster[r].obj);
     for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
-        if (gTerrObj[i] && gTerrObj[i]->model) DrawObjectModel(&gMainView, gTerrObj[i]);
+        if (gTerrObj[i] && gTerrObj[i]->model && !drawn(gTerrObj[i])) DrawObjectModel(&gMainView, gTerrObj[i]);
 }
-void DrawTerrainWater() { ServiceCall_Note("DrawTerrainWater()"); }
+
+void DrawTerrainWater() {
+    ServiceCall_Note("DrawTerrainWater()");
+    plat::GfxDevice* d = Card_Device();
+    if (!d || gTerrWaterCount == 0) {
+        gTerrWaterCount = 0;
+        return;
+    }
+    // Two triangles a quad, translucent, in world space.
+    static TerrWaterVertex tris[kTerrWaterListMax / 4 * 6];
+    int n = 0;
+    for (int q = 0; q + 4 <= gTerrWaterCount; q += 4)
+        for (int k : {0, 1, 2, 0, 2, 3}) tris[n++] = gTerrWaterList[q + k];
+    Card_SetWorldStates();
+    Card_SetMirroredState(plat::RS_LIGHTING, 0);
+    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_NONE);
+    Card_SetMirroredState(plat::RS_FOGENABLE, 0);
+    Card_SetMirroredState(plat::RS_ALPHABLENDENABLE, 1);
+    Card_SetMirroredState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
+    Card_SetMirroredState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
+    Card_BindStage0(nullptr);
+    Card_SetMirroredStage0(plat::TSS_COLOROP, plat::TOP_SELECTARG1);
+    Card_SetMirroredStage0(plat::TSS_COLORARG1, plat::TA_DIFFUSE);
+    Card_SetMirroredStage0(plat::TSS_ALPHAOP, plat::TOP_SELECTARG1);
+    Card_SetMirroredStage0(plat::TSS_ALPHAARG1, plat::TA_DIFFUSE);
+    d->SetTransform(plat::TS_WORLD, plat::Matrix4{});
+    ZEMGranny_SetViewTransform();
+    d->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
+    d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, static_cast<uint32_t>(n / 3), tris, sizeof(TerrWaterVertex));
+    Card_SetMirroredStage0(plat::TSS_COLOROP, plat::TOP_MODULATE);
+    Card_SetMirroredStage0(plat::TSS_ALPHAOP, plat::TOP_MODULATE);
+    Card_SetMirroredState(plat::RS_ALPHABLENDENABLE, 0);
+    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_CCW);
+    Card_SetMirroredState(plat::RS_FOGENABLE, 1);
+    gTerrWaterCount = 0;
+}

@@ -1,9 +1,10 @@
 // A new game shows the controlled character's body standing in the world, animated, lit and
-// casting its stencil shadow on the floor, on the fixed-function cards and on the shader
+// casting its stencil shadow on the terrain, on the fixed-function cards and on the shader
 // cards alike, through two-sided stencil and through two one-sided draws.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +48,7 @@ struct Box {
 Box BodyBox(const Picture& p) { return {p.w / 2 - p.w / 12, p.w / 2 + p.w / 12, p.h / 6, p.h * 3 / 4}; }
 
 // Pixels of the body box whose colour the world around it (the left tenth of the picture:
-// sky and floor only) never shows.
+// sky and ground only) never shows.
 int ModelPixels(const Picture& p) {
     std::set<uint32_t> world;
     for (int y = 0; y < p.h; ++y)
@@ -59,37 +60,43 @@ int ModelPixels(const Picture& p) {
     return n;
 }
 
-// The floor's two greys.
-constexpr uint32_t kFloorLight = 0x707068, kFloorDark = 0x50504A;
+// The demo terrain round the start: green textured ground; the sky above it is blue.
+bool GroundPixel(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > r + 4 && g > b + 4;
+}
+bool SkyPixel(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return b > r + 20 && b > g + 10;
+}
 
-// Pixels showing a floor square darkened by the shadow pass, in the columns [x0, x1): the
-// square's grey scaled down alike in every channel, by black at alpha 112 in the shadow's
-// core and less where its screen rectangles soften towards their edges (kept above the
-// ratio of the two greys, so that an unshadowed dark square never counts).
+// Ground pixels in the lower half darkened by the shadow pass, in the columns [x0, x1): the
+// green well below the median green of ground in the same row (black at alpha 112 in the
+// shadow's core leaves about 0.56 of it; the ground's texture varies far less).
 int ShadowPixels(const Picture& p, int x0, int x1) {
-    auto darkened = [](uint32_t floor, uint32_t pixel) {
-        const float k = static_cast<float>((pixel >> 16) & 0xFF) / static_cast<float>((floor >> 16) & 0xFF);
-        if (k < (255.0f - 112.0f) / 255.0f - 0.02f || k > 0.68f) return false;
-        for (int s = 0; s < 24; s += 8) {
-            const float want = static_cast<float>((floor >> s) & 0xFF) * k;
-            if (std::abs(static_cast<float>((pixel >> s) & 0xFF) - want) > 3.0f) return false;
-        }
-        return true;
-    };
     int n = 0;
-    for (int y = 0; y < p.h; ++y)
+    for (int y = p.h / 2; y < p.h; ++y) {
+        std::vector<int> greens;
+        for (int x = 0; x < p.w; ++x)
+            if (GroundPixel(p.at(x, y))) greens.push_back((p.at(x, y) >> 8) & 0xFF);
+        if (greens.size() < static_cast<size_t>(p.w / 2)) continue;
+        std::nth_element(greens.begin(), greens.begin() + static_cast<long>(greens.size() / 2), greens.end());
+        const float median = static_cast<float>(greens[greens.size() / 2]);
         for (int x = x0; x < x1; ++x) {
             const uint32_t c = p.at(x, y);
-            n += darkened(kFloorLight, c) || darkened(kFloorDark, c);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            n += g >= r && g >= b && static_cast<float>(g) < median * 0.72f;
         }
+    }
     return n;
 }
 
-// Pixels of one colour in the rows [y0, y1) and the columns [x0, x1).
-int ColourPixels(const Picture& p, uint32_t colour, int x0, int x1, int y0, int y1) {
+// Pixels passing `test` in the rows [y0, y1) and the columns [x0, x1).
+template <typename Test>
+int CountPixels(const Picture& p, Test test, int x0, int x1, int y0, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += p.at(x, y) == colour;
+        for (int x = x0; x < x1; ++x) n += test(p.at(x, y));
     return n;
 }
 
@@ -134,17 +141,18 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_GT(model, 1000) << "the body stands in front of the camera";
     EXPECT_LT(model, area * 9 / 10) << model;
     EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
-    EXPECT_GT(ShadowPixels(first, 0, first.w), 1000) << "the body casts its shadow on the floor";
+    EXPECT_GT(ShadowPixels(first, 0, first.w), 1000) << "the body casts its shadow on the ground";
     EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
     // The follow camera stands behind and above the body, looking a little down: the sky
-    // fills the top rows and the floor's squares lie on both sides of the body.
-    const int light = ColourPixels(first, kFloorLight, 0, first.w, 0, first.h / 10);
-    const int dark = ColourPixels(first, kFloorDark, 0, first.w, 0, first.h / 10);
-    EXPECT_EQ(light + dark, 0) << "the top rows show the sky, not the floor";
+    // fills the top rows and the terrain's ground lies on both sides of the body.
+    const int topRows = first.w * (first.h / 10);
+    EXPECT_EQ(CountPixels(first, GroundPixel, 0, first.w, 0, first.h / 10), 0) << "the top rows show the sky";
+    EXPECT_GT(CountPixels(first, SkyPixel, 0, first.w, 0, first.h / 10), topRows * 9 / 10);
     for (const int x0 : {0, b.x1}) {
         const int x1 = x0 == 0 ? b.x0 : first.w;
-        EXPECT_GT(ColourPixels(first, kFloorLight, x0, x1, first.h / 2, first.h), 10000) << "light squares at " << x0;
-        EXPECT_GT(ColourPixels(first, kFloorDark, x0, x1, first.h / 2, first.h), 10000) << "dark squares at " << x0;
+        const int cells = (x1 - x0) * (first.h / 2);
+        EXPECT_GT(CountPixels(first, GroundPixel, x0, x1, first.h / 2, first.h), cells * 9 / 10)
+            << "terrain ground at " << x0;
     }
     return first;
 }

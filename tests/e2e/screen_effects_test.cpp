@@ -49,11 +49,12 @@ TEST(ScreenEffects, StartUpMakesWhatTheCardSupports) {
 }
 
 TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
-    // Without the effects the world shows its clear colour as it was drawn.
+    // Without the effects the world shows its clear colour as it was drawn (a pixel of the sky
+    // above the terrain).
     GameRun plain = WorldRun("ps=1.1");
     ASSERT_FALSE(plain.timedOut) << plain.logText();
     ASSERT_NE(plain.find("LOAD SEGMENT: 0 DONE!"), -1) << plain.logText();
-    const uint32_t clear = SnapPixel(plain.dir + "/world.png", 200, 500);
+    const uint32_t clear = SnapPixel(plain.dir + "/world.png", 200, 50);
     ASSERT_NE(clear, 0xFFFFFFFFu);
     ASSERT_NE(clear, 0u) << "the outdoor world is cleared to its fog colour";
 
@@ -64,7 +65,7 @@ TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
         ASSERT_FALSE(fx.timedOut) << fx.logText();
         EXPECT_EQ(fx.exitCode, 0);
         ASSERT_NE(fx.find("LOAD SEGMENT: 0 DONE!"), -1) << fx.logText();
-        const uint32_t shown = SnapPixel(fx.dir + "/world.png", 200, 500);
+        const uint32_t shown = SnapPixel(fx.dir + "/world.png", 200, 50);
         ASSERT_NE(shown, 0xFFFFFFFFu) << word;
         EXPECT_NE(shown, 0u) << word;
         EXPECT_NE(shown, clear) << word;

@@ -1,0 +1,180 @@
+// Drawing of the terrain window: the demo terrain drawn on the GL device (offscreen) shows its
+// textured hills and the water of its river; detail selection over the quad tree (finer near
+// the camera, neighbouring leaves within one level, nothing behind the camera); triangle and
+// node classes against the view; the water list's cap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "objects/gobj.h"
+#include "objects/object_grid.h"
+#include "render/card_draw.h"
+#include "render/card_state.h"
+#include "render/view.h"
+#include "shell/spoke_state.h"
+#include "tests/render/card_fixture.h"
+#include "tests/world/terrain_fixture.h"
+#include "tools/kit/terrain_writer.h"
+#include "world/bsp.h"
+#include "world/bsp_draw.h"
+#include "world/terrain_draw.h"
+#include "world/terrain_map.h"
+
+using namespace cardtest;
+
+namespace {
+
+constexpr float kCell = 1024.0f;
+constexpr int kLookDown = 256;  // pitch of a camera looking straight down
+
+int Channel(uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); }
+
+class TerrainDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenCard(Backend::Gl));
+        SettleFrames();
+        gSpokeNumber = 0;
+        const float entry[3] = {kit::kDemoClearing[0] * kCell, 0.0f, kit::kDemoClearing[1] * kCell};
+        vxtest::LoadTerrain(kit::DemoTerrain(), entry);
+        ASSERT_NE(g_TerrMap, nullptr);
+        Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
+        Card_ViewSetZoom(&gMainView, gMainView.zoom);
+    }
+    void TearDown() override {
+        Terrain_Free();
+        gSpokeHasTerrain = 0;
+    }
+
+    void Look(float cellX, float y, float cellZ, float pitch, float heading) {
+        gMainView.position[0] = cellX * kCell;
+        gMainView.position[1] = y;
+        gMainView.position[2] = cellZ * kCell;
+        gMainView.angles[0] = pitch;
+        gMainView.angles[1] = heading;
+        gMainView.angles[2] = 0;
+        Card_ViewBuildMatrix(&gMainView);
+    }
+
+    // One frame of the terrain and its water over a blue clear; the centre pixel.
+    uint32_t Frame() {
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 255, 0.0f);
+        TerrQuad_DrawTerrain(&gMainView);
+        waterVertices = gTerrWaterCount;
+        DrawTerrainWater();
+        Card_EndFrame();
+        return PresentedPixel(320, 240);
+    }
+    int waterVertices = 0;
+};
+
+}  // namespace
+
+TEST_F(TerrainDraw, HillsAreDrawnWithTheirQuadTexturesAndTheRiverWithWater) {
+    // Over the hills, looking down: lit ground of the green or the rock texture.
+    Look(1000.0f, 6000.0f, 1350.0f, kLookDown, 0);
+    const uint32_t hill = Frame();
+    EXPECT_GT(gTerrDrawStats.leaves, 0);
+    EXPECT_GT(gTerrDrawStats.fans, 0);
+    EXPECT_NE(hill, 0x0000FFu) << std::hex << hill;
+    EXPECT_LT(Channel(hill, 0), Channel(hill, 8)) << std::hex << hill;
+    EXPECT_LT(Channel(hill, 0), Channel(hill, 16)) << std::hex << hill;
+    EXPECT_GT(Channel(hill, 8), 20) << std::hex << hill;
+    // Over the river: the translucent water over the river bed shows blue above red.
+    const float river = static_cast<float>(kit::kDemoRiverZ) / kCell;
+    Look(1000.0f, 6000.0f, river, kLookDown, 0);
+    const uint32_t water = Frame();
+    EXPECT_GT(waterVertices, 0);
+    EXPECT_NE(water, 0x0000FFu) << std::hex << water;
+    EXPECT_GT(Channel(water, 0), Channel(water, 16) + 10) << std::hex << water;
+    EXPECT_EQ(gTerrWaterCount, 0) << "the water list is emptied by its drawing";
+}
+
+TEST_F(TerrainDraw, DetailIsFinerNearTheCameraAndNeighboursStayWithinOneLevel) {
+    Look(kit::kDemoClearing[0] + 20.0f, 4000.0f, kit::kDemoClearing[1], 64, 0);
+    Frame();
+    const CardView* view = TerrQuad_View();
+    const int cx = static_cast<int>(view->position[0] / kCell), cz = static_cast<int>(view->position[2] / kCell);
+    // The root always splits; the 2-cell node under the camera's feet is stamped this frame.
+    EXPECT_EQ(TerrQuad_GridNode(256, 256)->weight, 255);
+    const int nx = (cx & ~1) | 1, nz = (cz & ~1) | 1;
+    ASSERT_NE(TerrQuad_GridNode(nx, nz), nullptr);
+    EXPECT_EQ(TerrQuad_GridNode(nx, nz)->frameStamp, gTerrFrameStamp);
+    // Every drawn 2-cell leaf (stamped, visible): a same-size neighbour in view that was not
+    // stamped has a stamped parent, so it lies inside a leaf at most one level coarser.
+    int leaves = 0;
+    for (int x = 1; x < kTerrWindowCells; x += 2)
+        for (int z = 1; z < kTerrWindowCells; z += 2) {
+            const TerrQuadNode* n = TerrQuad_GridNode(x, z);
+            if (!n || n->frameStamp != gTerrFrameStamp || n->visibility == -1) continue;
+            ++leaves;
+            const int nb[4][2] = {{2, 0}, {-2, 0}, {0, 2}, {0, -2}};
+            for (const auto& o : nb) {
+                const int mx = x + o[0], mz = z + o[1];
+                if (mx < 0 || mz < 0 || mx >= kTerrWindowCells || mz >= kTerrWindowCells) continue;
+                const TerrQuadNode* m = TerrQuad_GridNode(mx, mz);
+                if (m->frameStamp == gTerrFrameStamp || TerrQuad_NodeInView(mx, mz, 1, view) == -1) continue;
+                const TerrQuadNode* p = TerrQuad_GridNode(m->parentX, m->parentZ);
+                EXPECT_EQ(p->frameStamp, gTerrFrameStamp)
+                    << "leaf " << x << "," << z << " neighbour " << mx << "," << mz;
+            }
+        }
+    EXPECT_GT(leaves, 0);
+    // Far from the camera the detail is coarse: a node 200 cells away is not split to 2 cells.
+    const TerrQuadNode* far = TerrQuad_GridNode(nx, (nz + 200) | 1);
+    EXPECT_FALSE(far->frameStamp == gTerrFrameStamp && far->weight != 0);
+}
+
+TEST_F(TerrainDraw, NodesBehindTheCameraAreOutsideAndTrianglesAreClassed) {
+    Look(kit::kDemoClearing[0], 3000.0f, kit::kDemoClearing[1], 0, 0);  // looking along +z
+    Frame();
+    const CardView* view = TerrQuad_View();
+    const int cx = static_cast<int>(view->position[0] / kCell), cz = static_cast<int>(view->position[2] / kCell);
+    EXPECT_EQ(TerrQuad_NodeInView(cx, cz - 64, 8, view), -1) << "behind the camera";
+    EXPECT_EQ(TerrQuad_NodeInView(cx, cz, 256, view), 0) << "the whole window crosses the view";
+    struct Case {
+        int codes[3];
+        int want;
+    };
+    const Case cases[] = {{{0, 0, 0}, 1}, {{1, 1, 3}, -1}, {{1, 2, 0}, 0}, {{4, 0, 0}, 0}, {{6, 2, 2}, -1}};
+    for (const Case& c : cases) EXPECT_EQ(TerrQuad_TriangleClass(c.codes, 0, 1, 2), c.want);
+}
+
+TEST(TerrainWaterList, TakesTwelveThousandVerticesAndDropsTheNextQuad) {
+    gTerrWaterCount = 0;
+    const TerrWaterVertex quad[4] = {};
+    for (int i = 0; i < kTerrWaterListMax / 4; ++i) TerrQuad_AddWaterQuad(quad);
+    EXPECT_EQ(gTerrWaterCount, 12288);
+    TerrQuad_AddWaterQuad(quad);
+    EXPECT_EQ(gTerrWaterCount, 12288);
+    gTerrWaterCount = 0;
+}
+
+TEST(TerrainMorph, FullWeightKeepsTheValueAndWeightOneReachesTheCoarserShape) {
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 255), 100.0f);
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 1), 300.0f);
+    EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 128), 100.0f + 200.0f * 127.0f / 254.0f);
+}
+
+TEST_F(TerrainDraw, TheTilePassQueuesObjectsOfTilesNearTheCameraOnly) {
+    Look(kit::kDemoClearing[0], 3000.0f, kit::kDemoClearing[1], 64, 0);  // looking along +z
+    GOBJ nearObj{}, farObj{};
+    const int tx = static_cast<int>(gMainView.position[0] / 4096.0f),
+              tz = static_cast<int>(gMainView.position[2] / 4096.0f);
+    TileList_Add(gWorldGrid, &nearObj, tx, tz + 1);
+    TileList_Add(gWorldGrid, &farObj, tx, tz - 100);  // far behind the camera
+    ASSERT_NE(gWorldGrid, nullptr);
+    ASSERT_EQ(nearObj.tileX, tx) << "the grid's tile lists are world tiles of 4096 units";
+    gNumPostObjs = 0;
+    Frame();
+    const std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
+    EXPECT_NE(std::find(queued.begin(), queued.end(), &nearObj), queued.end());
+    EXPECT_EQ(std::find(queued.begin(), queued.end(), &farObj), queued.end());
+    TileList_Remove(gWorldGrid, &nearObj);
+    TileList_Remove(gWorldGrid, &farObj);
+    for (int i = 0; i < gNumPostObjs; ++i) gPostObjs[i]->flags &= ~GOBJF_QUEUED;
+    gNumPostObjs = 0;
+}
