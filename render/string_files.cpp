@@ -12,16 +12,6 @@
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 
-const SysStringGroup kSysStringGroupIds[kSysStringGroups] = {
-    {1000, 1011}, {1100, 1105}, {1200, 1256}, {1300, 1315}, {1400, 1442}, {1500, 1501}, {1600, 1615}, {1700, 1750},
-    {1800, 1863}, {2000, 2011}, {2100, 2104}, {2200, 2215}, {2400, 2527}, {3000, 3050}, {3500, 3595}, {4000, 4067},
-    {4200, 4233}, {4650, 4654}, {4700, 4712}, {4750, 4765}, {4800, 4803}, {4850, 4861}, {4900, 4904}, {4950, 4973},
-    {5000, 5273}, {5500, 5764}, {6000, 6108}, {6300, 6308}, {6400, 6408}, {6800, 6801}, {7000, 7005}, {7100, 7117},
-    {7200, 7220}, {7250, 7270}, {7300, 7309}, {7350, 7359}, {7500, 7579}, {7800, 7919}, {8000, 8026}, {8100, 8105},
-    {8150, 8155}, {8200, 8230}, {8300, 8480}, {8500, 8719}, {8800, 8823}, {8900, 8905}, {9001, 9145}, {9200, 9229},
-    {9250, 9259}, {9400, 9423}, {9500, 9503}, {9550, 9555}, {9600, 9611}, {9650, 9654}, {9800, 9813}, {9900, 9905},
-};
-
 const char* gMonsterNameTable[kMonsterNameCount] = {};
 const char* gPropNameTable[kPropNameCount] = {};
 char gItemNameSlotsA[kItemNameSlotsA][kNameSlotBytes] = {};
@@ -64,7 +54,8 @@ bool LoadFile(const char* plain, StringFile* file, const char* mallocMessage) {
     ByteReader r(bytes);
     file->count = r.i32();
     // A table that does not fit in the file is as unusable as an empty one.
-    if (!r.ok() || file->count <= 0 || static_cast<int64_t>(file->count) * 8 > file->size - 4) FatalError(file->emptyMessage);
+    if (!r.ok() || file->count <= 0 || static_cast<int64_t>(file->count) * 8 > file->size - 4)
+        FatalError(file->emptyMessage);
     return true;
 }
 
@@ -130,8 +121,10 @@ void CopySlot(char* slot, const char* text) { std::snprintf(slot, kNameSlotBytes
 }  // namespace
 
 void StringFile_Name(const char* plain, char* out, int outBytes) {
-    if (gLanguage == 'E') std::snprintf(out, static_cast<size_t>(outBytes), "%s", plain);
-    else std::snprintf(out, static_cast<size_t>(outBytes), "%c%s", gLanguage, plain);
+    if (gLanguage == 'E')
+        std::snprintf(out, static_cast<size_t>(outBytes), "%s", plain);
+    else
+        std::snprintf(out, static_cast<size_t>(outBytes), "%c%s", gLanguage, plain);
 }
 
 void IName_Load() {
@@ -152,7 +145,8 @@ void IName_Load() {
 
 void MName_Load() {
     if (!LoadFile("MNAME.DAT", &s_monsters, "ZORN4: Unable To Malloc MNames (%d Bytes)")) return;
-    for (int k = 0; k < kMonsterNameCount; ++k) gMonsterNameTable[k] = TextOf(s_monsters, kFirstMonsterNameId + k, false);
+    for (int k = 0; k < kMonsterNameCount; ++k)
+        gMonsterNameTable[k] = TextOf(s_monsters, kFirstMonsterNameId + k, false);
 }
 
 void PName_Load() {
@@ -232,5 +226,6 @@ void File_ReadAt(FILE* file, long offset, int32_t count, void* buffer) {
     if (!file || count <= 0) return;
     std::fseek(file, offset, SEEK_SET);
     size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file);
-    if (got < static_cast<size_t>(count)) std::memset(static_cast<char*>(buffer) + got, 0, static_cast<size_t>(count) - got);
+    if (got < static_cast<size_t>(count))
+        std::memset(static_cast<char*>(buffer) + got, 0, static_cast<size_t>(count) - got);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
 
@@ -38,13 +39,13 @@ void PutBmpHeader(ByteWriter& w, int width, int height, int bits, uint32_t dataO
 
 std::vector<uint8_t> DemoPaletteRgb() {
     static const uint8_t kBase[16][3] = {
-        {0, 0, 0},     {0, 0, 128},   {0, 128, 0},   {0, 128, 128}, {128, 0, 0},     {128, 0, 128},
-        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255}, {0, 255, 0},   {0, 255, 255},
-        {255, 0, 0},   {255, 0, 255}, {255, 255, 0}, {255, 255, 255},
+        {0, 0, 0},     {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0}, {128, 0, 128},
+        {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0}, {0, 255, 255},
+        {255, 0, 0},   {255, 0, 255},   {255, 255, 0},   {255, 255, 255},
     };
     static const uint8_t kHues[15][3] = {
-        {255, 64, 64},  {255, 128, 64}, {255, 200, 64}, {220, 255, 64}, {128, 255, 64},
-        {64, 255, 128}, {64, 255, 220}, {64, 200, 255}, {64, 128, 255}, {128, 64, 255},
+        {255, 64, 64},  {255, 128, 64}, {255, 200, 64},  {220, 255, 64},  {128, 255, 64},
+        {64, 255, 128}, {64, 255, 220}, {64, 200, 255},  {64, 128, 255},  {128, 64, 255},
         {200, 64, 255}, {255, 64, 200}, {200, 170, 130}, {160, 160, 170}, {120, 100, 80},
     };
     std::vector<uint8_t> rgb(768);
@@ -53,16 +54,17 @@ std::vector<uint8_t> DemoPaletteRgb() {
     for (int ramp = 0; ramp < 15; ++ramp)
         for (int s = 0; s < 16; ++s)
             for (int c = 0; c < 3; ++c)
-                rgb[static_cast<size_t>((16 + ramp * 16 + s) * 3 + c)] = static_cast<uint8_t>(kHues[ramp][c] * (s + 1) / 16);
+                rgb[static_cast<size_t>((16 + ramp * 16 + s) * 3 + c)] =
+                    static_cast<uint8_t>(kHues[ramp][c] * (s + 1) / 16);
     auto set = [&rgb](int n, int r, int g, int b) {
         rgb[static_cast<size_t>(n * 3)] = static_cast<uint8_t>(r);
         rgb[static_cast<size_t>(n * 3 + 1)] = static_cast<uint8_t>(g);
         rgb[static_cast<size_t>(n * 3 + 2)] = static_cast<uint8_t>(b);
     };
-    set(37, 200, 40, 40);    // the fatal box frame
-    set(75, 212, 176, 56);   // the status box frame
-    set(191, 24, 32, 72);    // the status box fill
-    set(235, 252, 240, 200); // the message requester's text
+    set(37, 200, 40, 40);     // the fatal box frame
+    set(75, 212, 176, 56);    // the status box frame
+    set(191, 24, 32, 72);     // the status box fill
+    set(235, 252, 240, 200);  // the message requester's text
     return rgb;
 }
 
@@ -100,15 +102,6 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    static const int kGroups[56][2] = {
-        {1000, 1011}, {1100, 1105}, {1200, 1256}, {1300, 1315}, {1400, 1442}, {1500, 1501}, {1600, 1615}, {1700, 1750},
-        {1800, 1863}, {2000, 2011}, {2100, 2104}, {2200, 2215}, {2400, 2527}, {3000, 3050}, {3500, 3595}, {4000, 4067},
-        {4200, 4233}, {4650, 4654}, {4700, 4712}, {4750, 4765}, {4800, 4803}, {4850, 4861}, {4900, 4904}, {4950, 4973},
-        {5000, 5273}, {5500, 5764}, {6000, 6108}, {6300, 6308}, {6400, 6408}, {6800, 6801}, {7000, 7005}, {7100, 7117},
-        {7200, 7220}, {7250, 7270}, {7300, 7309}, {7350, 7359}, {7500, 7579}, {7800, 7919}, {8000, 8026}, {8100, 8105},
-        {8150, 8155}, {8200, 8230}, {8300, 8480}, {8500, 8719}, {8800, 8823}, {8900, 8905}, {9001, 9145}, {9200, 9229},
-        {9250, 9259}, {9400, 9423}, {9500, 9503}, {9550, 9555}, {9600, 9611}, {9650, 9654}, {9800, 9813}, {9900, 9905},
-    };
     // Words by group; apart from the audio failure text below, no text carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
@@ -132,8 +125,8 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     static const char* const kMainMenu[12] = {"New Game", "Load Game", "Multiplayer", "Options", "Credits", "Exit",
                                               "Continue", "Back",      "Accept",      "Cancel",  "Yes",     "No"};
     std::map<int32_t, std::string> texts;
-    for (const auto& g : kGroups)
-        for (int id = g[0]; id <= g[1]; ++id) texts[id] = label(id);
+    for (const SysStringGroup& g : kSysStringGroupIds)
+        for (int id = g.first; id <= g.last; ++id) texts[id] = label(id);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
     // The main menu's button labels, by button id.
@@ -245,7 +238,8 @@ std::vector<uint8_t> Bmp8Bytes(int w, int h, const std::vector<uint8_t>& pixels)
     PutBmpHeader(out, w, h, 8, 54 + 1024, static_cast<uint32_t>(row * static_cast<size_t>(h)));
     for (int i = 0; i < 256; ++i) out.u32(static_cast<uint32_t>(i * 0x010101));
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) out.u8(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (int x = 0; x < w; ++x)
+            out.u8(pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
         for (size_t i = static_cast<size_t>(w); i < row; ++i) out.u8(0);
     }
     return out.data();
@@ -255,7 +249,8 @@ std::vector<uint8_t> Bmp32Bytes(int w, int h, const std::vector<uint32_t>& argb)
     ByteWriter out;
     PutBmpHeader(out, w, h, 32, 54, static_cast<uint32_t>(w * h * 4));
     for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) out.u32(argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
+        for (int x = 0; x < w; ++x)
+            out.u32(argb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]);
     return out.data();
 }
 
@@ -280,9 +275,9 @@ namespace {
 bool WritePalettes(const std::string& root, std::string* error) {
     const std::vector<uint8_t> rgb = DemoPaletteRgb();
     if (!WriteFileBytes(root, "zorn4.pal", PaletteFileBytes(rgb), error)) return false;
-    static const char* const kTables[] = {"ZEMFNT17.P16", "ZEMFNT01.P16", "ZEMFNT21.P16", "ZEMFNT19.P16", "ZEMFNT18.P16",
-                                          "ZEMFNT13.P16", "ZEMFNT14.P16", "ZEMFNT15.P16", "ZEMFNT11.P16", "ZEMFNT12.P16",
-                                          "ZEMFNT09.P16", "ZEMFNT10.P16", "ZEMFNT08.P16"};
+    static const char* const kTables[] = {
+        "ZEMFNT17.P16", "ZEMFNT01.P16", "ZEMFNT21.P16", "ZEMFNT19.P16", "ZEMFNT18.P16", "ZEMFNT13.P16", "ZEMFNT14.P16",
+        "ZEMFNT15.P16", "ZEMFNT11.P16", "ZEMFNT12.P16", "ZEMFNT09.P16", "ZEMFNT10.P16", "ZEMFNT08.P16"};
     const std::vector<uint8_t> table = ShadeTableBytes(rgb);
     for (const char* name : kTables)
         if (!WriteFileBytes(root, name, table, error)) return false;
@@ -307,8 +302,10 @@ std::vector<uint32_t> Panel(int w, int h, uint32_t face, bool keyed) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t& px = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-            if (x < 2 || y < 2) px = 0xE0D0A0;
-            else if (x >= w - 2 || y >= h - 2) px = 0x403020;
+            if (x < 2 || y < 2)
+                px = 0xE0D0A0;
+            else if (x >= w - 2 || y >= h - 2)
+                px = 0x403020;
             if (keyed && (x + y < 4 || (w - 1 - x) + y < 4 || x + (h - 1 - y) < 4 || (w - 1 - x) + (h - 1 - y) < 4))
                 px = 0x00FF00;
         }
