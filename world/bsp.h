@@ -91,6 +91,15 @@ struct BSPModel {
     int32_t entityIndex;  // the BSPEntity using the model, -1 for none (file value ignored)
 };
 
+// A node of the node tree or of the clip trees as the traces walk it: its plane inline.
+struct BSPTraceNode {
+    float normal[3];
+    float dist;
+    int32_t axis;  // the axis the normal lies along (the other two components zero), else -1
+    int32_t planeIndex;
+    int32_t children[2];  // as in the stored node
+};
+
 struct BSPVertex {
     float point[3];
 };
@@ -191,6 +200,8 @@ struct BSPMap {
     uint8_t* lightmapTexels;
     int32_t numClipNodes;
     BSPClipNode* clipNodes;
+    BSPTraceNode* traceNodes;      // numNodes, built by the loader; null in a map made by hand
+    BSPTraceNode* traceClipNodes;  // numClipNodes, likewise
     int32_t numEdges;
     BSPEdge* edges;
     int32_t numMarkSurfaces;
