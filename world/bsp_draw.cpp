@@ -215,11 +215,13 @@ void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
         return;
     }
     if (p->count > kCardFacePolyMax) return;  // the card draws at most 32 vertices
-    BSPFaceLightmap* lightmap = map->faceLightmaps ? &map->faceLightmaps[face] : nullptr;
-    if (!lightmap || !lightmap->texels) return;
+    // A piece without lightmaps draws its faces with the base texture alone, lit white; a
+    // face of a lit piece whose lightmap is missing is not drawn.
+    BSPFaceLightmap* lightmap = map->lightmapsLoaded && map->faceLightmaps ? &map->faceLightmaps[face] : nullptr;
+    if (lightmap && !lightmap->texels) return;
     float sAxis[3], tAxis[3];
     BSP_PlaneLightmapAxes(map, f.planeIndex, sAxis, tAxis);
-    if (lightmap->dynMask != 0) {
+    if (lightmap && lightmap->dynMask != 0) {
         const float axes[6] = {sAxis[0], sAxis[1], sAxis[2], tAxis[0], tAxis[1], tAxis[2]};
         BSP_AddDynamicLightsToFace(map, face, axes);
     }
@@ -237,8 +239,8 @@ void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
         const float rel[3] = {v[0] - ti.origin[0], v[1] - ti.origin[1], v[2] - ti.origin[2]};
         baseUV[i][0] = BaseCoordinate(ti, 0, rel, scale);
         baseUV[i][1] = BaseCoordinate(ti, 1, rel, scale);
-        lightmapUV[i][0] = (Dot(sAxis, v) - lightmap->sMin) / gLightmapStep * kLightmapScale;
-        lightmapUV[i][1] = (Dot(tAxis, v) - lightmap->tMin) / gLightmapStep * kLightmapScale;
+        lightmapUV[i][0] = lightmap ? (Dot(sAxis, v) - lightmap->sMin) / gLightmapStep * kLightmapScale : 0.0f;
+        lightmapUV[i][1] = lightmap ? (Dot(tAxis, v) - lightmap->tMin) / gLightmapStep * kLightmapScale : 0.0f;
         float projected[3];
         ASM_TRANSFORM_PROJ_VEC(v, projected);
         nearest = std::max(nearest, gAsmLastRecipZ);

@@ -278,7 +278,8 @@ bool CheckRenderHalf(const BSPMap* map) {
         if (!RangeFits(f.firstSurfEdge, f.numSurfEdges, map->numSurfEdges))
             return BSP_LogBadFile(name, "face surf edges", i), false;
         if (f.texInfo < 0 || f.texInfo >= map->numTexInfo) return BSP_LogBadFile(name, "face texinfo", i), false;
-        if (f.lightOffset >= map->lightDataLen) return BSP_LogBadFile(name, "face light offset", i), false;
+        // The light offset is kept but never read (lightmaps come from the side files): an
+        // offset into an empty lighting lump is no damage.
     }
     for (int i = 0; i < map->numSurfEdges; ++i) {
         int64_t s = map->surfEdges[i];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -316,4 +317,34 @@ TEST_F(BspDraw, TheClosedHallLeavesNoHoleInThePicture) {
     EXPECT_EQ(clear, 0) << "every ray from inside the building meets a face";
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
         plat::Gfx_WritePng(std::string(keep) + ".hall.png", pixels, w, h);
+}
+
+TEST_F(BspDraw, APieceWithoutLightmapsDrawsItsTexturesLitWhite) {
+    // A face whose lightmap cannot be had is not drawn.
+    Look(-350, 100, 0, kHeadingEast);
+    for (int f = 0; f < map->numFaces; ++f) map->faceLightmaps[f].texels = nullptr;
+    EXPECT_EQ(Frame(), kClearBlue);
+    EXPECT_EQ(gBSPDrawStats.facesDrawn, 0);
+
+    // No ".ls" nor ".lf", and an empty lighting lump that the faces' offsets point into.
+    UnloadDemoSpoke();
+    kit::BspFiles files = DemoFiles();
+    PutI32(files.bsp, LumpLengthAt(LUMP_LIGHTING), 0);
+    WriteDemo(files, DemoTwd());
+    std::remove("DOJO02.ls");
+    std::remove("DOJO02.lf");
+    map = LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->lightmapsLoaded, 0);
+    // Pure green textures show at full strength: nothing darkens them.
+    for (int s = 0; s < gTexlist.made; ++s)
+        if (TexlistTexture* t = gTexlist.slots[s])
+            for (int level = 0; level < TEXLIST_LEVELS; ++level)
+                for (int p = 0; p < (t->width >> level) * (t->width >> level); ++p) t->pixels[level][p] = 0x07E0;
+    Card_FlushWorldCache();
+    const uint32_t green = Frame();
+    EXPECT_GT(gBSPDrawStats.facesDrawn, 0);
+    EXPECT_GE(Channel(green, 8), 240) << std::hex << green;
+    EXPECT_LE(Channel(green, 16), 8) << std::hex << green;
+    EXPECT_LE(Channel(green, 0), 8) << std::hex << green;
 }
