@@ -391,16 +391,10 @@ void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float
 
 }  // namespace
 
-// ---- The model trace of the piece that holds the start; the pick (least form) ----
+// ---- The model trace of the piece that holds the start ----
 
 int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int hull, int mode) {
     (void)world;
     BSPMap* map = WorldCollision_PieceMap(FindBSPAtPoint(from));
     return map ? BSP_ClipMoveModelsInMap(map, from, to, hull, mode) : 0;
-}
-
-void PickWorldPoint(const CardView* view, int x, int y, float* out) {
-    (void)x;
-    (void)y;
-    for (int i = 0; i < 3; ++i) out[i] = view->position[i];
 }

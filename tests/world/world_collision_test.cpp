@@ -1,6 +1,7 @@
 // Moving bodies and tracing segments through the demo building (piece 1 of a BSP spoke), and
 // over the demo terrain outdoors.
 #include <cmath>
+#include <cstring>
 
 #include "shell/game_math.h"
 #include "shell/spoke.h"
@@ -8,6 +9,8 @@
 #include "tests/world/bsp_fixture.h"
 #include "tests/world/terrain_fixture.h"
 #include "tools/kit/terrain_writer.h"
+#include "render/view.h"
+#include "world/nav_points.h"
 #include "world/terrain_map.h"
 #include "world/world_collision.h"
 #include "world/world_trace.h"
@@ -267,6 +270,61 @@ TEST_F(WorldCollision, SegmentHitAndRectangle) {
     float q[3] = {4096, 0, 10};
     ClampToTerrainGrid(&grid, q, 0);
     EXPECT_EQ(q[0], 4095);
+}
+
+TEST_F(WorldCollision, PickFindsTheFloorUnderTheCursor) {
+    CardView view;
+    Card_InitView(&view, nullptr, nullptr, 640, 480, 0, 0);
+    view.angles[1] = 256;  // east
+    view.angles[0] = 128;  // looking down
+    Card_ViewBuildMatrix(&view);
+    struct {
+        const char* what;
+        float eye[3];
+    } cases[] = {
+        {"from the hall", {-350, 150, -100}},
+        {"from inside the ceiling's solid", {-350, 250, -100}},
+    };
+    for (const auto& c : cases) {
+        const WorldPoint eye = AtLocal(map, c.eye[0], c.eye[1], c.eye[2]);
+        std::memcpy(view.position, eye.v, sizeof eye.v);
+        EXPECT_EQ(BSP_PointInSolid(eye.v, 0), c.eye[1] > 192 ? 1 : 0) << c.what;
+        // The pixel over a floor point of the hall.
+        const WorldPoint floor = AtLocal(map, -300, 0, -60);
+        float camera[3], sx, sy;
+        Card_WorldToCamera(&view, floor.v, camera);
+        ASSERT_GT(camera[2], 0) << c.what;
+        Card_ProjectPoint(&view, camera, &sx, &sy);
+        float picked[3];
+        PickWorldPoint(&view, static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)), picked);
+        // On the floor, within the pixel's rounding of the point.
+        float local[3];
+        BSP_WorldToLocal(map, picked, local);
+        EXPECT_NEAR(local[1], kOff, kNear) << c.what;
+        EXPECT_NEAR(local[0], -300, 0.5f) << c.what;
+        EXPECT_NEAR(local[2], -60, 0.5f) << c.what;
+        EXPECT_NEAR(gBSPHitNormal[1], 1.0f, 1e-6f) << c.what;
+        EXPECT_EQ(gBSPRecordHitNormal, 0);
+        EXPECT_EQ(gBSPTraceMode, BSPMODE_SOLID);
+    }
+}
+
+TEST_F(WorldCollision, ClearLineOverTheClipHull) {
+    struct {
+        const char* what;
+        float a[3], b[3];
+        bool clear;
+    } cases[] = {
+        {"across the hall", {-350, 10, -100}, {-200, 10, 200}, true},
+        {"into the west wall", {-350, 10, -100}, {-700, 10, -100}, false},
+        {"through the doorway into the room", {-350, 10, -140}, {250, 10, -140}, true},
+        {"from inside a wall", {0, 50, 0}, {-350, 10, -100}, true},
+        {"into the pillar", {200, 10, -260}, {450, 10, -260}, false},
+    };
+    for (const auto& c : cases) {
+        const WorldPoint a = AtLocal(map, c.a[0], c.a[1], c.a[2]), b = AtLocal(map, c.b[0], c.b[1], c.b[2]);
+        EXPECT_EQ(BSP_ClearLine(map, a.v, b.v), c.clear) << c.what;
+    }
 }
 
 TEST(WorldCollisionOutdoors, WithoutTerrainTheEndComesBackUnchanged) {
