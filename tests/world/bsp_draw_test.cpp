@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "objects/gobj.h"
@@ -450,4 +451,54 @@ TEST_F(BspDraw, DynamicLightBrightensTheFacesItReachesUntilCleared) {
     EXPECT_EQ(Frame(), baked);
     const float outdoors[3] = {-1.0e7f, 0, -1.0e7f};
     EXPECT_EQ(AddLightAtPoint(outdoors, 200, 0, 255, 255, 255), -1);
+}
+
+namespace {
+// Keeps the presented frame as a PNG under the build's test output.
+void KeepFrame(const char* name) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    const std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_OUTPUT) / "world";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(plat::Gfx_WritePng((dir / name).string(), pixels, w, h));
+}
+}  // namespace
+
+TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
+    // From the hall through the doorway into the lit room; the door's own lightmaps black.
+    Look(-350, 60, -140, kHeadingEast);
+    const BSPModel& door = map->models[1];
+    for (int f = door.firstFace; f < door.firstFace + door.numFaces; ++f) {
+        BSPFaceLightmap& lm = map->faceLightmaps[f];
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, uint16_t{0});
+    }
+    Card_FlushLightmapCache();
+    auto dark = [](uint32_t p) { return std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) <= 40; };
+    struct {
+        const char* what;
+        float raised;           // local units
+        bool centre, upper;     // the door shows at the centre, and higher up in the doorway
+        const char* png;
+    } poses[] = {
+        {"open: raised into the lintel", 112, false, false, "door_open.png"},
+        {"shut", 0, true, true, "door_shut.png"},
+        {"half open: the view passes under it", 64, false, true, nullptr},
+    };
+    for (const auto& pose : poses) {
+        map->models[1].origin[1] = pose.raised;
+        const uint32_t centre = Frame();
+        if (pose.png) KeepFrame(pose.png);
+        const uint32_t upper = PresentedPixel(320, 190);
+        EXPECT_EQ(dark(centre), pose.centre) << pose.what << " " << std::hex << centre;
+        EXPECT_EQ(dark(upper), pose.upper) << pose.what << " " << std::hex << upper;
+        EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0) << pose.what;
+    }
+    // Outside the view the door is not drawn at all.
+    Look(-350, 60, -140, kHeadingWest);
+    map->models[1].origin[1] = 0;
+    Frame();
+    EXPECT_EQ(gBSPDrawStats.entityPiecesDrawn, 0);
+    EXPECT_FALSE(BSP_EntityInFrustum(map, door.headNode[0], &gMainView, 1));
+    map->models[1].origin[1] = 112;
 }
