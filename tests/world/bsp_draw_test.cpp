@@ -502,3 +502,33 @@ TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
     EXPECT_FALSE(BSP_EntityInFrustum(map, door.headNode[0], &gMainView, 1));
     map->models[1].origin[1] = 112;
 }
+
+TEST_F(BspDraw, ATurningEntityAtAngleZeroDrawsLikeOneThatSlides) {
+    Look(-350, 60, -140, kHeadingEast);
+    BSPModel& door = map->models[1];
+    BSPEntity& ent = map->entities[door.entityIndex];
+    door.origin[1] = 0;
+    const uint32_t sliding = Frame();
+    std::vector<uint32_t> slid, turned;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&slid, &w, &h));
+    // The same door as a part turning about a vertical axis through the doorway's centre.
+    ent.kind = 2;
+    ent.pivot[0] = 0;
+    ent.pivot[1] = 0;
+    ent.pivot[2] = -140;
+    ent.move = 0;
+    EXPECT_EQ(Frame(), sliding);
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&turned, &w, &h));
+    EXPECT_EQ(turned, slid);
+    // A quarter turn leaves the doorway open in the middle; the planes are put back after.
+    const BSPPlane before = map->planes[map->faces[door.firstFace].planeIndex];
+    ent.move = 256;
+    EXPECT_NE(Frame(), sliding);
+    EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0);
+    const BSPPlane& after = map->planes[map->faces[door.firstFace].planeIndex];
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    ent.kind = 1;
+    ent.move = 0;
+    door.origin[1] = 112;
+}
