@@ -532,3 +532,40 @@ TEST_F(BspDraw, ATurningEntityAtAngleZeroDrawsLikeOneThatSlides) {
     ent.move = 0;
     door.origin[1] = 112;
 }
+
+TEST(BspLight, ABakedLightReachesTexelsByItsIntensity) {
+    WriteDemo(DemoFiles(), DemoTwd());
+    BSPMap* map = LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    // A floor face of the hall (plane y = 0 facing up; lightmap axes x and z).
+    int face = -1;
+    for (int f = 0; f < map->models[0].numFaces && face < 0; ++f) {
+        const BSPPlane& p = map->planes[map->faces[f].planeIndex];
+        const BSPFaceLightmap& lm = map->faceLightmaps[f];
+        if (p.normal[1] == 1 && p.dist == 0 && lm.texels && lm.width >= 2 && lm.sMin < -100) face = f;
+    }
+    ASSERT_GE(face, 0);
+    BSPFaceLightmap& lm = map->faceLightmaps[face];
+    const float x = lm.sMin, z = lm.tMin;  // the point of texel (0, 0)
+    constexpr uint16_t kGrey = (8 << 11) | (16 << 5) | 8;  // 64 in each channel
+    struct {
+        const char* what;
+        float height, radius, reach;
+        float colour;
+        uint16_t texel0;
+    } cases[] = {
+        {"radius 0.5 acts as 1: full colour under it", 0, 0.5f, 0, 255, 0xFFFF},
+        {"plane distance leaves an intensity below 1", 9.5f, 10, 0, 255, kGrey},
+        {"a dim light does not darken", 0, 40, 0, 16, kGrey},
+        {"intensity 1.5 of 2", 0.5f, 2, 0, 255, (23 << 11) | (47 << 5) | 23},
+        {"extra reach adds, up to the radius", 0.5f, 2, 1, 255, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, kGrey);
+        const BSPDynamicLight light{c.radius, c.reach, {c.colour, c.colour, c.colour}, {x, c.height, z}};
+        BSP_BakeLightIntoFace(map, face, &light);
+        EXPECT_EQ(lm.texels[0], c.texel0) << c.what << " " << std::hex << lm.texels[0];
+        EXPECT_EQ(lm.texels[lm.width * lm.height - 1], kGrey) << c.what << ": a far texel";
+    }
+    UnloadDemoSpoke();
+}
