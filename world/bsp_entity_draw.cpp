@@ -105,7 +105,7 @@ bool BSP_SaveEntityPlanes(BSPMap* map, const BSPModel& m) {
         for (int i = 0; i < s_ent.numSaved && !known; ++i) known = s_ent.saved[i].index == index;
         if (known) continue;
         if (s_ent.numSaved >= MAX_RPLANES - 1) {
-            ShowStatusMessage("MAX_RPLANES EXCEEDED!", 1);
+            ShowStatusMessage("MAX_RPLANES EXCEEDED!");
             return false;
         }
         SavedPlane& sp = s_ent.saved[s_ent.numSaved++];
