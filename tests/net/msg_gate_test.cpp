@@ -11,6 +11,9 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_state.h"
+#include "net/qdp_transport.h"
+#include "net/qo_peer.h"
+#include "platform/peer/peer.h"
 #include "shell/byte_io.h"
 #include "tests/support/game_run.h"
 
@@ -601,14 +604,29 @@ TEST_F(MsgGate, EachRefusalClass) {
     EXPECT_EQ(NetMsg_GateCheck(kJoiner, Z4sys_ploc, nullptr, 12), NetGateResult::BadSize);
 }
 
-// A joiner knows the host by its id before the host's player table has reached it.
-TEST_F(MsgGate, AJoinerTakesTheHostsTableBeforeKnowingTheOthers) {
+// A joiner knows the host by the id its transport learnt on joining, before the host's player
+// table has reached it, and only that id may send the host's messages.
+TEST_F(MsgGate, AJoinerKnowsTheHostByTheTransportsHostId) {
+    plat::PeerMsg joined;
+    joined.id = plat::PeerMsgId::CreatePlayer;
+    joined.playerId = kHost;
+    joined.playerFlags = plat::PEER_PLAYER_HOST;
+    joined.name = "host";
+    CQDPPeer::HandleMessage(qoPeer_GetTransport(), joined);
+    ASSERT_EQ(qoPeer_GetHostPlayerId(), static_cast<uint32_t>(kHost));
+
     AsJoiner();
     gNetPlayers = NetPlayerTable{};
-    gNetPlayers.playerId[0] = kHost;  // the host id this machine learnt on joining
-    Bytes id = Msg(Z4sys_id, 1092, kHost);
-    EXPECT_TRUE(Delivered(kHost, id));
+    EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_id, 1092, kHost)));
+    EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_sfx, 28)));
     EXPECT_EQ(Check(kOther, Msg(Z4sys_sfx, 28)), NetGateResult::UnknownSender);
+
+    // A table whose first entry names someone else does not make that player the host.
+    gNetPlayers.playerId[0] = kOther;
+    gNetPlayers.playerId[1] = kJoiner;
+    EXPECT_EQ(Check(kOther, Msg(Z4sys_monclear, 8, 20)), NetGateResult::WrongSide);
+    EXPECT_EQ(Check(kOther, Msg(Z4sys_sfx, 28)), NetGateResult::Pass);
+    EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_monclear, 8, 20)));
 }
 
 TEST_F(MsgGate, RefusalsAreLoggedOncePerPeerAndTypeAndNeverHandled) {
