@@ -1,0 +1,25 @@
+// The game-message dispatcher: every received game message reaches its handler through
+// ProcMsg_Dispatch, by the type the transport carried. Handlers keep the form
+// ProcMsg_X(msg) and read the sender of the message being handled from ProcMsg_Sender().
+#pragma once
+
+#include <cstdint>
+
+// A handler: reads the message in place, header first.
+using ProcMsgHandler = void (*)(const uint8_t* msg);
+
+// Clears host silence, then calls the handler of `type` with `msg` (types outside 1..244 and
+// types without a handler are dropped). `sender` is the transport's stamped player id; it is
+// what ProcMsg_Sender() returns while the handler runs. Runs on the game thread only.
+void ProcMsg_Dispatch(int32_t sender, int32_t type, const uint8_t* msg);
+
+// True when the handler table has an entry for `type` (false outside 0..244).
+bool ProcMsg_HasHandler(int32_t type);
+
+// Replaces the handler of `type` (0..244) and returns the previous one; for tests that install
+// probes. Returns nullptr and changes nothing for a type outside the table.
+ProcMsgHandler ProcMsg_SetHandlerForTest(int32_t type, ProcMsgHandler fn);
+
+// The sender of the message being handled: the transport's id inside ProcMsg_Dispatch, the
+// local player id when a sender calls its handler directly.
+int32_t ProcMsg_Sender();
