@@ -23,3 +23,11 @@ ProcMsgHandler ProcMsg_SetHandlerForTest(int32_t type, ProcMsgHandler fn);
 // The sender of the message being handled: the transport's id inside ProcMsg_Dispatch, the
 // local player id when a sender calls its handler directly.
 int32_t ProcMsg_Sender();
+
+// Runs the handler of `type` on a message this machine built (a sender's local half): the
+// sender is the local id and host silence is left alone. Nothing for a type without one.
+void ProcMsg_RunLocal(int32_t type, const uint8_t* msg);
+// True while the message being handled came from another machine (through ProcMsg_Dispatch).
+bool ProcMsg_IsReceived();
+// The type of the message being handled, 0 outside a handler.
+int32_t ProcMsg_CurrentType();
