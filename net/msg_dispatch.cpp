@@ -73,7 +73,9 @@ int32_t sType = 0;
 bool sReceived = false;
 
 int sRefusals = 0;
-std::set<std::pair<int32_t, int32_t>> sReported;  // (sender, type) already reported
+using ReportKey = std::pair<int32_t, int32_t>;  // (sender, type)
+std::set<ReportKey> sWarned;
+std::set<ReportKey> sRefused;
 
 void Run(ProcMsgHandler fn, int32_t sender, int32_t type, bool received, const uint8_t* msg) {
     const int32_t prevSender = sSender, prevType = sType;
@@ -87,11 +89,11 @@ void Run(ProcMsgHandler fn, int32_t sender, int32_t type, bool received, const u
     sReceived = prevReceived;
 }
 
-// True the first time a received message of this sender and type reports something; always
-// true for a message this machine built.
-bool FirstReport() {
+// True the first time a received message of this sender and type reports into `reported`;
+// always true for a message this machine built.
+bool FirstReport(std::set<ReportKey>& reported) {
     if (!sReceived) return true;
-    return sReported.insert({sSender, sType}).second;
+    return reported.insert({sSender, sType}).second;
 }
 
 }  // namespace
@@ -125,12 +127,12 @@ bool ProcMsg_IsReceived() { return sReceived; }
 int32_t ProcMsg_CurrentType() { return sType; }
 
 void NetMsg_Warn(const char* text) {
-    if (FirstReport()) ShowStatusMessage(text, 0);
+    if (FirstReport(sWarned)) ShowStatusMessage(text, 0);
 }
 
 void NetMsg_Refuse(const char* format, ...) {
     ++sRefusals;
-    if (!FirstReport()) return;
+    if (!FirstReport(sRefused)) return;
     char line[256];
     va_list args;
     va_start(args, format);
