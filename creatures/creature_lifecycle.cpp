@@ -27,8 +27,10 @@ void MarkEquipped(int row, int itemId, bool equipped) {
     if (!Monster_RowInTable(row)) return;
     for (ItemInstance& item : Monster[row].items) {
         if (item.itemId != itemId) continue;
-        if (equipped) item.flags |= INST_EQUIPPED;
-        else item.flags &= static_cast<uint16_t>(~INST_EQUIPPED);
+        if (equipped)
+            item.flags |= INST_EQUIPPED;
+        else
+            item.flags &= static_cast<uint16_t>(~INST_EQUIPPED);
         return;
     }
 }

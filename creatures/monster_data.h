@@ -113,15 +113,15 @@ struct KnockBackState {
 
 // The burn and ice block: a fire burning on the creature, or its ice crust.
 struct BurnState {
-    int32_t timeLeft;      // ms; 0 = not burning
-    int32_t timeTotal;     // ms; the length of the current burn
-    int32_t damagePerTick; // upper bound of the next tick's damage; 0 = a fire that only shows
-    int32_t tickTimer;     // ms to the next damage tick
-    float size;            // fire size, or the ice crust size
-    float growth;          // units per second the fire grows in its first third
-    float offset[3];       // fire point relative to the row's position
-    int32_t visualKind;    // fire kind (0 no particles) or the ice sprite kind
-    int32_t iceActive;     // 1 while the ice crust is shown or melting
+    int32_t timeLeft;       // ms; 0 = not burning
+    int32_t timeTotal;      // ms; the length of the current burn
+    int32_t damagePerTick;  // upper bound of the next tick's damage; 0 = a fire that only shows
+    int32_t tickTimer;      // ms to the next damage tick
+    float size;             // fire size, or the ice crust size
+    float growth;           // units per second the fire grows in its first third
+    float offset[3];        // fire point relative to the row's position
+    int32_t visualKind;     // fire kind (0 no particles) or the ice sprite kind
+    int32_t iceActive;      // 1 while the ice crust is shown or melting
 };
 
 // What a scripted placement leaves on the row: the two placement words it sends with the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "characters/item_def.h"
+#include "characters/party_roster.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -19,7 +20,6 @@
 #include "script/npc_dialog_rec.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
-#include "characters/party_roster.h"
 #include "shell/service_calls.h"
 
 namespace {
@@ -272,7 +272,8 @@ void ProcMsg_NEWMONS(const uint8_t* msg) {
     m.flags = b.flags;
     std::memcpy(m.items, b.items, sizeof(ItemInstance) * kCarriedFirst);
     SetMonsterEquipmentVisuals(b.row);
-    std::memcpy(m.items + kCarriedFirst, b.items + kCarriedFirst, sizeof(ItemInstance) * (kCarriedItems - kCarriedFirst));
+    std::memcpy(m.items + kCarriedFirst, b.items + kCarriedFirst,
+                sizeof(ItemInstance) * (kCarriedItems - kCarriedFirst));
     if (m.npcNumber != 0) NPC_Activate(b.row, b.activeIndex);
     ApplyCreatureBody(b, (m.flags & MONF_INACTIVE) == 0);
     ApplyNpcFields(m, b);
@@ -353,8 +354,10 @@ void ProcMsg_MONEQUIP(const uint8_t* msg) {
         return;
     }
     const int row = static_cast<int>(m - Monster);
-    if (equip) EquipMonsterItem(row, item);
-    else UnequipMonsterItem(row, item);
+    if (equip)
+        EquipMonsterItem(row, item);
+    else
+        UnequipMonsterItem(row, item);
 }
 
 void NetMsg_MONGOBJFLAGS(int row, int32_t kind, int32_t value) {
@@ -376,8 +379,10 @@ void ProcMsg_MONGOBJFLAGS(const uint8_t* msg) {
     }
     GOBJ* obj = Monster[row].obj;
     if (!obj || kind != 0) return;
-    if (value) obj->flags &= ~GOBJF_NOPICK;
-    else obj->flags |= GOBJF_NOPICK;
+    if (value)
+        obj->flags &= ~GOBJF_NOPICK;
+    else
+        obj->flags |= GOBJF_NOPICK;
 }
 
 void NetMsg_MONXLATE(int row) {
@@ -409,8 +414,7 @@ void ProcMsg_MONXLATE(const uint8_t* msg) {
         NetMsg_Warn("ZORN4: MONXLATE NOT VALID!");
         return;
     }
-    if (!NetMsg_CheckPoint(position, "ProcMsg_MONXLATE") || !NetMsg_CheckFinite(angles, 3, "ProcMsg_MONXLATE"))
-        return;
+    if (!NetMsg_CheckPoint(position, "ProcMsg_MONXLATE") || !NetMsg_CheckFinite(angles, 3, "ProcMsg_MONXLATE")) return;
     if (m.obj) OLIST_Unlink(m.obj);
     if (row < kPartyRows) {
         PCViewAngles[row].pitch = angles[0];
@@ -520,8 +524,10 @@ void ProcMsg_VULNERABLE(const uint8_t* msg) {
     MonsterData* m = RowInUse(msg, "ProcMsg_VULNERABLE");
     if (!m) return;
     ByteReader r(msg + 8, 4);
-    if (r.i32()) m->flags |= MONF_INVULNERABLE;
-    else m->flags &= ~MONF_INVULNERABLE;
+    if (r.i32())
+        m->flags |= MONF_INVULNERABLE;
+    else
+        m->flags &= ~MONF_INVULNERABLE;
 }
 
 // Least form until the item and NPC messages land.

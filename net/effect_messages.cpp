@@ -12,8 +12,8 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/effect_services.h"
-#include "objects/object_effects.h"
 #include "objects/gobj.h"
+#include "objects/object_effects.h"
 #include "script/party_teleport.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
@@ -152,8 +152,7 @@ void ProcMsg_SWTRAILEND(const uint8_t* msg) {
     if (slot) StopWeaponTrail(slot->object);
 }
 
-void NetMsg_BONEEMITSTART(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound,
-                          int32_t value) {
+void NetMsg_BONEEMITSTART(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_boneemitstart, row);
     w.i32(preset);
@@ -234,9 +233,16 @@ void ProcMsg_GAMESTATUS(const uint8_t* msg) {
     ByteReader r(msg + 4, 8);
     const int32_t kind = r.i32(), value = r.i32();
     switch (kind) {
-    case kGameStatusRevival: gReviveItemRule = value != 0 ? 1 : 0; break;
-    case kGameStatusEndGame: gEndMovieRequest = 1; break;
-    case kGameStatusLeave: gGameState = GS_HOSTQUIT; break;
-    default: break;
+        case kGameStatusRevival:
+            gReviveItemRule = value != 0 ? 1 : 0;
+            break;
+        case kGameStatusEndGame:
+            gEndMovieRequest = 1;
+            break;
+        case kGameStatusLeave:
+            gGameState = GS_HOSTQUIT;
+            break;
+        default:
+            break;
     }
 }

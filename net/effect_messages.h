@@ -36,8 +36,7 @@ void NetMsg_EFX(int type, const float* start, const int32_t* params, const float
 void NetMsg_FIRESWORD(int row, const int32_t* params);
 void NetMsg_SWTRAILSTART(int row, int32_t key, int32_t colour, int32_t width);
 void NetMsg_SWTRAILEND(int row, int32_t key);
-void NetMsg_BONEEMITSTART(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound,
-                          int32_t value);
+void NetMsg_BONEEMITSTART(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value);
 void NetMsg_BONEEMITEND(int row, int32_t key);
 // Host or single player: local, then broadcast; a joiner does nothing.
 void NetMsg_RIDEOBJ(int32_t tag, const float* move);

@@ -111,9 +111,7 @@ void ProcMsg_RunLocal(int32_t type, const uint8_t* msg) {
     if (fn) Run(fn, gNetState.localPlayerId, type, false, msg);
 }
 
-bool ProcMsg_HasHandler(int32_t type) {
-    return type >= 0 && type < kNetMsgTypeCount && sTable.fn[type] != nullptr;
-}
+bool ProcMsg_HasHandler(int32_t type) { return type >= 0 && type < kNetMsgTypeCount && sTable.fn[type] != nullptr; }
 
 ProcMsgHandler ProcMsg_SetHandlerForTest(int32_t type, ProcMsgHandler fn) {
     if (type < 0 || type >= kNetMsgTypeCount) return nullptr;
@@ -138,8 +136,10 @@ void NetMsg_Refuse(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (sReceived) DebugLog("%s (from 0x%x)", line, static_cast<uint32_t>(sSender));
-    else DebugLog("%s", line);
+    if (sReceived)
+        DebugLog("%s (from 0x%x)", line, static_cast<uint32_t>(sSender));
+    else
+        DebugLog("%s", line);
 }
 
 int NetMsg_RefusalCount() { return sRefusals; }

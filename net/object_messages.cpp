@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr float kEmitterLift = 64.0f;     // an object emitter sits this far above the base
-constexpr float kRideProbeDepth = 128.0f; // how far below the controlled PC a ridden object is sought
+constexpr float kEmitterLift = 64.0f;      // an object emitter sits this far above the base
+constexpr float kRideProbeDepth = 128.0f;  // how far below the controlled PC a ridden object is sought
 constexpr uint16_t kNavBlocked = 0x1;
 
 enum ObjTwidKind {
@@ -85,8 +85,10 @@ void AddEmitter(GOBJ* obj, int preset, int texture, float scale) {
 }
 
 void SetFlag(GOBJ* obj, uint32_t bits, bool on) {
-    if (on) obj->flags |= bits;
-    else obj->flags &= ~bits;
+    if (on)
+        obj->flags |= bits;
+    else
+        obj->flags &= ~bits;
 }
 
 }  // namespace
@@ -225,8 +227,10 @@ void ProcMsg_NEWMISSILE(const uint8_t* msg) {
     const bool visible = r.i32() != 0;
     obj->flags |= GOBJF_MARKED;
     SetFlag(obj, GOBJF_RESTING, visible);
-    if (visible) obj->tag |= OBJTAG_MISSILE;
-    else obj->tag &= ~OBJTAG_MISSILE;
+    if (visible)
+        obj->tag |= OBJTAG_MISSILE;
+    else
+        obj->tag &= ~OBJTAG_MISSILE;
 }
 
 void NetMsg_MISSILESTREAM(int objectIndex) {
@@ -333,32 +337,43 @@ void ProcMsg_OBJTWID(const uint8_t* msg) {
     GOBJ* obj = WorldObject(index, "ProcMsg_OBJTWID");
     if (!obj) return;
     switch (kind) {
-    case TWID_VISIBLE_OR_EMITTER:
-        if (obj->emitter < 0) obj->visible = static_cast<uint8_t>(a);
-        else SetObjectEmitterOn(obj->emitter, a != 0);
-        break;
-    case TWID_NO_RADIUS: obj->radius = 0.0f; break;
-    case TWID_MARK: SetFlag(obj, GOBJF_MARKED, a != 0); break;
-    case TWID_ADD_EMITTER:
-        if (obj->emitter < 0) AddEmitter(obj, a, b, 1.0f);
-        break;
-    case TWID_OPEN:
-        obj->flags |= GOBJF_OPENED;
-        OpenPropModel(index, 0);
-        break;
-    case TWID_FADE_IN:
-        if (obj->model) PropFade_Start(index, 255, a);
-        break;
-    case TWID_FADE_OUT:
-        if (obj->model) PropFade_Start(index, 1, a);
-        break;
-    case TWID_PICKABLE: SetFlag(obj, GOBJF_NOPICK, a == 0); break;
-    case TWID_TURN:
-        obj->angles[1] = static_cast<float>(b) * 0.001f + static_cast<float>(a);
-        GOBJ_SetMatrixFromAngles(obj);
-        PlaceObjectModel(obj);
-        break;
-    case TWID_MARK_HIDDEN: SetFlag(obj, GOBJF_MARKED | GOBJF_NOPICK, a != 0); break;
-    default: break;
+        case TWID_VISIBLE_OR_EMITTER:
+            if (obj->emitter < 0)
+                obj->visible = static_cast<uint8_t>(a);
+            else
+                SetObjectEmitterOn(obj->emitter, a != 0);
+            break;
+        case TWID_NO_RADIUS:
+            obj->radius = 0.0f;
+            break;
+        case TWID_MARK:
+            SetFlag(obj, GOBJF_MARKED, a != 0);
+            break;
+        case TWID_ADD_EMITTER:
+            if (obj->emitter < 0) AddEmitter(obj, a, b, 1.0f);
+            break;
+        case TWID_OPEN:
+            obj->flags |= GOBJF_OPENED;
+            OpenPropModel(index, 0);
+            break;
+        case TWID_FADE_IN:
+            if (obj->model) PropFade_Start(index, 255, a);
+            break;
+        case TWID_FADE_OUT:
+            if (obj->model) PropFade_Start(index, 1, a);
+            break;
+        case TWID_PICKABLE:
+            SetFlag(obj, GOBJF_NOPICK, a == 0);
+            break;
+        case TWID_TURN:
+            obj->angles[1] = static_cast<float>(b) * 0.001f + static_cast<float>(a);
+            GOBJ_SetMatrixFromAngles(obj);
+            PlaceObjectModel(obj);
+            break;
+        case TWID_MARK_HIDDEN:
+            SetFlag(obj, GOBJF_MARKED | GOBJF_NOPICK, a != 0);
+            break;
+        default:
+            break;
     }
 }

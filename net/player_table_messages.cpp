@@ -18,7 +18,6 @@ int32_t gGameDifficulty;
 
 namespace {
 
-
 int32_t ReadWord(const uint8_t* msg, int offset) {
     ByteReader r(msg + offset, 4);
     return r.i32();

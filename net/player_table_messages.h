@@ -17,8 +17,8 @@ constexpr int32_t kMsgPlayerReadySize = 9;
 constexpr int32_t kMsgAllPlayersReadySize = 12;
 constexpr int32_t kMsgMultiOpsSize = 12;
 
-void NetMsg_ID();                       // host broadcast of the table
-void NetMsg_PLOC(int32_t location);     // this player's location, to 0 with at least 2 players
+void NetMsg_ID();                         // host broadcast of the table
+void NetMsg_PLOC(int32_t location);       // this player's location, to 0 with at least 2 players
 void NetMsg_PLAYER_READY(uint8_t ready);  // request
 void NetMsg_ALL_PLAYERS_R(int32_t dest);  // host broadcast of the ready flags to dest
 void NetMsg_STARTGAME(int32_t spoke, int32_t entry);

@@ -8,8 +8,8 @@
 struct GOBJ;
 struct GOBJAttachSlot;
 
-constexpr int kEffectParams = 9;      // words of a spell visual's parameter block
-constexpr int kFireSwordParams = 9;   // words of a burning weapon's parameters
+constexpr int kEffectParams = 9;     // words of a spell visual's parameter block
+constexpr int kFireSwordParams = 9;  // words of a burning weapon's parameters
 constexpr int kBoneEmitterTextures = 3;
 
 void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,

@@ -482,7 +482,10 @@ void Level_Leave() {
     }
     Cursor_Set(MPNTR_WAIT);
     if (IsHostNet()) {
+        // Status 3 sends the joiners out of the world; the host keeps the state it leaves for.
+        const int32_t leaveState = gGameState;
         NetMsg_GAMESTATUS(3, 0);
+        gGameState = leaveState;
         DebugLog("*RETURN TO TOWN* HOST PLAYER LEAVING...");
         int32_t waited = 0;
         for (;;) {

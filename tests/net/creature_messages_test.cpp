@@ -107,9 +107,10 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ServiceCall_Clear();
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
-        EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"CreateMonsterModel(9, 12)",
-                                                                   "InitMonsterFromMonRec(9, 40960.5, 128, 81920.2, 3, 2)",
-                                                                   "SetMonsterEquipmentVisuals(9)"}));
+        EXPECT_EQ(ServiceCall_Lines(),
+                  (std::vector<std::string>{"CreateMonsterModel(9, 12)",
+                                            "InitMonsterFromMonRec(9, 40960.5, 128, 81920.2, 3, 2)",
+                                            "SetMonsterEquipmentVisuals(9)"}));
         const MonsterData& m = Monster[kRow];
         EXPECT_EQ(gMonsterCount, 12);
         EXPECT_EQ(m.inUse, 1);
@@ -309,12 +310,16 @@ TEST(CreatureMessages, BadRowsAndPlacesAreRefusedWithALogLine) {
         {"monclear row 4096", MsgBuilder(Z4sys_monclear, 4096)},
         {"monfade row 240", MsgBuilder(Z4sys_monfade, 240).i32(1).i32(1).i32(1).i32(1)},
         {"monxlate row 240", MsgBuilder(Z4sys_monxlate, 240).f32x3(kPosition).f32x3(kAngles).i32(0).i32(0)},
-        {"monxlate position not a number", MsgBuilder(Z4sys_monxlate, kRow).f32x3(nanPoint).f32x3(kAngles).i32(0).i32(0)},
-        {"monxlate position past the grid", MsgBuilder(Z4sys_monxlate, kRow).f32x3(farPoint).f32x3(kAngles).i32(0).i32(0)},
-        {"monxlate position before the grid", MsgBuilder(Z4sys_monxlate, kRow).f32x3(behind).f32x3(kAngles).i32(0).i32(0)},
+        {"monxlate position not a number",
+         MsgBuilder(Z4sys_monxlate, kRow).f32x3(nanPoint).f32x3(kAngles).i32(0).i32(0)},
+        {"monxlate position past the grid",
+         MsgBuilder(Z4sys_monxlate, kRow).f32x3(farPoint).f32x3(kAngles).i32(0).i32(0)},
+        {"monxlate position before the grid",
+         MsgBuilder(Z4sys_monxlate, kRow).f32x3(behind).f32x3(kAngles).i32(0).i32(0)},
         {"monxlate heading infinite", MsgBuilder(Z4sys_monxlate, kRow).f32x3(kPosition).f32x3(infAngles).i32(0).i32(0)},
         {"monequip item 956", MsgBuilder(Z4sys_monequip, kRow).i16(956).i16(1)},
-        {"mononfire size not a number", MsgBuilder(Z4sys_mononfire, kRow).i32(1).i32(1).f32(nan).f32(0).f32(0).f32(0).f32(0).i32(0)},
+        {"mononfire size not a number",
+         MsgBuilder(Z4sys_mononfire, kRow).i32(1).i32(1).f32(nan).f32(0).f32(0).f32(0).f32(0).i32(0)},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,9 +117,18 @@ TEST(CreatureState, EveryFieldPacksAtItsOffset) {
     std::memset(rec.bytes, 0xAB, sizeof rec.bytes);
     NetMsg_PackCreatureState(&rec, 20);
     ByteReader r(rec.bytes, sizeof rec.bytes);
-    auto i16 = [&](int offset) { r.seek(offset); return r.i16(); };
-    auto i32 = [&](int offset) { r.seek(offset); return r.i32(); };
-    auto f32 = [&](int offset) { r.seek(offset); return r.f32(); };
+    auto i16 = [&](int offset) {
+        r.seek(offset);
+        return r.i16();
+    };
+    auto i32 = [&](int offset) {
+        r.seek(offset);
+        return r.i32();
+    };
+    auto f32 = [&](int offset) {
+        r.seek(offset);
+        return r.f32();
+    };
     EXPECT_EQ(i16(CSR_HIT_POINTS), m.hitPoints);
     EXPECT_EQ(i16(CSR_MAX_HIT_POINTS), m.maxHitPoints);
     EXPECT_EQ(i16(CSR_MANA), m.mana);

@@ -126,8 +126,10 @@ TEST(EffectMessages, ObjectTweaksByKind) {
         ServiceCall_Clear();
         NetMsg_OBJTWID(kObject, c.kind, c.a, c.b);
         EXPECT_TRUE(c.changed(obj));
-        if (c.call[0]) EXPECT_EQ(ServiceCall_Count(c.call), 1);
-        else EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 0);
+        if (c.call[0])
+            EXPECT_EQ(ServiceCall_Count(c.call), 1);
+        else
+            EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 0);
         GOBJ_Free(obj);
         gTerrObj[kObject] = nullptr;
     }
@@ -224,7 +226,7 @@ TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
     msg.i32(1).f32(56.0f).i32(2).i32(1).i32(4);
     msg.i32(OBJTAG_PROP + kObject).f32x3(crateTo).zeros(12);
     msg.i32(OBJTAG_MONSTER + kRow).f32x3(rowTo).zeros(12);
-    msg.i32(OBJTAG_PROP + 99).f32x3(crateTo).zeros(12);  // no object there
+    msg.i32(OBJTAG_PROP + 99).f32x3(crateTo).zeros(12);   // no object there
     msg.i32(OBJTAG_MONSTER + kRow).f32x3(far).zeros(12);  // refused, the rest stays
     ServiceCall_Clear();
     Dispatch(msg);
@@ -328,12 +330,10 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     NetMsg_BONEEMITEND(kRow, -1);
     NetMsg_EFX(21, from, params, to, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + 1, 5, 6, 7);
     NetMsg_FIRESWORD(kRow + 1, params);  // a free row: nothing
-    EXPECT_EQ(ServiceCall_Lines(),
-              (std::vector<std::string>{"StartFireSword(12, 1, 9)",
-                                        "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
-                                        "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)",
-                                        "StopBoneEmitters(12, -1)",
-                                        "SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"}));
+    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{
+                                       "StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
+                                       "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)",
+                                       "SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"}));
     Monster[kRow].obj->attach[3] = nullptr;
 }
 

@@ -100,7 +100,7 @@ TEST(MsgPatterns, SinglePlayerAppliesLocallyAndSendsNothing) {
         EXPECT_TRUE(NetSend_Captured().empty());
     }
     for (std::span<const SenderCase> table : {std::span<const SenderCase>(kLocalThenBroadcast),
-                                               std::span<const SenderCase>(kAuthorityLocalThenBroadcast)}) {
+                                              std::span<const SenderCase>(kAuthorityLocalThenBroadcast)}) {
         for (const SenderCase& c : table) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(HandledHere(c), 1u);
@@ -190,8 +190,10 @@ TEST(MsgPatterns, RequestsAndOwnerSendsRunTheHandlerBeforeReturningOrGoToTheOthe
     TestMessage t;
     for (int role = 0; role < 3; ++role) {
         SCOPED_TRACE(role);
-        if (role == 0) SinglePlayer();
-        else TwoPlayers(role == 1);
+        if (role == 0)
+            SinglePlayer();
+        else
+            TwoPlayers(role == 1);
         {
             vxtest::MsgProbe probe(Z4sys_ackno, sizeof t.bytes);
             NetMsg_Request(t.bytes, sizeof t.bytes);

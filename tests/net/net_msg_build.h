@@ -16,11 +16,26 @@ public:
         m_w.i32(type);
         m_w.i32(param);
     }
-    MsgBuilder& i32(int32_t v) { m_w.i32(v); return *this; }
-    MsgBuilder& i16(int16_t v) { m_w.i16(v); return *this; }
-    MsgBuilder& f32(float v) { m_w.f32(v); return *this; }
-    MsgBuilder& f32x3(const float* v) { for (int i = 0; i < 3; ++i) m_w.f32(v[i]); return *this; }
-    MsgBuilder& zeros(size_t n) { m_w.zeros(n); return *this; }
+    MsgBuilder& i32(int32_t v) {
+        m_w.i32(v);
+        return *this;
+    }
+    MsgBuilder& i16(int16_t v) {
+        m_w.i16(v);
+        return *this;
+    }
+    MsgBuilder& f32(float v) {
+        m_w.f32(v);
+        return *this;
+    }
+    MsgBuilder& f32x3(const float* v) {
+        for (int i = 0; i < 3; ++i) m_w.f32(v[i]);
+        return *this;
+    }
+    MsgBuilder& zeros(size_t n) {
+        m_w.zeros(n);
+        return *this;
+    }
     const std::vector<uint8_t>& bytes() const { return m_w.data(); }
     const uint8_t* data() const { return m_w.data().data(); }
 
