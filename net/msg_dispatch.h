@@ -9,8 +9,10 @@
 using ProcMsgHandler = void (*)(const uint8_t* msg);
 
 // Clears host silence, then calls the handler of `type` with `msg` (types outside 1..244 and
-// types without a handler are dropped). `sender` is the transport's stamped player id; it is
-// what ProcMsg_Sender() returns while the handler runs. Runs on the game thread only.
+// types without a handler are dropped). Handlers read the fields their type defines and check
+// every index, count and value they use, but take the message's length as given: a received
+// message reaches this call only after the gate has matched its size to its type. `sender` is the transport's stamped
+// player id; it is what ProcMsg_Sender() returns while the handler runs. Runs on the game thread only.
 void ProcMsg_Dispatch(int32_t sender, int32_t type, const uint8_t* msg);
 
 // True when the handler table has an entry for `type` (false outside 0..244).

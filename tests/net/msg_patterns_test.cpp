@@ -16,6 +16,8 @@
 #include "net_roles.h"
 #include "objects/gobj.h"
 #include "tests/support/msg_probe.h"
+#include "tests/support/test_ports.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -237,6 +239,52 @@ TEST(MsgPatterns, TooLongAMessageWarnsAndIsStillSent) {
     while (std::getline(log, line))
         if (line.find("SEND: MESSAGE TOO LONG") != std::string::npos) warnings += line + "\n";
     EXPECT_EQ(warnings, "SEND: MESSAGE TOO LONG (65536 bytes)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A joiner's request goes through the peer API to the host, whose dispatcher applies it for
+// the sender the transport stamped.
+TEST(MsgPatterns, ARequestTravelsOverTheTransportToTheHostsHandler) {
+    const uint16_t port = TestPort(0);
+    CQDPHost host;
+    ASSERT_EQ(host.Initialize(), 0);
+    host.SetOwnPlayerName("Host");
+    host.SetSessionName("Session VX5150 1.60K");
+    host.SetRemotePort(port);
+    host.SetLocalPort(port);
+    ASSERT_EQ(host.Host(nullptr, "qerb"), 0);
+    qoPeer_SetPort(port);
+    ASSERT_EQ(qoPeer_InitPeer(), 0);
+    qoPeer_EnumAvailableHost("127.0.0.1", 0);
+    std::vector<QDPGuid> guids;
+    ASSERT_TRUE(WaitUntil([&] {
+        qoPeer_UpdateHostList();
+        return qoPeer_GetHostList(nullptr, &guids, nullptr) == 1;
+    }));
+    uint8_t join[8] = {};
+    ASSERT_TRUE(qoPeer_Connect("Joiner", "qerb", guids[0], 8, join));
+
+    // This process is the joiner; its table holds the host in slot 0.
+    Joiner();
+    NetSend_StopCapture();
+    gNetState.localPlayerId = static_cast<int32_t>(qoPeer_GetLocalPlayerId());
+    gNetPlayerTable.playerId[0] = static_cast<int32_t>(qoPeer_GetHostPlayerId());
+    gNetPlayerTable.playerId[1] = gNetState.localPlayerId;
+    NetMsg_PLAYER_READY(1);
+    ASSERT_TRUE(WaitUntil([&] { return host.GameQueueCount() == 1; }));
+    QDPReceiveRecord* r = host.GetNextMessage();
+    ASSERT_EQ(r->header.type, Z4sys_player_ready);
+    EXPECT_EQ(r->header.length, kMsgPlayerReadySize);
+
+    // The same tables now stand for the host's.
+    gNetState.isHost = 1;
+    gNetState.localPlayerId = gNetPlayerTable.playerId[0];
+    ProcMsg_Dispatch(r->header.sender, r->header.type, r->payload);
+    EXPECT_EQ(gNetPlayerTable.ready[1], 1);
+    EXPECT_EQ(qoPeer_Close(), 0);
 }
 
 }  // namespace
