@@ -10,6 +10,7 @@
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/msg_dispatch.h"
+#include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/player_table_messages.h"
 #include "net/qo_peer.h"
@@ -76,7 +77,7 @@ const SenderCase kLocalThenBroadcast[] = {
      [] { NetMsg_BONEEMITSTART(kRow, 1, 2, kWords, 3, 4); }},
     {"BONEEMITEND", Z4sys_boneemitend, kMsgBoneEmitEndSize, [] { NetMsg_BONEEMITEND(kRow, -1); }},
     {"OBJTWID", Z4sys_objtwid, kMsgObjTwidSize, [] { NetMsg_OBJTWID(kObject, 2, 0, 0); }},
-    {"NETCHAT", Z4sys_netchat, 12, [] { NetMsg_NETCHAT(1, 0, "abc"); }},
+    {"NETCHAT", Z4sys_netchat, 12, [] { NetMsg_NETCHAT(gNetState.localPlayerId, 0, "abc"); }},
 };
 
 // Local, then broadcast, but only where the world's authority is.
@@ -176,6 +177,34 @@ TEST(MsgPatterns, AHostAloneSendsNothing) {
     }
     Multi_SetPlayerLocation(PLOC_TOWN);
     EXPECT_TRUE(NetSend_Captured().empty());
+}
+
+// What one side's senders build, the other side's gate lets through.
+TEST(MsgPatterns, EveryMessageBuiltPassesTheReceivingGate) {
+    auto expectPass = [](const SenderCase& c, bool builtOnHost) {
+        SCOPED_TRACE(c.name);
+        TwoPlayers(builtOnHost);
+        MakeWorld();
+        c.send();
+        ASSERT_EQ(NetSend_Captured().size(), 1u);
+        const NetSentMessage m = NetSend_Captured()[0];
+        const int32_t sender = gNetState.localPlayerId;
+        TwoPlayers(!builtOnHost);
+        EXPECT_EQ(NetMsg_GateCheck(sender, m.type, m.bytes.data(), static_cast<int32_t>(m.bytes.size())),
+                  NetGateResult::Pass);
+    };
+    for (const SenderCase& c : kHostBroadcasts) expectPass(c, true);
+    for (const SenderCase& c : kAuthorityLocalThenBroadcast) expectPass(c, true);
+    for (const SenderCase& c : kLocalThenBroadcast) {
+        expectPass(c, true);
+        expectPass(c, false);
+    }
+    const SenderCase requests[] = {
+        {"MBTELEPORT", Z4sys_mbteleport, kMsgMbTeleportSize, [] { NetMsg_MBTELEPORT(3, 1, kPoint); }},
+        {"PLAYER_READY", Z4sys_player_ready, kMsgPlayerReadySize, [] { NetMsg_PLAYER_READY(1); }},
+        {"PLOC", Z4sys_ploc, kMsgPlocSize, [] { NetMsg_PLOC(PLOC_WORLD); }},
+    };
+    for (const SenderCase& c : requests) expectPass(c, false);
 }
 
 // A test message of an unused type (the type only names it for the probe).
