@@ -65,6 +65,7 @@ void InitMonsterFromMonRec(int row, const float* position, const float* angles, 
     if (!Monster_RowInTable(row)) return;
     MonsterData& m = Monster[row];
     m.rec = FindMonRec(monster);
+    m.npcNumber = m.rec ? m.rec->data.npcNumber : 0;
     m.monsterNumber = static_cast<int16_t>(monster);
     m.variant = static_cast<int16_t>(variant);
     std::memcpy(m.position, position, sizeof m.position);

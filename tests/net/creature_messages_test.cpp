@@ -20,6 +20,7 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/active_npcs.h"
+#include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
 #include "shell/service_calls.h"
 #include "tools/kit/datakit.h"
@@ -100,6 +101,9 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         const std::vector<uint8_t> msg = SentBy(NetMsg_NEWMONS, kRow, Z4sys_newmons);
         ASSERT_EQ(msg.size(), static_cast<size_t>(kMsgNewMonsSize));
         EXPECT_EQ(ServiceCall_Count("NetMsg_LOADNPCINV(9)"), 1) << "the NPC inventory follows";
+        int16_t activeIndex;
+        std::memcpy(&activeIndex, msg.data() + kNewMonsBody + 826, 2);
+        EXPECT_EQ(activeIndex, -1) << "no NPC record: no active index";
 
         ForgetRow(kRow);
         gMonsterCount = 8;
@@ -148,6 +152,46 @@ TEST(CreatureMessages, ARebuildKeepsTheLastSixItemSlots) {
     ProcMsg_Dispatch(kHostId, Z4sys_monremake, msg.data());
     for (int i = 0; i < kCarriedItems; ++i) EXPECT_EQ(Monster[kRow].items[i].itemId, i < 10 ? 100 + i : 7) << i;
     EXPECT_GE(Monster[kRow].obj->gridCell, 0);
+    ForgetRow(kRow);
+}
+
+TEST(CreatureMessages, AnNpcTakesItsListPlaceAndKeepsItsRecordAcrossARebuild) {
+    kit::MonsterRecord rec;
+    rec.modelKind = 12;
+    std::string error;
+    // Record 3 is an NPC (its NPC number sits at byte 24 of the record).
+    std::vector<uint8_t> file = kit::MonsterFileBytes({{kMonster, rec}});
+    file[kMonster * kMonRecSize + 24] = 5;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", file, &error)) << error;
+    MakeMonster(kRow, 0);
+    NPCDialogRec hostNpc{};
+    hostNpc.gold = 77;
+    hostNpc.exitMode = 2;
+    hostNpc.hostileTo = -1;
+    hostNpc.canTrade = 1;
+    Monster[kRow].npc = &hostNpc;
+    Monster[kRow].npcNumber = 5;
+    gActiveNPCList.count = 3;
+    gActiveNPCList.rows[2] = kRow;
+    const std::vector<uint8_t> created = SentBy(NetMsg_NEWMONS, kRow, Z4sys_newmons);
+    const std::vector<uint8_t> rebuilt = SentBy(NetMsg_MONREMAKE, kRow, Z4sys_monremake);
+    Monster[kRow].npc = nullptr;
+    ForgetRow(kRow);
+
+    Joiner();
+    ServiceCall_Clear();
+    ProcMsg_Dispatch(kHostId, Z4sys_newmons, created.data());
+    EXPECT_EQ(ServiceCall_Count("NPC_Activate(9, 2)"), 1);
+    NPCDialogRec joinerNpc{};
+    joinerNpc.hostileTo = 3;
+    Monster[kRow].npc = &joinerNpc;
+    ProcMsg_Dispatch(kHostId, Z4sys_monremake, rebuilt.data());
+    EXPECT_EQ(Monster[kRow].npc, &joinerNpc);
+    EXPECT_EQ(joinerNpc.gold, 77);
+    EXPECT_EQ(joinerNpc.exitMode, 2);
+    EXPECT_EQ(joinerNpc.hostileTo, -1);
+    EXPECT_EQ(joinerNpc.canTrade, 1);
+    Monster[kRow].npc = nullptr;
     ForgetRow(kRow);
 }
 
