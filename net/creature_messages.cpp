@@ -178,17 +178,12 @@ void SetMoveTarget(MonsterData& m) {
     m.netHeading = static_cast<int16_t>(m.angles[1]);
 }
 
-// The row a single-change message names, when it is in the world's use; else refused or
-// ignored (a row out of the table is refused, a free row silently ignored).
+// The row a single-change message names, when it is in use; else the message is refused.
 MonsterData* RowInUse(const uint8_t* msg, const char* what) {
     if (!Net_LocalInWorld()) return nullptr;
     ByteReader r(msg + 4, 4);
     const int32_t row = r.i32();
-    if (!Monster_RowInTable(row)) {
-        NetMsg_Refuse("%s: creature row %d refused", what, row);
-        return nullptr;
-    }
-    return Monster[row].inUse ? &Monster[row] : nullptr;
+    return NetMsg_CheckRowInUse(row, what) ? &Monster[row] : nullptr;
 }
 
 void Send(ByteWriter& w) { NetMsg_Broadcast(gNetMsgBuffer, NetMsg_Finish(w)); }
@@ -200,7 +195,9 @@ bool NetMsg_CheckRowInUse(int row, const char* what) {
         NetMsg_Refuse("%s: creature row %d refused", what, row);
         return false;
     }
-    return Monster[row].inUse != 0;
+    if (Monster[row].inUse) return true;
+    NetMsg_Refuse("%s: creature row %d not in use", what, row);
+    return false;
 }
 
 bool NetMsg_CheckFinite(const float* values, int count, const char* what) {

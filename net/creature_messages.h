@@ -50,8 +50,9 @@ void ProcMsg_VULNERABLE(const uint8_t* msg);
 // messages land: notes its call).
 void NetMsg_LOADNPCINV(int row);
 
-// Checks shared by the message handlers: a creature row in the table and in use; a point
-// that is finite and inside the object grid. Each logs its refusal under `what`.
+// Checks shared by the message handlers: a creature row in the table and in use (a change
+// for a free row is dropped as a refusal too); a point that is finite and inside the object
+// grid. Each logs its refusal under `what`.
 bool NetMsg_CheckRowInUse(int row, const char* what);
 bool NetMsg_CheckPoint(const float* point, const char* what);
 bool NetMsg_CheckFinite(const float* values, int count, const char* what);

@@ -377,14 +377,14 @@ TEST(CreatureMessages, BadRowsAndPlacesAreRefusedWithALogLine) {
     EXPECT_TRUE(std::isfinite(Monster[kRow].burn.size));
     EXPECT_GE(LogLinesWith("refused (from 0x1101)"), 1);
 
-    // A free row is no fault: changes for it are ignored, a placement warns.
+    // A free row: a change for it is refused, a placement warns as well.
     Monster[kRow + 1].inUse = 0;
     const int refusals = NetMsg_RefusalCount();
     ProcMsg_Dispatch(kHostId, Z4sys_vulnerable, MsgBuilder(Z4sys_vulnerable, kRow + 1).i32(1).data());
     EXPECT_EQ(Monster[kRow + 1].flags, 0u);
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
     ProcMsg_Dispatch(kHostId, Z4sys_monxlate,
                      MsgBuilder(Z4sys_monxlate, kRow + 1).f32x3(kPosition).f32x3(kAngles).i32(0).i32(0).data());
-    EXPECT_EQ(NetMsg_RefusalCount(), refusals);
     EXPECT_EQ(LogLinesWith("ZORN4: MONXLATE NOT VALID!"), 1);
 }
 
