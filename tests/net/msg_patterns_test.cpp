@@ -261,8 +261,11 @@ TEST(MsgPatterns, TooLongAMessageWarnsAndIsStillSent) {
     static uint8_t big[NETMSG_SEND_BUFFERSIZE + 1];
     NetMsg_SendGuaranteed(0, Z4sys_gterpack, big, NETMSG_SEND_BUFFERSIZE - 1);
     NetMsg_SendGuaranteed(0, Z4sys_gterpack, big, NETMSG_SEND_BUFFERSIZE);
-    ASSERT_EQ(NetSend_Captured().size(), 2u);
+    NetMsg_SendNonGuaranteed(kJoinerId, Z4sys_objstream, big, 8);
+    ASSERT_EQ(NetSend_Captured().size(), 3u);
     EXPECT_EQ(NetSend_Captured()[1].bytes.size(), 65536u);
+    EXPECT_FALSE(NetSend_Captured()[2].guaranteed) << "the streams' send";
+    EXPECT_EQ(NetSend_Captured()[2].dest, kJoinerId);
     std::ifstream log("debug.log");
     std::string line, warnings;
     while (std::getline(log, line))
