@@ -16,7 +16,6 @@
 #include "objects/object_effects.h"
 #include "script/party_teleport.h"
 #include "shell/byte_io.h"
-#include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/sound_table.h"
 #include "shell/spoke.h"

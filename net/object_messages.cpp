@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "characters/item_def.h"
-#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/creature_messages.h"
