@@ -5,7 +5,6 @@
 #include <set>
 
 #include "tools/kit/datakit.h"
-#include "tools/kit/model_files.h"
 #include "tools/kit/text_files.h"
 
 namespace kit {
@@ -76,14 +75,21 @@ std::vector<uint8_t> SkyDomeImage(const SkyDomeLook& look) {
             for (int k = 0; k < 3; ++k) rgb[k] = Lerp(look.zenith[k], look.horizon[k], t) * (1.0 - 0.45 * below);
             if (look.cloudCover > 0 && e > -5) {
                 const double stretch = 1.0 + 5.0 * look.streaks;
-                const double n = 0.6 * Noise(x / (8.0 * stretch), y / 8.0, w / 8, seed) +
-                                 0.4 * Noise(x / (4.0 * stretch), y / 4.0, w / 4, seed + 7);
+                // Whole noise cells round the dome, so that the picture tiles along u.
+                const int wide = std::max(1, static_cast<int>(std::lround(w / (16.0 * stretch))));
+                const int fine = std::max(1, static_cast<int>(std::lround(w / (8.0 * stretch))));
+                const double n = 0.6 * Noise(static_cast<double>(x) * wide / w, y / 16.0, wide, seed) +
+                                 0.4 * Noise(static_cast<double>(x) * fine / w, y / 8.0, fine, seed + 7);
                 double cover = std::clamp((n - (1.0 - look.cloudCover)) * 3.0, 0.0, 1.0);
                 cover *= std::clamp((e + 5.0) / 20.0, 0.0, 1.0);
                 for (int k = 0; k < 3; ++k) rgb[k] = Lerp(rgb[k], look.cloud[k], cover * 0.85);
             }
+            // A little noise: the game keeps opaque model textures in 16 bits, where a smooth
+            // dark gradient would fall into visible bands.
+            const double dither =
+                ((Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 1) & 0xFF) / 255.0 - 0.5) * 6.0;
             uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-            for (int k = 0; k < 3; ++k) p[k] = Byte(rgb[k]);
+            for (int k = 0; k < 3; ++k) p[k] = Byte(rgb[k] + dither);
             p[3] = 255;
         }
     }
@@ -221,9 +227,9 @@ std::vector<uint8_t> AnimTex4444Bytes(int w, int h, const std::vector<std::vecto
 bool WriteSkyFiles(const std::string& root, std::string* error) {
     for (const SkyDomeLook& look : SkyDomeLooks()) {
         const GlbScene scene = SkyDomeScene(look);
-        const std::string stem = look.file.substr(0, look.file.size() - 4);
+        // No ".LOD" side file: a dome is always far, and its reduced levels would leave out
+        // the rings near the zenith.
         if (!WriteFileBytes(root, "grn_model/" + look.file, GlbBytes(scene), error)) return false;
-        if (!WriteFileBytes(root, "grn_model/" + stem + ".LOD", LodBytes(scene), error)) return false;
         if (!WriteFileBytes(root, "CacheTex/" + scene.images[0].name, scene.images[0].png, error)) return false;
     }
     return WriteSkyTextures(root, error);

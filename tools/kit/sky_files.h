@@ -13,7 +13,7 @@ namespace kit {
 
 // Dome radius in model units; the game draws domes at scale 512 or 1024.
 constexpr float kSkyDomeModelRadius = 160.0f;
-constexpr int kSkyDomeImageWidth = 64, kSkyDomeImageHeight = 128;
+constexpr int kSkyDomeImageWidth = 128, kSkyDomeImageHeight = 256;
 constexpr int kCloudLargeSide = 256, kCloudSmallSide = 128;
 constexpr int kMoonSide = 32, kMoonFrames = 8;
 
