@@ -2,8 +2,10 @@
 // and edge heights, and the mesh of 1024-unit cells (whole cells as two triangles, the
 // others clipped out of the face polygon and triangulated by their corner flags).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "platform/gfx/gfx.h"
 #include "render/card_device.h"
@@ -84,15 +86,20 @@ std::vector<PolyVertex> ClipAxis(const std::vector<PolyVertex>& in, int axis, fl
     return out;
 }
 
-uint16_t AddVertex(WaterSurface* s, const float* p) {
-    for (size_t i = 0; i < s->vertices.size(); ++i) {
-        const float* q = s->vertices[i].p;
-        if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) return static_cast<uint16_t>(i);
-    }
+// The mesh's vertices by exact position while it is built.
+using VertexIndex = std::map<std::array<float, 3>, uint16_t>;
+
+// An existing vertex of exactly the same position is reused; otherwise the point is appended.
+uint16_t AddVertex(WaterSurface* s, VertexIndex* index, const float* p) {
+    const std::array<float, 3> key = {p[0], p[1], p[2]};
+    const auto found = index->find(key);
+    if (found != index->end()) return found->second;
     WaterVertex v{};
     std::memcpy(v.p, p, sizeof v.p);
     s->vertices.push_back(v);
-    return static_cast<uint16_t>(s->vertices.size() - 1);
+    const auto at = static_cast<uint16_t>(s->vertices.size() - 1);
+    index->emplace(key, at);
+    return at;
 }
 
 bool SharesEdge(const BSPMap* map, const BSPFace& a, const BSPFace& b, int edge) {
@@ -235,6 +242,7 @@ void WaterSurface_BuildMesh(WaterSurface* s, BSPMap* map) {
     const int rows = static_cast<int>(std::ceil(s->maxs[2] / kWaterCell)) - row0;
     const std::vector<PolyVertex> facePoly = FacePolygonWorld(map, s->faceIndex);
     std::vector<int> tris;
+    VertexIndex index;
     for (int cx = 0; cx < cols; ++cx)
         for (int cz = 0; cz < rows; ++cz) {
             const float x0 = static_cast<float>(col0 + cx) * kWaterCell, x1 = x0 + kWaterCell;
@@ -262,7 +270,7 @@ void WaterSurface_BuildMesh(WaterSurface* s, BSPMap* map) {
             std::vector<int> local, flags;
             for (const PolyVertex& v : poly) {
                 if (s->vertices.size() >= static_cast<size_t>(kWaterMaxVertices)) break;
-                local.push_back(AddVertex(s, v.p));
+                local.push_back(AddVertex(s, &index, v.p));
                 flags.push_back(v.flag);
             }
             tris.clear();

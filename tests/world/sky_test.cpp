@@ -207,6 +207,19 @@ TEST_F(Sky, AChangePastHalfWayCompletesTheRunningFadeFirst) {
     EXPECT_STREQ(DomeFile(0), "skydome_BlueClear2_LO.gr2");
 }
 
+TEST_F(Sky, AMissingDomeModelIsNotDrawnButTheSkyGoesOn) {
+    std::remove("grn_model/skydome_Night2_LO.gr2");
+    SetClock(23, 0);
+    LoadSpokeSky();
+    gSkyLastHour = 23;
+    for (int frame = 0; frame < 12; ++frame) UpdateSky(&gMainView);
+    ASSERT_NE(gSkyDome[1], nullptr);
+    EXPECT_EQ(gSkyDome[1]->model, nullptr) << "the object stands without a model";
+    EXPECT_EQ(gSkyDomeCur, 1);
+    EXPECT_EQ(gSkyShownClass, kSkyClassNight);
+    EXPECT_EQ(gSkyDomeDrawing, 0);
+}
+
 TEST_F(Sky, CloudsDriftWhileHiddenAndReenterBeyondTheFarEdge) {
     SetClock(12, 0);
     LoadSpokeSky();
