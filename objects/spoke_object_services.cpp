@@ -1,6 +1,8 @@
 #include "objects/spoke_object_services.h"
 
 #include "shell/service_calls.h"
+#include "world/sky.h"
+#include "world/stars.h"
 
 int32_t gSpellTarget = 0;
 
@@ -15,7 +17,11 @@ void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
 void InitSPELL_EFXLIST() {}
-void EffectsSky_Init() {}
+void EffectsSky_Init() {
+    ClearSkyGlobals();
+    Sky_RandomDelay();
+    Stars_Init();
+}
 void InitEffects() {}
 void InitEmitterPresets() {}
 void InitParticles() {}

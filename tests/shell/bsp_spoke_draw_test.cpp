@@ -26,6 +26,7 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
@@ -38,18 +39,8 @@ TEST(BspSpokeDraw, TheBuildingSpokeDrawsItsHall) {
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 640, 480));
     cardtest::SettleFrames();
     Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
-    InitPlayers();
-    Spoke_ResetNumbers();
-    gGameState = GS_PLAY;
-    gPickCount = 0;
-    gRosterHeroPending = 0;
-    Roster_LoadHero(0);
-    Party_AddCreatedPCs();
-    gNetState.location = 0;
-    InitLevel();
-    InitPCMonsterSlot(0);
-    Party_PlaceMembers(1);
-    gControlPC = 0;
+    vxtest::NewGameParty();
+    vxtest::EnterFirstSpoke();
 
     // As the building's scene event sends the party: into the hall of piece 1.
     gSpokeChange = SpokeChangeRequest{4, 0, 1, {-5600, 128, -1600}, 1, -1, 0};

@@ -185,13 +185,13 @@ TEST(LevelZones, SpokeZeroZoneSwitchesFogAndCloudsOnceEachWay) {
     const float outside[3] = {500000.0f, 0.0f, 1000.0f};
     Level_UpdateZoneEnvironment(inside, -1);
     Level_UpdateZoneEnvironment(inside, -1);
-    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 1);
+    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 1);
     EXPECT_EQ(gEnvKind, ENV_RED);
     EXPECT_EQ(gFogPercent, 255);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 65400.0f);
     Level_UpdateZoneEnvironment(outside, -1);
     Level_UpdateZoneEnvironment(outside, -1);
-    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 2);
+    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 2);
     EXPECT_EQ(gEnvKind, ENV_DAY);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 106496.0f);
     EXPECT_EQ(gZoneFogActive, 0);
