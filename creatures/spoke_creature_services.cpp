@@ -102,6 +102,5 @@ void PCMonsterRemove(int row) {
 void ComputePCOwnerIndexes() {}
 void ResetMonsterActions(int row) {}
 void DismountMonster(int row, int mount, int a, int b) {}
+void MoveMountRiders(int row, int mount) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mount); }
 void UnloadModels() {}
-void SettleCreatureHeight(int row, float up, float down) {}
-int TestCreaturePlacement(int row, const float* point) { return 0; }

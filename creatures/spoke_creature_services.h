@@ -29,8 +29,6 @@ void PCMonsterRemove(int row);
 void ComputePCOwnerIndexes();
 void ResetMonsterActions(int row);
 void DismountMonster(int row, int mount, int a, int b);
+// Moves the riders of the mount `mount` ridden through row `row` with it (least form: noted).
+void MoveMountRiders(int row, int mount);
 void UnloadModels();
-// Puts the creature on the floor below it.
-void SettleCreatureHeight(int row, float up, float down);
-// 0 when the creature fits at `point`.
-int TestCreaturePlacement(int row, const float* point);

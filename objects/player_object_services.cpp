@@ -4,11 +4,9 @@
 
 int32_t gObjectContent[4096];
 uint32_t gPropFlags[kPropRecords];
+float gPropFallValue[kPropRecords];
 
 uint32_t PropRec_Flags(int record) { return (record >= 0 && record < kPropRecords) ? gPropFlags[record] : 0u; }
-
-int32_t PickObjectAlongRay(const float* start, const float* end, const GOBJ* ignored) { return 0; }
-
-int ClipCameraToObjects(const float* eye, float* camera, float margin) { return 0; }
+float PropRec_FallValue(int record) { return (record >= 0 && record < kPropRecords) ? gPropFallValue[record] : 0.0f; }
 
 void DrawTargetMarker(int row, CardView* view) { ServiceCall_Note("DrawTargetMarker(%d)", row); }

@@ -8,6 +8,7 @@
 #include "characters/party_roster.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
+#include "objects/creature_placement.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -185,7 +186,7 @@ bool TryCandidate(int row, const float* entry, float* candidate) {
         lift = kLift;
     candidate[1] += lift;
     TraceWorld(gWorldGrid, entry, candidate, 0, 0, 0);
-    bool fits = TestCreaturePlacement(row, candidate) == 0;
+    bool fits = TestCreaturePlacement(row, candidate, candidate) == 0;
     candidate[1] -= lift;
     return fits;
 }
