@@ -1,6 +1,7 @@
 // MoveObject, the moved chain and the impulse entry points.
 #include "objects/object_motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +36,14 @@ bool WorldHit(const float* from, float* to) {
     return (MoveWithCollision(gWorldGrid, from, to, 0, 0, 0) & MOVE_STOPPED) != 0;
 }
 
+// Keeps a point inside the object grid (cells 0..255 on both axes): a body pushed or thrown
+// over its edge stops at it instead of ending the program.
+void ClampToObjectGrid(float* p) {
+    constexpr float kLow = -OLIST_CELL_SIZE + 1.0f, kHigh = OLIST_CELL_SIZE * OLIST_CELLS - 1.0f;
+    p[0] = std::clamp(p[0], kLow, kHigh);
+    p[2] = std::clamp(p[2], kLow, kHigh);
+}
+
 void Land(GOBJ* o) {
     if (o->motionState & MOTION_AIRBORNE) o->motionState |= MOTION_LANDED;
     o->motionState &= static_cast<uint16_t>(
@@ -44,6 +53,7 @@ void Land(GOBJ* o) {
 // The item and prop move: world, then entities, then back into the grid and lists.
 void MoveThing(MoveRequest* r, bool prop, int* contact) {
     GOBJ* o = r->object;
+    ClampToObjectGrid(o->base);
     r->result = MoveWithCollision(gWorldGrid, r->start, o->base, 1, 0, r->stepHeight);
     *contact = gTraceHitKind;
     float kept[3], offset[3];
@@ -56,6 +66,7 @@ void MoveThing(MoveRequest* r, bool prop, int* contact) {
         MoveWithCollision(gWorldGrid, r->start, o->base, 0, 0, 0);
         Vec3_AddOut(o->base, offset, o->centre);
     }
+    ClampToObjectGrid(o->base);
     if (prop) RelinkTerrObject(gWorldGrid, o, o->base, o->angles);
     ADDOLIST(o, o->base);
     GOBJ_SetPosition(o, o->base);
@@ -84,6 +95,7 @@ void MoveCreature(MoveRequest* r, MonsterData* R, int* contact, bool* stepped) {
     GOBJ* o = r->object;
     float* P = R->position;
     const float H = R->height;
+    ClampToObjectGrid(P);
     float wanted[3];
     Copy3(wanted, P);
     const float step = (o->motionState & MOTION_GROUND) ? r->stepHeight : r->stepHeight * 0.5f;
@@ -148,6 +160,7 @@ void MoveCreature(MoveRequest* r, MonsterData* R, int* contact, bool* stepped) {
             Vec3_AddOut(P, offset, o->centre);
         }
     }
+    ClampToObjectGrid(P);
     Copy3(o->base, P);
     ADDOLIST(o, P);
     if ((*contact & BSPTRACE_FLOOR) && (R->moveFlags & CMOVE_DESCEND)) {
@@ -287,7 +300,7 @@ void ApplyCreatureImpulse(int row, const float* dir, float force) {
     if (row < kPartyRows)
         mass = gPCData[row].mass;
     else if (Monster[row].rec)
-        mass = Monster[row].rec->mass;
+        mass = Monster[row].rec->data.mass;
     mass = std::fmin(mass, kMassCap);
     const float f = force - mass * 0.02f * (force * 0.04f);
     if (f > kImpulseFloor) AddCreatureImpulse(row, dir, f);

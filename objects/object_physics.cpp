@@ -350,7 +350,7 @@ void CreatureStepRun(MoveRequest* r) {
                 R->climb.phase = -1;
                 R->moveFlags &= static_cast<uint16_t>(~CMOVE_LEDGE_CLEAR);
                 o->motionState |= MOTION_LEDGE;
-            } else if (R->rec && R->rec->creatureType == kMonsterKindSwimmer && (R->moveFlags & CMOVE_SUBMERGED)) {
+            } else if (R->rec && R->rec->data.creatureType == kMonsterKindSwimmer && (R->moveFlags & CMOVE_SUBMERGED)) {
                 c.pos[1] = std::fmax(std::fmin(c.pos[1], R->liquidSurface - 0.8f * R->height), c.y0);
             }
         }
