@@ -15,6 +15,7 @@
 #include "render/view.h"
 #include "render/world_cache.h"
 #include "render/world_poly.h"
+#include "shell/random.h"
 #include "shell/service_calls.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"
@@ -80,18 +81,31 @@ int FindCameraLeaf(const BSPMap* map) {
     return leaf >= 0 && leaf < map->numLeafs ? leaf : -1;
 }
 
+// A random addition below trunc(range) from the game's generator (which steps every time).
+float LightOffset(float range) {
+    return static_cast<float>(Rand_Below(static_cast<uint32_t>(std::clamp(static_cast<int32_t>(range), 0, 65536))));
+}
+
 // Queues the objects of one leaf list; a full list or an already queued object is skipped.
-void AddLeafObjects(GOBJ* head, int kind) {
+// The light an object carries lights the piece this frame, flickering within its ranges.
+void AddLeafObjects(BSPMap* map, GOBJ* head, int kind) {
     for (GOBJ* obj = head; obj; obj = kind == 0 ? obj->feetNext : obj->headNext) {
         if (gNumPostObjs >= MAX_POST_OBJS || (obj->flags & GOBJF_QUEUED)) continue;
         gPostObjs[gNumPostObjs++] = obj;
         obj->flags |= GOBJF_QUEUED;
+        if (const ObjectLight* l = obj->light) {
+            const float radius = l->radius + LightOffset(l->radiusRange);
+            const float reach = l->reach + LightOffset(l->reachRange);
+            float colour[3];
+            for (int i = 0; i < 3; ++i) colour[i] = l->colour[i] + LightOffset(l->colourRange[i]);
+            BSP_AddDynamicLight(map, l->position, radius, reach, colour, 0);
+        }
     }
 }
 
-void QueueLeaf(const BSPMap* map, int leaf) {
-    if (map->leafEntities) AddLeafObjects(map->leafEntities[leaf], 0);
-    if (map->leafObjects) AddLeafObjects(map->leafObjects[leaf], 1);
+void QueueLeaf(BSPMap* map, int leaf) {
+    if (map->leafEntities) AddLeafObjects(map, map->leafEntities[leaf], 0);
+    if (map->leafObjects) AddLeafObjects(map, map->leafObjects[leaf], 1);
 }
 
 void MarkLeafFaces(const BSPMap* map, int leaf) {
@@ -106,7 +120,7 @@ void MarkLeafFaces(const BSPMap* map, int leaf) {
 
 // Decodes the camera leaf's row: a zero byte and a count skip count x 8 leaves; bit b of
 // a byte is leaf 1 + 8 x byte + b. Decoding stops at the lump's end and after n leaves.
-void MarkVisibleLeaves(const BSPMap* map) {
+void MarkVisibleLeaves(BSPMap* map) {
     const int n = std::min(map->numModels > 0 ? map->models[0].visLeafs : 0, map->numLeafs - 1);
     const int c = s_draw.cameraLeaf;
     if (c > 0 && c < map->numLeafs && map->leafs[c].visOffset >= 0 && map->visData) {
@@ -215,11 +229,13 @@ void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
         return;
     }
     if (p->count > kCardFacePolyMax) return;  // the card draws at most 32 vertices
-    BSPFaceLightmap* lightmap = map->faceLightmaps ? &map->faceLightmaps[face] : nullptr;
-    if (!lightmap || !lightmap->texels) return;
+    // A piece without lightmaps draws its faces with the base texture alone, lit white; a
+    // face of a lit piece whose lightmap is missing is not drawn.
+    BSPFaceLightmap* lightmap = map->lightmapsLoaded && map->faceLightmaps ? &map->faceLightmaps[face] : nullptr;
+    if (lightmap && !lightmap->texels) return;
     float sAxis[3], tAxis[3];
     BSP_PlaneLightmapAxes(map, f.planeIndex, sAxis, tAxis);
-    if (lightmap->dynMask != 0) {
+    if (lightmap && lightmap->dynMask != 0) {
         const float axes[6] = {sAxis[0], sAxis[1], sAxis[2], tAxis[0], tAxis[1], tAxis[2]};
         BSP_AddDynamicLightsToFace(map, face, axes);
     }
@@ -237,8 +253,8 @@ void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
         const float rel[3] = {v[0] - ti.origin[0], v[1] - ti.origin[1], v[2] - ti.origin[2]};
         baseUV[i][0] = BaseCoordinate(ti, 0, rel, scale);
         baseUV[i][1] = BaseCoordinate(ti, 1, rel, scale);
-        lightmapUV[i][0] = (Dot(sAxis, v) - lightmap->sMin) / gLightmapStep * kLightmapScale;
-        lightmapUV[i][1] = (Dot(tAxis, v) - lightmap->tMin) / gLightmapStep * kLightmapScale;
+        lightmapUV[i][0] = lightmap ? (Dot(sAxis, v) - lightmap->sMin) / gLightmapStep * kLightmapScale : 0.0f;
+        lightmapUV[i][1] = lightmap ? (Dot(tAxis, v) - lightmap->tMin) / gLightmapStep * kLightmapScale : 0.0f;
         float projected[3];
         ASM_TRANSFORM_PROJ_VEC(v, projected);
         nearest = std::max(nearest, gAsmLastRecipZ);

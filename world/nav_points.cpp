@@ -105,6 +105,7 @@ int GetNavPntIdx(const BSPMap* map, int navId) {
 }
 
 bool BSP_ClearLine(const BSPMap* map, const float* a, const float* b) {
+    if (!map) return true;
     float la[3], lb[3];
     BSP_WorldToLocal(map, a, la);
     BSP_WorldToLocal(map, b, lb);
