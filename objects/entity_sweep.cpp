@@ -207,8 +207,9 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
         const int n = (gSpokeHasTerrain || (deepSpoke && FindBSPAtPoint(A) >= 2)) ? 3 : 1;
         bool pushed = false, modelContact = false;
         ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
-            if (e == o || IsItem(e) || (o->owner && e->tag == o->owner) || e->radius < 1.0f ||
-                (e->flags & GOBJF_NOPICK))
+            // The box test first: it rejects nearly every object without reading its row.
+            if (e == o || !EntityBoxTouches(search, e)) return true;
+            if (IsItem(e) || (o->owner && e->tag == o->owner) || e->radius < 1.0f || (e->flags & GOBJF_NOPICK))
                 return true;
             if (IsCreature(e)) {
                 const MonsterData* me = RowOf(e);
@@ -216,7 +217,6 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
             } else if (IsProp(e) && deepSpoke && deepTag && e->tag == deepTag) {
                 return true;
             }
-            if (!EntityBoxTouches(search, e)) return true;
             if (IsCreature(e) || (IsProp(e) && (PropRecFlagsOf(e) & kPropRecPushed))) {
                 if (ModelColl_PushCreatures(o, e, A, mask)) {
                     blocker = e;
