@@ -8,6 +8,7 @@
 #include "objects/falling_objects.h"
 #include "objects/object_ext.h"
 #include "objects/player_object_services.h"
+#include "shell/player_input.h"
 #include "creatures/monster_records.h"
 #include "tests/objects/motion_fixture.h"
 
@@ -153,6 +154,43 @@ const MoveCase kMoveCases[] = {
          std::memcpy(gPusherCentre, pusher.v, sizeof gPusherCentre);
          EXPECT_EQ(PushEntity(item, PUSH_AXIS_X, -1000.0f, 0), 1);
          EXPECT_GT(Horizontal(item->base, before), 2048.0f);
+     }},
+    {"PlayerJumpsBackAndCannotJumpInTheAir",
+     [](Motion& t) {
+         // A back jump rises at 5120 a second, then falls with factor 1.7.
+         const WorldPoint at = t.Rest(-350, 0, -200);
+         GOBJ* body = t.Creature(0, at.v);
+         body->motionState = MOTION_GROUND | MOTION_JUMP_REQUEST;
+         gMoveKeys[MOVE_BACK] = 1;
+         MoveRequest r{};
+         auto physicsStep = [&] {
+             std::memcpy(r.start, Monster[0].position, sizeof r.start);
+             r.object = body;
+             r.stepHeight = 768;
+             r.flags = MOVEREQ_BOX | MOVEREQ_PHYSICS;
+             MoveObject(&r);
+         };
+         physicsStep();
+         EXPECT_EQ(gJumpKind, JUMP_BACK);
+         EXPECT_TRUE(body->motionState & MOTION_AIRBORNE);
+         EXPECT_FALSE(body->motionState & MOTION_JUMP_REQUEST);
+         const float dt = gFrameSec;
+         // The step's fall comes first (indoors without terrain: factor 4).
+         EXPECT_NEAR(Monster[0].position[1], at.v[1] - dt * dt * dt * 8192 * 4 + 5120 * dt, 0.01f);
+         const float y1 = Monster[0].position[1];
+         const float t1 = body->fallTimer;
+         physicsStep();
+         EXPECT_NEAR(Monster[0].position[1], y1 + 5120 * dt - t1 * t1 * dt * 8192 * 1.7f, 0.01f);
+         gMoveKeys[MOVE_BACK] = 0;
+
+         // Off the ground, high above the floor, nothing below: the request is dropped.
+         GOBJ* high = t.Creature(1, t.Rest(-300, 100, -200).v);
+         high->motionState = MOTION_JUMP_REQUEST;
+         std::memcpy(r.start, Monster[1].position, sizeof r.start);
+         r.object = high;
+         MoveObject(&r);
+         EXPECT_FALSE(high->motionState & (MOTION_AIRBORNE | MOTION_JUMP_REQUEST));
+         EXPECT_LT(Monster[1].position[1], r.start[1]) << "it falls";
      }},
 };
 
