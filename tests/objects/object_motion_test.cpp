@@ -254,3 +254,38 @@ TEST(ObjectImpulse, DecaysAndAddsUp) {
     AddCreatureImpulse(9, x, 8000);
     EXPECT_FLOAT_EQ(Monster[9].knockBack.force, 8192.0f);
 }
+
+TEST_F(Motion, LedgeClimbFindsTheLedgeTop) {
+    // The hall's west wall carries a ledge (top at local 112) from z -300 to 100. A jumping
+    // player character facing west, blocked against its face, finds its top.
+    struct Case {
+        float z;
+        int heading;
+        uint16_t state;
+        int found;
+    };
+    const Case cases[] = {
+        {-100, 768, MOTION_AIRBORNE, 1},
+        {-100, 768, 0, 0},                                 // not in the air
+        {-100, 768, MOTION_AIRBORNE | MOTION_NO_LEDGE, 0},  // ledges switched off
+        {-100, 512, MOTION_AIRBORNE, 0},                   // facing south, away from its move
+        {200, 768, MOTION_AIRBORNE, 0},                    // beside the ledge: only the wall
+    };
+    for (const Case& c : cases) {
+        const WorldPoint start = At(-486, 70, c.z);
+        GOBJ* body = Creature(0, start.v);
+        body->motionState = c.state;
+        Monster[0].angles[1] = static_cast<float>(c.heading);
+        Monster[0].position[0] -= 30 * 16;
+        MoveRequest r{};
+        std::memcpy(r.start, start.v, sizeof r.start);
+        r.object = body;
+        GetObjectMotionKind(body);
+        EXPECT_EQ(TryLedgeClimb(&r, start.v[1]), c.found) << c.z << " " << c.heading << " " << c.state;
+        if (c.found) {
+            EXPECT_NEAR(Monster[0].climb.point[1], At(0, 116, 0).v[1], 24.0f) << "on the ledge top";
+            EXPECT_LT(Monster[0].climb.point[0], At(-520, 0, 0).v[0]) << "over the ledge";
+        }
+        OLIST_Unlink(body);
+    }
+}
