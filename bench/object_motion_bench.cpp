@@ -131,12 +131,15 @@ void StepTarget(int row, int frame, float* out) {
     out[2] = Monster[row].position[2] + std::cos(a) * kStep;
 }
 
-void BM_MoveObjectFrame(benchmark::State& state) {
+// The scene, or the benchmark skipped with the reason it is missing.
+bool SceneReady(benchmark::State& state) {
     Scene& s = TheScene();
-    if (!s.ready) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
+    if (!s.ready) state.SkipWithError(s.error.c_str());
+    return s.ready;
+}
+
+void BM_MoveObjectFrame(benchmark::State& state) {
+    if (!SceneReady(state)) return;
     int frame = 0;
     for (auto _ : state) {
         for (int row = 0; row < kBodies; ++row) {
@@ -156,11 +159,7 @@ void BM_MoveObjectFrame(benchmark::State& state) {
 BENCHMARK(BM_MoveObjectFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_EntitySweepFrame(benchmark::State& state) {
-    Scene& s = TheScene();
-    if (!s.ready) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
+    if (!SceneReady(state)) return;
     int frame = 0;
     for (auto _ : state) {
         for (int row = 0; row < kBodies; ++row) {

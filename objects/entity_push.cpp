@@ -39,7 +39,7 @@ int Push(GOBJ* o, int axis, float distance, int mayPush) {
     MonsterData* R = nullptr;
     if (const int row = ObjTag_ToRow(o->tag); row >= 0) R = &Monster[row];
     const bool creature = R != nullptr;
-    const bool item = !creature && !(o->tag & OBJTAG_PROP) && (o->tag & OBJTAG_ITEM);
+    const bool item = ObjTag_IsItem(o->tag);
     float B[3];
     Copy3(B, creature ? R->position : o->base);
     REMOLIST(o, B);

@@ -50,9 +50,9 @@ BoxHull gHull;
 
 void Copy3(float* d, const float* s) { std::memcpy(d, s, 3 * sizeof(float)); }
 
-bool IsCreature(const GOBJ* e) { return (e->tag & OBJTAG_MONSTER) != 0; }
-bool IsProp(const GOBJ* e) { return !IsCreature(e) && (e->tag & OBJTAG_PROP) != 0; }
-bool IsItem(const GOBJ* e) { return !IsCreature(e) && !IsProp(e) && (e->tag & OBJTAG_ITEM) != 0; }
+bool IsCreature(const GOBJ* e) { return ObjTag_IsCreature(e->tag); }
+bool IsProp(const GOBJ* e) { return ObjTag_IsProp(e->tag); }
+bool IsItem(const GOBJ* e) { return ObjTag_IsItem(e->tag); }
 
 uint32_t PropRecFlagsOf(const GOBJ* e) {
     const int index = ObjTag_ToWorldIndex(e->tag);
@@ -62,32 +62,6 @@ uint32_t PropRecFlagsOf(const GOBJ* e) {
 MonsterData* RowOf(const GOBJ* e) {
     const int row = IsCreature(e) ? ObjTag_ToRow(e->tag) : -1;
     return row >= 0 ? &Monster[row] : nullptr;
-}
-
-// The grid cell of a point; false outside the grid (never fatal: cells outside are skipped).
-bool CellOf(const float* p, int* cx, int* cz) {
-    const float fx = p[0] / OLIST_CELL_SIZE, fz = p[2] / OLIST_CELL_SIZE;
-    if (!(fx > -1.0f && fx < OLIST_CELLS && fz > -1.0f && fz < OLIST_CELLS)) return false;
-    *cx = static_cast<int>(fx);
-    *cz = static_cast<int>(fz);
-    return true;
-}
-
-// Walks the cells x0..x1, z0..z1 (clipped to the grid) z-major; stops when f returns false.
-template <typename F>
-bool ForCells(int x0, int x1, int z0, int z1, F&& f) {
-    if (x0 < 0) x0 = 0;
-    if (z0 < 0) z0 = 0;
-    if (x1 >= OLIST_CELLS) x1 = OLIST_CELLS - 1;
-    if (z1 >= OLIST_CELLS) z1 = OLIST_CELLS - 1;
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x)
-            for (GOBJ* e = gOListHead[x * OLIST_CELLS + z]; e;) {
-                GOBJ* next = e->gridNext;  // a push may move e out of this cell
-                if (!f(e)) return false;
-                e = next;
-            }
-    return true;
 }
 
 void BodyHalfExtents(const GOBJ* o, float* he) {
@@ -203,10 +177,10 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
         const float stepLevel = swept.min[1] + 0.5f * step + std::fabs(A[1] - o->centre[1]);
 
         int cx = 0, cz = 0;
-        if (!CellOf(A, &cx, &cz)) return blocker ? blocker->tag : 0;
+        if (!OLIST_CellOf(A, &cx, &cz)) return blocker ? blocker->tag : 0;
         const int n = (gSpokeHasTerrain || (deepSpoke && FindBSPAtPoint(A) >= 2)) ? 3 : 1;
         bool pushed = false, modelContact = false;
-        ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
+        OLIST_ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
             // The box test first: it rejects nearly every object without reading its row.
             if (e == o || !EntityBoxTouches(search, e)) return true;
             if (IsItem(e) || (o->owner && e->tag == o->owner) || e->radius < 1.0f || (e->flags & GOBJF_NOPICK))
@@ -310,7 +284,7 @@ int32_t TraceEntitiesOnSegment(int32_t ignoreIn, const float* A, float* B, int m
     std::memset(gSweepHalfExtents, 0, sizeof gSweepHalfExtents);
 
     int ax = 0, az = 0, bx = 0, bz = 0;
-    const bool aIn = CellOf(A, &ax, &az), bIn = CellOf(B, &bx, &bz);
+    const bool aIn = OLIST_CellOf(A, &ax, &az), bIn = OLIST_CellOf(B, &bx, &bz);
     if (!aIn && !bIn) return 0;
     if (!aIn) ax = bx, az = bz;
     if (!bIn) bx = ax, bz = az;
@@ -322,7 +296,7 @@ int32_t TraceEntitiesOnSegment(int32_t ignoreIn, const float* A, float* B, int m
     } winner{};
     bool found = false;
     int32_t inside = 0;
-    ForCells(std::min(ax, bx) - 1, std::max(ax, bx) + 1, std::min(az, bz) - 1, std::max(az, bz) + 1, [&](GOBJ* e) {
+    OLIST_ForCells(std::min(ax, bx) - 1, std::max(ax, bx) + 1, std::min(az, bz) - 1, std::max(az, bz) + 1, [&](GOBJ* e) {
         if (e->tag == ignore || (e->tag & OBJTAG_MISSILE) || IsItem(e) || e->radius < 1.0f) return true;
         Body body{e, {}, e->radius, e->halfHeight};
         if (IsCreature(e)) {
@@ -417,10 +391,10 @@ int SegmentHitsSphere(const float* P0, float* P1, float a, const float* K, float
 
 int ListCreaturesNearPoint(const float* point, float radius) {
     int cx = 0, cz = 0;
-    if (!CellOf(point, &cx, &cz)) return -1;
+    if (!OLIST_CellOf(point, &cx, &cz)) return -1;
     const int n = 1 + static_cast<int>(std::floor(radius / OLIST_CELL_SIZE));
     int head = -1;
-    ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
+    OLIST_ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
         if (!IsCreature(e)) return true;
         const int row = ObjTag_ToRow(e->tag);
         if (row < 0 || !Monster[row].inUse || Monster[row].lifeState != 0) return true;

@@ -8,6 +8,7 @@
 #include "net/script_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_ext.h"
+#include "objects/object_grid.h"
 #include "objects/object_motion.h"
 #include "objects/player_object_services.h"
 #include "objects/script_object_services.h"
@@ -24,8 +25,6 @@ constexpr float kItemRest = 2.0f;
 constexpr float kMovedDistance = 0.5f;
 constexpr float kEmitterRise = 64.0f;
 
-bool IsProp(const GOBJ* o) { return !(o->tag & OBJTAG_MONSTER) && (o->tag & OBJTAG_PROP); }
-bool IsItem(const GOBJ* o) { return !(o->tag & (OBJTAG_MONSTER | OBJTAG_PROP)) && (o->tag & OBJTAG_ITEM); }
 
 // How far the object would drop within `probe` below its base.
 float DropBelow(GOBJ* o, float probe) {
@@ -51,7 +50,7 @@ float FallMove(GOBJ* o) {
 void UpdateFallingProps() {
     for (int i = gFirstTerrObject; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i) {
         GOBJ* o = gTerrObj[i];
-        if (!o || !IsProp(o)) continue;
+        if (!o || !ObjTag_IsProp(o->tag)) continue;
         if (o->flags & GOBJF_SKIP_FALL) {
             o->flags &= ~GOBJF_SKIP_FALL;
             continue;
@@ -79,7 +78,7 @@ void UpdateFallingProps() {
 void UpdateFallingItems() {
     for (int i = gFirstTerrObject; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i) {
         GOBJ* o = gTerrObj[i];
-        if (!o || !IsItem(o) || (o->flags & GOBJF_RESTING)) continue;
+        if (!o || !ObjTag_IsItem(o->tag) || (o->flags & GOBJF_RESTING)) continue;
         if (o->fallTimer == 0 && !(o->flags & GOBJF_IMPULSE) && DropBelow(o, kItemProbe) < kItemRest) {
             o->flags &= ~GOBJF_MOVED;
             continue;

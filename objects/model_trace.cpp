@@ -37,37 +37,23 @@ constexpr int kMaxPickRing = 8;
 
 void Copy3(float* d, const float* s) { std::memcpy(d, s, 3 * sizeof(float)); }
 
-bool IsCreature(const GOBJ* e) { return (e->tag & OBJTAG_MONSTER) != 0; }
-bool IsProp(const GOBJ* e) { return !IsCreature(e) && (e->tag & OBJTAG_PROP) != 0; }
-bool IsItem(const GOBJ* e) { return !IsCreature(e) && !IsProp(e) && (e->tag & OBJTAG_ITEM) != 0; }
+bool IsCreature(const GOBJ* e) { return ObjTag_IsCreature(e->tag); }
+bool IsProp(const GOBJ* e) { return ObjTag_IsProp(e->tag); }
+bool IsItem(const GOBJ* e) { return ObjTag_IsItem(e->tag); }
 
 const MonsterData* RowOf(const GOBJ* e) {
     const int row = IsCreature(e) ? ObjTag_ToRow(e->tag) : -1;
     return row >= 0 ? &Monster[row] : nullptr;
 }
 
-bool CellOf(const float* p, int* cx, int* cz) {
-    const float fx = p[0] / OLIST_CELL_SIZE, fz = p[2] / OLIST_CELL_SIZE;
-    if (!(fx > -1.0f && fx < OLIST_CELLS && fz > -1.0f && fz < OLIST_CELLS)) return false;
-    *cx = static_cast<int>(fx);
-    *cz = static_cast<int>(fz);
-    return true;
-}
-
-template <typename F>
-void ForCells(int x0, int x1, int z0, int z1, F&& f) {
-    x0 = std::max(x0, 0), z0 = std::max(z0, 0);
-    x1 = std::min(x1, OLIST_CELLS - 1), z1 = std::min(z1, OLIST_CELLS - 1);
-    for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x)
-            for (GOBJ* e = gOListHead[x * OLIST_CELLS + z]; e; e = e->gridNext) f(e);
-}
-
 // The cells round the point's cell, n deep (nothing outside the grid).
 template <typename F>
 void ForCellsAround(const float* p, int n, F&& f) {
     int cx = 0, cz = 0;
-    if (CellOf(p, &cx, &cz)) ForCells(cx - n, cx + n, cz - n, cz + n, f);
+    if (OLIST_CellOf(p, &cx, &cz)) OLIST_ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
+            f(e);
+            return true;
+        });
 }
 
 int RingDepth() { return gSpokeHasTerrain ? 3 : 1; }
@@ -219,21 +205,22 @@ int32_t TraceObjectModels(int32_t ignoreIn, const float* A, float* B, float r, i
     Vec3_Scale(dir, 1.0f / L);
 
     int ax = 0, az = 0, bx = 0, bz = 0;
-    const bool aIn = CellOf(A, &ax, &az), bIn = CellOf(B, &bx, &bz);
+    const bool aIn = OLIST_CellOf(A, &ax, &az), bIn = OLIST_CellOf(B, &bx, &bz);
     if (!aIn && !bIn) return 0;
     if (!aIn) ax = bx, az = bz;
     if (!bIn) bx = ax, bz = az;
     const int n = RingDepth();
-    ForCells(std::min(ax, bx) - n, std::max(ax, bx) + n, std::min(az, bz) - n, std::max(az, bz) + n, [&](GOBJ* e) {
-        if (e->tag == ignore || (e->tag & OBJTAG_MISSILE) || IsItem(e) || e->radius < 1.0f) return;
+    OLIST_ForCells(std::min(ax, bx) - n, std::max(ax, bx) + n, std::min(az, bz) - n, std::max(az, bz) + n, [&](GOBJ* e) {
+        if (e->tag == ignore || (e->tag & OBJTAG_MISSILE) || IsItem(e) || e->radius < 1.0f) return true;
         if (IsCreature(e)) {
             const MonsterData* me = RowOf(e);
-            if ((mode & TRACEOBJ_NO_CREATURES) || !me) return;
-            if ((mode & TRACEOBJ_NO_UNPICKABLE) && (e->flags & GOBJF_NOPICK)) return;
-            if ((mode & TRACEOBJ_NO_MARKED) && (me->flags & kCreatureMarked)) return;
-            if (!me->inUse || me->lifeState >= kDeadLife) return;
+            if ((mode & TRACEOBJ_NO_CREATURES) || !me) return true;
+            if ((mode & TRACEOBJ_NO_UNPICKABLE) && (e->flags & GOBJF_NOPICK)) return true;
+            if ((mode & TRACEOBJ_NO_MARKED) && (me->flags & kCreatureMarked)) return true;
+            if (!me->inUse || me->lifeState >= kDeadLife) return true;
         }
         insertSortCollObj(e, CollObjSortKey(A, dir, L, e));
+        return true;
     });
 
     ModelCollSegment seg;
