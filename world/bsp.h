@@ -396,4 +396,6 @@ int AddLightAtPoint(const float* point, float radius, float extraReach, float re
 // Draws the brush entities (doors, lifts, turning parts) of the piece in their pose.
 struct CardView;
 void BSP_DrawEntities(BSPMap* map, CardView* view);
+// True when the box of the model's head node, in the entity's pose, passes the view's planes.
+bool BSP_EntityInFrustum(const BSPMap* map, int headNode, const CardView* view, int model);
 void Nav_LoadPoints(BSPMap* map, const char* name);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "objects/gobj.h"
@@ -450,4 +451,121 @@ TEST_F(BspDraw, DynamicLightBrightensTheFacesItReachesUntilCleared) {
     EXPECT_EQ(Frame(), baked);
     const float outdoors[3] = {-1.0e7f, 0, -1.0e7f};
     EXPECT_EQ(AddLightAtPoint(outdoors, 200, 0, 255, 255, 255), -1);
+}
+
+namespace {
+// Keeps the presented frame as a PNG under the build's test output.
+void KeepFrame(const char* name) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    const std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_OUTPUT) / "world";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(plat::Gfx_WritePng((dir / name).string(), pixels, w, h));
+}
+}  // namespace
+
+TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
+    // From the hall through the doorway into the lit room; the door's own lightmaps black.
+    Look(-350, 60, -140, kHeadingEast);
+    const BSPModel& door = map->models[1];
+    for (int f = door.firstFace; f < door.firstFace + door.numFaces; ++f) {
+        BSPFaceLightmap& lm = map->faceLightmaps[f];
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, uint16_t{0});
+    }
+    Card_FlushLightmapCache();
+    auto dark = [](uint32_t p) { return std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) <= 40; };
+    struct {
+        const char* what;
+        float raised;           // local units
+        bool centre, upper;     // the door shows at the centre, and higher up in the doorway
+        const char* png;
+    } poses[] = {
+        {"open: raised into the lintel", 112, false, false, "door_open.png"},
+        {"shut", 0, true, true, "door_shut.png"},
+        {"half open: the view passes under it", 64, false, true, nullptr},
+    };
+    for (const auto& pose : poses) {
+        map->models[1].origin[1] = pose.raised;
+        const uint32_t centre = Frame();
+        if (pose.png) KeepFrame(pose.png);
+        const uint32_t upper = PresentedPixel(320, 190);
+        EXPECT_EQ(dark(centre), pose.centre) << pose.what << " " << std::hex << centre;
+        EXPECT_EQ(dark(upper), pose.upper) << pose.what << " " << std::hex << upper;
+        EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0) << pose.what;
+    }
+    // Outside the view the door is not drawn at all.
+    Look(-350, 60, -140, kHeadingWest);
+    map->models[1].origin[1] = 0;
+    Frame();
+    EXPECT_EQ(gBSPDrawStats.entityPiecesDrawn, 0);
+    EXPECT_FALSE(BSP_EntityInFrustum(map, door.headNode[0], &gMainView, 1));
+    map->models[1].origin[1] = 112;
+}
+
+TEST_F(BspDraw, ATurningEntityAtAngleZeroDrawsLikeOneThatSlides) {
+    Look(-350, 60, -140, kHeadingEast);
+    BSPModel& door = map->models[1];
+    BSPEntity& ent = map->entities[door.entityIndex];
+    door.origin[1] = 0;
+    const uint32_t sliding = Frame();
+    std::vector<uint32_t> slid, turned;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&slid, &w, &h));
+    // The same door as a part turning about a vertical axis through the doorway's centre.
+    ent.kind = 2;
+    ent.pivot[0] = 0;
+    ent.pivot[1] = 0;
+    ent.pivot[2] = -140;
+    ent.move = 0;
+    EXPECT_EQ(Frame(), sliding);
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&turned, &w, &h));
+    EXPECT_EQ(turned, slid);
+    // A quarter turn leaves the doorway open in the middle; the planes are put back after.
+    const BSPPlane before = map->planes[map->faces[door.firstFace].planeIndex];
+    ent.move = 256;
+    EXPECT_NE(Frame(), sliding);
+    EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0);
+    const BSPPlane& after = map->planes[map->faces[door.firstFace].planeIndex];
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    ent.kind = 1;
+    ent.move = 0;
+    door.origin[1] = 112;
+}
+
+TEST(BspLight, ABakedLightReachesTexelsByItsIntensity) {
+    WriteDemo(DemoFiles(), DemoTwd());
+    BSPMap* map = LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    // A floor face of the hall (plane y = 0 facing up; lightmap axes x and z).
+    int face = -1;
+    for (int f = 0; f < map->models[0].numFaces && face < 0; ++f) {
+        const BSPPlane& p = map->planes[map->faces[f].planeIndex];
+        const BSPFaceLightmap& lm = map->faceLightmaps[f];
+        if (p.normal[1] == 1 && p.dist == 0 && lm.texels && lm.width >= 2 && lm.sMin < -100) face = f;
+    }
+    ASSERT_GE(face, 0);
+    BSPFaceLightmap& lm = map->faceLightmaps[face];
+    const float x = lm.sMin, z = lm.tMin;  // the point of texel (0, 0)
+    constexpr uint16_t kGrey = (8 << 11) | (16 << 5) | 8;  // 64 in each channel
+    struct {
+        const char* what;
+        float height, radius, reach;
+        float colour;
+        uint16_t texel0;
+    } cases[] = {
+        {"radius 0.5 acts as 1: full colour under it", 0, 0.5f, 0, 255, 0xFFFF},
+        {"plane distance leaves an intensity below 1", 9.5f, 10, 0, 255, kGrey},
+        {"a dim light does not darken", 0, 40, 0, 16, kGrey},
+        {"intensity 1.5 of 2", 0.5f, 2, 0, 255, (23 << 11) | (47 << 5) | 23},
+        {"extra reach adds, up to the radius", 0.5f, 2, 1, 255, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, kGrey);
+        const BSPDynamicLight light{c.radius, c.reach, {c.colour, c.colour, c.colour}, {x, c.height, z}};
+        BSP_BakeLightIntoFace(map, face, &light);
+        EXPECT_EQ(lm.texels[0], c.texel0) << c.what << " " << std::hex << lm.texels[0];
+        EXPECT_EQ(lm.texels[lm.width * lm.height - 1], kGrey) << c.what << ": a far texel";
+    }
+    UnloadDemoSpoke();
 }
