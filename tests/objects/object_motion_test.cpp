@@ -289,3 +289,21 @@ TEST_F(Motion, LedgeClimbFindsTheLedgeTop) {
         OLIST_Unlink(body);
     }
 }
+
+TEST_F(Motion, FallPassesSkipPropsThatDoNotFall) {
+    gPropFallValue[5] = 0;  // never falls
+    gPropFallValue[6] = 1;
+    const WorldPoint air = At(-350, 100, -200), air2 = At(-200, 100, -200);
+    GOBJ* fixed = Crate(1, 5, air.v);
+    GOBJ* once = Crate(2, 6, air2.v);
+    once->flags |= GOBJF_SKIP_FALL | GOBJF_MOVED;
+    fixed->flags |= GOBJF_MOVED;
+    UpdateFallingProps();
+    EXPECT_EQ(fixed->base[1], air.v[1]);
+    EXPECT_FALSE(fixed->flags & GOBJF_MOVED) << "the pass clears the moved mark";
+    EXPECT_EQ(once->base[1], air2.v[1]) << "skips this pass";
+    EXPECT_FALSE(once->flags & GOBJF_SKIP_FALL);
+    UpdateFallingProps();
+    EXPECT_LT(once->base[1], air2.v[1]) << "and falls in the next";
+    EXPECT_EQ(fixed->base[1], air.v[1]);
+}
