@@ -4,7 +4,6 @@
 #include "objects/object_ext.h"
 #include "shell/service_calls.h"
 
-void LOADPROP(int propRecord) { ServiceCall_Note("LOADPROP(%d)", propRecord); }
 const ItemInstance* ObjectExt_ItemInstance(int index) {
     if (index < 0 || index >= MAX_WORLDOBJECTS) return nullptr;
     const ObjectExt* ext = gTerrObjExt[index];

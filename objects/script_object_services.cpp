@@ -5,6 +5,7 @@
 #include "characters/item_instance.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
 #include "objects/object_ext.h"
 #include "shell/service_calls.h"
 
@@ -69,6 +70,7 @@ void MoveObjectEmitter(int handle, const float* p) {
 }
 
 int PropRec_GetSound(int propRecord) {
+    if (propRecord >= 0 && propRecord < MAX_PROPS && gPropRec[propRecord]) return gPropRec[propRecord]->sound;
     auto it = PropSounds().find(propRecord);
     return it == PropSounds().end() ? 0 : it->second;
 }
