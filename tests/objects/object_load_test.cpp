@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -458,6 +459,23 @@ TEST(AttachModels, RemapTablesChooseTheModelARowShows) {
     item.subtype = 7;
     item.modelId = 296;
     EXPECT_EQ(AttachModelForMonsterKind(70, 3, 12), 298);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectModelTables, EveryRowNamesAModelOfTheDemoTree) {
+    int named = 0;
+    auto check = [&](const char* file) {
+        if (!file[0]) return;
+        ++named;
+        EXPECT_TRUE(std::filesystem::exists(std::string(VORNAK_TEST_DATA) + "/grn_model/" + file)) << file;
+    };
+    for (const ItemModelDef& row : gItemModelDefs) check(row.file);
+    for (const PropModelDef& row : gPropModelDefs) check(row.file);
+    EXPECT_GT(named, 0);
+    EXPECT_EQ(gItemModelDefs[0].file[0], 0) << "row 0 stays empty";
 }
 
 }  // namespace
