@@ -180,11 +180,12 @@ int Card_DrawTexturedLightmapPoly(CardFacePoly* poly, const float (*baseUV)[2], 
     if (!poly || !DrawnCount(poly->count)) return 1;
     VideoTexture* base = Card_GetFaceTexture(texture, mipLevel);
     if (!base) return 0;
-    VideoTexture* lm = Card_GetFaceLightmap(lightmap);
+    // Without a lightmap (a piece that has none) stage 1 samples white: the base alone.
+    VideoTexture* lm = lightmap ? Card_GetFaceLightmap(lightmap) : nullptr;
     GfxDevice* d = Card_Device();
-    if (!lm || !d) return 1;
+    if ((lightmap && !lm) || !d) return 1;
     Card_BindStage0(base->texture);
-    d->SetTexture(1, lm->texture);
+    d->SetTexture(1, lm ? lm->texture : nullptr);
     CardVertex2 v[kCardFacePolyMax] = {};
     for (int i = 0; i < poly->count; ++i) {
         const CardFacePolyVertex& p = poly->v[i];

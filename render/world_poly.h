@@ -55,6 +55,8 @@ int Card_DrawLightmapPoly(CardFacePoly* poly, const float (*baseUV)[2], const fl
                           TexlistTexture* texture, int mipLevel, BSPFaceLightmap* lightmap);
 // A lit face in one pass (base on stage 0, lightmap on stage 1) while the multitexture
 // states are in force: one draw call a face. 0 when the base texture is missing, else 1.
+// A null lightmap (a piece without lightmaps) draws the base texture alone, lit white; a
+// lightmap the cache cannot supply draws nothing.
 int Card_DrawTexturedLightmapPoly(CardFacePoly* poly, const float (*baseUV)[2], const float (*lightmapUV)[2],
                                   TexlistTexture* texture, int mipLevel, BSPFaceLightmap* lightmap);
 // Triangulates a face by its edge flags into gCardTriangles; returns the triangle count

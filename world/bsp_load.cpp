@@ -26,7 +26,7 @@
 namespace {
 
 // Deepest node or clip tree accepted; the trace walks recurse once per level.
-constexpr int kMaxTreeDepth = 2048;
+constexpr int kMaxTreeDepth = BSP_MAX_TREE_DEPTH;
 
 int32_t LumpCount(const BSPLumpDir& dir, int lump, int recordBytes) { return dir.length[lump] / recordBytes; }
 
@@ -166,9 +166,31 @@ bool CheckCollisionHalf(const BSPMap* map) {
     return true;
 }
 
+// The trees as the traces walk them, each node with its plane (checked before).
+template <typename Node>
+BSPTraceNode* BuildTraceNodes(const BSPMap* map, const Node* nodes, int32_t count) {
+    BSPTraceNode* out = AllocRecords<BSPTraceNode>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const BSPPlane& p = map->planes[nodes[i].planeIndex];
+        BSPTraceNode& t = out[i];
+        std::memcpy(t.normal, p.normal, sizeof t.normal);
+        t.dist = p.dist;
+        // An axial normal's one product gives the same distance as the full dot product.
+        t.axis = -1;
+        for (int a = 0; a < 3; ++a)
+            if (p.normal[(a + 1) % 3] == 0 && p.normal[(a + 2) % 3] == 0) t.axis = a;
+        t.planeIndex = nodes[i].planeIndex;
+        t.children[0] = nodes[i].children[0];
+        t.children[1] = nodes[i].children[1];
+    }
+    return out;
+}
+
 void FreeCollisionHalf(BSPMap* map) {
     FreeBlockAndClear(map->models);
     FreeBlockAndClear(map->planes);
+    FreeBlockAndClear(map->traceNodes);
+    FreeBlockAndClear(map->traceClipNodes);
     FreeBlockAndClear(map->leafs);
     FreeBlockAndClear(map->nodes);
     FreeBlockAndClear(map->clipNodes);
@@ -256,7 +278,8 @@ bool CheckRenderHalf(const BSPMap* map) {
         if (!RangeFits(f.firstSurfEdge, f.numSurfEdges, map->numSurfEdges))
             return BSP_LogBadFile(name, "face surf edges", i), false;
         if (f.texInfo < 0 || f.texInfo >= map->numTexInfo) return BSP_LogBadFile(name, "face texinfo", i), false;
-        if (f.lightOffset >= map->lightDataLen) return BSP_LogBadFile(name, "face light offset", i), false;
+        // The light offset is kept but never read (lightmaps come from the side files): an
+        // offset into an empty lighting lump is no damage.
     }
     for (int i = 0; i < map->numSurfEdges; ++i) {
         int64_t s = map->surfEdges[i];
@@ -407,6 +430,8 @@ BSPMap* BSP_LoadMap(char* name, int bspIndex, int terrainPiece) {
         return nullptr;
     }
     BSP_ParseEntities(map);
+    map->traceNodes = BuildTraceNodes(map, map->nodes, map->numNodes);
+    map->traceClipNodes = BuildTraceNodes(map, map->clipNodes, map->numClipNodes);
 
     map->leafEntities = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));
     map->leafObjects = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));
@@ -610,6 +635,8 @@ void BSP_FreeRenderData(BSPMap* map) {
     Card_FreeLights(map);
     Texlist_ReleaseMap(map);
     FreeRenderArrays(map);
+    FreeBlockAndClear(map->modifiedLightmaps);
+    map->numModifiedLightmaps = 0;
     map->renderDataLoaded = 0;
 }
 

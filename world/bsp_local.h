@@ -5,6 +5,9 @@
 
 #include "world/bsp.h"
 
+// Deepest node or clip tree a piece may have (deeper files are refused as damaged).
+constexpr int BSP_MAX_TREE_DEPTH = 2048;
+
 // Lump directory of a ".bsp" held in memory.
 struct BSPLumpDir {
     int32_t offset[BSP_LUMPS];

@@ -39,75 +39,189 @@ enum Mode3State { kInStartSolid, kFree };
 
 // State of one model walk.
 struct Walk {
-    const BSPMap* map;
-    bool clipHull;
-    int mode;
+    const BSPPlane* planes;
+    const BSPNode* nodes;
+    const BSPClipNode* clipNodes;
+    const BSPTraceNode* trace;  // the walked tree with its planes inline, when the map has it
+    const BSPLeaf* leafs;
     Mode3State state3;
     bool stopped;
     int stopPlane;
     float stop[3];
+    int pending;  // parts on s_pending
 };
 
-float PlaneDist(const BSPPlane& p, const float* v) {
+// How a walk reads its tree: the loader's trace nodes, or the stored nodes of a map made by hand.
+enum class Layout { kTrace, kNodes, kClipNodes };
+
+inline float PlaneDist(const BSPPlane& p, const float* v) {
     return p.normal[0] * v[0] + p.normal[1] * v[1] + p.normal[2] * v[2] - p.dist;
 }
 
-bool StopsAt(Walk& w, int contents) {
-    switch (w.mode) {
-        case BSPMODE_NONEMPTY:
-            return contents != CONTENTS_EMPTY;
-        case BSPMODE_LEAVELIQUID:
-            return contents == CONTENTS_EMPTY || contents == CONTENTS_SOLID;
-        case BSPMODE_LEAVESOLID:
-            if (contents != CONTENTS_SOLID) {
-                w.state3 = kFree;
-                return false;
-            }
-            return w.state3 == kFree;
-        default:
-            return contents == CONTENTS_SOLID;
+// The hot paths' vector steps, inline (the same arithmetic as the shared Vec3 helpers).
+inline void Add3(const float* a, const float* b, float* out) {
+    out[0] = a[0] + b[0];
+    out[1] = a[1] + b[1];
+    out[2] = a[2] + b[2];
+}
+inline void Sub3(const float* a, const float* b, float* out) {
+    out[0] = a[0] - b[0];
+    out[1] = a[1] - b[1];
+    out[2] = a[2] - b[2];
+}
+inline void Copy3f(float* out, const float* in) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+}
+inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+template <int Mode>
+inline bool StopsAt(Walk& w, int contents) {
+    if constexpr (Mode == BSPMODE_NONEMPTY) {
+        return contents != CONTENTS_EMPTY;
+    } else if constexpr (Mode == BSPMODE_LEAVELIQUID) {
+        return contents == CONTENTS_EMPTY || contents == CONTENTS_SOLID;
+    } else if constexpr (Mode == BSPMODE_LEAVESOLID) {
+        if (contents != CONTENTS_SOLID) {
+            w.state3 = kFree;
+            return false;
+        }
+        return w.state3 == kFree;
+    } else {
+        return contents == CONTENTS_SOLID;
     }
 }
 
+// A far part of a crossed segment, walked once the near part has found nothing.
+struct PendingPart {
+    float a[3], b[3];
+    int32_t node, enterPlane;
+};
+// The walks' pending parts: at most one for each level of the tree above the walk's position
+// (the loader refuses deeper trees; a deeper tree of a map made by hand recurses instead).
+constexpr int kPendingMax = BSP_MAX_TREE_DEPTH + 1;
+PendingPart s_pending[kPendingMax];
+
+// Walks the segment a -> b down the tree from `node`, near side first; the first leaf where
+// the mode stops records the start of the part that reached it and the plane that part
+// entered through. The far part of a crossed segment waits on a stack until the near part
+// is done, which gives the order of a recursive walk without its calls.
+template <Layout L, bool Clip, int Mode>
 void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
-    if (w.stopped) return;
-    if (node < 0) {
-        int contents = w.clipHull ? node : w.map->leafs[-1 - node].contents;
-        if (StopsAt(w, contents)) {
-            w.stopped = true;
-            w.stopPlane = enterPlane;
-            std::memcpy(w.stop, a, sizeof w.stop);
+    // The tables and the stack top in locals: the stores to the stack cannot touch them.
+    const BSPTraceNode* const trace = w.trace;
+    const BSPNode* const nodes = w.nodes;
+    const BSPClipNode* const clipNodes = w.clipNodes;
+    const BSPPlane* const planes = w.planes;
+    const BSPLeaf* const leafs = w.leafs;
+    const int base = w.pending;
+    int top = base;
+    float A[3] = {a[0], a[1], a[2]}, B[3] = {b[0], b[1], b[2]};
+    for (;;) {
+        if (node < 0) {
+            const int contents = Clip ? node : leafs[-1 - node].contents;
+            if (StopsAt<Mode>(w, contents)) {
+                w.stopped = true;
+                w.stopPlane = enterPlane;
+                Copy3f(w.stop, A);
+                w.pending = base;
+                return;
+            }
+            if (top == base) {
+                w.pending = base;
+                return;
+            }
+            const PendingPart& p = s_pending[--top];
+            Copy3f(A, p.a);
+            Copy3f(B, p.b);
+            node = p.node;
+            enterPlane = p.enterPlane;
+            continue;
         }
-        return;
+        int planeIndex, front, back;
+        float d1, d2;
+        if constexpr (L == Layout::kTrace) {
+            const BSPTraceNode& n = trace[node];
+            planeIndex = n.planeIndex;
+            front = n.children[0];
+            back = n.children[1];
+            if (n.axis >= 0) {
+                // Picked by value, so that the ends can stay in registers.
+                const int k = n.axis;
+                const float a = k == 0 ? A[0] : (k == 1 ? A[1] : A[2]);
+                const float b = k == 0 ? B[0] : (k == 1 ? B[1] : B[2]);
+                d1 = n.normal[k] * a - n.dist;
+                d2 = n.normal[k] * b - n.dist;
+            } else {
+                d1 = n.normal[0] * A[0] + n.normal[1] * A[1] + n.normal[2] * A[2] - n.dist;
+                d2 = n.normal[0] * B[0] + n.normal[1] * B[1] + n.normal[2] * B[2] - n.dist;
+            }
+        } else {
+            if constexpr (L == Layout::kClipNodes) {
+                const BSPClipNode& n = clipNodes[node];
+                planeIndex = n.planeIndex;
+                front = n.children[0];
+                back = n.children[1];
+            } else {
+                const BSPNode& n = nodes[node];
+                planeIndex = n.planeIndex;
+                front = n.children[0];
+                back = n.children[1];
+            }
+            d1 = PlaneDist(planes[planeIndex], A);
+            d2 = PlaneDist(planes[planeIndex], B);
+        }
+        // The split of BSP_SplitTraceSegment.
+        const bool aFront = d1 > kOnPlaneEpsilon, bFront = d2 > kOnPlaneEpsilon;
+        if (!aFront && !bFront) {
+            node = back;
+            continue;
+        }
+        if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
+            node = front;
+            continue;
+        }
+        const float t = d1 / (d1 - d2);
+        float cross[3];
+        for (int i = 0; i < 3; ++i) cross[i] = A[i] + (B[i] - A[i]) * t;
+        const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
+        if (top == kPendingMax) {
+            w.pending = top;
+            WalkTree<L, Clip, Mode>(w, A, cross, enterPlane, nearChild);
+            if (w.stopped) {
+                w.pending = base;
+                return;
+            }
+            Copy3f(A, cross);
+            enterPlane = planeIndex;
+            node = farChild;
+            continue;
+        }
+        PendingPart& p = s_pending[top++];
+        Copy3f(p.a, cross);
+        Copy3f(p.b, B);
+        p.node = farChild;
+        p.enterPlane = planeIndex;
+        Copy3f(B, cross);
+        node = nearChild;
     }
-    int planeIndex, front, back;
-    if (w.clipHull) {
-        const BSPClipNode& n = w.map->clipNodes[node];
-        planeIndex = n.planeIndex;
-        front = n.children[0];
-        back = n.children[1];
-    } else {
-        const BSPNode& n = w.map->nodes[node];
-        planeIndex = n.planeIndex;
-        front = n.children[0];
-        back = n.children[1];
-    }
-    float cross[3];
-    int side = BSP_SplitTraceSegment(w.map->planes[planeIndex], a, b, cross);
-    switch (side) {
-        case 0:
-            WalkTree(w, a, b, enterPlane, front);
+}
+
+template <Layout L, bool Clip>
+void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
+    switch (mode) {
+        case BSPMODE_NONEMPTY:
+            WalkTree<L, Clip, BSPMODE_NONEMPTY>(w, a, b, -1, node);
             break;
-        case 1:
-            WalkTree(w, a, b, enterPlane, back);
+        case BSPMODE_LEAVELIQUID:
+            WalkTree<L, Clip, BSPMODE_LEAVELIQUID>(w, a, b, -1, node);
             break;
-        case 2:
-            WalkTree(w, a, cross, enterPlane, front);
-            WalkTree(w, cross, b, planeIndex, back);
+        case BSPMODE_LEAVESOLID:
+            WalkTree<L, Clip, BSPMODE_LEAVESOLID>(w, a, b, -1, node);
             break;
         default:
-            WalkTree(w, a, cross, enterPlane, back);
-            WalkTree(w, cross, b, planeIndex, front);
+            WalkTree<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
             break;
     }
 }
@@ -126,8 +240,8 @@ bool SnapMove(const float* start, float* end, float* delta) {
 
 void SegmentBox(const float* a, const float* b, float* box) {
     for (int i = 0; i < 3; ++i) {
-        box[i] = std::fmin(a[i], b[i]) - kSegmentBoxMargin;
-        box[i + 3] = std::fmax(a[i], b[i]) + kSegmentBoxMargin;
+        box[i] = (a[i] < b[i] ? a[i] : b[i]) - kSegmentBoxMargin;
+        box[i + 3] = (a[i] > b[i] ? a[i] : b[i]) + kSegmentBoxMargin;
     }
 }
 
@@ -137,7 +251,7 @@ int HitBits(const BSPPlane& plane, bool box, bool* steep) {
     const float* n = plane.normal;
     *steep = false;
     if (!gBSPHitBehind) {
-        if (gBSPRecordHitNormal) std::memcpy(gBSPHitNormal, n, sizeof gBSPHitNormal);
+        if (gBSPRecordHitNormal) Copy3f(gBSPHitNormal, n);
         if (n[1] > 0) {
             bits |= BSPTRACE_FLOOR;
             gBSPFloorPlane = plane;
@@ -164,21 +278,62 @@ int HitBits(const BSPPlane& plane, bool box, bool* steep) {
     return bits;
 }
 
+// The turning entity of a model, null for every other model.
+inline const BSPEntity* TurningEntity(const BSPMap* map, const BSPModel& m) {
+    const int e = m.entityIndex;
+    return (e >= 0 && e < map->numEntities && map->entities[e].kind == 2) ? &map->entities[e] : nullptr;
+}
+
+// Into the model's frame: a turning entity's rotation about its pivot undone, else its origin.
+inline void ToFrame(const BSPMap* map, int model, const float* in, float* out) {
+    const BSPModel& m = map->models[model];
+    if (const BSPEntity* ent = TurningEntity(map, m)) {
+        float d[3];
+        Sub3(in, ent->pivot, d);
+        Vec3_Transform(d, ent->rotation);  // row vector times M = transpose(M) applied to d
+        Add3(ent->pivot, d, out);
+        return;
+    }
+    Sub3(in, m.origin, out);
+}
+
+inline void FromFrame(const BSPMap* map, int model, const float* in, float* out) {
+    const BSPModel& m = map->models[model];
+    if (const BSPEntity* ent = TurningEntity(map, m)) {
+        float d[3], mt[9];
+        Sub3(in, ent->pivot, d);
+        Mat3_Transpose(ent->rotation, mt);
+        Vec3_Transform(d, mt);
+        Add3(ent->pivot, d, out);
+        return;
+    }
+    Add3(in, m.origin, out);
+}
+
+inline void NormalizeSafe(float* v) {
+    const float len = std::sqrt(Dot3(v, v));
+    if (len == 0.0f) return;
+    const float s = 1.0f / len;
+    v[0] *= s;
+    v[1] *= s;
+    v[2] *= s;
+}
+
 void Normalized(float x, float y, float z, float* out) {
     out[0] = x;
     out[1] = y;
     out[2] = z;
-    Vec3_NormalizeSafe(out);
+    NormalizeSafe(out);
 }
 
 void CrossNormalized(const float* a, const float* b, float* out) {
     Vec3_Cross(a, b, out);
-    Vec3_NormalizeSafe(out);
+    NormalizeSafe(out);
 }
 
 // E + axis x (axis . T - axis . E)
 void SlideAlong(const float* axis, const float* target, float* e) {
-    float r = Vec3_Dot(axis, target) - Vec3_Dot(axis, e);
+    float r = Dot3(axis, target) - Dot3(axis, e);
     for (int i = 0; i < 3; ++i) e[i] += axis[i] * r;
 }
 
@@ -188,7 +343,7 @@ void FlattenPlane(const float* n, float dist, const float* through, float* outN,
         Normalized(n[0], 0, n[2], outN);
         *outDist = Vec3_Dot(outN, through);
     } else {
-        std::memcpy(outN, n, sizeof(float) * 3);
+        Copy3f(outN, n);
         *outDist = dist;
     }
 }
@@ -213,34 +368,9 @@ int BSP_ModelEntityKind(const BSPMap* map, int model) {
     return (e >= 0 && e < map->numEntities) ? map->entities[e].kind : 0;
 }
 
-void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out) {
-    const BSPModel& m = map->models[model];
-    int e = m.entityIndex;
-    if (e >= 0 && e < map->numEntities && map->entities[e].kind == 2) {
-        const BSPEntity& ent = map->entities[e];
-        float d[3];
-        Vec3_SubOut(in, ent.pivot, d);
-        Vec3_Transform(d, ent.rotation);  // row vector times M = transpose(M) applied to d
-        Vec3_AddOut(ent.pivot, d, out);
-        return;
-    }
-    Vec3_SubOut(in, m.origin, out);
-}
+void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out) { ToFrame(map, model, in, out); }
 
-void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) {
-    const BSPModel& m = map->models[model];
-    int e = m.entityIndex;
-    if (e >= 0 && e < map->numEntities && map->entities[e].kind == 2) {
-        const BSPEntity& ent = map->entities[e];
-        float d[3], mt[9];
-        Vec3_SubOut(in, ent.pivot, d);
-        Mat3_Transpose(ent.rotation, mt);
-        Vec3_Transform(d, mt);
-        Vec3_AddOut(ent.pivot, d, out);
-        return;
-    }
-    Vec3_AddOut(in, m.origin, out);
-}
+void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) { FromFrame(map, model, in, out); }
 
 // ---- Point contents ----
 
@@ -266,37 +396,80 @@ int BSP_RaiseOutOfContents(const BSPMap* map, float* world) {
 
 // ---- One model, all models ----
 
-int BSP_TraceModel(int model, const float* start, const float* end, float* stop) {
-    const BSPMap* map = gBSPTraceMap;
-    const BSPModel& m = map->models[model];
-    Walk w{};
-    w.map = map;
-    w.clipHull = s_traceHull != 0;
-    w.mode = gBSPTraceMode;
+namespace {
+
+// Walks the segment a -> b, already in the model's frame; the stop (in that frame) to `stop`.
+inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const float* b, float* stop) {
+    Walk w;
+    w.planes = map->planes;
+    w.nodes = map->nodes;
+    w.clipNodes = map->clipNodes;
+    w.leafs = map->leafs;
     w.state3 = kInStartSolid;
-    float a[3], b[3];
-    BSP_ToModelFrame(map, model, start, a);
-    BSP_ToModelFrame(map, model, end, b);
-    WalkTree(w, a, b, -1, m.headNode[s_traceHull]);
+    w.stopped = false;
+    w.stopPlane = -1;
+    w.pending = 0;
+    const int head = m.headNode[s_traceHull];
+    if (s_traceHull != 0) {
+        w.trace = map->traceClipNodes;
+        if (w.trace)
+            WalkMode<Layout::kTrace, true>(w, gBSPTraceMode, a, b, head);
+        else
+            WalkMode<Layout::kClipNodes, true>(w, gBSPTraceMode, a, b, head);
+    } else {
+        w.trace = map->traceNodes;
+        if (w.trace)
+            WalkMode<Layout::kTrace, false>(w, gBSPTraceMode, a, b, head);
+        else
+            WalkMode<Layout::kNodes, false>(w, gBSPTraceMode, a, b, head);
+    }
     if (!w.stopped) return -2;
     if (w.stopPlane < 0) return -1;
-    BSP_FromModelFrame(map, model, w.stop, stop);
+    Copy3f(stop, w.stop);
     return w.stopPlane;
 }
 
-int BSP_ModelStopPoint(int model, int plane, const float* start, const float* end, float* stop) {
+inline int TraceOneModel(int model, const float* start, const float* end, float* stop) {
+    const BSPMap* map = gBSPTraceMap;
+    float a[3], b[3], local[3];
+    ToFrame(map, model, start, a);
+    ToFrame(map, model, end, b);
+    const int plane = WalkModel(map, map->models[model], a, b, local);
+    if (plane >= 0) FromFrame(map, model, local, stop);
+    return plane;
+}
+
+// The stop 1/32 off the plane on the start's side, from the ends in the model's frame (s, e);
+// 1 when the start lies behind the plane.
+inline int StopPointInFrame(int model, int plane, const float* s, const float* e, float* stop) {
     const BSPMap* map = gBSPTraceMap;
     const BSPPlane& p = map->planes[plane];
-    float s[3], e[3];
-    BSP_ToModelFrame(map, model, start, s);
-    BSP_ToModelFrame(map, model, end, e);
-    float a = Vec3_Dot(p.normal, s), b = Vec3_Dot(p.normal, e);
+    float a = Dot3(p.normal, s), b = Dot3(p.normal, e);
     bool inFront = a - p.dist > 0;
     float t = (b - a) != 0 ? (p.dist + (inFront ? kStopOffset : -kStopOffset) - a) / (b - a) : 0.0f;
     float local[3];
     for (int i = 0; i < 3; ++i) local[i] = s[i] + (e[i] - s[i]) * t;
-    BSP_FromModelFrame(map, model, local, stop);
+    FromFrame(map, model, local, stop);
     return inFront ? 0 : 1;
+}
+
+// `stop` may be `end`.
+inline int StopPoint(int model, int plane, const float* start, const float* end, float* stop) {
+    const BSPMap* map = gBSPTraceMap;
+    float s[3], e[3];
+    ToFrame(map, model, start, s);
+    ToFrame(map, model, end, e);
+    return StopPointInFrame(model, plane, s, e, stop);
+}
+
+}  // namespace
+
+int BSP_TraceModel(int model, const float* start, const float* end, float* stop) {
+    return TraceOneModel(model, start, end, stop);
+}
+
+int BSP_ModelStopPoint(int model, int plane, const float* start, const float* end, float* stop) {
+    return StopPoint(model, plane, start, end, stop);
 }
 
 static bool ModelInBox(const BSPMap* map, int model, int hull, const float* box) {
@@ -315,29 +488,32 @@ int BSP_TraceModels(const float* start, float* end, int hull) {
     float box[6];
     SegmentBox(start, end, box);
     float d[3];
-    Vec3_SubOut(end, start, d);
-    if (Vec3_Dot(d, d) == 0) return -2;
+    Sub3(end, start, d);
+    if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
-    float bestDist = 0;
+    float bestDist = 0, bestA[3], bestB[3];
     for (int model = 0; model < map->numModels; ++model) {
         if (model == gTraceSkipModel || !ModelInBox(map, model, s_traceHull, box)) continue;
-        float stop[3];
-        int plane = BSP_TraceModel(model, start, end, stop);
+        float a[3], b[3], local[3], stop[3];
+        ToFrame(map, model, start, a);
+        ToFrame(map, model, end, b);
+        int plane = WalkModel(map, map->models[model], a, b, local);
         if (plane == -1) return -1;
         if (plane < 0) continue;
-        Vec3_SubOut(stop, start, d);
-        float dist = Vec3_Dot(d, d);
+        FromFrame(map, model, local, stop);
+        Sub3(stop, start, d);
+        float dist = Dot3(d, d);
         if (best < 0 || dist < bestDist) {
             best = plane;
             bestModel = model;
             bestDist = dist;
+            Copy3f(bestA, a);
+            Copy3f(bestB, b);
         }
         gBSPTraceMode = BSPMODE_SOLID;
     }
     if (best < 0) return -2;
-    float stop[3];
-    gBSPHitBehind = BSP_ModelStopPoint(bestModel, best, start, end, stop);
-    std::memcpy(end, stop, sizeof stop);
+    gBSPHitBehind = StopPointInFrame(bestModel, best, bestA, bestB, end);
     gBSPHitModel = bestModel;
     return best;
 }
@@ -348,15 +524,15 @@ int BSP_TraceModels(const float* start, float* end, int hull) {
 static int TraceToFirstHit(BSPMap* map, const float* start, float* end, int hull, bool box) {
     float delta[3];
     if (!SnapMove(start, end, delta)) {
-        std::memcpy(end, start, sizeof delta);
+        Copy3f(end, start);
         return 0;
     }
-    Vec3_AddOut(start, delta, end);
-    if (box) Vec3_SubOut(end, start, gBSPLastMoveDelta);
+    Add3(start, delta, end);
+    if (box) Sub3(end, start, gBSPLastMoveDelta);
     gBSPTraceMap = map;
     int plane = BSP_TraceModels(start, end, hull);
     if (plane == -1) {
-        std::memcpy(end, start, sizeof delta);
+        Copy3f(end, start);
         return BSPTRACE_STARTSOLID;
     }
     if (plane == -2) return 0;
@@ -371,20 +547,20 @@ int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull) {
 int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
     gBSPTraceMap = map;
     float S[3], T[3], firstN[3] = {0, 0, 0};
-    std::memcpy(S, start, sizeof S);
+    Copy3f(S, start);
     int bits = 0, planes = 0;
     bool edgeSlid = false;
     for (;;) {
         float delta[3];
         if (!SnapMove(S, end, delta)) {
-            std::memcpy(end, S, sizeof S);
+            Copy3f(end, S);
             return bits;
         }
-        Vec3_AddOut(S, delta, end);
-        std::memcpy(T, end, sizeof T);
+        Add3(S, delta, end);
+        Copy3f(T, end);
         int plane = BSP_TraceModels(S, end, hull);
         if (plane == -1) {
-            std::memcpy(end, S, sizeof S);
+            Copy3f(end, S);
             return bits | BSPTRACE_STARTSOLID;
         }
         if (plane == -2) return bits;
@@ -396,19 +572,19 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
         if (planes >= 3 || (planes == 2 && edgeSlid)) return bits;
 
         float s[3], e[3], t[3];
-        BSP_ToModelFrame(map, model, S, s);
-        BSP_ToModelFrame(map, model, end, e);
-        BSP_ToModelFrame(map, model, T, t);
+        ToFrame(map, model, S, s);
+        ToFrame(map, model, end, e);
+        ToFrame(map, model, T, t);
         float n[3], dist = map->planes[plane].dist;
-        std::memcpy(n, map->planes[plane].normal, sizeof n);
+        Copy3f(n, map->planes[plane].normal);
         if (gBSPVerticalWalls) FlattenPlane(map->planes[plane].normal, map->planes[plane].dist, e, n, &dist);
-        float behind = dist - Vec3_Dot(n, t);
+        float behind = dist - Dot3(n, t);
         float push = behind < 0 ? behind - kStopOffset : behind + kStopOffset;
         float q[3];
         for (int i = 0; i < 3; ++i) q[i] = t[i] + n[i] * push;
 
         if (planes == 1) {
-            std::memcpy(s, e, sizeof s);
+            Copy3f(s, e);
             if (!gBSPVerticalWalls && steep && q[1] > e[1]) {
                 float h[3], edge[3];
                 Normalized(n[0], 0, n[2], h);
@@ -417,15 +593,15 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
                 bits |= BSPTRACE_EDGESLIDE;
                 edgeSlid = true;
             } else {
-                std::memcpy(e, q, sizeof e);
+                Copy3f(e, q);
             }
-            std::memcpy(firstN, n, sizeof firstN);
+            Copy3f(firstN, n);
         } else {
             float crease[3];
             CrossNormalized(n, firstN, crease);
-            float r = Vec3_Dot(crease, t) - Vec3_Dot(crease, e);
+            float r = Dot3(crease, t) - Dot3(crease, e);
             for (int i = 0; i < 3; ++i) q[i] = e[i] + crease[i] * r;
-            std::memcpy(s, e, sizeof s);
+            Copy3f(s, e);
             if (!gBSPVerticalWalls && steep && q[1] > e[1]) {
                 float h[3], along[3];
                 Normalized(n[0], 0, n[2], h);
@@ -434,11 +610,11 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
                 bits |= BSPTRACE_EDGESLIDE;
                 edgeSlid = true;
             } else {
-                std::memcpy(e, q, sizeof e);
+                Copy3f(e, q);
             }
         }
-        BSP_FromModelFrame(map, model, s, S);
-        BSP_FromModelFrame(map, model, e, end);
+        FromFrame(map, model, s, S);
+        FromFrame(map, model, e, end);
     }
 }
 
@@ -451,10 +627,10 @@ int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta
     s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
     if (model < 0 || model >= map->numModels) return 0;
     float a[3], b[3], box[6], stop[3];
-    std::memcpy(a, point, sizeof a);
-    Vec3_AddOut(a, delta, b);
+    Copy3f(a, point);
+    Add3(a, delta, b);
     float feetEnd[3];
-    std::memcpy(feetEnd, b, sizeof feetEnd);
+    Copy3f(feetEnd, b);
     SegmentBox(a, b, box);
     if (mode == 2 || ModelInBox(map, model, s_traceHull, box)) {
         int plane = BSP_TraceModel(model, a, b, stop);
@@ -465,8 +641,8 @@ int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta
         }
     }
     float up[3] = {0, height, 0};
-    Vec3_AddOut(point, up, a);
-    Vec3_AddOut(a, delta, b);
+    Add3(point, up, a);
+    Add3(a, delta, b);
     SegmentBox(a, b, box);
     if (mode != 2 && !ModelInBox(map, model, s_traceHull, box)) return 0;
     int plane = BSP_TraceModel(model, a, b, stop);
@@ -477,7 +653,7 @@ int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta
         return 2;
     }
     if (mode != 2) return 0;
-    Vec3_AddOut(feetEnd, up, b);
+    Add3(feetEnd, up, b);
     plane = BSP_TraceModel(model, feetEnd, b, stop);
     return plane >= 0 ? 3 : 0;
 }
@@ -488,7 +664,7 @@ float BSP_FloorHeight(const float* world) {
     BSPMap* map = BSPMapTable[piece].map;
     float start[3], end[3];
     BSP_WorldToLocal(map, world, start);
-    std::memcpy(end, start, sizeof end);
+    Copy3f(end, start);
     end[1] += 10000.0f * 0.0625f;
     int savedMode = gBSPTraceMode;
     gBSPTraceMode = BSPMODE_LEAVELIQUID;

@@ -11,6 +11,7 @@
 #include "shell/status_message.h"
 #include "shell/str_helpers.h"
 #include "world/bsp_local.h"
+#include "world/world_collision.h"
 #include "world/world_memory.h"
 
 namespace {
@@ -101,4 +102,12 @@ int GetNavPntIdx(const BSPMap* map, int navId) {
         FatalError(text);
     }
     return map->navLookup[navId];
+}
+
+bool BSP_ClearLine(const BSPMap* map, const float* a, const float* b) {
+    if (!map) return true;
+    float la[3], lb[3];
+    BSP_WorldToLocal(map, a, la);
+    BSP_WorldToLocal(map, b, lb);
+    return !BSP_SegmentHit(map, la, lb, 0);
 }

@@ -23,5 +23,9 @@ struct NavPoint {
     uint16_t openNext;
 };
 
+// True when the segment between the world points meets no solid of the piece's clip hull 1
+// (model 0); a start outside empty space also counts as clear.
+bool BSP_ClearLine(const BSPMap* map, const float* a, const float* b);
+
 // Point index of a navigation id, 0 when no point has it; an id outside 0..19,999 is fatal.
 int GetNavPntIdx(const BSPMap* map, int navId);

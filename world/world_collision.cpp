@@ -12,6 +12,7 @@
 #include "shell/status_message.h"
 #include "world/bsp.h"
 #include "world/bsp_local.h"
+#include "world/terrain_map.h"
 #include "world/terrain_services.h"
 #include "world/world_collision_local.h"
 
@@ -30,7 +31,6 @@ constexpr float kSplitEpsilon = 0.001f;
 constexpr float kSegmentStopOffset = 0.01f;
 constexpr int MAX_COLLIDEPTS = 1023;
 constexpr float kCellSize = 1024.0f;
-constexpr float kFlatGround = 0.0f;
 
 // Scratch of the first-hit search, reset by every BSP_SegmentHit.
 struct CollisionScratch {
@@ -198,16 +198,6 @@ BSPMap* WorldCollision_OutdoorPiece(const WorldGrid* grid, const float* point) {
     return (i >= 0 && i < MAX_BSP_PIECES && grid->pieces) ? grid->pieces[i] : nullptr;
 }
 
-bool WorldCollision_FlatGround(const float* from, float* to) {
-    if (to[1] >= kFlatGround) return false;
-    if (from[1] > kFlatGround) {
-        const float t = (from[1] - kFlatGround) / (from[1] - to[1]);
-        for (int i = 0; i < 3; ++i) to[i] = from[i] + (to[i] - from[i]) * t;
-    }
-    to[1] = kFlatGround;
-    return true;
-}
-
 // ---- Moves ----
 
 int MoveWithCollision(WorldGrid* grid, const float* from, float* to, uint8_t box, int snap, float rise) {
@@ -253,16 +243,9 @@ int MoveWithCollision(WorldGrid* grid, const float* from, float* to, uint8_t box
 
     // 9. The terrain under the end, outdoors.
     if (!inPiece) {
-        bool ground = false;
         if (gSpokeHasTerrain && grid) {
             ClampToTerrainGrid(grid, to, 0);
-            ground = TerrainHeightAt(to, snap) != 0;
-            if (ground || snap) gTraceHitKind = 2;
-        }
-        // Where the terrain has no answer the ground is flat at height 0.
-        if (!ground && !map && to[1] < kFlatGround) {
-            to[1] = kFlatGround;
-            gTraceHitKind = 2;
+            if (TerrainHeightAt(to, snap) != 0 || snap) gTraceHitKind = 2;
         }
         if (haveBspEnd && Distance2(to, start) > Distance2(bspEnd, start)) Copy3(to, bspEnd);
     }
@@ -323,15 +306,7 @@ int ClampToTerrainGrid(const WorldGrid* grid, float* point, float unused) {
 
 int TerrainMoveBlocked(const WorldGrid* grid, const float* from, float* to) {
     ClampToTerrainGrid(grid, to, 0);
-    // Until the terrain's own ray test answers, the ground is met where the end has sunk
-    // into it (or below the flat ground).
-    float probe[3];
-    Copy3(probe, to);
-    if (TerrainHeightAt(probe, 0) != 0) {
-        Copy3(to, probe);
-        return 1;
-    }
-    return WorldCollision_FlatGround(from, to) ? 1 : 0;
+    return TerrQuad_RayCast(from, to);
 }
 
 // ---- First hit along a segment ----
@@ -416,18 +391,10 @@ void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float
 
 }  // namespace
 
-// ---- The model trace of the piece that holds the start; the pick (least form) ----
+// ---- The model trace of the piece that holds the start ----
 
 int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int hull, int mode) {
     (void)world;
     BSPMap* map = WorldCollision_PieceMap(FindBSPAtPoint(from));
-    if (map) return BSP_ClipMoveModelsInMap(map, from, to, hull, mode);
-    // Outdoors the flat ground stands in for the terrain until it answers.
-    return WorldCollision_FlatGround(from, to) ? 1 : 0;
-}
-
-void PickWorldPoint(const CardView* view, int x, int y, float* out) {
-    (void)x;
-    (void)y;
-    for (int i = 0; i < 3; ++i) out[i] = view->position[i];
+    return map ? BSP_ClipMoveModelsInMap(map, from, to, hull, mode) : 0;
 }

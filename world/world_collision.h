@@ -45,5 +45,8 @@ bool BSP_UnstickPoint(BSPMap* map, float* local, const float* target, float* wor
 // Traces from -> to against the models of the piece that holds `from` (hull 0 the render
 // tree, else that clip hull); on a hit writes the stop point into `to` and returns 1.
 int BSP_ClipMoveModels(WorldGrid* world, const float* from, float* to, int hull, int mode);
-// The world point under screen pixel (x, y) of the view.
+// The world point where the camera ray through screen pixel (x, y) of the view stops.
 void PickWorldPoint(const CardView* view, int x, int y, float* out);
+// 1 when the world point lies in a piece and the world model's tree of the hull (0: the
+// node tree) puts it in solid space.
+int BSP_PointInSolid(const float* world, int hull);

@@ -13,8 +13,5 @@ const BSPMapSlot* WorldCollision_SlotOf(const BSPMap* map);
 BSPMap* WorldCollision_PieceMap(int piece);
 // The outdoor piece of the world grid that holds the point (null when none).
 BSPMap* WorldCollision_OutdoorPiece(const WorldGrid* grid, const float* point);
-// The ground outside every piece where the terrain gives no answer: flat at height 0. Cuts
-// the segment where it goes below it; true when it did.
-bool WorldCollision_FlatGround(const float* from, float* to);
 
 inline void Copy3(float* dst, const float* src) { std::memcpy(dst, src, sizeof(float) * 3); }

@@ -81,15 +81,8 @@ TraceHitFlags TraceLegs(WorldGrid* grid, const float* start, float* end, int box
     }
 
     if (kind == LegKind::kOutdoors) {
-        if (!terrain) {
-            // No terrain: the flat ground at height 0 stops it.
-            if (WorldCollision_FlatGround(start, end)) {
-                hit |= 2;
-                gTraceHitKind = 2;
-            }
-        } else {
-            TerrainLeg(grid, start, wanted, end, kind, pick, &hit);
-        }
+        // Without terrain the end comes back unchanged.
+        TerrainLeg(grid, start, wanted, end, kind, pick, &hit);
         return ResultWord(hit, crossing, piece);
     }
     if (kind == LegKind::kEntering && TerrainLeg(grid, start, legStart, end, kind, pick, &hit))

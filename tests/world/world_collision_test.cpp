@@ -1,11 +1,17 @@
 // Moving bodies and tracing segments through the demo building (piece 1 of a BSP spoke), and
-// the flat ground outdoors.
+// over the demo terrain outdoors.
 #include <cmath>
+#include <cstring>
 
+#include "render/view.h"
 #include "shell/game_math.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/world/bsp_fixture.h"
+#include "tests/world/terrain_fixture.h"
+#include "tools/kit/terrain_writer.h"
+#include "world/nav_points.h"
+#include "world/terrain_map.h"
 #include "world/world_collision.h"
 #include "world/world_trace.h"
 
@@ -266,44 +272,159 @@ TEST_F(WorldCollision, SegmentHitAndRectangle) {
     EXPECT_EQ(q[0], 4095);
 }
 
-TEST(WorldCollisionOutdoors, FlatGroundWithoutPieces) {
+TEST_F(WorldCollision, TheDoorBlocksAMoveOnlyWhileShut) {
+    struct {
+        const char* what;
+        float raised;  // local units
+        bool blocked;
+    } poses[] = {{"open", 112, false}, {"shut", 0, true}, {"half open, above the body", 64, false}};
+    for (const auto& pose : poses) {
+        map->models[1].origin[1] = pose.raised;
+        WorldPoint from = AtLocal(map, -350, 10, -140), to = AtLocal(map, 250, 10, -140);
+        const int result = MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 0);
+        float local[3];
+        BSP_WorldToLocal(map, to.v, local);
+        if (pose.blocked) {
+            EXPECT_EQ(result & MOVE_STOPPED, MOVE_STOPPED) << pose.what;
+            EXPECT_NEAR(local[0], -20 - 32 - kOff, kNear) << pose.what << ": the body's box stops at the door";
+        } else {
+            EXPECT_EQ(result, MOVE_START_IN_PIECE) << pose.what;
+            EXPECT_NEAR(local[0], 250, kNear) << pose.what;
+        }
+    }
+    map->models[1].origin[1] = 112;
+}
+
+TEST_F(WorldCollision, PickFindsTheFloorUnderTheCursor) {
+    CardView view;
+    Card_InitView(&view, nullptr, nullptr, 640, 480, 0, 0);
+    view.angles[1] = 256;  // east
+    view.angles[0] = 128;  // looking down
+    Card_ViewBuildMatrix(&view);
+    struct {
+        const char* what;
+        float eye[3];
+    } cases[] = {
+        {"from the hall", {-350, 150, -100}},
+        {"from inside the ceiling's solid", {-350, 250, -100}},
+    };
+    for (const auto& c : cases) {
+        const WorldPoint eye = AtLocal(map, c.eye[0], c.eye[1], c.eye[2]);
+        std::memcpy(view.position, eye.v, sizeof eye.v);
+        EXPECT_EQ(BSP_PointInSolid(eye.v, 0), c.eye[1] > 192 ? 1 : 0) << c.what;
+        // The pixel over a floor point of the hall.
+        const WorldPoint floor = AtLocal(map, -300, 0, -60);
+        float camera[3], sx, sy;
+        Card_WorldToCamera(&view, floor.v, camera);
+        ASSERT_GT(camera[2], 0) << c.what;
+        Card_ProjectPoint(&view, camera, &sx, &sy);
+        float picked[3];
+        PickWorldPoint(&view, static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)), picked);
+        // On the floor, within the pixel's rounding of the point.
+        float local[3];
+        BSP_WorldToLocal(map, picked, local);
+        EXPECT_NEAR(local[1], kOff, kNear) << c.what;
+        EXPECT_NEAR(local[0], -300, 0.5f) << c.what;
+        EXPECT_NEAR(local[2], -60, 0.5f) << c.what;
+        EXPECT_NEAR(gBSPHitNormal[1], 1.0f, 1e-6f) << c.what;
+        EXPECT_EQ(gBSPRecordHitNormal, 0);
+        EXPECT_EQ(gBSPTraceMode, BSPMODE_SOLID);
+    }
+}
+
+TEST_F(WorldCollision, ClearLineOverTheClipHull) {
+    struct {
+        const char* what;
+        float a[3], b[3];
+        bool clear;
+    } cases[] = {
+        {"across the hall", {-350, 10, -100}, {-200, 10, 200}, true},
+        {"into the west wall", {-350, 10, -100}, {-700, 10, -100}, false},
+        {"through the doorway into the room", {-350, 10, -140}, {250, 10, -140}, true},
+        {"from inside a wall", {0, 50, 0}, {-350, 10, -100}, true},
+        {"into the pillar", {200, 10, -260}, {450, 10, -260}, false},
+    };
+    for (const auto& c : cases) {
+        const WorldPoint a = AtLocal(map, c.a[0], c.a[1], c.a[2]), b = AtLocal(map, c.b[0], c.b[1], c.b[2]);
+        EXPECT_EQ(BSP_ClearLine(map, a.v, b.v), c.clear) << c.what;
+    }
+}
+
+TEST(WorldCollisionOutdoors, WithoutTerrainTheEndComesBackUnchanged) {
     WorldGrid* saved = gWorldGrid;
     gWorldGrid = nullptr;
+    const int32_t savedTerrain = gSpokeHasTerrain;
+    gSpokeHasTerrain = 0;
     float from[3] = {100, 500, 100}, to[3] = {100, -500, 300};
     EXPECT_EQ(MoveWithCollision(nullptr, from, to, 0, 1, 768), 0);
-    EXPECT_EQ(to[1], 0);
+    EXPECT_EQ(to[1], -500);
     float a[3] = {0, 100, 0}, b[3] = {0, -100, 200};
-    EXPECT_EQ(TraceWorld(nullptr, a, b, 0, 0, 2), 4);
-    EXPECT_EQ(b[1], 0);
-    EXPECT_NEAR(b[2], 100, 0.001f);
-    float c[3] = {0, 100, 0}, d[3] = {0, 50, 200};
-    EXPECT_EQ(TraceWorld(nullptr, c, d, 0, 0, 2), 0);
-    EXPECT_EQ(d[2], 200);
+    EXPECT_EQ(TraceWorld(nullptr, a, b, 0, 0, 2), 0);
+    EXPECT_EQ(b[1], -100);
+    EXPECT_EQ(b[2], 200);
+    float c[3] = {0, 100, 0}, d[3] = {0, -100, 200};
+    EXPECT_EQ(BSP_ClipMoveModels(nullptr, c, d, 2, 0), 0);
+    EXPECT_EQ(d[1], -100);
+    gSpokeHasTerrain = savedTerrain;
     gWorldGrid = saved;
 }
 
-TEST(WorldCollisionOutdoors, TerrainSpokeClampsToTheGridAndHitsTheGround) {
-    const int32_t savedTerrain = gSpokeHasTerrain;
-    WorldGrid* saved = gWorldGrid;
-    gWorldGrid = nullptr;
-    gSpokeHasTerrain = 1;
-    WorldGrid grid{};
-    grid.width = 4;
-    grid.depth = 4;
-    float from[3] = {100, 500, 100}, to[3] = {-5, -327670, 5000};
-    EXPECT_EQ(MoveWithCollision(&grid, from, to, 0, 1, 768), 0);
-    EXPECT_EQ(to[0], 0);
-    EXPECT_EQ(to[2], 4095);
-    EXPECT_EQ(to[1], 0);
-    EXPECT_EQ(gTraceHitKind, 2);
+// The demo terrain of spoke 0, whose river bed lies at -200 along z = kDemoRiverZ.
+class WorldCollisionTerrain : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedSpoke = gSpokeNumber;
+        gSpokeNumber = 0;
+        vxtest::LoadTerrain(kit::DemoTerrain(), kBed);
+        ASSERT_NE(gWorldGrid, nullptr);
+    }
+    void TearDown() override {
+        Terrain_Free();
+        gSpokeHasTerrain = 0;
+        gSpokeNumber = savedSpoke;
+    }
+    static constexpr float kBed[3] = {1000 * 1024.0f + 300, 0, static_cast<float>(kit::kDemoRiverZ)};
+    int32_t savedSpoke = 0;
+};
 
-    float a[3] = {100, 100, 100}, b[3] = {100, -100, 300};
-    EXPECT_EQ(TraceWorld(&grid, a, b, 0, 0, 2), 4);
-    EXPECT_EQ(b[1], 0);
+TEST_F(WorldCollisionTerrain, BodyWalksIntoTheRiverBed) {
+    // Down the bank and onto the bed, held on the ground.
+    float from[3] = {kBed[0], 500, kBed[2] - 3000}, to[3] = {kBed[0], -150, kBed[2]};
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from, to, 1, 1, 0), 0);
+    EXPECT_NEAR(to[1], -200, 0.5f);
     EXPECT_EQ(gTraceHitKind, 2);
-    float c[3] = {100, 100, 100}, d[3] = {100, -100, 300};
-    EXPECT_EQ(TraceWorldParticle(&grid, c, d, 0, 0, 0), 4);
-    EXPECT_EQ(d[1], 0);
-    gSpokeHasTerrain = savedTerrain;
-    gWorldGrid = saved;
+    // Above the bed without the snap the end stays where it was wanted.
+    float over[3] = {kBed[0], -150, kBed[2]};
+    EXPECT_EQ(MoveWithCollision(gWorldGrid, from, over, 1, 0, 0), 0);
+    EXPECT_EQ(over[1], -150);
+    EXPECT_EQ(gTraceHitKind, 0);
+}
+
+TEST_F(WorldCollisionTerrain, TracesMeetTheGroundAlongTheSegment) {
+    // Straight down into the bed: stopped at the ground, not at a floor of its own.
+    float a[3] = {kBed[0], 500, kBed[2]}, b[3] = {kBed[0], -500, kBed[2]};
+    EXPECT_EQ(TraceWorld(gWorldGrid, a, b, 0, 0, 0), 4);
+    EXPECT_NEAR(b[1], -200, 0.5f);
+    EXPECT_EQ(gTraceHitKind, 2);
+    // Across the valley from bank to bank above the bed: clear, the end unchanged.
+    float c[3] = {kBed[0], 100, kBed[2] - 1024}, d[3] = {kBed[0], 100, kBed[2] + 1024};
+    EXPECT_EQ(TraceWorld(gWorldGrid, c, d, 0, 0, 0), 0);
+    EXPECT_EQ(d[1], 100);
+    // Into the far bank below its top: the hit lies on the segment, before the bank's foot.
+    float e[3] = {kBed[0], -150, kBed[2]}, f[3] = {kBed[0], -150, kBed[2] + 4096};
+    ASSERT_EQ(TerrainMoveBlocked(gWorldGrid, e, f), 1);
+    EXPECT_NEAR(f[1], -150, 0.5f);
+    EXPECT_GT(f[2], kBed[2]);
+    EXPECT_LT(f[2], kBed[2] + 1024);
+    float g[3] = {f[0], 0, f[2]};
+    TerrainHeightAt(g, 1);
+    EXPECT_NEAR(g[1], -150, 1.0f);
+    // The particle trace ends at the ground too.
+    float p[3] = {kBed[0], 500, kBed[2]}, q[3] = {kBed[0], -500, kBed[2]};
+    EXPECT_EQ(TraceWorldParticle(gWorldGrid, p, q, 0, 0, 0), 4);
+    EXPECT_NEAR(q[1], -200, 0.5f);
+    // The end is clamped to the grid before the ray test.
+    float r[3] = {kBed[0], 500, kBed[2]}, s[3] = {-5, 500, kBed[2]};
+    TerrainMoveBlocked(gWorldGrid, r, s);
+    EXPECT_GE(s[0], 0);
 }
