@@ -13,6 +13,7 @@
 #include "objects/entity_sweep.h"
 #include "objects/object_attach.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
 #include "objects/object_effects.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
