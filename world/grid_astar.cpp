@@ -38,7 +38,13 @@ bool InGrid(int col, int row) { return col >= 0 && col < GRID_SIDE && row >= 0 &
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int Trunc(float v) { return static_cast<int>(v); }
+// Truncation towards zero that stays defined for values no grid can hold (and not-numbers).
+int Trunc(float v) {
+    constexpr float kLimit = 1.0e9f;
+    if (!(v > -kLimit)) return v != v ? 0 : -1000000000;
+    if (v > kLimit) return 1000000000;
+    return static_cast<int>(v);
+}
 
 float HorizontalDistance(const float* a, const float* b) {
     float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -468,7 +474,7 @@ GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
     return best;
 }
 
-int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
+void GridAStar_Centre(GOBJ* mover) {
     GridAStarState& g = gGridAStar;
     g.moverCol = Trunc(mover->centre[0] / GRID_CELL);
     g.moverRow = Trunc(mover->centre[2] / GRID_CELL);
@@ -476,7 +482,10 @@ int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
     g.originZ = static_cast<float>(g.moverRow) * GRID_CELL;
     const MonsterData* m = PathAI_MoverRow(mover);
     g.kindFlags = m ? (m->moveFlags & 0x18) : 0;
+}
 
+int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
+    GridAStar_Centre(mover);
     bool replan = false;
     if (std::memcmp(path->goal, path->lastGoal, sizeof path->goal) != 0) {
         std::memcpy(path->lastGoal, path->goal, sizeof path->lastGoal);

@@ -57,6 +57,8 @@ inline int GridRow(int index) { return (index - 1) / GRID_SIDE; }
 
 // The creature row behind a mover, or null.
 MonsterData* PathAI_MoverRow(const GOBJ* mover);
+// Lays the grid round the mover: its cell origin and its kind flags.
+void GridAStar_Centre(GOBJ* mover);
 // The world point of a grid cell at height y.
 void GridAStar_CellPoint(int index, float y, float* out);
 void GridAStar_CollectObstacles(GOBJ* mover, const float* goal);
