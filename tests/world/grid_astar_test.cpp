@@ -29,6 +29,7 @@ protected:
         mover = PlaceCreature(8, feet);
     }
     void TearDown() override {
+        FreePathActors();
         Terrain_Free();
         gSpokeHasTerrain = 0;
     }
@@ -118,8 +119,10 @@ TEST_F(GridAStarOutdoors, GoesRoundWhatBlocksAndStraightThroughWhatDoesNot) {
         } else {
             EXPECT_EQ(aside, 0);
         }
-        OLIST_Unlink(o);
-        if (!(o->tag & OBJTAG_MONSTER)) GOBJ_Free(o);
+        if (!(o->tag & OBJTAG_MONSTER)) {
+            GOBJ_Free(o);
+            gTerrObj[7] = nullptr;
+        }
         Monster[20].inUse = 0;
         Monster[20].lifeState = LIFE_ACTIVE;
         Monster[20].flags = 0;
@@ -196,10 +199,9 @@ TEST_F(GridAStarOutdoors, FloorGridsBlockTheirCellsAndBoundTheSearch) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(path.moveTarget[k], mover->centre[k]);
     EXPECT_EQ(gGridAStar.flags[GridIndex(18, 17)] & (GCELL_BLOCKED | GCELL_COVERED), GCELL_BLOCKED | GCELL_COVERED);
     EXPECT_EQ(gGridAStar.flags[GridIndex(18, 18)] & GCELL_BLOCKED, 0);
-    OLIST_Unlink(gTerrObj[40]);
     ModelHeightGrid_Free(gTerrObj[40]->pathMap);
-    gTerrObj[40]->pathMap = nullptr;
     GOBJ_Free(gTerrObj[40]);
+    gTerrObj[40] = nullptr;
 
     // A ring eight cells out: 225 open cells inside, more than the search may expand. The
     // mover heads for the reachable cell nearest the goal, just inside the ring.
@@ -213,8 +215,6 @@ TEST_F(GridAStarOutdoors, FloorGridsBlockTheirCellsAndBoundTheSearch) {
     float expected[3];
     GridAStar_CellPoint(GridIndex(18, 11), mover->centre[1], expected);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(path.moveTarget[k], expected[k]);
-    ModelHeightGrid_Free(gTerrObj[40]->pathMap);
-    gTerrObj[40]->pathMap = nullptr;
 }
 
 TEST_F(GridAStarOutdoors, TheFarthestCellInAStraightLineIsTheMoveTarget) {
@@ -318,5 +318,6 @@ TEST(GridAStarIndoors, ADropIsTakenOnlyByCreaturesThatMayDrop) {
         EXPECT_EQ(stepBlocked, flags == 0);
         EXPECT_EQ(reached, flags != 0);
     }
+    FreePathActors();
     UnloadDemoSpoke();
 }

@@ -82,6 +82,20 @@ inline ModelHeightGrid* HandFloorGrid(int countX, int countZ, int x0, int z0, co
     return g;
 }
 
+// Frees every creature body and world object the tests made, with their floor grids.
+inline void FreePathActors() {
+    for (MonsterData& m : Monster) {
+        if (m.obj) GOBJ_Free(m.obj);
+        m = MonsterData{};
+    }
+    for (int i = 0; i < MAX_WORLDOBJECTS; ++i) {
+        if (!gTerrObj[i]) continue;
+        ModelHeightGrid_Free(gTerrObj[i]->pathMap);
+        GOBJ_Free(gTerrObj[i]);
+        gTerrObj[i] = nullptr;
+    }
+}
+
 // Distance of point c from the segment a-b in the horizontal plane.
 inline float SegmentGap(const float* a, const float* b, const float* c) {
     const float vx = b[0] - a[0], vz = b[2] - a[2];
