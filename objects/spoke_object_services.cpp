@@ -33,8 +33,6 @@ void LoadBspObjects(const char* name, int piece) { ServiceCall_Note("LoadBspObje
 void ResetBspObjectInfo() {}
 void ResetTerrObjects() {}
 void FreeTerrObjects() {}
-void FreePathMaps() {}
-void ClearPathMapCache() {}
 void UnloadItemAndPropModels() { ServiceCall_Note("UnloadItemAndPropModels()"); }
 void DetachAllItems(GOBJ* obj) {}
 GOBJ* WorldObject_Get(int index) { return nullptr; }

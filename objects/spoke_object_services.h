@@ -38,8 +38,6 @@ void LoadBspObjects(const char* name, int piece);
 void ResetBspObjectInfo();
 void ResetTerrObjects();
 void FreeTerrObjects();
-void FreePathMaps();
-void ClearPathMapCache();
 void UnloadItemAndPropModels();
 void DetachAllItems(GOBJ* obj);
 // The world object at `index`, null when there is none.

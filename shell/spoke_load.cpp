@@ -11,6 +11,7 @@
 #include "net/spoke_net_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
