@@ -23,6 +23,14 @@ constexpr int kGOBJAttachSlots = 16;
 constexpr uint16_t ATTACHSLOT_INUSE = 0x1;
 constexpr uint16_t ATTACHSLOT_RELEASED = 0x2;
 
+// A light an object carries: base values and the range of a random addition drawn for each
+// frame it is seen indoors (radius and reach in a piece's local units, colour 0..255).
+struct ObjectLight {
+    float position[3];  // world units
+    float radius, reach, colour[3];
+    float radiusRange, reachRange, colourRange[3];
+};
+
 // The record is never stored whole: savegames and streams write chosen fields one by one.
 struct GOBJ {
     uint8_t kind;          // 0 game object; 2 terrain sprite group (shares the fields up to `centre`)
@@ -78,6 +86,7 @@ struct GOBJ {
     // The object's own model-shader values (intensity, highlight scale, ambient scale) that
     // some props are lit with.
     float shading[3];
+    ObjectLight* light;  // the light the object carries, or null (owned by whoever sets it)
 };
 
 // Object flags.

@@ -61,10 +61,6 @@ void SetPropAnim(int index, int code, int broadcast, float speed) {
 
 void OpenPropModel(int index, int announce) { ServiceCall_Note("OpenPropModel(%d, %d)", index, announce); }
 
-void AddLightAtPoint(const float* p, float radius, int flag, float r, float g, float b) {
-    ServiceCall_Note("AddLightAtPoint(%g, %g, %g, %g, %g, %g, %g)", p[0], p[1], p[2], radius, r, g, b);
-}
-
 void GetObjectEmitterPos(int handle, float* out) { out[0] = out[1] = out[2] = 0.0f; }
 
 void MoveObjectEmitter(int handle, const float* p) {

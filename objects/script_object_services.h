@@ -22,7 +22,6 @@ int PUTITEM(int itemRec, const float* point, float lift, int spread, int flags, 
 int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);
 void SetPropAnim(int objectIndex, int code, int broadcast, float speed);
 void OpenPropModel(int objectIndex, int announce);
-void AddLightAtPoint(const float* point, float radius, int flag, float red, float green, float blue);
 void GetObjectEmitterPos(int handle, float* out);
 void MoveObjectEmitter(int handle, const float* point);
 // The sound of a prop record (0 for none).

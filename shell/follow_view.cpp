@@ -75,9 +75,11 @@ void AddPartyLight(int row, const CardView* view) {
             piece = FindTerrainPieceAtPoint(gWorldGrid, light);
             if (piece >= 0 && piece < MAX_BSP_PIECES && gWorldGrid->pieces) map = gWorldGrid->pieces[piece];
         }
-        if (map)
-            BSP_AddDynamicLight(map, spot, static_cast<float>(strength), static_cast<float>(Rand_Below(8) + 32), 255,
-                                224, 224, 1);
+        if (map) {
+            const float colour[3] = {255, 224, 224};
+            BSP_AddDynamicLight(map, spot, static_cast<float>(strength), static_cast<float>(Rand_Below(8) + 32), colour,
+                                1);
+        }
     }
     strength = 0;
 }

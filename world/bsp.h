@@ -161,6 +161,16 @@ struct BSPDynamicLight {
     float position[3];  // local coordinates
 };
 
+// One lightmap relit for the current frame: its private copy and the texels it replaced.
+constexpr int BSP_MAX_MODIFIED_LIGHTMAPS = 1024;
+constexpr int BSP_DYNFACE_TEXELS = 512;  // 1024 bytes: the largest lightmap a light relights
+struct BSPModifiedLightmap {
+    struct BSPFaceLightmap* face;
+    uint16_t texels[BSP_DYNFACE_TEXELS];
+    uint16_t* saved;
+};
+constexpr int32_t BSP_LIGHTMAP_COPIED = INT32_MIN;  // dynamic-light mask: the texels are a copy
+
 struct BSPFaceLightmap {
     int32_t value;     // ".lf" offset 16, kept as it is
     uint16_t* texels;  // into the map's ".ls" texels; null without a lightmap
@@ -224,6 +234,7 @@ struct BSPMap {
     int32_t mipLevels;    // 1 when the texture archive stores four levels
     int32_t numDynLights;
     int32_t numModifiedLightmaps;
+    BSPModifiedLightmap* modifiedLightmaps;  // BSP_MAX_MODIFIED_LIGHTMAPS, made at the first relit face
     char name[BSP_NAME_BYTES];
     int32_t bspIndex;
     int32_t renderDataLoaded;
@@ -364,13 +375,28 @@ void BSP_ClearDynamicLights(BSPMap* map);
 bool BSP_LineOfSight(const BSPMap* map, const float* a, const float* b);
 // The same test on the piece's local points.
 bool BSP_LocalLineOfSight(const BSPMap* map, const float* a, const float* b);
-// Adds a dynamic light to the piece for this frame; beyond 31 a frame they are ignored.
-void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float falloff, int r, int g, int b, int flag);
+// Adds a dynamic light (position in world units; radius and extra reach in local units;
+// three colour values 0..255) to the piece for this frame; beyond 31 a frame they are ignored.
+void BSP_AddDynamicLight(BSPMap* map, const float* point, float radius, float extraReach, const float* colour,
+                         int flags);
 // Marks this frame's dynamic lights into the faces they reach (before faces are drawn).
 void BSP_MarkDynamicLights(BSPMap* map);
 // Relights one face for this frame; `axes` holds the lightmap s axis, then the t axis.
 void BSP_AddDynamicLightsToFace(BSPMap* map, int face, const float* axes);
+// The same two steps for a face of a brush entity, by its plane in the entity's pose.
+void BSP_MarkEntityFaceLights(BSPMap* map, const BSPPlane* plane, BSPFaceLightmap* lightmap);
+void BSP_AddDynamicLightsToEntityFace(BSPMap* map, BSPFaceLightmap* lightmap, const BSPPlane* plane,
+                                      const float* axes);
+// Points the face's lightmap at a private copy, kept until BSP_ClearDynamicLights; false
+// when it already is one, when the table is full or when the lightmap is too large.
+bool BSP_CopyFaceLightmap(BSPMap* map, BSPFaceLightmap* lightmap);
+// Bakes a light (local position) into the face's own lightmap for good.
+void BSP_BakeLightIntoFace(BSPMap* map, int face, const BSPDynamicLight* light);
+// Bakes a light into the lightmaps of the piece that holds the world point; -1 outdoors.
+int AddLightAtPoint(const float* point, float radius, float extraReach, float red, float green, float blue);
 // Draws the brush entities (doors, lifts, turning parts) of the piece in their pose.
 struct CardView;
 void BSP_DrawEntities(BSPMap* map, CardView* view);
+// True when the box of the model's head node, in the entity's pose, passes the view's planes.
+bool BSP_EntityInFrustum(const BSPMap* map, int headNode, const CardView* view, int model);
 void Nav_LoadPoints(BSPMap* map, const char* name);

@@ -15,11 +15,13 @@
 #include "render/view.h"
 #include "render/world_cache.h"
 #include "render/world_poly.h"
+#include "shell/random.h"
 #include "shell/service_calls.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
 #include "world/bsp.h"
+#include "world/bsp_draw_local.h"
 #include "world/foliage_buffers.h"
 #include "world/terrain_services.h"
 #include "world/texlist.h"
@@ -27,7 +29,7 @@
 GOBJ* gPostObjs[MAX_POST_OBJS];
 int32_t gNumPostObjs = 0;
 int32_t gMovingEntityFrameCount = 0;
-BSPDrawStats gBSPDrawStats = {-1, 0, 0};
+BSPDrawStats gBSPDrawStats = {-1, 0, 0, 0};
 
 namespace {
 
@@ -48,6 +50,7 @@ struct DrawState {
     std::vector<uint8_t> faceDrawn;
     std::vector<int32_t> nodeList;
     std::vector<uint8_t> nodeClip;
+    std::vector<int32_t> nodePosition;  // per node: its place in nodeList, -1 when not listed
 };
 DrawState s_draw;
 
@@ -64,8 +67,9 @@ void BeginDraw(BSPMap* map, CardView* view) {
     s_draw.faceDrawn.assign(static_cast<size_t>(map->numFaces), 0);
     s_draw.nodeList.clear();
     s_draw.nodeClip.clear();
+    s_draw.nodePosition.assign(static_cast<size_t>(map->numNodes), -1);
     s_draw.cameraLeaf = -1;
-    gBSPDrawStats = BSPDrawStats{-1, 0, 0};
+    gBSPDrawStats = BSPDrawStats{-1, 0, 0, 0};
 }
 
 int FindCameraLeaf(const BSPMap* map) {
@@ -80,18 +84,31 @@ int FindCameraLeaf(const BSPMap* map) {
     return leaf >= 0 && leaf < map->numLeafs ? leaf : -1;
 }
 
+// A random addition below trunc(range) from the game's generator (which steps every time).
+float LightOffset(float range) {
+    return static_cast<float>(Rand_Below(static_cast<uint32_t>(std::clamp(static_cast<int32_t>(range), 0, 65536))));
+}
+
 // Queues the objects of one leaf list; a full list or an already queued object is skipped.
-void AddLeafObjects(GOBJ* head, int kind) {
+// The light an object carries lights the piece this frame, flickering within its ranges.
+void AddLeafObjects(BSPMap* map, GOBJ* head, int kind) {
     for (GOBJ* obj = head; obj; obj = kind == 0 ? obj->feetNext : obj->headNext) {
         if (gNumPostObjs >= MAX_POST_OBJS || (obj->flags & GOBJF_QUEUED)) continue;
         gPostObjs[gNumPostObjs++] = obj;
         obj->flags |= GOBJF_QUEUED;
+        if (const ObjectLight* l = obj->light) {
+            const float radius = l->radius + LightOffset(l->radiusRange);
+            const float reach = l->reach + LightOffset(l->reachRange);
+            float colour[3];
+            for (int i = 0; i < 3; ++i) colour[i] = l->colour[i] + LightOffset(l->colourRange[i]);
+            BSP_AddDynamicLight(map, l->position, radius, reach, colour, 0);
+        }
     }
 }
 
-void QueueLeaf(const BSPMap* map, int leaf) {
-    if (map->leafEntities) AddLeafObjects(map->leafEntities[leaf], 0);
-    if (map->leafObjects) AddLeafObjects(map->leafObjects[leaf], 1);
+void QueueLeaf(BSPMap* map, int leaf) {
+    if (map->leafEntities) AddLeafObjects(map, map->leafEntities[leaf], 0);
+    if (map->leafObjects) AddLeafObjects(map, map->leafObjects[leaf], 1);
 }
 
 void MarkLeafFaces(const BSPMap* map, int leaf) {
@@ -106,7 +123,7 @@ void MarkLeafFaces(const BSPMap* map, int leaf) {
 
 // Decodes the camera leaf's row: a zero byte and a count skip count x 8 leaves; bit b of
 // a byte is leaf 1 + 8 x byte + b. Decoding stops at the lump's end and after n leaves.
-void MarkVisibleLeaves(const BSPMap* map) {
+void MarkVisibleLeaves(BSPMap* map) {
     const int n = std::min(map->numModels > 0 ? map->models[0].visLeafs : 0, map->numLeafs - 1);
     const int c = s_draw.cameraLeaf;
     if (c > 0 && c < map->numLeafs && map->leafs[c].visOffset >= 0 && map->visData) {
@@ -131,25 +148,16 @@ void MarkVisibleLeaves(const BSPMap* map) {
         for (int leaf = 1; leaf <= n; ++leaf) QueueLeaf(map, leaf);
 }
 
-// False when the node's box lies wholly behind one of the six view planes.
-bool NodeInFrustum(const BSPNode& node, const CardView* view) {
-    for (const ViewPlane& plane : view->planes) {
-        const float* n = plane.worldNormal;
-        float corner[3];
-        for (int a = 0; a < 3; ++a) corner[a] = n[a] >= 0 ? node.maxs[a] : node.mins[a];
-        if (Dot(n, corner) < plane.worldDistance) return false;
-    }
-    return true;
-}
 
 // Lists the nodes from the far side of every plane to the camera's side.
 void CollectNodes(const BSPMap* map, const CardView* view, int32_t node, int depth) {
     // Children have higher numbers than their parents, so the depth stays within the count.
     while (node >= 0 && node < map->numNodes && depth < map->numNodes) {
         const BSPNode& n = map->nodes[node];
-        if (!NodeInFrustum(n, view)) return;
+        if (!BSP_BoxInFrustum(n.mins, n.maxs, view)) return;
         const bool front = PlaneSide(map->planes[n.planeIndex], s_draw.camera) > 0;
         CollectNodes(map, view, n.children[front ? 1 : 0], depth + 1);
+        s_draw.nodePosition[static_cast<size_t>(node)] = static_cast<int32_t>(s_draw.nodeList.size());
         s_draw.nodeList.push_back(node);
         s_draw.nodeClip.push_back(1);
         node = n.children[front ? 0 : 1];
@@ -188,12 +196,6 @@ float BaseCoordinate(const BSPTexInfo& ti, int axis, const float* d, float scale
     return u;
 }
 
-float TextureScale(const TexlistTexture* t) {
-    if (t->width == 512) return 128.0f;
-    if (t->width == 256) return 64.0f;
-    return 32.0f;
-}
-
 void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
     const BSPFace& f = map->faces[face];
     if (f.texInfo < 0 || f.texInfo >= map->numTexInfo) return;
@@ -219,35 +221,22 @@ void DrawFace(BSPMap* map, const CardView* view, int face, int clip) {
     // face of a lit piece whose lightmap is missing is not drawn.
     BSPFaceLightmap* lightmap = map->lightmapsLoaded && map->faceLightmaps ? &map->faceLightmaps[face] : nullptr;
     if (lightmap && !lightmap->texels) return;
-    float sAxis[3], tAxis[3];
-    BSP_PlaneLightmapAxes(map, f.planeIndex, sAxis, tAxis);
-    if (lightmap && lightmap->dynMask != 0) {
-        const float axes[6] = {sAxis[0], sAxis[1], sAxis[2], tAxis[0], tAxis[1], tAxis[2]};
-        BSP_AddDynamicLightsToFace(map, face, axes);
-    }
-    const int slot = ti.flags & TEXINFO_TEXMASK;
-    TexlistTexture* texture = map->texList && slot < MAX_TEXLIST ? map->texList->slots[slot] : nullptr;
+    float axes[6];
+    BSP_PlaneLightmapAxes(map, f.planeIndex, axes, axes + 3);
+    if (lightmap && lightmap->dynMask != 0) BSP_AddDynamicLightsToFace(map, face, axes);
+    TexlistTexture* texture = BSP_FaceTexture(map, ti);
     if (!texture) return;
-    const float scale = TextureScale(texture);
+    const float scale = BSP_TextureScale(texture);
 
-    CardFacePoly out;
-    out.count = p->count;
     float baseUV[kCardFacePolyMax][2], lightmapUV[kCardFacePolyMax][2];
-    float nearest = 0;
     for (int i = 0; i < p->count; ++i) {
         const float* v = p->v[i].p;
         const float rel[3] = {v[0] - ti.origin[0], v[1] - ti.origin[1], v[2] - ti.origin[2]};
         baseUV[i][0] = BaseCoordinate(ti, 0, rel, scale);
         baseUV[i][1] = BaseCoordinate(ti, 1, rel, scale);
-        lightmapUV[i][0] = lightmap ? (Dot(sAxis, v) - lightmap->sMin) / gLightmapStep * kLightmapScale : 0.0f;
-        lightmapUV[i][1] = lightmap ? (Dot(tAxis, v) - lightmap->tMin) / gLightmapStep * kLightmapScale : 0.0f;
-        float projected[3];
-        ASM_TRANSFORM_PROJ_VEC(v, projected);
-        nearest = std::max(nearest, gAsmLastRecipZ);
-        out.v[i] = CardFacePolyVertex{projected[0], projected[1], projected[2], 0, p->v[i].flags};
+        BSP_LightmapCoordinates(lightmap, axes, v, lightmapUV[i]);
     }
-    const int mip = map->mipLevels ? Texlist_MipLevel(nearest * view->focal) : 0;
-    Card_DrawTexturedLightmapPoly(&out, baseUV, lightmapUV, texture, mip, lightmap);
+    BSP_DrawFacePolygon(map, view, p, baseUV, lightmapUV, texture, lightmap);
     s_draw.faceDrawn[static_cast<size_t>(face)] = 1;
     ++gBSPDrawStats.facesDrawn;
 }
@@ -272,6 +261,59 @@ void AddTileKind(int column, int row, uint8_t kind, const char* full) {
 }
 
 }  // namespace
+
+bool BSP_BoxInFrustum(const int16_t* mins, const int16_t* maxs, const CardView* view) {
+    for (const ViewPlane& plane : view->planes) {
+        const float* n = plane.worldNormal;
+        float corner[3];
+        for (int a = 0; a < 3; ++a) corner[a] = n[a] >= 0 ? maxs[a] : mins[a];
+        if (Dot(n, corner) < plane.worldDistance) return false;
+    }
+    return true;
+}
+
+int BSP_NodeListPosition(int node) {
+    return node >= 0 && static_cast<size_t>(node) < s_draw.nodePosition.size()
+               ? s_draw.nodePosition[static_cast<size_t>(node)]
+               : -1;
+}
+
+const float* BSP_DrawCamera() { return s_draw.camera; }
+
+TexlistTexture* BSP_FaceTexture(const BSPMap* map, const BSPTexInfo& ti) {
+    const int slot = ti.flags & TEXINFO_TEXMASK;
+    return map->texList && slot < MAX_TEXLIST ? map->texList->slots[slot] : nullptr;
+}
+
+float BSP_TextureScale(const TexlistTexture* t) {
+    if (t->width == 512) return 128.0f;
+    if (t->width == 256) return 64.0f;
+    return 32.0f;
+}
+
+void BSP_LightmapCoordinates(const BSPFaceLightmap* lightmap, const float* axes, const float* v, float* uv) {
+    uv[0] = lightmap ? (Dot(axes, v) - lightmap->sMin) / gLightmapStep * kLightmapScale : 0.0f;
+    uv[1] = lightmap ? (Dot(axes + 3, v) - lightmap->tMin) / gLightmapStep * kLightmapScale : 0.0f;
+}
+
+void BSP_DrawFacePolygon(const BSPMap* map, const CardView* view, const BSPClipPoly* p, const float (*baseUV)[2],
+                         const float (*lightmapUV)[2], TexlistTexture* texture, BSPFaceLightmap* lightmap) {
+    CardFacePoly out;
+    out.count = p->count;
+    float nearest = 0;
+    for (int i = 0; i < p->count; ++i) {
+        float projected[3];
+        ASM_TRANSFORM_PROJ_VEC(p->v[i].p, projected);
+        nearest = std::max(nearest, gAsmLastRecipZ);
+        out.v[i] = CardFacePolyVertex{projected[0], projected[1], projected[2], 0, p->v[i].flags};
+    }
+    // Nearer faces take finer levels when the archive stores them.
+    const int mip = map->mipLevels ? Texlist_MipLevel(nearest * view->focal) : 0;
+    if (gCardMultiTexture)
+        Card_DrawTexturedLightmapPoly(&out, baseUV, lightmapUV, texture, mip, lightmap);
+    else
+        Card_DrawLightmapPoly(&out, baseUV, lightmapUV, texture, mip, lightmap);
+}
 
 void BSP_PlaneLightmapAxes(const BSPMap* map, int plane, float* s, float* t) {
     const BSPPlane& p = map->planes[plane];

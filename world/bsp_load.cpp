@@ -635,6 +635,8 @@ void BSP_FreeRenderData(BSPMap* map) {
     Card_FreeLights(map);
     Texlist_ReleaseMap(map);
     FreeRenderArrays(map);
+    FreeBlockAndClear(map->modifiedLightmaps);
+    map->numModifiedLightmaps = 0;
     map->renderDataLoaded = 0;
 }
 

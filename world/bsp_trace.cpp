@@ -109,11 +109,18 @@ PendingPart s_pending[kPendingMax];
 // is done, which gives the order of a recursive walk without its calls.
 template <Layout L, bool Clip, int Mode>
 void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+    // The tables and the stack top in locals: the stores to the stack cannot touch them.
+    const BSPTraceNode* const trace = w.trace;
+    const BSPNode* const nodes = w.nodes;
+    const BSPClipNode* const clipNodes = w.clipNodes;
+    const BSPPlane* const planes = w.planes;
+    const BSPLeaf* const leafs = w.leafs;
     const int base = w.pending;
+    int top = base;
     float A[3] = {a[0], a[1], a[2]}, B[3] = {b[0], b[1], b[2]};
     for (;;) {
         if (node < 0) {
-            const int contents = Clip ? node : w.leafs[-1 - node].contents;
+            const int contents = Clip ? node : leafs[-1 - node].contents;
             if (StopsAt<Mode>(w, contents)) {
                 w.stopped = true;
                 w.stopPlane = enterPlane;
@@ -121,8 +128,11 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 w.pending = base;
                 return;
             }
-            if (w.pending == base) return;
-            const PendingPart& p = s_pending[--w.pending];
+            if (top == base) {
+                w.pending = base;
+                return;
+            }
+            const PendingPart& p = s_pending[--top];
             Copy3f(A, p.a);
             Copy3f(B, p.b);
             node = p.node;
@@ -132,7 +142,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         int planeIndex, front, back;
         float d1, d2;
         if constexpr (L == Layout::kTrace) {
-            const BSPTraceNode& n = w.trace[node];
+            const BSPTraceNode& n = trace[node];
             planeIndex = n.planeIndex;
             front = n.children[0];
             back = n.children[1];
@@ -149,18 +159,18 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
             }
         } else {
             if constexpr (L == Layout::kClipNodes) {
-                const BSPClipNode& n = w.clipNodes[node];
+                const BSPClipNode& n = clipNodes[node];
                 planeIndex = n.planeIndex;
                 front = n.children[0];
                 back = n.children[1];
             } else {
-                const BSPNode& n = w.nodes[node];
+                const BSPNode& n = nodes[node];
                 planeIndex = n.planeIndex;
                 front = n.children[0];
                 back = n.children[1];
             }
-            d1 = PlaneDist(w.planes[planeIndex], A);
-            d2 = PlaneDist(w.planes[planeIndex], B);
+            d1 = PlaneDist(planes[planeIndex], A);
+            d2 = PlaneDist(planes[planeIndex], B);
         }
         // The split of BSP_SplitTraceSegment.
         const bool aFront = d1 > kOnPlaneEpsilon, bFront = d2 > kOnPlaneEpsilon;
@@ -176,7 +186,8 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         float cross[3];
         for (int i = 0; i < 3; ++i) cross[i] = A[i] + (B[i] - A[i]) * t;
         const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
-        if (w.pending == kPendingMax) {
+        if (top == kPendingMax) {
+            w.pending = top;
             WalkTree<L, Clip, Mode>(w, A, cross, enterPlane, nearChild);
             if (w.stopped) {
                 w.pending = base;
@@ -187,7 +198,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
             node = farChild;
             continue;
         }
-        PendingPart& p = s_pending[w.pending++];
+        PendingPart& p = s_pending[top++];
         Copy3f(p.a, cross);
         Copy3f(p.b, B);
         p.node = farChild;
@@ -389,9 +400,8 @@ int BSP_RaiseOutOfContents(const BSPMap* map, float* world) {
 
 namespace {
 
-inline int TraceOneModel(int model, const float* start, const float* end, float* stop) {
-    const BSPMap* map = gBSPTraceMap;
-    const BSPModel& m = map->models[model];
+// Walks the segment a -> b, already in the model's frame; the stop (in that frame) to `stop`.
+inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const float* b, float* stop) {
     Walk w;
     w.planes = map->planes;
     w.nodes = map->nodes;
@@ -401,9 +411,6 @@ inline int TraceOneModel(int model, const float* start, const float* end, float*
     w.stopped = false;
     w.stopPlane = -1;
     w.pending = 0;
-    float a[3], b[3];
-    ToFrame(map, model, start, a);
-    ToFrame(map, model, end, b);
     const int head = m.headNode[s_traceHull];
     if (s_traceHull != 0) {
         w.trace = map->traceClipNodes;
@@ -420,17 +427,25 @@ inline int TraceOneModel(int model, const float* start, const float* end, float*
     }
     if (!w.stopped) return -2;
     if (w.stopPlane < 0) return -1;
-    FromFrame(map, model, w.stop, stop);
+    Copy3f(stop, w.stop);
     return w.stopPlane;
 }
 
-// `stop` may be `end`.
-inline int StopPoint(int model, int plane, const float* start, const float* end, float* stop) {
+inline int TraceOneModel(int model, const float* start, const float* end, float* stop) {
+    const BSPMap* map = gBSPTraceMap;
+    float a[3], b[3], local[3];
+    ToFrame(map, model, start, a);
+    ToFrame(map, model, end, b);
+    const int plane = WalkModel(map, map->models[model], a, b, local);
+    if (plane >= 0) FromFrame(map, model, local, stop);
+    return plane;
+}
+
+// The stop 1/32 off the plane on the start's side, from the ends in the model's frame (s, e);
+// 1 when the start lies behind the plane.
+inline int StopPointInFrame(int model, int plane, const float* s, const float* e, float* stop) {
     const BSPMap* map = gBSPTraceMap;
     const BSPPlane& p = map->planes[plane];
-    float s[3], e[3];
-    ToFrame(map, model, start, s);
-    ToFrame(map, model, end, e);
     float a = Dot3(p.normal, s), b = Dot3(p.normal, e);
     bool inFront = a - p.dist > 0;
     float t = (b - a) != 0 ? (p.dist + (inFront ? kStopOffset : -kStopOffset) - a) / (b - a) : 0.0f;
@@ -438,6 +453,15 @@ inline int StopPoint(int model, int plane, const float* start, const float* end,
     for (int i = 0; i < 3; ++i) local[i] = s[i] + (e[i] - s[i]) * t;
     FromFrame(map, model, local, stop);
     return inFront ? 0 : 1;
+}
+
+// `stop` may be `end`.
+inline int StopPoint(int model, int plane, const float* start, const float* end, float* stop) {
+    const BSPMap* map = gBSPTraceMap;
+    float s[3], e[3];
+    ToFrame(map, model, start, s);
+    ToFrame(map, model, end, e);
+    return StopPointInFrame(model, plane, s, e, stop);
 }
 
 }  // namespace
@@ -469,24 +493,29 @@ int BSP_TraceModels(const float* start, float* end, int hull) {
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
-    float bestDist = 0;
+    float bestDist = 0, bestA[3], bestB[3];
     for (int model = 0; model < map->numModels; ++model) {
         if (model == gTraceSkipModel || !ModelInBox(map, model, s_traceHull, box)) continue;
-        float stop[3];
-        int plane = TraceOneModel(model, start, end, stop);
+        float a[3], b[3], local[3], stop[3];
+        ToFrame(map, model, start, a);
+        ToFrame(map, model, end, b);
+        int plane = WalkModel(map, map->models[model], a, b, local);
         if (plane == -1) return -1;
         if (plane < 0) continue;
+        FromFrame(map, model, local, stop);
         Sub3(stop, start, d);
         float dist = Dot3(d, d);
         if (best < 0 || dist < bestDist) {
             best = plane;
             bestModel = model;
             bestDist = dist;
+            Copy3f(bestA, a);
+            Copy3f(bestB, b);
         }
         gBSPTraceMode = BSPMODE_SOLID;
     }
     if (best < 0) return -2;
-    gBSPHitBehind = StopPoint(bestModel, best, start, end, end);
+    gBSPHitBehind = StopPointInFrame(bestModel, best, bestA, bestB, end);
     gBSPHitModel = bestModel;
     return best;
 }

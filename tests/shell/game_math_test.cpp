@@ -3,6 +3,11 @@
 #include <cmath>
 
 #include "shell/game_math.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "tests/world/terrain_fixture.h"
+#include "world/bsp.h"
+#include "world/terrain_map.h"
 
 TEST(TrigTables, UseTheShortTurnStep) {
     TrigTables();
@@ -109,9 +114,15 @@ TEST(Matrices, RotationsAndComposition) {
 }
 
 TEST(DropPointToFloor, LandsOnTheFloorWithOffset) {
-    float p[3] = {10, 500, 20};
-    DropPointToFloor(nullptr, p, 32);
-    EXPECT_EQ(p[0], 10);
+    // Flat terrain at height 0 round the point.
+    gSpokeNumber = 0;
+    const float x = 8.5f * 131072, z = 11.5f * 131072;
+    float p[3] = {x, 500, z};
+    vxtest::LoadTerrain(vxtest::FlatTerrain(), p);
+    DropPointToFloor(gWorldGrid, p, 32);
+    EXPECT_EQ(p[0], x);
     EXPECT_EQ(p[1], 32);
-    EXPECT_EQ(p[2], 20);
+    EXPECT_EQ(p[2], z);
+    Terrain_Free();
+    gSpokeHasTerrain = 0;
 }

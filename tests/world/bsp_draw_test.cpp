@@ -4,10 +4,12 @@
 // and leaves the visibility row does not name are not drawn; and the polygon clipper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "objects/gobj.h"
@@ -249,10 +251,24 @@ TEST_F(BspDraw, ObjectsInVisibleLeavesAreQueuedOnceAndDrawnAfterTheWorld) {
     std::memcpy(a->base, at.v, sizeof at.v);
     BSP_RelinkEntityNode(map, a, 1, at.v);
     BSP_RelinkObject(map, a, 1, at.v);
+    // It carries a light: lit into the piece once, within the light's random ranges.
+    ObjectLight light{{at.v[0], at.v[1] + 64, at.v[2]}, 40, 4, {200, 150, 100}, 8, 0, {20, 20, 0}};
+    a->light = &light;
     Look(-350, 100, 0, kHeadingEast);
     Card_BeginFrame();
     DrawBSPPieces(&gMainView);
     Card_EndFrame();
+    a->light = nullptr;
+    ASSERT_EQ(map->numDynLights, 1);
+    const BSPDynamicLight& lit = map->dynLights[0];
+    EXPECT_GE(lit.radius, 40);
+    EXPECT_LT(lit.radius, 48);
+    EXPECT_EQ(lit.extraReach, 4);
+    EXPECT_GE(lit.colour[0], 200);
+    EXPECT_LT(lit.colour[0], 220);
+    EXPECT_EQ(lit.colour[2], 100);
+    EXPECT_NEAR(lit.position[1], 8 + 4, 0.01f) << "local units";
+    BSP_ClearDynamicLights(map);
     EXPECT_EQ(gNumPostObjs, 1) << "linked by its feet and its head, queued once";
     EXPECT_EQ(gPostObjs[0], a);
     EXPECT_EQ(a->flags & GOBJF_QUEUED, 0u) << "drawn and unmarked";
@@ -347,4 +363,209 @@ TEST_F(BspDraw, APieceWithoutLightmapsDrawsItsTexturesLitWhite) {
     EXPECT_GE(Channel(green, 8), 240) << std::hex << green;
     EXPECT_LE(Channel(green, 16), 8) << std::hex << green;
     EXPECT_LE(Channel(green, 0), 8) << std::hex << green;
+}
+
+namespace {
+// The 8-bit channels of a 5-6-5 lightmap texel.
+void Channels565(uint16_t t, int* c) {
+    c[0] = (t >> 11) << 3;
+    c[1] = ((t >> 5) & 0x3F) << 2;
+    c[2] = (t & 0x1F) << 3;
+}
+bool InStoredTexels(const BSPMap* map, const uint16_t* p) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(p);
+    return b >= map->lightmapTexels && b < map->lightmapTexels + map->lightmapTexelLen;
+}
+}  // namespace
+
+TEST_F(BspDraw, DynamicLightBrightensTheFacesItReachesUntilCleared) {
+    Look(-350, 100, 0, kHeadingEast);
+    const uint32_t before = Frame();
+    const std::vector<uint8_t> stored(map->lightmapTexels, map->lightmapTexels + map->lightmapTexelLen);
+    // A face in the light's reach whose lightmap is too large for a copy is left alone.
+    const std::vector<int> eastWall = FacesOnPlaneX(-100);
+    ASSERT_FALSE(eastWall.empty());
+    int large = -1;
+    for (int f : eastWall)
+        if (large < 0 && BSP_FaceDrawn(f) && map->faceLightmaps[f].sMin < -100) large = f;
+    ASSERT_GE(large, 0);
+    const BSPFaceLightmap saved = map->faceLightmaps[large];
+    map->faceLightmaps[large].width = map->faceLightmaps[large].height = 32;
+
+    // A white light just before the hall's east wall, in front of the camera.
+    const WorldPoint at = AtLocal(map, -110, 100, 0);
+    const float white[3] = {255, 255, 255};
+    BSP_AddDynamicLight(map, at.v, 400, 0, white, 0);
+    const uint32_t lit = Frame();
+    for (int s : {0, 8, 16}) EXPECT_GT(Channel(lit, s), Channel(before, s) + 30) << std::hex << lit;
+
+    int copied = 0, brighter = 0;
+    for (int f = 0; f < map->numFaces; ++f) {
+        const BSPFaceLightmap& lm = map->faceLightmaps[f];
+        if (!(lm.dynMask & BSP_LIGHTMAP_COPIED)) continue;
+        ++copied;
+        EXPECT_FALSE(InStoredTexels(map, lm.texels));
+        const BSPModifiedLightmap* entry = nullptr;
+        for (int i = 0; i < map->numModifiedLightmaps; ++i)
+            if (map->modifiedLightmaps[i].face == &lm) entry = &map->modifiedLightmaps[i];
+        ASSERT_NE(entry, nullptr);
+        // Never darker, channel by channel.
+        for (int t = 0; t < lm.width * lm.height; ++t) {
+            int now[3], was[3];
+            Channels565(lm.texels[t], now);
+            Channels565(entry->saved[t], was);
+            for (int c = 0; c < 3; ++c) EXPECT_GE(now[c], was[c]);
+            brighter += lm.texels[t] != entry->saved[t];
+        }
+        // Out of reach: the room beyond the wall and the hall's far west wall.
+        const BSPPlane& p = map->planes[map->faces[f].planeIndex];
+        EXPECT_FALSE(p.normal[0] == 1 && (p.dist == 600 || p.dist == -600)) << "face " << f;
+    }
+    EXPECT_GT(copied, 0);
+    EXPECT_EQ(map->numModifiedLightmaps, copied);
+    EXPECT_GT(brighter, 0);
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), map->lightmapTexels)) << "the stored lightmaps stay";
+    EXPECT_NE(map->faceLightmaps[large].dynMask, 0) << "reached";
+    EXPECT_EQ(map->faceLightmaps[large].dynMask & BSP_LIGHTMAP_COPIED, 0) << "but not relit";
+
+    // The end of the frame puts the stored lightmaps back.
+    BSP_ClearDynamicLights(map);
+    map->faceLightmaps[large] = saved;
+    EXPECT_EQ(map->numDynLights, 0);
+    EXPECT_EQ(map->numModifiedLightmaps, 0);
+    for (int f = 0; f < map->numFaces; ++f) {
+        const BSPFaceLightmap& lm = map->faceLightmaps[f];
+        EXPECT_EQ(lm.dynMask & BSP_LIGHTMAP_COPIED, 0);
+        if (lm.texels) {
+            EXPECT_TRUE(InStoredTexels(map, lm.texels));
+        }
+    }
+    EXPECT_EQ(Frame(), before);
+
+    // A baked light changes the stored lightmaps for good; outdoors there is nothing to bake.
+    EXPECT_EQ(AddLightAtPoint(at.v, 400, 0, 255, 255, 255), 0);
+    EXPECT_FALSE(std::equal(stored.begin(), stored.end(), map->lightmapTexels));
+    Card_FlushLightmapCache();
+    const uint32_t baked = Frame();
+    BSP_ClearDynamicLights(map);
+    EXPECT_EQ(Frame(), baked);
+    const float outdoors[3] = {-1.0e7f, 0, -1.0e7f};
+    EXPECT_EQ(AddLightAtPoint(outdoors, 200, 0, 255, 255, 255), -1);
+}
+
+namespace {
+// Keeps the presented frame as a PNG under the build's test output.
+void KeepFrame(const char* name) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    const std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_OUTPUT) / "world";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(plat::Gfx_WritePng((dir / name).string(), pixels, w, h));
+}
+}  // namespace
+
+TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
+    // From the hall through the doorway into the lit room; the door's own lightmaps black.
+    Look(-350, 60, -140, kHeadingEast);
+    const BSPModel& door = map->models[1];
+    for (int f = door.firstFace; f < door.firstFace + door.numFaces; ++f) {
+        BSPFaceLightmap& lm = map->faceLightmaps[f];
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, uint16_t{0});
+    }
+    Card_FlushLightmapCache();
+    auto dark = [](uint32_t p) { return std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) <= 40; };
+    struct {
+        const char* what;
+        float raised;           // local units
+        bool centre, upper;     // the door shows at the centre, and higher up in the doorway
+        const char* png;
+    } poses[] = {
+        {"open: raised into the lintel", 112, false, false, "door_open.png"},
+        {"shut", 0, true, true, "door_shut.png"},
+        {"half open: the view passes under it", 64, false, true, nullptr},
+    };
+    for (const auto& pose : poses) {
+        map->models[1].origin[1] = pose.raised;
+        const uint32_t centre = Frame();
+        if (pose.png) KeepFrame(pose.png);
+        const uint32_t upper = PresentedPixel(320, 190);
+        EXPECT_EQ(dark(centre), pose.centre) << pose.what << " " << std::hex << centre;
+        EXPECT_EQ(dark(upper), pose.upper) << pose.what << " " << std::hex << upper;
+        EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0) << pose.what;
+    }
+    // Outside the view the door is not drawn at all.
+    Look(-350, 60, -140, kHeadingWest);
+    map->models[1].origin[1] = 0;
+    Frame();
+    EXPECT_EQ(gBSPDrawStats.entityPiecesDrawn, 0);
+    EXPECT_FALSE(BSP_EntityInFrustum(map, door.headNode[0], &gMainView, 1));
+    map->models[1].origin[1] = 112;
+}
+
+TEST_F(BspDraw, ATurningEntityAtAngleZeroDrawsLikeOneThatSlides) {
+    Look(-350, 60, -140, kHeadingEast);
+    BSPModel& door = map->models[1];
+    BSPEntity& ent = map->entities[door.entityIndex];
+    door.origin[1] = 0;
+    const uint32_t sliding = Frame();
+    std::vector<uint32_t> slid, turned;
+    int w = 0, h = 0;
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&slid, &w, &h));
+    // The same door as a part turning about a vertical axis through the doorway's centre.
+    ent.kind = 2;
+    ent.pivot[0] = 0;
+    ent.pivot[1] = 0;
+    ent.pivot[2] = -140;
+    ent.move = 0;
+    EXPECT_EQ(Frame(), sliding);
+    ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&turned, &w, &h));
+    EXPECT_EQ(turned, slid);
+    // A quarter turn leaves the doorway open in the middle; the planes are put back after.
+    const BSPPlane before = map->planes[map->faces[door.firstFace].planeIndex];
+    ent.move = 256;
+    EXPECT_NE(Frame(), sliding);
+    EXPECT_GT(gBSPDrawStats.entityPiecesDrawn, 0);
+    const BSPPlane& after = map->planes[map->faces[door.firstFace].planeIndex];
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    ent.kind = 1;
+    ent.move = 0;
+    door.origin[1] = 112;
+}
+
+TEST(BspLight, ABakedLightReachesTexelsByItsIntensity) {
+    WriteDemo(DemoFiles(), DemoTwd());
+    BSPMap* map = LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    // A floor face of the hall (plane y = 0 facing up; lightmap axes x and z).
+    int face = -1;
+    for (int f = 0; f < map->models[0].numFaces && face < 0; ++f) {
+        const BSPPlane& p = map->planes[map->faces[f].planeIndex];
+        const BSPFaceLightmap& lm = map->faceLightmaps[f];
+        if (p.normal[1] == 1 && p.dist == 0 && lm.texels && lm.width >= 2 && lm.sMin < -100) face = f;
+    }
+    ASSERT_GE(face, 0);
+    BSPFaceLightmap& lm = map->faceLightmaps[face];
+    const float x = lm.sMin, z = lm.tMin;  // the point of texel (0, 0)
+    constexpr uint16_t kGrey = (8 << 11) | (16 << 5) | 8;  // 64 in each channel
+    struct {
+        const char* what;
+        float height, radius, reach;
+        float colour;
+        uint16_t texel0;
+    } cases[] = {
+        {"radius 0.5 acts as 1: full colour under it", 0, 0.5f, 0, 255, 0xFFFF},
+        {"plane distance leaves an intensity below 1", 9.5f, 10, 0, 255, kGrey},
+        {"a dim light does not darken", 0, 40, 0, 16, kGrey},
+        {"intensity 1.5 of 2", 0.5f, 2, 0, 255, (23 << 11) | (47 << 5) | 23},
+        {"extra reach adds, up to the radius", 0.5f, 2, 1, 255, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        std::fill(lm.texels, lm.texels + lm.width * lm.height, kGrey);
+        const BSPDynamicLight light{c.radius, c.reach, {c.colour, c.colour, c.colour}, {x, c.height, z}};
+        BSP_BakeLightIntoFace(map, face, &light);
+        EXPECT_EQ(lm.texels[0], c.texel0) << c.what << " " << std::hex << lm.texels[0];
+        EXPECT_EQ(lm.texels[lm.width * lm.height - 1], kGrey) << c.what << ": a far texel";
+    }
+    UnloadDemoSpoke();
 }

@@ -26,10 +26,10 @@ TEST(BspLoad, DemoBuildingLoadsBothHalves) {
     EXPECT_EQ(map->texList, &gTexlist);
     EXPECT_EQ(map->mipLevels, 1);
     EXPECT_GT(map->numFaces, 0);
-    EXPECT_EQ(map->numModels, 2);
+    EXPECT_EQ(map->numModels, 3);
 
-    // The door and the appended world record.
-    ASSERT_EQ(map->numEntities, 2);
+    // The door, the lift and the appended world record.
+    ASSERT_EQ(map->numEntities, 3);
     const BSPEntity& door = map->entities[0];
     EXPECT_EQ(door.kind, 1);
     EXPECT_EQ(door.axis, 1);
@@ -38,8 +38,16 @@ TEST(BspLoad, DemoBuildingLoadsBothHalves) {
     EXPECT_STREQ(door.string, "halldoor");
     EXPECT_EQ(map->entityLookup[1], 0);
     EXPECT_EQ(map->models[1].entityIndex, 0);
-    EXPECT_EQ(map->entities[1].kind, 0);
-    EXPECT_EQ(map->models[0].entityIndex, 1);
+    const BSPEntity& lift = map->entities[1];
+    EXPECT_EQ(lift.kind, 1);
+    EXPECT_EQ(lift.axis, 1);
+    EXPECT_EQ(lift.model, 2);
+    EXPECT_FLOAT_EQ(lift.maxMove, 96.0f);
+    EXPECT_STREQ(lift.string, "roomlift");
+    EXPECT_EQ(map->entityLookup[2], 1);
+    EXPECT_EQ(map->models[2].entityIndex, 1);
+    EXPECT_EQ(map->entities[2].kind, 0);
+    EXPECT_EQ(map->models[0].entityIndex, 2);
 
     // Every face has a lightmap the cache can take, and its texels lie in the side data.
     for (int f = 0; f < map->numFaces; ++f) {

@@ -56,7 +56,7 @@ TEST_F(NavPlan, WalksGoRoundThePillarAndThroughTheDoorwayNeverThroughAWall) {
         std::vector<int> oneOf;  // the walk heads for at least one of these points
         bool noPoints;           // the goal is in reach from the start: no point is used
     } cases[] = {
-        {"hall to the room's far corner, through the doorway", {-450, -250}, {520, -430}, {kDoorWest, kDoorEast}, false},
+        {"hall to the room's south side, through the doorway", {-450, -250}, {440, -420}, {kDoorWest, kDoorEast}, false},
         {"room to the hall", {450, -50}, {-450, 100}, {kDoorEast, kDoorWest}, false},
         {"west of the pillar to east of it", {200, -260}, {490, -260}, {kPillarSouth, kPillarNorth}, false},
         {"across the hall in sight", {-500, -400}, {-200, 200}, {}, true},

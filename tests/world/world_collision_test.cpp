@@ -272,6 +272,29 @@ TEST_F(WorldCollision, SegmentHitAndRectangle) {
     EXPECT_EQ(q[0], 4095);
 }
 
+TEST_F(WorldCollision, TheDoorBlocksAMoveOnlyWhileShut) {
+    struct {
+        const char* what;
+        float raised;  // local units
+        bool blocked;
+    } poses[] = {{"open", 112, false}, {"shut", 0, true}, {"half open, above the body", 64, false}};
+    for (const auto& pose : poses) {
+        map->models[1].origin[1] = pose.raised;
+        WorldPoint from = AtLocal(map, -350, 10, -140), to = AtLocal(map, 250, 10, -140);
+        const int result = MoveWithCollision(gWorldGrid, from.v, to.v, 1, 0, 0);
+        float local[3];
+        BSP_WorldToLocal(map, to.v, local);
+        if (pose.blocked) {
+            EXPECT_EQ(result & MOVE_STOPPED, MOVE_STOPPED) << pose.what;
+            EXPECT_NEAR(local[0], -20 - 32 - kOff, kNear) << pose.what << ": the body's box stops at the door";
+        } else {
+            EXPECT_EQ(result, MOVE_START_IN_PIECE) << pose.what;
+            EXPECT_NEAR(local[0], 250, kNear) << pose.what;
+        }
+    }
+    map->models[1].origin[1] = 112;
+}
+
 TEST_F(WorldCollision, PickFindsTheFloorUnderTheCursor) {
     CardView view;
     Card_InitView(&view, nullptr, nullptr, 640, 480, 0, 0);

@@ -89,7 +89,8 @@ std::vector<uint8_t> BuildTwd(const std::vector<TwdTexture>& textures, bool four
 // The four textures of the demo pieces (wall, floor, ceiling, water), 128 x 128.
 std::vector<TwdTexture> DemoTextures();
 
-// The demo building: rooms joined by doorways, steps, a ledge, a pillar, a pool and a door.
+// The demo building: rooms joined by doorways, steps, a ledge, a pillar, a pool, a door
+// (brush model 1) and a lift (brush model 2).
 BspDescription DemoBuilding();
 // Name of the demo building's files (without extension) and its place in the demo spoke.
 constexpr const char* kDemoBuildingName = "DOJO02";

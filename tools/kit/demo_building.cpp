@@ -1,6 +1,6 @@
 // The demo building of spoke 4: a hall and a room joined by a doorway with a door slid up
 // into the lintel, a raised room reached through a passage with three steps, a ledge on the
-// hall's west wall, a pillar in the room and a pool in the hall floor. Local units (1 unit =
+// hall's west wall, a pillar and a lift in the room and a pool in the hall floor. Local units (1 unit =
 // 16 world units), floor at y = 0, rooms 192 high:
 //   hall   x -600..-100, z -500..300        doorway   x -180..180, z -200..-80, 112 high
 //   room   x  100..600,  z -500..100        passage   x 300..420,  z 20..380, 128 high
@@ -8,6 +8,8 @@
 //   ledge  x -600..-520, y 96..112, z -300..100   pillar x 300..380, z -300..-220
 //   pool   x -400..-250, y -64..0,  z 100..250 (water)
 //   door   model 1: x -20..20, y 0..112, z -200..-80, shown raised by 112 (open)
+//   lift   model 2: a platform x 480..580, y 0..8, z -480..-380 in the room's south-east
+//          corner, at rest on the floor; it rises up to 96
 //   store  x -600..-300, z 400..700: walled in, no way in or out
 // Openings reach 80 units into the rooms they join, so that the clip hulls, which narrow each
 // open box by the hull's box, still join them.
@@ -40,6 +42,11 @@ BspDescription DemoBuilding() {
     door.entityKeys =
         "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
     d.models.push_back(door);
+    BspBrushModel lift;
+    lift.boxes = {box(480, 0, -480, 580, 8, -380, kBspSolid)};
+    lift.entityKeys =
+        "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"96\"\n\"z4entid\" \"2\"\n\"z4string\" \"roomlift\"";
+    d.models.push_back(lift);
     // Hall: a warm lamp; room: a cool one; upper room: white.
     d.lights = {{{-350, 160, -100}, 500, {255, 200, 140}, 60},
                 {{350, 160, -200}, 500, {150, 190, 255}, 40},
