@@ -147,7 +147,7 @@ int PATHAI_PlanInside(GOBJ* obj, PathAIRecord* path, BSPMap* map) {
     if (!start || !goalPoint) return 2;
     const float radius = obj->radius;
     if (fresh) {
-        if (!m.loose && !m.hullLine && start != goalPoint && !(pts[start].flags & (NAVF_NO_DIRECT | NAVF_NO_FLOOD)) &&
+        if (m.row && !m.loose && !m.hullLine && start != goalPoint && !(pts[start].flags & (NAVF_NO_DIRECT | NAVF_NO_FLOOD)) &&
             NavPnt_AStar(map, start, goalPoint, radius)) {
             const int next = NextOnPath(map, start, goalPoint);
             if (next && !(pts[next].flags & NAVF_WAIT) && BSP_ClearLine(map, m.p, pts[next].pos) &&
