@@ -129,8 +129,8 @@ struct Field {
         for (int gx = -8; gx <= 8; ++gx)
             for (int gz = -8; gz <= 8; ++gz) {
                 if ((gx + gz) % 2 != 0 || (gx == 0 && gz == 0)) continue;
-                const float at[3] = {centre[0] + gx * 1200.0f + static_cast<float>(Rand_Below(400)),
-                                     0, centre[2] + gz * 1200.0f + static_cast<float>(Rand_Below(400))};
+                const float at[3] = {centre[0] + gx * 1200.0f + static_cast<float>(Rand_Below(400)), 0,
+                                     centre[2] + gz * 1200.0f + static_cast<float>(Rand_Below(400))};
                 if ((gx + 8) % 4 == 0 && row < MAX_MONSTER) {
                     MonsterData& m = Monster[row];
                     m.obj = GOBJ_New();

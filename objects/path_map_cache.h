@@ -11,9 +11,9 @@ struct ModelHeightGrid;
 constexpr int MAX_PATHMAPCACHERECS = 128;  // keys cached per spoke
 
 struct PathMapCacheRec {
-    int32_t model;    // prop model number, -1 when the entry is empty
-    int32_t heading;  // 0..1023
-    int32_t scale;    // scale x 100
+    int32_t model;         // prop model number, -1 when the entry is empty
+    int32_t heading;       // 0..1023
+    int32_t scale;         // scale x 100
     ModelHeightGrid* map;  // owned by the cache
 };
 

@@ -21,15 +21,15 @@ int32_t gPathTallMover;
 
 namespace {
 
-constexpr float kProbeLift = 768.0f;        // probe lines run this far above the feet
-constexpr float kNearFirstCell = 256.0f;    // a first path cell this close is skipped
-constexpr float kKeepTarget = 32.0f;        // least distance to keep an old move target
-constexpr float kBandMargin = 2.0f;         // vertical margin of obstacles
-constexpr float kLargeProp = 1024.0f;       // radius of a large prop; footprint widening step
-constexpr float kDeepProp = 4096.0f;        // reach below a prop with record flag 0x100
-constexpr float kTallProp = 1024.0f;        // reach below a prop with record flag 0x08
-constexpr float kLeastLimit = 5120.0f;      // least distance limit of the search
-constexpr int kObjectGridReach = 2;         // object-grid cells visited each side of the mover's
+constexpr float kProbeLift = 768.0f;      // probe lines run this far above the feet
+constexpr float kNearFirstCell = 256.0f;  // a first path cell this close is skipped
+constexpr float kKeepTarget = 32.0f;      // least distance to keep an old move target
+constexpr float kBandMargin = 2.0f;       // vertical margin of obstacles
+constexpr float kLargeProp = 1024.0f;     // radius of a large prop; footprint widening step
+constexpr float kDeepProp = 4096.0f;      // reach below a prop with record flag 0x100
+constexpr float kTallProp = 1024.0f;      // reach below a prop with record flag 0x08
+constexpr float kLeastLimit = 5120.0f;    // least distance limit of the search
+constexpr int kObjectGridReach = 2;       // object-grid cells visited each side of the mover's
 
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
@@ -116,8 +116,8 @@ void MarkFootprint(const GOBJ* obj, const GOBJ* mover) {
     r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
     // The mover's own target is not in its way when the goal lies under it.
     const MonsterData* m = PathAI_MoverRow(mover);
-    if (m && (obj->tag & OBJTAG_MONSTER) && (obj->tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 &&
-        g.goalCol <= c1 && g.goalRow >= r0 && g.goalRow <= r1)
+    if (m && (obj->tag & OBJTAG_MONSTER) && (obj->tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
+        g.goalRow >= r0 && g.goalRow <= r1)
         return;
     for (int row = r0; row <= r1; ++row)
         for (int col = c0; col <= c1; ++col) g.flags[GridIndex(col, row)] |= GCELL_BLOCKED;
@@ -494,8 +494,8 @@ int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
     GridAStar_CollectObstacles(mover, path->goal);
     GOBJ* blocker = GridAStar_NearestBlocker(mover, path->goal);
     if (blocker) {
-        if (blocker != path->blocker || std::memcmp(path->blockerCentre, blocker->centre, sizeof path->blockerCentre) != 0 ||
-            blocker->pathMap)
+        if (blocker != path->blocker ||
+            std::memcmp(path->blockerCentre, blocker->centre, sizeof path->blockerCentre) != 0 || blocker->pathMap)
             replan = true;
         path->blocker = blocker;
         std::memcpy(path->blockerCentre, blocker->centre, sizeof path->blockerCentre);
@@ -507,7 +507,8 @@ int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
     }
     if (!replan) {
         const float at[3] = {path->moveTarget[0], mover->centre[1], path->moveTarget[2]};
-        if (HorizontalDistance(at, mover->centre) >= kKeepTarget && !GridAStar_NearestBlocker(mover, path->moveTarget) &&
+        if (HorizontalDistance(at, mover->centre) >= kKeepTarget &&
+            !GridAStar_NearestBlocker(mover, path->moveTarget) &&
             (!map || GridAStar_Probe(map, mover->centre, path->moveTarget, mover->halfHeight)))
             return GRIDASTAR_STRAIGHT;
     }

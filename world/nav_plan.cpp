@@ -17,15 +17,15 @@
 
 namespace {
 
-constexpr int32_t kWaitMs = 5000;          // a waiting point holds a mover this long
-constexpr float kMoverMargin = 512.0f;     // mover size = radius + this
+constexpr int32_t kWaitMs = 5000;       // a waiting point holds a mover this long
+constexpr float kMoverMargin = 512.0f;  // mover size = radius + this
 constexpr float kLargeMoverMargin = 768.0f;
 constexpr float kLeastMoverSize = 384.0f;
-constexpr float kWalkerHeight = 1024.0f;   // walkers test this far above the ground
-constexpr float kLoweredLine = 512.0f;     // the direct approach's line above the feet
+constexpr float kWalkerHeight = 1024.0f;  // walkers test this far above the ground
+constexpr float kLoweredLine = 512.0f;    // the direct approach's line above the feet
 constexpr float kApproachTolerance = 768.0f;
 constexpr float kLooseEarlyReach = 768.0f;
-constexpr uint32_t kJitter = 1024;         // loose movers aim within +-512 of a point
+constexpr uint32_t kJitter = 1024;  // loose movers aim within +-512 of a point
 constexpr int16_t kLargeKind = 37;
 
 struct Mover {
@@ -34,9 +34,9 @@ struct Mover {
     float p[3];              // test position
     float h;                 // half height
     float size;
-    bool loose;      // flag bit 28: never waits, no sight checks, early reach, jittered aim
-    bool hullLine;   // flag bit 4 without bit 2
-    bool flyer;      // movement flag 0x08 or 0x10
+    bool loose;     // flag bit 28: never waits, no sight checks, early reach, jittered aim
+    bool hullLine;  // flag bit 4 without bit 2
+    bool flyer;     // movement flag 0x08 or 0x10
 };
 
 Mover MakeMover(GOBJ* obj) {
@@ -94,6 +94,7 @@ void PathAI_ClearNav(PathAIRecord* path) {
 }
 
 int PATHAI_PlanInside(GOBJ* obj, PathAIRecord* path, BSPMap* map) {
+    if (!map) return 2;
     if (!map->navPoints) {
         if (!map->navPlanNoPointsLogged) {
             DebugLog("ZORN4: PATHAI-i2i BSP->NAVPNTS==NULL");
@@ -147,8 +148,8 @@ int PATHAI_PlanInside(GOBJ* obj, PathAIRecord* path, BSPMap* map) {
     if (!start || !goalPoint) return 2;
     const float radius = obj->radius;
     if (fresh) {
-        if (m.row && !m.loose && !m.hullLine && start != goalPoint && !(pts[start].flags & (NAVF_NO_DIRECT | NAVF_NO_FLOOD)) &&
-            NavPnt_AStar(map, start, goalPoint, radius)) {
+        if (m.row && !m.loose && !m.hullLine && start != goalPoint &&
+            !(pts[start].flags & (NAVF_NO_DIRECT | NAVF_NO_FLOOD)) && NavPnt_AStar(map, start, goalPoint, radius)) {
             const int next = NextOnPath(map, start, goalPoint);
             if (next && !(pts[next].flags & NAVF_WAIT) && BSP_ClearLine(map, m.p, pts[next].pos) &&
                 Distance(m.p, pts[next].pos) < Distance(pts[start].pos, pts[next].pos) &&

@@ -16,11 +16,11 @@ namespace {
 
 constexpr float kFirstThreshold = 1000000.0f;  // Manhattan distance a first candidate must beat
 constexpr int kNearestCandidates = 3;
-constexpr float kFloodSize = 512.0f;      // mover size of the three floods
-constexpr float kFleeWalk = 18432.0f;     // length of the flee walk
-constexpr float kAwayLimit = 32768.0f;    // a point this far along ends the away search at once
-constexpr float kAwayLeast = 8192.0f;     // the away point must lie farther than this from A
-constexpr float kFacingWindow = 224.0f;   // half the facing window of the away search (1024ths)
+constexpr float kFloodSize = 512.0f;     // mover size of the three floods
+constexpr float kFleeWalk = 18432.0f;    // length of the flee walk
+constexpr float kAwayLimit = 32768.0f;   // a point this far along ends the away search at once
+constexpr float kAwayLeast = 8192.0f;    // the away point must lie farther than this from A
+constexpr float kFacingWindow = 224.0f;  // half the facing window of the away search (1024ths)
 constexpr int kHiddenCandidates = 10;
 constexpr uint16_t kScratchBits = NAVF_OPEN | NAVF_CLOSED;
 constexpr uint16_t kFloodExcluded = NAVF_WAIT | NAVF_RESTRICTED | NAVF_NO_FLOOD | NAVF_NO_FLOOD2;
@@ -119,7 +119,8 @@ int NavPnt_Nearest(const BSPMap* map, const float* point) {
     for (int i = 1; i < map->numNavPoints; ++i) {
         const NavPoint& p = map->navPoints[i];
         if (!ClassAllows(p)) continue;
-        const float d = std::fabs(p.pos[0] - point[0]) + std::fabs(p.pos[1] - point[1]) + std::fabs(p.pos[2] - point[2]);
+        const float d =
+            std::fabs(p.pos[0] - point[0]) + std::fabs(p.pos[1] - point[1]) + std::fabs(p.pos[2] - point[2]);
         if (d < threshold) {
             if (count == kNearestCandidates) {
                 for (int k = 1; k < count; ++k) index[k - 1] = index[k], dist[k - 1] = dist[k];

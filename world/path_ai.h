@@ -15,16 +15,16 @@ struct GOBJ;
 
 // The path state a creature row keeps between plans. Lives only in memory.
 struct PathAIRecord {
-    float moveTarget[3];    // where the mover walks now
-    float lastGoal[4];      // the goal as it was when the path was last planned
-    float goal[4];          // set by the caller before each plan; position and a fourth value
-    GOBJ* blocker;          // the obstacle that blocked the straight way, or null
-    float blockerCentre[3]; // its centre when recorded
-    int32_t waitTimer;      // ms left at a waiting point
-    int16_t currentNav;     // navigation point headed for, 0 = none
-    int16_t reachedNav;     // last navigation point reached
-    int16_t waitingNav;     // navigation point waited at
-    uint16_t planWord;      // cleared by every PATHAI_Plan
+    float moveTarget[3];     // where the mover walks now
+    float lastGoal[4];       // the goal as it was when the path was last planned
+    float goal[4];           // set by the caller before each plan; position and a fourth value
+    GOBJ* blocker;           // the obstacle that blocked the straight way, or null
+    float blockerCentre[3];  // its centre when recorded
+    int32_t waitTimer;       // ms left at a waiting point
+    int16_t currentNav;      // navigation point headed for, 0 = none
+    int16_t reachedNav;      // last navigation point reached
+    int16_t waitingNav;      // navigation point waited at
+    uint16_t planWord;       // cleared by every PATHAI_Plan
 };
 
 // Mover class bits (gPathMoverClass).
@@ -37,15 +37,15 @@ constexpr int PATHCLASS_OWN_HEIGHT = 0x08;    // cancels 0x04 for the reach test
 constexpr uint16_t NAVF_WAIT = 0x01;        // a creature that arrives waits there
 constexpr uint16_t NAVF_RESTRICTED = 0x02;  // used only by searches that start on such a point
 constexpr uint16_t NAVF_SPECIAL = 0x04;
-constexpr uint16_t NAVF_NO_DIRECT = 0x08;   // no direct approach or start advance from here
-constexpr uint16_t NAVF_NO_FLOOD = 0x10;    // also no direct approach; left out of the floods
+constexpr uint16_t NAVF_NO_DIRECT = 0x08;  // no direct approach or start advance from here
+constexpr uint16_t NAVF_NO_FLOOD = 0x10;   // also no direct approach; left out of the floods
 constexpr uint16_t NAVF_NO_FLOOD2 = 0x20;
-constexpr uint16_t NAVF_OPEN = 0x40;        // search scratch
+constexpr uint16_t NAVF_OPEN = 0x40;  // search scratch
 constexpr uint16_t NAVF_CLOSED = 0x80;
 
 // GRIDASTAR results.
-constexpr int GRIDASTAR_STRAIGHT = 1;    // walk straight to the move target
-constexpr int GRIDASTAR_SEARCHED = 0x80; // or-ed in after a grid search (0x81 new target, 0x80 no way)
+constexpr int GRIDASTAR_STRAIGHT = 1;     // walk straight to the move target
+constexpr int GRIDASTAR_SEARCHED = 0x80;  // or-ed in after a grid search (0x81 new target, 0x80 no way)
 
 extern int32_t gPathMoverClass;
 extern int32_t gPathTallMover;

@@ -8,15 +8,15 @@
 
 struct MonsterData;
 
-constexpr int GRID_SIDE = 36;                         // cells per side of the search grid
-constexpr int GRID_CELLS = GRID_SIDE * GRID_SIDE;     // 1296; index = c + 36 r + 1, 0 = list head
-constexpr int GRID_CENTRE = 18;                       // the mover's column and row
+constexpr int GRID_SIDE = 36;                                          // cells per side of the search grid
+constexpr int GRID_CELLS = GRID_SIDE * GRID_SIDE;                      // 1296; index = c + 36 r + 1, 0 = list head
+constexpr int GRID_CENTRE = 18;                                        // the mover's column and row
 constexpr int GRID_START = GRID_CENTRE + GRID_SIDE * GRID_CENTRE + 1;  // 667
 constexpr float GRID_CELL = 576.0f;
 constexpr float GRID_HALF_CELL = 288.0f;
 constexpr float GRID_REACH = 10368.0f;  // 18 cells: the farthest a goal cell may lie
 constexpr int GRID_MAX_EXPANSIONS = 150;
-constexpr int MAX_PATH_NODES = 256;     // path node slots; at most 255 hold cells
+constexpr int MAX_PATH_NODES = 256;  // path node slots; at most 255 hold cells
 constexpr float GRID_STEP_UP = 768.0f;
 constexpr float GRID_STEP_DOWN = 1536.0f;
 
@@ -29,11 +29,11 @@ constexpr uint8_t GCELL_OPEN = 0x40;
 constexpr uint8_t GCELL_EXPANDED = 0x80;
 
 struct GridCell {
-    uint16_t next;    // open list
+    uint16_t next;  // open list
     uint16_t parent;
-    float cost;       // from the start
-    float total;      // cost + estimate
-    float floorY;     // the height a walker's centre has on the cell
+    float cost;    // from the start
+    float total;   // cost + estimate
+    float floorY;  // the height a walker's centre has on the cell
 };
 
 struct GridAStarState {
@@ -41,8 +41,8 @@ struct GridAStarState {
     GridCell cells[GRID_CELLS + 1];  // cells[0].next heads the open list
     uint16_t pathNodes[MAX_PATH_NODES];
     int32_t pathCount;
-    GOBJ* obstacles;     // collected for this plan, chained through listNext
-    float originX, originZ;  // the mover's cell origin
+    GOBJ* obstacles;             // collected for this plan, chained through listNext
+    float originX, originZ;      // the mover's cell origin
     int32_t moverCol, moverRow;  // the origin in cells
     int32_t goalCol, goalRow;
     int32_t kindFlags;   // the mover's movement flags 0x08 and 0x10 (0 for no creature)

@@ -27,7 +27,8 @@ GOBJ* WallProp(float heading) {
         loaded = true;
     }
     // A low step (walkable) and a wall 900 high across x -700..700, z -300..300.
-    kit::GlbScene scene = PropScene("PTHWALL", {BoxMesh("WALL", -700, 700, 0, 900, -300, 300), FloorMesh("FLOOR0_STEP", -1300, 1300, -900, 900, 10)});
+    kit::GlbScene scene = PropScene("PTHWALL", {BoxMesh("WALL", -700, 700, 0, 900, -300, 300),
+                                                FloorMesh("FLOOR0_STEP", -1300, 1300, -900, 900, 10)});
     GOBJ* prop = GOBJ_New();
     prop->model = LoadScene(kWallModel, "PTHWALL", scene);
     prop->base[0] = 30000, prop->base[2] = 40000;
@@ -42,7 +43,8 @@ std::vector<unsigned char> FileBytes(const char* path) {
 }
 
 void WriteBytes(const char* path, const std::vector<unsigned char>& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 std::string PathOf(int model, int heading, int scale) {
@@ -155,7 +157,8 @@ TEST(PathMapCache, MarginsByMode) {
         for (int r = 0; r < 5; ++r)
             for (int col = 0; col < 5; ++col) {
                 const char want = c.rows[r][col];
-                EXPECT_EQ(cells[r][col], want == 'x' ? 1 : (want == 'm' ? 2 : 0)) << "mode " << c.mode << " at " << r << "," << col;
+                EXPECT_EQ(cells[r][col], want == 'x' ? 1 : (want == 'm' ? 2 : 0))
+                    << "mode " << c.mode << " at " << r << "," << col;
             }
     }
 }
@@ -169,7 +172,8 @@ TEST(PathMapCache, PropsWithoutAModelAndAFullCache) {
     EXPECT_EQ(gPathMapCacheCount, 1);
     for (int model = 31; gPathMapCacheCount < MAX_PATHMAPCACHERECS; ++model) LoadPathMapFor(bare, 7, model, 0, 1.0f);
     EXPECT_EQ(LoadPathMapFor(bare, 7, 30, 0, 1.0f), nullptr) << "a key already cached is still found";
-    EXPECT_EXIT(LoadPathMapFor(bare, 7, 999, 0, 1.0f), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
+    EXPECT_EXIT(
+        LoadPathMapFor(bare, 7, 999, 0, 1.0f), [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) != 0; }, "");
     std::ifstream in("debug.log");
     std::stringstream log;
     log << in.rdbuf();

@@ -84,14 +84,20 @@ TEST_F(GridAStarOutdoors, GoesRoundWhatBlocksAndStraightThroughWhatDoesNot) {
         const float at[3] = {kX + 60, 0, kZ + 4000};
         GOBJ* o = nullptr;
         switch (c.kind) {
-        case kCrate: o = PlaceObject(OBJTAG_PROP, 7, at, 700, 400); break;
-        case kIgnoredProp: o = PlaceObject(OBJTAG_PROP, 7, at, 700, 400, 96); break;
-        case kItem: o = PlaceObject(OBJTAG_ITEM, 7, at, 700, 400); break;
-        default:
-            o = PlaceCreature(20, at, 400);
-            if (c.kind == kDeadBody) Monster[20].lifeState = LIFE_DEAD;
-            if (c.kind == kRider) Monster[20].riddenMount = 21;
-            if (c.kind == kAmbientBody) Monster[20].flags |= MONF_AMBIENT;
+            case kCrate:
+                o = PlaceObject(OBJTAG_PROP, 7, at, 700, 400);
+                break;
+            case kIgnoredProp:
+                o = PlaceObject(OBJTAG_PROP, 7, at, 700, 400, 96);
+                break;
+            case kItem:
+                o = PlaceObject(OBJTAG_ITEM, 7, at, 700, 400);
+                break;
+            default:
+                o = PlaceCreature(20, at, 400);
+                if (c.kind == kDeadBody) Monster[20].lifeState = LIFE_DEAD;
+                if (c.kind == kRider) Monster[20].riddenMount = 21;
+                if (c.kind == kAmbientBody) Monster[20].flags |= MONF_AMBIENT;
         }
         const float start[3] = {kX, 0, kZ};
         SetFeet(8, start);
@@ -205,9 +211,8 @@ TEST_F(GridAStarOutdoors, FloorGridsBlockTheirCellsAndBoundTheSearch) {
 
     // A ring eight cells out: 225 open cells inside, more than the search may expand. The
     // mover heads for the reachable cell nearest the goal, just inside the ring.
-    FloorGridProp(kX, kZ + 100, 900, 9, 27, [](int col, int row) {
-        return std::max(std::abs(col - 18), std::abs(row - 18)) == 8;
-    });
+    FloorGridProp(kX, kZ + 100, 900, 9, 27,
+                  [](int col, int row) { return std::max(std::abs(col - 18), std::abs(row - 18)) == 8; });
     const float far[4] = {kX, 512, kZ + 16 * 576, 0};
     std::memcpy(path.goal, far, sizeof far);
     EXPECT_EQ(PATHAI_Plan(mover, &path, 0), 0x81);
@@ -263,7 +268,8 @@ TEST(GridAStar, OpenListAndGridLine) {
         {18, 18, 25, 25, true},   // the diagonal passes beside the blocked cell
     };
     for (const auto& l : lines)
-        EXPECT_EQ(GridAStar_LineClear(l.c0, l.r0, l.c1, l.r1), l.clear) << l.c0 << "," << l.r0 << " -> " << l.c1 << "," << l.r1;
+        EXPECT_EQ(GridAStar_LineClear(l.c0, l.r0, l.c1, l.r1), l.clear)
+            << l.c0 << "," << l.r0 << " -> " << l.c1 << "," << l.r1;
 }
 
 TEST(GridAStar, SegmentAgainstCircle) {
@@ -312,7 +318,8 @@ TEST(GridAStarIndoors, ADropIsTakenOnlyByCreaturesThatMayDrop) {
         EXPECT_EQ(GRIDASTAR(mover, &path, map) & 0x80, 0x80);
         bool stepBlocked = false;
         for (int i = 1; i <= GRID_CELLS; ++i)
-            if ((gGridAStar.flags[i] & (GCELL_STEP | GCELL_BLOCKED)) == (GCELL_STEP | GCELL_BLOCKED)) stepBlocked = true;
+            if ((gGridAStar.flags[i] & (GCELL_STEP | GCELL_BLOCKED)) == (GCELL_STEP | GCELL_BLOCKED))
+                stepBlocked = true;
         const int goalCell = GridIndex(gGridAStar.goalCol, gGridAStar.goalRow);
         const bool reached = gGridAStar.pathCount > 0 && gGridAStar.pathNodes[0] == goalCell;
         EXPECT_EQ(stepBlocked, flags == 0);

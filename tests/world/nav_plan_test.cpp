@@ -56,7 +56,11 @@ TEST_F(NavPlan, WalksGoRoundThePillarAndThroughTheDoorwayNeverThroughAWall) {
         std::vector<int> oneOf;  // the walk heads for at least one of these points
         bool noPoints;           // the goal is in reach from the start: no point is used
     } cases[] = {
-        {"hall to the room's south side, through the doorway", {-450, -250}, {440, -420}, {kDoorWest, kDoorEast}, false},
+        {"hall to the room's south side, through the doorway",
+         {-450, -250},
+         {440, -420},
+         {kDoorWest, kDoorEast},
+         false},
         {"room to the hall", {450, -50}, {-450, 100}, {kDoorEast, kDoorWest}, false},
         {"west of the pillar to east of it", {200, -260}, {490, -260}, {kPillarSouth, kPillarNorth}, false},
         {"across the hall in sight", {-500, -400}, {-200, 200}, {}, true},
@@ -184,12 +188,12 @@ TEST(NavSearch, ACheaperWayToAnOpenPointKeepsItsPlaceInTheOpenList) {
     // S expands C first (lower total), which opens A the long way and D; B then finds the
     // cheaper way to A. A keeps its place behind D, so D is expanded before A leads to G.
     BSPMap* map = HandGraph({
-        {0, 0, 0, {2, 3}},     // 1 S
-        {5, 0, 0, {4, 5}},     // 2 C
-        {0, 0, -4, {4}},       // 3 B
-        {5, 0, -8, {6}},       // 4 A
-        {5, 0, 7, {}},         // 5 D
-        {100, 0, 0, {}},       // 6 G
+        {0, 0, 0, {2, 3}},  // 1 S
+        {5, 0, 0, {4, 5}},  // 2 C
+        {0, 0, -4, {4}},    // 3 B
+        {5, 0, -8, {6}},    // 4 A
+        {5, 0, 7, {}},      // 5 D
+        {100, 0, 0, {}},    // 6 G
     });
     gPathMoverClass = 0;
     ASSERT_EQ(NavPnt_AStar(map, 1, 6, 256), 1);
@@ -201,8 +205,10 @@ TEST(NavSearch, ACheaperWayToAnOpenPointKeepsItsPlaceInTheOpenList) {
 
 TEST(NavSearch, ClassSizeAndRestrictedPointsAndDamagedGraphs) {
     // 1 - 2 - 3 - 4 in a row; 2 is special, 3 restricted, 4 narrow.
-    std::vector<HandPoint> row = {
-        {0, 0, 0, {2}}, {1000, 0, 0, {1, 3}, NAVF_SPECIAL}, {2000, 0, 0, {2, 4}, NAVF_RESTRICTED}, {3000, 0, 0, {3}, 0, 300}};
+    std::vector<HandPoint> row = {{0, 0, 0, {2}},
+                                  {1000, 0, 0, {1, 3}, NAVF_SPECIAL},
+                                  {2000, 0, 0, {2, 4}, NAVF_RESTRICTED},
+                                  {3000, 0, 0, {3}, 0, 300}};
     struct {
         const char* what;
         int moverClass;
@@ -253,7 +259,8 @@ TEST_F(NavPlan, TheHiddenPointFloodChoosesAHiddenNeighbourOfAHiddenPoint) {
         std::set<int> allowed;  // the answers the flood may give; empty for none
     } cases[] = {
         {"nothing hidden", {}, {}},
-        {"the pillar ring and the room point", {kRoom, kPillarWest, kPillarSouth, kPillarEast, kPillarNorth},
+        {"the pillar ring and the room point",
+         {kRoom, kPillarWest, kPillarSouth, kPillarEast, kPillarNorth},
          {kRoom, kPillarWest, kPillarSouth, kPillarEast, kPillarNorth}},
         {"lone hidden points with no hidden neighbour", {kRoom, kPillarSouth}, {}},
         {"the hall is hidden but left out of floods", {kHall, kDoorWest, kDoorEast}, {kDoorWest, kDoorEast}},
@@ -309,7 +316,8 @@ TEST(NavSearch, TheFleeWalkEndsPastItsLengthOrWhereItIsStuck) {
             std::vector<int> links;
             if (i > 1) links.push_back(i - 1);
             if (i < n) links.push_back(i + 1);
-            pts.push_back({4096.0f * static_cast<float>(i), 0, 0, links, static_cast<uint16_t>(i == specialAt ? NAVF_SPECIAL : 0)});
+            pts.push_back({4096.0f * static_cast<float>(i), 0, 0, links,
+                           static_cast<uint16_t>(i == specialAt ? NAVF_SPECIAL : 0)});
         }
         return pts;
     };
@@ -401,7 +409,8 @@ TEST(NavPlanDamaged, APieceWithoutPointsPlansByTheGridAlone) {
         const Walk w = WalkTo(8, goal.v, 0, 600, 150, 300);
         EXPECT_TRUE(w.arrived);
         EXPECT_EQ(w.navPoints.empty(), c.damageNvs);
-        for (size_t k = 1; k < w.legs.size(); ++k) EXPECT_TRUE(BSP_ClearLine(map, w.legs[k - 1].data(), w.legs[k].data()));
+        for (size_t k = 1; k < w.legs.size(); ++k)
+            EXPECT_TRUE(BSP_ClearLine(map, w.legs[k - 1].data(), w.legs[k].data()));
         const std::string log = DebugLogText().substr(logBefore);
         const std::string line = "ZORN4: PATHAI-i2i BSP->NAVPNTS==NULL";
         const size_t first = log.find(line);

@@ -13,8 +13,8 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "render/height_grid.h"
-#include "shell/game_math.h"
 #include "shell/debug_log.h"
+#include "shell/game_math.h"
 #include "world/bsp.h"
 #include "world/nav_points.h"
 #include "world/path_ai_local.h"
@@ -51,8 +51,7 @@ inline GOBJ* PlaceCreature(int row, const float* feet, float radius = kBodyRadiu
 }
 
 // A world object (prop or item tag) standing at `base`.
-inline GOBJ* PlaceObject(int32_t tagBits, int index, const float* base, float radius, float halfHeight,
-                         int recNo = 1) {
+inline GOBJ* PlaceObject(int32_t tagBits, int index, const float* base, float radius, float halfHeight, int recNo = 1) {
     GOBJ* o = GOBJ_New();
     o->tag = tagBits | index;
     o->radius = radius;
@@ -67,7 +66,8 @@ inline GOBJ* PlaceObject(int32_t tagBits, int index, const float* base, float ra
 
 // A floor grid made by hand: countX x countZ cells, x0 and z0 cells below the prop's centre,
 // the cells in `blocked` (x, z pairs) marked.
-inline ModelHeightGrid* HandFloorGrid(int countX, int countZ, int x0, int z0, const std::vector<std::pair<int, int>>& blocked) {
+inline ModelHeightGrid* HandFloorGrid(int countX, int countZ, int x0, int z0,
+                                      const std::vector<std::pair<int, int>>& blocked) {
     auto* g = new ModelHeightGrid{countX, countZ, x0, z0, nullptr, nullptr};
     g->heights = new float*[static_cast<size_t>(countX)];
     g->blocked = new uint8_t*[static_cast<size_t>(countX)];
