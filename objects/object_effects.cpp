@@ -26,3 +26,21 @@ void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder) {
     (void)weapon;
     (void)wielder;
 }
+
+int16_t CreateObjectEmitter(int preset, const float* p, const float* direction, int tex0, int tex1, int tex2,
+                            float scale, int emitting) {
+    ServiceCall_Note("CreateObjectEmitter(%d, %g, %g, %g, %d, %d, %d, %g, %d)", preset, p[0], p[1], p[2], tex0, tex1,
+                     tex2, scale, emitting);
+    return -1;
+}
+
+void SetObjectEmitterOn(int16_t handle, int on) { ServiceCall_Note("SetObjectEmitterOn(%d, %d)", handle, on); }
+void SetObjectEmitterHidden(int16_t handle, int shown) {
+    ServiceCall_Note("SetObjectEmitterHidden(%d, %d)", handle, shown);
+}
+void AdvanceObjectEmitter(int16_t handle, float seconds) {
+    ServiceCall_Note("AdvanceObjectEmitter(%d, %g)", handle, seconds);
+}
+void StartObjectEmitter(int index, int preset, int texture, int announce) {
+    ServiceCall_Note("StartObjectEmitter(%d, %d, %d, %d)", index, preset, texture, announce);
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
 #include "platform/sys/files.h"
 #include "render/height_grid.h"
 #include "render/model_manager.h"
@@ -81,6 +82,12 @@ ModelHeightGrid* LoadPathMapFor(GOBJ* prop, int recordNumber, int propModel, uin
         }
     }
     return e.map;
+}
+
+ModelHeightGrid* LoadPathMap(GOBJ* prop, int propRecord, float scale) {
+    if (propRecord < 0 || propRecord >= MAX_PROPS || !gPropRec[propRecord]) return nullptr;
+    const PropRecord& rec = *gPropRec[propRecord];
+    return LoadPathMapFor(prop, propRecord, rec.model, rec.flags, scale);
 }
 
 void PathMap_MarkMargins(ModelHeightGrid* map, int mode) {

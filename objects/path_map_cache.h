@@ -20,6 +20,9 @@ struct PathMapCacheRec {
 extern PathMapCacheRec gPathMapCache[MAX_PATHMAPCACHERECS];
 extern int32_t gPathMapCacheCount;
 
+// The path map of a prop of record `propRecord` (model, flags) at `scale`; null for a record
+// that is not loaded.
+ModelHeightGrid* LoadPathMap(GOBJ* prop, int propRecord, float scale);
 // The path map of a prop from the cache, its file or newly built (and then written). The
 // key values come from the prop's record: its record number, model number and flags (0x200
 // adds a margin). A full cache is fatal. The map may be null for a prop without a model.

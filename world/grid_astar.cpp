@@ -7,6 +7,7 @@
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
 #include "objects/object_grid.h"
 #include "render/height_grid.h"
 #include "shell/game_math.h"
@@ -51,10 +52,10 @@ float HorizontalDistance(const float* a, const float* b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-// The prop record flags that lower an obstacle's bottom (0x100 deep, 0x08 tall).
+// The flags of a prop's record; 0x100 and 0x08 lower the obstacle's bottom.
 uint32_t PropRecordFlags(int worldIndex) {
-    (void)worldIndex;
-    return 0;
+    const int rec = gTerrObjRecNo[worldIndex];
+    return rec >= 0 && rec < MAX_PROPS && gPropRec[rec] ? gPropRec[rec]->flags : 0;
 }
 
 int PieceOfMap(const BSPMap* map) {
