@@ -410,13 +410,13 @@ TEST(AttachModels, RemapTablesChooseTheModelARowShows) {
     struct Case {
         int itemClass, subtype, model, row, code, expect;
     } cases[] = {
-        {4, 5, 89, 0, 0, 108},     // race 0, sex 1
-        {4, 5, 89, 1, 0, 89},      // another race keeps the model
-        {4, 5, 88, 0, 0, 88},      // no key
-        {4, 7, 95, 1, 16, 96},     // first half
+        {4, 5, 89, 0, 0, 108},            // race 0, sex 1
+        {4, 5, 89, 1, 0, 89},             // another race keeps the model
+        {4, 5, 88, 0, 0, 88},             // no key
+        {4, 7, 95, 1, 16, 96},            // first half
         {4, 7, 95, 1, 0x20000 + 19, 97},  // second half, whatever the high bits
-        {4, 7, 95, 1, 11, 95},     // shoulder points pick halves for monsters only
-        {4, 7, 296, 20, 11, 297},  // a monster's first half
+        {4, 7, 95, 1, 11, 95},            // shoulder points pick halves for monsters only
+        {4, 7, 296, 20, 11, 297},         // a monster's first half
         {4, 7, 296, 20, 17, 298},
         {4, 7, 296, 21, 11, 296},  // another kind
         {1, 0, 93, 21, 0, 72},     // a monster kind's own model of an item

@@ -7,31 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "characters/item_def.h"
-#include "characters/party_roster.h"
-#include "characters/spell_table.h"
-#include "creatures/spoke_creature_services.h"
-#include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
-#include "render/string_files.h"
-#include "render/view.h"
-#include "shell/camera.h"
-#include "shell/control_pc.h"
-#include "shell/entry.h"
-#include "shell/game_data.h"
-#include "shell/game_loop.h"
-#include "shell/level_services.h"
 #include "shell/level_tick.h"
-#include "shell/spoke.h"
-#include "shell/spoke_state.h"
-#include "shell/spoke_tables.h"
-#include "shell/stay.h"
-#include "tests/render/card_fixture.h"
-#include "tools/kit/datakit.h"
+#include "tests/shell/building_spoke.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
-#include "world/bsp_draw.h"
 
 namespace {
 

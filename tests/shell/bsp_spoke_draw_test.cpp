@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "characters/item_def.h"
 #include "characters/party_roster.h"
-#include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
