@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "render/height_grid.h"
 #include "tests/render/model_coll_fixture.h"
+#include "tools/kit/pth_writer.h"
 
 using namespace colltest;
 
@@ -180,4 +181,41 @@ TEST(PathMapCache, PropsWithoutAModelAndAFullCache) {
     EXPECT_NE(log.str().find("MAX_PATHMAPCACHERECS EXCEEDED!"), std::string::npos);
     FreePathMaps();
     GOBJ_Free(bare);
+}
+
+TEST(PathMapCache, TheDemoPropsTakeTheirMapsFromTheKitsFiles) {
+    std::string error;
+    for (const kit::DemoStep& s : kit::DemoSteps())
+        if (std::string(s.name) == "object_files" || std::string(s.name) == "path_maps") {
+            ASSERT_TRUE(s.write(".", &error)) << error;
+        }
+    OpenModels();
+    ClearPathMapCache();
+    for (const kit::DemoPathMapProp& p : kit::kDemoPathMapProps) {
+        SCOPED_TRACE(p.file);
+        ModelInfo_SetModel(172 + p.model, p.file, 1.0f);
+        GOBJ* prop = GOBJ_New();
+        prop->model = LoadGrannyModel(172 + p.model, 0, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
+        ASSERT_NE(prop->model, nullptr);
+        prop->base[0] = 150000, prop->base[2] = 150000;
+        prop->angles[1] = static_cast<float>(p.heading);
+        Place(prop->model, prop->base[0], 0, prop->base[2], prop->angles[1]);
+        const std::string path = PathOf(p.model, p.heading, 100);
+        const std::vector<unsigned char> before = FileBytes(path.c_str());
+        ASSERT_FALSE(before.empty());
+        ModelHeightGrid* map = LoadPathMapFor(prop, 1, p.model, 0x80, 1.0f);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(FileBytes(path.c_str()), before) << "taken from the file, not rebuilt";
+        ModelHeightGrid* built = ModelHeightGrid_Build(prop->model, 1.0f);
+        ASSERT_NE(built, nullptr);
+        ASSERT_EQ(built->countX, map->countX);
+        ASSERT_EQ(built->countZ, map->countZ);
+        for (int x = 0; x < map->countX; ++x)
+            for (int z = 0; z < map->countZ; ++z) EXPECT_EQ(map->blocked[x][z], built->blocked[x][z]) << x << "," << z;
+        ModelHeightGrid_Free(built);
+        FreeZEMModelInstance(prop->model);
+        prop->model = nullptr;
+        GOBJ_Free(prop);
+    }
+    FreePathMaps();
 }
