@@ -84,6 +84,25 @@ TEST_F(NavPlan, WalksGoRoundThePillarAndThroughTheDoorwayNeverThroughAWall) {
     }
 }
 
+TEST_F(NavPlan, InTheHallTheWalkGoesRoundACrateAndAStandingBody) {
+    // On the straight way across the hall: a crate a third of the way, a body two thirds.
+    const WorldPoint crateAt = AtLocal(map, -383, 0, -200), bodyAt = AtLocal(map, -318, 0, 0);
+    GOBJ* crate = PlaceObject(OBJTAG_PROP, 5, crateAt.v, 512, 512);
+    GOBJ* body = PlaceCreature(30, bodyAt.v, 300);
+    MoverAt(-450, -400);
+    const WorldPoint goal = GoalAt(-250, 200);
+    const Walk w = WalkTo(8, goal.v, 0, 600, 150, 300);
+    EXPECT_TRUE(w.arrived) << "after " << w.plans << " plans";
+    for (size_t k = 1; k < w.legs.size(); ++k) {
+        const float* a = w.legs[k - 1].data();
+        const float* b = w.legs[k].data();
+        EXPECT_TRUE(BSP_ClearLine(map, a, b)) << "leg " << k;
+        // Obstacles are marked to the nearest half cell.
+        EXPECT_GE(SegmentGap(a, b, crate->centre), crate->radius - GRID_HALF_CELL) << "leg " << k;
+        EXPECT_GE(SegmentGap(a, b, body->centre), body->radius - GRID_HALF_CELL) << "leg " << k;
+    }
+}
+
 TEST_F(NavPlan, NoPathLeadsIntoTheWalledInStoreRoom) {
     EXPECT_EQ(NavPnt_AStar(map, kHall, kStoreA, kBodyRadius), 0);
     EXPECT_EQ(NavPnt_AStar(map, kStoreB, kStoreA, kBodyRadius), 1);
