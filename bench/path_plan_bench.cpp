@@ -1,12 +1,13 @@
 // Path plans: 1,000 plans between random points of the demo building (navigation points and
 // the grid search inside the piece), and 1,000 grid searches outdoors round a field of props
-// and standing bodies. Each plan is timed on its own; the counters give the median and the
-// slowest plan in microseconds.
+// and standing bodies. Each plan is timed on its own (thread processor time); the counters
+// give the median, the 99th percentile and the slowest plan in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,11 +36,19 @@ struct Timings {
     }
 };
 
+// The thread's own processor time, so that a plan the scheduler interrupts on a busy machine
+// is not counted slow.
+double ThreadUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
 template <typename F>
 double TimeUs(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadUs();
     f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    return ThreadUs() - t0;
 }
 
 // A walker in row 8 standing at `feet`.
@@ -181,5 +190,44 @@ void BM_GridSearchRoundPropsAndBodies(benchmark::State& state) {
     state.counters["grid_searched"] = searched;
 }
 BENCHMARK(BM_GridSearchRoundPropsAndBodies)->Iterations(kPlans)->Unit(benchmark::kMicrosecond);
+
+// The worst case: a mover shut in a ring of crates eight cells out, its goal beyond the ring,
+// so that every search spends its 150 expansions.
+void BM_GridSearchThatSpendsEveryExpansion(benchmark::State& state) {
+    static bool built = false;
+    const float centre[3] = {600000.0f + 100, 0, 600000.0f + 100};
+    if (!built) {
+        int prop = 1000;
+        for (int c = -8; c <= 8; ++c)
+            for (int r = -8; r <= 8; ++r) {
+                if (std::max(std::abs(c), std::abs(r)) != 8) continue;
+                const float at[3] = {centre[0] + c * 576.0f, 0, centre[2] + r * 576.0f};
+                GOBJ* o = GOBJ_New();
+                o->tag = OBJTAG_PROP | prop;
+                o->radius = 400;
+                o->halfHeight = 400;
+                for (int k = 0; k < 3; ++k) o->base[k] = at[k];
+                GOBJ_SetPosition(o, at);
+                gTerrObj[prop] = o;
+                gTerrObjRecNo[prop] = 1;
+                ADDOLIST(o, at);
+                ++prop;
+            }
+        built = true;
+    }
+    Timings t;
+    gRandSeed = 5;
+    for (auto _ : state) {
+        const float feet[3] = {centre[0] + static_cast<float>(Rand_Below(2000)) - 1000.0f, 0,
+                               centre[2] + static_cast<float>(Rand_Below(2000)) - 1000.0f};
+        GOBJ* mover = Walker(feet);
+        PathAIRecord& path = Monster[8].path;
+        path = PathAIRecord{};
+        path.goal[0] = centre[0] + 12 * 576.0f, path.goal[1] = kHalfHeight, path.goal[2] = centre[2] + 3000.0f;
+        t.us.push_back(TimeUs([&] { benchmark::DoNotOptimize(GRIDASTAR(mover, &path, nullptr)); }));
+    }
+    t.Report(state);
+}
+BENCHMARK(BM_GridSearchThatSpendsEveryExpansion)->Iterations(kPlans)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
