@@ -385,8 +385,7 @@ void BSP_MarkDynamicLights(BSPMap* map);
 void BSP_AddDynamicLightsToFace(BSPMap* map, int face, const float* axes);
 // The same two steps for a face of a brush entity, by its plane in the entity's pose.
 void BSP_MarkEntityFaceLights(BSPMap* map, const BSPPlane* plane, BSPFaceLightmap* lightmap);
-void BSP_AddDynamicLightsToEntityFace(BSPMap* map, BSPFaceLightmap* lightmap, const BSPPlane* plane,
-                                      const float* axes);
+void BSP_AddDynamicLightsToEntityFace(BSPMap* map, BSPFaceLightmap* lightmap, const BSPPlane* plane, const float* axes);
 // Points the face's lightmap at a private copy, kept until BSP_ClearDynamicLights; false
 // when it already is one, when the table is full or when the lightmap is too large.
 bool BSP_CopyFaceLightmap(BSPMap* map, BSPFaceLightmap* lightmap);

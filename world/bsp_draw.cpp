@@ -148,7 +148,6 @@ void MarkVisibleLeaves(BSPMap* map) {
         for (int leaf = 1; leaf <= n; ++leaf) QueueLeaf(map, leaf);
 }
 
-
 // Lists the nodes from the far side of every plane to the camera's side.
 void CollectNodes(const BSPMap* map, const CardView* view, int32_t node, int depth) {
     // Children have higher numbers than their parents, so the depth stays within the count.

@@ -25,9 +25,9 @@ extern int32_t gMovingEntityFrameCount;  // moving BSP entities handled this fra
 
 // What the last BSP_DrawMap did (for tests and benchmarks).
 struct BSPDrawStats {
-    int32_t cameraLeaf;        // -1 when not found
-    int32_t nodesListed;       // nodes inside the frustum
-    int32_t facesDrawn;        // faces handed to the card
+    int32_t cameraLeaf;         // -1 when not found
+    int32_t nodesListed;        // nodes inside the frustum
+    int32_t facesDrawn;         // faces handed to the card
     int32_t entityPiecesDrawn;  // pieces of brush entity faces handed to the card
 };
 extern BSPDrawStats gBSPDrawStats;

@@ -105,7 +105,7 @@ bool BSP_SaveEntityPlanes(BSPMap* map, const BSPModel& m) {
         for (int i = 0; i < s_ent.numSaved && !known; ++i) known = s_ent.saved[i].index == index;
         if (known) continue;
         if (s_ent.numSaved >= MAX_RPLANES - 1) {
-            ShowStatusMessage("MAX_RPLANES EXCEEDED!", 1);
+            ShowStatusMessage("MAX_RPLANES EXCEEDED!");
             return false;
         }
         SavedPlane& sp = s_ent.saved[s_ent.numSaved++];
@@ -170,8 +170,8 @@ bool EntityFacePolygon(const BSPMap* map, int face, EntityPolygon* poly) {
 }
 
 // Texture and lightmap coordinates of a vertex of the posed face.
-void EntityCoordinates(const BSPTexInfo& ti, float scale, const BSPFaceLightmap* lightmap, const float* v,
-                       float* base, float* lightmapUV) {
+void EntityCoordinates(const BSPTexInfo& ti, float scale, const BSPFaceLightmap* lightmap, const float* v, float* base,
+                       float* lightmapUV) {
     const float* origin = s_ent.model->origin;
     const float at[3] = {v[0] - origin[0], v[1] - origin[1], v[2] - origin[2]};
     float s[3], t[3], o[3];
@@ -199,8 +199,7 @@ void EntityCoordinates(const BSPTexInfo& ti, float scale, const BSPFaceLightmap*
 // Splits the polygon by the plane: 1 when it lies behind (or on it), 2 in front; 3 when cut,
 // the two pieces in `front` and `back` (vertices on the plane go to both, crossings are new
 // vertices with all four values interpolated and a corner mark).
-int BSP_SplitEntityPolygon(const EntityPolygon& in, const BSPPlane& plane, EntityPolygon* front,
-                           EntityPolygon* back) {
+int BSP_SplitEntityPolygon(const EntityPolygon& in, const BSPPlane& plane, EntityPolygon* front, EntityPolygon* back) {
     float d[kBspClipMax];
     bool anyFront = false, anyBack = false;
     for (int i = 0; i < in.count; ++i) {
@@ -255,7 +254,8 @@ void BSP_DrawEntityFragment(BSPMap* map, const EntityPolygon& piece) {
     if (!texture) return;
     const float scale = BSP_TextureScale(texture);
     float baseUV[kCardFacePolyMax][2], lightmapUV[kCardFacePolyMax][2];
-    for (int i = 0; i < clipped.count; ++i) EntityCoordinates(ti, scale, lightmap, clipped.v[i].p, baseUV[i], lightmapUV[i]);
+    for (int i = 0; i < clipped.count; ++i)
+        EntityCoordinates(ti, scale, lightmap, clipped.v[i].p, baseUV[i], lightmapUV[i]);
     BSP_DrawFacePolygon(map, s_ent.view, &clipped, baseUV, lightmapUV, texture, lightmap);
     ++gBSPDrawStats.entityPiecesDrawn;
 }

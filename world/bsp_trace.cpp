@@ -370,9 +370,7 @@ int BSP_ModelEntityKind(const BSPMap* map, int model) {
 
 void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out) { ToFrame(map, model, in, out); }
 
-void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) {
-    FromFrame(map, model, in, out);
-}
+void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) { FromFrame(map, model, in, out); }
 
 // ---- Point contents ----
 

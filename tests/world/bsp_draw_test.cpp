@@ -477,8 +477,8 @@ TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
     auto dark = [](uint32_t p) { return std::max({Channel(p, 0), Channel(p, 8), Channel(p, 16)}) <= 40; };
     struct {
         const char* what;
-        float raised;           // local units
-        bool centre, upper;     // the door shows at the centre, and higher up in the doorway
+        float raised;        // local units
+        bool centre, upper;  // the door shows at the centre, and higher up in the doorway
         const char* png;
     } poses[] = {
         {"open: raised into the lintel", 112, false, false, "door_open.png"},
@@ -546,7 +546,7 @@ TEST(BspLight, ABakedLightReachesTexelsByItsIntensity) {
     }
     ASSERT_GE(face, 0);
     BSPFaceLightmap& lm = map->faceLightmaps[face];
-    const float x = lm.sMin, z = lm.tMin;  // the point of texel (0, 0)
+    const float x = lm.sMin, z = lm.tMin;                  // the point of texel (0, 0)
     constexpr uint16_t kGrey = (8 << 11) | (16 << 5) | 8;  // 64 in each channel
     struct {
         const char* what;

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "render/view.h"
 #include "shell/game_math.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/world/bsp_fixture.h"
 #include "tests/world/terrain_fixture.h"
 #include "tools/kit/terrain_writer.h"
-#include "render/view.h"
 #include "world/nav_points.h"
 #include "world/terrain_map.h"
 #include "world/world_collision.h"
