@@ -33,7 +33,5 @@ void ClearStormSpells();
 void ClearMissiles();
 void LoadSceneTraps();
 void FreeSceneTraps();
-void FreePathMaps();
-void ClearPathMapCache();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

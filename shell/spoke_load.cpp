@@ -13,6 +13,7 @@
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
+#include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
