@@ -50,6 +50,11 @@ void Sys_Shutdown();
 const char* Sys_LastError();
 bool Sys_IsOffscreen();
 
+// In sanitizer builds, keeps every shared library loaded so far mapped until the process
+// ends (a later dlclose leaves it in place). The display drivers are otherwise unloaded
+// before the leak check at exit runs, which then neither sees what they still hold in their
+// own data nor can name them in its reports. Does nothing in other builds.
+void Sys_KeepLibrariesLoaded();
 // Desktop size; the offscreen driver reports none, so the layer answers 1280 x 1024 there
 // (VORNAK_DESKTOP=WxH changes it).
 void GetDesktopSize(int* width, int* height);
