@@ -8,9 +8,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "render/card_device.h"
+#include "render/screen.h"
 #include "shell/debug_log.h"
 
 namespace fs = std::filesystem;
+
+// LeakSanitizer's interface, when the program has it.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace fuzz {
 namespace {
@@ -68,6 +74,21 @@ void Start(const std::vector<std::string>& fuzzedFiles) {
     std::vector<fs::path> fuzzed(fuzzedFiles.begin(), fuzzedFiles.end());
     Mirror(VORNAK_TEST_DATA, fs::path(scratch), fuzzed);
     DebugLog_Clear();
+    DebugLog_SetQuiet(true);
+}
+
+void OpenRecordingCard() {
+    static bool open = false;
+    if (open) return;
+    open = true;
+    setenv("VORNAK_GFX", "record", 1);
+    gScreenWidth = 640;
+    gScreenHeight = 480;
+    gScreenRefresh = 60;
+    if (Screen_Open(kScreenModeFull, 640, 480) != 1 || Card_Initialize() != 1) {
+        std::fprintf(stderr, "fuzz: the recording card did not open\n");
+        std::exit(2);
+    }
 }
 
 void WriteInput(const char* name, const uint8_t* data, size_t size) {
@@ -85,6 +106,10 @@ std::vector<uint8_t> DemoFile(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void EndInput() { DebugLog_Clear(); }
+void IgnoreLeaks(bool on) {
+    if (!__lsan_disable || !__lsan_enable) return;
+    if (on) __lsan_disable();
+    else __lsan_enable();
+}
 
 }  // namespace fuzz
