@@ -9,6 +9,8 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "objects/object_grid.h"
+#include "world/bsp.h"
 #include "world/terrain_map.h"
 
 namespace fuzz {
@@ -39,8 +41,12 @@ inline int RunTerrainFile(const char* file, const uint8_t* data, size_t size) {
                     if (const TerrQuadNode* n = TerrQuad_GridNode(X, Z)) TerrQuad_GetQuadTexture(n->texWord, X & 1);
         },
         [] {
+            // As the spoke's unload: the terrain, then the world grid it made.
             Terrain_Free();
             gSpokeHasTerrain = 0;
+            if (gWorldGrid && gWorldGrid->nBsps > 0) TileList_Clear(gWorldGrid);
+            FreeSegmentBSPs(gWorldGrid);
+            gWorldGrid = nullptr;
         });
 }
 
