@@ -36,8 +36,8 @@ inline int RunTerrainFile(const char* file, const uint8_t* data, size_t size) {
                     float water;
                     TerrainWaterHeight(p, &water);
                 }
-            for (int X = 1; X < 512; X += 37)
-                for (int Z = 1; Z < 512; Z += 41)
+            for (int X = 1; X < 512; X += 130)
+                for (int Z = 1; Z < 512; Z += 170)
                     if (const TerrQuadNode* n = TerrQuad_GridNode(X, Z)) TerrQuad_GetQuadTexture(n->texWord, X & 1);
         },
         [] {

@@ -331,6 +331,26 @@ TEST(ModelFile, MalformedFilesAreRefused) {
     EXPECT_EQ(plat::ReadModelFile("grn_model/missing.gr2"), nullptr);
 }
 
+TEST(ModelFile, MeshWithoutIndicesCopiesNone) {
+    kit::GlbScene s = Rig();
+    kit::GlbMesh m;
+    m.name = "POINTS";
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    m.primitives = {{-1, {}}};
+    s.meshes = {m};
+    s.nodes[0].mesh = 0;
+    LoadedFile f(s);
+    ASSERT_NE(f.file, nullptr);
+    const plat::ModelMesh* mesh = &f.info()->meshes.at(0);
+    ASSERT_EQ(plat::GetMeshIndexCount(mesh), 0);
+    uint32_t wide[2] = {7, 7};
+    uint16_t narrow[2] = {7, 7};
+    plat::CopyMeshIndices(mesh, 4, wide);
+    plat::CopyMeshIndices(mesh, 2, narrow);
+    EXPECT_EQ(wide[0], 7u);
+    EXPECT_EQ(narrow[0], 7u);
+}
+
 TEST(ModelTexture, CopiesIntoTheSixCardFormats) {
     plat::ModelTexture t;
     t.width = 2;
