@@ -530,6 +530,23 @@ private:
     std::map<int, std::vector<float>> restWorld_;
 };
 
+// The reader's image step, with the range of an image's buffer view checked first: the
+// reader hands its image decoder the view's bytes without looking whether the view lies
+// inside its buffer. `user` is the model being read (its buffers and views come first).
+bool LoadCheckedImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int width,
+                      int height, const unsigned char* bytes, int size, void* user) {
+    const auto* m = static_cast<const tinygltf::Model*>(user);
+    if (image->bufferView != -1) {
+        const tinygltf::BufferView& view = m->bufferViews[static_cast<size_t>(image->bufferView)];
+        const tinygltf::Buffer& buffer = m->buffers[static_cast<size_t>(view.buffer)];
+        if (view.byteOffset > buffer.data.size() || view.byteLength > buffer.data.size() - view.byteOffset) {
+            if (err) *err += "image[" + std::to_string(index) + "] lies outside its buffer\n";
+            return false;
+        }
+    }
+    return tinygltf::LoadImageData(image, index, err, warn, width, height, bytes, size, nullptr);  // default options
+}
+
 }  // namespace
 
 ModelFile* ReadModelFileFromMemory(const uint8_t* bytes, size_t size, const char* nameForLog) {
@@ -540,6 +557,7 @@ ModelFile* ReadModelFileFromMemory(const uint8_t* bytes, size_t size, const char
     tinygltf::TinyGLTF loader;
     tinygltf::Model gm;
     std::string err, warn;
+    loader.SetImageLoader(&LoadCheckedImage, &gm);
     bool ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes, static_cast<unsigned int>(size), "");
     if (!ok) {
         ModelLog(ModelLog_Error, ModelOrigin_File, "%s: %s", nameForLog, err.c_str());

@@ -51,6 +51,25 @@ kit::GlbScene Rig(const std::vector<std::pair<int, float>>& turns = {}) {
     return s;
 }
 
+// A GLB of the JSON text (padded with blanks) and the binary chunk, as given.
+std::vector<uint8_t> RawGlb(std::string json, const std::vector<uint8_t>& bin) {
+    while (json.size() % 4) json += ' ';
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    u32(2);
+    u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+    u32(static_cast<uint32_t>(json.size()));
+    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    out.insert(out.end(), json.begin(), json.end());
+    u32(static_cast<uint32_t>(bin.size()));
+    out.insert(out.end(), {'B', 'I', 'N', 0});
+    out.insert(out.end(), bin.begin(), bin.end());
+    return out;
+}
+
 void ExpectQuat(const float* q, const float* want, float tol = 1e-4f) {
     float dot = 0;
     for (int i = 0; i < 4; ++i) dot += q[i] * want[i];
@@ -329,6 +348,13 @@ TEST(ModelFile, MalformedFilesAreRefused) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
     EXPECT_EQ(plat::ReadModelFileFromMemory(cut.data(), cut.size(), "cut"), nullptr);
     EXPECT_EQ(plat::ReadModelFile("grn_model/missing.gr2"), nullptr);
+
+    // An image whose buffer view runs past its 4-byte buffer.
+    std::vector<uint8_t> past = RawGlb(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4}],)"
+                                       R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":16}],)"
+                                       R"("images":[{"bufferView":0,"mimeType":"image/png"}]})",
+                                       {0x89, 'P', 'N', 'G'});
+    EXPECT_EQ(plat::ReadModelFileFromMemory(past.data(), past.size(), "past"), nullptr);
 }
 
 TEST(ModelFile, MeshWithoutIndicesCopiesNone) {
