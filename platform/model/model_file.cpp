@@ -294,10 +294,10 @@ private:
                 int jn = s.joints[j];
                 if (jn < 0 || jn >= static_cast<int>(m_.nodes.size()) || boneOfNode_.count(jn) == 0)
                     Fail("a skin names a missing joint");
-                ModelBone& bone = skeleton.bones[boneOfNode_[jn]];
                 if (skeleton.bones.size() <= static_cast<size_t>(boneOfNode_[jn]) ||
                     skeleton.bones[boneOfNode_[jn]].name != m_.nodes[jn].name)
                     Fail("a skin joint lies outside its model");
+                ModelBone& bone = skeleton.bones[boneOfNode_[jn]];
                 // glTF column-major equals our row-vector row-major layout.
                 for (int k = 0; k < 16; ++k) bone.inverseWorld[k] = ibm.get(j, k);
             }
@@ -311,9 +311,13 @@ private:
         mesh.name = gm.name;
         const tinygltf::Skin* skin = nullptr;
         if (n.skin >= 0) {
+            if (n.skin >= static_cast<int>(m_.skins.size())) Fail("a node names a missing skin");
             skin = &m_.skins[n.skin];
             if (skin->joints.empty() || skin->joints.size() > 256) Fail("a skin has no joints or too many");
-            for (int j : skin->joints) mesh.boneBindings.push_back(m_.nodes[j].name);
+            for (int j : skin->joints) {
+                if (j < 0 || j >= static_cast<int>(m_.nodes.size())) Fail("a skin names a missing joint");
+                mesh.boneBindings.push_back(m_.nodes[j].name);
+            }
             mesh.rigid = false;
         } else {
             mesh.boneBindings.push_back(skeleton.bones[boneIndex].name);

@@ -355,6 +355,17 @@ TEST(ModelFile, MalformedFilesAreRefused) {
                                        R"("images":[{"bufferView":0,"mimeType":"image/png"}]})",
                                        {0x89, 'P', 'N', 'G'});
     EXPECT_EQ(plat::ReadModelFileFromMemory(past.data(), past.size(), "past"), nullptr);
+
+    // A skinned mesh whose skin names joint node 7 of a file of one node.
+    std::vector<uint8_t> positions(36, 0);
+    std::vector<uint8_t> joint = RawGlb(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":36}],)"
+                                        R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+                                        R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],)"
+                                        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+                                        R"("skins":[{"joints":[7]}],"nodes":[{"name":"Root","mesh":0,"skin":0}],)"
+                                        R"("scenes":[{"nodes":[0]}],"scene":0})",
+                                        positions);
+    EXPECT_EQ(plat::ReadModelFileFromMemory(joint.data(), joint.size(), "joint"), nullptr);
 }
 
 TEST(ModelFile, MeshWithoutIndicesCopiesNone) {
