@@ -31,8 +31,10 @@ void RemoveScratch() {
 }
 
 // Mirrors `from` into `to`: every entry a link, except the folders on the way to a fuzzed
-// name (real folders, mirrored in turn) and the fuzzed names themselves (left free).
-void Mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path>& fuzzed) {
+// name (real folders, mirrored in turn), the fuzzed names themselves (left free) and, at the
+// top, the files (copies: the game writes its settings and other files there, and a write
+// through a link would change the demo tree).
+void Mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path>& fuzzed, bool top) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
         fs::path name = e.path().filename();
@@ -47,11 +49,13 @@ void Mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path
             else below.push_back(rest);
         }
         if (free) continue;
-        if (below.empty()) {
-            fs::create_symlink(e.path(), to / name, ec);
-        } else {
+        if (!below.empty()) {
             fs::create_directory(to / name, ec);
-            Mirror(e.path(), to / name, below);
+            Mirror(e.path(), to / name, below, false);
+        } else if (top && e.is_regular_file()) {
+            fs::copy_file(e.path(), to / name, ec);
+        } else {
+            fs::create_symlink(e.path(), to / name, ec);
         }
     }
 }
@@ -72,7 +76,7 @@ void Start(const std::vector<std::string>& fuzzedFiles) {
     s_scratch = scratch;
     std::atexit(RemoveScratch);
     std::vector<fs::path> fuzzed(fuzzedFiles.begin(), fuzzedFiles.end());
-    Mirror(VORNAK_TEST_DATA, fs::path(scratch), fuzzed);
+    Mirror(VORNAK_TEST_DATA, fs::path(scratch), fuzzed, true);
     DebugLog_Clear();
     DebugLog_SetQuiet(true);
 }

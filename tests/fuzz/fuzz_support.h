@@ -16,10 +16,10 @@ namespace fuzz {
 
 // Once per process: the headless settings, FatalError throwing, the debug log formatted
 // but not written (a long run would fill the disk), and a scratch folder
-// (the working folder from then on) whose entries link to the demo data tree. The folders
-// on the way to each name in `fuzzedFiles` are real folders of the scratch tree, and the
-// names themselves are left free for the inputs, so writing an input never touches the
-// demo tree.
+// (the working folder from then on) that mirrors the demo data tree: its top-level files
+// copied (the game writes its settings there), its folders linked. The folders on the way
+// to each name in `fuzzedFiles` are real folders of the scratch tree, and the names
+// themselves are left free for the inputs, so writing an input never touches the demo tree.
 void Start(const std::vector<std::string>& fuzzedFiles);
 
 // Once per process: the card on the recording device (no display), for the loaders that
