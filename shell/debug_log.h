@@ -12,6 +12,10 @@ void DebugLog_Clear();
 // log is complete on disk whatever happens next. A line that cannot be written is lost.
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Fuzzing hook: with `quiet` set, lines are still formatted but no longer written (a
+// damaged file can log thousands of lines, and the file is reopened for each).
+void DebugLog_SetQuiet(bool quiet);
+
 // Bytes requested through Z4Malloc and Z4Calloc since the last Z4ClearAlloc.
 extern int32_t gAllocTally;
 
