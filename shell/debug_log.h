@@ -16,7 +16,8 @@ void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // damaged file can log thousands of lines, and the file is reopened for each).
 void DebugLog_SetQuiet(bool quiet);
 
-// Bytes requested through Z4Malloc and Z4Calloc since the last Z4ClearAlloc.
+// Bytes requested through Z4Malloc and Z4Calloc since the last Z4ClearAlloc; it stops at
+// INT32_MAX.
 extern int32_t gAllocTally;
 
 void Z4ClearAlloc();

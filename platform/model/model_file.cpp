@@ -534,9 +534,10 @@ private:
     std::map<int, std::vector<float>> restWorld_;
 };
 
-// The reader's image step, with the range of an image's buffer view checked first: the
-// reader hands its image decoder the view's bytes without looking whether the view lies
-// inside its buffer. `user` is the model being read (its buffers and views come first).
+// The glTF library's image step, with the range of an image's buffer view checked first:
+// the library hands its image decoder the view's bytes without looking whether the view
+// lies inside its buffer. `user` is the model being read (its buffers and views are read
+// before the images).
 bool LoadCheckedImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int width,
                       int height, const unsigned char* bytes, int size, void* user) {
     const auto* m = static_cast<const tinygltf::Model*>(user);

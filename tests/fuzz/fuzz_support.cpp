@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -108,6 +109,14 @@ void WriteInput(const char* name, const uint8_t* data, size_t size) {
 std::vector<uint8_t> DemoFile(const char* name) {
     std::ifstream in(fs::path(VORNAK_TEST_DATA) / name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool LeakRunWanted() {
+    static const bool wanted = [] {
+        const char* v = std::getenv("VORNAK_FUZZ_LEAKS");
+        return !v || std::strcmp(v, "0") != 0;
+    }();
+    return wanted;
 }
 
 void IgnoreLeaks(bool on) {

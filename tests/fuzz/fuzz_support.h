@@ -34,6 +34,9 @@ std::vector<uint8_t> DemoFile(const char* name);
 
 // Leak checking around one run (no-ops without LeakSanitizer).
 void IgnoreLeaks(bool on);
+// False when the run checks no leaks (VORNAK_FUZZ_LEAKS=0, as scripts/fuzz sets while it
+// explores): a load that succeeds then runs once only.
+bool LeakRunWanted();
 
 // Runs `load` on one input; a fatal error ends the input, not the process. `reset` runs
 // afterwards either way and must leave the loader as a fresh process finds it.
@@ -52,7 +55,7 @@ int RunInput(Load&& load, Reset&& reset) {
     }
     reset();
     IgnoreLeaks(false);
-    if (!fatal) {
+    if (!fatal && LeakRunWanted()) {
         try {
             load();
         } catch (const FatalErrorThrown&) {
