@@ -1,7 +1,7 @@
 // The simulation tick: every subsystem's per-frame step, in one fixed order.
 #include "shell/level_tick.h"
 
-#include "characters/level_up_check.h"
+#include "characters/pc_levels.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_update.h"

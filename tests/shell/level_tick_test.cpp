@@ -51,14 +51,13 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
-    "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
-    "Scene_Update()",         "NpcMsgStartDialog(0, 0)",      "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
-    "UpdateWorldItemList(4)",
+    "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()", "UpdateFallingItems()",
+    "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",      "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",      "ZEMEvent_ProcessQueue()", "UpdateMissiles()",     "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",      "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "UpdateMonsters()",        "NPC_UpdateAll()",  "Scene_Update()",
     "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
