@@ -36,30 +36,11 @@ bool InBox(const float* p, const BoundArea& a) {
 EventFlow Queue(EventCtx& c) {
     int entityOp = -1, kindOp = -1, navOp = -1, switchOp = -1;
     switch (c.cmd) {
-        case EVC_OPEN:
-        case EVC_CLOSE:
-            entityOp = 0;
-            navOp = 2;
-            kindOp = 3;
-            break;
-        case EVC_OPENPAIR:
-        case EVC_CLOSEPAIR:
-            entityOp = 0;
-            navOp = 3;
-            kindOp = 4;
-            break;
-        case EVC_STEPMOVE:
-            entityOp = 0;
-            navOp = 2;
-            kindOp = 6;
-            break;
-        case EVC_CYCLE:
-            entityOp = 0;
-            switchOp = 2;
-            kindOp = 4;
-            break;
-        default:
-            break;
+        case EVC_OPEN: case EVC_CLOSE: entityOp = 0; navOp = 2; kindOp = 3; break;
+        case EVC_OPENPAIR: case EVC_CLOSEPAIR: entityOp = 0; navOp = 3; kindOp = 4; break;
+        case EVC_STEPMOVE: entityOp = 0; navOp = 2; kindOp = 6; break;
+        case EVC_CYCLE: entityOp = 0; switchOp = 2; kindOp = 4; break;
+        default: break;
     }
     if (entityOp >= 0) {
         int32_t id = c.v[entityOp];
@@ -141,8 +122,7 @@ EventFlow Boon(EventCtx& c) {
             ++pc.skills[value].level;
             NetMsg_PCSTAT(row, 1, value);
             break;
-        default:
-            break;
+        default: break;
     }
     if (flag > 0 && !pc.questFlags[flag]) {
         pc.questFlags[flag] = 1;
@@ -159,79 +139,33 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
     const int a = c.activator;
     uint8_t s = 0;
     switch (c.cmd) {
-        case 1:
-        case 2:
-            f = EventFlow::Return;
-            return true;
-        case 3:
-            f = EventFlow::Jump;
-            return true;
-        case 4:
-            if (Event_GetSwitch(c, v[0], &s, &f)) f = Jump(s != 0);
-            return true;
-        case 5:
-        case 6:
-        case 7:
-        case 35:
-        case 36:
-        case 47:
-        case 105:
-            f = Queue(c);
-            return true;
-        case 8:
-            Event_SetSwitch(c, v[0], static_cast<uint8_t>(v[1]), &f);
-            return true;
-        case 9:
-            if (Event_GetSwitch(c, v[0], &s, &f)) Event_SetSwitch(c, v[0], s ^ 1, &f);
-            return true;
-        case 10:
-            if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f)) Switch_Set(-1, v[0], v[1]);
-            return true;
+        case 1: case 2: f = EventFlow::Return; return true;
+        case 3: f = EventFlow::Jump; return true;
+        case 4: if (Event_GetSwitch(c, v[0], &s, &f)) f = Jump(s != 0); return true;
+        case 5: case 6: case 7: case 35: case 36: case 47: case 105: f = Queue(c); return true;
+        case 8: Event_SetSwitch(c, v[0], static_cast<uint8_t>(v[1]), &f); return true;
+        case 9: if (Event_GetSwitch(c, v[0], &s, &f)) Event_SetSwitch(c, v[0], s ^ 1, &f); return true;
+        case 10: if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f)) Switch_Set(-1, v[0], v[1]); return true;
         case 11:
-            if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f))
-                Switch_Set(-1, v[0], gSwitchRec[v[0]].state ^ 1);
+            if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f)) Switch_Set(-1, v[0], gSwitchRec[v[0]].state ^ 1);
             return true;
-        case 12:
-        case 13:
+        case 12: case 13:
             if (Event_CheckRecord(c, v[0], gNumTriggers, "trigger", &f)) gTrigRec[v[0]].active = c.cmd == 12 ? 1 : 0;
             return true;
         case 14:
             if (Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f))
                 gBoundArea[v[0]].active = gBoundArea[v[0]].repeat == 2 ? 0x3F : 1;
             return true;
-        case 15:
-            if (Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f)) gBoundArea[v[0]].active = 0;
-            return true;
-        case 16:
-        case 17:
+        case 15: if (Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f)) gBoundArea[v[0]].active = 0; return true;
+        case 16: case 17:
             if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f)) gSwitchRec[v[0]].enabled = c.cmd == 16 ? 1 : 0;
             return true;
-        case 19:
-        case 20:
-        case 21:
-        case 22:
-        case 24:
-        case 25:
-        case 26:
-        case 29:
-        case 31:
-        case 32:
-        case 46:
-        case 57:
-        case 69:
-        case 70:
-        case 74:
-        case 87:
+        case 19: case 20: case 21: case 22: case 24: case 25: case 26: case 29: case 31: case 32: case 46: case 57:
+        case 69: case 70: case 74: case 87:
             return true;  // no effect
-        case 23:
-            f = Boon(c);
-            return true;
-        case 28:
-            NetMsg_TEXTMSG(Event_IsPC(a) ? gPCData[a].owner : -1, v[0], v[1]);
-            return true;
-        case 30:
-            f = Jump(Event_IsPC(a) && PCInv_FindItem(gPCData[a], v[0]) >= 0);
-            return true;
+        case 23: f = Boon(c); return true;
+        case 28: NetMsg_TEXTMSG(Event_IsPC(a) ? gPCData[a].owner : -1, v[0], v[1]); return true;
+        case 30: f = Jump(Event_IsPC(a) && PCInv_FindItem(gPCData[a], v[0]) >= 0); return true;
         case 43: {
             if (!Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f)) return true;
             bool all = true;
@@ -249,10 +183,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
             f = Jump(holds);
             return true;
         }
-        case 48:
-        case 49:
-            if (Event_IsPC(a)) PCInv_RemoveItem(&gPCData[a], a, v[0]);
-            return true;
+        case 48: case 49: if (Event_IsPC(a)) PCInv_RemoveItem(&gPCData[a], a, v[0]); return true;
         case 50: {
             if (v[0] < 0 || v[0] >= kOccupantSlots || gSpokeNumber < 0 || gSpokeNumber >= kSceneSpokes) {
                 f = Event_Stop(c, "occupant slot %d out of range", v[0]);
@@ -284,9 +215,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
                 t.active = 0;
             return true;
         }
-        case 56:
-            Event_SetSwitch(c, v[0], v[1] ? 0 : 1, &f);
-            return true;
+        case 56: Event_SetSwitch(c, v[0], v[1] ? 0 : 1, &f); return true;
         case 58: {
             uint8_t q[4];
             for (int i = 0; i < 4; ++i)
@@ -308,20 +237,15 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
         case 67:
             if (Event_CheckRecord(c, v[0], gNumSwitches, "switch", &f)) f = Jump(gSwitchRec[v[0]].state != 0);
             return true;
-        case 79:
-            if (v[0] >= 0 && v[0] <= 2) gGameState = GS_GAMEEND;
-            return true;
+        case 79: if (v[0] >= 0 && v[0] <= 2) gGameState = GS_GAMEEND; return true;
         case 80:
             if (Event_IsPC(a) && PCInv_FindItem(gPCData[a], v[0]) >= 0) {
                 PCInv_RemoveItem(&gPCData[a], a, v[0]);
                 NetMsg_GIVEITPC(a, v[1], 3, nullptr);
             }
             return true;
-        case 81:
-            f = Jump(Event_IsPC(a) && PC_FindEquipped(gPCData[a], v[0]) >= 0);
-            return true;
-        case 83:
-        case 106: {
+        case 81: f = Jump(Event_IsPC(a) && PC_FindEquipped(gPCData[a], v[0]) >= 0); return true;
+        case 83: case 106: {
             if (!Event_IsPC(a)) return true;
             if (v[0] < 0 || v[0] >= kQuestFlags) {
                 f = Event_Stop(c, "quest flag %d out of range", v[0]);
@@ -336,9 +260,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
             }
             return true;
         }
-        case 84:
-            NetMsg_GAMESTATUS(2, v[0]);
-            return true;
+        case 84: NetMsg_GAMESTATUS(2, v[0]); return true;
         case 85: {
             bool found = false;
             int end = gMonsterCount < MAX_MONSTER ? gMonsterCount : MAX_MONSTER;
@@ -376,10 +298,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
             if (v[0] != -1) gRandomEncounters = v[0] != 0;
             if (v[1] != -1) SetSpawnZoneState(v[1], v[2]);
             return true;
-        case 109:
-            NetMsg_GAMESTATUS(v[0], v[1]);
-            return true;
-        default:
-            return false;
+        case 109: NetMsg_GAMESTATUS(v[0], v[1]); return true;
+        default: return false;
     }
 }

@@ -29,31 +29,15 @@ TEST_F(PCInventoryTest, FreeSlotByClass) {
     struct Case {
         int item, slot;
     } cases[] = {
-        {29, 0},
-        {86, 0},
-        {27, 20},
-        {70, 20},
-        {165, 20},
-        {6, 40},
-        {60, 60},
-        {708, 60},
-        {198, 60},
-        {117, 80},
-        {67, 80},
-        {122, 80},
-        {81, 100},
-        {30, 340},
-        {8, 390},
-        {952, 300},
-        {61, 60},  // a school-0 spell item
-                   // the hero cannot use
-                   // yet
-        {0, -1},
-        {-4, -1},
+        {29, 0},   {86, 0},  {27, 20},  {70, 20},  {165, 20}, {6, 40},  {60, 60},   {708, 60}, {198, 60},
+        {117, 80}, {67, 80}, {122, 80}, {81, 100}, {30, 340}, {8, 390}, {952, 300}, {61, 60},  // a school-0 spell item
+                                                                                               // the hero cannot use
+                                                                                               // yet
+        {0, -1},   {-4, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(PCInv_FindFreeSlot(pc, c.item), c.slot) << c.item;
     pc.skills[18].level = 1;  // school 0
-    pc.level = 8;             // spell 3 needs level 8
+    pc.level = 8;  // spell 3 needs level 8
     EXPECT_EQ(PCInv_FindFreeSlot(pc, 61), 140);
     pc.level = 7;
     EXPECT_EQ(PCInv_FindFreeSlot(pc, 61), 60);
