@@ -48,8 +48,8 @@ constexpr std::array<SkillPrereq, kSkillListRows> MakePrereqs() {
     return rows;
 }
 
-constexpr float kCostDiscountPerPoint = 0.2f;  // percent of cost saved per point of attribute 1
-constexpr float kCostDiscountCap = 20.0f;
+constexpr double kCostDiscountPerPoint = 0.2;  // percent of cost saved per point of attribute 1
+constexpr double kCostDiscountCap = 20.0;
 
 bool ClassOpensSkill(int cls, int skill) {
     for (const ClassSkill* c = gClassSkills; c->cls != 0; ++c)
@@ -83,9 +83,9 @@ int Skill_BaseCost(int level) { return level < 1 ? 50 : level * 100; }
 
 int PC_SkillCost(const PCRecord& pc, int skill) {
     if (skill < 0 || skill >= kPCSkills) return Skill_BaseCost(0);
-    const float f = std::min(pc.attributes[1][0] * kCostDiscountPerPoint, kCostDiscountCap);
+    const double f = std::min(pc.attributes[1][0] * kCostDiscountPerPoint, kCostDiscountCap);
     const int base = Skill_BaseCost(pc.skills[skill].level);
-    return base - static_cast<int>(base * f * 0.01f);
+    return base - static_cast<int>(base * f * 0.01);
 }
 
 void PC_AddSkillPractice(int row, int skill, int points, int levelCap) {

@@ -135,17 +135,24 @@ TEST_F(PCInventoryTest, Identification) {
     pc.inventory[2] = staff;
     PCInv_AutoIdentify(&pc, 2);
     EXPECT_TRUE(pc.inventory[2].flags & INST_KNOWN);
-    ItemInstance bracers;
-    Item_InitInstance(613, &bracers);
-    pc.inventory[40] = bracers;
-    pc.inventory[41] = bracers;
-    if (Item_Def(613).magicTier != 6 && Item_Def(613).genericNameIndex != 0) {
-        PCInv_AutoIdentify(&pc, 40);
-        EXPECT_FALSE(pc.inventory[40].flags & INST_KNOWN);
-        pc.inventory[41].flags |= INST_KNOWN;
-        PCInv_AutoIdentify(&pc, 40);
-        EXPECT_TRUE(pc.inventory[40].flags & INST_KNOWN);
-    }
+    // An item shown by a generic name is identified only from a known copy in another slot.
+    // The table's own generic-name items are all of tier 6, so the bracers are given a lower
+    // tier here.
+    const int generic = 613;
+    const ItemDef saved = gItemData[generic];
+    gItemData[generic].magicTier = 2;
+    if (gItemData[generic].genericNameIndex == 0) gItemData[generic].genericNameIndex = 1;
+    ItemInstance copy;
+    Item_InitInstance(generic, &copy);
+    copy.flags &= static_cast<uint16_t>(~INST_KNOWN);
+    pc.inventory[40] = copy;
+    pc.inventory[41] = copy;
+    PCInv_AutoIdentify(&pc, 40);
+    EXPECT_FALSE(pc.inventory[40].flags & INST_KNOWN) << generic;
+    pc.inventory[41].flags |= INST_KNOWN;
+    PCInv_AutoIdentify(&pc, 40);
+    EXPECT_TRUE(pc.inventory[40].flags & INST_KNOWN) << generic;
+    gItemData[generic] = saved;
     pc.inventory[3] = sword;
     pc.inventory[3].condition = 1;
     PCInv_UpgradeOld(&pc);
