@@ -95,6 +95,12 @@ void ProcMsg_PCSTAT(const uint8_t* msg) {
     const int32_t kind = r.i32(), index = r.i32(), v1 = r.i32(), v2 = r.i32();
     PCRecord& pc = gPCData[row];
     MonsterData& m = Monster[row];
+    // Only the hero's owner and the host speak for a hero.
+    const int32_t sender = ProcMsg_Sender();
+    if (ProcMsg_IsReceived() && sender != pc.owner && sender != NetMsg_HostPlayerId()) {
+        NetMsg_Refuse("ProcMsg_PCSTAT: party row %d is not the sender's", row);
+        return;
+    }
     switch (kind) {
         case PCSTAT_ATTRIBUTE:
             if (index < 0 || index >= kAttributes) break;
