@@ -90,7 +90,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         {Machine::Joiner, kTickJoiner, false},
     };
     // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin() + 3, "NetMsg_ADDOBJSTREAM(1073741825)");
+    cases[1].expected.insert(cases[1].expected.begin() + 2, "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
