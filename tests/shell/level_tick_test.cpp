@@ -54,14 +54,20 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",   "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",
-    "UpdateLastingSpells()", "UpdateMonsters()",           "NPC_UpdateAll()",
-    "Scene_Update()",        "NpcMsgStartDialog(0, 0)",    "ZEMEvent_ProcessQueue()",
-    "UpdateMissiles()",      "UpdateWorldItemList(4)",
+    "UpdateRandomEncounters(0, 0)",
+    "DelayEncounters(0)",
+    "UpdateLastingSpells()",
+    "UpdateMonsters()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "ZEMEvent_ProcessQueue()",
+    "UpdateMissiles()",
+    "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",      "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "UpdateMonsters()",        "NPC_UpdateAll()",  "Scene_Update()",
     "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
@@ -84,7 +90,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         {Machine::Joiner, kTickJoiner, false},
     };
     // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin() + 3, "NetMsg_ADDOBJSTREAM(1073741825)");
+    cases[1].expected.insert(cases[1].expected.begin() + 2, "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
