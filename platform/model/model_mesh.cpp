@@ -86,32 +86,48 @@ MeshDeformer* NewMeshDeformer(const ModelMesh* mesh, DeformKind kind) {
 
 void FreeMeshDeformer(MeshDeformer* deformer) { delete deformer; }
 
+// Per vertex: the weight slots up to the last non-zero one, each summed without a test (a zero
+// weight adds nothing, and its bone index is always a valid binding entry). Each bone's
+// composite is applied as four rows in one register; per component the sums are those of the
+// plain scalar form in the same order, so the result is the same to the bit.
 void DeformVertices(const MeshDeformer* deformer, const int* boneIndices, const float* composites, int vertexCount,
                     const ModelVertex* source, PNT332Vertex* destination) {
     if (!deformer || !boneIndices || !composites || !source || !destination) return;
-    bool normals = deformer->kind == Deform_PositionNormal;
+    const bool normals = deformer->kind == Deform_PositionNormal;
+    const int* __restrict bones = boneIndices;
+    const float* __restrict mats = composites;
+    const ModelVertex* __restrict in = source;
+    PNT332Vertex* __restrict out = destination;
     for (int i = 0; i < vertexCount; ++i) {
-        const ModelVertex& v = source[i];
-        PNT332Vertex& o = destination[i];
-        float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            float w = v.boneWeight[k];
-            if (w == 0) continue;
-            const float* m = composites + 16 * boneIndices[v.boneIndex[k]];
-            for (int c = 0; c < 3; ++c) {
-                p[c] += w * (v.position[0] * m[c] + v.position[1] * m[4 + c] + v.position[2] * m[8 + c] + m[12 + c]);
-                n[c] += w * (v.normal[0] * m[c] + v.normal[1] * m[4 + c] + v.normal[2] * m[8 + c]);
-            }
+        const ModelVertex& v = in[i];
+        const float x = v.position[0], y = v.position[1], z = v.position[2];
+        const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
+        // Slots up to the last non-zero weight (the loader moves zero weights last).
+        const int slots = v.boneWeight[3] != 0 ? 4 : v.boneWeight[2] != 0 ? 3 : v.boneWeight[1] != 0 ? 2 : 1;
+        Float4 p = {0, 0, 0, 0}, n = {0, 0, 0, 0};
+        for (int k = 0; k < slots; ++k) {
+            const float w = v.boneWeight[k];
+            const float* m = mats + 16 * bones[v.boneIndex[k]];
+            const Float4 r0 = Float4_Load(m), r1 = Float4_Load(m + 4), r2 = Float4_Load(m + 8);
+            p += w * (x * r0 + y * r1 + z * r2 + Float4_Load(m + 12));
+            n += w * (nx * r0 + ny * r1 + nz * r2);
         }
-        std::memcpy(o.position, p, sizeof p);
+        // The output vertex as two registers: position and normal x, then normal y, z and uv.
+        Float4 lo = p, hi = {0, 0, v.uv[0], v.uv[1]};
         if (normals) {
-            float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            for (int c = 0; c < 3; ++c) o.normal[c] = len > 0 ? n[c] / len : v.normal[c];
+            const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+            const Float4 unit = len > 0 ? n / len : Float4{nx, ny, nz, 0};
+            lo[3] = unit[0];
+            hi[0] = unit[1];
+            hi[1] = unit[2];
         } else {
-            std::memcpy(o.normal, v.normal, sizeof o.normal);
+            lo[3] = nx;
+            hi[0] = ny;
+            hi[1] = nz;
         }
-        o.uv[0] = v.uv[0];
-        o.uv[1] = v.uv[1];
+        static_assert(sizeof(PNT332Vertex) == 2 * sizeof(Float4), "two registers a vertex");
+        std::memcpy(reinterpret_cast<char*>(&out[i]), &lo, sizeof lo);
+        std::memcpy(reinterpret_cast<char*>(&out[i]) + sizeof lo, &hi, sizeof hi);
     }
 }
 
