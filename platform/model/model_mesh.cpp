@@ -1,10 +1,27 @@
 // Mesh access, mesh bindings and linear-blend skinning.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "platform/model/model_local.h"
 
 namespace plat {
+
+namespace {
+
+// Square roots of four floats, correctly rounded as std::sqrt is.
+inline Float4 Float4_Sqrt(Float4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    for (int j = 0; j < 4; ++j) v[j] = std::sqrt(v[j]);
+    return v;
+#endif
+}
+
+}  // namespace
 
 struct MeshBinding {
     std::vector<int> boneIndices;
@@ -113,21 +130,34 @@ void DeformVertices(const MeshDeformer* deformer, const int* boneIndices, const 
             n += w * (nx * r0 + ny * r1 + nz * r2);
         }
         // The output vertex as two registers: position and normal x, then normal y, z and uv.
-        Float4 lo = p, hi = {0, 0, v.uv[0], v.uv[1]};
-        if (normals) {
-            const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            const Float4 unit = len > 0 ? n / len : Float4{nx, ny, nz, 0};
-            lo[3] = unit[0];
-            hi[0] = unit[1];
-            hi[1] = unit[2];
-        } else {
-            lo[3] = nx;
-            hi[0] = ny;
-            hi[1] = nz;
-        }
+        // Normals are made unit below, four vertices at a time.
+        if (!normals) n = Float4{nx, ny, nz, 0};
+        const Float4 lo = {p[0], p[1], p[2], n[0]}, hi = {n[1], n[2], v.uv[0], v.uv[1]};
         static_assert(sizeof(PNT332Vertex) == 2 * sizeof(Float4), "two registers a vertex");
         std::memcpy(reinterpret_cast<char*>(&out[i]), &lo, sizeof lo);
         std::memcpy(reinterpret_cast<char*>(&out[i]) + sizeof lo, &hi, sizeof hi);
+    }
+    if (!normals) return;
+    // One square root and three divisions for four normals, each correctly rounded as the
+    // scalar forms are; a normal of no length is left as the vertex's own.
+    for (int first = 0; first < vertexCount; first += 4) {
+        const int count = vertexCount - first < 4 ? vertexCount - first : 4;
+        Float4 x = {0, 0, 0, 0}, y = x, z = x;
+        for (int j = 0; j < count; ++j) {
+            x[j] = out[first + j].normal[0];
+            y[j] = out[first + j].normal[1];
+            z[j] = out[first + j].normal[2];
+        }
+        const Float4 len = Float4_Sqrt(x * x + y * y + z * z);
+        const Float4 ux = x / len, uy = y / len, uz = z / len;
+        for (int j = 0; j < count; ++j) {
+            const ModelVertex& v = in[first + j];
+            PNT332Vertex& o = out[first + j];
+            const bool unit = len[j] > 0;
+            o.normal[0] = unit ? ux[j] : v.normal[0];
+            o.normal[1] = unit ? uy[j] : v.normal[1];
+            o.normal[2] = unit ? uz[j] : v.normal[2];
+        }
     }
 }
 
