@@ -305,3 +305,5 @@ void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int
 void UpdateMonsterTint(int row);
 // True for a row index 0..239.
 inline bool Monster_RowInTable(int row) { return row >= 0 && row < MAX_MONSTER; }
+// True while the row holds a condition of `type` (1..30).
+inline bool Monster_HasCondition(const MonsterData& m, int type) { return (m.conditionMask >> type) & 1u; }
