@@ -299,6 +299,9 @@ void RemoveMonsterAlerts(int row);
 // The recovery of an action in ms (at least 500); clears the row's extra delay.
 int GetActionRecovery(int row);
 void UpdateMonsterMatrix(int row);
+// Sets the row's target, its engaged value and the whole distance between the two bodies'
+// centres; a target that is -1, not in use or inactive leaves the row without one.
+void SetMonsterTarget(int row, int target, int engaged);
 // Starts a colour tint; the fourth argument is kept for the callers and not used.
 void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int unused);
 // One frame of the tint fade (gFrameMs).

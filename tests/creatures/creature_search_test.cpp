@@ -286,3 +286,20 @@ TEST_F(Search, TheAimPickTakesCreaturesAndObjectsByTheirRanges) {
     Monster[0].lifeState = LIFE_DEAD;
     EXPECT_EQ(FindActionTarget(0, 2000, 2000), 0);
 }
+
+TEST_F(Search, ATargetIsSetWithItsDistanceOrDroppedWhenInvalid) {
+    Body(8, 0, 0);
+    Body(9, 300, 400);
+    SetMonsterTarget(8, 9, 1);
+    EXPECT_EQ(Monster[8].targetRow, 9);
+    EXPECT_EQ(Monster[8].engaged, 1);
+    EXPECT_EQ(Monster[8].targetDistance, 500);
+    Monster[9].flags |= MONF_INACTIVE;
+    for (int target : {9, -1, 10, 240}) {
+        Monster[8].targetRow = 9;
+        Monster[8].engaged = 1;
+        SetMonsterTarget(8, target, 1);
+        EXPECT_EQ(Monster[8].targetRow, -1) << target;
+        EXPECT_EQ(Monster[8].engaged, 0) << target;
+    }
+}
