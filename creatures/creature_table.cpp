@@ -6,6 +6,7 @@
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
 #include "net/creature_messages.h"
+#include "objects/gobj.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
 
@@ -22,6 +23,25 @@ int GetMonsterLevel(int row) {
     if (row < kPartyRows) return gPCData[row].level;
     const MonRec* rec = Monster[row].rec;
     return rec ? rec->data.level : 0;
+}
+
+void SetMonsterTarget(int row, int target, int engaged) {
+    if (!Monster_RowInTable(row)) return;
+    MonsterData& m = Monster[row];
+    if (!Monster_RowInTable(target) || !Monster[target].inUse || (Monster[target].flags & MONF_INACTIVE)) {
+        m.targetRow = -1;
+        m.engaged = 0;
+        return;
+    }
+    m.targetRow = target;
+    m.engaged = engaged;
+    const GOBJ* a = m.obj;
+    const GOBJ* b = Monster[target].obj;
+    if (a && b) {
+        float d[3];
+        Vec3_SubOut(b->centre, a->centre, d);
+        m.targetDistance = static_cast<int32_t>(Vec3_Length(d));
+    }
 }
 
 bool CanMonsterMove(int row) {

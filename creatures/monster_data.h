@@ -299,9 +299,14 @@ void RemoveMonsterAlerts(int row);
 // The recovery of an action in ms (at least 500); clears the row's extra delay.
 int GetActionRecovery(int row);
 void UpdateMonsterMatrix(int row);
+// Sets the row's target, its engaged value and the whole distance between the two bodies'
+// centres; a target that is -1, not in use or inactive leaves the row without one.
+void SetMonsterTarget(int row, int target, int engaged);
 // Starts a colour tint; the fourth argument is kept for the callers and not used.
 void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int unused);
 // One frame of the tint fade (gFrameMs).
 void UpdateMonsterTint(int row);
 // True for a row index 0..239.
 inline bool Monster_RowInTable(int row) { return row >= 0 && row < MAX_MONSTER; }
+// True while the row holds a condition of `type` (1..30).
+inline bool Monster_HasCondition(const MonsterData& m, int type) { return (m.conditionMask >> type) & 1u; }

@@ -30,39 +30,6 @@ bool InFront(const MonsterData& a, const MonsterData& b) {
 }
 }  // namespace
 
-int FindMeleeTarget(int row, float range, int flags) {
-    ServiceCall_Note("FindMeleeTarget(%d)", row);
-    if (!Monster_RowInTable(row)) return -1;
-    int best = -1;
-    float bestDistance = range;
-    for (int i = kPartyRows; i < MAX_MONSTER; ++i) {
-        if (!Hostile(i)) continue;
-        const float d = Distance(Monster[row], Monster[i]);
-        if (d <= bestDistance) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    if (best >= 0) gNearHostile = best;
-    return best;
-}
-
-int32_t FindActionTarget(int row, float nearRange, float farRange) {
-    ServiceCall_Note("FindActionTarget(%d)", row);
-    if (!Monster_RowInTable(row)) return 0;
-    int best = -1;
-    float bestDistance = farRange;
-    for (int i = 0; i < MAX_MONSTER; ++i) {
-        if (i == row || !Monster[i].inUse) continue;
-        const float d = Distance(Monster[row], Monster[i]);
-        if (d <= bestDistance && InFront(Monster[row], Monster[i])) {
-            best = i;
-            bestDistance = d;
-        }
-    }
-    return best < 0 ? 0 : OBJTAG_MONSTER + best;
-}
-
 void MarkMonstersInFront(int row, float range) {
     gMarkedCount = 0;
     if (!Monster_RowInTable(row)) return;

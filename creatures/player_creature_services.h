@@ -4,17 +4,19 @@
 
 #include <cstdint>
 
-// Set to a creature row by FindMeleeTarget when a hostile creature is close; the player's
-// targeting resets it to -1 every frame.
+// The last candidate FindMeleeTarget saw (-1 none); the player's targeting reads it.
 extern int32_t gNearHostile;
 constexpr int kMarkedMax = 32;
 extern int32_t gMarkedRows[kMarkedMax];  // filled by MarkMonstersInFront
 extern int32_t gMarkedCount;
 
-// The nearest hostile creature (rows 8 and up, alive) within `range` of `row`, or -1.
-int FindMeleeTarget(int row, float range, int flags);
-// The tag of the nearest creature in front of `row` within `farRange` (0 for none).
-int32_t FindActionTarget(int row, float nearRange, float farRange);
+// The melee soft lock of `row`: the seen creature within `range` (kinds: bit 1 party rows,
+// bit 2 creatures siding with the party) that is its target, else the one nearest its facing
+// within 192; -1 for none.
+int FindMeleeTarget(int row, float range, int kinds);
+// The aim pick of a player: the tag of the best creature or object in front within its range
+// (objects within `objectRange`, creatures within `creatureRange`); 0 for none.
+int32_t FindActionTarget(int row, float objectRange, float creatureRange);
 // Lists the hostile creatures in front of `row` within `range`, in row order.
 void MarkMonstersInFront(int row, float range);
 void StopMonsterBlocking(int row);

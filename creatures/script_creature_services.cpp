@@ -40,13 +40,6 @@ int PickHurtSoundId(int amount) { return 0; }
 
 void CureMonsterStatus(int row, int family) { ServiceCall_Note("CureMonsterStatus(%d, %d)", row, family); }
 
-void SetMonsterTarget(int row, int target, int engaged) {
-    ServiceCall_Note("SetMonsterTarget(%d, %d, %d)", row, target, engaged);
-    if (!Monster_RowInTable(row)) return;
-    Monster[row].targetRow = target;
-    Monster[row].engaged = engaged;
-}
-
 int SpawnMonster(int pc, const float* p, const float* a, int monster, int extra) {
     ServiceCall_Note("SpawnMonster(%d, %g, %g, %g, %g, %d, %d)", pc, p[0], p[1], p[2], a[1], monster, extra);
     return -1;

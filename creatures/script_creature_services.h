@@ -1,6 +1,6 @@
 // Creature services the event code uses that the creature code does not provide yet. Least
 // forms: spawns, encounters, damage, poison, reactions, casts and launched effects are noted
-// (damage also lowers the row's hit points); targets are set on the row.
+// (damage also lowers the row's hit points).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,9 @@ void DamageMonster(int row, int amount, int attacker, char* text, int sound, int
 int PoisonMonster(int row, int attacker, int strength, int damageType);
 int PickHurtSoundId(int amount);
 void CureMonsterStatus(int row, int family);
-void SetMonsterTarget(int row, int target, int engaged);
 int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
-int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags,
-                   int sound, int extra);
+int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
+                   int extra);
 void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
 // Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.

@@ -375,11 +375,10 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
             if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
         return -1;
     };
-    // The player's movement step shows through its target look-ups; the power-attack step,
-    // which runs last, leaves no record.
-    const char* order[] = {"FindMeleeTarget(0)",       "UI_DrawStatusFrame(0)",   "HUD_DrawActionBar(0)",
-                           "HUD_DrawMiniMapClock(0, ", "UI_DrawInventoryPage(0)", "UI_DrawCards(0)",
-                           "UI_DrawFrameBox("};
+    // The player's movement step (its target look-ups are real searches) and the power-attack
+    // step, which runs last, leave no record.
+    const char* order[] = {"UI_DrawStatusFrame(0)",   "HUD_DrawActionBar(0)", "HUD_DrawMiniMapClock(0, ",
+                           "UI_DrawInventoryPage(0)", "UI_DrawCards(0)",      "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);

@@ -133,8 +133,8 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
-    // effects), the shadow casters and the translucent queue are no longer least forms and
-    // note nothing; their tests are their own.
+    // effects), the shadow casters, the translucent queue and the player's target searches
+    // are no longer least forms and note nothing; their tests are their own.
     const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
@@ -145,8 +145,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawSpellVisuals()",
         "UpdateEmitters()",
         "DrawWaterSurfaces()",
-        "FindMeleeTarget(0)",  // the player's targets
-        "FindActionTarget(0)",
         "DrawDecals()",
         "DrawWeaponTrails()",
         "DrawFireSwords()",

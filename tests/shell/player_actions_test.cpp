@@ -9,6 +9,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/player_creature_services.h"
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "objects/player_object_services.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
@@ -40,6 +41,21 @@ protected:
         m.position[0] = Body().position[0] + side;
         m.position[1] = 0.0f;
         m.position[2] = Body().position[2] + distance;
+        if (!m.obj) m.obj = GOBJ_New();
+        m.obj->tag = OBJTAG_MONSTER + row;
+        m.obj->radius = 256.0f;
+        m.obj->halfHeight = 800.0f;
+        m.height = 1600.0f;
+        StandInGrid(row);
+        StandInGrid(0);
+    }
+    // Puts the row's body object where the row stands, listed in the object grid.
+    static void StandInGrid(int row) {
+        GOBJ* o = Monster[row].obj;
+        OLIST_Unlink(o);
+        for (int k = 0; k < 3; ++k) o->base[k] = o->centre[k] = Monster[row].position[k];
+        o->centre[1] += o->halfHeight;
+        ADDOLIST(o, o->base);
     }
     // A world object (prop or item) of content `content` at `distance` ahead; returns its tag.
     int32_t PlaceObject(int index, int32_t typeBit, int content, float distance) {
@@ -59,9 +75,9 @@ protected:
 TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
     PlaceCreature(kFoe, 1500.0f);
     Player_UpdateTargets(&view_, 0);
-    EXPECT_EQ(gAimedTag, OBJTAG_MONSTER + kFoe);
+    EXPECT_EQ(gAimedTag, 0) << "a living monster is locked on, not aimed at";
     EXPECT_EQ(gSoftTarget, kFoe);
-    Player_UseTarget(0, gAimedTag);  // the object-action request on the aimed creature
+    Player_UseTarget(0, OBJTAG_MONSTER + kFoe);  // the object-action request on the creature
     EXPECT_EQ(Body().targetRow, kFoe);
     EXPECT_EQ(gPCTargetLock[0], 1);
     Player_UpdateTargets(&view_, 0);  // the soft lock agrees: the target stays
