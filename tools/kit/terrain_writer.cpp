@@ -89,6 +89,10 @@ std::vector<TerrainNodeRecord> BuildTerrainNodes(const TerrainDescription& d, in
                 r.texWord = size == 2 && d.texture ? d.texture(cx, cz) : 0;
                 r.flags = static_cast<uint16_t>(size == 2 && d.wet && d.wet(cx, cz) ? 0x1000 : 0);
                 if (size == 2 && d.road) r.flags = static_cast<uint16_t>(r.flags | d.road(cx, cz));
+                // A 4-cell node over a road always splits: the layer is drawn on 2-cell leaves only.
+                if (size == 4 && d.road)
+                    for (int q = 0; q < 4; ++q)
+                        if (d.road(cx + (q & 1 ? 1 : -1), cz + (q & 2 ? 1 : -1))) r.flags |= 0x4000;
                 out.push_back(r);
             }
         hiPrev = std::move(hi);
