@@ -630,14 +630,6 @@ void DrawTerrainFrame() {
     ++gWorldCacheFrame;  // the lightmap cache's frame stamp
     gNumPostObjs = 0;
     if (g_TerrMap && Card_Device()) TerrQuad_DrawTerrain(&gMainView);
-    // The objects of the marked tiles, nearest first; then every creature and world object
-    // with a model that no tile list brought in (those not yet placed on the object grid).
-    std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
-    if (gNumPostObjs) BSP_DrawPostObjects(&gMainView);
-    auto drawn = [&](const GOBJ* obj) { return std::find(queued.begin(), queued.end(), obj) != queued.end(); };
-    for (int r = 0; r < gMonsterCount && r < MAX_MONSTER; ++r)
-        if (Monster[r].inUse && Monster[r].obj && Monster[r].obj->model && !drawn(Monster[r].obj))
-            DrawObjectModel(&gMainView, Monster[r].obj);
-    for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
-        if (gTerrObj[i] && gTerrObj[i]->model && !drawn(gTerrObj[i])) DrawObjectModel(&gMainView, gTerrObj[i]);
+    // The objects and creatures of the marked tiles, nearest first.
+    BSP_DrawPostObjects(&gMainView);
 }

@@ -105,16 +105,17 @@ TEST_F(TerrainDraw, HillsAreDrawnWithTheirQuadTexturesAndTheRiverWithWater) {
     EXPECT_EQ(gTerrWaterCount, 0) << "the water list is emptied by its drawing";
 }
 
-TEST_F(TerrainDraw, TheRoadIsLaidOverTheGroundThroughTheClearing) {
-    // Straight down onto the road through the clearing: its sandy layer over the grass.
-    Look(kit::kDemoClearing[0], 5000.0f, kit::kDemoClearing[1] - 0.5f, kLookDown, 0);
+TEST_F(TerrainDraw, TheRoadIsLaidOverTheGround) {
+    // Straight down onto the road over the hills: its sandy layer over the grass.
+    const float roadZ = static_cast<float>(kit::kDemoRoadCell);
+    Look(kit::kDemoClearing[0], 6000.0f, roadZ - 0.5f, kLookDown, 0);
     const uint32_t road = Frame();
     EXPECT_TRUE(vxtest::KeepPicture("terrain_road", vxtest::PresentedFrame()));
     EXPECT_GT(gTerrDrawStats.layerFans, 0);
     EXPECT_GT(Channel(road, 16), Channel(road, 8)) << std::hex << road;
     EXPECT_GT(Channel(road, 8), Channel(road, 0)) << std::hex << road;
     // Five cells aside: grass, and no layer there.
-    Look(kit::kDemoClearing[0], 5000.0f, kit::kDemoClearing[1] - 5.5f, kLookDown, 0);
+    Look(kit::kDemoClearing[0], 6000.0f, roadZ - 5.5f, kLookDown, 0);
     const uint32_t grass = Frame();
     EXPECT_GT(Channel(grass, 8), Channel(grass, 16)) << std::hex << grass;
 }

@@ -255,9 +255,9 @@ TerrainDescription DemoTerrain() {
         if (d.wet(gx, gz)) return 2;
         return d.height(gx, gz) > 1800.0f ? 1 : 0;
     };
-    // A road along x through the clearing, out to the hills on either side.
+    // A road along x over the hills before the clearing.
     d.road = [](int gx, int gz) -> uint16_t {
-        const bool onRoad = gz == static_cast<int>(kDemoClearing[1]) && gx > kX0 * 128 + 40 && gx < (kX0 + kSide) * 128 - 40;
+        const bool onRoad = gz == kDemoRoadCell && gx > kX0 * 128 + 40 && gx < (kX0 + kSide) * 128 - 40;
         return onRoad ? kRoadStraight : 0;
     };
     d.textures = {TerrainTexture(70, 130, 50, 1), TerrainTexture(120, 110, 100, 2), TerrainTexture(150, 140, 90, 3)};

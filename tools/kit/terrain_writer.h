@@ -78,5 +78,8 @@ constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
 // Centre (in cells) of the level ground at height 0 round the first entry point of spoke 0.
 constexpr float kDemoClearing[2] = {1064.5f, 1461.5f};
+// The road of the demo terrain runs along x over the 2-cell nodes centred at this z (cells),
+// in the hills before the clearing.
+constexpr int kDemoRoadCell = 1421;
 
 }  // namespace kit
