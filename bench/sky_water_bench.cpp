@@ -2,7 +2,8 @@
 // beside the frame it is part of: the demo terrain seen from the bank of its river, with and
 // without its sky (domes, 24 clouds, moon and the 1024 stars of the night) and with and
 // without its water; and the demo building's pool, with its water surface on the shader
-// path and on the fixed-function path (which moves every vertex on the processor). Every
+// path and on the fixed-function path (which moves every vertex on the processor); the
+// terrain over the road through the clearing, with the fans its layer draws again. Every
 // benchmark reports milliseconds and draw calls per frame.
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,38 @@ void BM_TerrainFrame(benchmark::State& state) {
     }
     Report(state, f);
 }
+// One terrain frame over the road through the clearing, looking along +z across it: the
+// ground's fans with the road layer drawn again over those it covers.
+void BM_RoadFrame(benchmark::State& state) {
+    if (!OpenCard(state)) return;
+    LoadTerrain();
+    const CardView bank = gMainView;
+    gMainView.position[0] = kit::kDemoClearing[0] * kCell;
+    gMainView.position[1] = 3000.0f;
+    gMainView.position[2] = (kit::kDemoClearing[1] - 20.0f) * kCell;
+    gMainView.angles[0] = 48;
+    Card_ViewBuildMatrix(&gMainView);
+    plat::GfxDevice* d = plat::Gfx_CurrentDevice();
+    Figures f;
+    uint64_t layerFans = 0;
+    for (auto _ : state) {
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 10, 16, 40, 0.0f);
+        d->ResetStats();
+        gSkyCloudCount = 0;
+        TerrQuad_DrawTerrain(&gMainView);
+        gTerrWaterCount = 0;
+        f.draws += d->stats().drawCalls;
+        layerFans += static_cast<uint64_t>(gTerrDrawStats.layerFans);
+        gSkyCloudCount = SKY_CLOUD_COUNT;
+        Card_EndFrame();
+    }
+    Report(state, f);
+    state.counters["road fans/frame"] = static_cast<double>(layerFans) / static_cast<double>(state.iterations());
+    gMainView = bank;
+}
+BENCHMARK(BM_RoadFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_TerrainFrame)
     ->ArgNames({"sky", "water"})
     ->Args({0, 0})

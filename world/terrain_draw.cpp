@@ -18,9 +18,14 @@
 #include "render/model_draw.h"
 #include "render/object_draw.h"
 #include "render/view.h"
+#include "render/world_cache.h"
+#include "render/image_load.h"
+#include "render/video_texture.h"
+#include "render/world_light.h"
 #include "render/world_poly.h"
 #include "shell/entry.h"
 #include "shell/level_services.h"
+#include "shell/light_factor.h"
 #include "shell/service_calls.h"
 #include "shell/view_projection.h"
 #include "world/bsp_draw.h"
@@ -58,6 +63,8 @@ struct Leaf {
     int count;
     VideoTexture* texture;
     int turns, mirror;
+    VideoTexture* layer;  // the road layer's frame, null without
+    int layerTurns, layerMirror;
     float uvScale, uOff, vOff;
 } s_leaf;
 
@@ -125,26 +132,30 @@ void SplitAncestors(int x, int z, int p, int depth) {
 
 // ---------------------------------------------------------------- fans
 
+// One fan with the leaf's texture, then its road layer over it.
+void RenderFan(int count, const CardFanVertex* fan) {
+    Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, count, fan);
+    if (!s_leaf.layer) return;
+    Card_SetTerrainLayerBlend(1);
+    Card_RenderTerrainFan(s_leaf.layer, s_leaf.layerTurns, s_leaf.layerMirror, count, fan);
+    Card_SetTerrainLayerBlend(0);
+    ++gTerrDrawStats.layerFans;
+}
+
 void FlushFan() {
     if (s_leaf.count > 2) {
-        Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, s_leaf.count, s_leaf.fan);
+        RenderFan(s_leaf.count, s_leaf.fan);
         ++gTerrDrawStats.fans;
     }
     s_leaf.count = 0;
 }
 
 void VertexColour(const LeafVertex& lv, CardFanVertex* out) {
-    float c = std::clamp(lv.light, 0.0f, 255.0f);
-    const float i = static_cast<float>(lv.dyn);
-    float r = c, g = c, b = c;
-    if (i > 0) {
-        r = (c * (255 - i) + 81.0f * i) / 255.0f;
-        g = (c * (255 - i) + 91.8f * i) / 255.0f;
-        b = (c * (255 - i) + 191.25f * i) / 255.0f;
-    }
-    out->r = static_cast<int32_t>(r);
-    out->g = static_cast<int32_t>(g);
-    out->b = static_cast<int32_t>(b);
+    float rgb[3];
+    TerrQuad_VertexColour(lv.light, lv.dyn, static_cast<int>(lv.p[0] / kCell), static_cast<int>(lv.p[2] / kCell), rgb);
+    out->r = static_cast<int32_t>(rgb[0]);
+    out->g = static_cast<int32_t>(rgb[1]);
+    out->b = static_cast<int32_t>(rgb[2]);
 }
 
 void RecordUV(int i, CardFanVertex* out) {
@@ -182,7 +193,7 @@ void DrawClipped(int a, int b, int c) {
     CardFanVertex fan[kCardFacePolyMax];
     n = TerrQuad_ClipAndProject(in, 3, s_view, fan);
     if (n < 3) return;
-    Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, n, fan);
+    RenderFan(n, fan);
     ++gTerrDrawStats.clipped;
 }
 
@@ -209,6 +220,18 @@ void MorphTowards(LeafVertex& lv, const LeafVertex& a, const LeafVertex& b, int 
     lv.light = Blend(lv.light, (a.rawLight + b.rawLight) * 0.5f, k);
 }
 
+// The road layer of a 2-cell leaf: its frame (low byte of the flags, below 14), quarter turns
+// (bits 8-9) and mirror (bit 13).
+void SetLayer(const TerrQuadNode* node) {
+    s_leaf.layer = nullptr;
+    if (!node || !(node->flags & kTerrNodeRoad) || !gTerrRoadTex) return;
+    const int frame = node->flags & 0xFF;
+    if (frame >= kTerrRoadFrames || frame >= gTerrRoadTex->count) return;
+    s_leaf.layer = &gTerrRoadTex->textures[frame];
+    s_leaf.layerTurns = (node->flags >> 8) & 3;
+    s_leaf.layerMirror = (node->flags >> 13) & 1;
+}
+
 void SetTexture(const TerrQuadNode* node, bool far) {
     s_leaf.texture = node ? TerrQuad_GetQuadTexture(node->texWord, far ? 1 : 0) : nullptr;
     s_leaf.turns = node ? static_cast<int>((node->texWord >> 16) & 3) : 0;
@@ -222,6 +245,7 @@ void DrawQuad(int x, int z, int c, int d) {
     ++gTerrDrawStats.leaves;
     MarkNodeTiles(x, z, c);
     s_leaf.count = 0;
+    s_leaf.layer = nullptr;
     for (int i = 0; i < 9; ++i) {
         LeafVertex& lv = s_leaf.v[i];
         const int vx = x + kLeafOffset[i][0] * c, vz = z + kLeafOffset[i][1] * c;
@@ -290,6 +314,7 @@ void DrawQuad(int x, int z, int c, int d) {
     const bool far = std::sqrt(dx * dx + dy * dy + dz * dz) > kTerrNearTexture;
     if (c == 1) {
         SetTexture(node, far);
+        SetLayer(node);
         s_leaf.uvScale = 1.0f, s_leaf.uOff = 0.0f, s_leaf.vOff = 0.0f;
         for (int e = 0; e < 4; ++e) {
             const int a = 2 * e, m = 2 * e + 1, b = (2 * e + 2) % 8;
@@ -301,6 +326,7 @@ void DrawQuad(int x, int z, int c, int d) {
             }
         }
         FlushFan();
+        s_leaf.layer = nullptr;
         if (node->flags & kTerrNodeWater) {
             float w[4][3];
             const int corners[4] = {0, 2, 4, 6};
@@ -389,6 +415,29 @@ void AddTileObjectsPass(const CardView* view) {
 }
 
 }  // namespace
+
+void TerrQuad_VertexColour(float light, uint8_t dynLight, int tx, int tz, float* rgb) {
+    // The colour noise: three bytes of the noise map a vertex picks by its cell.
+    int noise[3] = {128, 128, 128};  // 128 x 0.140625 = 18: no change without a map
+    if (gTerrNoiseMap && gTerrNoiseWidth > 0 && gTerrNoiseHeight > 0) {
+        const int w = gTerrNoiseWidth, h = gTerrNoiseHeight;
+        const auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+        const uint8_t* px = gTerrNoiseMap->pixels;
+        noise[0] = px[mod(tz, h) * w + mod(tx, w)];
+        noise[1] = px[mod(tx, h) * w + mod(tz, w)];
+        noise[2] = px[mod((h - mod(tz, h) + 1) * w - mod(tx, w), w * h)];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const float c = std::clamp(light + static_cast<float>(noise[k]) * 0.140625f - 18.0f, 0.0f, 255.0f);
+        rgb[k] = c * gWorldLightColour[k] / 255.0f;
+    }
+    const float i = static_cast<float>(dynLight) * gDynamicLightFactor;
+    if (i > 0) {
+        static constexpr float kLit[3] = {81.0f, 91.8f, 191.25f};
+        for (int k = 0; k < 3; ++k) rgb[k] = (rgb[k] * (255 - i) + kLit[k] * i) / 255.0f;
+    }
+    for (int k = 0; k < 3; ++k) rgb[k] = std::trunc(rgb[k]);
+}
 
 float TerrQuad_Morph(float value, float target, int weight) {
     return value + (target - value) * static_cast<float>(255 - weight) / 254.0f;
@@ -578,16 +627,9 @@ void DrawTerrainFrame() {
     const int row = gFollowedCreature;
     if (Net_HasWorldAuthority() && row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj)
         TerrQuad_UpdateWindow(Monster[row].obj->base);
+    ++gWorldCacheFrame;  // the lightmap cache's frame stamp
     gNumPostObjs = 0;
     if (g_TerrMap && Card_Device()) TerrQuad_DrawTerrain(&gMainView);
-    // The objects of the marked tiles, nearest first; then every creature and world object
-    // with a model that no tile list brought in (those not yet placed on the object grid).
-    std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
-    if (gNumPostObjs) BSP_DrawPostObjects(&gMainView);
-    auto drawn = [&](const GOBJ* obj) { return std::find(queued.begin(), queued.end(), obj) != queued.end(); };
-    for (int r = 0; r < gMonsterCount && r < MAX_MONSTER; ++r)
-        if (Monster[r].inUse && Monster[r].obj && Monster[r].obj->model && !drawn(Monster[r].obj))
-            DrawObjectModel(&gMainView, Monster[r].obj);
-    for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
-        if (gTerrObj[i] && gTerrObj[i]->model && !drawn(gTerrObj[i])) DrawObjectModel(&gMainView, gTerrObj[i]);
+    // The objects and creatures of the marked tiles, nearest first.
+    BSP_DrawPostObjects(&gMainView);
 }

@@ -30,6 +30,7 @@ struct TerrDrawStats {
     int32_t leaves;
     int32_t fans;
     int32_t clipped;
+    int32_t layerFans;  // fans drawn again with their road layer
 };
 extern TerrDrawStats gTerrDrawStats;
 
@@ -58,5 +59,9 @@ void TerrQuad_RestrictLevels(int x, int z, int s, int mode);
 // A value geomorphed towards the coarser level's `target` by a split weight: 255 keeps it,
 // 1 moves it onto the target.
 float TerrQuad_Morph(float value, float target, int weight);
+// Colour of a terrain vertex at window cell (tx, tz) from its (morphed) static light, its
+// colour noise and its dynamic light byte: the light scaled by the world light colour, blended towards the lights' blue by the
+// dynamic byte times the dynamic light factor; each channel truncated.
+void TerrQuad_VertexColour(float light, uint8_t dynLight, int tx, int tz, float* rgb);
 // Appends four water vertices when the list holds at most 12,284; else drops them.
 void TerrQuad_AddWaterQuad(const TerrWaterVertex* four);

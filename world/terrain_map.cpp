@@ -395,6 +395,8 @@ void TerrQuad_OpenFiles() {
     SpokePath(path, sizeof path, "TERRDATA.OBJ");
     TerrQuad_OpenTerrQuadTreeFile(path);
     TerrQuad_CreateQuadTexCache();
+    TerrQuad_LoadRoadTexture();
+    TerrQuad_LoadNoiseMap(kTerrNoiseMapName);
     TerrQuad_InitDynamicLights();
 }
 
@@ -402,6 +404,8 @@ void TerrQuad_CloseFiles() {
     TerrQuad_FreeDynamicLights();
     for (int x = 0; x < kTerrWindowBlocks; ++x)
         for (int z = 0; z < kTerrWindowBlocks; ++z) ReleaseBlockObjects(x, z);
+    TerrQuad_FreeNoiseMap();
+    TerrQuad_FreeRoadTexture();
     TerrQuad_FreeQuadTexCache();
     CloseFile(gTerrFiles.obj);
     std::free(s_objBuffer);
@@ -469,8 +473,11 @@ void TerrQuad_UpdateWindow(const float* position) {
     if (wx < bx - 2) wx = std::min(bx - 2, kTerrWindowMaxOrigin);
     if (wz > bz - 1) wz = std::max(bz - 1, 0);
     if (wz < bz - 2) wz = std::min(bz - 2, kTerrWindowMaxOrigin);
-    if (!first && wx == gTerrWindowX && wz == gTerrWindowZ) return;
     const bool host = gNetState.running && gNetState.isHost;
+    // The host keeps every player inside the window: two players in adjacent blocks share it.
+    if (host && !first) TerrQuad_FitWindowToPlayers(bx, bz, &wx, &wz);
+    if (!first && wx == gTerrWindowX && wz == gTerrWindowZ) return;
+    if (host && !first && !TerrQuad_PlayersInWindow(wx, wz)) return;  // the previous origin stays
     if (host && !gTerrForceWindow) NetMsg_TMBLOCK();
     TerrQuad_CheckMapBlocking(wx, wz);
     if (host && !gTerrForceWindow) NetMsg_TERRMAPBLOCK(wx, wz);

@@ -9,6 +9,8 @@
 
 struct CardView;
 struct VideoTexture;
+struct AnimTex;
+struct Bitmap;
 
 constexpr int kTerrCellUnits = 1024;          // world units of one cell
 constexpr int kTerrBlockCells = 128;          // cells of a block side
@@ -37,6 +39,7 @@ constexpr int kTerrObjRecordBytes = 32;
 constexpr uint16_t kTerrNodeWater = 0x1000;
 constexpr uint16_t kTerrNodeForceSplit = 0x4000;
 constexpr uint16_t kTerrNodeRoad = 0x8000;
+constexpr int kTerrRoadFrames = 14;  // road layer frames a node may name
 
 // One vertex: stored as 10 packed bytes (height, water height, static light, dynamic light).
 struct TerrainVertex {
@@ -104,6 +107,12 @@ void TerrQuad_UpdateWindow(const float* position);
 void TerrQuad_CheckMapBlocking(int wx, int wz);
 // World rectangle inside which the players must stay for the window at (bx, bz).
 void TerrQuad_GetBlockWindowBounds(int bx, int bz, int* x0, int* z0, int* x1, int* z1);
+// Host: widens the window origin (wx, wz) so that the connected players in the world stand in
+// it: in an axis where they and the viewer's block (bx, bz) span exactly two adjacent blocks,
+// the origin becomes the lower block - 1 (0..12).
+void TerrQuad_FitWindowToPlayers(int bx, int bz, int* wx, int* wz);
+// 1 when every connected player in the world lies inside the bounds of the window at (wx, wz).
+int TerrQuad_PlayersInWindow(int wx, int wz);
 // Sum of (128 / b)^2 over b = 128, 64, ..., 2 for `blockCells` 128: 5,461.
 int TerrQuad_NodeCount(int blockCells);
 // Node number of the block node centred at block vertex (x, z), or -1 when none is.
@@ -171,6 +180,17 @@ void TerrQuad_FreeQuadTexCache();
 void Terrain_ResetTextureCache();
 // The cached texture of a node's texture word (128 x 128 when `farFlag`), loading it on a miss.
 VideoTexture* TerrQuad_GetQuadTexture(uint32_t texWord, int farFlag);
+
+// The road layer's frames ("roadway/roadway.al8"); null without the 3D card.
+extern AnimTex* gTerrRoadTex;
+void TerrQuad_LoadRoadTexture();
+void TerrQuad_FreeRoadTexture();
+// The colour-noise bitmap ("terrmap/<name>") with its size; null until loaded.
+extern Bitmap* gTerrNoiseMap;
+extern int32_t gTerrNoiseWidth, gTerrNoiseHeight;
+void TerrQuad_LoadNoiseMap(const char* name);
+void TerrQuad_FreeNoiseMap();
+constexpr const char* kTerrNoiseMapName = "RGBBUMPMAP.BMP";
 
 void TerrQuad_InitDynamicLights();
 void TerrQuad_FreeDynamicLights();

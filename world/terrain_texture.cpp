@@ -2,6 +2,7 @@
 // cache of video textures, and the per-frame dynamic light patches of the terrain vertices.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,6 +19,9 @@
 QuadTexEntry gQuadTexCache[kQuadTexCacheEntries];
 int32_t gQuadTexMap[kQuadTexIds];
 int32_t gQuadTexLoads = 0;
+AnimTex* gTerrRoadTex = nullptr;
+Bitmap* gTerrNoiseMap = nullptr;
+int32_t gTerrNoiseWidth = 0, gTerrNoiseHeight = 0;
 
 namespace {
 
@@ -249,4 +253,25 @@ void Terrain_RestoreLightPatches() {
     }
     s_patchCount = 0;
     s_patchBytes = 0;
+}
+
+void TerrQuad_LoadRoadTexture() { gTerrRoadTex = AnimTex_Load_Alpha8888("roadway/roadway.al8", 1.0f); }
+
+void TerrQuad_FreeRoadTexture() {
+    AnimTex_Free(gTerrRoadTex);
+    gTerrRoadTex = nullptr;
+}
+
+void TerrQuad_LoadNoiseMap(const char* name) {
+    char path[256];
+    std::snprintf(path, sizeof path, "terrmap/%s", name);
+    gTerrNoiseMap = Bitmap_Load(path);
+    gTerrNoiseWidth = gTerrNoiseMap->width;
+    gTerrNoiseHeight = gTerrNoiseMap->height;
+}
+
+void TerrQuad_FreeNoiseMap() {
+    Bitmap_Free(gTerrNoiseMap);
+    gTerrNoiseMap = nullptr;
+    gTerrNoiseWidth = gTerrNoiseHeight = 0;
 }

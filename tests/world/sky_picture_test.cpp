@@ -1,7 +1,8 @@
 // The sky of the demo terrain spoke on screen: a new game's hero stands at the entry of spoke
 // 0, the world clock is set to noon, dusk and night, and the level frames that follow cross-
 // fade the domes, drift the clouds, move the moon and light the stars. Each picture is kept
-// under the test output and checked for the colours where they must be.
+// under the test output and checked for the colours where they must be. The hero stands on
+// the ground, drawn from the object list its tile brings in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
+#include "objects/gobj.h"
 #include "objects/spoke_object_services.h"
 #include "render/view.h"
 #include "shell/camera.h"
@@ -33,6 +35,7 @@
 #include "tools/kit/datakit.h"
 #include "world/sky.h"
 #include "world/stars.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -148,4 +151,25 @@ TEST_F(SkyPictures, NoonDuskAndNightOverTheDemoTerrain) {
     for (int y = 0; y < kH / 2; ++y)
         for (int x = 0; x < kW; ++x) bright += Luma(Split(moon.at(x, y))) > 150;
     EXPECT_GT(bright, 4) << "the moon's disc (a few pixels across at this view's width)";
+}
+
+TEST_F(SkyPictures, TheHeroStandsOnTheGroundDrawnFromTheObjectList) {
+    constexpr float kPitchDown = 40;  // the look lowered about 14 degrees
+    const vxtest::Frame f = Snap(1200, kPitchDown, "terrain_hero");
+    const GOBJ* hero = Monster[gControlPC].obj;
+    ASSERT_NE(hero, nullptr);
+    float ground[3] = {hero->base[0], hero->base[1], hero->base[2]};
+    ground[1] = 1.0e6f;  // far above: the ground query puts the point down on the ground
+    TerrainHeightAt(ground, 1);
+    EXPECT_GE(hero->base[1], ground[1]) << "not sunk into the ground";
+    EXPECT_LE(hero->base[1], ground[1] + 256.0f) << "and not floating above it";
+    // The camera follows behind the hero: its brown body fills the middle of the picture,
+    // where grass (green over red) and sky (blue) have no pixel with red well over green.
+    int body = 0;
+    for (int y = kH / 4; y < kH; ++y)
+        for (int x = kW * 3 / 8; x < kW * 5 / 8; ++x) {
+            const Rgb c = Split(f.at(x, y));
+            body += c.r > c.g + 12 && c.r > c.b + 24;
+        }
+    EXPECT_GT(body, 400) << "the hero's body";
 }

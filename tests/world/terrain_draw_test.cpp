@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "render/card_draw.h"
 #include "render/card_state.h"
 #include "render/model_manager.h"
+#include "render/image_load.h"
 #include "render/view.h"
+#include "render/world_light.h"
+#include "shell/light_factor.h"
 #include "render/water_fx.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
@@ -99,6 +103,21 @@ TEST_F(TerrainDraw, HillsAreDrawnWithTheirQuadTexturesAndTheRiverWithWater) {
     EXPECT_NE(water, 0x0000FFu) << std::hex << water;
     EXPECT_GT(Channel(water, 0), Channel(water, 16) + 10) << std::hex << water;
     EXPECT_EQ(gTerrWaterCount, 0) << "the water list is emptied by its drawing";
+}
+
+TEST_F(TerrainDraw, TheRoadIsLaidOverTheGround) {
+    // Straight down onto the road over the hills: its sandy layer over the grass.
+    const float roadZ = static_cast<float>(kit::kDemoRoadCell);
+    Look(kit::kDemoClearing[0], 6000.0f, roadZ - 0.5f, kLookDown, 0);
+    const uint32_t road = Frame();
+    EXPECT_TRUE(vxtest::KeepPicture("terrain_road", vxtest::PresentedFrame()));
+    EXPECT_GT(gTerrDrawStats.layerFans, 0);
+    EXPECT_GT(Channel(road, 16), Channel(road, 8)) << std::hex << road;
+    EXPECT_GT(Channel(road, 8), Channel(road, 0)) << std::hex << road;
+    // Five cells aside: grass, and no layer there.
+    Look(kit::kDemoClearing[0], 6000.0f, roadZ - 5.5f, kLookDown, 0);
+    const uint32_t grass = Frame();
+    EXPECT_GT(Channel(grass, 8), Channel(grass, 16)) << std::hex << grass;
 }
 
 TEST_F(TerrainDraw, TheRiverIsWaterOnBothPathsAndMovesWithTheShaders) {
@@ -206,6 +225,64 @@ TEST(TerrainMorph, FullWeightKeepsTheValueAndWeightOneReachesTheCoarserShape) {
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 255), 100.0f);
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 1), 300.0f);
     EXPECT_FLOAT_EQ(TerrQuad_Morph(100.0f, 300.0f, 128), 100.0f + 200.0f * 127.0f / 254.0f);
+}
+
+TEST(TerrainVertexColour, WorldLightScalesAndDynamicLightTurnsTowardsBlue) {
+    const struct {
+        float light;
+        uint8_t dyn;
+        float world[3];
+        float factor;
+        float rgb[3];
+    } cases[] = {
+        {200.0f, 0, {255, 255, 255}, 1.0f, {200, 200, 200}},
+        {300.0f, 0, {255, 255, 255}, 1.0f, {255, 255, 255}},  // clamped before the tint
+        {-5.0f, 0, {255, 255, 255}, 1.0f, {0, 0, 0}},
+        {200.0f, 0, {255, 127.5f, 0}, 1.0f, {200, 100, 0}},   // dusk light tints the ground
+        {0.0f, 255, {255, 255, 255}, 1.0f, {81, 91, 191}},    // full dynamic light: the lights' blue
+        {100.0f, 255, {255, 255, 255}, 0.0f, {100, 100, 100}},  // factor 0: no dynamic light
+        {100.0f, 200, {255, 255, 255}, 0.5f, {(100 * 155 + 81 * 100) / 255.0f, (100 * 155 + 91.8f * 100) / 255.0f,
+                                               (100 * 155 + 191.25f * 100) / 255.0f}},
+    };
+    for (const auto& c : cases) {
+        std::copy(c.world, c.world + 3, gWorldLightColour);
+        gDynamicLightFactor = c.factor;
+        float rgb[3];
+        TerrQuad_VertexColour(c.light, c.dyn, 5, 9, rgb);  // no noise map: no noise
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(rgb[k], std::trunc(c.rgb[k])) << c.light << " " << k;
+    }
+    std::fill(gWorldLightColour, gWorldLightColour + 3, 255.0f);
+    gDynamicLightFactor = 1.0f;
+
+    // With a 4 x 4 noise map of bytes 16 i, the three channels read three different bytes:
+    // at cell (1, 2) (and at (5, -2), the same cell wrapped) bytes 9, 6 and 11.
+    uint8_t pixels[16];
+    for (int i = 0; i < 16; ++i) pixels[i] = static_cast<uint8_t>(16 * i);
+    Bitmap noise{};
+    noise.width = noise.height = 4;
+    noise.pixels = pixels;
+    gTerrNoiseMap = &noise;
+    gTerrNoiseWidth = gTerrNoiseHeight = 4;
+    for (const auto& cell : {std::pair{1, 2}, std::pair{5, -2}}) {
+        float rgb[3];
+        TerrQuad_VertexColour(100.0f, 0, cell.first, cell.second, rgb);
+        EXPECT_FLOAT_EQ(rgb[0], 102.0f);  // 100 + 144 x 0.140625 - 18
+        EXPECT_FLOAT_EQ(rgb[1], 95.0f);   // 100 + 96 x 0.140625 - 18
+        EXPECT_FLOAT_EQ(rgb[2], 106.0f);  // 100 + 176 x 0.140625 - 18
+    }
+    gTerrNoiseMap = nullptr;
+    gTerrNoiseWidth = gTerrNoiseHeight = 0;
+}
+
+TEST_F(TerrainDraw, TheTerrainStatesModulateTheTextureByTheVertexColourOnStageTwo) {
+    Card_BeginTerrainStates();
+    const auto* d = Card_Device();
+    EXPECT_EQ(d->tss[1][plat::TSS_COLORARG1], static_cast<uint32_t>(plat::TA_CURRENT));
+    EXPECT_EQ(d->tss[1][plat::TSS_COLORARG2], static_cast<uint32_t>(plat::TA_TEXTURE));
+    EXPECT_EQ(d->tss[1][plat::TSS_ALPHAOP], static_cast<uint32_t>(plat::TOP_DISABLE));
+    EXPECT_EQ(d->tss[2][plat::TSS_COLOROP], static_cast<uint32_t>(plat::TOP_MODULATE));
+    EXPECT_EQ(d->tss[2][plat::TSS_COLORARG2], static_cast<uint32_t>(plat::TA_DIFFUSE));
+    Card_EndTerrainStates();
 }
 
 TEST_F(TerrainDraw, TheTilePassQueuesObjectsOfTilesNearTheCameraOnly) {

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
 #include "render/screen.h"
 #include "render/view.h"
 #include "shell/service_calls.h"
@@ -229,6 +232,90 @@ TEST_F(Terrain, WindowFollowsTheViewer) {
     TerrQuad_CheckMapBlocking(13, 0);
     EXPECT_EQ(gTerrWindowX, 0);
     EXPECT_EQ(gTerrWindowZ, 12);
+}
+
+// The host fits its window to the players the test places in the player table.
+class HostTerrain : public Terrain {
+protected:
+    GOBJ bodies[2]{};
+    void SetUp() override {
+        Terrain::SetUp();
+        gNetState.running = gNetState.isHost = 1;
+        for (int slot = 0; slot < 2; ++slot) {
+            gNetPlayerTable.playerId[slot] = slot + 1;
+            Monster[slot].obj = &bodies[slot];
+            Monster[slot].inUse = 1;
+        }
+    }
+    void TearDown() override {
+        for (int slot = 0; slot < 2; ++slot) {
+            gNetPlayerTable.playerId[slot] = 0;
+            Monster[slot].obj = nullptr;
+            Monster[slot].inUse = 0;
+        }
+        gNetState.running = gNetState.isHost = 0;
+        Terrain::TearDown();
+    }
+    void Place(int slot, float bx, float bz) {
+        bodies[slot].base[0] = bx * kBlock;
+        bodies[slot].base[2] = bz * kBlock;
+    }
+};
+
+TEST_F(HostTerrain, WindowIsFittedToThePlayers) {
+    const struct {
+        float px, pz;  // the second player, in blocks (the first stands in block (5, 5))
+        int wx, wz;    // origin after fitting (5, 5) from (4, 4)
+    } cases[] = {
+        {6.5f, 5.5f, 4, 4},  // adjacent in x: lower block - 1
+        {4.5f, 5.5f, 3, 4},  // adjacent on the other side
+        {4.5f, 6.5f, 3, 4},  // z spans 5..6: lower block - 1 is 4
+        {7.5f, 5.5f, 9, 4},  // two blocks apart: no fit in x
+        {5.5f, 5.5f, 9, 4},  // same block
+    };
+    for (const auto& c : cases) {
+        Place(0, 5.5f, 5.5f);
+        Place(1, c.px, c.pz);
+        int wx = 9, wz = 4;
+        TerrQuad_FitWindowToPlayers(5, 5, &wx, &wz);
+        EXPECT_EQ(wx, c.wx) << c.px << "," << c.pz;
+        EXPECT_EQ(wz, c.wz) << c.px << "," << c.pz;
+    }
+    // Next to the world's edge the origin stays at 0.
+    Place(0, 0.5f, 0.5f);
+    Place(1, 1.5f, 0.5f);
+    int wx = 5, wz = 5;
+    TerrQuad_FitWindowToPlayers(1, 0, &wx, &wz);
+    EXPECT_EQ(wx, 0);
+    EXPECT_EQ(wz, 5);
+    // A player who left the world (slot freed) does not count.
+    gNetPlayerTable.playerId[1] = 0;
+    Place(1, 9.5f, 9.5f);
+    EXPECT_EQ(TerrQuad_PlayersInWindow(0, 0), 1);
+    gNetPlayerTable.playerId[1] = 2;
+    EXPECT_EQ(TerrQuad_PlayersInWindow(0, 0), 0);
+}
+
+TEST_F(HostTerrain, WindowStaysWhereAPlayerWouldBeLeftOut) {
+    Place(0, 8.5f, 11.5f);
+    Place(1, 8.2f, 11.5f);
+    vxtest::LoadTerrain(vxtest::FlatTerrain(), kViewer);
+    ASSERT_EQ(gTerrWindowX, 7);
+    gTerrForceWindow = 1;  // no transfer messages in this test
+    // The viewer walks to block 10; the other player in block 8 would fall outside the
+    // window at 8 (it begins three quarters into block 8): the window stays and reads nothing.
+    const int loaded = gTerrBlocksLoaded;
+    float p[3] = {10.5f * kBlock, 0, 11.5f * kBlock};
+    Place(0, 10.5f, 11.5f);
+    TerrQuad_UpdateWindow(p);
+    EXPECT_EQ(gTerrWindowX, 7);
+    EXPECT_EQ(gTerrBlocksLoaded, loaded);
+    // The other player follows into block 9: the blocks 9 and 10 are fitted and the window moves.
+    Place(1, 9.5f, 11.5f);
+    TerrQuad_UpdateWindow(p);
+    EXPECT_EQ(gTerrWindowX, 8);
+    EXPECT_EQ(gTerrBlocksLoaded, loaded + 4);
+    gTerrForceWindow = 0;
 }
 
 TEST_F(Terrain, BlockWindowBounds) {

@@ -8,6 +8,8 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/sky_files.h"
+#include "tools/kit/text_files.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +88,11 @@ std::vector<TerrainNodeRecord> BuildTerrainNodes(const TerrainDescription& d, in
                 r.lodError = (mx - mn) * 0.5f;
                 r.texWord = size == 2 && d.texture ? d.texture(cx, cz) : 0;
                 r.flags = static_cast<uint16_t>(size == 2 && d.wet && d.wet(cx, cz) ? 0x1000 : 0);
+                if (size == 2 && d.road) r.flags = static_cast<uint16_t>(r.flags | d.road(cx, cz));
+                // A 4-cell node over a road always splits: the layer is drawn on 2-cell leaves only.
+                if (size == 4 && d.road)
+                    for (int q = 0; q < 4; ++q)
+                        if (d.road(cx + (q & 1 ? 1 : -1), cz + (q & 2 ? 1 : -1))) r.flags |= 0x4000;
                 out.push_back(r);
             }
         hiPrev = std::move(hi);
@@ -165,7 +172,9 @@ bool WriteTerrainFiles(const std::string& root, int spoke, const TerrainDescript
     ByteWriter lst;
     lst.i32(0);  // the starting object list: empty
     const std::string folder = "Spoke" + std::to_string(spoke) + "/";
-    return WriteFileBytes(root, folder + "TERRDATA.TEX", t.data(), error) &&
+    return WriteFileBytes(root, "roadway/roadway.al8", AnimTex8888Bytes(kRoadSide, kRoadSide, {RoadPixels()}), error) &&
+           WriteFileBytes(root, "terrmap/RGBBUMPMAP.BMP", Bmp8Bytes(kNoiseSide, kNoiseSide, NoisePixels()), error) &&
+           WriteFileBytes(root, folder + "TERRDATA.TEX", t.data(), error) &&
            WriteFileBytes(root, folder + "TERRDATA.OBJ", o.data(), error) &&
            WriteFileBytes(root, folder + "TERRDATA.LST", lst.data(), error);
 }
@@ -182,6 +191,33 @@ std::vector<uint16_t> TerrainTexture(uint8_t r, uint8_t g, uint8_t b, uint32_t s
                 const int grain = static_cast<int>((n >> 24) & 31) - 16;
                 out.push_back(Rgb565(r + grain, g + grain, b + grain));
             }
+    return out;
+}
+
+std::vector<uint32_t> RoadPixels() {
+    // A band across v (the road runs along u) with soft edges and a little grain.
+    std::vector<uint32_t> out;
+    for (int y = 0; y < kRoadSide; ++y)
+        for (int x = 0; x < kRoadSide; ++x) {
+            const float v = (static_cast<float>(y) + 0.5f) / kRoadSide;
+            const float edge = std::clamp((0.3f - std::fabs(v - 0.5f)) / 0.06f, 0.0f, 1.0f);
+            const uint32_t n = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+            const int grain = static_cast<int>((n >> 7) & 15) - 8;
+            uint32_t rgb = 0;
+            for (int k = 0; k < 3; ++k)
+                rgb = (rgb << 8) | static_cast<uint32_t>(std::clamp(kRoadColour[k] + grain, 0, 255));
+            out.push_back((static_cast<uint32_t>(edge * 255.0f) << 24) | rgb);
+        }
+    return out;
+}
+
+std::vector<uint8_t> NoisePixels() {
+    std::vector<uint8_t> out;
+    uint32_t state = 0x9E3779B9u;
+    for (int i = 0; i < kNoiseSide * kNoiseSide; ++i) {
+        state = state * 1664525u + 1013904223u;
+        out.push_back(static_cast<uint8_t>(state >> 24));
+    }
     return out;
 }
 
@@ -218,6 +254,11 @@ TerrainDescription DemoTerrain() {
     d.texture = [d](int gx, int gz) -> uint16_t {
         if (d.wet(gx, gz)) return 2;
         return d.height(gx, gz) > 1800.0f ? 1 : 0;
+    };
+    // A road along x over the hills before the clearing.
+    d.road = [](int gx, int gz) -> uint16_t {
+        const bool onRoad = gz == kDemoRoadCell && gx > kX0 * 128 + 40 && gx < (kX0 + kSide) * 128 - 40;
+        return onRoad ? kRoadStraight : 0;
     };
     d.textures = {TerrainTexture(70, 130, 50, 1), TerrainTexture(120, 110, 100, 2), TerrainTexture(150, 140, 90, 3)};
     d.lowHeight = -200.0f;

@@ -40,6 +40,8 @@ struct TerrainDescription {
     // Of the 2 x 2-cell node centred at world vertex (gx, gz) (odd values): water flag and quad texture id.
     std::function<bool(int gx, int gz)> wet;
     std::function<uint16_t(int gx, int gz)> texture;
+    // Road layer bits of that node's flags (bit 15, frame, turns, mirror), 0 for none.
+    std::function<uint16_t(int gx, int gz)> road;
     std::vector<int> blocks;                                // block numbers (bz * 16 + bx) to write
     std::vector<std::vector<uint16_t>> textures;            // per id: 256 x 256 then 128 x 128 RGB565
     std::vector<std::vector<TerrainObjectRecord>> objects;  // per block number (may be shorter than 256)
@@ -54,7 +56,16 @@ struct TerrainNodeRecord {
 };
 std::vector<TerrainNodeRecord> BuildTerrainNodes(const TerrainDescription& d, int block);
 
-// Writes the five files below root/"Spoke<spoke>/".
+// The road layer's frames and the colour-noise bitmap every terrain spoke shares.
+constexpr int kRoadSide = 64;
+constexpr int kNoiseSide = 64;
+constexpr uint16_t kRoadStraight = 0x8000;  // layer flags of a straight road along x (frame 0)
+constexpr uint8_t kRoadColour[3] = {176, 142, 96};
+std::vector<uint32_t> RoadPixels();
+std::vector<uint8_t> NoisePixels();
+
+// Writes the five files below root/"Spoke<spoke>/", and "roadway/roadway.al8" and
+// "terrmap/RGBBUMPMAP.BMP" below root.
 bool WriteTerrainFiles(const std::string& root, int spoke, const TerrainDescription& d, std::string* error);
 
 // A plain texture of one colour with a little grain, 256 x 256 + 128 x 128.
@@ -67,5 +78,8 @@ constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
 // Centre (in cells) of the level ground at height 0 round the first entry point of spoke 0.
 constexpr float kDemoClearing[2] = {1064.5f, 1461.5f};
+// The road of the demo terrain runs along x over the 2-cell nodes centred at this z (cells),
+// in the hills before the clearing.
+constexpr int kDemoRoadCell = 1421;
 
 }  // namespace kit
