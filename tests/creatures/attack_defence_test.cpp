@@ -8,7 +8,7 @@
 
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "creatures/attack_defence.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
