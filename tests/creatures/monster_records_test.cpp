@@ -10,11 +10,11 @@
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
 #include "render/string_files.h"
+#include "shell/sfx_cache.h"
+#include "shell/sound_table.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/sound_files.h"
-#include "shell/sfx_cache.h"
-#include "shell/sound_table.h"
 
 namespace {
 

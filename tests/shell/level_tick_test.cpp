@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "creatures/combat_events.h"
+#include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "render/card_device.h"
@@ -47,13 +49,26 @@ void QuietWorld() {
     // A waiting NPC line shows the dialog queue's step: it starts the line.
     DialogQueue_Clear();
     DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
+    // A blow due now shows the event queue's step: it fires.
+    ZEMEvent_ClearQueue();
+    Monster[8].inUse = 1;
+    ZEMEvent_AddEvent(8, -1, ZEMEV_MELEEHIT, 0, 0.0f, 0, 0, 0);
     ServiceCall_Clear();
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
-    "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
-    "Scene_Update()",         "NpcMsgStartDialog(0, 0)",      "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
+    "PC_CheckLevelUp(0)",
+    "UpdateRandomEncounters(0, 0)",
+    "DelayEncounters(0)",
+    "UpdateFallingProps()",
+    "UpdateFallingItems()",
+    "UpdateLastingSpells()",
+    "UpdateMonsters()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "ResolveMeleeHit(8, -1, 0, 0, 0)",
+    "UpdateMissiles()",
     "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
