@@ -6,6 +6,8 @@
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
 #include "net/creature_messages.h"
+#include "objects/gobj.h"
+#include "render/model_manager.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
 
@@ -86,6 +88,7 @@ void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int
     m.tintLimit = limit;
     m.tintClock = 0;
     m.tintStart = 1;
+    if (m.inUse && m.obj && m.obj->model) m.obj->model->fadeA = level;
     NetMsg_MONFADE(row);
 }
 
@@ -110,6 +113,7 @@ void UpdateMonsterTint(int row) {
             }
         }
         level = std::min(level, static_cast<int>(m.tintLimit));
+        if (m.obj->model && m.obj->model->fadeA < level) m.obj->model->fadeA = static_cast<int16_t>(level);
     } else {
         int n = static_cast<int>(m.tintClock * 0.128);
         if (n >= 1) {
@@ -121,6 +125,7 @@ void UpdateMonsterTint(int row) {
             }
         }
         level = std::max(level, static_cast<int>(m.tintLimit));
+        if (m.obj->model && m.obj->model->fadeA > level) m.obj->model->fadeA = static_cast<int16_t>(level);
     }
     m.tintLevel = static_cast<uint8_t>(level);
 }
