@@ -274,6 +274,13 @@ struct MonsterData {
     float bodyPositionOffset[3];
 };
 
+// Liquid flags (liquidFlags).
+constexpr uint16_t LIQF_FLYING_MIRROR = 0x2;
+constexpr uint16_t LIQF_HEAD = 0x8;
+constexpr uint16_t LIQF_FEET = 0x10;
+constexpr uint16_t LIQF_FLYING = 0x20;
+constexpr uint16_t LIQF_FRAME_BITS = 0xC0;  // cleared at the end of every creature update
+
 // Movement flags (moveFlags).
 constexpr uint16_t MOVEF_JUMP_TAKEN = 0x4;
 constexpr uint16_t MOVEF_IN_WATER = 0x8;

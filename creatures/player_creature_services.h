@@ -18,5 +18,4 @@ int32_t FindActionTarget(int row, float nearRange, float farRange);
 // Lists the hostile creatures in front of `row` within `range`, in row order.
 void MarkMonstersInFront(int row, float range);
 void StopMonsterBlocking(int row);
-void SetMonsterStateAnim(int row, int animation, int a, float speed);
 void PCUseItemOnContact(int row, int target);

@@ -204,6 +204,8 @@ struct ZEMModel {
     int16_t followUp[kZEMControls];
     plat::ModelControl* control[kZEMControls];
     int16_t lastFollowUp;
+    int16_t tag[kZEMControls];  // the creature code's mark of each control (animation selection)
+    int16_t baseTransition;     // cleared when the legs are sent back to a plain pose
     ZEMCue cues[kZEMControls][kZEMCues];
     float lastRawClock[kZEMControls];
     int16_t recentSoundCount;
