@@ -5,6 +5,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
+#include "creatures/script_creature_services.h"
 #include "net/creature_messages.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
@@ -128,4 +129,43 @@ void UpdateMonsterTint(int row) {
         if (m.obj->model && m.obj->model->fadeA > level) m.obj->model->fadeA = static_cast<int16_t>(level);
     }
     m.tintLevel = static_cast<uint8_t>(level);
+}
+
+namespace {
+void RemoveAlertAt(int i) {
+    for (int k = i + 1; k < gMonsterAlertCount; ++k) {
+        gMonsterAlertRow[k - 1] = gMonsterAlertRow[k];
+        gMonsterAlertRadius[k - 1] = gMonsterAlertRadius[k];
+    }
+    --gMonsterAlertCount;
+}
+}  // namespace
+
+void WakeMonstersInRadius(int row) {
+    if (row < 0 || row >= MAX_MONSTER) return;
+    const float* p = Monster[row].position;
+    for (int i = 0; i < gMonsterAlertCount;) {
+        const int other = gMonsterAlertRow[i];
+        if (other < 0 || other >= MAX_MONSTER) {
+            RemoveAlertAt(i);
+            continue;
+        }
+        const float dx = Monster[other].position[0] - p[0];
+        const float dz = Monster[other].position[2] - p[2];
+        if (dx * dx + dz * dz > gMonsterAlertRadius[i] * gMonsterAlertRadius[i]) {
+            ++i;
+            continue;
+        }
+        MonsterData& m = Monster[other];
+        if (m.inUse && m.lifeState == LIFE_ACTIVE && m.bodyState == BODY_DORMANT) {
+            m.bodyState = BODY_STUNNED;
+            m.actionState = ACTION_FREE;
+            m.moveState = 0;
+            m.actionSubState = 0;
+            m.bodyTimer = 1000;
+            m.actionTimer = m.monsterNumber == 752 ? 10000 : m.monsterNumber == 746 ? 4000 : 1000;
+            SetMonsterTarget(other, PickSpawnPC(row), 1);
+        }
+        RemoveAlertAt(i);
+    }
 }

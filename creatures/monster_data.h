@@ -311,6 +311,8 @@ bool CanMonsterAct(int row);
 void ClearMonsterAlerts();
 void AddMonsterAlert(int row, float radius);
 void RemoveMonsterAlerts(int row);
+// Wakes the dormant monsters of the alert list within their radius of party row `row`.
+void WakeMonstersInRadius(int row);
 // The recovery of an action in ms (at least 500); clears the row's extra delay.
 int GetActionRecovery(int row);
 void UpdateMonsterMatrix(int row);

@@ -76,5 +76,4 @@ void StopMonsterBlocking(int row) {
     if (Monster_RowInTable(row) && Monster[row].actionState == ACTION_BLOCKING) Monster[row].actionState = ACTION_FREE;
 }
 
-
 void PCUseItemOnContact(int row, int target) { ServiceCall_Note("PCUseItemOnContact(%d, %d)", row, target); }

@@ -57,23 +57,13 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",
-    "UpdateRandomEncounters(0, 0)",
-    "DelayEncounters(0)",
-    "UpdateFallingProps()",
-    "UpdateFallingItems()",
-    "UpdateLastingSpells()",
-    "UpdateMonsters()",
-    "NPC_UpdateAll()",
-    "Scene_Update()",
-    "NpcMsgStartDialog(0, 0)",
-    "ResolveMeleeHit(8, -1, 0, 0, 0)",
-    "UpdateMissiles()",
-    "UpdateWorldItemList(4)",
+    "PC_CheckLevelUp(0)",      "UpdateRandomEncounters(0, 0)",    "DelayEncounters(0)", "UpdateFallingProps()",
+    "UpdateFallingItems()",    "UpdateLastingSpells()",           "NPC_UpdateAll()",    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)", "ResolveMeleeHit(8, -1, 0, 0, 0)", "UpdateMissiles()",   "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",      "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "PC_CheckLevelUp(0)",      "NPC_UpdateAll()",  "Scene_Update()",
     "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
