@@ -6,6 +6,7 @@
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
 #include "objects/effect_services.h"
+#include "objects/object_attach.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
 #include "shell/status_message.h"
@@ -106,6 +107,7 @@ void Fire(const ZEMEvent& e) {
             break;
         case ZEMEV_ATTACH:
             if (RowInUse(e.source)) {
+                DetachItem(e.source, e.word6, 1);  // the new item replaces any under that code
                 ZEMAttachItem(e.source, e.parameter, e.word6);
                 NetMsg_NEWATTACH(e.source, e.parameter, e.word6);
             }

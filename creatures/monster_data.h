@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "characters/item_instance.h"
+#include "world/path_ai.h"
 
 struct GOBJ;          // the game object record (objects/); only pointed to here
 struct MonRec;        // creatures/monster_records.h
@@ -88,16 +89,6 @@ struct MonsterStatus {
     int32_t value;
 };
 
-struct PathState {
-    float waypoint[3];
-    float plannedGoal[3];
-    float goal[3];
-    float goalRadius;
-    int32_t planTimer;
-    int32_t planWord;
-    int16_t routeKeys[6];
-};
-
 struct ClimbState {
     float point[3];
     int16_t phase;
@@ -163,7 +154,8 @@ struct MonsterData {
     float walkSpeed;
     float currentSpeed;
     float fallStart;
-    PathState path;
+    PathAIRecord path;  // the path planner's state (world/path_ai.h)
+    int32_t planTimer;  // ms until the path is planned anew; 0 or less plans at once
     float destination[3];
     float maneuverPoint[3];
     float steerGoal[3];
@@ -272,6 +264,7 @@ struct MonsterData {
     float bodyOffsetBase;       // the row's own body offset angle
     float bodyOffsetAngles[3];  // current body offset angles (1024ths)
     float bodyPositionOffset[3];
+    float slopeSlide;  // speed of the slide down a steep terrain slope
 };
 
 // Liquid flags (liquidFlags).

@@ -1,9 +1,10 @@
-// The creature update driver. The body copy (SyncMonsterObject) is a least form until the
-// creature lifecycle lands: the call is noted and a creature's body model is placed at its
-// object with the row's angles and its controls kept up.
+// The creature update driver. SyncMonsterObject notes its call and relinks a creature's body
+// where it stands (tile or leaf lists, model placement) with the row's angles, keeping its
+// controls up.
 #include "creatures/monster_update.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
@@ -14,10 +15,12 @@
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
+#include "world/bsp.h"
 
 int32_t gCreatureTick15s;
 int32_t gCreatureTick150;
@@ -239,7 +242,7 @@ void UpdatePCMonster(int row) {
         else if (!(m.flags & MONF_SUNK))
             offset = std::min(offset + t * 1.536f, 0.0f);
     }
-    CountDown(m.path.planTimer, t);
+    CountDown(m.planTimer, t);
     m.crushTimer = m.crushTimer > static_cast<uint32_t>(t) ? m.crushTimer - static_cast<uint32_t>(t) : 0;
     UpdateMonsterStatusTimers(row);
     if (m.actionTimer == 0) {
@@ -308,8 +311,9 @@ void UpdateMonsters() {
 
 void SyncMonsterObject(int row) {
     ServiceCall_Note("SyncMonsterObject(%d)", row);
-    if (row < 0 || row >= MAX_MONSTER || !Monster[row].obj || !Monster[row].obj->model) return;
-    ZEMModel* model = Monster[row].obj->model;
-    SetZEMModelPlacement(model, Monster[row].obj->base, Monster[row].angles);
-    UpdateZEMModelControls(model);
+    if (!Monster_RowInTable(row) || !Monster[row].obj) return;
+    GOBJ* obj = Monster[row].obj;
+    std::memcpy(obj->angles, Monster[row].angles, sizeof obj->angles);
+    RelinkTerrObject(gWorldGrid, obj, obj->base, obj->angles);
+    if (obj->model) UpdateZEMModelControls(obj->model);
 }

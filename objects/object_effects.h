@@ -7,6 +7,12 @@ struct GOBJ;
 
 // Stops the weapon trail of an object that has one.
 void StopWeaponTrail(GOBJ* obj);
+// Shows or hides an object emitter, and runs a new one ahead (least forms until the object
+// emitters land: the calls are noted).
+void SetObjectEmitterHidden(int16_t handle, int shown);
+void AdvanceObjectEmitter(int16_t handle, float seconds);
+// Starts a particle emitter on world object `index` (least form until object use lands).
+void StartObjectEmitter(int index, int preset, int texture, int announce);
 // Releases the object emitter with that handle; -1 is ignored.
 void ReleaseObjectEmitter(int16_t handle);
 

@@ -1,6 +1,9 @@
 #include "objects/spoke_object_services.h"
 
+#include "objects/gobj.h"
 #include "shell/service_calls.h"
+#include "world/sky.h"
+#include "world/stars.h"
 
 int32_t gSpellTarget = 0;
 
@@ -15,7 +18,11 @@ void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
 void InitSPELL_EFXLIST() {}
-void EffectsSky_Init() {}
+void EffectsSky_Init() {
+    ClearSkyGlobals();
+    Sky_RandomDelay();
+    Stars_Init();
+}
 void InitEffects() {}
 void InitEmitterPresets() {}
 void InitParticles() {}
@@ -29,12 +36,4 @@ void ClearStormSpells() {}
 void ClearMissiles() {}
 void LoadSceneTraps() { ServiceCall_Note("LoadSceneTraps()"); }
 void FreeSceneTraps() { ServiceCall_Note("FreeSceneTraps()"); }
-void LoadBspObjects(const char* name, int piece) { ServiceCall_Note("LoadBspObjects(%s, %d)", name, piece); }
-void ResetBspObjectInfo() {}
-void ResetTerrObjects() {}
-void FreeTerrObjects() {}
-void FreePathMaps() {}
-void ClearPathMapCache() {}
-void UnloadItemAndPropModels() { ServiceCall_Note("UnloadItemAndPropModels()"); }
-void DetachAllItems(GOBJ* obj) {}
-GOBJ* WorldObject_Get(int index) { return nullptr; }
+GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

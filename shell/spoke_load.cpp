@@ -11,7 +11,10 @@
 #include "net/net_state.h"
 #include "net/spoke_net_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
 #include "objects/object_grid.h"
+#include "objects/object_load.h"
+#include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
@@ -46,7 +49,9 @@
 #include "shell/view_projection.h"
 #include "shell/world_to_screen.h"
 #include "world/bsp.h"
+#include "world/sky.h"
 #include "world/terrain_services.h"
+#include "world/water_surface.h"
 
 int32_t gSpokeNumber = 0;
 int32_t gEntryNumber = 0;
@@ -57,11 +62,11 @@ SpokeChangeRequest gSpokeChange = {0, 0, 0, {0, 0, 0}, -1, -1, 0};
 float gLoadProgress = 0;
 float gViewDistanceCells = 64.0f;
 int32_t gSkyFlags = 0;
+int32_t gSpokeStarsOn = 0;
 int32_t gTerrainMeshLoaded = 0;
 int32_t gClearToBlack = 0;
 int32_t gZoneFogActive = 0;
 int32_t gRandomEncountersOff = 1;
-int32_t gSkyDomeHandle = -1;
 int32_t gLoadAtPosition = 0;
 float gLoadPosition[3] = {0, 0, 0};
 int32_t gPlacedByLoader = 0;
@@ -83,7 +88,6 @@ constexpr int kNameFont = 41;
 constexpr int kSpokeNoScene = 39;
 constexpr float kTerrainViewCells = 104.0f;
 constexpr float kSkyDomeRadius = 512.0f;
-constexpr int kSkyDomeModel = 0;
 constexpr int32_t kInteriorFog[5] = {4096, 6552, 40960, 82178, 1};
 constexpr int32_t kTownFog[5] = {1536, 6400, 14336, 65536, 1};
 
@@ -98,7 +102,8 @@ void SetEncounterValues(int32_t retry, int32_t distance, int32_t idle, int32_t a
 
 void LoadSkyDomeFresh() {
     ClearSkyGlobals();
-    gSkyDomeHandle = LoadSkyDome(kSkyDomeModel, kSkyDomeRadius);
+    FreeSkyDome(0);
+    gSkyDome[0] = LoadSkyDome(SkyDomeTable[0][0], 0, kSkyDomeRadius);
 }
 
 void LoadTerrainSpoke() {
@@ -130,6 +135,7 @@ void LoadTerrainSpoke() {
     LogSeg("TERRAIN DONE");
     int cells = static_cast<int>(kTerrainViewCells);
     Env_SetSpokeFog(gEnvKind, 255, 4096, cells * 100.0f, 40960, cells * 1024.0f, 1.0f);
+    gSpokeStarsOn = 1;
     LoadSkyDomeFresh();
 }
 
@@ -146,6 +152,7 @@ void LoadBspSpoke() {
         View_SetDrawDistance(gViewDistanceCells * 1024.0f);
         if (row->sky) {
             gSkyFlags |= 1;
+            gSpokeStarsOn = 1;
             gTerrainMeshLoaded = 1;
             gEnvKind = ENV_TOWN;
             Env_ApplyFogColour();
@@ -299,7 +306,6 @@ void LoadScreen_AddProgress(float percent) {
 }
 
 void LoadSegment() {
-    gSkyDomeHandle = -1;
     LoadScreen_Reset();
     gMouseHoldWord = 0;
     gPartyWords[1] = 0;
@@ -347,6 +353,7 @@ void LoadSegment() {
     gWorldGrid = nullptr;
     gSpokeHasTerrain = 0;
     gSkyFlags = 0;
+    gSpokeStarsOn = 0;
     gTerrainMeshLoaded = 0;
     gClearToBlack = 0;
     gZoneFogActive = 0;
@@ -371,8 +378,7 @@ void LoadSegment() {
         LoadBspSpoke();
 
     if (gSkyFlags & 1) {
-        ClearSkyGlobals();
-        gSkyDomeHandle = LoadSkyDome(kSkyDomeModel, kSkyDomeRadius);
+        LoadSkyDomeFresh();
         Sky_Load(&gMainView);
         gSkyFlags |= 2;
     }

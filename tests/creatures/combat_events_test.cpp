@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "creatures/combat_events.h"
+#include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "objects/object_attach.h"
+#include "render/model_manager.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
+#include "tests/render/card_fixture.h"
+#include "tools/kit/model_files.h"
 
 namespace {
 
@@ -95,4 +103,31 @@ TEST(ZEMEventQueue, EventsOfAFreedCreatureAreDroppedUnfired) {
     ZEMEvent_ProcessQueue();
     EXPECT_EQ(gZEMEventCount, 0);
     EXPECT_TRUE(ServiceCall_Lines().empty());
+}
+
+TEST(ZEMEventQueue, AnAttachmentChangeReplacesWhatHangsUnderItsCode) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+    ASSERT_EQ(ZEMGranny_Init(), 0);
+    Fresh();
+    MonsterData& m = Monster[8];
+    m.obj = GOBJ_New();
+    m.obj->tag = OBJTAG_MONSTER + 8;
+    m.obj->model = LoadMonsterModel(CreatureModelIndex(0), 0, m.obj->tag, 0);
+    ASSERT_NE(m.obj->model, nullptr);
+    GOBJ* old = GOBJ_New();
+    old->tag = OBJTAG_ATTACH + 26;
+    ASSERT_EQ(AttachObjectToCreature(8, old, 6), 0);
+    GOBJ* other = GOBJ_New();
+    other->tag = OBJTAG_ATTACH + 27;
+    ASSERT_EQ(AttachObjectToCreature(8, other, 4), 1);
+    // The new record is refused here, so only the removal of the old one shows.
+    ZEMEvent_AddEvent(8, -1, ZEMEV_ATTACH, 9999, 0.0f, 0, 6, 0);
+    ZEMEvent_ProcessQueue();
+    EXPECT_EQ(FindAttachSlot(8, 6), -1);
+    EXPECT_EQ(FindAttachSlot(8, 4), 1) << "other codes keep their items";
+    DetachAllItems(8);
+    GOBJ_Free(m.obj);
+    m.obj = nullptr;
 }
