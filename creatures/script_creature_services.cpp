@@ -64,3 +64,13 @@ void ReactMonsterToHit(int attacker, int row, int strength, const float* p) {
 }
 
 void SetSpawnZoneState(int zone, int state) { ServiceCall_Note("SetSpawnZoneState(%d, %d)", zone, state); }
+
+void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
+                 int hold) {
+    ServiceCall_Note("CastSpellAt(%d, %d, %d, %d, %g, %g, %d, %d, %d)", caster, target, visual, spellRow, delay, aim,
+                     sound, launch, hold);
+}
+
+void LaunchMonsterToMonsterEffect(int attacker, int target, int effect, int a, int b, float distance) {
+    ServiceCall_Note("LaunchMonsterToMonsterEffect(%d, %d, %d, %d, %d, %g)", attacker, target, effect, a, b, distance);
+}

@@ -60,16 +60,19 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",      "UpdateRandomEncounters(0, 0)",
-    "DelayEncounters(0)",      "UpdateLastingSpells()",
-    "NPC_UpdateAll()",         "Scene_Update()",
-    "NpcMsgStartDialog(0, 0)", "ResolveMeleeHit(8, -1, 0, 0, 0)",
-    "UpdateMissiles()",        "UpdateWorldItemList(4)",
+    "UpdateRandomEncounters(0, 0)",
+    "DelayEncounters(0)",
+    "UpdateLastingSpells()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "ResolveMeleeHit(8, -1, 0, 0, 0)",
+    "UpdateMissiles()",
+    "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",      "NPC_UpdateAll()",  "Scene_Update()",
-    "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -91,7 +94,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         {Machine::Joiner, kTickJoiner, false},
     };
     // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin() + 3, "NetMsg_ADDOBJSTREAM(1073741825)");
+    cases[1].expected.insert(cases[1].expected.begin() + 2, "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
