@@ -1,6 +1,175 @@
-// Least form until the combat-event queue is built: the call is noted.
+// The timed game-event queue. The blow, launch, bash, throw, theft and spell-effect
+// handlers belong to combat and spells: until those land each due event of theirs is noted
+// (a least form that the fight, missile and spell work replaces).
 #include "creatures/combat_events.h"
 
+#include "creatures/monster_data.h"
+#include "net/effect_messages.h"
+#include "objects/effect_services.h"
+#include "objects/object_attach.h"
+#include "shell/frame_clock.h"
 #include "shell/service_calls.h"
+#include "shell/status_message.h"
 
-void ZEMEvent_ProcessQueue() { ServiceCall_Note("ZEMEvent_ProcessQueue()"); }
+ZEMEvent gZEMEvents[ZEMEVENT_QUEUESIZE];
+int32_t gZEMEventCount;
+
+namespace {
+
+// The event being fired, so that a handler's removals keep the walk consistent.
+int s_walkIndex = -1;
+bool s_firedRemoved = false;
+
+bool RowInUse(int row) { return row >= 0 && row < MAX_MONSTER && Monster[row].inUse; }
+
+void RemoveAt(int i) {
+    for (int k = i + 1; k < gZEMEventCount; ++k) gZEMEvents[k - 1] = gZEMEvents[k];
+    --gZEMEventCount;
+    if (s_walkIndex >= 0) {
+        if (i < s_walkIndex)
+            --s_walkIndex;
+        else if (i == s_walkIndex)
+            s_firedRemoved = true;
+    }
+}
+
+template <typename Match>
+void RemoveWhere(Match match) {
+    for (int i = 0; i < gZEMEventCount;) {
+        if (match(gZEMEvents[i]))
+            RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+float ChestHeight(int row) { return Monster[row].position[1] + 0.75f * Monster[row].height; }
+
+void PlaySound(const ZEMEvent& e) {
+    if (!RowInUse(e.source)) return;
+    if (e.parameter != 4) {
+        const float zero[3] = {0, 0, 0};
+        NetMsg_SFX(e.target, e.parameter, e.source, zero);
+        return;
+    }
+    const float* p = Monster[e.source].position;
+    const float at[3] = {p[0], ChestHeight(e.source), p[2]};
+    NetMsg_SFX(e.target, 4, -1, at);
+}
+
+void FeetVisual(const ZEMEvent& e) {
+    if (!RowInUse(e.source)) return;
+    const float* p = Monster[e.source].position;
+    const float aim[3] = {p[0], p[1] + 16.0f, p[2]};
+    NetMsg_EFX(e.parameter >> 16, p, nullptr, aim, 0, 0, -1, 0, -1);
+}
+
+void Fire(const ZEMEvent& e) {
+    switch (e.type) {
+        case ZEMEV_MELEEHIT:
+            if (RowInUse(e.source))
+                ServiceCall_Note("ResolveMeleeHit(%d, %d, %d, %d, %d)", e.source, e.target, e.parameter, e.word6,
+                                 e.word7);
+            break;
+        case ZEMEV_MONSTERLAUNCH:
+        case ZEMEV_PCLAUNCH:
+            if (RowInUse(e.source))
+                ServiceCall_Note("LaunchVisual(%d, %d, %d, %d, %d)", e.type, e.source, e.target, e.parameter, e.word6);
+            break;
+        case ZEMEV_BASH:
+            if (RowInUse(e.source)) ServiceCall_Note("ResolveObjectBash(%d, %d)", e.source, e.target);
+            break;
+        case ZEMEV_THROW:
+            if (RowInUse(e.source))
+                ServiceCall_Note("ThrowWeapon(%d, %d, %d, %d, %d)", e.source, e.target, e.parameter, e.word5, e.word6);
+            break;
+        case ZEMEV_STEALGOLD:
+            if (RowInUse(e.source) && RowInUse(e.target)) ServiceCall_Note("StealGold(%d, %d)", e.source, e.target);
+            break;
+        case ZEMEV_SPELLEFFECT:
+            if (RowInUse(e.source) && RowInUse(e.target))
+                ServiceCall_Note("ApplySpellEffect(%d, %d, %d)", e.parameter & 0xFFFF, e.source, e.target);
+            break;
+        case ZEMEV_FEETVISUAL:
+            FeetVisual(e);
+            break;
+        case ZEMEV_TRAILSTART:
+            if (RowInUse(e.source)) NetMsg_SWTRAILSTART(e.source, e.target, e.parameter >> 16, e.parameter & 0xFFFF);
+            break;
+        case ZEMEV_TRAILEND:
+            NetMsg_SWTRAILEND(e.source, e.target);
+            break;
+        case ZEMEV_EMITTEREND:
+            NetMsg_BONEEMITEND(e.source, e.word6);
+            break;
+        case ZEMEV_SOUND:
+            PlaySound(e);
+            break;
+        case ZEMEV_ATTACH:
+            if (RowInUse(e.source)) {
+                DetachItem(e.source, e.word6, 1);  // the new item replaces any under that code
+                ZEMAttachItem(e.source, e.parameter, e.word6);
+                NetMsg_NEWATTACH(e.source, e.parameter, e.word6);
+            }
+            break;
+        default:
+            break;  // unknown types are removed without effect
+    }
+}
+
+bool Holds(const ZEMEvent& e) {
+    return (e.type == ZEMEV_PCLAUNCH || e.type == ZEMEV_SPELLEFFECT || e.type == ZEMEV_SOUND) && e.word7 > 0 &&
+           e.source >= 0 && e.source < MAX_MONSTER;
+}
+
+}  // namespace
+
+void ZEMEvent_AddEvent(int source, int target, int type, int parameter, float seconds, int word5, int word6,
+                       int word7) {
+    if (gZEMEventCount >= ZEMEVENT_QUEUESIZE) {
+        ShowStatusMessage("ZEMEvent_AddEvent: ZEMEVENT_QUEUESIZE EXCEEDED!");
+        return;
+    }
+    gZEMEvents[gZEMEventCount++] = {source, target, type, parameter, static_cast<int32_t>(seconds * 1000.0f),
+                                    word5,  word6,  word7};
+}
+
+void ZEMEvent_RemoveMonsterEvents(int row) {
+    RemoveWhere(
+        [row](const ZEMEvent& e) { return e.source == row && e.type != ZEMEV_TRAILEND && e.type != ZEMEV_EMITTEREND; });
+}
+
+void ZEMEvent_RemoveEvents(int row, int type, int key) {
+    RemoveWhere([=](const ZEMEvent& e) { return e.source == row && e.type == type && (key == -1 || e.word6 == key); });
+}
+
+void ZEMEvent_ClearQueue() { gZEMEventCount = 0; }
+
+void ZEMEvent_ProcessQueue() {
+    for (int i = 0; i < gZEMEventCount;) {
+        ZEMEvent& e = gZEMEvents[i];
+        if (Holds(e)) {
+            const int32_t left = Monster[e.source].castHoldLeft;
+            if (left > 0) {
+                ++i;
+                continue;
+            }
+            if (left < 0) {
+                RemoveAt(i);
+                continue;
+            }
+            e.delay = 0;
+        } else if (e.delay > gFrameMs) {
+            e.delay -= gFrameMs;
+            ++i;
+            continue;
+        }
+        const ZEMEvent fired = e;
+        s_walkIndex = i;
+        s_firedRemoved = false;
+        Fire(fired);
+        i = s_walkIndex;
+        s_walkIndex = -1;
+        if (!s_firedRemoved) RemoveAt(i);
+    }
+}

@@ -5,8 +5,10 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
+#include "creatures/script_creature_services.h"
 #include "net/creature_messages.h"
 #include "objects/gobj.h"
+#include "render/model_manager.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
 
@@ -106,6 +108,7 @@ void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int
     m.tintLimit = limit;
     m.tintClock = 0;
     m.tintStart = 1;
+    if (m.inUse && m.obj && m.obj->model) m.obj->model->fadeA = level;
     NetMsg_MONFADE(row);
 }
 
@@ -130,6 +133,7 @@ void UpdateMonsterTint(int row) {
             }
         }
         level = std::min(level, static_cast<int>(m.tintLimit));
+        if (m.obj->model && m.obj->model->fadeA < level) m.obj->model->fadeA = static_cast<int16_t>(level);
     } else {
         int n = static_cast<int>(m.tintClock * 0.128);
         if (n >= 1) {
@@ -141,6 +145,46 @@ void UpdateMonsterTint(int row) {
             }
         }
         level = std::max(level, static_cast<int>(m.tintLimit));
+        if (m.obj->model && m.obj->model->fadeA > level) m.obj->model->fadeA = static_cast<int16_t>(level);
     }
     m.tintLevel = static_cast<uint8_t>(level);
+}
+
+namespace {
+void RemoveAlertAt(int i) {
+    for (int k = i + 1; k < gMonsterAlertCount; ++k) {
+        gMonsterAlertRow[k - 1] = gMonsterAlertRow[k];
+        gMonsterAlertRadius[k - 1] = gMonsterAlertRadius[k];
+    }
+    --gMonsterAlertCount;
+}
+}  // namespace
+
+void WakeMonstersInRadius(int row) {
+    if (row < 0 || row >= MAX_MONSTER) return;
+    const float* p = Monster[row].position;
+    for (int i = 0; i < gMonsterAlertCount;) {
+        const int other = gMonsterAlertRow[i];
+        if (other < 0 || other >= MAX_MONSTER) {
+            RemoveAlertAt(i);
+            continue;
+        }
+        const float dx = Monster[other].position[0] - p[0];
+        const float dz = Monster[other].position[2] - p[2];
+        if (dx * dx + dz * dz > gMonsterAlertRadius[i] * gMonsterAlertRadius[i]) {
+            ++i;
+            continue;
+        }
+        MonsterData& m = Monster[other];
+        if (m.inUse && m.lifeState == LIFE_ACTIVE && m.bodyState == BODY_DORMANT) {
+            m.bodyState = BODY_STUNNED;
+            m.actionState = ACTION_FREE;
+            m.moveState = 0;
+            m.actionSubState = 0;
+            m.bodyTimer = 1000;
+            m.actionTimer = m.monsterNumber == 752 ? 10000 : m.monsterNumber == 746 ? 4000 : 1000;
+            SetMonsterTarget(other, PickSpawnPC(row), 1);
+        }
+        RemoveAlertAt(i);
+    }
 }

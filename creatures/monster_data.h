@@ -155,6 +155,7 @@ struct MonsterData {
     float currentSpeed;
     float fallStart;
     PathAIRecord path;  // the path planner's state (world/path_ai.h)
+    int32_t planTimer;  // ms until the path is planned anew; 0 or less plans at once
     float destination[3];
     float maneuverPoint[3];
     float steerGoal[3];
@@ -266,6 +267,13 @@ struct MonsterData {
     float slopeSlide;  // speed of the slide down a steep terrain slope
 };
 
+// Liquid flags (liquidFlags).
+constexpr uint16_t LIQF_FLYING_MIRROR = 0x2;
+constexpr uint16_t LIQF_HEAD = 0x8;
+constexpr uint16_t LIQF_FEET = 0x10;
+constexpr uint16_t LIQF_FLYING = 0x20;
+constexpr uint16_t LIQF_FRAME_BITS = 0xC0;  // cleared at the end of every creature update
+
 // Movement flags (moveFlags).
 constexpr uint16_t MOVEF_JUMP_TAKEN = 0x4;
 constexpr uint16_t MOVEF_IN_WATER = 0x8;
@@ -296,6 +304,8 @@ bool CanMonsterAct(int row);
 void ClearMonsterAlerts();
 void AddMonsterAlert(int row, float radius);
 void RemoveMonsterAlerts(int row);
+// Wakes the dormant monsters of the alert list within their radius of party row `row`.
+void WakeMonstersInRadius(int row);
 // The recovery of an action in ms (at least 500); clears the row's extra delay.
 int GetActionRecovery(int row);
 void UpdateMonsterMatrix(int row);

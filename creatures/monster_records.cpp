@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "creatures/neighbour_services.h"
-#include "render/string_files.h"
 #include "platform/sys/files.h"
+#include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -93,9 +93,9 @@ MonRec* LoadMonRec(int n) {
         FILE* sounds = plat::OpenFile("Z4MONSND.DAT", "rb");
         if (!sounds) FatalError("ZORN4: Error! Can't Open Z4MONSND.DAT");
         uint8_t soundBytes[kMonSndRecSize];
-        size_t got = ReadAt(sounds, static_cast<long>(s) * kMonSndRecSize, soundBytes, sizeof soundBytes);
+        // A record past the end of the file reads as zeros where the file stops.
+        ReadAt(sounds, static_cast<long>(s) * kMonSndRecSize, soundBytes, sizeof soundBytes);
         std::fclose(sounds);
-        if (got != sizeof soundBytes) Fatal("ZORN4: Z4MONSND.DAT Has No Record %d (Monster %d)", s, n);
         MonSndRec_Decode(soundBytes, rec->sound);
         for (const MonSoundCue& cue : rec->sound->cues) {
             if (cue.count <= 0) continue;

@@ -43,8 +43,4 @@ void StopMonsterBlocking(int row) {
     if (Monster_RowInTable(row) && Monster[row].actionState == ACTION_BLOCKING) Monster[row].actionState = ACTION_FREE;
 }
 
-void SetMonsterStateAnim(int row, int animation, int a, float speed) {
-    ServiceCall_Note("SetMonsterStateAnim(%d, %d)", row, animation);
-}
-
 void PCUseItemOnContact(int row, int target) { ServiceCall_Note("PCUseItemOnContact(%d, %d)", row, target); }

@@ -20,5 +20,4 @@ int32_t FindActionTarget(int row, float objectRange, float creatureRange);
 // Lists the hostile creatures in front of `row` within `range`, in row order.
 void MarkMonstersInFront(int row, float range);
 void StopMonsterBlocking(int row);
-void SetMonsterStateAnim(int row, int animation, int a, float speed);
 void PCUseItemOnContact(int row, int target);

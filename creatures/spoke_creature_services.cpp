@@ -23,7 +23,6 @@ void Monster_ClearModelLoads() {}
 void ShortenEncounterDelay() {}
 void ClearMonsterRows() { ServiceCall_Note("ClearMonsterRows()"); }
 void ClearLastingSpells() {}
-void ZEMEvent_ClearQueue() {}
 void DoneMonsters() { ServiceCall_Note("DoneMonsters()"); }
 void PreloadSpokeMonsters(int spoke) { ServiceCall_Note("PreloadSpokeMonsters(%d)", spoke); }
 

@@ -19,7 +19,6 @@ void Monster_ClearModelLoads();
 void ShortenEncounterDelay();
 void ClearMonsterRows();
 void ClearLastingSpells();
-void ZEMEvent_ClearQueue();
 void DoneMonsters();
 void PreloadSpokeMonsters(int spoke);
 // Makes party row `row` an active creature with its body object.

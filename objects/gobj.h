@@ -92,6 +92,7 @@ struct GOBJ {
 // Object flags.
 constexpr uint32_t GOBJF_RESTING = 0x1;
 constexpr uint32_t GOBJF_CREATED = 0x2;
+constexpr uint32_t GOBJF_IN_LIQUID = 0x10;  // a creature body stands in the other liquid
 constexpr uint32_t GOBJF_NOPICK = 0x20;
 constexpr uint32_t GOBJF_PLACED = 0x80;
 constexpr uint32_t GOBJF_QUEUED = 0x200;

@@ -57,10 +57,6 @@ int CreateWorldItem(int itemRec, const float* p, const float* a, int mark) {
     return index;
 }
 
-void SetPropAnim(int index, int code, int broadcast, float speed) {
-    ServiceCall_Note("SetPropAnim(%d, %d, %d, %g)", index, code, broadcast, speed);
-}
-
 void OpenPropModel(int index, int announce) { ServiceCall_Note("OpenPropModel(%d, %d)", index, announce); }
 
 void GetObjectEmitterPos(int handle, float* out) { out[0] = out[1] = out[2] = 0.0f; }

@@ -20,7 +20,6 @@ int PUTITEM(int itemRec, const float* point, float lift, int spread, int flags, 
 // Creates item `itemRec` at the point with the angles; a nonzero mark sets the object's
 // announced flag. The new world object index, or -1.
 int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);
-void SetPropAnim(int objectIndex, int code, int broadcast, float speed);
 void OpenPropModel(int objectIndex, int announce);
 void GetObjectEmitterPos(int handle, float* out);
 void MoveObjectEmitter(int handle, const float* point);

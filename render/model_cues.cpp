@@ -122,22 +122,23 @@ void ClearModelSoundCues(int kind) {
     std::memset(gModelSoundCues[kind], 0, sizeof gModelSoundCues[kind]);
 }
 
-void SetModelSoundCueAnim(int kind, int entry, int animSlot, int sound0, int extra0, int frame0) {
+void SetModelSoundCueAnim(int kind, int entry, int cycle, int sound0, int extra0, int frame0) {
     if (kind < 0 || kind >= kSoundCueKinds || entry < 0 || entry >= kSoundCueEntries) return;
     ModelSoundCue& e = gModelSoundCues[kind][entry];
     e = ModelSoundCue{};
-    e.animSlot = animSlot;
+    e.cycle = cycle;
     e.sound[0] = static_cast<int16_t>(sound0);
     e.extra[0] = static_cast<int16_t>(extra0);
     e.frame[0] = static_cast<int16_t>(frame0);
 }
 
 void AddModelSoundCues(ZEMModel* inst, int c, const ModelSoundCue* entry) {
-    if (!entry || entry->animSlot == 0) return;
+    if (!entry || entry->cycle == 0) return;
+    const float cycleMs = static_cast<float>(entry->cycle) * 1000.0f / 30.0f;
     for (int k = 0; k < kZEMCues; ++k)
         if (entry->sound[k] || entry->extra[k])
             AddZEMModelAnimCue(inst, c, static_cast<float>(entry->frame[k]) * 1000.0f / 30.0f, entry->sound[k],
-                               entry->extra[k], 0.0f);
+                               entry->extra[k], cycleMs);
 }
 
 void SuspendZEMModelAnimations() {

@@ -204,6 +204,8 @@ struct ZEMModel {
     int16_t followUp[kZEMControls];
     plat::ModelControl* control[kZEMControls];
     int16_t lastFollowUp;
+    int16_t tag[kZEMControls];  // the creature code's mark of each control (animation selection)
+    int16_t baseTransition;     // cleared when the legs are sent back to a plain pose
     ZEMCue cues[kZEMControls][kZEMCues];
     float lastRawClock[kZEMControls];
     int16_t recentSoundCount;
@@ -281,7 +283,7 @@ void ResumeZEMModelAnimations();
 constexpr int kSoundCueKinds = 172;
 constexpr int kSoundCueEntries = 12;
 struct ModelSoundCue {
-    int32_t animSlot;
+    int32_t cycle;  // cycle length in frames; 0 = empty entry
     int16_t extra[kZEMCues];
     int16_t sound[kZEMCues];
     int16_t frame[kZEMCues];  // at 30 frames a second
@@ -289,8 +291,9 @@ struct ModelSoundCue {
 extern ModelSoundCue gModelSoundCues[kSoundCueKinds][kSoundCueEntries];
 void ClearAllModelSoundCues();
 void ClearModelSoundCues(int kind);
-void SetModelSoundCueAnim(int kind, int entry, int animSlot, int sound0, int extra0, int frame0);
-// Turns a table entry into cues of a control slot (time = frame x 1000 / 30 ms).
+void SetModelSoundCueAnim(int kind, int entry, int cycle, int sound0, int extra0, int frame0);
+// Turns a table entry into cues of a control slot: each at frame x 1000 / 30 ms with the
+// cycle length x 1000 / 30 ms as its value.
 void AddModelSoundCues(ZEMModel* instance, int controlSlot, const ModelSoundCue* entry);
 
 // ---- Placement and bones -------------------------------------------------------------------

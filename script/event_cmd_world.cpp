@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "characters/item_def.h"
+#include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "net/script_messages.h"

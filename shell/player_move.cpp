@@ -1,5 +1,6 @@
 #include "shell/player_move.h"
 
+#include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
 #include "creatures/player_creature_services.h"

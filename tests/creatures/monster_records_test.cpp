@@ -6,15 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "creatures/creature_names.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
+#include "objects/gobj.h"
+#include "render/model_manager.h"
 #include "render/string_files.h"
+#include "shell/frame_clock.h"
+#include "shell/sfx_cache.h"
+#include "shell/sound_table.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/sound_files.h"
-#include "shell/sfx_cache.h"
-#include "shell/sound_table.h"
+#include "tools/kit/text_files.h"
 
 namespace {
 
@@ -122,17 +127,21 @@ TEST_F(MonsterRecordsDeathTest, DamagedOrMissingFilesAreFatal) {
     ExpectFatal([] { LoadMonRec(1); }, "KORVEX ERROR: ZORN4: Error! Can't Open Z4MONSND.DAT");
     ExpectFatal([] { LoadMonRec(-2); }, "KORVEX ERROR: ZORN4: Bad Monster Number -2");
 
-    // A record naming a sound record the sound file does not hold.
-    auto sounds = kit::DemoMonsterSounds();
-    sounds.erase(2);
-    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(sounds), &error));
-    ExpectFatal([] { LoadMonRec(2); }, "KORVEX ERROR: ZORN4: Z4MONSND.DAT Has No Record 2 (Monster 2)");
-
     // A sound id outside the sound table.
-    sounds = kit::DemoMonsterSounds();
+    auto sounds = kit::DemoMonsterSounds();
     sounds[1].cues[0].soundIds[0] = 1024;
     ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(sounds), &error));
     ExpectFatal([] { LoadMonRec(1); }, "KORVEX ERROR: ZORN4: Z4MONSND.DAT Record 1 Bad Sound Id 1024");
+
+    // A record naming a sound record past the end of the sound file reads zeros for it.
+    sounds = kit::DemoMonsterSounds();
+    sounds.erase(2);
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(sounds), &error));
+    const MonRec* rec = LoadMonRec(2);
+    ASSERT_NE(rec, nullptr);
+    for (const MonSoundCue& cue : rec->sound->cues)
+        for (int16_t id : cue.soundIds) EXPECT_EQ(id, 0);
+    MonRec_FreeAll();
 }
 
 TEST_F(MonsterRecordsDeathTest, TheCacheHoldsAtMost255Records) {
@@ -182,3 +191,42 @@ TEST(CreatureTable, RowTestsAndAlerts) {
 }
 
 }  // namespace
+
+TEST(CreatureTable, TintFadesReachTheModelInstance) {
+    ZEMModel model{};
+    GOBJ body{};
+    body.model = &model;
+    MonsterData& m = Monster[9];
+    m.inUse = 1;
+    m.obj = &body;
+    gFrameMs = 100;
+    struct Case {
+        int8_t direction;
+        uint8_t level, limit;
+        int16_t afterSet, afterTwoFrames;
+    };
+    const Case cases[] = {
+        {1, 0, 255, 0, 6},       // 100 ms are 6 steps of 15.625 ms
+        {1, 0, 3, 0, 3},         // held at the limit
+        {-1, 255, 0, 255, 243},  // 100 ms x 0.128 = 12 steps down
+    };
+    for (const Case& c : cases) {
+        SetMonsterTint(9, c.direction, c.level, c.limit, 0);
+        EXPECT_EQ(model.fadeA, c.afterSet);
+        UpdateMonsterTint(9);  // the first frame only clears the start
+        UpdateMonsterTint(9);
+        EXPECT_EQ(model.fadeA, c.afterTwoFrames);
+        EXPECT_EQ(m.tintLevel, c.afterTwoFrames);
+    }
+    m.obj = nullptr;
+    m.inUse = 0;
+}
+
+TEST(CreatureTable, ACreatureWithoutANameIsCalledByGameText3000) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(kit::DemoSystemStrings()), &error));
+    LoadSTRINGS();
+    EXPECT_STREQ(GetMonsterName(-1), "Creature");
+    EXPECT_STREQ(GetMonsterName(MAX_MONSTER), "Creature");
+    SysString_Free();
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "creatures/combat_events.h"
+#include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
@@ -50,6 +52,10 @@ void QuietWorld() {
     // A waiting NPC line shows the dialog queue's step: it starts the line.
     DialogQueue_Clear();
     DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
+    // A blow due now shows the event queue's step: it fires.
+    ZEMEvent_ClearQueue();
+    Monster[8].inUse = 1;
+    ZEMEvent_AddEvent(8, -1, ZEMEV_MELEEHIT, 0, 0.0f, 0, 0, 0);
     ServiceCall_Clear();
 }
 
@@ -57,18 +63,16 @@ const Lines kTickSingle = {
     "UpdateRandomEncounters(0, 0)",
     "DelayEncounters(0)",
     "UpdateLastingSpells()",
-    "UpdateMonsters()",
     "NPC_UpdateAll()",
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
-    "ZEMEvent_ProcessQueue()",
+    "ResolveMeleeHit(8, -1, 0, 0, 0)",
     "UpdateMissiles()",
     "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "UpdateMonsters()",        "NPC_UpdateAll()",  "Scene_Update()",
-    "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {

@@ -11,6 +11,7 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
+#include "render/model_manager.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "shell/level_services.h"
@@ -256,6 +257,12 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
         int animation;
     };
     const Case cases[] = {{MOVE_FORWARD, {0, 0, 100.0f}, 100.0f, 62}, {MOVE_LEFT, {-100.0f, 0, 0}, 60.0f, 42}};
+    // A body model without animation files: the row still records the state asked for.
+    ZEMModel model{};
+    model.modelIndex = 1;
+    model.baseSlot = model.queuedSlot = model.layer1Slot = model.layer2Slot = -1;
+    for (int16_t& a : model.anim) a = -1;
+    Body().obj->model = &model;
     for (const Case& c : cases) {
         Body().position[0] = Body().position[2] = 0.0f;
         Body().moveState = 0;
@@ -268,16 +275,15 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
         Player_Move(0);
         const float moved = std::hypot(Body().position[0], Body().position[2]);
         EXPECT_NEAR(moved, c.moved, 0.01f) << c.slot;
-        char line[64];
-        std::snprintf(line, sizeof line, "SetMonsterStateAnim(0, %d)", c.animation);
-        EXPECT_EQ(ServiceCall_Count(line), 1) << c.slot;
+        EXPECT_EQ(Body().stateAnimCode, c.animation) << c.slot;
     }
     // Letting go returns the body to its idle state.
     for (uint8_t& k : gMoveKeysHeld) k = 0;
     gMoveRequest[0] = gMoveRequest[2] = 0.0f;
     Player_Move(0);
     EXPECT_EQ(Body().moveState, 0);
-    EXPECT_EQ(ServiceCall_Count("SetMonsterStateAnim(0, 14)"), 1);
+    EXPECT_EQ(Body().stateAnimCode, 14);
+    Body().obj->model = nullptr;
 }
 
 TEST_F(PlayerActions, WalkingBringsTheEncounterCheck) {

@@ -110,6 +110,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
         if (id >= 1800 && id <= 1863) return "Skill " + std::to_string(id - 1800 + 1);
         if (id >= 2000 && id <= 2011) return "Menu " + std::to_string(id - 2000 + 1);
+        if (id == 3000) return "Creature";  // the name of a creature without one
         if (id >= 3000 && id <= 3050) return "Saved game text " + std::to_string(id - 3000);
         if (id >= 4000 && id <= 4067) return "Option " + std::to_string(id - 4000);
         if (id >= 4200 && id <= 4233) return "Action " + std::to_string(id - 4200);

@@ -1,0 +1,39 @@
+// Operations the creature update calls whose full forms come with combat, spells, item use,
+// the monster AI, the per-frame upkeep, regeneration and pending orders. Least forms until
+// then: the operations a request starts note their call; the per-frame upkeep does nothing.
+#pragma once
+
+// Started by the party's action requests (each notes its call).
+void OPFIGHT(int row, int target, int code);
+int UseMonsterItem(int row, int target, int mode, int slot);
+int UseItemFromSlot(int row, int target, int slot, int subCode, int* out);
+void StealFromMonster(int row, int target);
+void FireStaff(int row, int kind, int slot);
+void StartMonsterBlocking(int row);
+// The answers of the requests, handled locally for the local player.
+void NetMsg_FIGHTACK(int row);
+void NetMsg_SPELLACK(int row, int slot, int result);
+void NetMsg_USEACK(int row, int slot, int result, int out);
+void NetMsg_STEALACK(int row);
+void NetMsg_FIREGUNACK(int row);
+void NetMsg_BLOCKACK(int row);
+void NetMsg_AWARDEXP(int row, int amount);
+
+// Per-frame upkeep (nothing yet).
+void UpdateMonsterAI(int row, int steps);
+void UpdateMonsterAnimation(int row);
+void CheckMonsterDespawn(int row);
+void PC_RegenTick(int row, float seconds);
+void UpdateMonsterConditions(int row);
+void UpdateBurning(int row);
+void UpdateIceVisual(int row);
+void UpdateMonsterFaceBlink(int row);
+void UpdateMonsterStatusTimers(int row);
+void UpdateMonsterPoison(int row);
+void UpdateMonsterBreath(int row, int regenAmount);
+void ValidateMonsterTarget(int row);
+void PCOrder_Execute(int row);
+// 0: the row has no pending order.
+int PCOrder_Pending(int row);
+void GreetApproachingPC(int row);
+void DismissDepartedListeners();
