@@ -84,11 +84,12 @@ void GOBJ_Free(GOBJ* obj) {
     }
     if (obj->trail) StopWeaponTrail(obj);
     FreeBlock(obj->attach[0]);
-    if (obj->model && !(obj->flags & GOBJF_NOMODEL)) {
+    // A prop whose closed model could not be loaded may still own its open one.
+    if (!(obj->flags & GOBJF_NOMODEL)) {
         ZEMModel* owned[3] = {obj->closedModel, obj->openModel, obj->extraModel};
         for (ZEMModel* m : owned)
             if (m) FreeZEMModelInstance(m);
-        if (!obj->closedModel && !obj->openModel && !obj->extraModel) FreeZEMModelInstance(obj->model);
+        if (obj->model && !obj->closedModel && !obj->openModel && !obj->extraModel) FreeZEMModelInstance(obj->model);
     }
     PropWalk_RemoveObject(obj);
     PropSounds_RemoveObject(obj);

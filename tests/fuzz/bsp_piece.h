@@ -5,11 +5,30 @@
 
 #include <string>
 
+#include "objects/object_grid.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/kit/bsp_writer.h"
 #include "world/bsp.h"
 
 namespace fuzz {
+
+// The demo building as a BSP spoke loads it: an empty grid, the empty slot 0, the piece in
+// slot 1.
+inline void LoadDemoBuilding() {
+    gWorldGrid = Terrain_Null(0, 0);
+    AddNullBSP();
+    const int* g = kit::kDemoBuildingGrid;
+    TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, g[0], g[1], g[2], g[3], 0, 0, 0, g[4], g[5], 0);
+}
+
+// As the spoke's unload: the leaf links, then the pieces and the grid.
+inline void FreeDemoBuilding() {
+    for (int i = 0; i < gBSPCount; ++i)
+        if (BSPMapTable[i].map) BSP_ClearLeafLinks(BSPMapTable[i].map);
+    if (gWorldGrid && gWorldGrid->nBsps > 0) TileList_Clear(gWorldGrid);
+    FreeSegmentBSPs(gWorldGrid);
+    gWorldGrid = nullptr;
+}
 
 inline int RunBspPiece(const char* extension, const uint8_t* data, size_t size) {
     const std::string name = std::string(kit::kDemoBuildingName) + extension;
@@ -17,10 +36,7 @@ inline int RunBspPiece(const char* extension, const uint8_t* data, size_t size) 
     WriteInput(name.c_str(), data, size);
     return RunInput(
         [] {
-            gWorldGrid = Terrain_Null(0, 0);
-            AddNullBSP();
-            const int* g = kit::kDemoBuildingGrid;
-            TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, g[0], g[1], g[2], g[3], 0, 0, 0, g[4], g[5], 0);
+            LoadDemoBuilding();
             BSPMap* map = BSPMapTable[1].map;
             for (float dx : {-3000.0f, 0.0f, 2500.0f})
                 for (float dy : {-200.0f, 0.0f, 300.0f}) {
@@ -30,12 +46,7 @@ inline int RunBspPiece(const char* extension, const uint8_t* data, size_t size) 
                     BSP_LeafAtPoint(map, world);
                 }
         },
-        [] {
-            for (int i = 0; i < gBSPCount; ++i)
-                if (BSPMapTable[i].map) BSP_ClearLeafLinks(BSPMapTable[i].map);
-            FreeSegmentBSPs(gWorldGrid);
-            gWorldGrid = nullptr;
-        });
+        [] { FreeDemoBuilding(); });
 }
 
 }  // namespace fuzz

@@ -3,8 +3,8 @@
 // arriving or leaving); the rest is the message (the 12-byte header and its payload) or
 // the player's name. The game then takes what was queued the way its frame loop does.
 //
-// The game-message dispatcher's own target feeds each taken record on to the dispatcher;
-// this one ends at the transport's records.
+// The game messages in those records go on to the receive gate and the handlers in the
+// net_messages target; this one ends at the transport's records.
 #include <string>
 
 #include "net/qdp_transport.h"

@@ -1,0 +1,103 @@
+// The game-message receive path as a peer drives it: the input is a few records, each
+//   u8 sender (bits 0-1: the host, the joiner, a player outside the session, no id;
+//              bit 2: the transport carries another type than the message's own word),
+//   u16 length (little-endian, cut to what the input holds), then the message itself,
+// the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
+// goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
+// each time over the demo building with its objects and a few creatures in the world.
+//
+// No message may end the game: a fatal error reached from a message aborts the run as a
+// failure, it is not caught as the loader targets catch theirs.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
+#include "creatures/monster_records.h"
+#include "creatures/spoke_creature_services.h"
+#include "net/msg_gate.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "tests/fuzz/object_piece.h"
+#include "tests/net/net_roles.h"
+
+namespace {
+
+using nettest::kHostId;
+using nettest::kJoinerId;
+constexpr int32_t kStrangerId = 0x3303;
+constexpr int kMaxRecords = 16;
+constexpr int kCreatures = 4;                        // rows after the party
+constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster records
+
+// The world the handlers act on: the building, its objects, the two players' party rows and
+// a few creatures standing in the hall.
+void LoadWorld() {
+    fuzz::LoadObjectWorld();
+    for (int row = 0; row < 2; ++row) InitPCMonsterSlot(row);
+    const BSPMap* map = BSPMapTable[1].map;
+    for (int i = 0; i < kCreatures; ++i) {
+        const int row = kPartyRows + i;
+        const float at[3] = {map->origin[0] + 400.0f * i, map->origin[1] + 64.0f, map->origin[2] + 300.0f};
+        const float angles[3] = {0.0f, 90.0f * i, 0.0f};
+        const MonRec* rec = FindMonRec(kMonsters[i]);
+        CreateMonsterModel(row, rec ? rec->data.modelKind : 0);
+        InitMonsterFromMonRec(row, at, angles, kMonsters[i], 0);
+        Monster[row].lifeState = LIFE_ACTIVE;
+        Monster[row].hitPoints = Monster[row].maxHitPoints = 20;
+        std::memcpy(Monster[row].obj->base, at, sizeof at);
+        ADDOLIST(Monster[row].obj, at);
+    }
+    gMonsterCount = kPartyRows + kCreatures;
+}
+
+void FreeWorld() {
+    for (MonsterData& m : Monster) {
+        GOBJ_Free(m.obj);
+        m = MonsterData{};
+    }
+    fuzz::FreeObjectWorld();
+    MonRec_FreeAll();
+    NetSend_ClearCaptured();
+    NetSend_StopCapture();
+    NetMsg_GateResetLog();
+    std::memset(&gNetState, 0, sizeof gNetState);
+    std::memset(&gNetPlayerTable, 0, sizeof gNetPlayerTable);
+}
+
+void RunRecords(const uint8_t* data, size_t size) {
+    size_t at = 0;
+    for (int n = 0; n < kMaxRecords && at + 3 <= size; ++n) {
+        const uint8_t how = data[at];
+        size_t length = data[at + 1] | data[at + 2] << 8;
+        at += 3;
+        if (length > size - at) length = size - at;
+        const uint8_t* msg = data + at;
+        at += length;
+        static constexpr int32_t kSenders[4] = {kHostId, kJoinerId, kStrangerId, 0};
+        int32_t type = 0;
+        if (length >= 4) std::memcpy(&type, msg, 4);
+        if (how & 4) type += 1;
+        NetMsg_Receive(kSenders[how & 3], type, msg, static_cast<int32_t>(length));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Start({});
+    for (bool host : {true, false}) {
+        LoadWorld();
+        nettest::TwoPlayers(host);
+        try {
+            RunRecords(data, size);
+        } catch (const FatalErrorThrown& e) {
+            std::fprintf(stderr, "fuzz: a message ended the game (%s): %s\n", host ? "host" : "joiner", e.message);
+            std::abort();
+        }
+        FreeWorld();
+    }
+    return 0;
+}
