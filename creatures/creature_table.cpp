@@ -5,6 +5,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
+#include "net/creature_messages.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
 
@@ -85,6 +86,7 @@ void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int
     m.tintLimit = limit;
     m.tintClock = 0;
     m.tintStart = 1;
+    NetMsg_MONFADE(row);
 }
 
 void UpdateMonsterTint(int row) {

@@ -111,6 +111,27 @@ struct KnockBackState {
     int32_t timer;
 };
 
+// The burn and ice block: a fire burning on the creature, or its ice crust.
+struct BurnState {
+    int32_t timeLeft;       // ms; 0 = not burning
+    int32_t timeTotal;      // ms; the length of the current burn
+    int32_t damagePerTick;  // upper bound of the next tick's damage; 0 = a fire that only shows
+    int32_t tickTimer;      // ms to the next damage tick
+    float size;             // fire size, or the ice crust size
+    float growth;           // units per second the fire grows in its first third
+    float offset[3];        // fire point relative to the row's position
+    int32_t visualKind;     // fire kind (0 no particles) or the ice sprite kind
+    int32_t iceActive;      // 1 while the ice crust is shown or melting
+};
+
+// What a scripted placement leaves on the row: the two placement words it sends with the
+// creature, and the movement words and timers a placement clears.
+struct PlacementState {
+    int16_t words[2];
+    int16_t moveWords[4];
+    int32_t moveTimers[2];
+};
+
 struct FaceState {
     int32_t blinkTimer;
     int16_t textureSlot;
@@ -207,6 +228,7 @@ struct MonsterData {
     uint8_t hitMask;
     int16_t riddenMount;
     int16_t mountIndex;
+    uint8_t appearance;  // appearance variant, from the monster record
     uint8_t tintLevel;
     int8_t tintDirection;
     uint8_t tintLimit;
@@ -227,6 +249,8 @@ struct MonsterData {
     int32_t jumpCooldown;
     int32_t walkStop;
     KnockBackState knockBack;
+    BurnState burn;
+    PlacementState placement;
     ClimbState climb;
     int16_t fireSword;
     int16_t comboCode;

@@ -54,6 +54,17 @@ MonRec* FindMonRec(int monsterNumber) {
     return nullptr;
 }
 
+bool MonRec_CanLoad(int n) {
+    if (FindMonRec(n)) return true;
+    if (n < 0 || gMonRecCount >= kMonRecCacheSize - 1) return false;
+    FILE* file = plat::OpenFile("Z4MONS.DAT", "rb");
+    if (!file) return false;
+    uint8_t bytes[kMonRecSize];
+    const size_t got = ReadAt(file, static_cast<long>(n) * kMonRecSize, bytes, sizeof bytes);
+    std::fclose(file);
+    return got == sizeof bytes;
+}
+
 MonRec* LoadMonRec(int n) {
     if (MonRec* cached = FindMonRec(n)) return cached;
     if (n < 0) Fatal("ZORN4: Bad Monster Number %d", n, 0);

@@ -158,6 +158,9 @@ MonRec* FindMonRec(int monsterNumber);
 // a full cache, a sound record past the end of "Z4MONSND.DAT" and a sound id outside the
 // sound table are fatal.
 MonRec* LoadMonRec(int monsterNumber);
+// True when LoadMonRec(monsterNumber) finds the record without a fatal error: it is cached,
+// or the file holds it whole and the cache has room. For numbers that come from outside.
+bool MonRec_CanLoad(int monsterNumber);
 // Frees every cached record with its sound record and empties the cache.
 void MonRec_FreeAll();
 

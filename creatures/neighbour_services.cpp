@@ -17,8 +17,6 @@ constexpr float kDefaultHalfHeight = 824.0f;  // a new game object's half height
 
 const uint8_t* Treasure_GetTable(int number) { return nullptr; }
 
-int32_t NetMsg_HostPlayerId() { return 0; }
-
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance) {}
 
 void NetMsg_PCGOLD(int row, int amount) {

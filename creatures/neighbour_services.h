@@ -7,13 +7,13 @@
 #include "characters/item_instance.h"
 
 #include "characters/party_roster.h"
+#include "net/net_message.h"  // NetMsg_HostPlayerId
 #include "shell/frame_clock.h"
 
 // World objects: the treasure tables by number (null for a number without a table).
 const uint8_t* Treasure_GetTable(int number);
 
-// Network: player ids and the item and gold messages of a hero's inventory.
-int32_t NetMsg_HostPlayerId();
+// Network: the item and gold messages of a hero's inventory.
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance);
 void NetMsg_PCGOLD(int row, int amount);
 void NetMsg_ZEROINVITEM(int row, int slot);

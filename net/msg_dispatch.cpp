@@ -1,39 +1,145 @@
+// The dispatcher and its handler table, and the refusal and warning lines of the handlers.
 #include "net/msg_dispatch.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "net/creature_messages.h"
+#include "net/effect_messages.h"
 #include "net/msg_types.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/player_table_messages.h"
+#include "shell/debug_log.h"
+#include "shell/status_message.h"
 
 namespace {
 
-ProcMsgHandler sHandlers[kNetMsgTypeCount] = {};
+// The handlers of this layer; the message families built later add theirs here.
+struct HandlerEntry {
+    int32_t type;
+    ProcMsgHandler fn;
+};
+constexpr HandlerEntry kHandlers[] = {
+    {Z4sys_id, ProcMsg_ID},
+    {Z4sys_ploc, ProcMsg_PLOC},
+    {Z4sys_startgame, ProcMsg_STARTGAME},
+    {Z4sys_player_ready, ProcMsg_PLAYER_READY},
+    {Z4sys_all_players_r, ProcMsg_ALL_PLAYERS_R},
+    {Z4sys_netchat, ProcMsg_NETCHAT},
+    {Z4sys_multiops, ProcMsg_MULTIOPS},
+    {Z4sys_monclear, ProcMsg_MONCLEAR},
+    {Z4sys_newmons, ProcMsg_NEWMONS},
+    {Z4sys_mslattach, ProcMsg_MSLATTACH},
+    {Z4sys_mslmove, ProcMsg_MSLMOVE},
+    {Z4sys_newattach, ProcMsg_NEWATTACH},
+    {Z4sys_monxlate, ProcMsg_MONXLATE},
+    {Z4sys_movent, ProcMsg_MOVENT},
+    {Z4sys_sfx, ProcMsg_SFX},
+    {Z4sys_efx, ProcMsg_EFX},
+    {Z4sys_objtwid, ProcMsg_OBJTWID},
+    {Z4sys_monfade, ProcMsg_MONFADE},
+    {Z4sys_monvanrem, ProcMsg_MONVANREM},
+    {Z4sys_newmissile, ProcMsg_NEWMISSILE},
+    {Z4sys_boneemitstart, ProcMsg_BONEEMITSTART},
+    {Z4sys_boneemitend, ProcMsg_BONEEMITEND},
+    {Z4sys_mononfire, ProcMsg_MONONFIRE},
+    {Z4sys_swtrailstart, ProcMsg_SWTRAILSTART},
+    {Z4sys_swtrailend, ProcMsg_SWTRAILEND},
+    {Z4sys_firesword, ProcMsg_FIRESWORD},
+    {Z4sys_rideobj, ProcMsg_RIDEOBJ},
+    {Z4sys_monequip, ProcMsg_MONEQUIP},
+    {Z4sys_gamestatus, ProcMsg_GAMESTATUS},
+    {Z4sys_mbteleport, ProcMsg_MBTELEPORT},
+    {Z4sys_mononice, ProcMsg_MONONICE},
+    {Z4sys_mongobjflags, ProcMsg_MONGOBJFLAGS},
+    {Z4sys_monremake, ProcMsg_MONREMAKE},
+    {Z4sys_vulnerable, ProcMsg_VULNERABLE},
+};
+
+struct HandlerTable {
+    ProcMsgHandler fn[kNetMsgTypeCount] = {};
+    constexpr HandlerTable() {
+        for (const HandlerEntry& e : kHandlers) fn[e.type] = e.fn;
+    }
+};
+HandlerTable sTable;
+
+// The message being handled.
 int32_t sSender = 0;
-bool sDispatching = false;
+int32_t sType = 0;
+bool sReceived = false;
+
+int sRefusals = 0;
+using ReportKey = std::pair<int32_t, int32_t>;  // (sender, type)
+std::set<ReportKey> sWarned;
+std::set<ReportKey> sRefused;
+
+void Run(ProcMsgHandler fn, int32_t sender, int32_t type, bool received, const uint8_t* msg) {
+    const int32_t prevSender = sSender, prevType = sType;
+    const bool prevReceived = sReceived;
+    sSender = sender;
+    sType = type;
+    sReceived = received;
+    fn(msg);
+    sSender = prevSender;
+    sType = prevType;
+    sReceived = prevReceived;
+}
+
+// True the first time a received message of this sender and type reports into `reported`;
+// always true for a message this machine built.
+bool FirstReport(std::set<ReportKey>& reported) {
+    if (!sReceived) return true;
+    return reported.insert({sSender, sType}).second;
+}
 
 }  // namespace
 
 void ProcMsg_Dispatch(int32_t sender, int32_t type, const uint8_t* msg) {
     gNetState.hostSilence = 0;
-    if (type < 1 || type >= kNetMsgTypeCount) return;
-    ProcMsgHandler fn = sHandlers[type];
-    if (!fn) return;
-    const int32_t prevSender = sSender;
-    const bool prevDispatching = sDispatching;
-    sSender = sender;
-    sDispatching = true;
-    fn(msg);
-    sSender = prevSender;
-    sDispatching = prevDispatching;
+    if (type < 1 || type >= kNetMsgTypeCount || !msg) return;
+    ProcMsgHandler fn = sTable.fn[type];
+    if (fn) Run(fn, sender, type, true, msg);
 }
 
-bool ProcMsg_HasHandler(int32_t type) {
-    return type >= 0 && type < kNetMsgTypeCount && sHandlers[type] != nullptr;
+void ProcMsg_RunLocal(int32_t type, const uint8_t* msg) {
+    if (type < 1 || type >= kNetMsgTypeCount || !msg) return;
+    ProcMsgHandler fn = sTable.fn[type];
+    if (fn) Run(fn, gNetState.localPlayerId, type, false, msg);
 }
+
+bool ProcMsg_HasHandler(int32_t type) { return type >= 0 && type < kNetMsgTypeCount && sTable.fn[type] != nullptr; }
 
 ProcMsgHandler ProcMsg_SetHandlerForTest(int32_t type, ProcMsgHandler fn) {
     if (type < 0 || type >= kNetMsgTypeCount) return nullptr;
-    ProcMsgHandler prev = sHandlers[type];
-    sHandlers[type] = fn;
+    ProcMsgHandler prev = sTable.fn[type];
+    sTable.fn[type] = fn;
     return prev;
 }
 
-int32_t ProcMsg_Sender() { return sDispatching ? sSender : gNetState.localPlayerId; }
+int32_t ProcMsg_Sender() { return sType != 0 ? sSender : gNetState.localPlayerId; }
+bool ProcMsg_IsReceived() { return sReceived; }
+int32_t ProcMsg_CurrentType() { return sType; }
+
+void NetMsg_Warn(const char* text) {
+    if (FirstReport(sWarned)) ShowStatusMessage(text, 0);
+}
+
+void NetMsg_Refuse(const char* format, ...) {
+    ++sRefusals;
+    if (!FirstReport(sRefused)) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (sReceived)
+        DebugLog("%s (from 0x%x)", line, static_cast<uint32_t>(sSender));
+    else
+        DebugLog("%s", line);
+}
+
+int NetMsg_RefusalCount() { return sRefusals; }

@@ -17,7 +17,7 @@ namespace {
 int32_t GateHostId() {
     if (gNetState.isHost) return gNetState.localPlayerId;
     const int32_t transportHost = static_cast<int32_t>(qoPeer_GetHostPlayerId());
-    return transportHost != 0 ? transportHost : gNetPlayers.playerId[0];
+    return transportHost != 0 ? transportHost : gNetPlayerTable.playerId[0];
 }
 
 int32_t ReadI32(const uint8_t* msg, int32_t size, int32_t offset) {

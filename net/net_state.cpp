@@ -1,4 +1,4 @@
 #include "net/net_state.h"
 
 NetState gNetState = {};
-NetPlayerTable gNetPlayers = {};
+NetPlayerTable gNetPlayerTable = {};

@@ -4,14 +4,8 @@
 #include "objects/script_object_services.h"
 #include "shell/service_calls.h"
 
-bool Net_IsNetworkHost() { return gNetState.running && gNetState.isHost; }
-
 void NetMsg_TEXTMSG(int32_t playerId, int text, int extra) {
     ServiceCall_Note("NetMsg_TEXTMSG(%d, %d, %d)", playerId, text, extra);
-}
-
-void NetMsg_OBJTWID(int index, int kind, int a, int b) {
-    ServiceCall_Note("NetMsg_OBJTWID(%d, %d, %d, %d)", index, kind, a, b);
 }
 
 void NetMsg_DELTERRO(int index) {
@@ -19,27 +13,13 @@ void NetMsg_DELTERRO(int index) {
     DestroyTerrObject(index);
 }
 
-void NetMsg_SFX(int sound, int kind, int param, const float* o) {
-    ServiceCall_Note("NetMsg_SFX(%d, %d, %d, %g, %g, %g)", sound, kind, param, o[0], o[1], o[2]);
-}
-
 void NetMsg_ADDPUSHPACKLIST(int index) { ServiceCall_Note("NetMsg_ADDPUSHPACKLIST(%d)", index); }
-
-void NetMsg_PLAYSFX2D(int sound) { ServiceCall_Note("NetMsg_PLAYSFX2D(%d)", sound); }
 
 void NetMsg_GIVEITPC(int row, int itemId, int mode, const ItemInstance* instance) {
     ServiceCall_Note("NetMsg_GIVEITPC(%d, %d, %d)", row, itemId, mode);
 }
 
 void NetMsg_PCQFLAG(int row, int flag, int value) { ServiceCall_Note("NetMsg_PCQFLAG(%d, %d, %d)", row, flag, value); }
-
-void NetMsg_GAMESTATUS(int kind, int value) { ServiceCall_Note("NetMsg_GAMESTATUS(%d, %d)", kind, value); }
-
-void NetMsg_VULNERABLE(int row, int flag) { ServiceCall_Note("NetMsg_VULNERABLE(%d, %d)", row, flag); }
-
-void NetMsg_MOVENT(int piece, int entity, float pose, int navIndex, int navBlocked, int movedCount) {
-    ServiceCall_Note("NetMsg_MOVENT(%d, %d, %g, %d, %d)", piece, entity, pose, navIndex, navBlocked);
-}
 
 void NetMsg_PMAN(int row) { ServiceCall_Note("NetMsg_PMAN(%d)", row); }
 

@@ -1,5 +1,5 @@
-// Least form until weapon trails and object emitters exist: emitters are always visible
-// and the draws are noted.
+// Least form until weapon trails and object emitters exist: emitters are always visible,
+// handles are only numbered, and the starts and draws are noted.
 #include "objects/object_effects.h"
 
 #include "objects/gobj.h"
@@ -26,3 +26,23 @@ void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder) {
     (void)weapon;
     (void)wielder;
 }
+
+namespace {
+int16_t sNextEmitterHandle = 0;
+}  // namespace
+
+void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width) {
+    ServiceCall_Note("StartWeaponTrail(0x%x, 0x%x, %d, %d)", weapon->tag, wielder->tag, colour, width);
+}
+
+int16_t CreateObjectEmitter(int preset, const float* point, const float* direction, int texture1, int texture2,
+                            int texture3, float scale, int emitting) {
+    ServiceCall_Note("CreateObjectEmitter(%d, %g, %g, %g, %d, %d, %d, %g, %d)", preset, point[0], point[1], point[2],
+                     texture1, texture2, texture3, scale, emitting);
+    (void)direction;
+    const int16_t handle = sNextEmitterHandle;
+    sNextEmitterHandle = static_cast<int16_t>((sNextEmitterHandle + 1) & 0x7FFF);
+    return handle;
+}
+
+void SetObjectEmitterOn(int16_t handle, int on) { ServiceCall_Note("SetObjectEmitterOn(%d, %d)", handle, on); }

@@ -21,3 +21,12 @@ void DrawObjectEmitter(GOBJ* obj, const CardView* view, int16_t handle);
 void DrawEffectSprite(int texture, const float* position, const CardView* view, float width, float height, int alpha);
 // Adds the weapon bone's position to the weapon's trail.
 void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder);
+
+// Starts a weapon trail on `weapon` as `wielder` swings it.
+void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width);
+// Makes an object emitter: preset, place, direction, up to three textures (-1 none), scale and
+// whether it emits at once. Returns its handle.
+int16_t CreateObjectEmitter(int preset, const float* point, const float* direction, int texture1, int texture2,
+                            int texture3, float scale, int emitting);
+// Switches an object emitter on or off.
+void SetObjectEmitterOn(int16_t handle, int on);

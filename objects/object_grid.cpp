@@ -2,6 +2,7 @@
 // linking and unlinking allocate nothing.
 #include "objects/object_grid.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "creatures/creature_services_bsp.h"
@@ -57,6 +58,14 @@ bool TileListed(const WorldGrid* grid, const GOBJ* obj, GOBJ*** at) {
 }
 
 }  // namespace
+
+bool OLIST_PointInGrid(const float* point) {
+    constexpr float kLimit = OLIST_CELLS * OLIST_CELL_SIZE;
+    // The cell index truncates toward zero, so the first cell reaches back to -8192.
+    for (int axis : {0, 2})
+        if (!(point[axis] > -OLIST_CELL_SIZE && point[axis] < kLimit)) return false;
+    return std::isfinite(point[1]);
+}
 
 void OLISTCLEAR() {
     for (GOBJ*& head : gOListHead) head = nullptr;

@@ -15,6 +15,8 @@ constexpr float TILE_SIZE = 4096.0f;
 extern GOBJ* gOListHead[OLIST_CELLS * OLIST_CELLS];
 
 void OLISTCLEAR();
+// True when the point is finite and lies in a cell of the grid (ADDOLIST accepts it).
+bool OLIST_PointInGrid(const float* point);
 // Links the object at the head of the cell of `point`. A null object or a point outside
 // the grid is fatal; an object still linked is taken out of its cell first (with a warning).
 void ADDOLIST(GOBJ* obj, const float* point);

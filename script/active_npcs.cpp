@@ -2,3 +2,7 @@
 #include "script/active_npcs.h"
 
 ActiveNPCList gActiveNPCList;
+
+#include "shell/service_calls.h"
+
+void NPC_Activate(int row, int slot) { ServiceCall_Note("NPC_Activate(%d, %d)", row, slot); }

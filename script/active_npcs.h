@@ -10,3 +10,7 @@ struct ActiveNPCList {
     int32_t rows[kMaxActiveNPCs];  // creature rows
 };
 extern ActiveNPCList gActiveNPCList;
+
+// Makes the NPC of creature row `row` active at list index `slot` (-1: not listed). Least
+// form until the NPC system lands: notes its call.
+void NPC_Activate(int row, int slot);

@@ -301,11 +301,11 @@ void ShutdownGame() {
 }
 
 void InitPlayers() {
-    std::memset(&gNetPlayers, 0, sizeof gNetPlayers);
+    std::memset(&gNetPlayerTable, 0, sizeof gNetPlayerTable);
     for (int row = 0; row < kMaxPartyRows; ++row) gPartyMemberWords[row][0] = gPartyMemberWords[row][1] = 0;
     gNetState.location = 0;
     gNetState.localPlayerId = 1;
-    gNetPlayers.playerId[0] = 1;
+    gNetPlayerTable.playerId[0] = 1;
 }
 
 void Spoke_ResetNumbers() {

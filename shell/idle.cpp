@@ -59,7 +59,7 @@ void IdleService() {
         if (!gNetState.transferLock) return;
         if (gNetState.isHost) {
             int32_t pending = 0;
-            for (uint8_t p : gNetPlayers.transferPending) pending |= p;
+            for (uint8_t p : gNetPlayerTable.transferPending) pending |= p;
             if (!pending) {
                 NetMsg_TMBEND();
                 gNetState.transferLock = 0;

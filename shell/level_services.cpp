@@ -235,7 +235,7 @@ int Level_FrameShouldStop() {
     if (gGameState != GS_PLAY) return 1;
     if (gNetState.running && !gNetState.isHost) {
         int index = Multi_GetPlayerIndex(gNetState.localPlayerId);
-        if (index >= 0 && index < kMaxNetPlayers && gNetPlayers.segmentLoad[index] == 1) return 1;
+        if (index >= 0 && index < kMaxNetPlayers && gNetPlayerTable.segmentLoad[index] == 1) return 1;
     }
     gNpcRequestWord = 0;
     return Spoke_ChangePending() ? 1 : 0;

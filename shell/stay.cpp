@@ -122,7 +122,7 @@ void ClientEntryHandshake() {
 }
 
 void WaitForHostInWorld() {
-    while (gNetPlayers.location[kHostSlot] != kLocInWorld) {
+    while (gNetPlayerTable.location[kHostSlot] != kLocInWorld) {
         WaitPass();
         if (Stay_WaitBroken()) return;
     }
@@ -139,7 +139,7 @@ void PlaceLocalParty() {
 
 bool AllPlayersInWorld() {
     for (int i = 0; i < kMaxNetPlayers; ++i)
-        if (gNetPlayers.playerId[i] != 0 && gNetPlayers.location[i] != kLocInWorld) return false;
+        if (gNetPlayerTable.playerId[i] != 0 && gNetPlayerTable.location[i] != kLocInWorld) return false;
     return true;
 }
 
@@ -150,9 +150,9 @@ void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
     for (;;) {
         bool done = true;
         for (int i = 0; i < kMaxNetPlayers; ++i) {
-            if (gNetPlayers.playerId[i] == 0 || gNetPlayers.playerId[i] == gNetState.localPlayerId) continue;
-            if (inWorldOnly && gNetPlayers.location[i] == 0) continue;
-            if (gNetPlayers.segmentLoad[i] != value) done = false;
+            if (gNetPlayerTable.playerId[i] == 0 || gNetPlayerTable.playerId[i] == gNetState.localPlayerId) continue;
+            if (inWorldOnly && gNetPlayerTable.location[i] == 0) continue;
+            if (gNetPlayerTable.segmentLoad[i] != value) done = false;
         }
         if (done || gQuitGame || !gNetState.running || waited > kHostSilenceLimitMs) return;
         if (gD3DActive) Card_BeginFrame();
@@ -364,7 +364,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
             }
             if (s != GS_PLAY) continue;
             if (IsClient()) {
-                while (gNetPlayers.segmentLoad[LocalSlot()] == kSegReady) {
+                while (gNetPlayerTable.segmentLoad[LocalSlot()] == kSegReady) {
                     WaitPass();
                     if (Stay_WaitBroken()) break;
                 }
@@ -458,12 +458,12 @@ void Level_ChangeSpoke() {
     } else if (IsClient()) {
         const float zero[3] = {0, 0, 0};
         NetMsg_SEGLOAD(3, 0, 0, zero);
-        while (gNetPlayers.segmentLoad[LocalSlot()] != 0) {
+        while (gNetPlayerTable.segmentLoad[LocalSlot()] != 0) {
             if (gD3DActive) Card_BeginFrame();
             IdleService();
             if (gD3DActive) Card_EndScene();
             if (Stay_WaitBroken()) {
-                gNetPlayers.segmentLoad[LocalSlot()] = 0;
+                gNetPlayerTable.segmentLoad[LocalSlot()] = 0;
                 break;
             }
         }
@@ -482,14 +482,17 @@ void Level_Leave() {
     }
     Cursor_Set(MPNTR_WAIT);
     if (IsHostNet()) {
+        // Status 3 sends the joiners out of the world; the host keeps the state it leaves for.
+        const int32_t leaveState = gGameState;
         NetMsg_GAMESTATUS(3, 0);
+        gGameState = leaveState;
         DebugLog("*RETURN TO TOWN* HOST PLAYER LEAVING...");
         int32_t waited = 0;
         for (;;) {
             bool others = false;
             for (int i = 0; i < kMaxNetPlayers; ++i)
-                if (gNetPlayers.playerId[i] != 0 && gNetPlayers.playerId[i] != gNetState.localPlayerId &&
-                    gNetPlayers.location[i] != 0)
+                if (gNetPlayerTable.playerId[i] != 0 && gNetPlayerTable.playerId[i] != gNetState.localPlayerId &&
+                    gNetPlayerTable.location[i] != 0)
                     others = true;
             // A peer that never leaves is given up after the host-silence limit.
             if (!others || gQuitGame || waited > kHostSilenceLimitMs) break;

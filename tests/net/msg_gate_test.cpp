@@ -75,11 +75,11 @@ protected:
         gLastSender = 0;
         NetMsg_GateResetLog();
         gNetState = NetState{};
-        gNetPlayers = NetPlayerTable{};
+        gNetPlayerTable = NetPlayerTable{};
         gNetState.running = 1;
-        gNetPlayers.playerId[0] = kHost;
-        gNetPlayers.playerId[1] = kJoiner;
-        gNetPlayers.playerId[2] = kOther;
+        gNetPlayerTable.playerId[0] = kHost;
+        gNetPlayerTable.playerId[1] = kJoiner;
+        gNetPlayerTable.playerId[2] = kOther;
         AsHost();
     }
     void AsHost() {
@@ -616,14 +616,14 @@ TEST_F(MsgGate, AJoinerKnowsTheHostByTheTransportsHostId) {
     ASSERT_EQ(qoPeer_GetHostPlayerId(), static_cast<uint32_t>(kHost));
 
     AsJoiner();
-    gNetPlayers = NetPlayerTable{};
+    gNetPlayerTable = NetPlayerTable{};
     EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_id, 1092, kHost)));
     EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_sfx, 28)));
     EXPECT_EQ(Check(kOther, Msg(Z4sys_sfx, 28)), NetGateResult::UnknownSender);
 
     // A table whose first entry names someone else does not make that player the host.
-    gNetPlayers.playerId[0] = kOther;
-    gNetPlayers.playerId[1] = kJoiner;
+    gNetPlayerTable.playerId[0] = kOther;
+    gNetPlayerTable.playerId[1] = kJoiner;
     EXPECT_EQ(Check(kOther, Msg(Z4sys_monclear, 8, 20)), NetGateResult::WrongSide);
     EXPECT_EQ(Check(kOther, Msg(Z4sys_sfx, 28)), NetGateResult::Pass);
     EXPECT_TRUE(Delivered(kHost, Msg(Z4sys_monclear, 8, 20)));

@@ -13,6 +13,10 @@
 #include "shell/debug_log.h"
 #include "shell/game_loop.h"
 #include "shell/script_shell_services.h"
+#include "shell/stay.h"
+#include "net/msg_types.h"
+#include "net/net_state.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/scene_files.h"
 
 namespace {
@@ -56,8 +60,8 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
         {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
         {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},
-        {"sound", "sound2d p0", {30}, -1, {"NetMsg_PLAYSFX2D(30)"}},
-        {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"NetMsg_PLAYSFX2D(61)", "NetMsg_PMAN(0)"}},
+        {"sound", "sound2d p0", {30}, -1, {"Probe79(30, 0, -1)"}},
+        {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"Probe79(61, 0, -1)", "NetMsg_PMAN(0)"}},
         {"boon to a non-PC", "boon p0 p1 p2", {1, 10, 5}, 9, {}},
         {"missile", "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {3, 4, -1, 1, 2, 3, 5, 6, 7, -1}, -1,
          {"LaunchEventMissile(3, 4, -1, 1, 2, 3, -1, 5, 6, 7, 1, src 0)"}},
@@ -65,10 +69,12 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
         {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {"LightBeam_Remove(6)"}},
         {"encounters", "encounters p0 p1 p2", {0, 3, 1}, -1, {"SetSpawnZoneState(3, 1)"}},
-        {"game status", "status p0 p1\n status2 p1", {7, 8}, -1, {"NetMsg_GAMESTATUS(7, 8)", "NetMsg_GAMESTATUS(2, 8)"}},
         {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
         {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
     };
+    // Sounds play through their message's handler, run at once on the message built.
+    vxtest::MsgProbe sounds(Z4sys_sfx, 28, 3);
+    gNetState.location = PLOC_WORLD;
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.family);
         kit::SceneTrigger t = Trig("E", {});
@@ -89,6 +95,17 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
         Scene_Free();
     }
+}
+
+TEST(EventCommands, GameStatusIsAppliedHere) {
+    // Kind 7 means nothing; kind 2 raises the end-of-game request of the stay loop.
+    LoadScene("event E\n status p0 p1\n end\nevent F\n status2 p1\n end\n", {Trig("E", {7, 8}), Trig("F", {0, 8})});
+    gNetState.location = PLOC_WORLD;
+    RunTrigger(1, -1);
+    EXPECT_EQ(gEndMovieRequest, 0);
+    RunTrigger(2, -1);
+    EXPECT_EQ(gEndMovieRequest, 1);
+    Scene_Free();
 }
 
 TEST(EventCommands, SpokeChangeIsRequested) {
@@ -147,6 +164,8 @@ event F
     sound2d p0
     end
 )", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77})});
+    vxtest::MsgProbe sounds(Z4sys_sfx, 28, 1);
+    gNetState.location = PLOC_WORLD;
     gTrigRec[2].active = 0;
     gTrigRec[2].repeat = 1;
     RunTrigger(1, -1);
@@ -154,10 +173,10 @@ event F
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
     EXPECT_THAT(ServiceCall_Lines(),
-                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)",
-                                                          "NetMsg_OBJTWID(" + std::to_string(index) + ", 9, 11, 0)",
-                                                          "NetMsg_OBJTWID(" + std::to_string(index) + ", 3, 1, 0)",
-                                                          "NetMsg_PLAYSFX2D(77)"}));
+                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)", "Probe79(77)"}));
+    // The placed object is turned to heading 11 and marked.
+    EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
+    EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);
     EXPECT_EQ(gTrigRec[2].active, 0);  // armed, run once by a non-PC, then off
     // Occupied: the slot keeps its object and a warning is logged.
     ServiceCall_Clear();

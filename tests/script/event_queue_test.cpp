@@ -8,10 +8,20 @@
 #include "script/event_queue.h"
 #include "shell/frame_clock.h"
 #include "world/bsp.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
 using namespace scenetest;
+
+// The event code's 2D sounds reach the sound handler at once: each is noted "Probe79(slot)".
+struct SoundProbe {
+    vxtest::MsgProbe probe{Z4sys_sfx, 28, 1};
+    SoundProbe() { gNetState.location = PLOC_WORLD; }
+};
 
 // A piece 0 with the hall door (entity id 1) that opens over 112 units.
 struct DoorPiece {
@@ -38,6 +48,7 @@ void RunTrigger(int trigger, int activator) {
 }
 
 TEST(EventQueue, WaitsResumeFrameByFrame) {
+    SoundProbe sounds;
     LoadScene("event E\n wait p0\n sound2d p1\n end\n", {Trig("E", {100, 9}), Trig("E", {0, 8})});
     gFrameMs = 40;
     RunTrigger(1, 3);
@@ -46,17 +57,23 @@ TEST(EventQueue, WaitsResumeFrameByFrame) {
     EXPECT_EQ(gQEvent[0].activator, 3);
     ProcessEvQueue();  // 100 -> 60
     ProcessEvQueue();  // 60 -> 20
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe79"), 0);
     // A wait of 0 queued this frame completes in its first step.
     RunTrigger(2, -1);
     ProcessEvQueue();
-    EXPECT_THAT(ServiceCall_Lines(), ::testing::ElementsAre("NetMsg_PLAYSFX2D(9)", "NetMsg_PLAYSFX2D(8)"));
+    EXPECT_THAT(ServiceCall_Lines(), ::testing::ElementsAre("Probe79(9)", "Probe79(8)"));
     EXPECT_EQ(qEventHEAD, -1);
     Scene_Free();
 }
 
 TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
     DoorPiece piece;
+    // A host with one joiner: every step of the door is sent to the joiners.
+    gNetState.running = gNetState.isHost = 1;
+    gNetState.localPlayerId = 11;
+    gNetPlayerTable.playerId[0] = 11;
+    gNetPlayerTable.playerId[1] = 22;
+    NetSend_StartCapture();
     LoadScene("event E\n open p0 p1 p2 p3\n setsw p4 p5\n end\n", {Trig("E", {1, 35, 0, 1, 20, 1})});
     gFrameMs = 35;  // one speed unit per frame: 35 units a frame
     RunTrigger(1, -1);
@@ -67,11 +84,21 @@ TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
     EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
     EXPECT_EQ(gSwitchState[7][20], 1);
     EXPECT_EQ(qEventHEAD, -1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_MOVENT(0, 1"), 4);
+    int steps = 0;
+    for (const NetSentMessage& m : NetSend_Captured()) {
+        if (m.type != Z4sys_movent) continue;
+        ++steps;
+        EXPECT_EQ(m.dest, 0);
+        EXPECT_EQ(m.bytes.size(), 28u);
+        EXPECT_EQ(m.bytes[4], 0);  // piece 0
+        EXPECT_EQ(m.bytes[8], 1);  // entity 1
+    }
+    EXPECT_EQ(steps, 4);
     Scene_Free();
 }
 
 TEST(EventQueue, AClosingDoorThatIsBlockedOpensAndClosesAgain) {
+    SoundProbe sounds;
     DoorPiece piece;
     piece.map->entities[0].move = 70.0f;
     LoadScene("event E\n close p0 p1 p2 p3\n sound2d p4\n end\n", {Trig("E", {1, 35, 0, 0, 5})});
@@ -85,14 +112,15 @@ TEST(EventQueue, AClosingDoorThatIsBlockedOpensAndClosesAgain) {
     EXPECT_EQ(gTrigRec[1].params[31], 0);
     EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
     for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe79"), 0);
     ProcessEvQueue();  // 7 -> closed end: complete
     EXPECT_FLOAT_EQ(piece.pose(), 0.0f);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D(5)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe79(5)"), 1);
     Scene_Free();
 }
 
 TEST(EventQueue, QueuingAMovingEntityAgainPurgesTheOlderMove) {
+    SoundProbe sounds;
     DoorPiece piece;
     LoadScene("event E\n open p0 p1 p2 p3\n sound2d p4\n end\nevent F\n close p0 p1 p2 p3\n end\n"
               "event G\n wait p0\n end\n",
@@ -109,11 +137,12 @@ TEST(EventQueue, QueuingAMovingEntityAgainPurgesTheOlderMove) {
     PurgeQEvent(1);
     EXPECT_EQ(CheckQEvent(1), 1);
     EXPECT_EQ(gQEvent[qEventHEAD].trigger, 3);  // waits never match an entity
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe79"), 0);
     Scene_Free();
 }
 
 TEST(EventQueue, ACycleRunsUntilItsSwitchClears) {
+    SoundProbe sounds;
     DoorPiece piece;
     LoadScene("event E\n cycle p0 p1 p2 p3 p4\n sound2d p5\n end\n", {Trig("E", {1, 35 * 40, 9, 0, 0, 6})});
     gSwitchState[7][9] = 1;
@@ -125,7 +154,7 @@ TEST(EventQueue, ACycleRunsUntilItsSwitchClears) {
     gSwitchState[7][9] = 0;
     ProcessEvQueue();
     EXPECT_EQ(qEventHEAD, -1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PLAYSFX2D(6)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe79(6)"), 1);
     Scene_Free();
 }
 

@@ -114,7 +114,7 @@ TEST(IdleService, TransferLockHoldsUntilTheTransferEnds) {
     gNetState.running = 1;
     gNetState.isHost = 1;
     gNetState.transferLock = 1;
-    gNetPlayers.transferPending[3] = 1;
+    gNetPlayerTable.transferPending[3] = 1;
     plat::PostQuitMessage(0);
     IdleService();
     EXPECT_EQ(gNetState.transferLock, 1);

@@ -1,0 +1,51 @@
+// Least forms (see effect_services.h); the effect system, attachment and missile work
+// replace them.
+#include "objects/effect_services.h"
+
+#include "objects/gobj.h"
+#include "shell/service_calls.h"
+
+void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
+                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags) {
+    ServiceCall_Note("SPELLEFF_Start(%d, %g, %g, %g, %g, %g, %g, %d, 0x%x, 0x%x, %d, %d, %d)", type, start[0], start[1],
+                     start[2], target[0], target[1], target[2], params[0], ownerTag, targetTag, value, extra, flags);
+}
+
+void StartFireSword(int row, const int32_t* params) {
+    ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
+}
+
+GOBJAttachSlot* FindAttachSlot(GOBJ* obj, int32_t key) {
+    if (!obj) return nullptr;
+    for (GOBJAttachSlot* slot : obj->attach)
+        if (slot && (slot->flags & ATTACHSLOT_INUSE) && slot->object && slot->code == key) return slot;
+    return nullptr;
+}
+
+bool IsBoneEmitterActive(int row, int32_t key) { return false; }
+
+void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
+    ServiceCall_Note("StartBoneEmitter(%d, %d, %d, %d, %d, %d, %d, %d)", row, preset, key, textures[0], textures[1],
+                     textures[2], sound, value);
+}
+
+void StopBoneEmitters(int row, int32_t key) { ServiceCall_Note("StopBoneEmitters(%d, %d)", row, key); }
+
+void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {
+    ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
+}
+
+void ZEMAttachItem(int row, int32_t itemRecord, int32_t attachCode) {
+    ServiceCall_Note("ZEMAttachItem(%d, %d, %d)", row, itemRecord, attachCode);
+}
+
+namespace {
+int32_t sMoveHitForTest = 0;
+}  // namespace
+
+int32_t MoveEntityVsEntities(GOBJ* obj, const float* move, int a, int b) {
+    ServiceCall_Note("MoveEntityVsEntities(0x%x, %g, %d, %d)", obj ? obj->tag : 0, move[1], a, b);
+    return sMoveHitForTest;
+}
+
+void MoveEntityVsEntities_SetHitForTest(int32_t tag) { sMoveHitForTest = tag; }

@@ -1,0 +1,3 @@
+#include "shell/control_pc.h"
+
+PCViewAngle PCViewAngles[8];

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "net/msg_dispatch.h"
+#include "net/msg_types.h"
+#include "net_msg_build.h"
+#include "net_roles.h"
+#include "tests/support/msg_probe.h"
+
+namespace {
+
+using namespace nettest;
+
+// The types whose handlers this layer holds: the player table, creature, effect, missile and
+// object messages.
+const int32_t kHandled[] = {1,   2,   62,  63,  66,  68,  69,  71,  72,  79,  80,  102, 103, 123, 125, 126, 142,
+                            161, 175, 182, 183, 184, 188, 189, 190, 199, 200, 206, 211, 214, 218, 233, 243, 244};
+
+TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
+    int handled = 0;
+    for (int32_t type = -1; type <= kNetMsgTypeCount; ++type) handled += ProcMsg_HasHandler(type);
+    EXPECT_EQ(handled, static_cast<int>(std::size(kHandled)));
+    for (int32_t type : kHandled) EXPECT_TRUE(ProcMsg_HasHandler(type)) << type;
+    for (int32_t type : {0, 4, 179, 245, -1}) EXPECT_FALSE(ProcMsg_HasHandler(type)) << type;
+}
+
+TEST(MsgDispatch, EveryMessageResetsHostSilenceAndOnlyHandledTypesRun) {
+    Joiner();
+    const MsgBuilder msg(Z4sys_ackno, 0);
+    for (int32_t type : {0, 245, -7, 4, 179}) {
+        SCOPED_TRACE(type);
+        gNetState.hostSilence = 5000;
+        ProcMsg_Dispatch(kHostId, type, msg.data());
+        EXPECT_EQ(gNetState.hostSilence, 0);
+    }
+    vxtest::MsgProbe probe(Z4sys_ackno, 8);
+    ProcMsg_Dispatch(kHostId, Z4sys_ackno, msg.data());
+    ASSERT_EQ(probe.seen().size(), 1u);
+    EXPECT_EQ(probe.sender(0), kHostId) << "the transport's sender";
+    EXPECT_EQ(ProcMsg_Sender(), kJoinerId) << "outside a handler: the local id";
+    ProcMsg_RunLocal(Z4sys_ackno, msg.data());
+    ASSERT_EQ(probe.seen().size(), 2u);
+    EXPECT_EQ(probe.sender(1), kJoinerId);
+    EXPECT_EQ(ProcMsg_SetHandlerForTest(245, nullptr), nullptr);
+    EXPECT_EQ(ProcMsg_SetHandlerForTest(-1, nullptr), nullptr);
+}
+
+}  // namespace

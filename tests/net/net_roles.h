@@ -1,0 +1,48 @@
+// The three roles a game-message test takes in one process: single player, the host of a
+// session of two, and the joiner of that session. Each leaves the local player in the world
+// and the send capture running.
+#pragma once
+
+#include <cstring>
+
+#include "net/net_message.h"
+#include "net/net_state.h"
+
+namespace nettest {
+
+constexpr int32_t kHostId = 0x1101;
+constexpr int32_t kJoinerId = 0x2202;
+
+inline void ResetRoles() {
+    std::memset(&gNetState, 0, sizeof gNetState);
+    std::memset(&gNetPlayerTable, 0, sizeof gNetPlayerTable);
+    NetSend_StartCapture();
+}
+
+inline void SinglePlayer() {
+    ResetRoles();
+    gNetState.localPlayerId = 1;
+    gNetPlayerTable.playerId[0] = 1;
+    Multi_SetPlayerLocation(PLOC_WORLD);
+}
+
+inline void TwoPlayers(bool host) {
+    ResetRoles();
+    gNetState.running = 1;
+    gNetState.isHost = host ? 1 : 0;
+    gNetState.localPlayerId = host ? kHostId : kJoinerId;
+    gNetPlayerTable.playerId[0] = kHostId;
+    gNetPlayerTable.playerId[1] = kJoinerId;
+    gNetPlayerTable.location[0] = gNetPlayerTable.location[1] = PLOC_WORLD;
+    gNetState.location = PLOC_WORLD;
+}
+inline void Host() { TwoPlayers(true); }
+inline void Joiner() { TwoPlayers(false); }
+
+// A host alone in its session.
+inline void LoneHost() {
+    Host();
+    gNetPlayerTable.playerId[1] = 0;
+}
+
+}  // namespace nettest
