@@ -105,3 +105,7 @@ void DismountMonster(int row, int mount, int a, int b) {}
 void UnloadModels() {}
 void SettleCreatureHeight(int row, float up, float down) {}
 int TestCreaturePlacement(int row, const float* point) { return 0; }
+
+void CreateMonster(int row, int number, const float* p, const float* a, int pa, int pb) {
+    ServiceCall_Note("CreateMonster(%d, %d, %g, %g, %g, %g, %d, %d)", row, number, p[0], p[1], p[2], a[1], pa, pb);
+}

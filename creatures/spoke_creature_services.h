@@ -30,6 +30,9 @@ void ComputePCOwnerIndexes();
 void ResetMonsterActions(int row);
 void DismountMonster(int row, int mount, int a, int b);
 void UnloadModels();
+// Fills creature row `row` with monster `number` at the point (least form until monsters
+// are created: the call is noted).
+void CreateMonster(int row, int number, const float* position, const float* angles, int a, int b);
 // Puts the creature on the floor below it.
 void SettleCreatureHeight(int row, float up, float down);
 // 0 when the creature fits at `point`.

@@ -99,8 +99,11 @@ constexpr uint32_t GOBJF_IMPULSE = 0x2000;
 constexpr uint32_t GOBJF_OPENED = 0x4000;
 constexpr uint32_t GOBJF_NOMODEL = 0x8000;
 constexpr uint32_t GOBJF_DEFERRED = 0x10000;
+constexpr uint32_t GOBJF_CONTAINER = 0x20000;
 constexpr uint32_t GOBJF_MARKED = 0x40000;
 constexpr uint32_t GOBJF_NOSHADOW = 0x80000;
+constexpr uint32_t GOBJF_LISTFLAG = 0x100000;  // prop flag from the segment object list
+constexpr uint32_t GOBJF_RECFLAG = 0x200000;   // prop record flag 0x400000
 
 // Object tags: the type bits say what the low 16 bits name.
 constexpr int32_t OBJTAG_ITEM = 0x40000000;

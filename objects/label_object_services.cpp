@@ -1,6 +1,11 @@
 #include "objects/label_object_services.h"
 
+#include "objects/gobj.h"
+#include "objects/object_ext.h"
 #include "shell/service_calls.h"
 
-void LOADPROP(int propRecord) { ServiceCall_Note("LOADPROP(%d)", propRecord); }
-const ItemInstance* ObjectExt_ItemInstance(int index) { return nullptr; }
+const ItemInstance* ObjectExt_ItemInstance(int index) {
+    if (index < 0 || index >= MAX_WORLDOBJECTS) return nullptr;
+    const ObjectExt* ext = gTerrObjExt[index];
+    return ext && ext->kind == OBJEXT_ITEM ? &ext->item : nullptr;
+}

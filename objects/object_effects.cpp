@@ -46,3 +46,12 @@ int16_t CreateObjectEmitter(int preset, const float* point, const float* directi
 }
 
 void SetObjectEmitterOn(int16_t handle, int on) { ServiceCall_Note("SetObjectEmitterOn(%d, %d)", handle, on); }
+void SetObjectEmitterHidden(int16_t handle, int shown) {
+    ServiceCall_Note("SetObjectEmitterHidden(%d, %d)", handle, shown);
+}
+void AdvanceObjectEmitter(int16_t handle, float seconds) {
+    ServiceCall_Note("AdvanceObjectEmitter(%d, %g)", handle, seconds);
+}
+void StartObjectEmitter(int index, int preset, int texture, int announce) {
+    ServiceCall_Note("StartObjectEmitter(%d, %d, %d, %d)", index, preset, texture, announce);
+}

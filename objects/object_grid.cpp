@@ -7,8 +7,8 @@
 
 #include "creatures/creature_services_bsp.h"
 #include "objects/gobj.h"
-#include "render/model_manager.h"
 #include "render/model_collision.h"
+#include "render/model_manager.h"
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"
@@ -142,14 +142,16 @@ GOBJ* OLISTNEXT(const GOBJ* obj) { return obj ? obj->gridNext : nullptr; }
 void TileList_Add(WorldGrid* grid, GOBJ* obj, int tileX, int tileZ) {
     if (!grid || !grid->tileLists || tileX < 0 || tileZ < 0 || tileX >= grid->blockCols || tileZ >= grid->blockRows)
         return;
-    obj->tileX = static_cast<int16_t>(tileX);
-    obj->tileZ = static_cast<int16_t>(tileZ);
-    obj->feetNext = nullptr;
+    // Membership first: clearing the link of an object already listed would cut off every
+    // object after it.
     GOBJ** at = &grid->tileLists[tileZ * grid->blockCols + tileX];
     while (*at) {
         if (*at == obj) return;
         at = &(*at)->feetNext;
     }
+    obj->tileX = static_cast<int16_t>(tileX);
+    obj->tileZ = static_cast<int16_t>(tileZ);
+    obj->feetNext = nullptr;
     *at = obj;
 }
 
@@ -241,6 +243,9 @@ void RelinkTerrObject(WorldGrid* grid, GOBJ* obj, const float* point, const floa
     int headPiece = FindExtraBSPAtPoint(head);
     if (headPiece < 0 || !BSPMapTable[headPiece].map) {
         ShowStatusMessage("MONSTER HEAD NOT IN BSP LEAF!");
+        // The head left every piece: it no longer belongs in the leaf list it was in.
+        if (obj->headLeaf != -1 && obj->headBsp != -1)
+            BSP_UnlinkObject(obj->headBsp < gBSPCount ? BSPMapTable[obj->headBsp].map : nullptr, obj);
         return;
     }
     BSP_RelinkObject(BSPMapTable[headPiece].map, obj, headPiece, head);

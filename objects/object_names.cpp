@@ -1,5 +1,10 @@
-// Least form until the item and prop record tables are loaded.
+// Record names for the reports: item names from the item table (least form until then),
+// prop names from the loaded prop records.
 #include "objects/object_names.h"
 
+#include "objects/object_defs.h"
+
 const char* ObjectName_Item(int itemRecord) { return ""; }
-const char* ObjectName_Prop(int propRecord) { return ""; }
+const char* ObjectName_Prop(int propRecord) {
+    return propRecord >= 0 && propRecord < MAX_PROPS && gPropRec[propRecord] ? gPropRec[propRecord]->name : "";
+}

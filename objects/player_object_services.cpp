@@ -1,11 +1,16 @@
 #include "objects/player_object_services.h"
 
+#include "objects/object_defs.h"
 #include "shell/service_calls.h"
 
 int32_t gObjectContent[4096];
 uint32_t gPropFlags[kPropRecords];
 
-uint32_t PropRec_Flags(int record) { return (record >= 0 && record < kPropRecords) ? gPropFlags[record] : 0u; }
+uint32_t PropRec_Flags(int record) {
+    if (record < 0 || record >= kPropRecords) return 0u;
+    // A loaded prop record answers; gPropFlags stands in for records not loaded.
+    return gPropRec[record] ? gPropRec[record]->flags : gPropFlags[record];
+}
 
 int32_t PickObjectAlongRay(const float* start, const float* end, const GOBJ* ignored) { return 0; }
 

@@ -5,14 +5,16 @@
 #include "characters/item_instance.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
+#include "objects/object_ext.h"
 #include "shell/service_calls.h"
 
 const char* const gAttachPointNames[kAttachPointNames] = {
-    "HandRBase",      "HandLBase",      "ShieldBase02",      "ShieldBase01",     "SheathBase01",  "HolsterBase",
-    "RifleBase01",    "EmitBase",       "NostrilBaseA",      "NostrilBaseB",     "HelmBase",      "ShoulderRightBase",
-    "ShoulderLeftBase", "BreathBase",   "ShieldRBase",       "ShieldLBase",      "ShoulderRBase", "ShoulderLBase",
-    "UARBase",        "UALBase",        "GemBase",           "Bip01 R Hand01",   "Bip01 R Hand02", "HelmBase",
-    "Bip01 Spine2",   "Head2",          "Bip01 R Hand",      "EyeBaseA"};
+    "HandRBase",        "HandLBase",  "ShieldBase02", "ShieldBase01",   "SheathBase01",   "HolsterBase",
+    "RifleBase01",      "EmitBase",   "NostrilBaseA", "NostrilBaseB",   "HelmBase",       "ShoulderRightBase",
+    "ShoulderLeftBase", "BreathBase", "ShieldRBase",  "ShieldLBase",    "ShoulderRBase",  "ShoulderLBase",
+    "UARBase",          "UALBase",    "GemBase",      "Bip01 R Hand01", "Bip01 R Hand02", "HelmBase",
+    "Bip01 Spine2",     "Head2",      "Bip01 R Hand", "EyeBaseA"};
 
 namespace {
 std::map<int, int>& PropSounds() {
@@ -68,6 +70,7 @@ void MoveObjectEmitter(int handle, const float* p) {
 }
 
 int PropRec_GetSound(int propRecord) {
+    if (propRecord >= 0 && propRecord < MAX_PROPS && gPropRec[propRecord]) return gPropRec[propRecord]->sound;
     auto it = PropSounds().find(propRecord);
     return it == PropSounds().end() ? 0 : it->second;
 }
@@ -81,7 +84,12 @@ void DestroyTerrObject(int index) {
     GOBJ_Free(gTerrObj[index]);
     gTerrObj[index] = nullptr;
     gTerrObjRecNo[index] = 0;
+    FreeIfSet(gTerrObjExt[index]);
     gTerrObjExt[index] = nullptr;
 }
 
-void ObjectExt_SetItemId(int index, int itemId) { ServiceCall_Note("ObjectExt_SetItemId(%d, %d)", index, itemId); }
+void ObjectExt_SetItemId(int index, int itemId) {
+    if (index < 0 || index >= MAX_WORLDOBJECTS) return;
+    ObjectExt* ext = gTerrObjExt[index];
+    if (ext && ext->kind == OBJEXT_ITEM) ext->item.itemId = static_cast<int16_t>(itemId);
+}

@@ -1,5 +1,6 @@
 #include "objects/spoke_object_services.h"
 
+#include "objects/gobj.h"
 #include "shell/service_calls.h"
 
 int32_t gSpellTarget = 0;
@@ -29,12 +30,6 @@ void ClearStormSpells() {}
 void ClearMissiles() {}
 void LoadSceneTraps() { ServiceCall_Note("LoadSceneTraps()"); }
 void FreeSceneTraps() { ServiceCall_Note("FreeSceneTraps()"); }
-void LoadBspObjects(const char* name, int piece) { ServiceCall_Note("LoadBspObjects(%s, %d)", name, piece); }
-void ResetBspObjectInfo() {}
-void ResetTerrObjects() {}
-void FreeTerrObjects() {}
 void FreePathMaps() {}
 void ClearPathMapCache() {}
-void UnloadItemAndPropModels() { ServiceCall_Note("UnloadItemAndPropModels()"); }
-void DetachAllItems(GOBJ* obj) {}
-GOBJ* WorldObject_Get(int index) { return nullptr; }
+GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

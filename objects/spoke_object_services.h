@@ -33,14 +33,7 @@ void ClearStormSpells();
 void ClearMissiles();
 void LoadSceneTraps();
 void FreeSceneTraps();
-// Loads object list `name` of scene piece `piece`.
-void LoadBspObjects(const char* name, int piece);
-void ResetBspObjectInfo();
-void ResetTerrObjects();
-void FreeTerrObjects();
 void FreePathMaps();
 void ClearPathMapCache();
-void UnloadItemAndPropModels();
-void DetachAllItems(GOBJ* obj);
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

@@ -20,3 +20,7 @@ void PropCircle_Start(int index, int speed, const float* c, int radius, int angl
 void PropWalks_Reset() {}
 void PropSounds_Reset() {}
 void PropSounds_StopAll() {}
+
+void PropSounds_Add(int index, int sound, int radius) {
+    ServiceCall_Note("PropSounds_Add(%d, %d, %d)", index, sound, radius);
+}

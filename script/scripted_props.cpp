@@ -24,3 +24,9 @@ void Chessman_Setup(int a, int b, int c, int d) { ServiceCall_Note("Chessman_Set
 void Chessman_Move(int tag, int piece) { ServiceCall_Note("Chessman_Move(%d, %d)", tag, piece); }
 
 void ScriptedProps_Reset() { Moonbridges_Reset(); }
+
+void HitProp_Add(int index, int kind) { ServiceCall_Note("HitProp_Add(%d, %d)", index, kind); }
+
+void ObjectSpitter_Add(int index, int a, int b, int c, int d, int e, int f, int g) {
+    ServiceCall_Note("ObjectSpitter_Add(%d, %d, %d, %d, %d, %d, %d, %d)", index, a, b, c, d, e, f, g);
+}

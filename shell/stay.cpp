@@ -12,6 +12,7 @@
 #include "net/script_messages.h"
 #include "net/spoke_net_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
 #include "objects/object_grid.h"
 #include "objects/spoke_object_services.h"
 #include "render/card_device.h"
@@ -170,7 +171,7 @@ void PrepareMemberForChange(int row) {
     m.secondRow = -1;
     GOBJ* obj = m.obj;
     if (!obj) return;
-    DetachAllItems(obj);
+    DetachAllItems(row);
     REMOLIST(obj, obj->base);
     RemoveFromBspLeaves(obj);
     if (obj->tileX >= 0 && obj->tileZ >= 0 && gWorldGrid) TileList_Remove(gWorldGrid, obj);

@@ -285,6 +285,26 @@ TEST(TileLists, ObjectsOverTheTerrainUseTiles) {
     gWorldGrid = nullptr;
 }
 
+TEST(TileLists, AddingAListedObjectAgainKeepsTheObjectsAfterIt) {
+    gWorldGrid = Terrain_Null(2048, 2048);
+    GOBJ* objs[3] = {GOBJ_New(), GOBJ_New(), GOBJ_New()};
+    for (GOBJ* o : objs) TileList_Add(gWorldGrid, o, 3, 4);
+    // Each object of the list, head, middle and tail, added again.
+    for (GOBJ* again : objs) {
+        TileList_Add(gWorldGrid, again, 3, 4);
+        GOBJ* at = gWorldGrid->tileLists[4 * 512 + 3];
+        for (GOBJ* o : objs) {
+            ASSERT_EQ(at, o);
+            at = at->feetNext;
+        }
+        EXPECT_EQ(at, nullptr);
+    }
+    for (GOBJ* o : objs) GOBJ_Free(o);
+    EXPECT_EQ(gWorldGrid->tileLists[4 * 512 + 3], nullptr);
+    FreeSegmentBSPs(gWorldGrid);
+    gWorldGrid = nullptr;
+}
+
 TEST_F(ObjectGrid, MovingToAnotherPieceLeavesTheFirstPiecesLists) {
     TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, 300, 300, 33, 44, 0, 0, 0, -17, -22, 0);
     BSPMap* second = BSPMapTable[2].map;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
@@ -26,6 +28,7 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/shell/building_spoke.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
@@ -33,31 +36,8 @@
 namespace {
 
 TEST(BspSpokeDraw, TheBuildingSpokeDrawsItsHall) {
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
-    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 640, 480));
-    cardtest::SettleFrames();
-    Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
-    InitPlayers();
-    Spoke_ResetNumbers();
-    gGameState = GS_PLAY;
-    gPickCount = 0;
-    gRosterHeroPending = 0;
-    Roster_LoadHero(0);
-    Party_AddCreatedPCs();
-    gNetState.location = 0;
-    InitLevel();
-    InitPCMonsterSlot(0);
-    Party_PlaceMembers(1);
-    gControlPC = 0;
-
-    // As the building's scene event sends the party: into the hall of piece 1.
-    gSpokeChange = SpokeChangeRequest{4, 0, 1, {-5600, 128, -1600}, 1, -1, 0};
-    Level_ChangeSpoke();
-    ASSERT_EQ(gSpokeNumber, 4);
-    // The nearest follow distance keeps the camera under the hall's ceiling.
-    gCameraDistance = gCameraDistanceTarget = 1024.0f;
-    gCameraReset = 1;
+    EnterBuildingHall(640, 480);
+    ASSERT_FALSE(HasFatalFailure());
     for (int frame = 0; frame < 3; ++frame) {
         Level_UpdateAndRender(gControlPC);
         Frame_End();

@@ -4,6 +4,7 @@
 
 #include "tools/kit/datakit.h"
 #include "tools/kit/gui_pages.h"
+#include "tools/kit/object_files.h"
 #include "tools/kit/scene_pictures.h"
 #include "tools/kit/text_files.h"
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
@@ -81,6 +84,8 @@ protected:
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));  // the loading screen draws
         DebugLog_Clear();
         ServiceCall_Clear();
+        InitSpells();
+        gNumItems = MakeITEMS();  // the building's object list places items
         InitPlayers();
         Spoke_ResetNumbers();
         gGameState = GS_PLAY;
@@ -208,13 +213,13 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
     int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
     int terrainFreed = CallIndex("Terrain_Free()");
-    int modelsFreed = CallIndex("UnloadItemAndPropModels()");
     int traps = CallIndex("LoadSceneTraps()");
-    int objects = CallIndex("LoadBspObjects(DOJO02, 1)");
     int monsters = CallIndex("PreloadSpokeMonsters(4)");
-    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < modelsFreed && modelsFreed < traps &&
-                traps < objects && objects < monsters)
-        << saved << " " << terrainFreed << " " << modelsFreed << " " << traps << " " << objects << " " << monsters;
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < traps && traps < monsters)
+        << saved << " " << terrainFreed << " " << traps << " " << monsters;
+    // The building's object list placed its props and items.
+    EXPECT_TRUE(InOrder(LogLines(), {"BSP: DOJO02 OBJECT FILE OPENED", "BSP: DOJO02 READ OBJECTS DONE"}));
+    EXPECT_EQ(gTerrObjCount, static_cast<int>(kit::DemoBuildingObjects().size()));
     // The building spoke made the world cache of mode 0 before its pieces were loaded.
     EXPECT_EQ(gWorldCacheMode, 1);
     EXPECT_EQ(g_TerrMap, nullptr);  // the terrain went with spoke 0
@@ -244,7 +249,7 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     gSpokeChange.spoke = 0;
     Level_ChangeSpoke();
     EXPECT_TRUE(std::filesystem::exists("Z4SEG04.GAM"));
-    EXPECT_EQ(ServiceCall_Count("LoadBspObjects"), 0);
+    EXPECT_EQ(Find(LogLines(), "BSP: DOJO02 OBJECT FILE OPENED", Find(LogLines(), "LOAD SEGMENT: 4 DONE!")), -1);
     EXPECT_EQ(Find(LogLines(), "LOAD SEGMENT: 0 READ OBJECT MASTER FILES", Find(LogLines(), "LOAD SEGMENT: 4 DONE!")),
               -1);
 }
@@ -259,7 +264,7 @@ TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
     EXPECT_EQ(gBSPCount, 0);
     EXPECT_EQ(gWorldGrid, nullptr);
     EXPECT_EQ(gEntryPoint[0], 7);
-    EXPECT_EQ(ServiceCall_Count("LoadBspObjects"), 0);
+    EXPECT_EQ(gTerrObjCount, 0);
     EXPECT_NE(Find(LogLines(), "LOAD SEGMENT: 13 DONE!"), -1);
     UnloadSegment();
 }

@@ -9,6 +9,7 @@
 #include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/object_files.h"
 
 namespace kit {
 
@@ -290,6 +291,7 @@ bool WriteStrings(const std::string& root, std::string* error) {
     for (int id = 1; id <= 955; ++id) items[id] = "Item " + std::to_string(id);
     for (int id = 385; id <= 819; ++id) monsters[id] = "Creature " + std::to_string(id);
     for (int id = 1; id <= 559; ++id) props[id] = "Prop " + std::to_string(id);
+    for (const auto& [id, name] : DemoPropNames()) props[id] = name;
     return WriteFileBytes(root, "INAME.DAT", StringFileBytes(items), error) &&
            WriteFileBytes(root, "MNAME.DAT", StringFileBytes(monsters), error) &&
            WriteFileBytes(root, "PNAME.DAT", StringFileBytes(props), error);

@@ -1,0 +1,53 @@
+// The rows of the model definition tables: which file, scale and draw parameters every item
+// and prop model number stands for, the prop animation lists, sprite kinds and prop
+// emitters. Rows not listed are empty (no model). The data kit writes the files they name.
+#pragma once
+
+#include "objects/object_defs.h"
+
+namespace objdefs {
+constexpr void ModelDef_CopyName(char* to, const char* from, int size) {
+    for (int i = 0; from[i] && i < size - 1; ++i) to[i] = from[i];
+}
+
+struct ItemRows {
+    ItemModelDef rows[ITEMMDL_NUMOF];
+    constexpr ItemRows() : rows{} {
+        Set(14, "ITEM_LONGSWORD.gr2", 1.0f);
+        Set(187, "ITEM_ARMOUR.gr2", 1.0f);  // body armour laid down
+        Set(1126, "ITEM_CANDLE.gr2", 1.0f);
+    }
+    constexpr void Set(int n, const char* file, float scale) {
+        ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
+        rows[n].scale = scale;
+    }
+};
+
+struct PropRows {
+    PropModelDef rows[PROPMDL_NUMOF];
+    constexpr PropRows() : rows{} {
+        Set(2, "PROP_CRATE.gr2", 1.0f);
+        Set(3, "PROP_BARREL.gr2", 1.0f);
+        Set(4, "PROP_POST.gr2", 1.0f);
+    }
+    constexpr void Set(int n, const char* file, float scale) {
+        ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
+        rows[n].scale = scale;
+        rows[n].renderA = 1.0f;
+        rows[n].renderB = 0.5f;
+    }
+};
+
+inline constexpr ItemRows kItemRows;
+inline constexpr PropRows kPropRows;
+inline constexpr PropAnimDef kPropAnims[kPropAnimDefs] = {};
+inline constexpr SpriteKindDef kSpriteKindRows[kSpriteKinds] = {};
+// Preset, scale, textures.
+inline constexpr PropEmitterDef kPropEmitters[kPropEmitterDefs] = {
+    {0, 0, {-1, -1, -1}},      {36, 1.0f, {95, -1, -1}},  {37, 1.0f, {95, -1, -1}},    {0, 1.0f, {94, -1, -1}},
+    {38, 1.0f, {106, -1, -1}}, {40, 1.0f, {107, -1, -1}}, {55, 1.0f, {110, 106, -1}},  {56, 1.0f, {110, 106, -1}},
+    {61, 1.0f, {106, -1, -1}}, {38, 1.0f, {126, -1, -1}}, {64, 1.0f, {128, -1, -1}},   {67, 1.0f, {128, -1, -1}},
+    {68, 4.0f, {128, -1, -1}}, {72, 4.0f, {137, -1, -1}}, {56, 0.75f, {110, 106, -1}}, {73, 3.0f, {138, -1, -1}},
+    {84, 2.0f, {137, -1, -1}},
+};
+}  // namespace objdefs

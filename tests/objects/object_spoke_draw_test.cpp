@@ -1,0 +1,99 @@
+// The building of spoke 4 with its objects on screen: the hall's props and items, placed by
+// the building's object list, are drawn in the level frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "characters/item_def.h"
+#include "characters/party_roster.h"
+#include "characters/spell_table.h"
+#include "creatures/spoke_creature_services.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "objects/object_defs.h"
+#include "render/string_files.h"
+#include "render/view.h"
+#include "shell/camera.h"
+#include "shell/control_pc.h"
+#include "shell/entry.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/level_services.h"
+#include "shell/level_tick.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "shell/spoke_tables.h"
+#include "shell/stay.h"
+#include "tests/render/card_fixture.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/object_files.h"
+#include "world/bsp.h"
+#include "world/bsp_draw.h"
+
+namespace {
+
+std::vector<uint32_t> Frame(int* w, int* h) {
+    for (int frame = 0; frame < 3; ++frame) {
+        Level_UpdateAndRender(gControlPC);
+        Frame_End();
+    }
+    std::vector<uint32_t> pixels;
+    EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, w, h));
+    return pixels;
+}
+
+// Kept with the build's test output, or where VORNAK_KEEP_PNG says.
+void Keep(const std::vector<uint32_t>& pixels, int w, int h, const std::string& name) {
+    std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_DATA).parent_path() / "test-output";
+    std::string path = (dir / name).string();
+    if (const char* keep = std::getenv("VORNAK_KEEP_PNG")) path = std::string(keep) + "." + name;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    plat::Gfx_WritePng(path, pixels, w, h);
+}
+
+TEST(ObjectSpokeDraw, TheHallShowsThePropsAndItemsOfItsObjectList) {
+    EnterBuildingHall(640, 480);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Every record of the list stands where it says, on the hall floor, with its model.
+    const auto& list = kit::DemoBuildingObjects();
+    ASSERT_EQ(gTerrObjCount, static_cast<int>(list.size()));
+    const BSPMap* map = BSPMapTable[1].map;
+    ASSERT_NE(map, nullptr);
+    for (int i = 0; i < gTerrObjCount; ++i) {
+        const GOBJ* obj = gTerrObj[i];
+        ASSERT_NE(obj, nullptr) << i;
+        EXPECT_EQ(obj->tag, (list[i].kind == 'P' ? OBJTAG_PROP : OBJTAG_ITEM) + i);
+        EXPECT_EQ(gTerrObjRecNo[i], list[i].number);
+        EXPECT_NE(obj->model, nullptr) << i;
+        EXPECT_FLOAT_EQ(obj->base[0], map->origin[0] + list[i].position[0]);
+        EXPECT_FLOAT_EQ(obj->base[2], map->origin[2] + list[i].position[2]);
+        EXPECT_NEAR(obj->base[1], map->origin[1], 2.0f) << "on the floor: " << i;
+        EXPECT_EQ(obj->feetBsp, 1) << i;
+        EXPECT_EQ(gOBJTag[gWorldTagBase[1] + i + 1], obj->tag);
+    }
+    EXPECT_STREQ(gPropRec[1]->name, "Crate");
+
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = Frame(&w, &h);
+    Keep(shown, w, h, "spoke4_objects.png");
+    // The same view without the objects: what they covered changes.
+    for (int i = 0; i < gTerrObjCount; ++i) gTerrObj[i]->visible = 0;
+    std::vector<uint32_t> hidden = Frame(&w, &h);
+    Keep(hidden, w, h, "spoke4_no_objects.png");
+    ASSERT_EQ(shown.size(), hidden.size());
+    int changed = 0;
+    for (size_t i = 0; i < shown.size(); ++i) changed += (shown[i] & 0xFFFFFFu) != (hidden[i] & 0xFFFFFFu);
+    EXPECT_GT(changed, w * h / 50) << "the objects cover part of the picture";
+    gGameState = GS_HOSTQUIT;
+    Level_Leave();
+    // Leaving the spoke frees its objects.
+    EXPECT_EQ(gTerrObjCount, 0);
+    EXPECT_EQ(gPropRec[1], nullptr);
+}
+
+}  // namespace

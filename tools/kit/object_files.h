@@ -1,0 +1,56 @@
+// Object data of the demo tree: the prop records "Z4PROP.DAT", the object lists ".BOL" of
+// the BSP pieces, and the prop and item model files the program's model tables name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/kit/glb_writer.h"
+
+namespace kit {
+
+// One prop record (64 bytes in the file).
+struct KitPropRecord {
+    std::string name;  // the game replaces it with the prop name list's name
+    int16_t model = 0;
+    int16_t linkModel = 0;
+    int16_t kind = 0;
+    uint32_t flags = 0;
+    float radius = 0;
+    float halfHeight = 0;
+    float fall = 0;
+    int16_t openEffect = 0;
+    int16_t sound = 0;
+    int32_t soundRadius = 0;
+    int16_t emitter = 0;
+};
+// "Z4PROP.DAT": record 0 holds `count` (records.size() when negative), then records 1.. in
+// order.
+std::vector<uint8_t> PropFileBytes(const std::vector<KitPropRecord>& records, int32_t count = -1);
+
+// One record of an object list.
+struct KitBolRecord {
+    char kind = 'P';                // 'I' item, 'M' monster, 'P' prop
+    int number = 0;                 // three decimal digits
+    float position[3] = {0, 0, 0};  // relative to the piece's origin
+    float angles[3] = {0, 0, 0};
+    uint8_t bytes[4] = {0, 0, 0, 0};  // bytes 32..35: flags of the kind
+};
+// "<piece>.BOL": record 0 holds `count` (records.size() + 1 when negative).
+std::vector<uint8_t> BolFileBytes(const std::vector<KitBolRecord>& records, int32_t count = -1);
+
+// The demo's prop records, record 1 first; and the names the prop name list gives them.
+const std::vector<KitPropRecord>& DemoPropRecords();
+const std::vector<std::pair<int, std::string>>& DemoPropNames();
+// The object list of the demo building: a crate, a barrel, a post and items on the hall floor.
+const std::vector<KitBolRecord>& DemoBuildingObjects();
+
+// A solid box model in world units (y up): half sizes and a colour, standing on its origin.
+GlbScene BoxModel(const std::string& name, float halfX, float halfY, float halfZ, const uint8_t* colour);
+
+// The object models the kit makes, "Z4PROP.DAT" and the demo building's object list.
+bool WriteDemoObjectFiles(const std::string& root, std::string* error);
+
+}  // namespace kit
