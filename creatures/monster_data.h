@@ -272,6 +272,7 @@ struct MonsterData {
     float bodyOffsetBase;       // the row's own body offset angle
     float bodyOffsetAngles[3];  // current body offset angles (1024ths)
     float bodyPositionOffset[3];
+    float slopeSlide;  // speed of the slide down a steep terrain slope
 };
 
 // Movement flags (moveFlags).

@@ -1,11 +1,14 @@
 // Least form of the creature mover until the creature movement is built: the body turns
-// and slides over the world's floor with no steps, jumps or slopes.
+// and moves through MoveObject (world and other bodies, steps, no physics step: no jumps,
+// falls or slopes).
 #include "creatures/monster_move.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "objects/object_motion.h"
 #include "render/mouse_fields.h"
 #include "shell/camera.h"
 #include "shell/follow_view.h"
@@ -19,6 +22,7 @@ namespace {
 constexpr float kLookPitchLimit = 248.0f;
 constexpr float kRadiansPerUnit = 6.2831853f / 1024.0f;
 constexpr float kMotionThreshold = 1.0f;  // a step shorter than this is standing still
+constexpr float kCreatureStepHeight = 768.0f;
 }  // namespace
 
 float MoveMonsterStep(int row, const float* turn, const float* move) {
@@ -54,19 +58,23 @@ float MoveMonsterStep(int row, const float* turn, const float* move) {
     const float s = std::sin(h), c = std::cos(h);
     float to[3] = {m.position[0] + s * move[2] + c * move[0], m.position[1] + move[1],
                    m.position[2] + c * move[2] - s * move[0]};
-    MoveWithCollision(gWorldGrid, m.position, to, 0, 0, 0);
-    float delta[3];
-    Vec3_SubOut(to, m.position, delta);
-    const float distance = Vec3_Length(delta);
-    m.position[0] = to[0];
-    m.position[1] = to[1];
-    m.position[2] = to[2];
+    float from[3] = {m.position[0], m.position[1], m.position[2]};
     if (m.obj) {
-        m.obj->base[0] = to[0];
-        m.obj->base[1] = to[1];
-        m.obj->base[2] = to[2];
+        MoveRequest request{};
+        std::memcpy(request.start, from, sizeof from);
+        request.object = m.obj;
+        request.stepHeight = kCreatureStepHeight;
+        request.flags = MOVEREQ_BOX;
+        std::memcpy(m.position, to, sizeof to);
+        MoveObject(&request);
         m.obj->angles[1] = m.angles[1];
+    } else {
+        MoveWithCollision(gWorldGrid, from, to, 0, 0, 0);
+        std::memcpy(m.position, to, sizeof to);
     }
+    float delta[3];
+    Vec3_SubOut(m.position, from, delta);
+    const float distance = Vec3_Length(delta);
     gMoveCtl.moving = distance >= kMotionThreshold;
     return distance;
 }

@@ -29,11 +29,9 @@ void PCMonsterRemove(int row);
 void ComputePCOwnerIndexes();
 void ResetMonsterActions(int row);
 void DismountMonster(int row, int mount, int a, int b);
+// Moves the riders of the mount `mount` ridden through row `row` with it (least form: noted).
+void MoveMountRiders(int row, int mount);
 void UnloadModels();
 // Fills creature row `row` with monster `number` at the point (least form until monsters
 // are created: the call is noted).
 void CreateMonster(int row, int number, const float* position, const float* angles, int a, int b);
-// Puts the creature on the floor below it.
-void SettleCreatureHeight(int row, float up, float down);
-// 0 when the creature fits at `point`.
-int TestCreaturePlacement(int row, const float* point);

@@ -8,7 +8,7 @@ struct GOBJ;
 // Stops the weapon trail of an object that has one.
 void StopWeaponTrail(GOBJ* obj);
 // The object emitters props and items carry. Least forms until the object emitters land:
-// creation is noted and hands out no handle (-1); the others note the call.
+// creation is noted and hands out the next handle; the others note the call.
 int16_t CreateObjectEmitter(int preset, const float* position, const float* direction, int tex0, int tex1, int tex2,
                             float scale, int emitting);
 void SetObjectEmitterOn(int16_t handle, int on);

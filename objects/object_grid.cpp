@@ -118,6 +118,14 @@ void REMOLIST(GOBJ* obj, const float* point) {
     UnlinkFromCell(obj, cell);
 }
 
+bool OLIST_CellOf(const float* point, int* cellX, int* cellZ) {
+    const float fx = point[0] / OLIST_CELL_SIZE, fz = point[2] / OLIST_CELL_SIZE;
+    if (!(fx > -1.0f && fx < OLIST_CELLS && fz > -1.0f && fz < OLIST_CELLS)) return false;
+    *cellX = static_cast<int>(fx);
+    *cellZ = static_cast<int>(fz);
+    return true;
+}
+
 void OLISTXZ(const float* point, int* cellX, int* cellZ, const char* caller) {
     CellOfPoint(point, cellX, cellZ);
     if (!CellInGrid(*cellX, *cellZ)) {

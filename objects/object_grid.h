@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "objects/gobj.h"
+
 struct GOBJ;
 struct WorldGrid;
 
@@ -28,6 +30,34 @@ GOBJ* OLISTHEADXZ(int cellX, int cellZ);
 GOBJ* OLISTNEXT(const GOBJ* obj);
 // Takes the object out of whatever cell it is linked in; nothing when it is in none.
 void OLIST_Unlink(GOBJ* obj);
+// The cell of a point for the queries, which skip what lies outside: false there.
+bool OLIST_CellOf(const float* point, int* cellX, int* cellZ);
+// Calls f (GOBJ*) for the objects of cells x0..x1, z0..z1 (clipped to the grid), rows of z
+// outermost; stops when f returns false (and then returns false). f may move the object it
+// is given out of its cell.
+template <typename F>
+bool OLIST_ForCells(int x0, int x1, int z0, int z1, F&& f) {
+    x0 = x0 < 0 ? 0 : x0;
+    z0 = z0 < 0 ? 0 : z0;
+    x1 = x1 >= OLIST_CELLS ? OLIST_CELLS - 1 : x1;
+    z1 = z1 >= OLIST_CELLS ? OLIST_CELLS - 1 : z1;
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x)
+            for (GOBJ* e = gOListHead[x * OLIST_CELLS + z]; e;) {
+                GOBJ* next = e->gridNext;
+                if (!f(e)) return false;
+                e = next;
+            }
+    return true;
+}
+
+// What kind of entity a tag names, for the sweeps and picks: a creature first, then a prop,
+// then an item (a flying item keeps its item bit).
+inline bool ObjTag_IsCreature(int32_t tag) { return (tag & OBJTAG_MONSTER) != 0; }
+inline bool ObjTag_IsProp(int32_t tag) { return !ObjTag_IsCreature(tag) && (tag & OBJTAG_PROP) != 0; }
+inline bool ObjTag_IsItem(int32_t tag) {
+    return !ObjTag_IsCreature(tag) && !ObjTag_IsProp(tag) && (tag & OBJTAG_ITEM) != 0;
+}
 
 void RelinkTerrObject(WorldGrid* grid, GOBJ* obj, const float* point, const float* angles);
 void TileList_Add(WorldGrid* grid, GOBJ* obj, int tileX, int tileZ);

@@ -5,15 +5,16 @@
 
 int32_t gObjectContent[4096];
 uint32_t gPropFlags[kPropRecords];
+float gPropFallValue[kPropRecords];
 
 uint32_t PropRec_Flags(int record) {
     if (record < 0 || record >= kPropRecords) return 0u;
     // A loaded prop record answers; gPropFlags stands in for records not loaded.
     return gPropRec[record] ? gPropRec[record]->flags : gPropFlags[record];
 }
-
-int32_t PickObjectAlongRay(const float* start, const float* end, const GOBJ* ignored) { return 0; }
-
-int ClipCameraToObjects(const float* eye, float* camera, float margin) { return 0; }
+float PropRec_FallValue(int record) {
+    if (record < 0 || record >= kPropRecords) return 0.0f;
+    return gPropRec[record] ? gPropRec[record]->fall : gPropFallValue[record];
+}
 
 void DrawTargetMarker(int row, CardView* view) { ServiceCall_Note("DrawTargetMarker(%d)", row); }

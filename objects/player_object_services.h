@@ -20,10 +20,11 @@ constexpr uint32_t PROPF_FOUNTAIN = 0x8000;
 constexpr uint32_t PROPF_MOONBRIDGE = 0x1000000;
 constexpr uint32_t PROPF_CAMP = 0x4000000;
 
+// Fall value of each prop record (0: the prop never falls).
+extern float gPropFallValue[kPropRecords];
+
 // The flags of prop record `record`; 0 outside the table.
 uint32_t PropRec_Flags(int record);
-// Tag of the nearest object model the segment hits, 0 for none.
-int32_t PickObjectAlongRay(const float* start, const float* end, const GOBJ* ignored);
-// Shortens eye -> camera where object models stand in the way; nonzero on a hit.
-int ClipCameraToObjects(const float* eye, float* camera, float margin);
+// The fall value of prop record `record`; 0 outside the table.
+float PropRec_FallValue(int record);
 void DrawTargetMarker(int row, CardView* view);

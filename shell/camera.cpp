@@ -4,6 +4,7 @@
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "objects/model_trace.h"
 #include "objects/player_object_services.h"
 #include "render/view.h"
 #include "shell/environment.h"

@@ -11,6 +11,7 @@
 #include "creatures/player_creature_services.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
+#include "objects/model_trace.h"
 #include "objects/player_object_services.h"
 #include "render/mouse_fields.h"
 #include "render/view.h"

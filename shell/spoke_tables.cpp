@@ -8,6 +8,7 @@
 #include "characters/party_roster.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
+#include "objects/creature_placement.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -185,7 +186,7 @@ bool TryCandidate(int row, const float* entry, float* candidate) {
         lift = kLift;
     candidate[1] += lift;
     TraceWorld(gWorldGrid, entry, candidate, 0, 0, 0);
-    bool fits = TestCreaturePlacement(row, candidate) == 0;
+    bool fits = TestCreaturePlacement(row, candidate, candidate) == 0;
     candidate[1] -= lift;
     return fits;
 }
@@ -300,17 +301,17 @@ void Party_PlaceMember(int row, int slot) {
         DropToFloor(result);
     }
     MonsterData& m = Monster[row];
-    std::memcpy(m.obj->base, result, sizeof result);
+    std::memcpy(m.position, result, sizeof result);
     GOBJ_SetPosition(m.obj, result);
     if (gSpokeNumber != 44) {
         float v = 2048.0f;
         if (gSpokeNumber == 0 && InBox(result, 645120, 665600, 1935360, 1955840)) v = 4096.0f;
         SettleCreatureHeight(row, v, v);
     }
+    // The body stands where the row's position was settled.
+    std::memcpy(m.obj->base, m.position, sizeof m.position);
     ADDOLIST(m.obj, m.obj->base);
     GOBJ_SetPosition(m.obj, m.obj->base);
-    for (int i = 0; i < 3; ++i) m.position[i] = m.obj->base[i];
-    m.position[1] += m.height;
     m.angles[0] = 0;
     m.angles[1] = static_cast<float>(heading);
     m.angles[2] = 0;

@@ -21,7 +21,7 @@ namespace {
 int CellOf(const float* p) { return static_cast<int>(p[0] / 8192.0f) * 256 + static_cast<int>(p[2] / 8192.0f); }
 
 // Moves an object the way every mover does.
-void MoveObject(GOBJ* obj, const float* to) {
+void MoveAndRelink(GOBJ* obj, const float* to) {
     REMOLIST(obj, obj->base);
     std::copy(to, to + 3, obj->base);
     ADDOLIST(obj, obj->base);
@@ -129,7 +129,7 @@ TEST_F(ObjectGrid, FourThousandObjectsMoveAtRandom) {
             if (Rand_Below(3) == 0) continue;
             float p[3];
             randomPoint(p);
-            MoveObject(o, p);
+            MoveAndRelink(o, p);
         }
         CheckGrid(objects);
         CheckLeaves(map, objects);
@@ -150,10 +150,10 @@ TEST_F(ObjectGrid, FourThousandObjectsMoveAtRandom) {
 TEST_F(ObjectGrid, ObjectInSpaceLeavesItsCellAndGoesToTheOrigin) {
     GOBJ* o = NewObject(OBJTAG_PROP + 17);
     WorldPoint inHall = AtLocal(map, -350, 8, -100);
-    MoveObject(o, inHall.v);
+    MoveAndRelink(o, inHall.v);
     ASSERT_GE(o->feetLeaf, 0);
     float space[3] = {1500000, 0, 900000};
-    MoveObject(o, space);
+    MoveAndRelink(o, space);
     EXPECT_EQ(o->base[0], 0);
     EXPECT_EQ(o->base[2], 0);
     EXPECT_EQ(gOListHead[CellOf(space)], nullptr);
@@ -168,8 +168,8 @@ TEST_F(ObjectGrid, FeetAndHeadLinksFollowTheObject) {
     GOBJ* a = NewObject(OBJTAG_ITEM + 1);
     GOBJ* b = NewObject(OBJTAG_ITEM + 2);
     WorldPoint p = AtLocal(map, -350, 8, -100);
-    MoveObject(a, p.v);
-    MoveObject(b, p.v);
+    MoveAndRelink(a, p.v);
+    MoveAndRelink(b, p.v);
     int leaf = a->feetLeaf;
     ASSERT_EQ(b->feetLeaf, leaf);
     EXPECT_EQ(a->feetBsp, 1);
@@ -178,13 +178,13 @@ TEST_F(ObjectGrid, FeetAndHeadLinksFollowTheObject) {
     EXPECT_EQ(a->headLeaf, BSP_LeafAtPoint(map, AtLocal(map, -350, 8 + 4, -100).v));
 
     // Relinking at the same point changes nothing.
-    MoveObject(a, p.v);
+    MoveAndRelink(a, p.v);
     EXPECT_EQ(map->leafEntities[leaf], a);
     EXPECT_EQ(a->feetNext, b);
 
     // Into the upper room: out of the hall's leaf.
     WorldPoint up = AtLocal(map, 350, 60, 550);
-    MoveObject(a, up.v);
+    MoveAndRelink(a, up.v);
     EXPECT_EQ(map->leafEntities[leaf], b);
     EXPECT_NE(a->feetLeaf, leaf);
     EXPECT_EQ(BSP_FindKind2EntityNode(map, up.v), nullptr);
@@ -202,7 +202,7 @@ TEST_F(ObjectGrid, FeetAndHeadLinksFollowTheObject) {
     // A sprite-group record links only its feet, and is what the kind-2 search finds.
     GOBJ* sprite = NewObject(OBJTAG_PROP + 6);
     sprite->kind = 2;
-    MoveObject(sprite, up.v);
+    MoveAndRelink(sprite, up.v);
     EXPECT_EQ(sprite->headLeaf, -1);
     EXPECT_EQ(BSP_FindKind2EntityNode(map, up.v), sprite);
 
@@ -311,11 +311,11 @@ TEST_F(ObjectGrid, MovingToAnotherPieceLeavesTheFirstPiecesLists) {
     ASSERT_NE(second, nullptr);
     GOBJ* o = NewObject(OBJTAG_ITEM + 5);
     WorldPoint first = AtLocal(map, -350, 8, -100);
-    MoveObject(o, first.v);
+    MoveAndRelink(o, first.v);
     int leaf = o->feetLeaf;
     ASSERT_EQ(map->leafEntities[leaf], o);
     WorldPoint there = AtLocal(second, -350, 8, -100);
-    MoveObject(o, there.v);
+    MoveAndRelink(o, there.v);
     EXPECT_EQ(o->feetBsp, 2);
     EXPECT_EQ(o->headBsp, 2);
     EXPECT_EQ(map->leafEntities[leaf], nullptr);

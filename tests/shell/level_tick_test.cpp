@@ -2,11 +2,14 @@
 // player, the host and a joining machine, and the zone and water fog switches.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
+#include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/model_manager.h"
@@ -51,10 +54,10 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",     "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",      "UpdateFallingProps()",
-    "UpdateFallingItems()",   "UpdateLastingSpells()",        "UpdateMonsters()",        "NPC_UpdateAll()",
-    "Scene_Update()",         "NpcMsgStartDialog(0, 0)",      "ZEMEvent_ProcessQueue()", "UpdateMissiles()",
-    "UpdateWorldItemList(4)",
+    "PC_CheckLevelUp(0)",   "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",
+    "UpdateLastingSpells()", "UpdateMonsters()",           "NPC_UpdateAll()",
+    "Scene_Update()",        "NpcMsgStartDialog(0, 0)",    "ZEMEvent_ProcessQueue()",
+    "UpdateMissiles()",      "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
@@ -75,18 +78,33 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         Lines expected;
         bool clockMoves;
     };
-    const Case cases[] = {
+    Case cases[] = {
         {Machine::Single, kTickSingle, true},
         {Machine::Host, Concat(kTickSingle, kPacksHost), true},
         {Machine::Joiner, kTickJoiner, false},
     };
+    // The host streams the item its fall pass moved.
+    cases[1].expected.insert(cases[1].expected.begin() + 3, "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
+        // An item in the air: only the authority's fall pass moves it.
+        GOBJ* item = GOBJ_New();
+        item->tag = OBJTAG_ITEM + 1;
+        const float air[3] = {1000, 5000, 1000};
+        std::memcpy(item->base, air, sizeof air);
+        gTerrObj[1] = item;
+        gFirstTerrObject = 0;
+        gTerrObjCount = 2;
+        ADDOLIST(item, item->base);
         const uint32_t seconds = gWorldClock.seconds;
         const float modelClock = gModelClock;
         Level_Tick(0);
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
+        gTerrObj[1] = nullptr;
+        gTerrObjCount = 0;
+        GOBJ_Free(item);
         EXPECT_EQ(gWorldClock.seconds != seconds, c.clockMoves) << static_cast<int>(c.machine);
         EXPECT_FLOAT_EQ(gModelClock, modelClock + 0.1f) << "the model clock runs on every machine";
     }

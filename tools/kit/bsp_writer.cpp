@@ -282,10 +282,13 @@ BspBox HullBox(const BspBox& b, int hull) {
     return out;
 }
 
+// The space a clip hull sees: liquids do not block bodies, so the hulls know only solid and
+// empty space.
 Space HullSpace(const Space& s, int hull) {
     Space out{{}, s.base};
     for (const BspBox& b : s.boxes) {
         BspBox hb = HullBox(b, hull);
+        if (hb.contents != kBspSolid) hb.contents = kBspEmpty;
         if (hb.mins[0] < hb.maxs[0] && hb.mins[1] < hb.maxs[1] && hb.mins[2] < hb.maxs[2]) out.boxes.push_back(hb);
     }
     return out;
