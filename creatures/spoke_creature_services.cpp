@@ -102,7 +102,6 @@ void PCMonsterRemove(int row) {
 void ComputePCOwnerIndexes() {}
 void ResetMonsterActions(int row) {}
 void DismountMonster(int row, int mount, int a, int b) {}
-void MoveMountRiders(int row, int mount) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mount); }
 void UnloadModels() {}
 void CreateMonster(int row, int number, const float* p, const float* a, int pa, int pb) {
     ServiceCall_Note("CreateMonster(%d, %d, %g, %g, %g, %g, %d, %d)", row, number, p[0], p[1], p[2], a[1], pa, pb);

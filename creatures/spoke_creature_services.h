@@ -29,8 +29,6 @@ void PCMonsterRemove(int row);
 void ComputePCOwnerIndexes();
 void ResetMonsterActions(int row);
 void DismountMonster(int row, int mount, int a, int b);
-// Moves the riders of the mount `mount` ridden through row `row` with it (least form: noted).
-void MoveMountRiders(int row, int mount);
 void UnloadModels();
 // Fills creature row `row` with monster `number` at the point (least form until monsters
 // are created: the call is noted).

@@ -11,6 +11,7 @@
 #include "net/net_state.h"
 #include "objects/effect_services.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
 #include "objects/object_effects.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"

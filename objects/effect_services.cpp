@@ -35,10 +35,6 @@ void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key
     ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
 }
 
-void ZEMAttachItem(int row, int32_t itemRecord, int32_t attachCode) {
-    ServiceCall_Note("ZEMAttachItem(%d, %d, %d)", row, itemRecord, attachCode);
-}
-
 namespace {
 int32_t sMoveHitForTest = 0;
 }  // namespace

@@ -22,7 +22,6 @@ void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textu
 // Stops the row's bone emitters of `key` (-1: every key).
 void StopBoneEmitters(int row, int32_t key);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
-void ZEMAttachItem(int row, int32_t itemRecord, int32_t attachCode);
 // Moves `obj` by `move` against the other objects; returns the tag of the first object met, 0
 // for none.
 int32_t MoveEntityVsEntities(GOBJ* obj, const float* move, int a, int b);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "objects/entity_sweep.h"

@@ -5,10 +5,6 @@
 
 int32_t gSpellTarget = 0;
 
-void LoadTreasureTables() {}
-void LoadTreasureLists() {}
-void FreeTreasureLists() {}
-void FreeTreasureTables() {}
 void InitDecals() {}
 void InitBoneEmitters() {}
 void InitFireSwords() {}

@@ -8,10 +8,6 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void LoadTreasureTables();
-void LoadTreasureLists();
-void FreeTreasureLists();
-void FreeTreasureTables();
 void InitDecals();
 void InitBoneEmitters();
 void InitFireSwords();

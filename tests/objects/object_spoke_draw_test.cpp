@@ -28,6 +28,7 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/shell/building_spoke.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
