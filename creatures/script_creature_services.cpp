@@ -64,3 +64,9 @@ void ReactMonsterToHit(int attacker, int row, int strength, const float* p) {
 }
 
 void SetSpawnZoneState(int zone, int state) { ServiceCall_Note("SetSpawnZoneState(%d, %d)", zone, state); }
+
+void AwardPartyExperience(int amount, int row, int toAll) {
+    ServiceCall_Note("AwardPartyExperience(%d, %d, %d)", amount, row, toAll);
+}
+
+void PickUpItemObject(int row, int index, int flag) { ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag); }

@@ -25,3 +25,8 @@ int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster,
                    int sound, int extra);
 void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
+// Shares `amount` experience among the party (to every player when `toAll`); least form
+// until creature rewards land: noted.
+void AwardPartyExperience(int amount, int row, int toAll);
+// Creature `row` picks up world item `index` (least form until pick-up lands: noted).
+void PickUpItemObject(int row, int index, int flag);

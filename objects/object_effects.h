@@ -14,8 +14,6 @@ int16_t CreateObjectEmitter(int preset, const float* position, const float* dire
 void SetObjectEmitterOn(int16_t handle, int on);
 void SetObjectEmitterHidden(int16_t handle, int shown);
 void AdvanceObjectEmitter(int16_t handle, float seconds);
-// Starts a particle emitter on world object `index` (least form until object use lands).
-void StartObjectEmitter(int index, int preset, int texture, int announce);
 // Releases the object emitter with that handle; -1 is ignored.
 void ReleaseObjectEmitter(int16_t handle);
 
@@ -33,3 +31,6 @@ void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder);
 
 // Starts a weapon trail on `weapon` as `wielder` swings it.
 void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width);
+// Whether the object emitter emits and whether it is hidden (least form until the object
+// emitters land: neither).
+void GetObjectEmitterState(int16_t handle, int* emitting, int* hidden);

@@ -23,7 +23,6 @@ void InitSPELL_PROPEFX();
 void EFXCACHE_Flush();
 void FreeObjectEmitters();
 void DoneEFX();
-void ClearWorldItemList();
 void FreeEffects();
 void ClearStormSpells();
 void ClearMissiles();

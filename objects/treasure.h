@@ -51,6 +51,10 @@ void LoadTreasureTables();
 void FreeTreasureLists();
 void FreeTreasureTables();
 
+// Decodes one 200-byte table record (a treasure table, or a monster record's loot table).
+void TreasureTable_Decode(const uint8_t* bytes, TreasureTable* table);
+// The stored bytes of table `n` (as the monster records keep them), null when absent.
+const uint8_t* Treasure_GetTable(int n);
 // The table numbered `n`, null when the file has no such table.
 const TreasureTable* TreasureTable_Get(int n);
 

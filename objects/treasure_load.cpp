@@ -19,6 +19,7 @@ int32_t gNumTreasureTables = 0;
 namespace {
 TreasureList* sListBlock = nullptr;
 TreasureTable* sTableBlock = nullptr;
+uint8_t* sTableBytes = nullptr;  // the table file as read, for the monster records
 
 [[noreturn]] void FileFatal(const char* format, const char* name) {
     char text[160];
@@ -52,7 +53,9 @@ void DecodeList(const uint8_t* bytes, TreasureList* list) {
     }
 }
 
-void DecodeTable(const uint8_t* bytes, TreasureTable* table) {
+}  // namespace
+
+void TreasureTable_Decode(const uint8_t* bytes, TreasureTable* table) {
     ByteReader r(bytes, kTreasureTableBytes);
     for (TreasureEntry& e : table->entry) {
         e.kind = r.i16();
@@ -64,7 +67,6 @@ void DecodeTable(const uint8_t* bytes, TreasureTable* table) {
         e.listB = r.i16();
     }
 }
-}  // namespace
 
 void LoadTreasureLists() {
     std::srand(plat::GetMilliseconds());
@@ -87,10 +89,10 @@ void LoadTreasureTables() {
         ReadRecordFile("Z4TREAS.DAT", kTreasureTableBytes, kMaxTreasureTables, "VX5150: MAX TRTABLES EXCEEDED", &n);
     sTableBlock = static_cast<TreasureTable*>(Z4Calloc(n + 1, sizeof(TreasureTable)));
     for (int i = 0; i <= n; ++i) {
-        DecodeTable(raw + i * kTreasureTableBytes, &sTableBlock[i]);
+        TreasureTable_Decode(raw + i * kTreasureTableBytes, &sTableBlock[i]);
         gTreasureTables[i] = &sTableBlock[i];
     }
-    FreeBlock(raw);
+    sTableBytes = raw;
     gNumTreasureTables = n;
 }
 
@@ -102,8 +104,13 @@ void FreeTreasureLists() {
 
 void FreeTreasureTables() {
     FreeBlockAndClear(sTableBlock);
+    FreeBlockAndClear(sTableBytes);
     std::memset(gTreasureTables, 0, sizeof gTreasureTables);
     gNumTreasureTables = 0;
+}
+
+const uint8_t* Treasure_GetTable(int n) {
+    return n >= 1 && n <= gNumTreasureTables ? sTableBytes + n * kTreasureTableBytes : nullptr;
 }
 
 const TreasureTable* TreasureTable_Get(int n) {

@@ -57,7 +57,7 @@ const Lines kTickSingle = {
     "PC_CheckLevelUp(0)",   "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",
     "UpdateLastingSpells()", "UpdateMonsters()",           "NPC_UpdateAll()",
     "Scene_Update()",        "NpcMsgStartDialog(0, 0)",    "ZEMEvent_ProcessQueue()",
-    "UpdateMissiles()",      "UpdateWorldItemList(4)",
+    "UpdateMissiles()",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
