@@ -23,8 +23,6 @@ void DoneEFX() {}
 void FreeEffects() {}
 void ClearStormSpells() {}
 void ClearMissiles() {}
-void LoadSceneTraps() { ServiceCall_Note("LoadSceneTraps()"); }
-void FreeSceneTraps() { ServiceCall_Note("FreeSceneTraps()"); }
 void FreePathMaps() {}
 void ClearPathMapCache() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

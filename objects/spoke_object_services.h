@@ -26,8 +26,6 @@ void DoneEFX();
 void FreeEffects();
 void ClearStormSpells();
 void ClearMissiles();
-void LoadSceneTraps();
-void FreeSceneTraps();
 void FreePathMaps();
 void ClearPathMapCache();
 // The world object at `index`, null when there is none.

@@ -14,6 +14,7 @@
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
 #include "objects/spoke_object_services.h"
+#include "objects/scene_traps.h"
 #include "objects/world_items.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
