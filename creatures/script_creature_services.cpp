@@ -70,3 +70,4 @@ void AwardPartyExperience(int amount, int row, int toAll) {
 }
 
 void PickUpItemObject(int row, int index, int flag) { ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag); }
+void BashObject(int row, int32_t tag) { ServiceCall_Note("BashObject(%d, 0x%x)", row, tag); }

@@ -30,3 +30,6 @@ void SetSpawnZoneState(int zone, int state);
 void AwardPartyExperience(int amount, int row, int toAll);
 // Creature `row` picks up world item `index` (least form until pick-up lands: noted).
 void PickUpItemObject(int row, int index, int flag);
+// Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
+// UseContainerObject (least form until the bash action lands: noted).
+void BashObject(int row, int32_t tag);

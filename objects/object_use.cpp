@@ -44,9 +44,7 @@ void MatrixWords(const float* from, const float* to, int32_t* words) {
     std::memcpy(words, m, sizeof m);
 }
 
-GOBJ* CreatureBody(int row) {
-    return Monster_RowInTable(row) && Monster[row].inUse ? Monster[row].obj : nullptr;
-}
+GOBJ* CreatureBody(int row) { return Monster_RowInTable(row) && Monster[row].inUse ? Monster[row].obj : nullptr; }
 
 // One entry's item (0 for none); kind 4 awards experience.
 int32_t RollEntry(int row, TreasureEntry& e, bool luck) {

@@ -36,11 +36,25 @@ struct TrapEffect {
 // By chosen kind; kinds without an entry have no effect.
 TrapEffect EffectOfKind(int kind) {
     switch (kind) {
-        case 1: case 2: case 13: return {115, 16, 15};
-        case 3: case 4: case 5: case 6: return {25, 11, 9};
-        case 7: case 10: case 12: return {111, 11, 3};
-        case 8: case 9: case 11: return {115, 16, 2};
-        default: return {0, 0, 0};
+        case 1:
+        case 2:
+        case 13:
+            return {115, 16, 15};
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            return {25, 11, 9};
+        case 7:
+        case 10:
+        case 12:
+            return {111, 11, 3};
+        case 8:
+        case 9:
+        case 11:
+            return {115, 16, 2};
+        default:
+            return {0, 0, 0};
     }
 }
 
@@ -210,7 +224,8 @@ int UseTrappedObject(int row, int32_t tag, int skill, int* switchResult, int* le
     }
     int useFlag = 1;
     const int index = tag & 0xFFFF;
-    const PropRecord* rec = (tag & OBJTAG_PROP) && index < MAX_WORLDOBJECTS ? PropRec_Get(gTerrObjRecNo[index]) : nullptr;
+    const PropRecord* rec =
+        (tag & OBJTAG_PROP) && index < MAX_WORLDOBJECTS ? PropRec_Get(gTerrObjRecNo[index]) : nullptr;
     if (rec && (rec->flags & PROPREC_SWITCH)) {
         *switchResult = Switch_HasKey(row, tag);
         if (*switchResult > 0) {
@@ -273,8 +288,10 @@ int DisarmTrap(int row, int32_t tag, int success) {
     t.disarms = 0;
     if (success > 0) {
         const int g = t.level + 5;
-        PC_AddSkillPractice(row, 30, g + static_cast<int>(Rand_Below(static_cast<uint32_t>(g > 0 ? g : 1))), t.level + 2);
-        PC_AddSkillPractice(row, 28, g + static_cast<int>(Rand_Below(static_cast<uint32_t>(g > 0 ? g : 1))), t.level + 2);
+        PC_AddSkillPractice(row, 30, g + static_cast<int>(Rand_Below(static_cast<uint32_t>(g > 0 ? g : 1))),
+                            t.level + 2);
+        PC_AddSkillPractice(row, 28, g + static_cast<int>(Rand_Below(static_cast<uint32_t>(g > 0 ? g : 1))),
+                            t.level + 2);
     }
     CompleteTrappedUse(row, tag, i, 1, nullptr);
     return 1;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-constexpr int kMaxSceneTraps = 256;  // traps of one spoke stay below this
-constexpr int kTrapRecordBytes = 36; // one trap record (and the file's header record)
+constexpr int kMaxSceneTraps = 256;   // traps of one spoke stay below this
+constexpr int kTrapRecordBytes = 36;  // one trap record (and the file's header record)
 
 // Trap states.
 constexpr int16_t TRAP_DONE = 0;
@@ -13,15 +13,15 @@ constexpr int16_t TRAP_ARMED = 1;
 constexpr int16_t TRAP_SPRUNG = 2;
 
 struct TrapRecord {
-    int32_t worldTag;   // the trapped object
-    int32_t kindSet;    // bit k allows kind k (0..13); 0: no trap or disarmed
-    int32_t chosen;     // kind chosen once sprung
-    int16_t state;      // TRAP_...
-    int16_t table;      // treasure table of the container it guards
-    int16_t switchNo;   // switch set when disarmed or used
-    int16_t disarms;    // failed attempts; -1: the character gave up
+    int32_t worldTag;  // the trapped object
+    int32_t kindSet;   // bit k allows kind k (0..13); 0: no trap or disarmed
+    int32_t chosen;    // kind chosen once sprung
+    int16_t state;     // TRAP_...
+    int16_t table;     // treasure table of the container it guards
+    int16_t switchNo;  // switch set when disarmed or used
+    int16_t disarms;   // failed attempts; -1: the character gave up
     int8_t level;
-    uint8_t countFails; // failed attempts count towards triggering
+    uint8_t countFails;  // failed attempts count towards triggering
     uint8_t scratch[6];
     uint8_t dudChance;
     uint8_t ambushChance;

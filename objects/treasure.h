@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-constexpr int kMaxTreasureLists = 256;   // list numbers of "Z4TRLIST.DAT" stay below this
-constexpr int kMaxTreasureTables = 350;  // table numbers of "Z4TREAS.DAT" stay below this
-constexpr int kTreasureListBytes = 60;   // one list record (and the file's header record)
-constexpr int kTreasureTableBytes = 200; // one table record (and the file's header record)
+constexpr int kMaxTreasureLists = 256;    // list numbers of "Z4TRLIST.DAT" stay below this
+constexpr int kMaxTreasureTables = 350;   // table numbers of "Z4TREAS.DAT" stay below this
+constexpr int kTreasureListBytes = 60;    // one list record (and the file's header record)
+constexpr int kTreasureTableBytes = 200;  // one table record (and the file's header record)
 constexpr int kTreasureListRanges = 10;
 constexpr int kTreasureTableEntries = 10;
 
@@ -19,7 +19,13 @@ struct TreasureList {
 static_assert(sizeof(TreasureList) == kTreasureListBytes);
 
 // Entry kinds of a treasure table or a monster's loot table.
-enum TreasureKind : int16_t { TREASURE_NONE = 0, TREASURE_DICE = 1, TREASURE_DICE2 = 2, TREASURE_LISTS = 3, TREASURE_XP = 4 };
+enum TreasureKind : int16_t {
+    TREASURE_NONE = 0,
+    TREASURE_DICE = 1,
+    TREASURE_DICE2 = 2,
+    TREASURE_LISTS = 3,
+    TREASURE_XP = 4
+};
 
 // One weighted entry: kinds 1, 2 and 4 roll `a` dice of `b` sides plus `c`; kind 3 picks
 // from the lists a, b, c with chances listA and listB (the third takes the rest).

@@ -72,7 +72,8 @@ void LoadTreasureLists() {
     std::srand(plat::GetMilliseconds());
     FreeTreasureLists();
     int32_t n = 0;
-    uint8_t* raw = ReadRecordFile("Z4TRLIST.DAT", kTreasureListBytes, kMaxTreasureLists, "ZORN4: MAX TRLISTS EXCEEDED", &n);
+    uint8_t* raw =
+        ReadRecordFile("Z4TRLIST.DAT", kTreasureListBytes, kMaxTreasureLists, "ZORN4: MAX TRLISTS EXCEEDED", &n);
     sListBlock = static_cast<TreasureList*>(Z4Calloc(n + 1, sizeof(TreasureList)));
     for (int i = 0; i <= n; ++i) {
         DecodeList(raw + i * kTreasureListBytes, &sListBlock[i]);

@@ -20,11 +20,11 @@
 #include "shell/game_math.h"
 #include "shell/random.h"
 #include "world/bsp.h"
-#include "world/world_collision.h"
 #include "world/terr_objects.h"
+#include "world/world_collision.h"
 
 namespace {
-constexpr int kFallingItem = 196;      // this item record always falls
+constexpr int kFallingItem = 196;       // this item record always falls
 constexpr float kThrowDistance = 2048;  // the point a thrown item is pushed towards
 constexpr float kThrowUp = 4096;
 constexpr float kThrowForce = 4096;
@@ -114,7 +114,8 @@ int BOXITEM(int itemRec, const float* O, const float* angles, int spread, int si
     // Turned about its centre: the turned centre lands on the candidate point.
     GOBJ_SetMatrixFromAngles(o);
     const float* c = o->centreOffset;
-    for (int k = 0; k < 3; ++k) o->base[k] = at[k] - (c[0] * o->matrix[k] + c[1] * o->matrix[3 + k] + c[2] * o->matrix[6 + k]);
+    for (int k = 0; k < 3; ++k)
+        o->base[k] = at[k] - (c[0] * o->matrix[k] + c[1] * o->matrix[3 + k] + c[2] * o->matrix[6 + k]);
     o->base[1] = at[1];
     if (map && !InOpen(map, o->base)) {
         DebugLog("BOXITEM ERROR - INVALID BSP CENTERROT OBASE IREC: %d", itemRec);
@@ -135,8 +136,8 @@ int DropItemAt(int itemRec, const float* point, int spread, const ItemInstance* 
     return index;
 }
 
-int ScatterItemObject(int itemRec, const float* point, float lift, int spread, int flags,
-                      const ItemInstance* instance, int32_t owner) {
+int ScatterItemObject(int itemRec, const float* point, float lift, int spread, int flags, const ItemInstance* instance,
+                      int32_t owner) {
     const int index = PUTITEM(itemRec, point, lift, spread, flags | 0x2, instance);
     if (index < 0) return -1;
     GOBJ* o = gTerrObj[index];

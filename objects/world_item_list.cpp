@@ -21,8 +21,8 @@
 WorldItemList gWorldItemList;
 
 namespace {
-constexpr uint32_t kItemStays = 0x1;          // item flag: never counted down
-constexpr uint32_t kItemVanishes = 0x1000000; // item flag: vanishes when the countdown ends
+constexpr uint32_t kItemStays = 0x1;           // item flag: never counted down
+constexpr uint32_t kItemVanishes = 0x1000000;  // item flag: vanishes when the countdown ends
 
 int32_t CountdownFor(int itemRec) {
     const ItemDef& d = Item_Def(itemRec);

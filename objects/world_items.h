@@ -8,8 +8,8 @@
 struct ItemInstance;
 
 constexpr int kWorldItemSlots = 256;
-constexpr float kWorldItemNearParty = 18432.0f;  // a running countdown keeps the item this near
-constexpr float kWorldItemBesideParty = 2048.0f; // an item not marked to vanish stays this near
+constexpr float kWorldItemNearParty = 18432.0f;   // a running countdown keeps the item this near
+constexpr float kWorldItemBesideParty = 2048.0f;  // an item not marked to vanish stays this near
 
 struct WorldItemSlot {
     int32_t index;      // world object index, -1 free
@@ -39,8 +39,8 @@ int PUTITEM(int itemRec, const float* point, float lift, int spread, int flags, 
 // PUTITEM with lift 256 and flags 0x2, then counted down in the world item list.
 int DropItemAt(int itemRec, const float* point, int spread, const ItemInstance* instance);
 // PUTITEM, then pushed away towards a random heading; `owner` is kept on the item.
-int ScatterItemObject(int itemRec, const float* point, float lift, int spread, int flags,
-                      const ItemInstance* instance, int32_t owner);
+int ScatterItemObject(int itemRec, const float* point, float lift, int spread, int flags, const ItemInstance* instance,
+                      int32_t owner);
 // Creates an item dropped to the floor, lists it in the terrain list and announces it; a
 // nonzero mark sets object flag 0x40000. Index, or -1 on a joiner or without a model.
 int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);

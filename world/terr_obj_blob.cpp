@@ -127,7 +127,8 @@ int TerrQuad_FetchObjectData(const uint8_t* buffer, int size, int index) {
         if (fade && o->model) o->model->fadeA = fade;
         SetBit(o->flags, GOBJF_MARKED, marked);
         SetBit(o->flags, GOBJF_RESTING, resting);
-        o->motionState = static_cast<uint16_t>(lifted ? (o->motionState | kMotionLifted) : (o->motionState & ~kMotionLifted));
+        o->motionState =
+            static_cast<uint16_t>(lifted ? (o->motionState | kMotionLifted) : (o->motionState & ~kMotionLifted));
         if (remaining != 0) {
             AddWorldItemList(index);
             WorldItemList_SetRemaining(index, remaining);
@@ -142,7 +143,8 @@ int TerrQuad_FetchObjectData(const uint8_t* buffer, int size, int index) {
         SetBit(o->flags, GOBJF_MARKED, marked);
         SetBit(o->flags, GOBJF_CONTAINER, container);
         SetBit(o->flags, GOBJF_LISTFLAG, listFlag);
-        o->motionState = static_cast<uint16_t>(lifted ? (o->motionState | kMotionLifted) : (o->motionState & ~kMotionLifted));
+        o->motionState =
+            static_cast<uint16_t>(lifted ? (o->motionState | kMotionLifted) : (o->motionState & ~kMotionLifted));
         ZEMModel* first = o->closedModel ? o->closedModel : o->model;
         if (scale[0] != 0.0f && first) first->scale = scale[0];
         if (scale[1] != 0.0f && o->openModel) o->openModel->scale = scale[1];

@@ -114,8 +114,8 @@ int TerrQuad_FindFreeListRecord() {
     return -1;
 }
 
-TerrObjListRecord* TerrQuad_AddListObject(int kind, int index, int id, int rec, int variant, int flags,
-                                          int createFlags, const float* pos, const float* angles) {
+TerrObjListRecord* TerrQuad_AddListObject(int kind, int index, int id, int rec, int variant, int flags, int createFlags,
+                                          const float* pos, const float* angles) {
     if (Joiner() || !gTerrObjList.recs) return nullptr;
     int n = TerrQuad_FindFreeListRecord();
     if (n == -1) {
@@ -227,8 +227,9 @@ void TerrQuad_LoadTerrObjList(const char* path) {
         TerrObjListRecord& r = gTerrObjList.recs[i];
         DecodeRecord(rd, &r);
         r.index = -1;
-        const bool bad = (r.flags & TOBJF_INUSE) && (r.kind < TOBJ_PROP || r.kind > TOBJ_CREATURE ||
-                                                     r.id >= MAX_WORLDTAGS || r.slot < -1 || r.slot >= TOBJLIST_MAXRECS);
+        const bool bad =
+            (r.flags & TOBJF_INUSE) && (r.kind < TOBJ_PROP || r.kind > TOBJ_CREATURE || r.id >= MAX_WORLDTAGS ||
+                                        r.slot < -1 || r.slot >= TOBJLIST_MAXRECS);
         if (bad) FatalPath("TerrQuad_LoadTerrObjList:: Open Error On %s", path);
     }
     gTerrObjList.count = count;

@@ -9,14 +9,14 @@
 
 struct GOBJ;
 
-constexpr int TOBJLIST_MAXRECS = 1536;        // records of the list and slots of the slot file
-constexpr int MAX_TERR_BIGOBJECTS = 256;      // objects of bounding radius 4096 or more
-constexpr int kTerrObjListRecordBytes = 52;   // one list record, in memory and in the file
-constexpr int kTerrObjBlobBuffer = 32768;     // the one blob buffer of every store and fetch
-constexpr int kTerrFileInfoHeadBytes = 13828; // the slot file's head
-constexpr int kTerrObjBlockUnits = 131072;    // side of a terrain block in world units
-constexpr int kTerrObjBlobBytes = 63;         // an object blob without its extension
-constexpr int kTerrObjBlobExtBytes = 231;     // with its 168-byte extension
+constexpr int TOBJLIST_MAXRECS = 1536;         // records of the list and slots of the slot file
+constexpr int MAX_TERR_BIGOBJECTS = 256;       // objects of bounding radius 4096 or more
+constexpr int kTerrObjListRecordBytes = 52;    // one list record, in memory and in the file
+constexpr int kTerrObjBlobBuffer = 32768;      // the one blob buffer of every store and fetch
+constexpr int kTerrFileInfoHeadBytes = 13828;  // the slot file's head
+constexpr int kTerrObjBlockUnits = 131072;     // side of a terrain block in world units
+constexpr int kTerrObjBlobBytes = 63;          // an object blob without its extension
+constexpr int kTerrObjBlobExtBytes = 231;      // with its 168-byte extension
 
 // List record kinds.
 constexpr int32_t TOBJ_PROP = 1;
@@ -25,11 +25,11 @@ constexpr int32_t TOBJ_CREATURE = 3;
 
 // List record flags.
 constexpr uint16_t TOBJF_INUSE = 0x1;
-constexpr uint16_t TOBJF_SPAWNED = 0x2;     // creature flag 0x4000000
-constexpr uint16_t TOBJF_SPAWNED2 = 0x4;    // creature flag 0x8000000
-constexpr uint16_t TOBJF_SPAWNED3 = 0x8;    // creature flag 0x10000000
-constexpr uint16_t TOBJF_NOCREATE = 0x10;   // the block loader never creates it
-constexpr uint16_t TOBJF_STAYS = 0x20;      // spawned creature that stays listed (creature flag 0x10000)
+constexpr uint16_t TOBJF_SPAWNED = 0x2;    // creature flag 0x4000000
+constexpr uint16_t TOBJF_SPAWNED2 = 0x4;   // creature flag 0x8000000
+constexpr uint16_t TOBJF_SPAWNED3 = 0x8;   // creature flag 0x10000000
+constexpr uint16_t TOBJF_NOCREATE = 0x10;  // the block loader never creates it
+constexpr uint16_t TOBJF_STAYS = 0x20;     // spawned creature that stays listed (creature flag 0x10000)
 
 #pragma pack(push, 1)
 struct TerrObjListRecord {
@@ -87,8 +87,8 @@ void TerrQuad_AddRelease(int32_t index, int32_t kind);
 void AddBigTerrObject(int index);
 void RemoveBigTerrObject(int index);
 // Adds a record (the lowest free one, else appended); null on a joiner. A full list is fatal.
-TerrObjListRecord* TerrQuad_AddListObject(int kind, int index, int id, int rec, int variant, int flags,
-                                          int createFlags, const float* pos, const float* angles);
+TerrObjListRecord* TerrQuad_AddListObject(int kind, int index, int id, int rec, int variant, int flags, int createFlags,
+                                          const float* pos, const float* angles);
 void TerrQuad_AddItemObject(int index);
 int TerrQuad_FindListObject(int kind, int id);
 int TerrQuad_FindListObjectByIndex(int kind, int index);

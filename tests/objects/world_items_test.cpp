@@ -5,7 +5,12 @@
 #include <string>
 
 #include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "net/object_use_messages.h"
+#include "net/player_requests.h"
 #include "objects/falling_objects.h"
 #include "objects/object_create.h"
 #include "objects/object_use.h"
@@ -143,11 +148,18 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     EXPECT_GT(gTerrObjCount, before);
     EXPECT_EQ(gSceneTraps.trap[0]->state, TRAP_DONE);
     EXPECT_EQ(UseTrappedObject(0, gTerrObj[plain]->tag, 0, &result, &level, &gaveUp), -1) << "no longer trapped";
-    // The trapped chest springs: its one kind is chosen and the character faces it.
-    EXPECT_EQ(UseTrappedObject(0, gTerrObj[trapped]->tag, 5, &result, &level, &gaveUp), 3);
+    // Inspecting the trapped chest springs it: its one kind is chosen and the character faces
+    // it (the request and its answer run here in single player).
+    gPCData[0].owner = gNetState.localPlayerId;
+    NetMsg_INSPECT(0, gTerrObj[trapped]->tag);
     EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_SPRUNG);
     EXPECT_EQ(gSceneTraps.trap[1]->chosen, 3);
-    EXPECT_EQ(level, 2);
+    const PCTrapPrompt& prompt = gPCTrapPrompt[0];
+    EXPECT_EQ(prompt.active, 1);
+    EXPECT_EQ(prompt.kind, 3);
+    EXPECT_EQ(prompt.level, 2);
+    EXPECT_EQ(prompt.object, gTerrObj[trapped]->tag);
+    EXPECT_EQ(gPCBusy[0], 0);
     // Triggering fires its effect at the character; disarming ends it without one.
     ServiceCall_Clear();
     EXPECT_EQ(TrapAction(0, gTerrObj[trapped]->tag, 0, 3), 0);

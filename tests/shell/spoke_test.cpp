@@ -257,7 +257,7 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
 }
 
 TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
-    for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT"})
+    for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT", "TRAP"})
         std::filesystem::copy_file(std::string("SCENEDATA/Z4") + kind + "04.DAT",
                                    std::string("SCENEDATA/Z4") + kind + "13.DAT");
     gSpokeNumber = 13;

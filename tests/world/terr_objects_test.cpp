@@ -208,8 +208,9 @@ protected:
 
 TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     kit::TerrainDescription d = vxtest::FlatTerrain();
-    d.list = {vxtest::Listed(1, 1, 8.3f * kBlock, 11.3f * kBlock, 5), vxtest::Listed(1, 2, 9.2f * kBlock, 11.6f * kBlock),
-              vxtest::Listed(2, 26, 8.6f * kBlock, 11.2f * kBlock), vxtest::Listed(2, 27, 7.5f * kBlock, 12.5f * kBlock),
+    d.list = {vxtest::Listed(1, 1, 8.3f * kBlock, 11.3f * kBlock, 5),
+              vxtest::Listed(1, 2, 9.2f * kBlock, 11.6f * kBlock), vxtest::Listed(2, 26, 8.6f * kBlock, 11.2f * kBlock),
+              vxtest::Listed(2, 27, 7.5f * kBlock, 12.5f * kBlock),
               vxtest::Listed(3, 5, 8.4f * kBlock, 11.4f * kBlock)};
     d.objects.resize(256);
     kit::TerrainObjectRecord tree;

@@ -239,6 +239,11 @@ TerrainDescription DemoTerrain() {
     d.textures = {TerrainTexture(70, 130, 50, 1), TerrainTexture(120, 110, 100, 2), TerrainTexture(150, 140, 90, 3)};
     d.lowHeight = -200.0f;
     d.highHeight = 2500.0f;
+    return d;
+}
+
+void AddDemoTerrainObjects(TerrainDescription& d) {
+    const float riverCell = kDemoRiverZ / 1024.0f;
     // Trees on every written block; the chests and the barrel in the clearing by the entry.
     d.objects.resize(kTerrainBlocksPerSide * kTerrainBlocksPerSide);
     for (int block : d.blocks) {
@@ -271,12 +276,13 @@ TerrainDescription DemoTerrain() {
     d.list = {listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f)};
-    return d;
 }
 
 namespace {
 bool WriteDemoTerrain(const std::string& root, std::string* error) {
-    if (!WriteTerrainFiles(root, 0, DemoTerrain(), error)) return false;
+    TerrainDescription demo = DemoTerrain();
+    AddDemoTerrainObjects(demo);
+    if (!WriteTerrainFiles(root, 0, demo, error)) return false;
     // The other terrain spokes: flat ground of one texture until they get their own.
     TerrainDescription flat;
     flat.height = [](int, int) { return 0.0f; };

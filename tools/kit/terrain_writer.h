@@ -78,6 +78,9 @@ std::vector<uint16_t> TerrainTexture(uint8_t r, uint8_t g, uint8_t b, uint32_t s
 
 // The demo terrain of spoke 0: hills and a river around the first entry point.
 TerrainDescription DemoTerrain();
+// The demo tree's objects of that terrain: trees on its blocks (prop records of "Z4PROP.DAT")
+// and the listed chests and barrel by the entry.
+void AddDemoTerrainObjects(TerrainDescription& d);
 // The river of the demo terrain runs along z = kDemoRiverZ (world units), its surface at kDemoRiverLevel.
 constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
