@@ -20,23 +20,14 @@
 namespace {
 
 BSPMap* LoadBuilding() {
-    static BSPMap* map = nullptr;
-    if (map) return map;
-    const std::string dir = (std::filesystem::temp_directory_path() / "vornak-bsp-draw-bench").string();
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    std::string error;
-    if (!kit::WriteBspPiece(".", kit::kDemoBuildingName, kit::BuildBsp(kit::DemoBuilding()),
-                            kit::BuildTwd(kit::DemoTextures(), true), &error))
-        return nullptr;
-    Terrain_InitBuffers();
-    Card_CreateWorldCache(0);
-    gWorldGrid = Terrain_Null(0, 0);
-    AddNullBSP();
-    const int* g = kit::kDemoBuildingGrid;
-    TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, g[0], g[1], g[2], g[3], 0, 0, 0, g[4], g[5], 0);
-    map = BSPMapTable[1].map;
-    return map;
+    static bool here = false;
+    if (!here) {
+        const std::string dir = (std::filesystem::temp_directory_path() / "vornak-bsp-draw-bench").string();
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        here = true;
+    }
+    return benchcard::DemoBuildingHere();
 }
 
 void BM_DrawHallFrame(benchmark::State& state) {

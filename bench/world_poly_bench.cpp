@@ -35,21 +35,13 @@ struct Face {
 
 // The demo building written to a scratch folder and loaded as piece 1 of a building spoke.
 BSPMap* LoadDemoBuilding() {
-    static BSPMap* map = nullptr;
-    if (map) return map;
-    std::string dir = (std::filesystem::temp_directory_path() / "vornak-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) return nullptr;
-    std::string error;
-    if (!kit::WriteBspPiece(".", kit::kDemoBuildingName, kit::BuildBsp(kit::DemoBuilding()),
-                            kit::BuildTwd(kit::DemoTextures(), true), &error))
-        return nullptr;
-    Card_CreateWorldCache(0);
-    gWorldGrid = Terrain_Null(0, 0);
-    AddNullBSP();
-    const int* g = kit::kDemoBuildingGrid;
-    TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, g[0], g[1], g[2], g[3], 0, 0, 0, g[4], g[5], 0);
-    map = BSPMapTable[1].map;
-    return map;
+    static bool here = false;
+    if (!here) {
+        std::string dir = (std::filesystem::temp_directory_path() / "vornak-bench-XXXXXX").string();
+        if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) return nullptr;
+        here = true;
+    }
+    return benchcard::DemoBuildingHere();
 }
 
 const float* FaceVertex(const BSPMap* map, const BSPFace& face, int i) {

@@ -35,6 +35,7 @@ void Roster_LoadHero(int slot) {
     std::memset(&gPickRecords[gPickCount], 0, sizeof(PCRecord));
     gPickRecords[gPickCount].owner = kLocalPlayerId;
     std::snprintf(gPickRecords[gPickCount].name, sizeof gPickRecords[gPickCount].name, "%s", "Hero");
+    gPickRecords[gPickCount].level = 1;  // every hero starts at level 1
     gPickRosterSlot[gPickCount] = slot;
     gPickRow[gPickCount] = gPickCount;
     ++gPickCount;

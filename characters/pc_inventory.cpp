@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kTraitGoldFinder = 4;  // money pick-ups gain up to a quarter more
+constexpr int kTraitGoldFinder = 4;    // money pick-ups gain up to a quarter more
+constexpr int kSchoolSkillFirst = 18;  // skills 18..21 are the spell schools 0..3
 
 struct SlotRange {
     int first;
@@ -54,8 +55,9 @@ SlotRange RangeFor(const PCRecord& pc, const ItemDef& def) {
             int school = def.itemClass == 7 ? 0 : def.itemClass == 12 ? 1 : def.itemClass == 21 ? 2 : 3;
             int row = Spell_GetIndex(def.spellId);
             int required = row >= 0 ? gSpellData[row].requiredLevel : 1000;
-            // Skill levels of the four schools (skills 0 to 3).
-            if (pc.skills[school].level > 0 && pc.level >= required) return {140 + 40 * school, 40, false};
+            // The four schools' skills are 18 to 21.
+            if (pc.skills[kSchoolSkillFirst + school].level > 0 && pc.level >= required)
+                return {140 + 40 * school, 40, false};
             return {60, 20, true};
         }
         default:

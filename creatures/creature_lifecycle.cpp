@@ -107,3 +107,4 @@ void SetMonsterEquipmentVisuals(int row) { ServiceCall_Note("SetMonsterEquipment
 void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }
 
 void StorePCAttributes(int row) { ServiceCall_Note("StorePCAttributes(%d)", row); }
+void LoadPCAttributes(int row) { ServiceCall_Note("LoadPCAttributes(%d)", row); }

@@ -32,3 +32,5 @@ void SetMonsterEquipmentVisuals(int row);
 void MoveMountRiders(int row, int mountIndex);
 // Copies a party row's attributes and pools back to its hero record.
 void StorePCAttributes(int row);
+// Copies a hero record's pools, attributes, resistances and derived values into its row.
+void LoadPCAttributes(int row);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "characters/item_instance.h"
+#include "world/path_ai.h"
 
 struct GOBJ;          // the game object record (objects/); only pointed to here
 struct MonRec;        // creatures/monster_records.h
@@ -88,16 +89,6 @@ struct MonsterStatus {
     int32_t value;
 };
 
-struct PathState {
-    float waypoint[3];
-    float plannedGoal[3];
-    float goal[3];
-    float goalRadius;
-    int32_t planTimer;
-    int32_t planWord;
-    int16_t routeKeys[6];
-};
-
 struct ClimbState {
     float point[3];
     int16_t phase;
@@ -163,7 +154,7 @@ struct MonsterData {
     float walkSpeed;
     float currentSpeed;
     float fallStart;
-    PathState path;
+    PathAIRecord path;  // the path planner's state (world/path_ai.h)
     float destination[3];
     float maneuverPoint[3];
     float steerGoal[3];

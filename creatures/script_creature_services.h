@@ -1,6 +1,6 @@
 // Creature services the event code uses that the creature code does not provide yet. Least
-// forms: spawns, encounters, damage, poison and reactions are noted (damage also lowers the
-// row's hit points); targets are set on the row.
+// forms: spawns, encounters, damage, poison, reactions, casts and launched effects are noted
+// (damage also lowers the row's hit points); targets are set on the row.
 #pragma once
 
 #include <cstdint>
@@ -33,3 +33,8 @@ void PickUpItemObject(int row, int index, int flag);
 // Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
 // UseContainerObject (least form until the bash action lands: noted).
 void BashObject(int row, int32_t tag);
+// Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
+void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
+                 int hold);
+// A visual effect at the target creature, launched from the attacker row (or -1).
+void LaunchMonsterToMonsterEffect(int attacker, int target, int effect, int a, int b, float distance);

@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "objects/effect_services.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
 #include "objects/object_effects.h"
 #include "script/party_teleport.h"
 #include "shell/byte_io.h"
@@ -132,8 +133,8 @@ void ProcMsg_SWTRAILSTART(const uint8_t* msg) {
     if (row < 0) return;
     ByteReader r(msg + 8, 12);
     const int32_t key = r.i32(), colour = r.i32(), width = r.i32();
-    GOBJAttachSlot* slot = FindAttachSlot(Monster[row].obj, key);
-    if (slot) StartWeaponTrail(slot->object, Monster[row].obj, colour, width);
+    const int slot = FindAttachSlot(row, key);
+    if (slot >= 0) StartWeaponTrail(Monster[row].obj->attach[slot]->object, Monster[row].obj, colour, width);
 }
 
 void NetMsg_SWTRAILEND(int row, int32_t key) {
@@ -147,8 +148,8 @@ void ProcMsg_SWTRAILEND(const uint8_t* msg) {
     const int row = RowInUse(msg, "ProcMsg_SWTRAILEND");
     if (row < 0) return;
     ByteReader r(msg + 8, 4);
-    GOBJAttachSlot* slot = FindAttachSlot(Monster[row].obj, r.i32());
-    if (slot) StopWeaponTrail(slot->object);
+    const int slot = FindAttachSlot(row, r.i32());
+    if (slot >= 0) StopWeaponTrail(Monster[row].obj->attach[slot]->object);
 }
 
 void NetMsg_BONEEMITSTART(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "net/character_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/msg_types.h"
@@ -62,6 +63,9 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_mongobjflags, ProcMsg_MONGOBJFLAGS},
     {Z4sys_monremake, ProcMsg_MONREMAKE},
     {Z4sys_vulnerable, ProcMsg_VULNERABLE},
+    {Z4sys_giveitpc, ProcMsg_GIVEITPC},
+    {Z4sys_pcstat, ProcMsg_PCSTAT},
+    {Z4sys_relicboon, ProcMsg_RELICBOON},
 };
 
 struct HandlerTable {

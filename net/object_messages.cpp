@@ -10,6 +10,8 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/effect_services.h"
+#include "objects/entity_sweep.h"
+#include "objects/object_attach.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
@@ -186,8 +188,10 @@ void ProcMsg_RIDEOBJ(const uint8_t* msg) {
     MonsterData& pc = Monster[gControlPC];
     if (!pc.inUse || !pc.obj) return;
     GOBJ_SetPosition(pc.obj, pc.position);
-    const float probe[3] = {0.0f, -kRideProbeDepth, 0.0f};
-    if (MoveEntityVsEntities(pc.obj, probe, 0, 1) != ridden->tag) {
+    float start[3];
+    std::memcpy(start, pc.obj->centre, sizeof start);
+    pc.obj->centre[1] -= kRideProbeDepth;
+    if (MoveEntityVsEntities(pc.obj, start, 0, SWEEP_VERTICAL) != ridden->tag) {
         GOBJ_SetPosition(pc.obj, pc.position);
         return;
     }

@@ -15,15 +15,9 @@ void NetMsg_DELTERRO(int index) {
 
 void NetMsg_ADDPUSHPACKLIST(int index) { ServiceCall_Note("NetMsg_ADDPUSHPACKLIST(%d)", index); }
 
-void NetMsg_GIVEITPC(int row, int itemId, int mode, const ItemInstance* instance) {
-    ServiceCall_Note("NetMsg_GIVEITPC(%d, %d, %d)", row, itemId, mode);
-}
-
 void NetMsg_PCQFLAG(int row, int flag, int value) { ServiceCall_Note("NetMsg_PCQFLAG(%d, %d, %d)", row, flag, value); }
 
 void NetMsg_PMAN(int row) { ServiceCall_Note("NetMsg_PMAN(%d)", row); }
-
-void NetMsg_PCSTAT(int row, int kind, int value) { ServiceCall_Note("NetMsg_PCSTAT(%d, %d, %d)", row, kind, value); }
 
 void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply) {
     ServiceCall_Note("NetMsg_REPLY(%d, %d, %d, %d, %d)", npc, row, resume, index, firstReply);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "net/character_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/net_message.h"
@@ -15,9 +16,7 @@ struct ItemInstance;
 void NetMsg_TEXTMSG(int32_t playerId, int text, int extra);
 void NetMsg_DELTERRO(int objectIndex);
 void NetMsg_ADDPUSHPACKLIST(int objectIndex);
-void NetMsg_GIVEITPC(int row, int itemId, int mode, const ItemInstance* instance);
 void NetMsg_PCQFLAG(int row, int flag, int value);
 void NetMsg_PMAN(int row);
-void NetMsg_PCSTAT(int row, int kind, int value);
 // The chosen reply of a question: NPC row, PC row, resume address, reply index, first reply.
 void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply);

@@ -1,5 +1,4 @@
-// Least forms (see effect_services.h); the effect system, attachment and missile work
-// replace them.
+// Least forms (see effect_services.h); the effect system and missile work replace them.
 #include "objects/effect_services.h"
 
 #include "objects/gobj.h"
@@ -15,13 +14,6 @@ void StartFireSword(int row, const int32_t* params) {
     ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
 }
 
-GOBJAttachSlot* FindAttachSlot(GOBJ* obj, int32_t key) {
-    if (!obj) return nullptr;
-    for (GOBJAttachSlot* slot : obj->attach)
-        if (slot && (slot->flags & ATTACHSLOT_INUSE) && slot->object && slot->code == key) return slot;
-    return nullptr;
-}
-
 bool IsBoneEmitterActive(int row, int32_t key) { return false; }
 
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
@@ -35,13 +27,3 @@ void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key
     ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
 }
 
-namespace {
-int32_t sMoveHitForTest = 0;
-}  // namespace
-
-int32_t MoveEntityVsEntities(GOBJ* obj, const float* move, int a, int b) {
-    ServiceCall_Note("MoveEntityVsEntities(0x%x, %g, %d, %d)", obj ? obj->tag : 0, move[1], a, b);
-    return sMoveHitForTest;
-}
-
-void MoveEntityVsEntities_SetHitForTest(int32_t tag) { sMoveHitForTest = tag; }

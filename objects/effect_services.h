@@ -1,6 +1,6 @@
-// Spell visuals, burning weapons, bone emitters, attachments and missiles stuck in creatures,
-// as the effect and missile messages start them. Least forms until the effect system, the
-// attachments and the missiles land: each notes its call.
+// Spell visuals, burning weapons, bone emitters and missiles stuck in creatures, as the effect
+// and missile messages start them. Least forms until the effect system and the missiles land:
+// each notes its call.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,8 @@ constexpr int kBoneEmitterTextures = 3;
 void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
                     int32_t targetTag, int32_t value, int32_t extra, int32_t flags);
 void StartFireSword(int row, const int32_t* params);
-// The in-use attachment slot of `obj` whose key (attach code) is `key`, or null.
-GOBJAttachSlot* FindAttachSlot(GOBJ* obj, int32_t key);
 bool IsBoneEmitterActive(int row, int32_t key);
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value);
 // Stops the row's bone emitters of `key` (-1: every key).
 void StopBoneEmitters(int row, int32_t key);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
-// Moves `obj` by `move` against the other objects; returns the tag of the first object met, 0
-// for none.
-int32_t MoveEntityVsEntities(GOBJ* obj, const float* move, int a, int b);
-// Test hook: the tag the least form of MoveEntityVsEntities reports as met (0 by default).
-void MoveEntityVsEntities_SetHitForTest(int32_t tag);

@@ -35,11 +35,10 @@ void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width) {
     ServiceCall_Note("StartWeaponTrail(0x%x, 0x%x, %d, %d)", weapon->tag, wielder->tag, colour, width);
 }
 
-int16_t CreateObjectEmitter(int preset, const float* point, const float* direction, int texture1, int texture2,
-                            int texture3, float scale, int emitting) {
-    ServiceCall_Note("CreateObjectEmitter(%d, %g, %g, %g, %d, %d, %d, %g, %d)", preset, point[0], point[1], point[2],
-                     texture1, texture2, texture3, scale, emitting);
-    (void)direction;
+int16_t CreateObjectEmitter(int preset, const float* p, const float* direction, int tex0, int tex1, int tex2,
+                            float scale, int emitting) {
+    ServiceCall_Note("CreateObjectEmitter(%d, %g, %g, %g, %d, %d, %d, %g, %d)", preset, p[0], p[1], p[2], tex0, tex1,
+                     tex2, scale, emitting);
     const int16_t handle = sNextEmitterHandle;
     sNextEmitterHandle = static_cast<int16_t>((sNextEmitterHandle + 1) & 0x7FFF);
     return handle;

@@ -7,11 +7,8 @@ struct GOBJ;
 
 // Stops the weapon trail of an object that has one.
 void StopWeaponTrail(GOBJ* obj);
-// The object emitters props and items carry. Least forms until the object emitters land:
-// creation is noted and hands out the next handle; the others note the call.
-int16_t CreateObjectEmitter(int preset, const float* position, const float* direction, int tex0, int tex1, int tex2,
-                            float scale, int emitting);
-void SetObjectEmitterOn(int16_t handle, int on);
+// Shows or hides an object emitter, and runs a new one ahead (least forms until the object
+// emitters land: the calls are noted).
 void SetObjectEmitterHidden(int16_t handle, int shown);
 void AdvanceObjectEmitter(int16_t handle, float seconds);
 // Releases the object emitter with that handle; -1 is ignored.
@@ -31,6 +28,12 @@ void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder);
 
 // Starts a weapon trail on `weapon` as `wielder` swings it.
 void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width);
+// Makes an object emitter: preset, place, direction, up to three textures (-1 none), scale and
+// whether it emits at once. Returns its handle.
+int16_t CreateObjectEmitter(int preset, const float* point, const float* direction, int texture1, int texture2,
+                            int texture3, float scale, int emitting);
+// Switches an object emitter on or off.
+void SetObjectEmitterOn(int16_t handle, int on);
 // Whether the object emitter emits and whether it is hidden (least form until the object
 // emitters land: neither).
 void GetObjectEmitterState(int16_t handle, int* emitting, int* hidden);

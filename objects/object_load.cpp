@@ -14,7 +14,7 @@
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
-#include "objects/path_maps.h"
+#include "objects/path_map_cache.h"
 #include "objects/script_object_services.h"
 #include "platform/sys/files.h"
 #include "render/image_load.h"

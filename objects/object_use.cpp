@@ -4,7 +4,7 @@
 
 #include "characters/item_def.h"
 #include "characters/item_instance.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"

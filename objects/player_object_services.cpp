@@ -12,6 +12,7 @@ uint32_t PropRec_Flags(int record) {
     // A loaded prop record answers; gPropFlags stands in for records not loaded.
     return gPropRec[record] ? gPropRec[record]->flags : gPropFlags[record];
 }
+
 float PropRec_FallValue(int record) {
     if (record < 0 || record >= kPropRecords) return 0.0f;
     return gPropRec[record] ? gPropRec[record]->fall : gPropFallValue[record];

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "characters/script_character_services.h"
+#include "characters/pc_skills.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
 #include "creatures/script_creature_services.h"

@@ -2,6 +2,8 @@
 
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
+#include "world/sky.h"
+#include "world/stars.h"
 
 int32_t gSpellTarget = 0;
 
@@ -12,7 +14,11 @@ void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
 void InitSPELL_EFXLIST() {}
-void EffectsSky_Init() {}
+void EffectsSky_Init() {
+    ClearSkyGlobals();
+    Sky_RandomDelay();
+    Stars_Init();
+}
 void InitEffects() {}
 void InitEmitterPresets() {}
 void InitParticles() {}
@@ -23,6 +29,4 @@ void DoneEFX() {}
 void FreeEffects() {}
 void ClearStormSpells() {}
 void ClearMissiles() {}
-void FreePathMaps() {}
-void ClearPathMapCache() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

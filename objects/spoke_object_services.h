@@ -26,7 +26,5 @@ void DoneEFX();
 void FreeEffects();
 void ClearStormSpells();
 void ClearMissiles();
-void FreePathMaps();
-void ClearPathMapCache();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

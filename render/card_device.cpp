@@ -70,6 +70,7 @@ PresentParams Card_PresentParams(D3DApp* app) {
 int Card_Init_DD_D3D() {
     DebugLog("Card_Init_DD_D3D(): Begin");
     CardDevice* keep = API.card;
+    delete[] API.modes;  // a card opened again enumerates its modes afresh
     API = D3DApp{};
     API.card = keep;
     if (!CC_Init_DirectDraw(&API)) {

@@ -13,6 +13,7 @@
 #include "objects/object_effects.h"
 #include "objects/player_object_services.h"
 #include "objects/script_object_services.h"
+#include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/frustum.h"
 #include "render/light_grid.h"
@@ -29,6 +30,8 @@
 #include "shell/game_math.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "world/sky.h"
+#include "world/stars.h"
 #include "world/terrain_services.h"
 
 int32_t gSceneNoFog = 0;
@@ -86,10 +89,10 @@ void PushOutdoorAmbient(GOBJ* obj, const float* centre, float r, int propKind) {
     static const float kNightTint[3] = {81.0f, 91.8f, 255.75f};
     float colour[3];
     for (int k = 0; k < 3; ++k) {
-        const float c = gSkyLightColour[k];
+        const float c = gSkyCloudColour[k];
         colour[k] = c * l / 255.0f * day + night * (c + kNightTint[k]) * 0.5f * l / 255.0f;
     }
-    float value = (l * 0.25f + 32.0f) / 255.0f * (night * 0.2f + 0.8f) * gSkyLightColour[2] / 255.0f;
+    float value = (l * 0.25f + 32.0f) / 255.0f * (night * 0.2f + 0.8f) * gSkyCloudColour[2] / 255.0f;
     value = std::clamp(value, 0.0f, 1.0f);
     if (propKind == 221 && gControlPC >= 0 && gControlPC < MAX_MONSTER &&
         obj->base[2] > Monster[gControlPC].position[2]) {
@@ -213,13 +216,13 @@ void ObjectModel_Light(GOBJ* obj) {
     float centre[3];
     SphereCentre(obj, centre);
     const float r = obj->boundRadius;
-    if (gSkyCameraLight) {
+    if (gSkyDomeDrawing) {
         gModelLightCount = 0;
         float colour[3];
         for (int k = 0; k < 3; ++k) {
-            const float c = gSkyLightColour[k];
-            colour[k] = gSkyDomeVariant == 3 ? gSkyLightColour[2] * gSkyLightColour[2] / 256.0f * 102.0f / 255.0f
-                                             : c * c / 256.0f;
+            const float c = gSkyCloudColour[k];
+            colour[k] =
+                gSkyWeather == 3 ? gSkyCloudColour[2] * gSkyCloudColour[2] / 256.0f * 102.0f / 255.0f : c * c / 256.0f;
         }
         Card_PushModelLight(centre, gMainView.position, kLightRadiusScale * r, colour, 0.0f);
         gModelLights[0].kind = 0;
@@ -265,6 +268,21 @@ void SetObjectDistanceFade(GOBJ* obj, const CardView* view, const float* positio
 
 void DrawObjectModel(const CardView* view, GOBJ* obj) {
     if (!obj || !obj->visible) return;
+    if (gSkyDomeDrawing) {
+        // A sky dome surrounds the camera: never culled nor faded by distance, lit from the
+        // camera, drawn without fog and without depth writes.
+        if (!obj->model) return;
+        ObjectModel_Light(obj);
+        const int32_t noFog = gModelNoFog, noZWrite = gModelNoZWrite;
+        gModelNoFog = 1;
+        gModelNoZWrite = 1;
+        Card_EnableFog(0);
+        DrawModel(obj->model, 0);
+        gModelNoFog = noFog;
+        gModelNoZWrite = noZWrite;
+        Card_EnableFog(1);
+        return;
+    }
     if (obj->emitter != -1 && !IsObjectEmitterVisible(obj->emitter)) return;
     if (!ObjectInFrustum(obj, view)) return;
     gModelMirror = 0;

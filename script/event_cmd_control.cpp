@@ -3,7 +3,7 @@
 // flags and boons, and the game-status messages.
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "net/script_messages.h"

@@ -21,6 +21,7 @@
 
 float gCameraDistance = 2816.0f;
 float gCameraDistanceTarget = 4096.0f;
+int32_t gCameraSkyHidden = 0;
 int32_t gCameraZoomStep = 0;
 int32_t gCameraReset = 0;
 float gCameraYawLag = 0.0f;

@@ -19,6 +19,7 @@ constexpr float kCameraSnapRange = 16384.0f;  // a camera farther than this jump
 
 extern float gCameraDistance;        // follow distance, 1024..8192
 extern float gCameraDistanceTarget;  // what the distance approaches
+extern int32_t gCameraSkyHidden;     // 1 in frames where the camera is held under a ceiling: no moon, clouds nor stars
 extern int32_t gCameraZoomStep;      // +1 nearer, -1 farther, 0 none; cleared every input step
 extern int32_t gCameraReset;         // the next update snaps instead of smoothing
 extern float gCameraYawLag;          // 1024ths of a turn, added by the creature mover

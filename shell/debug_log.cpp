@@ -1,5 +1,6 @@
 #include "shell/debug_log.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,12 @@ namespace {
 constexpr const char* kLogFileName = "debug.log";
 constexpr size_t kLogLineBytes = 1024;  // one formatted line with its terminating zero
 bool s_failNextAlloc = false;
+bool s_quiet = false;
+
+// The tally stops at its largest value: a long session allocates far more than 2 GB in all.
+void AddToTally(int64_t bytes) {
+    if (bytes > 0) gAllocTally = static_cast<int32_t>(std::min<int64_t>(gAllocTally + bytes, INT32_MAX));
+}
 
 bool TakeInjectedFailure() {
     bool fail = s_failNextAlloc;
@@ -30,11 +37,14 @@ void DebugLog(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    if (s_quiet) return;
     FILE* f = std::fopen(kLogFileName, "a");
     if (!f) return;
     std::fprintf(f, "%s\n", line);
     std::fclose(f);
 }
+
+void DebugLog_SetQuiet(bool quiet) { s_quiet = quiet; }
 
 void Z4ClearAlloc() { gAllocTally = 0; }
 
@@ -42,7 +52,7 @@ void Z4Alloc_FailNextForTest() { s_failNextAlloc = true; }
 
 void* Z4Malloc(int32_t size) {
     if (size == 0) return nullptr;
-    gAllocTally += size;
+    AddToTally(size);
     void* block = (size < 0 || TakeInjectedFailure()) ? nullptr : std::malloc(static_cast<size_t>(size));
     if (!block) {
         char message[256];
@@ -55,7 +65,7 @@ void* Z4Malloc(int32_t size) {
 void* Z4Calloc(int32_t count, int32_t size) {
     int64_t product = static_cast<int64_t>(count) * size;
     if (product == 0) return nullptr;
-    gAllocTally += static_cast<int32_t>(product);
+    AddToTally(product);
     void* block = (count < 0 || size < 0 || TakeInjectedFailure())
                       ? nullptr
                       : std::calloc(static_cast<size_t>(count), static_cast<size_t>(size));

@@ -12,7 +12,12 @@ void DebugLog_Clear();
 // log is complete on disk whatever happens next. A line that cannot be written is lost.
 void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Bytes requested through Z4Malloc and Z4Calloc since the last Z4ClearAlloc.
+// Fuzzing hook: with `quiet` set, lines are still formatted but no longer written (a
+// damaged file can log thousands of lines, and the file is reopened for each).
+void DebugLog_SetQuiet(bool quiet);
+
+// Bytes requested through Z4Malloc and Z4Calloc since the last Z4ClearAlloc; it stops at
+// INT32_MAX.
 extern int32_t gAllocTally;
 
 void Z4ClearAlloc();

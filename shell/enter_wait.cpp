@@ -27,6 +27,7 @@ void WaitWhileEnter(bool down) {
 }  // namespace
 
 void WaitForEnterKey() {
+    if (gFatalErrorThrows) return;
     int timerWasOn = D3DTimer_GetActive();
     if (timerWasOn) D3DTimer_SetActive(0);
     WaitWhileEnter(true);

@@ -42,6 +42,7 @@ int32_t gWindowedWidth = 1280;
 int32_t gWindowedHeight = 1024;
 int32_t gWorldTimeStart = 1000;
 int32_t gAudioError = 0;
+int32_t gFatalErrorThrows = 0;
 
 int gArgCount = 0;
 char* gArgs[kMaxCommandLineArgs] = {};
@@ -71,6 +72,11 @@ void InjectMouseWake() {
     char line[256];
     std::snprintf(line, sizeof line, "KORVEX ERROR: %s", message ? message : "");
     DebugLog("%s", line);
+    if (gFatalErrorThrows) {
+        FatalErrorThrown thrown;
+        std::snprintf(thrown.message, sizeof thrown.message, "%s", message ? message : "");
+        throw thrown;
+    }
     if (gScreenDisplayUp) {
         gOverlayPersist = 1;
         ShowStatusMessageColor(message ? message : "", 0, 37);

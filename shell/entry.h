@@ -40,8 +40,17 @@ void DoneSystem();
 intptr_t WndProc(plat::WindowHandle window, uint32_t type, uintptr_t wParam, intptr_t lParam);
 
 // Logs "KORVEX ERROR: <message>", shows the message and waits for Enter when the display
-// is up, and ends the process with a nonzero status. Never returns.
+// is up, and ends the process with a nonzero status. Never returns. While
+// gFatalErrorThrows is set it logs the line and throws FatalErrorThrown instead.
 [[noreturn]] void FatalError(const char* message);
+
+// The fuzz targets run a loader on thousands of damaged inputs in one process: with this
+// set, FatalError throws (the target catches it and resets the loader) and the waits for
+// Enter under the status message and the fatal box return at once.
+extern int32_t gFatalErrorThrows;
+struct FatalErrorThrown {
+    char message[256];
+};
 
 // Sleeps in whole milliseconds once the requested microseconds add up past 1 ms, paying
 // back oversleeps on later calls.

@@ -12,6 +12,8 @@
 #include "shell/frame_clock.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "world/sky.h"
+#include "world/stars.h"
 #include "world/terrain_services.h"
 
 int32_t gEnvKind = ENV_BLACK;
@@ -85,7 +87,7 @@ void Env_ApplyFogColour() {
     switch (gEnvKind) {
         case ENV_DAY:
         case ENV_TOWN:
-            if (gSkyDomeVariant == 3) {
+            if (gSkyWeather == 3) {
                 float v = kNightColour[2] + a * (gDayFogColour[2] - kNightColour[2]);
                 c[0] = 0.384f * v;
                 c[1] = 0.504f * v;

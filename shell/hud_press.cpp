@@ -5,7 +5,7 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "net/hud_messages.h"

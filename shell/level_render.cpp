@@ -31,8 +31,10 @@
 #include "shell/stay.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
-#include "world/sky_frame.h"
+#include "world/sky.h"
+#include "world/stars.h"
 #include "world/terrain_draw.h"
+#include "world/water_surface.h"
 
 namespace {
 constexpr int kNoListenerSwitch = 2;  // sound switch: the listener stays where it is
@@ -45,7 +47,7 @@ void DrawWorldGeometry() {
         DrawTerrainWater();
     } else {
         DrawBSPPieces(&gMainView);
-        DrawWaterSurfaces();
+        DrawWaterSurfaces(BSPMapTable);
     }
 }
 
@@ -84,9 +86,9 @@ void Level_UpdateAndRender(int row) {
     for (int i = 0; i < gMonsterCount && i < MAX_MONSTER; ++i)
         if (Monster[i].inUse) SyncMonsterObject(i);
 
-    if (gSpokeNumber < kTerrainSpokes || gSkyFlags) UpdateSky();
-    Sky_UpdateViewerOutside();
-    if (gSkyFlags & 1) Sky_Draw();
+    if (gSpokeNumber < kTerrainSpokes || gSkyFlags) UpdateSky(&gMainView);
+    Sky_UpdateViewerOutside(&gMainView);
+    if (gSkyFlags & 1) Sky_Draw(&gMainView);
 
     gEffectView = &gMainView;
     UpdateDecals();

@@ -14,6 +14,7 @@
 #include "render/image_load.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
+#include "render/view.h"
 #include "script/npc_dialog_rec.h"
 #include "script/spoke_script_services.h"
 #include "shell/game_loop.h"
@@ -286,7 +287,7 @@ void Level_UpdateCombatFlag() {
 
 void View_SetFollowedView(CardView* view) {}
 void View_SetFogDistance(float distance) {}
-void View_SetPosition(const float* point) {}
+void View_SetPosition(const float* point) { std::memcpy(gMainView.position, point, sizeof gMainView.position); }
 void Level_ResetWords() {}
 void Level_ResetStayCounters() {}
 void PC_ResetLevelSlot(int slot) {

@@ -1,7 +1,8 @@
 // The simulation tick: every subsystem's per-frame step, in one fixed order.
 #include "shell/level_tick.h"
 
-#include "characters/level_up_check.h"
+#include "characters/pc_levels.h"
+#include "characters/pc_record.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_update.h"
@@ -28,7 +29,8 @@ constexpr int kWorldItemSlotsPerTick = 4;
 
 void Level_Tick(int row) {
     const bool authority = Net_HasWorldAuthority();
-    PC_CheckLevelUp(row);
+    // Every hero whose experience this machine holds levels here; the others do not change.
+    for (int hero = 0; hero < kPartySize; ++hero) PC_CheckLevelUp(hero);
     if (gCombatFlag) {
         // No encounter may start during a fight, on any machine.
         gEncounterTiming.next = gEncounterTimeOffset[0] + gEncounterTiming.retryDelay;

@@ -8,7 +8,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/view_projection.h"
-#include "world/sky_frame.h"
+#include "world/sky.h"
 
 namespace {
 constexpr int kOpaqueFog = 255;
@@ -58,13 +58,15 @@ void Level_UpdateZoneEnvironment(const float* camera, int extraPiece) {
             Switch(
                 x < 393216.0f && z < 786432.0f,
                 [] {
-                    Sky_ReloadClouds();
+                    FreeCloudTextures();
+                    LoadCloudTextures();
                     gEnvKind = ENV_RED;
                     gFogPercent = kOpaqueFog;
                     Env_SetFog(2560, 6540, 25600, 65400, 1.0f);
                 },
                 [] {
-                    Sky_ReloadClouds();
+                    FreeCloudTextures();
+                    LoadCloudTextures();
                     gEnvKind = ENV_DAY;
                     gFogPercent = kOpaqueFog;
                     Env_SetFog(4096, 10400, 40960, 106496, 1.0f);

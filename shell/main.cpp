@@ -1,10 +1,17 @@
-// Process entry: hands the arguments to WinMain as one blank-separated command line.
+// Process entry: reads the input replay, then hands the arguments to WinMain as one
+// blank-separated command line.
+#include <cstdio>
 #include <string>
 
 #include "platform/sys/sys.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
+    std::string error;
+    if (!plat::Replay_Load(&error)) {
+        std::fprintf(stderr, "vornak: %s\n", error.c_str());
+        return 1;
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "characters/pc_record.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"

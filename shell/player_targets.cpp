@@ -5,7 +5,7 @@
 
 #include "characters/item_def.h"
 #include "characters/pc_inventory.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"

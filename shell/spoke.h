@@ -34,11 +34,11 @@ bool Spoke_ChangePending();
 extern float gLoadProgress;       // 0..100
 extern float gViewDistanceCells;  // view distance in 1024-unit cells
 extern int32_t gSkyFlags;         // bit 0 sky wanted, bit 1 sky loaded
+extern int32_t gSpokeStarsOn;     // the spoke shows stars at night (outdoor spokes and spokes with a sky)
 extern int32_t gTerrainMeshLoaded;
 extern int32_t gClearToBlack;
 extern int32_t gZoneFogActive;
 extern int32_t gRandomEncountersOff;
-extern int32_t gSkyDomeHandle;   // -1 when no dome is loaded
 extern int32_t gLoadAtPosition;  // 1: the start position is gLoadPosition
 extern float gLoadPosition[3];
 extern int32_t gPlacedByLoader;    // the loader placed the party itself

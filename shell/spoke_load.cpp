@@ -13,6 +13,7 @@
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
+#include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
 #include "objects/scene_traps.h"
 #include "objects/world_items.h"
@@ -49,7 +50,9 @@
 #include "shell/view_projection.h"
 #include "shell/world_to_screen.h"
 #include "world/bsp.h"
+#include "world/sky.h"
 #include "world/terrain_services.h"
+#include "world/water_surface.h"
 
 int32_t gSpokeNumber = 0;
 int32_t gEntryNumber = 0;
@@ -60,11 +63,11 @@ SpokeChangeRequest gSpokeChange = {0, 0, 0, {0, 0, 0}, -1, -1, 0};
 float gLoadProgress = 0;
 float gViewDistanceCells = 64.0f;
 int32_t gSkyFlags = 0;
+int32_t gSpokeStarsOn = 0;
 int32_t gTerrainMeshLoaded = 0;
 int32_t gClearToBlack = 0;
 int32_t gZoneFogActive = 0;
 int32_t gRandomEncountersOff = 1;
-int32_t gSkyDomeHandle = -1;
 int32_t gLoadAtPosition = 0;
 float gLoadPosition[3] = {0, 0, 0};
 int32_t gPlacedByLoader = 0;
@@ -86,7 +89,6 @@ constexpr int kNameFont = 41;
 constexpr int kSpokeNoScene = 39;
 constexpr float kTerrainViewCells = 104.0f;
 constexpr float kSkyDomeRadius = 512.0f;
-constexpr int kSkyDomeModel = 0;
 constexpr int32_t kInteriorFog[5] = {4096, 6552, 40960, 82178, 1};
 constexpr int32_t kTownFog[5] = {1536, 6400, 14336, 65536, 1};
 
@@ -101,7 +103,8 @@ void SetEncounterValues(int32_t retry, int32_t distance, int32_t idle, int32_t a
 
 void LoadSkyDomeFresh() {
     ClearSkyGlobals();
-    gSkyDomeHandle = LoadSkyDome(kSkyDomeModel, kSkyDomeRadius);
+    FreeSkyDome(0);
+    gSkyDome[0] = LoadSkyDome(SkyDomeTable[0][0], 0, kSkyDomeRadius);
 }
 
 void LoadTerrainSpoke() {
@@ -133,6 +136,7 @@ void LoadTerrainSpoke() {
     LogSeg("TERRAIN DONE");
     int cells = static_cast<int>(kTerrainViewCells);
     Env_SetSpokeFog(gEnvKind, 255, 4096, cells * 100.0f, 40960, cells * 1024.0f, 1.0f);
+    gSpokeStarsOn = 1;
     LoadSkyDomeFresh();
 }
 
@@ -149,6 +153,7 @@ void LoadBspSpoke() {
         View_SetDrawDistance(gViewDistanceCells * 1024.0f);
         if (row->sky) {
             gSkyFlags |= 1;
+            gSpokeStarsOn = 1;
             gTerrainMeshLoaded = 1;
             gEnvKind = ENV_TOWN;
             Env_ApplyFogColour();
@@ -302,7 +307,6 @@ void LoadScreen_AddProgress(float percent) {
 }
 
 void LoadSegment() {
-    gSkyDomeHandle = -1;
     LoadScreen_Reset();
     gMouseHoldWord = 0;
     gPartyWords[1] = 0;
@@ -350,6 +354,7 @@ void LoadSegment() {
     gWorldGrid = nullptr;
     gSpokeHasTerrain = 0;
     gSkyFlags = 0;
+    gSpokeStarsOn = 0;
     gTerrainMeshLoaded = 0;
     gClearToBlack = 0;
     gZoneFogActive = 0;
@@ -374,8 +379,7 @@ void LoadSegment() {
         LoadBspSpoke();
 
     if (gSkyFlags & 1) {
-        ClearSkyGlobals();
-        gSkyDomeHandle = LoadSkyDome(kSkyDomeModel, kSkyDomeRadius);
+        LoadSkyDomeFresh();
         Sky_Load(&gMainView);
         gSkyFlags |= 2;
     }

@@ -226,6 +226,7 @@ struct BSPMap {
     NavPoint* navPoints;
     int32_t* navLeafTable;
     int32_t navLookup[MAX_NAV_LOOKUP];
+    uint8_t navPlanNoPointsLogged;  // the planner has logged that the piece has no points
     float bounds[4];      // min x, min z, max x, max z (world)
     float origin[3];      // world position of the local origin
     GOBJ** leafEntities;  // numLeafs + 1 feet lists

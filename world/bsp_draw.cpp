@@ -25,6 +25,7 @@
 #include "world/foliage_buffers.h"
 #include "world/terrain_services.h"
 #include "world/texlist.h"
+#include "world/water_surface.h"
 
 GOBJ* gPostObjs[MAX_POST_OBJS];
 int32_t gNumPostObjs = 0;
@@ -460,10 +461,3 @@ int PointUnderWater(const float* point, float* height) {
     if (!WaterHeightAt(point, height)) return 0;
     return point[1] < *height ? 1 : 0;
 }
-
-// Least forms until the water surfaces are built.
-void Water_MarkFaceSeen(const BSPFace* face, int faceIndex) {
-    (void)face;
-    ServiceCall_Note("Water_MarkFaceSeen(%d)", faceIndex);
-}
-void DrawWaterSurfaces() { ServiceCall_Note("DrawWaterSurfaces()"); }

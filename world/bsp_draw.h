@@ -69,7 +69,3 @@ struct BSPClipPoly {
 bool BSP_ClipPolygonToPlane(const BSPClipPoly* in, const ViewPlane* plane, BSPClipPoly* out);
 // Clips by the six planes in turn; true when at least three vertices survive.
 bool BSP_ClipPolygonToView(const ViewPlane* planes, const BSPClipPoly* in, BSPClipPoly* out);
-
-// Water surfaces: the BSP drawing reports the water faces it reaches.
-void Water_MarkFaceSeen(const BSPFace* face, int faceIndex);
-void DrawWaterSurfaces();

@@ -24,7 +24,9 @@
 #include "shell/service_calls.h"
 #include "shell/view_projection.h"
 #include "world/bsp_draw.h"
+#include "world/sky.h"
 #include "world/terrain_map.h"
+#include "world/water_surface.h"
 
 uint8_t gTerrTileFlags[kTerrTileSide * kTerrTileSide];
 TerrWaterVertex gTerrWaterList[kTerrWaterListMax];
@@ -36,7 +38,6 @@ namespace {
 constexpr float kCell = static_cast<float>(kTerrCellUnits);
 constexpr float kUvMin = 0.03125f, kUvMax = 0.96875f;
 constexpr int kTileMax = 127;
-constexpr uint32_t kWaterColour = 0xA03060A0u;
 
 const float kUvTable[9][2] = {{0, 1}, {0.5f, 1}, {1, 1}, {1, 0.5f}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0.5f}, {0.5f, 0.5f}};
 const int kLeafOffset[9][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
@@ -166,66 +167,21 @@ CardFanVertex EmitVertex(int i) {
     return out;
 }
 
-struct ClipVertex {
-    float p[3];
-    float u, v, r, g, b;
-};
-
-int ClipPlane(const ClipVertex* in, int n, const ViewPlane& plane, ClipVertex* out) {
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-        const ClipVertex& a = in[i];
-        const ClipVertex& b = in[(i + 1) % n];
-        const float* w = plane.worldNormal;
-        const float da = w[0] * a.p[0] + w[1] * a.p[1] + w[2] * a.p[2] - plane.worldDistance;
-        const float db = w[0] * b.p[0] + w[1] * b.p[1] + w[2] * b.p[2] - plane.worldDistance;
-        if (da >= 0 && m < kCardFacePolyMax) out[m++] = a;
-        if ((da >= 0) != (db >= 0) && m < kCardFacePolyMax) {
-            const float t = da / (da - db);
-            ClipVertex c;
-            for (int k = 0; k < 3; ++k) c.p[k] = a.p[k] + (b.p[k] - a.p[k]) * t;
-            c.u = a.u + (b.u - a.u) * t;
-            c.v = a.v + (b.v - a.v) * t;
-            c.r = std::trunc(a.r + (b.r - a.r) * t);
-            c.g = std::trunc(a.g + (b.g - a.g) * t);
-            c.b = std::trunc(a.b + (b.b - a.b) * t);
-            out[m++] = c;
-        }
-    }
-    return m;
-}
-
 void DrawClipped(int a, int b, int c) {
-    ClipVertex buf[2][kCardFacePolyMax];
+    TerrClipVertex in[3];
     int n = 0;
     for (int i : {a, b, c}) {
         CardFanVertex f{};
         RecordUV(i, &f);
         VertexColour(s_leaf.v[i], &f);
-        ClipVertex& cv = buf[0][n++];
+        TerrClipVertex& cv = in[n++];
         std::memcpy(cv.p, s_leaf.v[i].p, sizeof cv.p);
         cv.u = f.u, cv.v = f.v;
         cv.r = static_cast<float>(f.r), cv.g = static_cast<float>(f.g), cv.b = static_cast<float>(f.b);
     }
-    int cur = 0;
-    for (const ViewPlane& plane : s_view->planes) {
-        n = ClipPlane(buf[cur], n, plane, buf[cur ^ 1]);
-        cur ^= 1;
-        if (n < 3) return;
-    }
     CardFanVertex fan[kCardFacePolyMax];
-    for (int i = 0; i < n; ++i) {
-        float s[3];
-        if (ProjectToScreenClamped(s_view, buf[cur][i].p, s)) return;
-        fan[i] = CardFanVertex{s[0],
-                               s[1],
-                               s[2],
-                               buf[cur][i].u,
-                               buf[cur][i].v,
-                               static_cast<int32_t>(buf[cur][i].r),
-                               static_cast<int32_t>(buf[cur][i].g),
-                               static_cast<int32_t>(buf[cur][i].b)};
-    }
+    n = TerrQuad_ClipAndProject(in, 3, s_view, fan);
+    if (n < 3) return;
     Card_RenderTerrainFan(s_leaf.texture, s_leaf.turns, s_leaf.mirror, n, fan);
     ++gTerrDrawStats.clipped;
 }
@@ -346,15 +302,16 @@ void DrawQuad(int x, int z, int c, int d) {
         }
         FlushFan();
         if (node->flags & kTerrNodeWater) {
-            TerrWaterVertex w[4];
+            float w[4][3];
             const int corners[4] = {0, 2, 4, 6};
             for (int i = 0; i < 4; ++i) {
                 const int vx = x + kLeafOffset[corners[i]][0] * c, vz = z + kLeafOffset[corners[i]][1] * c;
                 const TerrainVertex* tv = TerrQuad_WindowVertex(vx, vz);
-                w[i] = TerrWaterVertex{static_cast<float>(vx) * kCell + gTerrOrigin[0], tv ? tv->water : 0.0f,
-                                       static_cast<float>(vz) * kCell + gTerrOrigin[2], kWaterColour};
+                w[i][0] = static_cast<float>(vx) * kCell;
+                w[i][1] = tv ? tv->water : 0.0f;
+                w[i][2] = static_cast<float>(vz) * kCell;
             }
-            TerrQuad_AddWaterQuad(w);
+            Sky_DrawTerrainWaterQuad(s_view, w);
         }
         return;
     }
@@ -453,6 +410,58 @@ int TerrQuad_TriangleClass(const int* outcodes, int a, int b, int c) {
     return 0;
 }
 
+namespace {
+int ClipPlane(const TerrClipVertex* in, int n, const ViewPlane& plane, TerrClipVertex* out) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const TerrClipVertex& a = in[i];
+        const TerrClipVertex& b = in[(i + 1) % n];
+        const float* w = plane.worldNormal;
+        const float da = w[0] * a.p[0] + w[1] * a.p[1] + w[2] * a.p[2] - plane.worldDistance;
+        const float db = w[0] * b.p[0] + w[1] * b.p[1] + w[2] * b.p[2] - plane.worldDistance;
+        if (da >= 0 && m < kCardFacePolyMax) out[m++] = a;
+        if ((da >= 0) != (db >= 0) && m < kCardFacePolyMax) {
+            const float t = da / (da - db);
+            TerrClipVertex c;
+            for (int k = 0; k < 3; ++k) c.p[k] = a.p[k] + (b.p[k] - a.p[k]) * t;
+            c.u = a.u + (b.u - a.u) * t;
+            c.v = a.v + (b.v - a.v) * t;
+            c.r = std::trunc(a.r + (b.r - a.r) * t);
+            c.g = std::trunc(a.g + (b.g - a.g) * t);
+            c.b = std::trunc(a.b + (b.b - a.b) * t);
+            out[m++] = c;
+        }
+    }
+    return m;
+}
+}  // namespace
+
+int TerrQuad_ClipAndProject(const TerrClipVertex* in, int count, const CardView* view, CardFanVertex* out) {
+    TerrClipVertex buf[2][kCardFacePolyMax];
+    int n = std::min(count, kCardFacePolyMax);
+    std::copy(in, in + n, buf[0]);
+    int cur = 0;
+    for (const ViewPlane& plane : view->planes) {
+        n = ClipPlane(buf[cur], n, plane, buf[cur ^ 1]);
+        cur ^= 1;
+        if (n < 3) return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const TerrClipVertex& c = buf[cur][i];
+        float s[3];
+        if (ProjectToScreenClamped(view, c.p, s)) return 0;
+        out[i] = CardFanVertex{s[0],
+                               s[1],
+                               s[2],
+                               c.u,
+                               c.v,
+                               static_cast<int32_t>(c.r),
+                               static_cast<int32_t>(c.g),
+                               static_cast<int32_t>(c.b)};
+    }
+    return n;
+}
+
 int TerrQuad_NodeInView(int x, int z, int half, const CardView* view) {
     int all = 0x3F, any = 0;
     for (int i = 0; i < 8; ++i) {
@@ -543,6 +552,8 @@ void TerrQuad_DrawTerrain(CardView* view) {
     Card_ViewBuildMatrix(tv);
     for (int i = 0; i < 3; ++i) tv->position[i] = view->position[i] - gTerrOrigin[i];
     View_ComputeFrustumPlanesWide(tv);
+    Sky_UpdateView(tv);
+    View_ComputeFrustumPlanesWide(&gSkyView);
     s_view = tv;
     s_tileMin[0] = s_tileMin[1] = 128;
     s_tileMax[0] = s_tileMax[1] = 0;
@@ -553,6 +564,7 @@ void TerrQuad_DrawTerrain(CardView* view) {
     TerrQuad_RestrictLevels(root, root, kTerrGridSide, 0);
     Card_SetWorldStates();
     Card_EnableFog(1);
+    Sky_DrawClouds();
     Card_BeginTerrainStates();
     DrawNode(root, root, kTerrGridSide, 0);
     Card_EndTerrainStates();
@@ -578,40 +590,4 @@ void DrawTerrainFrame() {
             DrawObjectModel(&gMainView, Monster[r].obj);
     for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i)
         if (gTerrObj[i] && gTerrObj[i]->model && !drawn(gTerrObj[i])) DrawObjectModel(&gMainView, gTerrObj[i]);
-}
-
-void DrawTerrainWater() {
-    ServiceCall_Note("DrawTerrainWater()");
-    plat::GfxDevice* d = Card_Device();
-    if (!d || gTerrWaterCount == 0) {
-        gTerrWaterCount = 0;
-        return;
-    }
-    // Two triangles a quad, translucent, in world space.
-    static TerrWaterVertex tris[kTerrWaterListMax / 4 * 6];
-    int n = 0;
-    for (int q = 0; q + 4 <= gTerrWaterCount; q += 4)
-        for (int k : {0, 1, 2, 0, 2, 3}) tris[n++] = gTerrWaterList[q + k];
-    Card_SetWorldStates();
-    Card_SetMirroredState(plat::RS_LIGHTING, 0);
-    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_NONE);
-    Card_SetMirroredState(plat::RS_FOGENABLE, 0);
-    Card_SetMirroredState(plat::RS_ALPHABLENDENABLE, 1);
-    Card_SetMirroredState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
-    Card_SetMirroredState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
-    Card_BindStage0(nullptr);
-    Card_SetMirroredStage0(plat::TSS_COLOROP, plat::TOP_SELECTARG1);
-    Card_SetMirroredStage0(plat::TSS_COLORARG1, plat::TA_DIFFUSE);
-    Card_SetMirroredStage0(plat::TSS_ALPHAOP, plat::TOP_SELECTARG1);
-    Card_SetMirroredStage0(plat::TSS_ALPHAARG1, plat::TA_DIFFUSE);
-    d->SetTransform(plat::TS_WORLD, plat::Matrix4{});
-    ZEMGranny_SetViewTransform();
-    d->SetFVF(plat::FVF_XYZ | plat::FVF_DIFFUSE);
-    d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, static_cast<uint32_t>(n / 3), tris, sizeof(TerrWaterVertex));
-    Card_SetMirroredStage0(plat::TSS_COLOROP, plat::TOP_MODULATE);
-    Card_SetMirroredStage0(plat::TSS_ALPHAOP, plat::TOP_MODULATE);
-    Card_SetMirroredState(plat::RS_ALPHABLENDENABLE, 0);
-    Card_SetMirroredState(plat::RS_CULLMODE, plat::CULL_CCW);
-    Card_SetMirroredState(plat::RS_FOGENABLE, 1);
-    gTerrWaterCount = 0;
 }

@@ -42,6 +42,17 @@ void TerrQuad_DrawTerrain(CardView* view);
 int TerrQuad_NodeInView(int x, int z, int half, const CardView* view);
 int TerrQuad_Outcode(const float* point, const CardView* view);
 int TerrQuad_TriangleClass(const int* outcodes, int a, int b, int c);
+// A polygon vertex in the view's world space with its texture coordinates and colour.
+struct TerrClipVertex {
+    float p[3];
+    float u, v, r, g, b;
+};
+struct CardFanVertex;
+// Clips a polygon against the view's six planes (keeping normal . p >= distance; positions,
+// u and v interpolated, colours truncated) and projects the result onto the screen. The
+// number of fan vertices written to `out` (at most 32), 0 when fewer than three remain or
+// one falls off the screen.
+int TerrQuad_ClipAndProject(const TerrClipVertex* in, int count, const CardView* view, CardFanVertex* out);
 void TerrQuad_SelectDetail(int x, int z, int s, int mode);
 void TerrQuad_RestrictLevels(int x, int z, int s, int mode);
 // A value geomorphed towards the coarser level's `target` by a split weight: 255 keeps it,

@@ -26,6 +26,7 @@
 #include "world/bsp.h"
 #include "world/sprite_groups.h"
 #include "world/terr_objects.h"
+#include "world/sky.h"
 #include "world/terrain_local.h"
 
 TerrMap* g_TerrMap = nullptr;
@@ -497,6 +498,7 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
     *g_TerrMap = TerrMap{2048, 2048, kTerrBlockCells, kTerrBlockCells};
     gWorldGrid = Terrain_Null(g_TerrMap->width, g_TerrMap->depth);
     if (!gWorldGrid) FatalError("ZORN4: Terrain_Create Error");
+    Sky_Load(&s_terrView);
     TerrQuad_OpenFiles();
     gTerrForceWindow = 1;
     TerrQuad_UpdateWindow(position);
@@ -507,6 +509,7 @@ void Terrain_Free() {
     ServiceCall_Note("Terrain_Free()");
     if (!g_TerrMap) return;
     TerrQuad_CloseFiles();
+    Sky_Free();
     std::free(g_TerrMap);
     g_TerrMap = nullptr;
 }
@@ -550,6 +553,9 @@ void TerrQuad_CheckMapBlocking(int wx, int wz) {
     gTerrOrigin[0] = static_cast<float>(wx) * kTerrBlockUnits;
     gTerrOrigin[2] = static_cast<float>(wz) * kTerrBlockUnits;
     for (int i = 0; i < 3; ++i) s_terrView.position[i] += old[i] - gTerrOrigin[i];
+    View_ComputeFrustumPlanesWide(&s_terrView);
+    Sky_UpdateView(&s_terrView);
+    View_ComputeFrustumPlanesWide(&gSkyView);
     for (int x = 0; x < kTerrWindowBlocks; ++x)
         for (int z = 0; z < kTerrWindowBlocks; ++z) gTerrWindow[x][z] = (wz + z) * kTerrBlocksPerSide + wx + x;
     ReloadWindow();

@@ -1011,6 +1011,7 @@ GfxDevice* Gfx_CreateGlDevice(uint32_t window, const Caps& caps, const PresentPa
     }
     SDL_GL_MakeCurrent(sdl, context);
     SDL_GL_SetSwapInterval(0);
+    Sys_KeepLibrariesLoaded();  // the GL driver is loaded now
     if (!params.windowed && !Sys_IsOffscreen()) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
     if (!s_snapSinkInstalled) {
         s_snapSinkInstalled = true;

@@ -294,10 +294,10 @@ private:
                 int jn = s.joints[j];
                 if (jn < 0 || jn >= static_cast<int>(m_.nodes.size()) || boneOfNode_.count(jn) == 0)
                     Fail("a skin names a missing joint");
-                ModelBone& bone = skeleton.bones[boneOfNode_[jn]];
                 if (skeleton.bones.size() <= static_cast<size_t>(boneOfNode_[jn]) ||
                     skeleton.bones[boneOfNode_[jn]].name != m_.nodes[jn].name)
                     Fail("a skin joint lies outside its model");
+                ModelBone& bone = skeleton.bones[boneOfNode_[jn]];
                 // glTF column-major equals our row-vector row-major layout.
                 for (int k = 0; k < 16; ++k) bone.inverseWorld[k] = ibm.get(j, k);
             }
@@ -311,9 +311,13 @@ private:
         mesh.name = gm.name;
         const tinygltf::Skin* skin = nullptr;
         if (n.skin >= 0) {
+            if (n.skin >= static_cast<int>(m_.skins.size())) Fail("a node names a missing skin");
             skin = &m_.skins[n.skin];
             if (skin->joints.empty() || skin->joints.size() > 256) Fail("a skin has no joints or too many");
-            for (int j : skin->joints) mesh.boneBindings.push_back(m_.nodes[j].name);
+            for (int j : skin->joints) {
+                if (j < 0 || j >= static_cast<int>(m_.nodes.size())) Fail("a skin names a missing joint");
+                mesh.boneBindings.push_back(m_.nodes[j].name);
+            }
             mesh.rigid = false;
         } else {
             mesh.boneBindings.push_back(skeleton.bones[boneIndex].name);
@@ -530,6 +534,24 @@ private:
     std::map<int, std::vector<float>> restWorld_;
 };
 
+// The glTF library's image step, with the range of an image's buffer view checked first:
+// the library hands its image decoder the view's bytes without looking whether the view
+// lies inside its buffer. `user` is the model being read (its buffers and views are read
+// before the images).
+bool LoadCheckedImage(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int width,
+                      int height, const unsigned char* bytes, int size, void* user) {
+    const auto* m = static_cast<const tinygltf::Model*>(user);
+    if (image->bufferView != -1) {
+        const tinygltf::BufferView& view = m->bufferViews[static_cast<size_t>(image->bufferView)];
+        const tinygltf::Buffer& buffer = m->buffers[static_cast<size_t>(view.buffer)];
+        if (view.byteOffset > buffer.data.size() || view.byteLength > buffer.data.size() - view.byteOffset) {
+            if (err) *err += "image[" + std::to_string(index) + "] lies outside its buffer\n";
+            return false;
+        }
+    }
+    return tinygltf::LoadImageData(image, index, err, warn, width, height, bytes, size, nullptr);  // default options
+}
+
 }  // namespace
 
 ModelFile* ReadModelFileFromMemory(const uint8_t* bytes, size_t size, const char* nameForLog) {
@@ -540,6 +562,7 @@ ModelFile* ReadModelFileFromMemory(const uint8_t* bytes, size_t size, const char
     tinygltf::TinyGLTF loader;
     tinygltf::Model gm;
     std::string err, warn;
+    loader.SetImageLoader(&LoadCheckedImage, &gm);
     bool ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes, static_cast<unsigned int>(size), "");
     if (!ok) {
         ModelLog(ModelLog_Error, ModelOrigin_File, "%s: %s", nameForLog, err.c_str());

@@ -19,7 +19,8 @@ int GetMeshVertexCount(const ModelMesh* mesh) { return mesh ? static_cast<int>(m
 int GetMeshIndexCount(const ModelMesh* mesh) { return mesh ? static_cast<int>(mesh->indices.size()) : 0; }
 
 void CopyMeshIndices(const ModelMesh* mesh, int bytesPerIndex, void* destination) {
-    if (!mesh || !destination) return;
+    // A mesh may come without indices: its index data is empty, not there.
+    if (!mesh || !destination || mesh->indices.empty()) return;
     if (bytesPerIndex == 4) {
         std::memcpy(destination, mesh->indices.data(), mesh->indices.size() * 4);
         return;

@@ -1,9 +1,8 @@
 // VORNAK_INPUT_REPLAY: timed input events played into the game as if typed.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <charconv>
+#include <cstdint>
 
+#include "platform/sys/files.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/sys_local.h"
 
@@ -14,100 +13,149 @@ std::vector<ReplayEvent> s_events;
 size_t s_next = 0;
 std::vector<ReplaySink> s_sinks;
 
-bool ParseInt(const std::string& word, int* out) {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Splits one line into blank-separated words.
+class Words {
+public:
+    explicit Words(std::string_view line) : m_rest(line) {}
+    bool Next(std::string_view* word) {
+        while (!m_rest.empty() && IsBlank(m_rest.front())) m_rest.remove_prefix(1);
+        size_t end = 0;
+        while (end < m_rest.size() && !IsBlank(m_rest[end])) ++end;
+        *word = m_rest.substr(0, end);
+        m_rest.remove_prefix(end);
+        return !word->empty();
+    }
+    // What follows the last word, without its leading spaces.
+    std::string_view Rest() const {
+        size_t start = m_rest.find_first_not_of(' ');
+        return start == std::string_view::npos ? std::string_view() : m_rest.substr(start);
+    }
+
+private:
+    std::string_view m_rest;
+};
+
+// A whole word as a decimal or 0x-hexadecimal number that fits an int.
+bool ParseInt(std::string_view word, int* out) {
+    bool negative = !word.empty() && word.front() == '-';
+    if (negative) word.remove_prefix(1);
+    int base = 10;
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        word.remove_prefix(2);
+        base = 16;
+    }
     if (word.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 0);
-    if (*end != 0) return false;
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v, base);
+    if (ec != std::errc() || end != word.data() + word.size() || v < 0) return false;
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
     *out = static_cast<int>(v);
     return true;
 }
 
-bool ParseUpDown(const std::string& word, int* out) {
-    if (word == "down") { *out = 1; return true; }
-    if (word == "up") { *out = 0; return true; }
+bool ParseUpDown(std::string_view word, int* out) {
+    if (word == "down") {
+        *out = 1;
+        return true;
+    }
+    if (word == "up") {
+        *out = 0;
+        return true;
+    }
     return false;
 }
 
-}  // namespace
+bool Fail(const char** why, const char* reason) {
+    *why = reason;
+    return false;
+}
 
-bool Replay_Parse(const std::string& text, std::vector<ReplayEvent>* out, std::string* error) {
-    std::istringstream lines(text);
-    std::string line;
-    int lineNo = 0;
-    uint32_t lastFrame = 0;
-    while (std::getline(lines, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t hash = line.find('#');
-        std::string body = line.substr(0, hash);
-        std::istringstream words(body);
-        std::string frameWord, kind;
-        if (!(words >> frameWord)) continue;  // blank or comment
-        auto fail = [&](const char* why) {
-            if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
-            return false;
-        };
-        int frame = 0;
-        if (!ParseInt(frameWord, &frame) || frame < 0) return fail("bad frame number");
-        if (!(words >> kind)) return fail("missing event");
-        ReplayEvent ev;
-        ev.frame = static_cast<uint32_t>(frame);
-        std::string w1, w2;
-        if (kind == "key") {
-            ev.kind = ReplayKind::Key;
-            if (!(words >> w1 >> w2) || !ParseInt(w1, &ev.a) || ev.a < 0 || ev.a > 255 || !ParseUpDown(w2, &ev.b))
-                return fail("expected: key <code 0-255> down|up");
-        } else if (kind == "button") {
-            ev.kind = ReplayKind::Button;
-            if (!(words >> w1 >> w2) || !ParseInt(w1, &ev.a) || ev.a < 0 || ev.a > 2 || !ParseUpDown(w2, &ev.b))
-                return fail("expected: button <0|1|2> down|up");
-        } else if (kind == "move" || kind == "moveto") {
-            ev.kind = kind == "move" ? ReplayKind::Move : ReplayKind::MoveTo;
-            if (!(words >> w1 >> w2) || !ParseInt(w1, &ev.a) || !ParseInt(w2, &ev.b))
-                return fail("expected two numbers");
-        } else if (kind == "wheel") {
-            ev.kind = ReplayKind::Wheel;
-            if (!(words >> w1) || !ParseInt(w1, &ev.a)) return fail("expected: wheel <units>");
-        } else if (kind == "text") {
-            ev.kind = ReplayKind::Text;
-            std::string rest;
-            std::getline(words, rest);
-            size_t start = rest.find_first_not_of(' ');
-            ev.text = start == std::string::npos ? "" : rest.substr(start);
-        } else if (kind == "snap") {
-            ev.kind = ReplayKind::Snap;
-            if (!(words >> ev.text)) return fail("expected: snap <file.png>");
-        } else if (kind == "quit") {
-            ev.kind = ReplayKind::Quit;
-        } else {
-            return fail("unknown event");
-        }
-        if (ev.frame < lastFrame) return fail("frames must not go backwards");
-        lastFrame = ev.frame;
-        out->push_back(ev);
+// Parses one line that holds an event; false with the reason in `why`.
+bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const char** why) {
+    int frame = 0;
+    if (!ParseInt(frameWord, &frame) || frame < 0) return Fail(why, "bad frame number");
+    ev->frame = static_cast<uint32_t>(frame);
+    std::string_view kind, w1, w2;
+    if (!words.Next(&kind)) return Fail(why, "missing event");
+    if (kind == "key") {
+        ev->kind = ReplayKind::Key;
+        if (!words.Next(&w1) || !words.Next(&w2) || !ParseInt(w1, &ev->a) || ev->a < 0 || ev->a > 255 ||
+            !ParseUpDown(w2, &ev->b))
+            return Fail(why, "expected: key <code 0-255> down|up");
+    } else if (kind == "button") {
+        ev->kind = ReplayKind::Button;
+        if (!words.Next(&w1) || !words.Next(&w2) || !ParseInt(w1, &ev->a) || ev->a < 0 || ev->a > 2 ||
+            !ParseUpDown(w2, &ev->b))
+            return Fail(why, "expected: button <0|1|2> down|up");
+    } else if (kind == "move" || kind == "moveto") {
+        ev->kind = kind == "move" ? ReplayKind::Move : ReplayKind::MoveTo;
+        if (!words.Next(&w1) || !words.Next(&w2) || !ParseInt(w1, &ev->a) || !ParseInt(w2, &ev->b))
+            return Fail(why, "expected two numbers");
+    } else if (kind == "wheel") {
+        ev->kind = ReplayKind::Wheel;
+        if (!words.Next(&w1) || !ParseInt(w1, &ev->a)) return Fail(why, "expected: wheel <units>");
+    } else if (kind == "text") {
+        ev->kind = ReplayKind::Text;
+        ev->text = words.Rest();
+    } else if (kind == "snap") {
+        ev->kind = ReplayKind::Snap;
+        if (!words.Next(&w1)) return Fail(why, "expected: snap <file.png>");
+        ev->text = w1;
+    } else if (kind == "quit") {
+        ev->kind = ReplayKind::Quit;
+    } else {
+        return Fail(why, "unknown event");
     }
     return true;
 }
 
-void Replay_Load() {
-    std::string path = Setting("VORNAK_INPUT_REPLAY");
-    if (path.empty()) return;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "vornak: cannot read input replay %s\n", path.c_str());
-        return;
+}  // namespace
+
+bool Replay_Parse(std::string_view text, std::vector<ReplayEvent>* out, std::string* error) {
+    int lineNo = 0;
+    uint32_t lastFrame = 0;
+    while (!text.empty()) {
+        ++lineNo;
+        size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Words words(line.substr(0, line.find('#')));
+        std::string_view frameWord;
+        if (!words.Next(&frameWord)) continue;  // blank or comment
+        ReplayEvent ev;
+        const char* why = nullptr;
+        if (ParseEvent(words, frameWord, &ev, &why) && ev.frame < lastFrame) why = "frames must not go backwards";
+        if (why) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+        lastFrame = ev.frame;
+        out->push_back(std::move(ev));
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string error;
+    return true;
+}
+
+bool Replay_Load(std::string* error) {
+    std::string path = Setting("VORNAK_INPUT_REPLAY");
+    if (path.empty()) return true;
+    std::vector<unsigned char> bytes;
+    if (!ReadWholeFile(path.c_str(), &bytes)) {
+        *error = "cannot read input replay " + path;
+        return false;
+    }
+    std::string why;
     std::vector<ReplayEvent> events;
-    if (!Replay_Parse(text.str(), &events, &error)) {
-        std::fprintf(stderr, "vornak: input replay %s: %s\n", path.c_str(), error.c_str());
-        return;
+    if (!Replay_Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &events, &why)) {
+        *error = "input replay " + path + ": " + why;
+        return false;
     }
     s_events = std::move(events);
     s_next = 0;
+    return true;
 }
 
 void Replay_Deliver(uint32_t pass) {

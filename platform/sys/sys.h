@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -49,6 +50,11 @@ bool Sys_Init();
 void Sys_Shutdown();
 const char* Sys_LastError();
 bool Sys_IsOffscreen();
+// In sanitizer builds, keeps every shared library loaded so far mapped until the process
+// ends (a later dlclose leaves it in place). The display drivers are otherwise unloaded
+// before the leak check at exit runs, which then neither sees what they still hold in their
+// own data nor can name them in its reports. Does nothing in other builds.
+void Sys_KeepLibrariesLoaded();
 
 // Desktop size; the offscreen driver reports none, so the layer answers 1280 x 1024 there
 // (VORNAK_DESKTOP=WxH changes it).
@@ -113,8 +119,13 @@ struct ReplayEvent {
     int b = 0;         // down (1) / up (0), dy, y
     std::string text;  // typed characters or the snapshot file
 };
-// Parses a replay text; on a bad line returns false with the line number and reason.
-bool Replay_Parse(const std::string& text, std::vector<ReplayEvent>* out, std::string* error);
+// Parses the bytes of a replay file; on a bad line returns false with the line number and
+// reason (`out` then holds the events before that line).
+bool Replay_Parse(std::string_view text, std::vector<ReplayEvent>* out, std::string* error);
+// Reads the VORNAK_INPUT_REPLAY file, if the setting names one, for the message pump to
+// deliver. False with the reason when the file cannot be read or parsed: the program then
+// has no input to run on and ends.
+bool Replay_Load(std::string* error);
 // Receives replay events other than quit (the input and graphics layers install it).
 using ReplaySink = std::function<void(const ReplayEvent&)>;
 void Replay_AddSink(ReplaySink sink);

@@ -7,8 +7,6 @@ union SDL_Event;
 
 namespace plat {
 
-// Reads VORNAK_INPUT_REPLAY once; a bad file is reported on stderr and ignored.
-void Replay_Load();
 // Delivers the replay events of pump pass `pass` in file order.
 void Replay_Deliver(uint32_t pass);
 // Lets the input layer see every SDL event the pump takes (no-op until it installs a hook).

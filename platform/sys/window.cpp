@@ -111,7 +111,6 @@ bool Sys_Init() {
         s_lastError = SDL_GetError();
         return false;
     }
-    Replay_Load();
     s_started = true;
     return true;
 }

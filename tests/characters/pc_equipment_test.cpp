@@ -12,7 +12,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_regen.h"
 #include "characters/pc_stats.h"
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/neighbour_services.h"

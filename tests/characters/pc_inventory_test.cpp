@@ -36,7 +36,7 @@ TEST_F(PCInventoryTest, FreeSlotByClass) {
         {0, -1},   {-4, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(PCInv_FindFreeSlot(pc, c.item), c.slot) << c.item;
-    pc.skills[0].level = 1;
+    pc.skills[18].level = 1;  // school 0
     pc.level = 8;  // spell 3 needs level 8
     EXPECT_EQ(PCInv_FindFreeSlot(pc, 61), 140);
     pc.level = 7;
@@ -84,7 +84,7 @@ TEST_F(PCInventoryTest, AddsStacksFindsRemoves) {
     EXPECT_EQ(PCInv_RemoveItem(&pc, -1, 27), -1);
     // Spell items: a copy goes to the school range once it opens, and never stacks there.
     EXPECT_EQ(PCInv_AddItem(&pc, -1, 61, ITEMAMOUNT_DEFINED, nullptr, nullptr), 60);
-    pc.skills[0].level = 2;
+    pc.skills[18].level = 2;
     pc.level = 10;
     EXPECT_EQ(PCInv_AddItem(&pc, -1, 61, ITEMAMOUNT_DEFINED, nullptr, nullptr), 140);
     EXPECT_EQ(PCInv_AddItem(&pc, -1, 61, ITEMAMOUNT_DEFINED, nullptr, nullptr), 60);
@@ -135,17 +135,24 @@ TEST_F(PCInventoryTest, Identification) {
     pc.inventory[2] = staff;
     PCInv_AutoIdentify(&pc, 2);
     EXPECT_TRUE(pc.inventory[2].flags & INST_KNOWN);
-    ItemInstance bracers;
-    Item_InitInstance(613, &bracers);
-    pc.inventory[40] = bracers;
-    pc.inventory[41] = bracers;
-    if (Item_Def(613).magicTier != 6 && Item_Def(613).genericNameIndex != 0) {
-        PCInv_AutoIdentify(&pc, 40);
-        EXPECT_FALSE(pc.inventory[40].flags & INST_KNOWN);
-        pc.inventory[41].flags |= INST_KNOWN;
-        PCInv_AutoIdentify(&pc, 40);
-        EXPECT_TRUE(pc.inventory[40].flags & INST_KNOWN);
-    }
+    // An item shown by a generic name is identified only from a known copy in another slot.
+    // The table's own generic-name items are all of tier 6, so the bracers are given a lower
+    // tier here.
+    const int generic = 613;
+    const ItemDef saved = gItemData[generic];
+    gItemData[generic].magicTier = 2;
+    if (gItemData[generic].genericNameIndex == 0) gItemData[generic].genericNameIndex = 1;
+    ItemInstance copy;
+    Item_InitInstance(generic, &copy);
+    copy.flags &= static_cast<uint16_t>(~INST_KNOWN);
+    pc.inventory[40] = copy;
+    pc.inventory[41] = copy;
+    PCInv_AutoIdentify(&pc, 40);
+    EXPECT_FALSE(pc.inventory[40].flags & INST_KNOWN) << generic;
+    pc.inventory[41].flags |= INST_KNOWN;
+    PCInv_AutoIdentify(&pc, 40);
+    EXPECT_TRUE(pc.inventory[40].flags & INST_KNOWN) << generic;
+    gItemData[generic] = saved;
     pc.inventory[3] = sword;
     pc.inventory[3].condition = 1;
     PCInv_UpgradeOld(&pc);

@@ -36,3 +36,32 @@ TEST(InputRun, DefaultBindingsLoadAndSurviveARunWithReplayedInput) {
     EXPECT_TRUE(has("bind K_UP \"+forward\""));
     EXPECT_EQ(std::count_if(kbd.begin(), kbd.end(), [](const std::string& l) { return l.rfind("bind ", 0) == 0; }), 38);
 }
+
+TEST(InputRun, AReplayThatCannotBeReadEndsTheProgramAtStartUp) {
+    struct Case {
+        const char* replay;  // nullptr: the setting names a file that does not exist
+        const char* error;   // what follows the file's path in the message
+    };
+    static const Case kCases[] = {
+        {"5 quit\n2 quit\n", ": line 2: frames must not go backwards"},
+        {"1 key 17 down\n2 jump\n", ": line 2: unknown event"},
+        {nullptr, ""},
+    };
+    for (const Case& c : kCases) {
+        GameRunOptions options;
+        options.timeoutMs = 60000;
+        if (c.replay)
+            options.replay = c.replay;
+        else
+            options.env["VORNAK_INPUT_REPLAY"] = "missing-replay.txt";
+        GameRun run = RunGame(options);
+        std::string path = c.replay ? run.dir + "/replay.txt" : "missing-replay.txt";
+        std::string message =
+            c.replay ? "vornak: input replay " + path + c.error : "vornak: cannot read input replay " + path;
+        SCOPED_TRACE(message);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.output.find(message + "\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.find("WinMain(): Begin"), -1) << run.logText();
+    }
+}

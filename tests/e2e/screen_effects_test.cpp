@@ -49,8 +49,8 @@ TEST(ScreenEffects, StartUpMakesWhatTheCardSupports) {
 }
 
 TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
-    // Without the effects the world shows its clear colour as it was drawn (a pixel of the sky
-    // above the terrain).
+    // Without the effects the world shows its colour as it was drawn (a pixel of the sky above
+    // the terrain).
     GameRun plain = WorldRun("ps=1.1");
     ASSERT_FALSE(plain.timedOut) << plain.logText();
     ASSERT_NE(plain.find("LOAD SEGMENT: 0 DONE!"), -1) << plain.logText();
@@ -59,7 +59,7 @@ TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
     ASSERT_NE(clear, 0u) << "the outdoor world is cleared to its fog colour";
 
     // Through bloom and toon the same world comes out in other, banded colours; with
-    // "-TOONOFF" only the bloom changes it (a touch darker).
+    // "-TOONOFF" only the bloom changes it (a touch darker, the bright sky with a glow).
     for (const char* word : {"", "-TOONOFF"}) {
         GameRun fx = WorldRun("", word[0] ? std::vector<std::string>{word} : std::vector<std::string>{});
         ASSERT_FALSE(fx.timedOut) << fx.logText();
@@ -70,8 +70,12 @@ TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
         EXPECT_NE(shown, 0u) << word;
         EXPECT_NE(shown, clear) << word;
         if (word[0]) {
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(static_cast<int>((shown >> shift) & 255), ((clear >> shift) & 255) * 0.98, 2) << word;
+            // The bloom alone: a touch darker, brightened only by the glow of the bright sky.
+            for (int shift : {0, 8, 16}) {
+                const int c = static_cast<int>((clear >> shift) & 255), v = static_cast<int>((shown >> shift) & 255);
+                EXPECT_GE(v, static_cast<int>(c * 0.98) - 2) << word << " channel at " << shift;
+                EXPECT_LE(v, c + 16) << word << " channel at " << shift;
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -235,6 +236,31 @@ TEST_F(ObjectLoad, CreationReusesFreedIndicesAndRows) {
     for (MonsterData& m : Monster) m.inUse = 0;
 }
 
+TEST_F(ObjectLoad, GlowingItemsStartTheirEmitterExceptRecord262) {
+    const float at[3] = {30000, 0, 30000}, angles[3] = {0, 0, 0};
+    struct Case {
+        int record, model;
+        const char* start;  // the emitter started, null for none
+    } cases[] = {{262, 12, nullptr},
+                 {261, 12, "StartObjectEmitter(0, 40, 107, 0)"},
+                 {261, 146, "StartObjectEmitter(0, 67, 128, 0)"},
+                 {261, 348, "StartObjectEmitter(0, 40, 120, 0)"},
+                 {546, 187, "StartObjectEmitter(0, 40, 107, 0)"},
+                 {261, 187, nullptr}};
+    for (const Case& c : cases) {
+        const int16_t saved = gItemData[c.record].modelId;
+        gItemData[c.record].modelId = static_cast<int16_t>(c.model);
+        ServiceCall_Clear();
+        ASSERT_EQ(LoadItemObject(0, c.record, at, angles, 0), 0);
+        EXPECT_EQ(ServiceCall_Count("StartObjectEmitter"), c.start ? 1 : 0) << c.record << " " << c.model;
+        if (c.start) {
+            EXPECT_EQ(ServiceCall_Count(c.start), 1) << c.start;
+        }
+        DestroyTerrObject(0);
+        gItemData[c.record].modelId = saved;
+    }
+}
+
 TEST_F(ObjectLoad, LeavingTheSegmentFreesWhatTheStandInsMade) {
     const float at[3] = {30000, 0, 30000}, angles[3] = {0, 0, 0};
     const int a = PUTITEM(27, at, 0, 0, 0, nullptr);
@@ -410,13 +436,13 @@ TEST(AttachModels, RemapTablesChooseTheModelARowShows) {
     struct Case {
         int itemClass, subtype, model, row, code, expect;
     } cases[] = {
-        {4, 5, 89, 0, 0, 108},     // race 0, sex 1
-        {4, 5, 89, 1, 0, 89},      // another race keeps the model
-        {4, 5, 88, 0, 0, 88},      // no key
-        {4, 7, 95, 1, 16, 96},     // first half
+        {4, 5, 89, 0, 0, 108},            // race 0, sex 1
+        {4, 5, 89, 1, 0, 89},             // another race keeps the model
+        {4, 5, 88, 0, 0, 88},             // no key
+        {4, 7, 95, 1, 16, 96},            // first half
         {4, 7, 95, 1, 0x20000 + 19, 97},  // second half, whatever the high bits
-        {4, 7, 95, 1, 11, 95},     // shoulder points pick halves for monsters only
-        {4, 7, 296, 20, 11, 297},  // a monster's first half
+        {4, 7, 95, 1, 11, 95},            // shoulder points pick halves for monsters only
+        {4, 7, 296, 20, 11, 297},         // a monster's first half
         {4, 7, 296, 20, 17, 298},
         {4, 7, 296, 21, 11, 296},  // another kind
         {1, 0, 93, 21, 0, 72},     // a monster kind's own model of an item
@@ -433,6 +459,23 @@ TEST(AttachModels, RemapTablesChooseTheModelARowShows) {
     item.subtype = 7;
     item.modelId = 296;
     EXPECT_EQ(AttachModelForMonsterKind(70, 3, 12), 298);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjectModelTables, EveryRowNamesAModelOfTheDemoTree) {
+    int named = 0;
+    auto check = [&](const char* file) {
+        if (!file[0]) return;
+        ++named;
+        EXPECT_TRUE(std::filesystem::exists(std::string(VORNAK_TEST_DATA) + "/grn_model/" + file)) << file;
+    };
+    for (const ItemModelDef& row : gItemModelDefs) check(row.file);
+    for (const PropModelDef& row : gPropModelDefs) check(row.file);
+    EXPECT_GT(named, 0);
+    EXPECT_EQ(gItemModelDefs[0].file[0], 0) << "row 0 stays empty";
 }
 
 }  // namespace

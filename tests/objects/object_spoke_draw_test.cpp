@@ -7,21 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "characters/item_def.h"
-#include "characters/party_roster.h"
-#include "characters/spell_table.h"
-#include "creatures/spoke_creature_services.h"
-#include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
-#include "render/string_files.h"
-#include "render/view.h"
-#include "shell/camera.h"
-#include "shell/control_pc.h"
-#include "shell/entry.h"
-#include "shell/game_data.h"
-#include "shell/game_loop.h"
-#include "shell/level_services.h"
 #include "shell/level_tick.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -32,7 +19,6 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
-#include "world/bsp_draw.h"
 
 namespace {
 

@@ -51,6 +51,25 @@ kit::GlbScene Rig(const std::vector<std::pair<int, float>>& turns = {}) {
     return s;
 }
 
+// A GLB of the JSON text (padded with blanks) and the binary chunk, as given.
+std::vector<uint8_t> RawGlb(std::string json, const std::vector<uint8_t>& bin) {
+    while (json.size() % 4) json += ' ';
+    std::vector<uint8_t> out;
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    u32(2);
+    u32(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+    u32(static_cast<uint32_t>(json.size()));
+    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    out.insert(out.end(), json.begin(), json.end());
+    u32(static_cast<uint32_t>(bin.size()));
+    out.insert(out.end(), {'B', 'I', 'N', 0});
+    out.insert(out.end(), bin.begin(), bin.end());
+    return out;
+}
+
 void ExpectQuat(const float* q, const float* want, float tol = 1e-4f) {
     float dot = 0;
     for (int i = 0; i < 4; ++i) dot += q[i] * want[i];
@@ -329,6 +348,44 @@ TEST(ModelFile, MalformedFilesAreRefused) {
     std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
     EXPECT_EQ(plat::ReadModelFileFromMemory(cut.data(), cut.size(), "cut"), nullptr);
     EXPECT_EQ(plat::ReadModelFile("grn_model/missing.gr2"), nullptr);
+
+    // An image whose buffer view runs past its 4-byte buffer.
+    std::vector<uint8_t> past = RawGlb(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4}],)"
+                                       R"("bufferViews":[{"buffer":0,"byteOffset":4,"byteLength":16}],)"
+                                       R"("images":[{"bufferView":0,"mimeType":"image/png"}]})",
+                                       {0x89, 'P', 'N', 'G'});
+    EXPECT_EQ(plat::ReadModelFileFromMemory(past.data(), past.size(), "past"), nullptr);
+
+    // A skinned mesh whose skin names joint node 7 of a file of one node.
+    std::vector<uint8_t> positions(36, 0);
+    std::vector<uint8_t> joint = RawGlb(R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":36}],)"
+                                        R"("bufferViews":[{"buffer":0,"byteLength":36}],)"
+                                        R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],)"
+                                        R"("meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],)"
+                                        R"("skins":[{"joints":[7]}],"nodes":[{"name":"Root","mesh":0,"skin":0}],)"
+                                        R"("scenes":[{"nodes":[0]}],"scene":0})",
+                                        positions);
+    EXPECT_EQ(plat::ReadModelFileFromMemory(joint.data(), joint.size(), "joint"), nullptr);
+}
+
+TEST(ModelFile, MeshWithoutIndicesCopiesNone) {
+    kit::GlbScene s = Rig();
+    kit::GlbMesh m;
+    m.name = "POINTS";
+    m.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    m.primitives = {{-1, {}}};
+    s.meshes = {m};
+    s.nodes[0].mesh = 0;
+    LoadedFile f(s);
+    ASSERT_NE(f.file, nullptr);
+    const plat::ModelMesh* mesh = &f.info()->meshes.at(0);
+    ASSERT_EQ(plat::GetMeshIndexCount(mesh), 0);
+    uint32_t wide[2] = {7, 7};
+    uint16_t narrow[2] = {7, 7};
+    plat::CopyMeshIndices(mesh, 4, wide);
+    plat::CopyMeshIndices(mesh, 2, narrow);
+    EXPECT_EQ(wide[0], 7u);
+    EXPECT_EQ(narrow[0], 7u);
 }
 
 TEST(ModelTexture, CopiesIntoTheSixCardFormats) {

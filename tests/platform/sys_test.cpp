@@ -35,7 +35,7 @@ TEST(InputReplay, ParsesEveryEventKind) {
     std::vector<plat::ReplayEvent> events;
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
-        "# comment\n1 key 0x3E down\n1 key 28 up  # Enter\n2 button 1 down\n3 move -4 5\n3 moveto 10 20\n"
+        "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
         "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n",
         &events, &error))
         << error;
@@ -53,9 +53,19 @@ TEST(InputReplay, ParsesEveryEventKind) {
 }
 
 TEST(InputReplay, RejectsBadLines) {
-    const char* bad[] = {"x quit", "1 key 300 down", "1 key 5 sideways", "1 button 3 up", "1 fly",
-                         "5 quit\n2 quit", "1 move 3"};
-    for (const char* text : bad) {
+    using namespace std::string_view_literals;
+    const std::string_view bad[] = {"x quit",
+                                    "1 key 300 down",
+                                    "1 key 5 sideways",
+                                    "1 button 3 up",
+                                    "1 fly",
+                                    "5 quit\n2 quit",
+                                    "1 move 3",
+                                    "1 key 4294967313 down",  // would wrap round to key 17
+                                    "1 wheel 0x",
+                                    "1 key 1\0 down"sv,
+                                    "010 quit\n9 quit"};  // decimal: 10, then 9
+    for (std::string_view text : bad) {
         std::vector<plat::ReplayEvent> events;
         std::string error;
         EXPECT_FALSE(plat::Replay_Parse(text, &events, &error)) << text;

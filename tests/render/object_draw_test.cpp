@@ -22,6 +22,7 @@
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
+#include "world/sky.h"
 #include "world/terrain_services.h"
 
 using namespace cardtest;
@@ -162,17 +163,17 @@ TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {
     EXPECT_FLOAT_EQ(gModelAmbientAdd, 0.075098f);
     gPortraitLight.on = 0;
     // Sky models are lit from the camera with the squared sky colour, as an ordinary light.
-    gSkyCameraLight = 1;
-    gSkyLightColour[0] = 128;
-    gSkyLightColour[1] = 64;
+    gSkyDomeDrawing = 1;
+    gSkyCloudColour[0] = 128;
+    gSkyCloudColour[1] = 64;
     ObjectModel_Light(obj);
     ASSERT_EQ(gModelLightCount, 1);
     EXPECT_EQ(gModelLights[0].kind, MODEL_LIGHT_ORDINARY);
     EXPECT_FLOAT_EQ(gModelLights[0].colour[0], 64.0f);
     EXPECT_FLOAT_EQ(gModelLights[0].colour[1], 16.0f);
     EXPECT_FLOAT_EQ(gModelLightPositions[0][2], gMainView.position[2]);
-    gSkyCameraLight = 0;
-    gSkyLightColour[0] = gSkyLightColour[1] = 255;
+    gSkyDomeDrawing = 0;
+    gSkyCloudColour[0] = gSkyCloudColour[1] = 255;
     // Indoors with no light near: nothing gathered, no slot, the ambient add cleared.
     ObjectModel_Light(obj);
     EXPECT_EQ(gModelLightCount, 0);

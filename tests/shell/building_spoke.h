@@ -24,6 +24,7 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
 
 inline void EnterBuildingHall(int w, int h) {
@@ -35,18 +36,8 @@ inline void EnterBuildingHall(int w, int h) {
     InitSpells();
     gNumItems = MakeITEMS();  // the building's object list places items
     PName_Load();
-    InitPlayers();
-    Spoke_ResetNumbers();
-    gGameState = GS_PLAY;
-    gPickCount = 0;
-    gRosterHeroPending = 0;
-    Roster_LoadHero(0);
-    Party_AddCreatedPCs();
-    gNetState.location = 0;
-    InitLevel();
-    InitPCMonsterSlot(0);
-    Party_PlaceMembers(1);
-    gControlPC = 0;
+    vxtest::NewGameParty();
+    vxtest::EnterFirstSpoke();
 
     // As the building's scene event sends the party: into the hall of piece 1.
     gSpokeChange = SpokeChangeRequest{4, 0, 1, {-5600, 128, -1600}, 1, -1, 0};

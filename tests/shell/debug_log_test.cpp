@@ -34,6 +34,13 @@ TEST(Allocators, ZeroSizesReturnNullAndKeepTheTally) {
     free(p);
     free(Z4Malloc(10));
     EXPECT_EQ(gAllocTally, 42);
+
+    // A long session allocates more than the tally holds: it stays at its largest value.
+    gAllocTally = INT32_MAX - 10;
+    free(Z4Malloc(100));
+    EXPECT_EQ(gAllocTally, INT32_MAX);
+    free(Z4Calloc(1000, 1000));
+    EXPECT_EQ(gAllocTally, INT32_MAX);
 }
 
 TEST(AllocatorsDeathTest, FailedAllocationIsFatalWithTheSize) {

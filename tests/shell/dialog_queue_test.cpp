@@ -21,6 +21,7 @@
 #include "tests/shell/dialog_fixture.h"
 #include "tests/support/input_feed.h"
 #include "tools/kit/gui_pages.h"
+#include "tools/kit/sky_files.h"
 #include "tools/kit/sound_files.h"
 
 namespace {
@@ -311,6 +312,7 @@ TEST_F(DialogWindows, AClickOnTheChatButtonAsksTheLevelFrameForTheChatLine) {
             ASSERT_TRUE(kit::WriteGuiPage(".", page, &error)) << error;
             VX5150_LoadGUIPage(page);
         }
+    ASSERT_TRUE(kit::WriteSkyTextures(".", &error)) << error;  // spoke 0's frame loads its clouds
     InitSpells();
     gNumItems = MakeITEMS();
     HUD_ResetStayWords();

@@ -5,6 +5,7 @@
 
 #include "render/card_state.h"
 #include "render/screen_effects.h"
+#include "shell/bindings.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "tests/support/game_run.h"
@@ -74,6 +75,22 @@ TEST(ParseCommandLineDeathTest, ThirtyTwoWordsAreFatal) {
     DebugLog_Clear();
     EXPECT_EXIT(ParseCommandLine(Words(32).c_str()), ::testing::ExitedWithCode(1), "");
     EXPECT_EQ(vxtest::ReadLines("debug.log").back(), "KORVEX ERROR: ZORN4: Too Many Command Line Args!");
+}
+
+TEST(FatalError, ThrowsWhileFuzzingAndTheEnterWaitReturns) {
+    DebugLog_Clear();
+    gFatalErrorThrows = 1;
+    std::string caught;
+    try {
+        FatalError("ZORN4: Bad File");
+    } catch (const FatalErrorThrown& e) {
+        caught = e.message;
+    }
+    EXPECT_EQ(caught, "ZORN4: Bad File");
+    EXPECT_EQ(gQuitGame, 0);
+    WaitForEnterKey();  // no display and no key: it would wait for ever
+    gFatalErrorThrows = 0;
+    EXPECT_EQ(vxtest::ReadLines("debug.log").back(), "KORVEX ERROR: ZORN4: Bad File");
 }
 
 TEST(FramePacing, SmallSleepsAccumulate) {

@@ -33,6 +33,7 @@
 #include "shell/world_to_screen.h"
 #include "tests/shell/dialog_fixture.h"
 #include "tests/support/input_feed.h"
+#include "tools/kit/sky_files.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ protected:
         gCombatMode = 1;
         gMouseFlags = 0;
         gQuitGame = 1;  // the HUD's page art is not loaded here: its missing-page message must not wait for Enter
+        std::string error;
+        ASSERT_TRUE(kit::WriteSkyTextures(".", &error)) << error;  // spoke 0's frame loads its clouds
         ServiceCall_Clear();
     }
     PCRecord& pc = gPCData[0];

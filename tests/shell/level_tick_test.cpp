@@ -54,14 +54,19 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "PC_CheckLevelUp(0)",   "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)",
-    "UpdateLastingSpells()", "UpdateMonsters()",           "NPC_UpdateAll()",
-    "Scene_Update()",        "NpcMsgStartDialog(0, 0)",    "ZEMEvent_ProcessQueue()",
+    "UpdateRandomEncounters(0, 0)",
+    "DelayEncounters(0)",
+    "UpdateLastingSpells()",
+    "UpdateMonsters()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "ZEMEvent_ProcessQueue()",
     "UpdateMissiles()",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "PC_CheckLevelUp(0)",      "UpdateMonsters()", "NPC_UpdateAll()",   "Scene_Update()",
+    "UpdateMonsters()",        "NPC_UpdateAll()",  "Scene_Update()",
     "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
 };
 
@@ -84,7 +89,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         {Machine::Joiner, kTickJoiner, false},
     };
     // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin() + 3, "NetMsg_ADDOBJSTREAM(1073741825)");
+    cases[1].expected.insert(cases[1].expected.begin() + 2, "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
@@ -203,13 +208,13 @@ TEST(LevelZones, SpokeZeroZoneSwitchesFogAndCloudsOnceEachWay) {
     const float outside[3] = {500000.0f, 0.0f, 1000.0f};
     Level_UpdateZoneEnvironment(inside, -1);
     Level_UpdateZoneEnvironment(inside, -1);
-    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 1);
+    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 1);
     EXPECT_EQ(gEnvKind, ENV_RED);
     EXPECT_EQ(gFogPercent, 255);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 65400.0f);
     Level_UpdateZoneEnvironment(outside, -1);
     Level_UpdateZoneEnvironment(outside, -1);
-    EXPECT_EQ(ServiceCall_Count("Sky_ReloadClouds"), 2);
+    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 2);
     EXPECT_EQ(gEnvKind, ENV_DAY);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 106496.0f);
     EXPECT_EQ(gZoneFogActive, 0);

@@ -2,6 +2,7 @@
 // "config.dat" at once; a drag left unapplied goes back to the backup record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -22,9 +23,17 @@
 namespace {
 
 // A fake display-mode list of the card layer.
-plat::DisplayMode gModes[] = {
+const plat::DisplayMode kModes[] = {
     {640, 480, 60}, {800, 600, 60}, {1024, 768, 60}, {1280, 1024, 60}, {1600, 1200, 60},
 };
+
+// Replaces the card layer's mode list (which it owns) with a copy of the fake one.
+void UseFakeModes() {
+    delete[] API.modes;
+    API.modes = new plat::DisplayMode[std::size(kModes)];
+    std::copy(std::begin(kModes), std::end(kModes), API.modes);
+    API.modeCount = static_cast<int32_t>(std::size(kModes));
+}
 
 ConfigRecord SavedRecord() {
     std::ifstream in("config.dat", std::ios::binary);
@@ -41,8 +50,7 @@ protected:
         gD3DCapable = 1;
         gScreenWidth = 1280;
         gScreenHeight = 1024;
-        API.modes = gModes;
-        API.modeCount = 5;
+        UseFakeModes();
         gNetState.running = 0;
         gNetState.isHost = 0;
         gFullScreen = 1;  // mouse buttons come from the button bytes
@@ -52,6 +60,7 @@ protected:
         Open();
     }
     void TearDown() override {
+        delete[] API.modes;
         API.modes = nullptr;
         API.modeCount = 0;
     }
@@ -199,8 +208,7 @@ TEST_F(OptionsPage, DraggingAKnobIsHeldOnItsTrackAndAppliesOnRelease) {
 
 TEST_F(OptionsPage, FieldsOfTheArrowsAndKnobs) {
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
-    API.modes = gModes;  // the card filled its own list; the test keeps the fake one
-    API.modeCount = 5;
+    UseFakeModes();  // the card filled its own list; the test keeps the fake one
     Open();
     Mouse_ClearFields();
     Options_PollWidgets();
@@ -219,8 +227,7 @@ TEST_F(OptionsPage, FieldsOfTheArrowsAndKnobs) {
 
 TEST_F(OptionsPage, VolumesFollowTheKnobAndAnUnappliedDragIsDropped) {
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
-    API.modes = gModes;
-    API.modeCount = 5;
+    UseFakeModes();
     std::string error;
     ASSERT_TRUE(kit::WriteGuiPage(".", kOptPage, &error)) << error;
     VX5150_LoadGUIPage(kOptPage);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/script_character_services.h"
+#include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/player_creature_services.h"
 #include "objects/gobj.h"

@@ -37,9 +37,11 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/new_game.h"
 #include "tests/support/game_run.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
+#include "world/sky.h"
 #include "world/terrain_services.h"
 
 namespace {
@@ -86,14 +88,7 @@ protected:
         ServiceCall_Clear();
         InitSpells();
         gNumItems = MakeITEMS();  // the building's object list places items
-        InitPlayers();
-        Spoke_ResetNumbers();
-        gGameState = GS_PLAY;
-        // One hero from the pick, as the party screen hands it over.
-        gPickCount = 0;
-        gRosterHeroPending = 0;
-        Roster_LoadHero(0);
-        Party_AddCreatedPCs();
+        vxtest::NewGameParty();  // one hero from the pick, as the party screen hands it over
     }
     void TearDown() override {
         if (gInLevel) {
@@ -348,7 +343,7 @@ TEST(Environment, AmbientFogPhasesAndCrossfade) {
         {5, 59, 0, -1, -1, 5},          {6, 0, 0, 0.5f, -1, 0},    {20, 0, 0, 0.5f, -1, 5},
     };
     gEnvKind = ENV_DAY;
-    gSkyDomeVariant = 0;
+    gSkyWeather = 0;
     for (const Case& c : cases) {
         gWorldClock.hour = c.hour;
         gWorldClock.minute = c.minute;

@@ -7,16 +7,18 @@
 #include <filesystem>
 #include <string>
 
-// The display and sound libraries keep allocations until exit; leak reports would only
-// show theirs.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// Leaks fail a test; what the display and sound libraries keep for themselves is
+// suppressed. The game binaries that tests start read the same settings from the
+// environment.
+#define VX_LEAK_OPTIONS "suppressions=" VORNAK_SOURCE_DIR "/tests/support/leak_suppressions.txt:print_suppressions=0"
+extern "C" const char* __lsan_default_options() { return VX_LEAK_OPTIONS; }
 
 int main(int argc, char** argv) {
     // The layer's headless settings, for this process and every game it starts.
     setenv("VORNAK_VIDEO", "offscreen", 0);
     setenv("VORNAK_AUDIO", "null", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    setenv("LSAN_OPTIONS", VX_LEAK_OPTIONS, 0);
     setenv("VORNAK_TIMER_MAX_MS", "2", 0);  // frames wait on the frame timer: keep its period short
     ::testing::InitGoogleTest(&argc, argv);
     std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();

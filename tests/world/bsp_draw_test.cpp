@@ -41,14 +41,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(OpenCard(Backend::Gl));
         SettleFrames();
-        Terrain_InitBuffers();
-        Card_CreateWorldCache(0);
-        WriteDemo(DemoFiles(), DemoTwd());
-        map = LoadDemoSpoke();
+        map = OpenDemoBuildingSpoke();
         ASSERT_NE(map, nullptr);
-        gSpokeNumber = 4;
-        Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
-        Card_ViewSetZoom(&gMainView, gMainView.zoom);
     }
     void TearDown() override {
         if (map && savedVis) {

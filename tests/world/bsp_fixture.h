@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "render/view.h"
+#include "render/world_cache.h"
+#include "shell/spoke.h"
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
+#include "world/texlist.h"
 
 namespace vxtest {
 
@@ -44,6 +48,19 @@ inline BSPMap* LoadDemoSpoke() {
     const int* g = kit::kDemoBuildingGrid;
     TerrainBSPLoad(gWorldGrid, kit::kDemoBuildingName, g[0], g[1], g[2], g[3], 0, 0, 0, g[4], g[5], 0);
     return BSPMapTable[1].map;
+}
+
+// The building's spoke 4 ready to draw: its textures and lightmaps cached by the card, and
+// the main view on a 640 x 480 screen.
+inline BSPMap* OpenDemoBuildingSpoke() {
+    Terrain_InitBuffers();
+    Card_CreateWorldCache(0);
+    WriteDemo(DemoFiles(), DemoTwd());
+    BSPMap* map = LoadDemoSpoke();
+    gSpokeNumber = 4;
+    Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
+    Card_ViewSetZoom(&gMainView, gMainView.zoom);
+    return map;
 }
 
 inline void UnloadDemoSpoke() {

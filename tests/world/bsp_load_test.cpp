@@ -63,8 +63,8 @@ TEST(BspLoad, DemoBuildingLoadsBothHalves) {
         ASSERT_NE(tex, nullptr);
         EXPECT_EQ(tex->width, 128);
     }
-    // Navigation points: seven, with their ids looked up and their positions in the world.
-    EXPECT_EQ(map->numNavPoints, 9);
+    // Navigation points: fourteen, with their ids looked up and their positions in the world.
+    EXPECT_EQ(map->numNavPoints, 15);
     EXPECT_EQ(GetNavPntIdx(map, 7), 7);
     // Points in liquid are marked; a point with 0x10 also gets 0x20.
     EXPECT_EQ(map->navPoints[8].flags, 0x4);

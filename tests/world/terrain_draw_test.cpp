@@ -12,10 +12,14 @@
 #include "objects/object_grid.h"
 #include "render/card_draw.h"
 #include "render/card_state.h"
+#include "render/model_manager.h"
 #include "render/view.h"
+#include "render/water_fx.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/kept_pictures.h"
 #include "tests/world/terrain_fixture.h"
+#include "tools/kit/effect_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
@@ -36,6 +40,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(OpenCard(Backend::Gl));
         SettleFrames();
+        std::string error;
+        ASSERT_TRUE(kit::WriteWaterFiles(".", &error)) << error;
+        Water_Init();  // the water drawing's device objects, as the model system's start makes them
+        Card_SetFogRange(40960.0f, 106496.0f);  // the outdoor fog of a terrain spoke
         gSpokeNumber = 0;
         const float entry[3] = {kit::kDemoClearing[0] * kCell, 0.0f, kit::kDemoClearing[1] * kCell};
         vxtest::LoadTerrain(kit::DemoTerrain(), entry);
@@ -91,6 +99,47 @@ TEST_F(TerrainDraw, HillsAreDrawnWithTheirQuadTexturesAndTheRiverWithWater) {
     EXPECT_NE(water, 0x0000FFu) << std::hex << water;
     EXPECT_GT(Channel(water, 0), Channel(water, 16) + 10) << std::hex << water;
     EXPECT_EQ(gTerrWaterCount, 0) << "the water list is emptied by its drawing";
+}
+
+TEST_F(TerrainDraw, TheRiverIsWaterOnBothPathsAndMovesWithTheShaders) {
+    // From the bank, looking down the slope over the river towards the far hills.
+    const float bank = static_cast<float>(kit::kDemoRiverZ) / kCell - 24.0f;
+    const struct {
+        bool shaders;
+        const char* picture;
+    } paths[] = {{true, "terrain_river_shaders"}, {false, "terrain_river_fixed"}};
+    for (const auto& p : paths) {
+        Water_Init();
+        if (!p.shaders) gWaterShadersOn = 0;
+        ASSERT_EQ(gWaterShadersOn != 0, p.shaders) << "the card offers the water shaders";
+        Look(kit::kDemoClearing[0], 4000.0f, bank, 64, 0);
+        gModelClock = 10.0f;
+        Frame();
+        const vxtest::Frame first = vxtest::PresentedFrame();
+        EXPECT_TRUE(vxtest::KeepPicture(p.picture, first));
+        gModelClock = 11.0f;  // a second later
+        Frame();
+        const vxtest::Frame second = vxtest::PresentedFrame();
+        // The river crosses the picture: water colour (blue over red); the hills in the top
+        // rows stay as they were.
+        int water = 0, moved = 0, hillsMoved = 0;
+        for (int y = 0; y < first.h; ++y)
+            for (int x = 0; x < first.w; ++x) {
+                const uint32_t a = first.at(x, y), b = second.at(x, y);
+                const bool wet = (a & 0xFF) > ((a >> 16) & 0xFF) + 10;
+                water += wet;
+                moved += wet && a != b;
+                hillsMoved += y < first.h / 8 && a != b;
+            }
+        EXPECT_GT(water, first.w * first.h / 20) << p.picture;
+        // The bump layers of the shader path scroll with the model clock; the fixed-function
+        // terrain water lies still.
+        if (p.shaders)
+            EXPECT_GT(moved, water / 10) << p.picture;
+        else
+            EXPECT_EQ(moved, 0) << p.picture;
+        EXPECT_EQ(hillsMoved, 0) << p.picture;
+    }
 }
 
 TEST_F(TerrainDraw, DetailIsFinerNearTheCameraAndNeighboursStayWithinOneLevel) {

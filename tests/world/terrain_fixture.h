@@ -9,6 +9,7 @@
 #include "render/view.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "tools/kit/sky_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "world/terrain_map.h"
 
@@ -22,10 +23,12 @@ inline kit::TerrainDescription FlatTerrain() {
     return d;
 }
 
-// Writes `d` as the terrain of the current spoke and sets it up around `position`.
+// Writes `d` as the terrain of the current spoke, with the sky files, and sets it up around
+// `position`.
 inline void LoadTerrain(const kit::TerrainDescription& d, const float* position) {
     std::string error;
     ASSERT_TRUE(kit::WriteTerrainFiles(".", gSpokeNumber, d, &error)) << error;
+    ASSERT_TRUE(kit::WriteSkyFiles(".", &error)) << error;  // the terrain set-up loads the sky
     static CardView view;
     gSpokeHasTerrain = 1;
     TERRQUAD_INITTERRAIN(&view, position);

@@ -18,6 +18,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/world/terrain_fixture.h"
+#include "tools/kit/sky_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "world/terrain_map.h"
 #include "world/terrain_services.h"
@@ -150,6 +151,7 @@ class TerrainDamaged : public Terrain, public ::testing::WithParamInterface<Dama
 TEST_P(TerrainDamaged, EndsWithTheFatalText) {
     std::string error;
     ASSERT_TRUE(kit::WriteTerrainFiles(".", 0, SlopeTerrain(), &error)) << error;
+    ASSERT_TRUE(kit::WriteSkyTextures(".", &error)) << error;
     GetParam().damage();
     static CardView view;
     EXPECT_EXIT(TERRQUAD_INITTERRAIN(&view, kViewer), FailedExit, "");
@@ -403,6 +405,7 @@ TEST_F(Terrain, QuadTextureCacheHitsEvictsAndOverflows) {
     ASSERT_TRUE(kit::WriteTerrainFiles(".", 0, d, &error)) << error;
     // Every id names the one stored image.
     for (int id = 1; id < 300; ++id) Patch("Spoke0/TERRDATA.TEX", 10244 + 4 * id, I32(20484));
+    ASSERT_TRUE(kit::WriteSkyTextures(".", &error)) << error;
     static CardView view;
     gSpokeHasTerrain = 1;
     TERRQUAD_INITTERRAIN(&view, kViewer);

@@ -10,6 +10,7 @@
 //   door   model 1: x -20..20, y 0..112, z -200..-80, shown raised by 112 (open)
 //   lift   model 2: a platform x 480..580, y 0..8, z -480..-380 in the room's south-east
 //          corner, at rest on the floor; it rises up to 96
+//   store  x -600..-300, z 400..700: walled in, no way in or out
 // Openings reach 80 units into the rooms they join, so that the clip hulls, which narrow each
 // open box by the hull's box, still join them.
 #include "tools/kit/bsp_writer.h"
@@ -33,6 +34,7 @@ BspDescription DemoBuilding() {
         box(300, 0, 220, 420, 32, 380, kBspSolid),      box(300, 0, 260, 420, 48, 380, kBspSolid),
         box(-600, 96, -300, -520, 112, 100, kBspSolid),  // ledge
         box(300, 0, -300, 380, 192, -220, kBspSolid),    // pillar
+        box(-600, 0, 400, -300, 192, 700, kBspEmpty),    // store room, walled in
     };
     BspBrushModel door;
     door.boxes = {box(-20, 0, -200, 20, 112, -80, kBspSolid)};
@@ -70,6 +72,15 @@ BspDescription DemoBuilding() {
     };
     d.navPoints[0].links.push_back(7);
     d.navPoints[0].flags = 0x10;
+    // A ring round the pillar: west and east see each other only through it.
+    d.navPoints.push_back(nav(200, 8, -260, {3, 9, 11}, 9));   // west of the pillar
+    d.navPoints.push_back(nav(340, 8, -420, {8, 10}, 10));     // south of it
+    d.navPoints.push_back(nav(480, 8, -260, {9, 11}, 11));     // east of it
+    d.navPoints.push_back(nav(340, 8, -150, {10, 8, 3}, 12));  // north of it
+    d.navPoints[3].links.insert(d.navPoints[3].links.end(), {8, 11});
+    // The store room's points link only to each other.
+    d.navPoints.push_back(nav(-500, 8, 500, {13}, 13));
+    d.navPoints.push_back(nav(-400, 8, 620, {12}, 14));
     return d;
 }
 

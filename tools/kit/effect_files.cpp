@@ -7,7 +7,8 @@
 // changes sharply (taps at a fifth of "EdgeOffset", about one pixel).
 // Water: the surface texture shifted by two scrolling layers of the bump map, tinted by the
 // pixel constant c0 (rgb x 2, alpha), with a glint on the ripple crests that grows at
-// grazing angles.
+// grazing angles; the BSP water surfaces take one bump layer and light the surface with
+// their face lightmap (stage 2).
 #include "tools/kit/effect_files.h"
 
 #include <cmath>
@@ -87,9 +88,10 @@ void water_common(vec3 pos, vec2 surface, vec2 bumpUv) {
 }
 )";
 
-const char* kWaterVertexModel = R"(// BSP water models: position, surface and bump coordinates.
+const char* kWaterVertexModel = R"(// BSP water surfaces: position, surface and face lightmap coordinates.
 void vx_main() {
-    water_common(in_pos.xyz, in_tex0, in_tex1);
+    water_common(in_pos.xyz, in_tex0, in_tex0 * 4.0);
+    v_tex2 = in_tex1;
     v_diffuse = vec4(1.0);
 }
 )";
@@ -99,6 +101,19 @@ const char* kWaterVertexTerrain =
 void vx_main() {
     water_common(in_pos.xyz, in_tex0, in_tex0);
     v_diffuse = in_diffuse;
+}
+)";
+
+const char* kWaterPixelModel =
+    R"(// BSP water pixel program. s0: bump map; s1: surface; s2: the face lightmap; c0: tint (rgb x 2)
+// and opacity.
+void vx_main() {
+    vec2 b = texture(s0, v_tex0).rg * 2.0;
+    vec4 surface = texture(s1, v_tex1 + b * 0.04);
+    vec3 light = texture(s2, v_tex2).rgb;
+    float glint = pow(clamp(0.5 * (b.x + b.y), 0.0, 1.0), 3.0) * (0.3 + 0.7 * v_specular.x);
+    vec3 rgb = surface.rgb * c[0].rgb * 2.0 * (0.4 + 1.2 * light) + vec3(glint * 0.5);
+    out_color = vec4(clamp(rgb, 0.0, 1.0), c[0].a * v_diffuse.a);
 }
 )";
 
@@ -137,7 +152,8 @@ std::string ScreenEffectText(const std::string& name) {
 std::string WaterShaderText(const std::string& name) {
     if (name == "BumpWaveF.vso") return std::string(kWaterVertexCommon) + kWaterVertexModel;
     if (name == "BumpWaveFQ.vso") return std::string(kWaterVertexCommon) + kWaterVertexTerrain;
-    if (name == "BumpWaveP.pso" || name == "BumpWavePQ.pso") return kWaterPixel;
+    if (name == "BumpWaveP.pso") return kWaterPixelModel;
+    if (name == "BumpWavePQ.pso") return kWaterPixel;
     return {};
 }
 

@@ -62,9 +62,11 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         constexpr uint32_t kSized = 0x2, kLabelled = 0x4, kDropInOpen = 0x20;
         std::vector<KitPropRecord> r(32);
         for (size_t i = 0; i < r.size(); ++i) r[i].name = "PROP" + std::to_string(i + 1);
-        r[0] = {"CRATE", 2, 0, 2, kSized | kLabelled | kDropInOpen, 512, 512};
-        r[1] = {"BARREL", 3, 0, 2, kSized | kLabelled | kDropInOpen, 320, 448};
-        r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen, 96, 800};
+        // Creatures walk round the props on the path maps of their models (PathMap/).
+        constexpr uint32_t kPathMap = 0x80;
+        r[0] = {"CRATE", 2, 0, 2, kSized | kLabelled | kDropInOpen | kPathMap, 512, 512};
+        r[1] = {"BARREL", 3, 0, 2, kSized | kLabelled | kDropInOpen | kPathMap, 320, 448};
+        r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
         constexpr uint32_t kContainer = 0x10;
         r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
         r[4] = {"TREE", 4, 0, 2, kSized, 96, 800};
@@ -169,6 +171,12 @@ bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string
 }
 
 }  // namespace
+
+GlbScene DemoObjectScene(const std::string& file) {
+    for (const ObjectModel& o : kObjectModels)
+        if (file == o.file) return BoxModel(file.substr(0, file.size() - 4), o.half[0], o.half[1], o.half[2], o.colour);
+    return GlbScene{};
+}
 
 bool WriteDemoObjectFiles(const std::string& root, std::string* error) {
     for (const ObjectModel& o : kObjectModels)

@@ -49,6 +49,9 @@ const std::vector<KitBolRecord>& DemoBuildingObjects();
 
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.
 GlbScene BoxModel(const std::string& name, float halfX, float halfY, float halfZ, const uint8_t* colour);
+// The scene of one of the demo's object model files ("PROP_CRATE.gr2", ...); an empty scene
+// for a name the demo does not have.
+GlbScene DemoObjectScene(const std::string& file);
 
 // The object models the kit makes, "Z4PROP.DAT" and the demo building's object list.
 bool WriteDemoObjectFiles(const std::string& root, std::string* error);

@@ -10,6 +10,7 @@
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/model_files.h"
+#include "tools/kit/object_files.h"
 
 namespace kit {
 
@@ -67,7 +68,10 @@ struct Tri {
 };
 
 // Every triangle of the scene in world space, with its collision class.
-std::vector<Tri> WorldTriangles(const GlbScene& scene, float lo[3], float hi[3]) {
+std::vector<Tri> WorldTriangles(const GlbScene& scene, int heading, float lo[3], float hi[3]) {
+    // The prop's heading turns it about the vertical axis: heading 0 looks along +z, 256 along +x.
+    const double turn = heading * 6.283185307179586 / 1024.0;
+    const float c = static_cast<float>(std::cos(turn)), sn = static_cast<float>(std::sin(turn));
     std::vector<Affine> world(scene.nodes.size());
     std::vector<int> root(scene.nodes.size());
     std::vector<Tri> out;
@@ -87,7 +91,8 @@ std::vector<Tri> WorldTriangles(const GlbScene& scene, float lo[3], float hi[3])
                 std::memcpy(p, &mesh.positions[v], sizeof p);
             else
                 Apply(world[i], &mesh.positions[v], p);
-            pos[v] = p[0], pos[v + 1] = p[2], pos[v + 2] = -p[1];  // z up to y up
+            const float x = p[0], z = -p[1];  // z up to y up
+            pos[v] = x * c + z * sn, pos[v + 1] = p[2], pos[v + 2] = z * c - x * sn;
             if (modelClass != kNoColl && meshClass != kNoColl)
                 for (int k = 0; k < 3; ++k) {
                     lo[k] = std::min(lo[k], pos[v + k]);
@@ -161,8 +166,15 @@ int32_t CellsTo(float bound) { return static_cast<int32_t>(std::ceil(bound / kCe
 
 bool WriteDemoPathMaps(const std::string& root, std::string* error) {
     // Prop models 0 (the chest) and 1 (the bridge), at heading 0 and scale 1.
-    return WriteFileBytes(root, PthFileName(0, 0, 100), PthBytes(PthGridForScene(ChestProp())), error) &&
-           WriteFileBytes(root, PthFileName(1, 0, 100), PthBytes(PthGridForScene(BridgeProp())), error);
+    if (!WriteFileBytes(root, PthFileName(0, 0, 100), PthBytes(PthGridForScene(ChestProp())), error) ||
+        !WriteFileBytes(root, PthFileName(1, 0, 100), PthBytes(PthGridForScene(BridgeProp())), error))
+        return false;
+    // The props of the demo building at the headings its object list gives them.
+    for (const DemoPathMapProp& p : kDemoPathMapProps)
+        if (!WriteFileBytes(root, PthFileName(p.model, p.heading, 100),
+                            PthBytes(PthGridForScene(DemoObjectScene(p.file), p.heading)), error))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -177,9 +189,9 @@ std::vector<uint8_t> PthBytes(const PthGrid& g) {
     return w.data();
 }
 
-PthGrid PthGridForScene(const GlbScene& scene) {
+PthGrid PthGridForScene(const GlbScene& scene, int heading) {
     float lo[3], hi[3];
-    std::vector<Tri> tris = WorldTriangles(scene, lo, hi);
+    std::vector<Tri> tris = WorldTriangles(scene, heading, lo, hi);
     PthGrid g;
     if (lo[0] > hi[0]) return g;
     g.x0 = CellsTo(-lo[0]);

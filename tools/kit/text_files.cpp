@@ -103,7 +103,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure text below, no text carries a format code.
+    // Words by group; apart from the audio failure and level-up texts below, no text carries a
+    // format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -137,6 +138,11 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     for (int i = 0; i < 11; ++i) texts[1 + i] = kMenuButtons[i];
     // The failed audio start: the one text that takes the caller's number.
     texts[5272] = "Unable to start the sound system (error %d).";
+    // The level-up lines and the class spell a new level brings.
+    texts[5222] = "You have reached level %d!";
+    texts[5223] = "%d skill points to spend.";
+    texts[5224] = "%d attribute points to spend.";
+    texts[5245] = "You learn %s.";
     // The options screen: buttons, tabs, captions and choices.
     static const std::pair<int, const char*> kOptions[] = {
         {4000, "settings"},

@@ -1,0 +1,37 @@
+// Game messages about a hero's record: its statistics, relic boons and items handed to it.
+#pragma once
+
+#include <cstdint>
+
+struct ItemInstance;
+
+// Statistic kinds of NetMsg_PCSTAT.
+enum PCStatKind : int32_t {
+    PCSTAT_ATTRIBUTE = 0,  // attribute index: effective and base value
+    PCSTAT_SKILL = 1,      // skill index: level and practice
+    PCSTAT_TRAIT = 2,      // trait index: 0 or 1
+    PCSTAT_NONE = 3,
+    PCSTAT_TALLY = 4,      // the index is added to the experience tally (0 clears it)
+    PCSTAT_HITPOINTS = 5,  // hit points and the action-acknowledge word
+    PCSTAT_LEVEL = 6,      // the level
+};
+
+// Any machine: kind 0 first recomputes the hero (derived values and its creature row); then,
+// with at least 2 players and the hero's creature in use, broadcasts the kind's values. A
+// party row outside 0..7 sends nothing.
+void NetMsg_PCSTAT(int row, int kind, int index);
+// A peer's statistic of a hero, applied to its record (and creature row) by kind.
+void ProcMsg_PCSTAT(const uint8_t* msg);
+
+// To the hero's owner: the relic boon count with its tally and attribute amounts; applied at
+// once for a hero of this machine.
+void NetMsg_RELICBOON(int row, int count, int tally, int attributes);
+// In the world, for a hero of the local player: the owner's side of the boon.
+void ProcMsg_RELICBOON(const uint8_t* msg);
+
+// To the hero's owner: gives item `itemId` (with `instance`, or a fresh one when null) to
+// party row `row` in give mode 0..4; handled at once for a hero of this machine.
+void NetMsg_GIVEITPC(int row, int itemId, int mode, const ItemInstance* instance);
+// In the world: puts the item into the hero's inventory, marks it known (modes 1 and 3) or
+// identifies it from a known copy (other modes).
+void ProcMsg_GIVEITPC(const uint8_t* msg);

@@ -1,0 +1,4 @@
+// The lightmap face table ".lf" of a BSP piece, loaded with the piece.
+#include "tests/fuzz/bsp_piece.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".lf", data, size); }

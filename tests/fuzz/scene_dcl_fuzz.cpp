@@ -1,0 +1,4 @@
+// The event declarations "EVENTS.DCL" of a scene.
+#include "tests/fuzz/scene_piece.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunSceneFile("EVENTS.DCL", data, size); }

@@ -1,0 +1,6 @@
+// The height grid "TERRDATA.GRD" of a terrain spoke.
+#include "tests/fuzz/terrain_piece.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunTerrainFile("TERRDATA.GRD", data, size);
+}

@@ -1,0 +1,151 @@
+// The sky of the demo terrain spoke on screen: a new game's hero stands at the entry of spoke
+// 0, the world clock is set to noon, dusk and night, and the level frames that follow cross-
+// fade the domes, drift the clouds, move the moon and light the stars. Each picture is kept
+// under the test output and checked for the colours where they must be.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "characters/party_roster.h"
+#include "creatures/monster_data.h"
+#include "creatures/spoke_creature_services.h"
+#include "net/net_state.h"
+#include "objects/spoke_object_services.h"
+#include "render/view.h"
+#include "shell/camera.h"
+#include "shell/control_pc.h"
+#include "shell/entry.h"
+#include "shell/follow_view.h"
+#include "shell/frame_clock.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/level_services.h"
+#include "shell/level_tick.h"
+#include "shell/random.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "shell/spoke_tables.h"
+#include "shell/stay.h"
+#include "tests/render/card_fixture.h"
+#include "tests/support/kept_pictures.h"
+#include "tests/support/new_game.h"
+#include "tools/kit/datakit.h"
+#include "world/sky.h"
+#include "world/stars.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr float kPitchUp = -120;    // the look lifted about 40 degrees
+constexpr float kPitchMoon = -200;  // and about 70 degrees
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb Split(uint32_t c) {
+    return {static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255)};
+}
+
+// The mean colour of the rows [y0, y1).
+Rgb Mean(const vxtest::Frame& f, int y0, int y1) {
+    long s[3] = {0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < f.w; ++x) {
+            const Rgb c = Split(f.at(x, y));
+            s[0] += c.r, s[1] += c.g, s[2] += c.b;
+        }
+    const long n = static_cast<long>(f.w) * (y1 - y0);
+    return {static_cast<int>(s[0] / n), static_cast<int>(s[1] / n), static_cast<int>(s[2] / n)};
+}
+
+int Luma(const Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
+
+// Single bright pixels over a dark sky in the rows [y0, y1): brighter than each of their
+// four neighbours by 24 levels.
+int StarPixels(const vxtest::Frame& f, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(y0, 1); y < std::min(y1, f.h - 1); ++y)
+        for (int x = 1; x < f.w - 1; ++x) {
+            const int l = Luma(Split(f.at(x, y)));
+            bool peak = true;
+            for (const auto& d : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+                peak = peak && l > Luma(Split(f.at(x + d.first, y + d.second))) + 24;
+            n += peak;
+        }
+    return n;
+}
+
+class SkyPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+        cardtest::SettleFrames();
+        Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);
+        vxtest::NewGameParty();
+        gRandSeed = 0x2468ACE1u;
+        EffectsSky_Init();  // the start-up's stars
+        vxtest::EnterFirstSpoke();
+        ASSERT_EQ(gSpokeNumber, 0);
+        ASSERT_TRUE(gSpokeHasTerrain);
+    }
+    void TearDown() override {
+        gGameState = GS_HOSTQUIT;
+        Level_Leave();
+    }
+
+    // Sets the clock, looks along +x lifted by `pitch` and runs frames of half a second until
+    // the sky has settled (a cross-fade takes five seconds); the last frame's picture.
+    vxtest::Frame Snap(int hhmm, float pitch, const char* name) {
+        SetWorldTime(hhmm);
+        gWorldClock.rate = 0;  // the clock stands still while the frames run
+        Monster[0].angles[1] = 256;
+        gPCLookAngles[0][0] = pitch;
+        gCameraReset = 1;
+        for (int frame = 0; frame < 14; ++frame) {
+            gFrameMs = 500;
+            gFrameSec = 0.5f;
+            Level_UpdateAndRender(gControlPC);
+            Frame_End();
+        }
+        const vxtest::Frame f = vxtest::PresentedFrame();
+        EXPECT_TRUE(vxtest::KeepPicture(name, f));
+        return f;
+    }
+};
+
+}  // namespace
+
+TEST_F(SkyPictures, NoonDuskAndNightOverTheDemoTerrain) {
+    const vxtest::Frame noon = Snap(1200, kPitchUp, "sky_noon");
+    ASSERT_EQ(noon.w, kW);
+    EXPECT_EQ(gSkyShownClass, kSkyClassDay);
+    const Rgb noonSky = Mean(noon, 0, kH / 8);
+    EXPECT_GT(noonSky.b, noonSky.r + 40) << "a blue sky at noon";
+    EXPECT_EQ(StarPixels(noon, 0, kH / 2), 0) << "no stars by day";
+
+    const vxtest::Frame dusk = Snap(1900, kPitchUp, "sky_dusk");
+    EXPECT_EQ(gSkyShownClass, kSkyClassDusk);
+    const Rgb duskSky = Mean(dusk, 0, kH / 8);
+    EXPECT_LT(Luma(duskSky), Luma(noonSky)) << "the dusk sky is darker";
+    EXPECT_GT(duskSky.r * 100 / std::max(duskSky.b, 1), noonSky.r * 100 / std::max(noonSky.b, 1))
+        << "and redder than at noon";
+
+    const vxtest::Frame night = Snap(2230, kPitchUp, "sky_night");
+    EXPECT_EQ(gSkyShownClass, kSkyClassNight);
+    const Rgb nightSky = Mean(night, 0, kH / 8);
+    EXPECT_LT(Luma(nightSky), 40) << "a dark sky at night";
+    EXPECT_GT(StarPixels(night, 0, kH / 2), 20) << "stars at night";
+
+    // Higher up towards +x the moon stands, 69 degrees above the horizon at 22:30; seen through
+    // the hero's eyes, since at that pitch the following camera looks past the hero's body.
+    gThirdPerson = 0;
+    const vxtest::Frame moon = Snap(2230, kPitchMoon, "sky_night_moon");
+    gThirdPerson = 1;
+    int bright = 0;
+    for (int y = 0; y < kH / 2; ++y)
+        for (int x = 0; x < kW; ++x) bright += Luma(Split(moon.at(x, y))) > 150;
+    EXPECT_GT(bright, 4) << "the moon's disc (a few pixels across at this view's width)";
+}

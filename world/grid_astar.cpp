@@ -1,0 +1,518 @@
+// GRIDASTAR: the short-range planner over a 36 x 36 grid of 576-unit cells laid round the
+// mover. Obstacles near the mover are collected from the object grid and marked into the
+// cells; inside a BSP piece the cells are also tested against walls, steps and drops as the
+// search reaches them.
+#include <cmath>
+#include <cstring>
+
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
+#include "objects/object_defs.h"
+#include "objects/object_grid.h"
+#include "render/height_grid.h"
+#include "shell/game_math.h"
+#include "shell/status_message.h"
+#include "world/bsp.h"
+#include "world/nav_points.h"
+#include "world/path_ai_local.h"
+
+GridAStarState gGridAStar;
+int32_t gPathMoverClass;
+int32_t gPathTallMover;
+
+namespace {
+
+constexpr float kProbeLift = 768.0f;      // probe lines run this far above the feet
+constexpr float kNearFirstCell = 256.0f;  // a first path cell this close is skipped
+constexpr float kKeepTarget = 32.0f;      // least distance to keep an old move target
+constexpr float kBandMargin = 2.0f;       // vertical margin of obstacles
+constexpr float kLargeProp = 1024.0f;     // radius of a large prop; footprint widening step
+constexpr float kDeepProp = 4096.0f;      // reach below a prop with record flag 0x100
+constexpr float kTallProp = 1024.0f;      // reach below a prop with record flag 0x08
+constexpr float kLeastLimit = 5120.0f;    // least distance limit of the search
+constexpr int kObjectGridReach = 2;       // object-grid cells visited each side of the mover's
+
+// The eight neighbours, in the order they are tried.
+constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+bool InGrid(int col, int row) { return col >= 0 && col < GRID_SIDE && row >= 0 && row < GRID_SIDE; }
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Truncation towards zero that stays defined for values no grid can hold (and not-numbers).
+int Trunc(float v) {
+    constexpr float kLimit = 1.0e9f;
+    if (!(v > -kLimit)) return v != v ? 0 : -1000000000;
+    if (v > kLimit) return 1000000000;
+    return static_cast<int>(v);
+}
+
+float HorizontalDistance(const float* a, const float* b) {
+    float dx = a[0] - b[0], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// The flags of a prop's record; 0x100 and 0x08 lower the obstacle's bottom.
+uint32_t PropRecordFlags(int worldIndex) {
+    const int rec = gTerrObjRecNo[worldIndex];
+    return rec >= 0 && rec < MAX_PROPS && gPropRec[rec] ? gPropRec[rec]->flags : 0;
+}
+
+int PieceOfMap(const BSPMap* map) {
+    for (int i = 0; i < gBSPCount; ++i)
+        if (BSPMapTable[i].map == map) return i;
+    return -1;
+}
+
+// When the four diagonal neighbours of (col, row) are all blocked the 3 x 3 block round it
+// is opened (cells under a floor grid keep their mark); otherwise the cell alone.
+void OpenAround(int col, int row) {
+    GridAStarState& g = gGridAStar;
+    bool walled = true;
+    for (int dc = -1; dc <= 1; dc += 2)
+        for (int dr = -1; dr <= 1; dr += 2) {
+            int c = col + dc, r = row + dr;
+            if (InGrid(c, r) && !(g.flags[GridIndex(c, r)] & GCELL_BLOCKED)) walled = false;
+        }
+    if (!walled) {
+        g.flags[GridIndex(col, row)] &= static_cast<uint8_t>(~GCELL_BLOCKED);
+        return;
+    }
+    for (int r = Clamp(row - 1, 0, GRID_SIDE - 1); r <= Clamp(row + 1, 0, GRID_SIDE - 1); ++r)
+        for (int c = Clamp(col - 1, 0, GRID_SIDE - 1); c <= Clamp(col + 1, 0, GRID_SIDE - 1); ++c) {
+            uint8_t& f = gGridAStar.flags[GridIndex(c, r)];
+            if (!(f & GCELL_COVERED)) f &= static_cast<uint8_t>(~GCELL_BLOCKED);
+        }
+}
+
+void MarkFloorGrid(const GOBJ* obj) {
+    GridAStarState& g = gGridAStar;
+    const ModelHeightGrid* pm = obj->pathMap;
+    int colBase = GRID_CENTRE + Trunc((obj->centre[0] + GRID_HALF_CELL) / GRID_CELL) - pm->x0 - g.moverCol;
+    int rowBase = GRID_CENTRE - 1 + g.moverRow - Trunc((obj->centre[2] + GRID_HALF_CELL) / GRID_CELL) + pm->z0;
+    // Column colBase + j, row rowBase - i: only the j and i that land inside the grid.
+    int j0 = colBase < 0 ? -colBase : 0, j1 = GRID_SIDE - 1 - colBase;
+    int i0 = rowBase >= GRID_SIDE ? rowBase - (GRID_SIDE - 1) : 0, i1 = rowBase;
+    if (j1 > pm->countX - 1) j1 = pm->countX - 1;
+    if (i1 > pm->countZ - 1) i1 = pm->countZ - 1;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            uint8_t& f = g.flags[GridIndex(colBase + j, rowBase - i)];
+            f |= GCELL_COVERED;
+            if (pm->blocked[j][i]) f |= GCELL_BLOCKED;
+        }
+}
+
+void MarkFootprint(const GOBJ* obj, const GOBJ* mover) {
+    GridAStarState& g = gGridAStar;
+    float r = obj->radius - 1.0f, x = obj->centre[0], z = obj->centre[2];
+    int c0 = GRID_CENTRE + Trunc((x - r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
+    int c1 = GRID_CENTRE + 1 + Trunc((x + r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
+    int r0 = GRID_CENTRE - 1 + g.moverRow - Trunc((z + r + GRID_HALF_CELL) / GRID_CELL);
+    int r1 = GRID_CENTRE + g.moverRow - Trunc((z - r + GRID_HALF_CELL) / GRID_CELL);
+    int widen = Trunc(mover->radius / kLargeProp);
+    if (widen >= 1) c0 -= widen, c1 += widen, r0 -= widen, r1 += widen;
+    if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) return;
+    c0 = Clamp(c0, 0, GRID_SIDE - 1), c1 = Clamp(c1, 0, GRID_SIDE - 1);
+    r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
+    // The mover's own target is not in its way when the goal lies under it.
+    const MonsterData* m = PathAI_MoverRow(mover);
+    if (m && (obj->tag & OBJTAG_MONSTER) && (obj->tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
+        g.goalRow >= r0 && g.goalRow <= r1)
+        return;
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) g.flags[GridIndex(col, row)] |= GCELL_BLOCKED;
+}
+
+// A probe from the mover's centre to a cell's point at `y`, when the cell has no floor grid.
+bool CellProbeFails(BSPMap* map, const GOBJ* mover, int index, float y) {
+    if (gGridAStar.flags[index] & GCELL_COVERED) return false;
+    float p[3];
+    GridAStar_CellPoint(index, y, p);
+    return !GridAStar_Probe(map, mover->centre, p, mover->halfHeight);
+}
+
+bool StepBlocked(float fromY, float toY, int kindFlags) {
+    bool noGround = gPathMoverClass & PATHCLASS_NO_GROUND;
+    if (!(kindFlags & 0x08) && !noGround && fromY + GRID_STEP_UP < toY) return true;
+    if (!(kindFlags & 0x10) && !noGround && fromY - GRID_STEP_DOWN > toY) return true;
+    return false;
+}
+
+}  // namespace
+
+MonsterData* PathAI_MoverRow(const GOBJ* mover) {
+    if (!mover || !(mover->tag & OBJTAG_MONSTER)) return nullptr;
+    int row = mover->tag & 0xFFFF;
+    return Monster_RowInTable(row) ? &Monster[row] : nullptr;
+}
+
+void GridAStar_CellPoint(int index, float y, float* out) {
+    out[0] = gGridAStar.originX + static_cast<float>(GridCol(index) - GRID_CENTRE) * GRID_CELL;
+    out[1] = y;
+    out[2] = gGridAStar.originZ - static_cast<float>(GridRow(index) - GRID_CENTRE) * GRID_CELL;
+}
+
+float GridAStar_CellDist(int a, int b) {
+    float dc = static_cast<float>(GridCol(a) - GridCol(b)), dr = static_cast<float>(GridRow(a) - GridRow(b));
+    return std::sqrt(dc * dc + dr * dr) * GRID_CELL;
+}
+
+void GridAStar_GoalCell(const float* goal, int* col, int* row) {
+    const GridAStarState& g = gGridAStar;
+    float dx = static_cast<float>(Trunc(goal[0] / GRID_CELL)) * GRID_CELL - g.originX;
+    float dz = static_cast<float>(Trunc(goal[2] / GRID_CELL)) * GRID_CELL - g.originZ;
+    float ax = std::fabs(dx), az = std::fabs(dz);
+    if (ax > GRID_REACH || az > GRID_REACH) {
+        if (ax >= az) {
+            dz *= GRID_REACH / ax;
+            dx = dx < 0 ? -GRID_REACH : GRID_REACH;
+        } else {
+            dx *= GRID_REACH / az;
+            dz = dz < 0 ? -GRID_REACH : GRID_REACH;
+        }
+    }
+    *col = Clamp(GRID_CENTRE + Trunc(dx / GRID_CELL), 0, GRID_SIDE - 1);
+    *row = Clamp(GRID_CENTRE - Trunc(dz / GRID_CELL), 0, GRID_SIDE - 1);
+}
+
+void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
+    GridAStarState& g = gGridAStar;
+    g.obstacles = nullptr;
+    const MonsterData* m = PathAI_MoverRow(mover);
+    bool largePropException = false;
+    if (m) {
+        if (m->modelKind == 96) return;
+        largePropException = m->modelKind == 88 || m->modelKind == 89 || m->modelKind == 91 || m->modelKind == 111;
+    }
+    const bool moverLoose = m && (m->flags & MONF_AMBIENT);
+    int low = Trunc(mover->centre[1] - mover->halfHeight - kBandMargin);
+    int high = Trunc(mover->centre[1] + mover->halfHeight + kBandMargin);
+    if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
+    if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
+    const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
+    GOBJ** tail = &g.obstacles;
+    for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
+        for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
+            if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
+            for (GOBJ* o = OLISTHEADXZ(x, z); o; o = OLISTNEXT(o)) {
+                if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+                uint32_t recordFlags = 0;
+                if (o->tag & OBJTAG_PROP) {
+                    int index = ObjTag_ToWorldIndex(o->tag);
+                    if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
+                    if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
+                    if (index >= 0) recordFlags = PropRecordFlags(index);
+                } else if (o->tag & OBJTAG_MONSTER) {
+                    int row = ObjTag_ToRow(o->tag);
+                    if (row < 0) continue;
+                    const MonsterData& c = Monster[row];
+                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
+                    if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
+                }
+                if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
+                float bottom = o->centre[1] - o->halfHeight;
+                if (recordFlags & 0x100)
+                    bottom -= kDeepProp;
+                else if (recordFlags & 0x08)
+                    bottom -= kTallProp;
+                bottom -= kBandMargin;
+                if (static_cast<float>(high) < bottom) continue;
+                o->listNext = nullptr;
+                *tail = o;
+                tail = &o->listNext;
+            }
+        }
+}
+
+void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
+    GridAStarState& g = gGridAStar;
+    std::memset(g.flags, 0, sizeof g.flags);
+    GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
+    for (const GOBJ* o = g.obstacles; o; o = o->listNext) {
+        if (o->pathMap)
+            MarkFloorGrid(o);
+        else
+            MarkFootprint(o, mover);
+    }
+    OpenAround(GRID_CENTRE, GRID_CENTRE);
+    OpenAround(g.goalCol, g.goalRow);
+}
+
+void GridAStar_InsQ(int index) {
+    GridAStarState& g = gGridAStar;
+    const float total = g.cells[index].total;
+    int prev = 0;
+    int n = g.cells[0].next;
+    // The list holds each cell once, so the walk ends within GRID_CELLS steps.
+    for (int steps = 0; n && steps < GRID_CELLS; ++steps) {
+        if (n == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
+        if (g.cells[n].total >= total) break;
+        prev = n;
+        n = g.cells[n].next;
+    }
+    g.cells[index].next = static_cast<uint16_t>(n);
+    g.cells[prev].next = static_cast<uint16_t>(index);
+    if (index == n) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
+    if (index == prev) ShowStatusMessage("GRIDASTAR @INSQ: N==A BAD");
+}
+
+int GridAStar_PopQ() {
+    GridAStarState& g = gGridAStar;
+    int first = g.cells[0].next;
+    if (first) g.cells[0].next = g.cells[first].next;
+    return first;
+}
+
+bool GridAStar_LineClear(int col0, int row0, int col1, int row1) {
+    const int dc = col1 - col0, dr = row1 - row0;
+    if (dc == 0 && dr == 0) return true;
+    const bool alongCols = std::abs(dc) > std::abs(dr);
+    const int steps = alongCols ? std::abs(dc) : std::abs(dr);
+    const float ratio = alongCols ? static_cast<float>(dr) / static_cast<float>(steps)
+                                  : static_cast<float>(dc) / static_cast<float>(steps);
+    const int dir = alongCols ? (dc > 0 ? 1 : -1) : (dr > 0 ? 1 : -1);
+    for (int i = 1; i <= steps; ++i) {
+        int col, row;
+        if (alongCols) {
+            col = col0 + i * dir;
+            row = Trunc(static_cast<float>(row0) + static_cast<float>(i) * ratio);
+        } else {
+            row = row0 + i * dir;
+            col = Trunc(static_cast<float>(col0) + static_cast<float>(i) * ratio);
+        }
+        if (!InGrid(col, row) || (gGridAStar.flags[GridIndex(col, row)] & GCELL_BLOCKED)) return false;
+        if (col == col1 || row == row1) return true;
+    }
+    return true;
+}
+
+int GridAStar_ExtractPath(BSPMap* map, GOBJ* mover, int start, int end, int partial, int kindFlags) {
+    GridAStarState& g = gGridAStar;
+    g.pathCount = 0;
+    // End first; a chain can never be longer than the grid.
+    for (int c = end, steps = 0; c && c != start && steps < GRID_CELLS; c = g.cells[c].parent, ++steps) {
+        if (g.pathCount == MAX_PATH_NODES - 1) {
+            ShowStatusMessage("ERROR: MAX_PATH_NODES EXCEEDED!");
+            std::memmove(g.pathNodes, g.pathNodes + 1, sizeof(g.pathNodes[0]) * (MAX_PATH_NODES - 2));
+            --g.pathCount;
+        }
+        g.pathNodes[g.pathCount++] = static_cast<uint16_t>(c);
+    }
+    bool stuck = false;
+    if (map && CellProbeFails(map, mover, start, mover->centre[1])) stuck = true;
+    const bool noGround = gPathMoverClass & PATHCLASS_NO_GROUND;
+    const float y = mover->centre[1];
+    int answer = start, prev = start;
+    bool near = false;
+    for (int k = 0; k < g.pathCount; ++k) {
+        const int cell = g.pathNodes[g.pathCount - 1 - k];
+        answer = prev;
+        if (k == 0) {
+            float p[3];
+            GridAStar_CellPoint(cell, y, p);
+            near = HorizontalDistance(p, mover->centre) < kNearFirstCell;
+        } else if (k == 1 && near) {
+            answer = cell;
+        }
+        const float floorY = g.cells[cell].floorY;
+        if (map) {
+            if (!(kindFlags & 0x08) && !noGround && floorY > y + GRID_STEP_UP) return answer;
+            if (!(kindFlags & 0x10) && !noGround && floorY < y - GRID_STEP_DOWN) return answer;
+        }
+        bool fails = map && CellProbeFails(map, mover, cell, floorY);
+        if (!fails) fails = !GridAStar_LineClear(GRID_CENTRE, GRID_CENTRE, GridCol(cell), GridRow(cell));
+        if (fails) return stuck ? cell : answer;
+        stuck = false;
+        prev = cell;
+    }
+    return partial ? end : -1;
+}
+
+int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
+    GridAStarState& g = gGridAStar;
+    const int goalCell = GridIndex(g.goalCol, g.goalRow);
+    (void)goal;
+    g.expansions = 0;
+    if (goalCell == GRID_START) return -1;
+    const int piece = map ? PieceOfMap(map) : -1;
+    const float startDist = GridAStar_CellDist(GRID_START, goalCell);
+    float limit = 1.5f * startDist;
+    if (limit < kLeastLimit) limit = kLeastLimit;
+    GridCell& s = g.cells[GRID_START];
+    s.cost = 0;
+    s.total = startDist;
+    s.floorY = mover->centre[1];
+    s.parent = 0;
+    s.next = 0;
+    g.cells[0].next = GRID_START;
+    g.flags[GRID_START] |= GCELL_OPEN;
+    int best = GRID_START;
+    float bestDist = startDist;
+    for (;;) {
+        const int cur = GridAStar_PopQ();
+        if (!cur) break;
+        g.flags[cur] &= static_cast<uint8_t>(~GCELL_OPEN);
+        if (cur == goalCell) return GridAStar_ExtractPath(map, mover, GRID_START, goalCell, 0, g.kindFlags);
+        if (++g.expansions > GRID_MAX_EXPANSIONS) break;
+        const int col = GridCol(cur), row = GridRow(cur);
+        const GridCell& c = g.cells[cur];
+        for (const auto& step : kNeighbour) {
+            const int nc = col + step[0], nr = row + step[1];
+            if (!InGrid(nc, nr)) continue;
+            const int n = GridIndex(nc, nr);
+            uint8_t& f = g.flags[n];
+            if (f & GCELL_BLOCKED) continue;
+            const float cost = c.cost + GridAStar_CellDist(cur, n);
+            if ((f & (GCELL_OPEN | GCELL_EXPANDED)) && !(g.cells[n].cost > cost)) continue;
+            const float h = GridAStar_CellDist(n, goalCell);
+            if (h > limit) continue;
+            GridCell& nb = g.cells[n];
+            if (map) {
+                float p[3];
+                GridAStar_CellPoint(n, (f & (GCELL_OPEN | GCELL_EXPANDED)) ? nb.floorY : c.floorY, p);
+                if (FindBSPAtPoint(p) != piece) {
+                    f |= GCELL_BLOCKED;
+                    continue;
+                }
+                if (f & GCELL_COVERED) {
+                    nb.floorY = c.floorY;
+                } else {
+                    float from[3];
+                    GridAStar_CellPoint(cur, c.floorY, from);
+                    if (!GridAStar_Probe(map, from, p, mover->halfHeight)) {
+                        f |= GCELL_BLOCKED | GCELL_PROBE;
+                        continue;
+                    }
+                    DropPointToFloor(gWorldGrid, p, mover->halfHeight);
+                    nb.floorY = p[1];
+                    if (StepBlocked(c.floorY, nb.floorY, g.kindFlags)) {
+                        f |= GCELL_BLOCKED | GCELL_STEP;
+                        continue;
+                    }
+                }
+            } else {
+                nb.floorY = c.floorY;
+            }
+            nb.parent = static_cast<uint16_t>(cur);
+            nb.cost = cost;
+            nb.total = cost + h;
+            if (h < bestDist) {
+                best = n;
+                bestDist = h;
+            }
+            f &= static_cast<uint8_t>(~GCELL_EXPANDED);
+            if (!(f & GCELL_OPEN)) {
+                f |= GCELL_OPEN;
+                GridAStar_InsQ(n);
+            }
+        }
+        g.flags[cur] |= GCELL_EXPANDED;
+    }
+    if (best != GRID_START) return GridAStar_ExtractPath(map, mover, GRID_START, best, 1, g.kindFlags);
+    return 0;
+}
+
+int GridAStar_SetMoveTarget(BSPMap* map, GOBJ* mover, PathAIRecord* path) {
+    const int cell = GridAStar_Search(map, mover, path->goal);
+    if (cell == -1) {
+        std::memcpy(path->moveTarget, path->goal, sizeof path->moveTarget);
+        return 1;
+    }
+    if (cell == 0) {
+        std::memcpy(path->moveTarget, mover->centre, sizeof path->moveTarget);
+        return 0;
+    }
+    GridAStar_CellPoint(cell, mover->centre[1], path->moveTarget);
+    return 1;
+}
+
+int GridAStar_Probe(BSPMap* map, const float* from, const float* to, float h) {
+    auto lineEndsClear = [map](const float* a, const float* b) {
+        float local[3];
+        BSP_WorldToLocal(map, b, local);
+        return BSP_PointInEmpty(map, local, 0, 0) && BSP_ClearLine(map, a, b);
+    };
+    const float a[3] = {from[0], from[1] - h + kProbeLift, from[2]};
+    const float b[3] = {to[0], to[1] - h + kProbeLift, to[2]};
+    if (!lineEndsClear(a, b)) return 0;
+    if (gPathTallMover) {
+        const float top[3] = {to[0], to[1] + h + kProbeLift, to[2]};
+        const float fromTop[3] = {from[0], from[1] + h + kProbeLift, from[2]};
+        if (!lineEndsClear(b, top) || !lineEndsClear(fromTop, top)) return 0;
+    }
+    return 1;
+}
+
+bool GridAStar_SegmentHitsCircle(const float* a, const float* b, float ra, const float* c, float rc, float* distance) {
+    const float v[3] = {b[0] - a[0], 0, b[2] - a[2]};
+    const float w[3] = {c[0] - a[0], 0, c[2] - a[2]};
+    const float lw = Vec3_Length(w);
+    *distance = lw;
+    const float lv = Vec3_Length(v);
+    if (lv == 0 || lw == 0 || Vec3_Dot(v, w) <= 0) return false;
+    const float u[3] = {c[0] - b[0], 0, c[2] - b[2]};
+    const float lu = Vec3_Length(u);
+    if (lu == 0) return false;
+    if (Vec3_Dot(v, u) >= 0 && lu >= ra + rc) return false;
+    // Distance of c from the line: |v / |v| x w|, all in the horizontal plane.
+    const float off = std::fabs(v[0] * w[2] - v[2] * w[0]) / lv;
+    return off < ra + rc;
+}
+
+GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
+    GOBJ* best = nullptr;
+    float bestGap = 0;
+    for (GOBJ* o = gGridAStar.obstacles; o; o = o->listNext) {
+        float d;
+        if (!GridAStar_SegmentHitsCircle(mover->centre, point, mover->radius, o->centre, o->radius, &d)) continue;
+        const float gap = d - mover->radius - o->radius;
+        if (!best || gap < bestGap) {
+            best = o;
+            bestGap = gap;
+        }
+    }
+    return best;
+}
+
+void GridAStar_Centre(GOBJ* mover) {
+    GridAStarState& g = gGridAStar;
+    g.moverCol = Trunc(mover->centre[0] / GRID_CELL);
+    g.moverRow = Trunc(mover->centre[2] / GRID_CELL);
+    g.originX = static_cast<float>(g.moverCol) * GRID_CELL;
+    g.originZ = static_cast<float>(g.moverRow) * GRID_CELL;
+    const MonsterData* m = PathAI_MoverRow(mover);
+    g.kindFlags = m ? (m->moveFlags & 0x18) : 0;
+}
+
+int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {
+    GridAStar_Centre(mover);
+    bool replan = false;
+    if (std::memcmp(path->goal, path->lastGoal, sizeof path->goal) != 0) {
+        std::memcpy(path->lastGoal, path->goal, sizeof path->lastGoal);
+        replan = true;
+    }
+    GridAStar_CollectObstacles(mover, path->goal);
+    GOBJ* blocker = GridAStar_NearestBlocker(mover, path->goal);
+    if (blocker) {
+        if (blocker != path->blocker ||
+            std::memcmp(path->blockerCentre, blocker->centre, sizeof path->blockerCentre) != 0 || blocker->pathMap)
+            replan = true;
+        path->blocker = blocker;
+        std::memcpy(path->blockerCentre, blocker->centre, sizeof path->blockerCentre);
+    } else {
+        if (path->blocker) replan = true;
+        path->blocker = nullptr;
+        std::memcpy(path->moveTarget, path->goal, sizeof path->moveTarget);
+        if (!map || GridAStar_Probe(map, mover->centre, path->moveTarget, mover->halfHeight)) return GRIDASTAR_STRAIGHT;
+    }
+    if (!replan) {
+        const float at[3] = {path->moveTarget[0], mover->centre[1], path->moveTarget[2]};
+        if (HorizontalDistance(at, mover->centre) >= kKeepTarget &&
+            !GridAStar_NearestBlocker(mover, path->moveTarget) &&
+            (!map || GridAStar_Probe(map, mover->centre, path->moveTarget, mover->halfHeight)))
+            return GRIDASTAR_STRAIGHT;
+    }
+    GridAStar_MarkObstacles(mover, path->goal);
+    return GridAStar_SetMoveTarget(map, mover, path) | GRIDASTAR_SEARCHED;
+}
