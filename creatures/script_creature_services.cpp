@@ -69,7 +69,9 @@ void AwardPartyExperience(int amount, int row, int toAll) {
     ServiceCall_Note("AwardPartyExperience(%d, %d, %d)", amount, row, toAll);
 }
 
-void PickUpItemObject(int row, int index, int flag) { ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag); }
+void PickUpItemObject(int row, int index, int flag) {
+    ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag);
+}
 void BashObject(int row, int32_t tag) { ServiceCall_Note("BashObject(%d, 0x%x)", row, tag); }
 
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,

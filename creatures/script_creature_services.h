@@ -21,8 +21,8 @@ int PickHurtSoundId(int amount);
 void CureMonsterStatus(int row, int family);
 void SetMonsterTarget(int row, int target, int engaged);
 int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
-int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags,
-                   int sound, int extra);
+int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
+                   int extra);
 void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
 // Shares `amount` experience among the party (to every player when `toAll`); least form

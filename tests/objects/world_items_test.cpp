@@ -165,11 +165,16 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     EXPECT_EQ(TrapAction(0, gTerrObj[trapped]->tag, 0, 3), 0);
     EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_SPRUNG);
     const int afterTrigger = gTerrObjCount;
+    // Disarming trains the two trap skills the character knows.
+    for (int skill : {28, 30}) gPCData[0].skills[skill] = PCSkill{1, 0};
     EXPECT_EQ(DisarmTrap(0, gTerrObj[trapped]->tag, 1), 1);
     EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_DONE);
     EXPECT_EQ(gSceneTraps.trap[1]->kindSet, 0);
     EXPECT_GT(gTerrObjCount, afterTrigger) << "the disarmed chest opens";
-    EXPECT_EQ(ServiceCall_Count("PC_AddSkillPractice"), 2);
+    for (int skill : {28, 30}) {
+        const PCSkill& trained = gPCData[0].skills[skill];
+        EXPECT_TRUE(trained.level > 1 || trained.practice > 0) << skill;
+    }
     ServiceCall_Clear();
     EXPECT_EQ(UseTrappedObject(0, gTerrObj[trapped]->tag, 5, &result, &level, &gaveUp), -1);
     EXPECT_EQ(ServiceCall_Count("SPELLEFF_Start"), 0) << "a disarmed trap does not fire";

@@ -77,8 +77,8 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
 }
 
 const std::vector<std::pair<int, std::string>>& DemoPropNames() {
-    static const std::vector<std::pair<int, std::string>> names = {
-        {1, "Crate"}, {2, "Barrel"}, {3, "Post"}, {4, "Chest"}, {5, "Tree"}, {32, "Speaker"}};
+    static const std::vector<std::pair<int, std::string>> names = {{1, "Crate"}, {2, "Barrel"}, {3, "Post"},
+                                                                   {4, "Chest"}, {5, "Tree"},   {32, "Speaker"}};
     return names;
 }
 
