@@ -387,6 +387,18 @@ private:
                     } else {
                         for (float& w : v.boneWeight) w /= sum;
                     }
+                    // Zero weights go last, keeping the others' order (and so the skinning's sums),
+                    // naming the first slot's bone: the skinning stops at the last non-zero slot.
+                    int used = 0;
+                    for (int c = 0; c < 4; ++c)
+                        if (v.boneWeight[c] != 0) {
+                            v.boneWeight[used] = v.boneWeight[c];
+                            v.boneIndex[used++] = v.boneIndex[c];
+                        }
+                    for (int c = used; c < 4; ++c) {
+                        v.boneWeight[c] = 0;
+                        v.boneIndex[c] = v.boneIndex[0];
+                    }
                 } else {
                     // Rigid vertices go into model space with their node's rest placement.
                     Mat4_TransformPoint(nodeWorld, p3, v.position);

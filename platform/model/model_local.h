@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "platform/model/model.h"
@@ -58,10 +59,55 @@ void ControlBindTracks(ModelControl& c);
 // Logs through the installed hook.
 void ModelLog(int type, int origin, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// Four floats in one register (SSE on x86-64, NEON on arm64; plain code elsewhere). Loads and
+// stores go through memcpy, so no alignment is assumed.
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 Float4_Load(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Float4_Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
 // Row-vector 4 x 4 helpers.
 void Mat4_Identity(float* m);
-void Mat4_Multiply(const float* a, const float* b, float* out);  // out = a x b; out may alias neither
-void Mat4_FromTransform(const BoneTransform& t, float* m);
+
+// out = a x b; out may alias neither. Per frame for every bone, so inline: each row of out is
+// a's row times b's four rows, summed in the order a[r][0..3], which keeps the result the same
+// to the bit as the plain element-by-element product.
+inline void Mat4_Multiply(const float* __restrict a, const float* __restrict b, float* __restrict out) {
+    const Float4 b0 = Float4_Load(b), b1 = Float4_Load(b + 4), b2 = Float4_Load(b + 8), b3 = Float4_Load(b + 12);
+    for (int r = 0; r < 4; ++r) {
+        const float* row = a + 4 * r;
+        Float4_Store(out + 4 * r, row[0] * b0 + row[1] * b1 + row[2] * b2 + row[3] * b3);
+    }
+}
+
+// The bone matrix of a position, orientation and per-axis scale: rows are the rotated axes
+// (row-vector convention), each scaled; translation in the last row.
+inline void Mat4_FromTransform(const BoneTransform& t, float* __restrict m) {
+    const float x = t.orientation[0], y = t.orientation[1], z = t.orientation[2], w = t.orientation[3];
+    const float sx = t.scale[0], sy = t.scale[1], sz = t.scale[2];
+    m[0] = (1 - 2 * (y * y + z * z)) * sx;
+    m[1] = (2 * (x * y + z * w)) * sx;
+    m[2] = (2 * (x * z - y * w)) * sx;
+    m[3] = 0;
+    m[4] = (2 * (x * y - z * w)) * sy;
+    m[5] = (1 - 2 * (x * x + z * z)) * sy;
+    m[6] = (2 * (y * z + x * w)) * sy;
+    m[7] = 0;
+    m[8] = (2 * (x * z + y * w)) * sz;
+    m[9] = (2 * (y * z - x * w)) * sz;
+    m[10] = (1 - 2 * (x * x + y * y)) * sz;
+    m[11] = 0;
+    m[12] = t.position[0];
+    m[13] = t.position[1];
+    m[14] = t.position[2];
+    m[15] = 1;
+}
+
 // Inverse of an affine matrix (last column 0, 0, 0, 1); false when singular.
 bool Mat4_InverseAffine(const float* m, float* out);
 void Mat4_TransformPoint(const float* m, const float* p, float* out);

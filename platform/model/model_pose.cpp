@@ -53,31 +53,6 @@ void Mat4_Identity(float* m) {
     m[0] = m[5] = m[10] = m[15] = 1;
 }
 
-void Mat4_Multiply(const float* a, const float* b, float* out) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out[r * 4 + c] =
-                a[r * 4] * b[c] + a[r * 4 + 1] * b[4 + c] + a[r * 4 + 2] * b[8 + c] + a[r * 4 + 3] * b[12 + c];
-}
-
-void Mat4_FromTransform(const BoneTransform& t, float* m) {
-    float x = t.orientation[0], y = t.orientation[1], z = t.orientation[2], w = t.orientation[3];
-    // Rows are the rotated axes (row-vector convention), each scaled.
-    float r[3][3] = {
-        {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
-        {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
-        {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)},
-    };
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) m[i * 4 + j] = r[i][j] * t.scale[i];
-        m[i * 4 + 3] = 0;
-    }
-    m[12] = t.position[0];
-    m[13] = t.position[1];
-    m[14] = t.position[2];
-    m[15] = 1;
-}
-
 bool Mat4_InverseAffine(const float* m, float* out) {
     double a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
     double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
@@ -205,18 +180,22 @@ void BuildWorldPose(const ModelSkeleton* skeleton, int firstBone, int boneCount,
     int end = firstBone + boneCount;
     end = std::min(
         {end, static_cast<int>(skeleton->bones.size()), GetLocalPoseBoneCount(local), GetWorldPoseBoneCount(world)});
+    const ModelBone* bones = skeleton->bones.data();
+    const BoneTransform* locals = local->bones.data();
+    float* __restrict worlds = world->world.data();
+    float* __restrict composites = world->composite.data();
     for (int b = std::max(firstBone, 0); b < end; ++b) {
-        const ModelBone& bone = skeleton->bones[b];
-        float m[16];
-        Mat4_FromTransform(local->bones[b], m);
-        float* w = &world->world[16 * b];
-        if (bone.parent >= 0 && bone.parent < b)
-            Mat4_Multiply(m, &world->world[16 * bone.parent], w);
-        else if (offset4x4)
-            Mat4_Multiply(m, offset4x4, w);
-        else
-            std::memcpy(w, m, sizeof m);
-        Mat4_Multiply(bone.inverseWorld, w, &world->composite[16 * b]);
+        const ModelBone& bone = bones[b];
+        float* w = worlds + 16 * b;
+        const float* above = bone.parent >= 0 && bone.parent < b ? worlds + 16 * bone.parent : offset4x4;
+        if (above) {
+            float m[16];
+            Mat4_FromTransform(locals[b], m);
+            Mat4_Multiply(m, above, w);
+        } else {
+            Mat4_FromTransform(locals[b], w);
+        }
+        Mat4_Multiply(bone.inverseWorld, w, composites + 16 * b);
     }
 }
 

@@ -320,6 +320,9 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
                                        "SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"}));
     Monster[kRow].obj->attach[3] = nullptr;
     Monster[kRow].obj->model = nullptr;
+    GOBJ_Free(Monster[kRow].obj);
+    Monster[kRow].obj = nullptr;
+    GOBJ_Free(sword);
 }
 
 }  // namespace

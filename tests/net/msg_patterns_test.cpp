@@ -29,7 +29,7 @@ constexpr int kObject = 5;
 
 void MakeWorld() {
     Monster[kRow].inUse = 1;
-    gTerrObj[kObject] = GOBJ_New();
+    if (!gTerrObj[kObject]) gTerrObj[kObject] = GOBJ_New();  // one object, kept for the process
     gTerrObj[kObject]->tag = OBJTAG_PROP + kObject;
 }
 

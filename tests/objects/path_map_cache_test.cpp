@@ -25,13 +25,15 @@ GOBJ* WallProp(float heading) {
     static bool loaded = false;
     if (!loaded) {
         OpenModels();
+        // A low step (walkable) and a wall 900 high across x -700..700, z -300..300; the kind
+        // is loaded once and each prop takes an instance of its own.
+        kit::GlbScene scene = PropScene("PTHWALL", {BoxMesh("WALL", -700, 700, 0, 900, -300, 300),
+                                                    FloorMesh("FLOOR0_STEP", -1300, 1300, -900, 900, 10)});
+        FreeZEMModelInstance(LoadScene(kWallModel, "PTHWALL", scene));
         loaded = true;
     }
-    // A low step (walkable) and a wall 900 high across x -700..700, z -300..300.
-    kit::GlbScene scene = PropScene("PTHWALL", {BoxMesh("WALL", -700, 700, 0, 900, -300, 300),
-                                                FloorMesh("FLOOR0_STEP", -1300, 1300, -900, 900, 10)});
     GOBJ* prop = GOBJ_New();
-    prop->model = LoadScene(kWallModel, "PTHWALL", scene);
+    prop->model = LoadGrannyModel(kWallModel, 0, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
     prop->base[0] = 30000, prop->base[2] = 40000;
     prop->angles[1] = heading;
     return prop;

@@ -35,6 +35,10 @@ class Stars : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 640, 480));
+        Reset();
+    }
+    // The view, the sky colour and the star table as each case starts them.
+    void Reset() {
         Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
         Card_ViewSetZoom(&gMainView, gMainView.zoom);
         SetSkyColour(0x204080, 0.8f);
@@ -108,13 +112,13 @@ TEST_F(Stars, OnlyStarsOnTheScreenAndInFrontOfTheCameraAreDrawn) {
     } cases[] = {{0, 0, true},     {639, 479, true},   {639.5f, 10, true}, {640, 10, false},
                  {10, 480, false}, {-0.5f, 10, false}, {320, 240, true}};
     for (const auto& c : cases) {
-        SetUp();
+        Reset();
         At(0, c.x, c.y);
         Stars_Draw(&gMainView);
         EXPECT_EQ(PointsDrawn(), c.drawn ? 1 : 0) << c.x << "," << c.y;
     }
     // At camera depth 1 or less a star is not drawn.
-    SetUp();
+    Reset();
     gStarPos[0][0] = 0, gStarPos[0][1] = 0, gStarPos[0][2] = 1.0f;
     Stars_Draw(&gMainView);
     EXPECT_EQ(PointsDrawn(), 0);
@@ -123,14 +127,14 @@ TEST_F(Stars, OnlyStarsOnTheScreenAndInFrontOfTheCameraAreDrawn) {
 TEST_F(Stars, VisibleStarsGoInBatchesOfThirtyTwo) {
     const struct { int visible, batches; } cases[] = {{0, 0}, {1, 1}, {32, 1}, {33, 2}, {64, 2}, {65, 3}};
     for (const auto& c : cases) {
-        SetUp();
+        Reset();
         for (int i = 0; i < c.visible; ++i) At(i * 7, static_cast<float>(10 + i), 100);
         Stars_Draw(&gMainView);
         EXPECT_EQ(PointBatches(), c.batches) << c.visible;
         EXPECT_EQ(PointsDrawn(), c.visible);
     }
     // With the factor at 0 nothing is drawn.
-    SetUp();
+    Reset();
     At(0, 100, 100);
     SetSkyColour(0x204080, 0.0f);
     Stars_Draw(&gMainView);
