@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "creatures/neighbour_services.h"
+#include "objects/treasure.h"
 #include "platform/sys/files.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"

@@ -15,7 +15,6 @@ namespace {
 constexpr float kDefaultHalfHeight = 824.0f;  // a new game object's half height
 }  // namespace
 
-const uint8_t* Treasure_GetTable(int number) { return nullptr; }
 
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance) {}
 

@@ -10,9 +10,6 @@
 #include "net/net_message.h"  // NetMsg_HostPlayerId
 #include "shell/frame_clock.h"
 
-// World objects: the treasure tables by number (null for a number without a table).
-const uint8_t* Treasure_GetTable(int number);
-
 // Network: the item and gold messages of a hero's inventory.
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance);
 void NetMsg_PCGOLD(int row, int amount);

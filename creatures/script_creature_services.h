@@ -24,6 +24,14 @@ int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster,
                    int extra);
 void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
+// Shares `amount` experience among the party (to every player when `toAll`); least form
+// until creature rewards land: noted.
+void AwardPartyExperience(int amount, int row, int toAll);
+// Creature `row` picks up world item `index` (least form until pick-up lands: noted).
+void PickUpItemObject(int row, int index, int flag);
+// Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
+// UseContainerObject (least form until the bash action lands: noted).
+void BashObject(int row, int32_t tag);
 // Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
                  int hold);

@@ -105,3 +105,4 @@ void UnloadModels() {}
 void CreateMonster(int row, int number, const float* p, const float* a, int pa, int pb) {
     ServiceCall_Note("CreateMonster(%d, %d, %g, %g, %g, %g, %d, %d)", row, number, p[0], p[1], p[2], a[1], pa, pb);
 }
+void Preload_Terrain_Block_Monsters(int block) { ServiceCall_Note("Preload_Terrain_Block_Monsters(%d)", block); }

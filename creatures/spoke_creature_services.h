@@ -32,3 +32,6 @@ void UnloadModels();
 // Fills creature row `row` with monster `number` at the point (least form until monsters
 // are created: the call is noted).
 void CreateMonster(int row, int number, const float* position, const float* angles, int a, int b);
+// Prepares the creatures of terrain block `block` as it enters the window (least form until
+// the creatures come alive on the terrain: noted).
+void Preload_Terrain_Block_Monsters(int block);

@@ -12,6 +12,7 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
@@ -39,6 +40,10 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_monxlate, ProcMsg_MONXLATE},
     {Z4sys_movent, ProcMsg_MOVENT},
     {Z4sys_sfx, ProcMsg_SFX},
+    {Z4sys_inspect, ProcMsg_INSPECT},
+    {Z4sys_inspectack, ProcMsg_INSPECTACK},
+    {Z4sys_smash, ProcMsg_SMASH},
+    {Z4sys_smashack, ProcMsg_INSPECTACK},
     {Z4sys_efx, ProcMsg_EFX},
     {Z4sys_objtwid, ProcMsg_OBJTWID},
     {Z4sys_monfade, ProcMsg_MONFADE},

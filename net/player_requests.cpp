@@ -4,7 +4,6 @@
 
 void NetMsg_FIGHT(int row, int target) { ServiceCall_Note("NetMsg_FIGHT(%d, %d)", row, target); }
 void NetMsg_POWERATTACK(int row, int target) { ServiceCall_Note("NetMsg_POWERATTACK(%d, %d)", row, target); }
-void NetMsg_SMASH(int row, int32_t tag) { ServiceCall_Note("NetMsg_SMASH(%d, 0x%x)", row, tag); }
 void NetMsg_USEITEM(int row, int target, int slot) {
     ServiceCall_Note("NetMsg_USEITEM(%d, %d, %d)", row, target, slot);
 }
@@ -14,6 +13,5 @@ void NetMsg_REQITEM(int row, int32_t tag, int flag) {
 }
 void NetMsg_HITSW(int row, int32_t tag) { ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag); }
 void NetMsg_FOUNTAIN(int row, int32_t tag) { ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag); }
-void NetMsg_INSPECT(int row, int32_t tag) { ServiceCall_Note("NetMsg_INSPECT(%d, 0x%x)", row, tag); }
 void NetMsg_MOONBR(int row, int32_t tag) { ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag); }
 void ProcMsg_BLOCK(int row) { ServiceCall_Note("ProcMsg_BLOCK(%d)", row); }

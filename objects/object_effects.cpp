@@ -51,6 +51,8 @@ void SetObjectEmitterHidden(int16_t handle, int shown) {
 void AdvanceObjectEmitter(int16_t handle, float seconds) {
     ServiceCall_Note("AdvanceObjectEmitter(%d, %g)", handle, seconds);
 }
-void StartObjectEmitter(int index, int preset, int texture, int announce) {
-    ServiceCall_Note("StartObjectEmitter(%d, %d, %d, %d)", index, preset, texture, announce);
+
+void GetObjectEmitterState(int16_t handle, int* emitting, int* hidden) {
+    *emitting = 0;
+    *hidden = 0;
 }

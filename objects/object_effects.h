@@ -11,8 +11,6 @@ void StopWeaponTrail(GOBJ* obj);
 // emitters land: the calls are noted).
 void SetObjectEmitterHidden(int16_t handle, int shown);
 void AdvanceObjectEmitter(int16_t handle, float seconds);
-// Starts a particle emitter on world object `index` (least form until object use lands).
-void StartObjectEmitter(int index, int preset, int texture, int announce);
 // Releases the object emitter with that handle; -1 is ignored.
 void ReleaseObjectEmitter(int16_t handle);
 
@@ -36,3 +34,6 @@ int16_t CreateObjectEmitter(int preset, const float* point, const float* directi
                             int texture3, float scale, int emitting);
 // Switches an object emitter on or off.
 void SetObjectEmitterOn(int16_t handle, int on);
+// Whether the object emitter emits and whether it is hidden (least form until the object
+// emitters land: neither).
+void GetObjectEmitterState(int16_t handle, int* emitting, int* hidden);

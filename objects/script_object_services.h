@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "render/light_grid.h"  // AddColorLight
+#include "objects/object_use.h"    // OpenPropModel
+#include "objects/world_items.h"  // PUTITEM, CreateWorldItem, DestroyTerrObject
+#include "render/light_grid.h"    // AddColorLight
 
 struct GOBJ;
 struct ItemInstance;
@@ -14,13 +16,6 @@ constexpr int kAttachPointNames = 28;
 // Bone names of the attach points, by attach code.
 extern const char* const gAttachPointNames[kAttachPointNames];
 
-// Puts item `itemRec` near the point (lift added to y); host or single player only. The new
-// world object index, or -1.
-int PUTITEM(int itemRec, const float* point, float lift, int spread, int flags, const ItemInstance* instance);
-// Creates item `itemRec` at the point with the angles; a nonzero mark sets the object's
-// announced flag. The new world object index, or -1.
-int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);
-void OpenPropModel(int objectIndex, int announce);
 void GetObjectEmitterPos(int handle, float* out);
 void MoveObjectEmitter(int handle, const float* point);
 // The sound of a prop record (0 for none).
@@ -28,7 +23,5 @@ int PropRec_GetSound(int propRecord);
 void PropRec_SetSoundForTest(int propRecord, int sound);
 // The object ignores collisions with the object of `tag` (0 clears).
 void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag);
-// Frees world object `index` and clears its table entries.
-void DestroyTerrObject(int index);
 // Changes the item id kept in the item-instance extension of world object `index`, if any.
 void ObjectExt_SetItemId(int index, int itemId);

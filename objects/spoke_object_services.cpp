@@ -7,10 +7,6 @@
 
 int32_t gSpellTarget = 0;
 
-void LoadTreasureTables() {}
-void LoadTreasureLists() {}
-void FreeTreasureLists() {}
-void FreeTreasureTables() {}
 void InitDecals() {}
 void InitBoneEmitters() {}
 void InitFireSwords() {}
@@ -30,10 +26,7 @@ void InitSPELL_PROPEFX() {}
 void EFXCACHE_Flush() {}
 void FreeObjectEmitters() {}
 void DoneEFX() {}
-void ClearWorldItemList() {}
 void FreeEffects() {}
 void ClearStormSpells() {}
 void ClearMissiles() {}
-void LoadSceneTraps() { ServiceCall_Note("LoadSceneTraps()"); }
-void FreeSceneTraps() { ServiceCall_Note("FreeSceneTraps()"); }
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

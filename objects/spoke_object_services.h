@@ -8,10 +8,6 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void LoadTreasureTables();
-void LoadTreasureLists();
-void FreeTreasureLists();
-void FreeTreasureTables();
 void InitDecals();
 void InitBoneEmitters();
 void InitFireSwords();
@@ -27,11 +23,8 @@ void InitSPELL_PROPEFX();
 void EFXCACHE_Flush();
 void FreeObjectEmitters();
 void DoneEFX();
-void ClearWorldItemList();
 void FreeEffects();
 void ClearStormSpells();
 void ClearMissiles();
-void LoadSceneTraps();
-void FreeSceneTraps();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

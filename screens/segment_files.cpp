@@ -4,6 +4,8 @@
 
 #include "platform/sys/files.h"
 #include "shell/service_calls.h"
+#include "shell/spoke.h"
+#include "world/terr_objects.h"
 
 // A state file is only a marker until the segment state is saved for real.
 int SegRead_Segment(const char* name) {
@@ -13,6 +15,8 @@ int SegRead_Segment(const char* name) {
 
 void SegWrite_Segment(const char* name, int flag) {
     ServiceCall_Note("SegWrite_Segment(%s)", name);
+    // The terrain's objects are stored with their spoke.
+    if (gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes && gTerrObjList.recs) TerrQuad_SaveSegmentObjects(flag);
     if (std::FILE* f = std::fopen(name, "wb")) std::fclose(f);
 }
 

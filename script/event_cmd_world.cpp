@@ -26,7 +26,7 @@
 #include "shell/status_message.h"
 #include "world/bsp.h"
 #include "world/nav_points.h"
-#include "world/script_world_services.h"
+#include "world/terr_objects.h"
 
 namespace {
 

@@ -30,3 +30,13 @@ uint8_t Trigger_AfterFire(int row, int repeat, uint8_t active) {
     if (row >= 0 && row < kPartySize) return static_cast<uint8_t>(active & ~1u);
     return active;
 }
+
+int Switch_HasKey(int row, int32_t tag) {
+    ServiceCall_Note("Switch_HasKey(%d, 0x%x)", row, tag);
+    return 0;
+}
+
+int Switch_Use(int row, int32_t tag, int useFlag) {
+    ServiceCall_Note("Switch_Use(%d, 0x%x, %d)", row, tag, useFlag);
+    return 0;
+}

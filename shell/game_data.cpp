@@ -11,6 +11,7 @@
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "objects/spoke_object_services.h"
+#include "objects/treasure.h"
 #include "render/card_device.h"
 #include "render/card_pending.h"
 #include "render/gui_text.h"

@@ -13,7 +13,7 @@
 #include "net/net_state.h"
 #include "objects/falling_objects.h"
 #include "objects/missiles.h"
-#include "objects/world_item_timers.h"
+#include "objects/world_items.h"
 #include "render/model_manager.h"
 #include "script/npc_update.h"
 #include "script/scene_update.h"

@@ -16,6 +16,8 @@
 #include "objects/object_load.h"
 #include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
+#include "objects/scene_traps.h"
+#include "objects/world_items.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"

@@ -8,7 +8,13 @@
 #include <cstring>
 #include <vector>
 
+#include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
+#include "objects/gobj.h"
+#include "objects/object_create.h"
+#include "objects/object_grid.h"
+#include "objects/world_items.h"
+#include "render/model_manager.h"
 #include "net/spoke_net_messages.h"
 #include "render/view.h"
 #include "shell/byte_io.h"
@@ -18,6 +24,8 @@
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
 #include "world/bsp.h"
+#include "world/sprite_groups.h"
+#include "world/terr_objects.h"
 #include "world/sky.h"
 #include "world/terrain_local.h"
 
@@ -242,9 +250,35 @@ void EnterMasters() {
 }
 
 void ReleaseBlockObjects(int ox, int oz) {
-    // Trees and sprite groups of a block are placed by the object code; the list only
-    // forgets them here until those exist.
-    gTerrSlots[ox][oz].objectCount = 0;
+    TerrSlot& slot = gTerrSlots[ox][oz];
+    for (int i = 0; i < slot.objectCount; ++i) {
+        const uint16_t entry = slot.objects[i];
+        if (entry & 0x8000)
+            DestroySpriteGroupObj(entry & 0x7FFF);
+        else
+            DestroyTerrObject(entry);
+    }
+    slot.objectCount = 0;
+}
+
+// Tree kinds whose radius follows their scale.
+bool ScaledRadiusKind(int kind) {
+    static constexpr int kKinds[] = {16, 18, 21, 22, 23, 60, 65, 66, 67, 68, 70, 73, 74};
+    return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
+}
+
+// A tree of the terrain file; its object index, or -1.
+int PlaceTree(int kind, float* pos, const float* angles, float scale) {
+    if (pos[0] >= 836608.0f && pos[0] <= 844800.0f && pos[2] >= 1548288.0f && pos[2] <= 1559552.0f) scale = 0.5f;
+    const int index = CreateTreeObject(kind, pos, angles);
+    if (index < 0 || index >= MAX_WORLDOBJECTS || !gTerrObj[index]) return -1;
+    GOBJ* o = gTerrObj[index];
+    if (ScaledRadiusKind(kind) && o->radius * scale * 0.9f > o->radius) o->radius = o->radius * scale * 0.9f;
+    if (o->model) o->model->scale *= scale;
+    PlaceObjectModel(o);
+    if (kind == 11 || kind == 17) o->boundRadius = 2.0f * std::max(o->radius, o->halfHeight);
+    o->kindCode |= 0x20;
+    return index;
 }
 
 void LoadBlockObjects(int block, int ox, int oz) {
@@ -258,8 +292,18 @@ void LoadBlockObjects(int block, int ox, int oz) {
     for (int i = 0; i < count; ++i) {
         const int16_t kind = r.i16();
         const uint16_t flags = r.u16();
-        r.skip(28);
-        if (flags & 3) ServiceCall_Note("TerrQuad_PlaceObject(%d, %d)", kind, flags & 3);
+        float pos[3], angles[3];
+        for (float& v : pos) v = r.f32();
+        for (float& v : angles) v = static_cast<float>(r.i32());
+        const float scale = r.f32();
+        int entry = -1;
+        if (flags & 1) {
+            entry = PlaceTree(kind, pos, angles, scale);
+        } else if (flags & 2) {
+            const int group = CreateSpriteGroupObj(kind, pos, scale, 255);
+            if (group >= 0) entry = group | 0x8000;
+        }
+        if (entry >= 0 && slot.objectCount < gTerrFiles.objMost) slot.objects[slot.objectCount++] = static_cast<uint16_t>(entry);
     }
 }
 
@@ -274,6 +318,11 @@ void ReloadWindow() {
     for (int x = 0; x < kTerrWindowBlocks; ++x)
         for (int z = 0; z < kTerrWindowBlocks; ++z)
             if (gTerrPrevWindow[x][z] >= 0 && !inNew(gTerrPrevWindow[x][z])) ReleaseBlockObjects(x, z);
+    gTerrReleaseCount = 0;
+    for (int x = 0; x < kTerrWindowBlocks; ++x)
+        for (int z = 0; z < kTerrWindowBlocks; ++z)
+            if (gTerrPrevWindow[x][z] >= 0 && !inNew(gTerrPrevWindow[x][z]))
+                TerrQuad_WriteTerrObjFileInfo(gTerrPrevWindow[x][z]);
     for (int x = 0; x < kTerrWindowBlocks; ++x)
         for (int z = 0; z < kTerrWindowBlocks; ++z) {
             const int b = gTerrWindow[x][z];
@@ -296,6 +345,14 @@ void ReloadWindow() {
     for (int x = 0; x < kTerrWindowBlocks; ++x)
         for (int z = 0; z < kTerrWindowBlocks; ++z)
             if (load[x][z]) LoadBlockObjects(gTerrWindow[x][z], x, z);
+    gTerrBlockNewObjectCount = 0;
+    gTerrBlockNewMonsterCount = 0;
+    for (int x = 0; x < kTerrWindowBlocks; ++x)
+        for (int z = 0; z < kTerrWindowBlocks; ++z)
+            if (load[x][z]) LoadTerrListObjectsBlock(gTerrWindow[x][z]);
+    for (int x = 0; x < kTerrWindowBlocks; ++x)
+        for (int z = 0; z < kTerrWindowBlocks; ++z)
+            if (load[x][z]) Preload_Terrain_Block_Monsters(gTerrWindow[x][z]);
 }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -397,6 +454,7 @@ void TerrQuad_OpenFiles() {
     TerrQuad_CreateQuadTexCache();
     TerrQuad_LoadRoadTexture();
     TerrQuad_LoadNoiseMap(kTerrNoiseMapName);
+    TerrQuad_OpenTerrObjFiles();
     TerrQuad_InitDynamicLights();
 }
 
@@ -406,6 +464,8 @@ void TerrQuad_CloseFiles() {
         for (int z = 0; z < kTerrWindowBlocks; ++z) ReleaseBlockObjects(x, z);
     TerrQuad_FreeNoiseMap();
     TerrQuad_FreeRoadTexture();
+    TerrQuad_DestroyListObjects();
+    TerrQuad_CloseTerrObjFiles();
     TerrQuad_FreeQuadTexCache();
     CloseFile(gTerrFiles.obj);
     std::free(s_objBuffer);

@@ -240,21 +240,27 @@ TEST_F(ObjectLoad, GlowingItemsStartTheirEmitterExceptRecord262) {
     const float at[3] = {30000, 0, 30000}, angles[3] = {0, 0, 0};
     struct Case {
         int record, model;
-        const char* start;  // the emitter started, null for none
-    } cases[] = {{262, 12, nullptr},
-                 {261, 12, "StartObjectEmitter(0, 40, 107, 0)"},
-                 {261, 146, "StartObjectEmitter(0, 67, 128, 0)"},
-                 {261, 348, "StartObjectEmitter(0, 40, 120, 0)"},
-                 {546, 187, "StartObjectEmitter(0, 40, 107, 0)"},
-                 {261, 187, nullptr}};
+        const char* preset;   // the emitter started, null for none
+        const char* texture;  // its texture and the unused two
+    } cases[] = {{262, 12, nullptr, nullptr},
+                 {261, 12, "CreateObjectEmitter(40, ", ", 107, -1, -1, "},
+                 {261, 146, "CreateObjectEmitter(67, ", ", 128, -1, -1, "},
+                 {261, 348, "CreateObjectEmitter(40, ", ", 120, -1, -1, "},
+                 {546, 187, "CreateObjectEmitter(40, ", ", 107, -1, -1, "},
+                 {261, 187, nullptr, nullptr}};
     for (const Case& c : cases) {
         const int16_t saved = gItemData[c.record].modelId;
         gItemData[c.record].modelId = static_cast<int16_t>(c.model);
         ServiceCall_Clear();
         ASSERT_EQ(LoadItemObject(0, c.record, at, angles, 0), 0);
-        EXPECT_EQ(ServiceCall_Count("StartObjectEmitter"), c.start ? 1 : 0) << c.record << " " << c.model;
-        if (c.start) {
-            EXPECT_EQ(ServiceCall_Count(c.start), 1) << c.start;
+        EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), c.preset ? 1 : 0) << c.record << " " << c.model;
+        EXPECT_EQ(gTerrObj[0]->emitter != -1, c.preset != nullptr) << c.record << " " << c.model;
+        if (c.preset) {
+            EXPECT_EQ(ServiceCall_Count(c.preset), 1) << c.preset;
+            for (const std::string& line : ServiceCall_Lines())
+                if (line.starts_with(c.preset)) {
+                    EXPECT_NE(line.find(c.texture), std::string::npos) << line;
+                }
         }
         DestroyTerrObject(0);
         gItemData[c.record].modelId = saved;

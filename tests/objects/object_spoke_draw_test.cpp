@@ -10,7 +10,13 @@
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "shell/level_tick.h"
+#include "shell/spoke.h"
+#include "shell/spoke_state.h"
+#include "shell/spoke_tables.h"
+#include "shell/stay.h"
+#include "tests/render/card_fixture.h"
 #include "tests/shell/building_spoke.h"
+#include "tools/kit/datakit.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "tests/objects/world_objects_fixture.h"
 #include "characters/pc_record.h"
 #include "characters/party_roster.h"
 #include "creatures/monster_data.h"
@@ -148,6 +149,7 @@ taken:
 }
 
 TEST(EventCommands, OccupantSlotsAndTriggers) {
+    vxtest::PrepareWorldObjects();  // the placed item is built with its model
     LoadScene(R"(
 event E
     jifslotfree p0 @free
@@ -173,7 +175,8 @@ event F
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
     EXPECT_THAT(ServiceCall_Lines(),
-                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)", "Probe79(77)"}));
+                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)", "NetMsg_NEWITEM(0, 0)",
+                                                         "Probe79(77)"}));
     // The placed object is turned to heading 11 and marked.
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);

@@ -68,7 +68,6 @@ const Lines kTickSingle = {
     "NpcMsgStartDialog(0, 0)",
     "ResolveMeleeHit(8, -1, 0, 0, 0)",
     "UpdateMissiles()",
-    "UpdateWorldItemList(4)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {

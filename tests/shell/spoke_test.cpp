@@ -208,10 +208,12 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
     int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
     int terrainFreed = CallIndex("Terrain_Free()");
-    int traps = CallIndex("LoadSceneTraps()");
     int monsters = CallIndex("PreloadSpokeMonsters(4)");
-    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < traps && traps < monsters)
-        << saved << " " << terrainFreed << " " << traps << " " << monsters;
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < monsters)
+        << saved << " " << terrainFreed << " " << monsters;
+    // The terrain's objects were stored with the spoke it left.
+    EXPECT_TRUE(std::filesystem::exists("Z4SEG00.LST"));
+    EXPECT_TRUE(std::filesystem::exists("Z4SEG00.NFO"));
     // The building's object list placed its props and items.
     EXPECT_TRUE(InOrder(LogLines(), {"BSP: DOJO02 OBJECT FILE OPENED", "BSP: DOJO02 READ OBJECTS DONE"}));
     EXPECT_EQ(gTerrObjCount, static_cast<int>(kit::DemoBuildingObjects().size()));
@@ -250,7 +252,7 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
 }
 
 TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
-    for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT"})
+    for (const char* kind : {"TRIG", "BOUN", "SPEC", "SWIT", "TRAP"})
         std::filesystem::copy_file(std::string("SCENEDATA/Z4") + kind + "04.DAT",
                                    std::string("SCENEDATA/Z4") + kind + "13.DAT");
     gSpokeNumber = 13;

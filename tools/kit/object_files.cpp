@@ -67,6 +67,9 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         r[0] = {"CRATE", 2, 0, 2, kSized | kLabelled | kDropInOpen | kPathMap, 512, 512};
         r[1] = {"BARREL", 3, 0, 2, kSized | kLabelled | kDropInOpen | kPathMap, 320, 448};
         r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
+        constexpr uint32_t kContainer = 0x10;
+        r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
+        r[4] = {"TREE", 4, 0, 2, kSized, 96, 800};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         return r;
     }();
@@ -74,8 +77,8 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
 }
 
 const std::vector<std::pair<int, std::string>>& DemoPropNames() {
-    static const std::vector<std::pair<int, std::string>> names = {
-        {1, "Crate"}, {2, "Barrel"}, {3, "Post"}, {32, "Speaker"}};
+    static const std::vector<std::pair<int, std::string>> names = {{1, "Crate"}, {2, "Barrel"}, {3, "Post"},
+                                                                   {4, "Chest"}, {5, "Tree"},   {32, "Speaker"}};
     return names;
 }
 

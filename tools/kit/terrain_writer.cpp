@@ -169,14 +169,31 @@ bool WriteTerrainFiles(const std::string& root, int spoke, const TerrainDescript
             o.f32(r.scale);
         }
     }
-    ByteWriter lst;
-    lst.i32(0);  // the starting object list: empty
+    const std::vector<uint8_t> lst = TerrainListFileBytes(d.list);
     const std::string folder = "Spoke" + std::to_string(spoke) + "/";
     return WriteFileBytes(root, "roadway/roadway.al8", AnimTex8888Bytes(kRoadSide, kRoadSide, {RoadPixels()}), error) &&
            WriteFileBytes(root, "terrmap/RGBBUMPMAP.BMP", Bmp8Bytes(kNoiseSide, kNoiseSide, NoisePixels()), error) &&
            WriteFileBytes(root, folder + "TERRDATA.TEX", t.data(), error) &&
            WriteFileBytes(root, folder + "TERRDATA.OBJ", o.data(), error) &&
-           WriteFileBytes(root, folder + "TERRDATA.LST", lst.data(), error);
+           WriteFileBytes(root, folder + "TERRDATA.LST", lst, error);
+}
+
+std::vector<uint8_t> TerrainListFileBytes(const std::vector<TerrainListRecord>& records, int32_t count) {
+    ByteWriter w;
+    w.i32(count < 0 ? static_cast<int32_t>(records.size()) : count);
+    for (const TerrainListRecord& r : records) {
+        w.i32(r.kind);
+        w.i32(-1);
+        w.i32(r.id);
+        w.i32(r.rec);
+        w.i16(r.variant);
+        w.u16(r.flags);
+        w.i32(r.createFlags);
+        for (float v : r.pos) w.f32(v);
+        for (float v : r.angles) w.f32(v);
+        w.i32(r.slot);
+    }
+    return w.data();
 }
 
 std::vector<uint16_t> TerrainTexture(uint8_t r, uint8_t g, uint8_t b, uint32_t seed) {
@@ -266,9 +283,47 @@ TerrainDescription DemoTerrain() {
     return d;
 }
 
+void AddDemoTerrainObjects(TerrainDescription& d) {
+    const float riverCell = kDemoRiverZ / 1024.0f;
+    // Trees on every written block; the chests and the barrel in the clearing by the entry.
+    d.objects.resize(kTerrainBlocksPerSide * kTerrainBlocksPerSide);
+    for (int block : d.blocks) {
+        const int bx = block % kTerrainBlocksPerSide, bz = block / kTerrainBlocksPerSide;
+        for (int t = 0; t < 3; ++t) {
+            const int gx = bx * 128 + 20 + 40 * t, gz = bz * 128 + 30 + 25 * t;
+            if (std::fabs(static_cast<float>(gz) - riverCell) < 14.0f) continue;
+            TerrainObjectRecord tree;
+            tree.kind = kDemoTreeProp;
+            tree.flags = 1;
+            tree.pos[0] = gx * 1024.0f;
+            tree.pos[1] = d.height(gx, gz);
+            tree.pos[2] = gz * 1024.0f;
+            tree.angles[1] = 100 * t;
+            tree.scale = 1.0f + 0.25f * t;
+            d.objects[block].push_back(tree);
+        }
+    }
+    const float ex = kDemoClearing[0] * 1024.0f, ez = kDemoClearing[1] * 1024.0f;
+    auto listed = [](int rec, int id, float x, float z, float heading) {
+        TerrainListRecord r;
+        r.rec = rec;
+        r.id = id;
+        r.pos[0] = x;
+        r.pos[2] = z;
+        r.angles[1] = heading;
+        return r;
+    };
+    // Behind the party as a new game starts (it looks along +z).
+    d.list = {listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
+              listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
+              listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f)};
+}
+
 namespace {
 bool WriteDemoTerrain(const std::string& root, std::string* error) {
-    if (!WriteTerrainFiles(root, 0, DemoTerrain(), error)) return false;
+    TerrainDescription demo = DemoTerrain();
+    AddDemoTerrainObjects(demo);
+    if (!WriteTerrainFiles(root, 0, demo, error)) return false;
     // The other terrain spokes: flat ground of one texture until they get their own.
     TerrainDescription flat;
     flat.height = [](int, int) { return 0.0f; };

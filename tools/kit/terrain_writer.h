@@ -32,6 +32,21 @@ struct TerrainObjectRecord {
     float scale = 1.0f;
 };
 
+// One record of the starting terrain object list "TERRDATA.LST" (52 bytes in the file).
+struct TerrainListRecord {
+    int32_t kind = 1;  // 1 prop, 2 item, 3 creature
+    int32_t id = 0;    // world tag index, 0 for none
+    int32_t rec = 0;
+    int16_t variant = 0;
+    uint16_t flags = 0x1;
+    int32_t createFlags = 0;
+    float pos[3] = {0, 0, 0};
+    float angles[3] = {0, 0, 0};
+    int32_t slot = -1;
+};
+// "TERRDATA.LST": the count (records.size() when negative), then the records.
+std::vector<uint8_t> TerrainListFileBytes(const std::vector<TerrainListRecord>& records, int32_t count = -1);
+
 struct TerrainDescription {
     // Values at world vertex (gx, gz), 0..2048 each.
     std::function<float(int gx, int gz)> height;
@@ -45,6 +60,7 @@ struct TerrainDescription {
     std::vector<int> blocks;                                // block numbers (bz * 16 + bx) to write
     std::vector<std::vector<uint16_t>> textures;            // per id: 256 x 256 then 128 x 128 RGB565
     std::vector<std::vector<TerrainObjectRecord>> objects;  // per block number (may be shorter than 256)
+    std::vector<TerrainListRecord> list;                    // the starting terrain object list
     float lowHeight = 0, highHeight = 0;
 };
 
@@ -73,6 +89,9 @@ std::vector<uint16_t> TerrainTexture(uint8_t r, uint8_t g, uint8_t b, uint32_t s
 
 // The demo terrain of spoke 0: hills and a river around the first entry point.
 TerrainDescription DemoTerrain();
+// The demo tree's objects of that terrain: trees on its blocks (prop records of "Z4PROP.DAT")
+// and the listed chests and barrel by the entry.
+void AddDemoTerrainObjects(TerrainDescription& d);
 // The river of the demo terrain runs along z = kDemoRiverZ (world units), its surface at kDemoRiverLevel.
 constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
@@ -81,5 +100,12 @@ constexpr float kDemoClearing[2] = {1064.5f, 1461.5f};
 // The road of the demo terrain runs along x over the 2-cell nodes centred at this z (cells),
 // in the hills before the clearing.
 constexpr int kDemoRoadCell = 1421;
+// Prop records and world tags of the demo terrain's listed props.
+constexpr int kDemoChestProp = 4;
+constexpr int kDemoBarrelProp = 2;
+constexpr int kDemoTreeProp = 5;
+constexpr int kDemoChestTag = 1;         // the plain chest near the entry
+constexpr int kDemoTrappedChestTag = 2;  // the trapped chest beside it
+constexpr int kDemoBarrelTag = 3;
 
 }  // namespace kit

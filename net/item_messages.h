@@ -1,0 +1,6 @@
+// The announcement of a new world item to the peers.
+#pragma once
+
+// Host or single player: the item exists here already; the peers create it from the message.
+// Least form until the multiplayer world is built: the send is noted.
+void NetMsg_NEWITEM(int objectIndex, int mark);

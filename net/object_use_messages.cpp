@@ -1,0 +1,94 @@
+#include "net/object_use_messages.h"
+
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "characters/spoke_character_services.h"
+#include "creatures/monster_data.h"
+#include "creatures/script_creature_services.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
+#include "net/player_requests.h"
+#include "objects/scene_traps.h"
+#include "shell/byte_io.h"
+#include "shell/level_services.h"
+#include "shell/service_calls.h"
+
+PCTrapPrompt gPCTrapPrompt[8];
+
+namespace {
+constexpr int kHandModeTrap = 11;
+
+void SendUse(int32_t type, int row, int32_t object) {
+    if (row < 0 || row >= kPartySize) return;
+    gPCBusy[row] = 1;
+    ByteWriter w;
+    NetMsg_Begin(w, type, row);
+    w.i32(object);
+    NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
+}
+
+// The host's half: the object is used through its trap record; the answer goes to the owner.
+void HandleUse(const uint8_t* msg, int32_t answer, bool smash) {
+    ByteReader r(msg + 4, 8);
+    const int32_t row = r.i32(), object = r.i32();
+    if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
+        NetMsg_Refuse("ProcMsg_%s: row %d refused", smash ? "SMASH" : "INSPECT", row);
+        return;
+    }
+    int switchResult = -1, level = 0, gaveUp = 0;
+    const int result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
+    if (smash && result == -1) BashObject(row, object);
+    const MonsterData& m = Monster[row];
+    ByteWriter w;
+    NetMsg_Begin(w, answer, row);
+    w.i16(m.bodyState);
+    w.i16(m.actionState);
+    w.i16(m.moveState);
+    w.i16(m.actionSubState);
+    w.i32(m.actionTimer);
+    w.i32(m.bodyTimer);
+    w.i32(object);
+    w.i32(level);
+    w.i16(static_cast<int16_t>(result));
+    w.i16(static_cast<int16_t>(gaveUp));
+    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+}
+}  // namespace
+
+// The player-action code's tests follow its requests through the service-call notes.
+void NetMsg_INSPECT(int row, int32_t tag) {
+    ServiceCall_Note("NetMsg_INSPECT(%d, 0x%x)", row, tag);
+    SendUse(Z4sys_inspect, row, tag);
+}
+
+void NetMsg_SMASH(int row, int32_t tag) {
+    ServiceCall_Note("NetMsg_SMASH(%d, 0x%x)", row, tag);
+    SendUse(Z4sys_smash, row, tag);
+}
+
+void ProcMsg_INSPECT(const uint8_t* msg) { HandleUse(msg, Z4sys_inspectack, false); }
+void ProcMsg_SMASH(const uint8_t* msg) { HandleUse(msg, Z4sys_smashack, true); }
+
+void ProcMsg_INSPECTACK(const uint8_t* msg) {
+    ByteReader r(msg + 4, kMsgInspectAckSize - 4);
+    const int32_t row = r.i32();
+    if (row < 0 || row >= kPartySize) {
+        NetMsg_Refuse("ProcMsg_INSPECTACK: row %d refused", row);
+        return;
+    }
+    MonsterData& m = Monster[row];
+    m.bodyState = r.i16();
+    m.actionState = r.i16();
+    m.moveState = r.i16();
+    m.actionSubState = r.i16();
+    m.actionTimer = r.i32();
+    m.bodyTimer = r.i32();
+    const int32_t object = r.i32(), level = r.i32();
+    const int16_t result = r.i16(), jam = r.i16();
+    if (result >= 0) {
+        PC_SetHandMode(row, kHandModeTrap, object, 0);
+        gPCTrapPrompt[row] = {1, result, level, jam, object};
+    }
+    gPCBusy[row] = 0;
+}

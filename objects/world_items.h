@@ -1,0 +1,52 @@
+// Items lying in the world: placing them safely (open space, on the floor, out of liquids),
+// the list of dropped items that vanish again after a while when nobody is near, and the end
+// of a world object. Creating and dropping happen in single player or on the host.
+#pragma once
+
+#include <cstdint>
+
+struct ItemInstance;
+
+constexpr int kWorldItemSlots = 256;
+constexpr float kWorldItemNearParty = 18432.0f;   // a running countdown keeps the item this near
+constexpr float kWorldItemBesideParty = 2048.0f;  // an item not marked to vanish stays this near
+
+struct WorldItemSlot {
+    int32_t index;      // world object index, -1 free
+    int32_t countdown;  // milliseconds
+};
+struct WorldItemList {
+    WorldItemSlot slot[kWorldItemSlots];
+    int32_t cursor;
+};
+extern WorldItemList gWorldItemList;
+
+void ClearWorldItemList();
+void AddWorldItemList(int index);
+void RemoveWorldItemList(int index);
+int FindWorldItemList(int index);
+// The countdown of the item's first slot, 0 when it is not listed.
+int32_t WorldItemList_Remaining(int index);
+void WorldItemList_SetRemaining(int index, int32_t ms);
+// Counts every slot down by the frame time and examines the next `slots` slots in turn.
+void UpdateWorldItemList(int slots);
+
+// An item thrown out of a container towards side 0..4 of its heading. Index or -1.
+int BOXITEM(int itemRec, const float* origin, const float* angles, int spread, int side, int32_t owner,
+            const ItemInstance* instance);
+// An item put near a point (lift added to y). Index or -1.
+int PUTITEM(int itemRec, const float* point, float lift, int spread, int flags, const ItemInstance* instance);
+// PUTITEM with lift 256 and flags 0x2, then counted down in the world item list.
+int DropItemAt(int itemRec, const float* point, int spread, const ItemInstance* instance);
+// PUTITEM, then pushed away towards a random heading; `owner` is kept on the item.
+int ScatterItemObject(int itemRec, const float* point, float lift, int spread, int flags, const ItemInstance* instance,
+                      int32_t owner);
+// Creates an item dropped to the floor, lists it in the terrain list and announces it; a
+// nonzero mark sets object flag 0x40000. Index, or -1 on a joiner or without a model.
+int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);
+// Removes world object `index` from the world and every list that holds it.
+void DestroyTerrObject(int index);
+// Drops one item at a creature (its position raised by its body's half height).
+int DropItemAtCreature(int row, int itemRec);
+// Rolls one entry of a monster's loot table and drops what it gives.
+void DropMonsterTreasure(int row);

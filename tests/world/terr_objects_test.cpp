@@ -1,0 +1,315 @@
+// The terrain object list, its slot file and block loads: records, slots, compaction, a full
+// disk, and a walk across the terrain that stores and finds again the objects of its blocks.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "objects/object_use.h"
+#include "shell/status_message.h"
+#include "tests/objects/world_objects_fixture.h"
+#include "tests/world/bsp_fixture.h"
+#include "tools/kit/datakit.h"
+#include "world/terr_objects.h"
+#include "world/terrain_map.h"
+
+using vxtest::DebugLogText;
+using vxtest::FailedExit;
+
+namespace {
+
+constexpr float kBlock = 131072.0f;
+const float kViewer[3] = {8.5f * kBlock, 0.0f, 11.5f * kBlock};
+
+void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", name, bytes, &error)) << error;
+}
+
+// Opens the list and slot file of spoke 0 from a starting list.
+void OpenFiles(const std::vector<kit::TerrainListRecord>& list) {
+    gSpokeNumber = 0;
+    Write("Spoke0/TERRDATA.LST", kit::TerrainListFileBytes(list));
+    TerrQuad_OpenTerrObjFiles();
+}
+
+std::vector<uint8_t> Blob(int size, uint8_t fill) { return std::vector<uint8_t>(static_cast<size_t>(size), fill); }
+
+int64_t FileSize(const char* name) { return static_cast<int64_t>(std::filesystem::file_size(name)); }
+
+std::vector<uint8_t> ReadSlot(int slot) {
+    std::vector<uint8_t> out(kTerrObjBlobBuffer);
+    const int size = TerrQuad_ReadTerrObjFileInfo(gTerrObjInfoFile, slot, out.data());
+    out.resize(static_cast<size_t>(size));
+    return out;
+}
+
+}  // namespace
+
+TEST(TerrObjList, RecordsAreReusedFoundAndRemoved) {
+    OpenFiles({vxtest::Listed(1, 2, 1000, 1000, 7), vxtest::Listed(2, 26, 2000, 1000)});
+    ASSERT_EQ(gTerrObjList.count, 2);
+    EXPECT_EQ(gTerrObjList.recs[0].index, -1) << "nothing exists yet";
+    EXPECT_EQ(TerrQuad_FindListObject(1, 7), 0);
+    const float p[3] = {5, 6, 7}, a[3] = {0, 1, 0};
+    TerrObjListRecord* r = TerrQuad_AddListObject(2, 40, 0, 27, 0, 0, 0, p, a);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(gTerrObjList.count, 3);
+    EXPECT_EQ(r->flags, TOBJF_INUSE);
+    EXPECT_EQ(r->slot, -1);
+    EXPECT_EQ(TerrQuad_FindListObjectByIndex(2, 40), 2);
+    // A stored slot is freed with its record; the count stays; the next add reuses the record.
+    const std::vector<uint8_t> blob = Blob(63, 1);
+    r->slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, blob.data(), 63, -1);
+    ASSERT_EQ(r->slot, 0);
+    gOBJTag[7] = OBJTAG_PROP + 3;
+    gTerrObjList.recs[0].index = 3;
+    TerrQuad_RemoveListObject(1, 3);
+    EXPECT_EQ(gOBJTag[7], 0);
+    TerrQuad_RemoveListObject(2, 40);
+    EXPECT_EQ(gTerrObjList.head->slotUsed[0] & 1, 0);
+    TerrQuad_RemoveListObject(2, 40);  // already removed: nothing changes
+    EXPECT_EQ(gTerrObjList.count, 3);
+    EXPECT_EQ(TerrQuad_AddListObject(2, 41, 0, 27, 0, 0, 0, p, a), &gTerrObjList.recs[0]);
+    TerrQuad_PackTerrObjList();
+    EXPECT_EQ(gTerrObjList.count, 2);
+    EXPECT_EQ(gTerrObjList.recs[1].rec, 26);
+    // Items join the list only in terrain spokes.
+    gSpokeNumber = 4;
+    gTerrObj[50] = GOBJ_New();
+    TerrQuad_AddItemObject(50);
+    EXPECT_EQ(gTerrObjList.count, 2);
+    GOBJ_Free(gTerrObj[50]);
+    gTerrObj[50] = nullptr;
+    TerrQuad_CloseTerrObjFiles();
+}
+
+TEST(TerrObjList, BigObjectsFillHolesAndWarnWhenFull) {
+    GOBJ* objs[3] = {GOBJ_New(), GOBJ_New(), GOBJ_New()};
+    for (int i = 0; i < 3; ++i) gTerrObj[i] = objs[i];
+    gNumBigTerrObj = 0;
+    AddBigTerrObject(0);
+    AddBigTerrObject(1);
+    RemoveBigTerrObject(0);
+    EXPECT_EQ(gBigTerrObj[0], nullptr);
+    EXPECT_EQ(gNumBigTerrObj, 2) << "the count does not shrink";
+    AddBigTerrObject(2);
+    EXPECT_EQ(gBigTerrObj[0], objs[2]) << "the hole is filled";
+    for (GOBJ*& entry : gBigTerrObj) entry = objs[1];
+    gNumBigTerrObj = MAX_TERR_BIGOBJECTS;
+    AddBigTerrObject(0);
+    EXPECT_NE(DebugLogText().find("WARNING: MAX_TERR_BIGOBJECTS EXCEEDED!"), std::string::npos);
+    for (int i = 0; i < 3; ++i) {
+        GOBJ_Free(objs[i]);
+        gTerrObj[i] = nullptr;
+    }
+}
+
+TEST(TerrObjSlots, SlotsStayShrinkMoveAndCompact) {
+    OpenFiles({});
+    EXPECT_EQ(FileSize("Z4SEG00.NFO"), kTerrFileInfoHeadBytes);
+    EXPECT_EQ(gTerrObjList.head->endOffset, kTerrFileInfoHeadBytes);
+    const std::vector<uint8_t> a = Blob(231, 0xA1), b = Blob(63, 0xB2), c = Blob(63, 0xC3);
+    EXPECT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, a.data(), 231, -1), 0);
+    EXPECT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, b.data(), 63, -1), 1);
+    // Slot 0 re-stored smaller stays in place; slot 1 grown moves to the end under the lowest free slot.
+    EXPECT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, c.data(), 63, 0), 0);
+    EXPECT_EQ(gTerrObjList.head->slotOffset[0], kTerrFileInfoHeadBytes);
+    EXPECT_EQ(gTerrObjList.head->slotSize[0], 63);
+    EXPECT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, a.data(), 231, 1), 1);
+    EXPECT_EQ(gTerrObjList.head->slotOffset[1], kTerrFileInfoHeadBytes + 231 + 63);
+    EXPECT_EQ(ReadSlot(0), c);
+    EXPECT_EQ(ReadSlot(1), a);
+    EXPECT_EQ(ReadSlot(2).size(), 0u) << "a slot not in use";
+    // Compaction: used blobs back to back in slot order; free slots keep the next offset.
+    gTerrObjList.head->slotUsed[0] = 0;
+    gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
+    EXPECT_FALSE(std::filesystem::exists("TOBJINFO.$$$"));
+    EXPECT_EQ(FileSize("Z4SEG00.NFO"), kTerrFileInfoHeadBytes + 231);
+    EXPECT_EQ(gTerrObjList.head->slotSize[0], 0);
+    EXPECT_EQ(gTerrObjList.head->slotOffset[0], kTerrFileInfoHeadBytes);
+    EXPECT_EQ(gTerrObjList.head->slotOffset[1], kTerrFileInfoHeadBytes);
+    EXPECT_EQ(gTerrObjList.head->slotOffset[2], kTerrFileInfoHeadBytes + 231);
+    EXPECT_EQ(ReadSlot(1), a);
+    // A slot whose bytes lie outside the file reads as not in use.
+    gTerrObjList.head->slotOffset[1] = 1 << 20;
+    EXPECT_EQ(ReadSlot(1).size(), 0u);
+    EXPECT_NE(DebugLogText().find("TerrQuad_ReadTerrObjFileInfo:: INVALID SLOT#1"), std::string::npos);
+    TerrQuad_CloseTerrObjFiles();
+}
+
+TEST(TerrObjSlots, AFullDiskIsReportedAndLosesNothingElse) {
+    OpenFiles({});
+    const std::vector<uint8_t> a = Blob(231, 0xA1), b = Blob(231, 0xB2), c = Blob(4000, 0xC3);
+    ASSERT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, a.data(), 231, -1), 0);
+    ASSERT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, b.data(), 231, -1), 1);
+    ASSERT_TRUE(TerrQuad_WriteFileInfoHead(gTerrObjInfoFile));
+    // The file may not grow past its size: an append fails with EFBIG.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(FileSize("Z4SEG00.NFO"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, c.data(), 4000, 1), 1) << "the old slot is kept";
+    EXPECT_EQ(gTerrObjWriteFailures, 1);
+    EXPECT_NE(DebugLogText().find("TerrQuad_WriteTerrObjSlot:: WRITE ERROR - DATA NOT STORED!"), std::string::npos);
+    EXPECT_EQ(gTerrObjList.head->endOffset, kTerrFileInfoHeadBytes + 462);
+    // Compaction fails too (a new file must be written): the old file stays whole.
+    gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_EQ(ReadSlot(0), a);
+    EXPECT_EQ(ReadSlot(1), b);
+    EXPECT_FALSE(std::filesystem::exists("TOBJINFO.$$$"));
+    TerrQuad_CloseTerrObjFiles();
+}
+
+TEST(TerrObjSlotsDeathTest, DamagedFilesAreFatal) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        std::vector<uint8_t> list;
+        const char* line;
+    };
+    std::vector<uint8_t> tooMany = kit::TerrainListFileBytes({}, TOBJLIST_MAXRECS);
+    std::vector<uint8_t> shortList = kit::TerrainListFileBytes({vxtest::Listed(1, 2, 0, 0)}, 2);
+    kit::TerrainListRecord badSlot = vxtest::Listed(1, 2, 0, 0);
+    badSlot.slot = TOBJLIST_MAXRECS;
+    const Case cases[] = {
+        {tooMany, "TerrQuad_LoadTerrObjList:: Open Error On Spoke0/TERRDATA.LST"},
+        {shortList, "TerrQuad_LoadTerrObjList:: Open Error On Spoke0/TERRDATA.LST"},
+        {kit::TerrainListFileBytes({badSlot}), "TerrQuad_LoadTerrObjList:: Open Error On Spoke0/TERRDATA.LST"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(OpenFiles({}); Write("Spoke0/TERRDATA.LST", c.list); std::remove("Z4SEG00.LST");
+                    TerrQuad_LoadTerrObjList("Spoke0/TERRDATA.LST"), FailedExit, "");
+        EXPECT_NE(DebugLogText().find(std::string("KORVEX ERROR: ") + c.line), std::string::npos) << c.line;
+    }
+    // A slot larger than the blob buffer.
+    EXPECT_EXIT(
+        {
+            OpenFiles({});
+            gTerrObjList.head->slotUsed[3] = 1;
+            gTerrObjList.head->slotSize[3] = kTerrObjBlobBuffer + 1;
+            ReadSlot(3);
+        },
+        FailedExit, "");
+    EXPECT_NE(DebugLogText().find("VX5150:: FATAL -> TerrQuad_ReadTerrObjFileInfo SIZE:32769 > BUFFERSIZE:32768"),
+              std::string::npos);
+}
+
+class TerrObjWalk : public ::testing::Test {
+protected:
+    void SetUp() override { vxtest::PrepareWorldObjects(); }
+};
+
+TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
+    kit::TerrainDescription d = vxtest::FlatTerrain();
+    d.list = {vxtest::Listed(1, 1, 8.3f * kBlock, 11.3f * kBlock, 5),
+              vxtest::Listed(1, 2, 9.2f * kBlock, 11.6f * kBlock), vxtest::Listed(2, 26, 8.6f * kBlock, 11.2f * kBlock),
+              vxtest::Listed(2, 27, 7.5f * kBlock, 12.5f * kBlock),
+              vxtest::Listed(3, 5, 8.4f * kBlock, 11.4f * kBlock)};
+    d.objects.resize(256);
+    kit::TerrainObjectRecord tree;
+    tree.kind = kit::kDemoTreeProp;
+    tree.flags = 1;
+    tree.pos[0] = 8.7f * kBlock;
+    tree.pos[2] = 11.7f * kBlock;
+    d.objects[11 * 16 + 8] = {tree};
+    vxtest::LoadFlatSpoke(d, kViewer);
+    ASSERT_EQ(gTerrObjList.count, 5);
+    int index[4];
+    float base[4][3];
+    for (int i = 0; i < 4; ++i) {
+        index[i] = gTerrObjList.recs[i].index;
+        ASSERT_GE(index[i], 0) << i;
+        ASSERT_NE(gTerrObj[index[i]], nullptr);
+        EXPECT_EQ(gTerrObj[index[i]]->base[0], d.list[i].pos[0]);
+        EXPECT_EQ(gTerrObj[index[i]]->base[2], d.list[i].pos[2]);
+    }
+    EXPECT_EQ(gOBJTag[5], OBJTAG_PROP + index[0]);
+    EXPECT_EQ(gTerrObjList.recs[4].index, -1) << "creature records wait untouched";
+    EXPECT_EQ(gTerrBlockNewObjectCount, 4);
+    // The tree of the object file stands in its block's slot.
+    int trees = 0;
+    for (auto& column : gTerrSlots)
+        for (TerrSlot& s : column)
+            for (int i = 0; i < s.objectCount; ++i) trees += (gTerrObj[s.objects[i]]->kindCode & 0x20) ? 1 : 0;
+    EXPECT_EQ(trees, 1);
+    // The crate is opened and the sword pushed aside; the barrel stays as it was made.
+    UseContainerObject(0, gTerrObj[index[0]]->tag, 0);
+    ASSERT_TRUE(gTerrObj[index[0]]->flags & GOBJF_OPENED);
+    GOBJ* sword = gTerrObj[index[2]];
+    REMOLIST(sword, sword->base);
+    sword->base[0] += 700.0f;
+    ADDOLIST(sword, sword->base);
+    for (int i = 0; i < 4; ++i) std::copy(gTerrObj[index[i]]->base, gTerrObj[index[i]]->base + 3, base[i]);
+
+    // Far east: every listed block leaves the window.
+    const float east[3] = {14.5f * kBlock, 0.0f, 11.5f * kBlock};
+    TerrQuad_UpdateWindow(east);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(gTerrObjList.recs[i].index, -1) << i;
+        EXPECT_EQ(gTerrObj[index[i]], nullptr) << i;
+    }
+    EXPECT_EQ(gTerrReleaseCount, 4);
+    EXPECT_NE(gTerrObjList.recs[0].slot, -1) << "the opened crate is stored";
+    EXPECT_EQ(gTerrObjList.recs[1].slot, -1) << "an unchanged prop leaves no slot";
+    EXPECT_NE(gTerrObjList.recs[2].slot, -1);
+    EXPECT_NE(gTerrObjList.recs[3].slot, -1);
+    EXPECT_EQ(gOBJTag[5], 0);
+
+    // Back: the same objects at the same places, the crate still open.
+    TerrQuad_UpdateWindow(kViewer);
+    for (int i = 0; i < 4; ++i) {
+        const int n = gTerrObjList.recs[i].index;
+        ASSERT_GE(n, 0) << i;
+        ASSERT_NE(gTerrObj[n], nullptr);
+        EXPECT_EQ(gTerrObjRecNo[n], d.list[i].rec) << i;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(gTerrObj[n]->base[k], base[i][k]) << i << " " << k;
+    }
+    EXPECT_TRUE(gTerrObj[gTerrObjList.recs[0].index]->flags & GOBJF_OPENED);
+    EXPECT_EQ(gOBJTag[5], OBJTAG_PROP + gTerrObjList.recs[0].index);
+    EXPECT_EQ(gTerrObjList.recs[4].index, -1);
+
+    // The segment save stores the window, compacts the slot file and writes the list.
+    TerrQuad_SaveSegmentObjects(1);
+    int64_t used = kTerrFileInfoHeadBytes;
+    for (int s = 0; s < TOBJLIST_MAXRECS; ++s)
+        if (gTerrObjList.head->slotUsed[s] & 1) used += gTerrObjList.head->slotSize[s];
+    EXPECT_EQ(FileSize("Z4SEG00.NFO"), used);
+    EXPECT_EQ(FileSize("Z4SEG00.LST"), 4 + 5 * kTerrObjListRecordBytes);
+    EXPECT_EQ(gTerrObjWriteFailures, 0);
+    Terrain_Free();
+}
+
+TEST_F(TerrObjWalk, AnObjectBlobComesBackAsItWas) {
+    OpenFiles({});
+    const float at[3] = {8.5f * kBlock, 0.0f, 11.5f * kBlock}, angles[3] = {0, 300, 0};
+    ASSERT_EQ(LoadItemObject(10, 29, at, angles, 2), 0);
+    gTerrObj[10]->flags |= GOBJF_MARKED;
+    AddWorldItemList(10);
+    WorldItemList_SetRemaining(10, 4321);
+    ObjectExt* ext = NewObjectExt(10, OBJEXT_ITEM);
+    ext->words[5] = 77;
+    gTerrObjExt[10] = ext;
+    uint8_t buffer[kTerrObjBlobBuffer];
+    ASSERT_EQ(TerrQuad_StoreObjectData(buffer, 10), kTerrObjBlobExtBytes);
+    DestroyTerrObject(10);
+    EXPECT_EQ(TerrQuad_FetchObjectData(buffer, kTerrObjBlobExtBytes, 11), 11);
+    ASSERT_NE(gTerrObj[11], nullptr);
+    EXPECT_EQ(gTerrObj[11]->angles[1], 300.0f);
+    EXPECT_TRUE(gTerrObj[11]->flags & GOBJF_MARKED);
+    EXPECT_EQ(WorldItemList_Remaining(11), 4321);
+    ASSERT_NE(gTerrObjExt[11], nullptr);
+    EXPECT_EQ(gTerrObjExt[11]->words[5], 77);
+    EXPECT_EQ(gTerrObjExt[11]->owner, 11);
+    // A blob whose size does not fit its layout builds nothing.
+    EXPECT_EQ(TerrQuad_FetchObjectData(buffer, kTerrObjBlobBytes, 12), -1);
+    EXPECT_EQ(gTerrObj[12], nullptr);
+    EXPECT_NE(DebugLogText().find("TerrQuad_FetchObjectData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
+    TerrQuad_CloseTerrObjFiles();
+}

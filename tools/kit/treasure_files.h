@@ -1,0 +1,39 @@
+// Treasure files of the demo tree: "Z4TRLIST.DAT" (item record ranges) and "Z4TREAS.DAT"
+// (what a container holds).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit {
+
+// One treasure list: up to ten {lowest, highest} item record ranges.
+struct KitTreasureList {
+    std::vector<std::pair<int16_t, int16_t>> ranges;
+};
+// One entry of a treasure table, in the file's fields.
+struct KitTreasureEntry {
+    int16_t kind = 0;  // 0 empty, 1 or 2 item from dice, 3 item from lists, 4 experience
+    int16_t chance = 0;
+    int32_t a = 0, b = 0, c = 0;  // dice count, sides, base; or the three list numbers
+    int16_t listA = 0, listB = 0;
+};
+struct KitTreasureTable {
+    std::vector<KitTreasureEntry> entries;  // up to ten
+};
+
+// The files: header record with the count (lists.size() when negative), then records 1..
+std::vector<uint8_t> TreasureListFileBytes(const std::vector<KitTreasureList>& lists, int32_t count = -1);
+std::vector<uint8_t> TreasureTableFileBytes(const std::vector<KitTreasureTable>& tables, int32_t count = -1);
+
+// The demo's tables: 1 the chest near the entry, 2 the barrel.
+constexpr int kDemoChestTable = 1;
+constexpr int kDemoBarrelTable = 2;
+const std::vector<KitTreasureList>& DemoTreasureLists();
+const std::vector<KitTreasureTable>& DemoTreasureTables();
+
+bool WriteDemoTreasureFiles(const std::string& root, std::string* error);
+
+}  // namespace kit

@@ -1,0 +1,182 @@
+// Terrain blocks entering and leaving the window: their listed objects are created from the
+// slot file or their list records, and stored into it again when they leave; the segment save.
+#include <cstdio>
+
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "objects/missiles.h"
+#include "objects/object_create.h"
+#include "objects/object_defs.h"
+#include "objects/object_grid.h"
+#include "objects/world_items.h"
+#include "shell/debug_log.h"
+#include "shell/entry.h"
+#include "shell/spoke.h"
+#include "world/terr_objects.h"
+#include "world/terrain_map.h"
+
+namespace {
+bool Joiner() { return gNetState.running && !gNetState.isHost; }
+
+bool InBlock(const TerrObjListRecord& r, int block) { return TerrQuad_BlockOfPoint(r.pos) == block; }
+
+void AddNewObject(int index) {
+    if (gTerrBlockNewObjectCount < kTerrBlockListMax) gTerrBlockNewObjects[gTerrBlockNewObjectCount++] = index;
+}
+
+void SetTag(int id, int32_t tag) {
+    if (id > 0 && id < MAX_WORLDTAGS) gOBJTag[id] = tag;
+}
+
+void ClearTag(int id) { SetTag(id, 0); }
+
+// A prop is stored only when it differs from its fresh state.
+bool PropChanged(int index) {
+    const GOBJ* o = gTerrObj[index];
+    const PropRecord* rec = PropRec_Get(gTerrObjRecNo[index]);
+    return (rec && (rec->flags & PROPREC_ALWAYSKEEP)) || o->visible == 0 ||
+           (o->flags & (GOBJF_OPENED | GOBJF_MARKED)) || (o->motionState & 0x10) || gTerrObjExt[index];
+}
+
+// Stores object `index` into the record's slot. `check` makes a blob past the buffer fatal.
+void StoreObject(TerrObjListRecord& r, int index, bool check) {
+    const int size = TerrQuad_StoreObjectData(gTerrObjList.buffer, index);
+    if (check && size > kTerrObjBlobBuffer) {
+        char text[128];
+        std::snprintf(text, sizeof text, "VX5150:: FATAL -> TerrQuad_WriteTerrObjFileInfo SIZE:%d > BUFFERSIZE:%d",
+                      size, kTerrObjBlobBuffer);
+        FatalError(text);
+    }
+    r.slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, gTerrObjList.buffer, size, r.slot);
+}
+
+// A world object of a stored slot; -1 when the blob cannot be read or built.
+int FetchObject(const TerrObjListRecord& r) {
+    const int size = TerrQuad_ReadTerrObjFileInfo(gTerrObjInfoFile, r.slot, gTerrObjList.buffer);
+    if (size <= 0) return -1;
+    const int index = Scenload_GetNewTerrObjIndex();
+    if (index < 0) return -1;
+    return TerrQuad_FetchObjectData(gTerrObjList.buffer, size, index);
+}
+
+int CreateProp(TerrObjListRecord& r) {
+    int index = -1;
+    if (r.slot != -1) index = FetchObject(r);
+    // A slot that could not be read gives the object fresh from its record.
+    if (index < 0 || !gTerrObj[index]) {
+        r.slot = -1;
+        index = CreatePROPObject(r.rec, r.pos, r.angles, 1);
+    }
+    if (index < 0 || !gTerrObj[index]) return -1;
+    GOBJ* o = gTerrObj[index];
+    PlaceObjectModel(o);
+    if (r.rec == 11 || r.rec == 17) o->boundRadius = 2.0f * (o->radius > o->halfHeight ? o->radius : o->halfHeight);
+    if (r.rec == 504) o->flags |= GOBJF_LISTFLAG;
+    if (o->boundRadius >= 4096.0f) AddBigTerrObject(index);
+    SetTag(r.id, index + OBJTAG_PROP);
+    return index;
+}
+
+int CreateItem(TerrObjListRecord& r) {
+    int index = -1;
+    if (r.slot != -1) index = FetchObject(r);
+    if (index < 0 || !gTerrObj[index]) {
+        r.slot = -1;
+        const bool plain = (r.id == 344 && r.rec == 212) || (r.id == 700 && r.rec == 917);
+        index = CreateItemObject(r.rec, r.pos, r.angles, plain ? 0 : 3);
+    }
+    if (index < 0 || !gTerrObj[index]) return -1;
+    PlaceObjectModel(gTerrObj[index]);
+    SetTag(r.id, index + OBJTAG_ITEM);
+    return index;
+}
+
+void BlockBox(int block, float* x0, float* x1, float* z0, float* z1) {
+    *x0 = static_cast<float>((block % 16) * kTerrObjBlockUnits);
+    *z0 = static_cast<float>((block / 16) * kTerrObjBlockUnits);
+    *x1 = *x0 + kTerrObjBlockUnits;
+    *z1 = *z0 + kTerrObjBlockUnits;
+}
+}  // namespace
+
+void LoadTerrListObjectsBlock(int block) {
+    if (Joiner() || !gTerrObjList.recs) return;
+    for (int i = 0; i < gTerrObjList.count; ++i) {
+        TerrObjListRecord& r = gTerrObjList.recs[i];
+        if (!(r.flags & TOBJF_INUSE) || (r.flags & TOBJF_NOCREATE) || !InBlock(r, block)) continue;
+        // Creatures come back with the creature code; their records wait untouched.
+        if (r.kind == TOBJ_CREATURE) continue;
+        if (r.index != -1) {
+            const char* what = r.kind == TOBJ_PROP ? "PropID" : "ItemID";
+            DebugLog("LoadTerrListObjectsBlock[%d]: %s#%d Rec:%d List Slot:%d is not -1", block, what, r.id, r.rec,
+                     r.index);
+        }
+        const int index = r.kind == TOBJ_PROP ? CreateProp(r) : r.kind == TOBJ_ITEM ? CreateItem(r) : -1;
+        if (index < 0) continue;
+        AddNewObject(index);
+        r.index = index;
+    }
+}
+
+void TerrQuad_WriteTerrObjFileInfo(int block) {
+    if (Joiner() || !gTerrObjList.recs) return;
+    float x0, x1, z0, z1;
+    BlockBox(block, &x0, &x1, &z0, &z1);
+    RemoveMissilesInBox(x0, x1, z0, z1);
+    for (int i = 0; i < gTerrObjList.count; ++i) {
+        TerrObjListRecord& r = gTerrObjList.recs[i];
+        if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block) || r.kind == TOBJ_CREATURE) continue;
+        const int index = r.index & 0xFFFF;
+        if (index >= MAX_WORLDOBJECTS || !gTerrObj[index]) {
+            r.index = -1;
+            continue;
+        }
+        TerrQuad_AddRelease(index, r.kind);
+        if (r.kind == TOBJ_ITEM) {
+            if (FindWorldItemList(index) != -1) {
+                // A dropped item with a countdown is forgotten.
+                TerrQuad_RemoveListObject(TOBJ_ITEM, r.index);
+            } else {
+                StoreObject(r, index, true);
+            }
+        } else {
+            if (PropChanged(index)) StoreObject(r, index, true);
+            RemoveBigTerrObject(index);
+        }
+        ClearTag(r.id);
+        DestroyTerrObject(index);
+        r.index = -1;
+    }
+}
+
+void TerrQuad_StoreWindowObjects(int final) {
+    if (Joiner() || !gTerrObjList.recs) return;
+    for (int x = 0; x < kTerrWindowBlocks; ++x)
+        for (int z = 0; z < kTerrWindowBlocks; ++z) {
+            const int block = gTerrWindow[x][z];
+            for (int i = 0; i < gTerrObjList.count; ++i) {
+                TerrObjListRecord& r = gTerrObjList.recs[i];
+                if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block) || r.kind == TOBJ_CREATURE)
+                    continue;
+                const int index = r.index & 0xFFFF;
+                if (index >= MAX_WORLDOBJECTS || !gTerrObj[index]) continue;
+                if (r.kind == TOBJ_ITEM) {
+                    if (final && FindWorldItemList(index) != -1)
+                        TerrQuad_RemoveListObject(TOBJ_ITEM, r.index);
+                    else
+                        StoreObject(r, index, false);
+                } else if (PropChanged(index)) {
+                    StoreObject(r, index, false);
+                }
+            }
+        }
+    TerrQuad_WriteFileInfoHead(gTerrObjInfoFile);
+}
+
+void TerrQuad_SaveSegmentObjects(int final) {
+    TerrQuad_StoreWindowObjects(final);
+    char nfo[32], lst[32];
+    gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, Seg_NfoFileName(gSpokeNumber, nfo));
+    TerrQuad_PackTerrObjList();
+    TerrQuad_WriteTerrObjList(Seg_LstFileName(gSpokeNumber, lst));
+}
