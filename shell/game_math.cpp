@@ -58,6 +58,11 @@ int AngleFromDelta(int32_t x1, int32_t z1, int32_t x2, int32_t z2) {
 
 float AngleNormalize(float a) { return WrapUnits(a); }
 
+int CellIndex(float v, float size) {
+    const float cell = v / size;
+    return cell > -1.0f && cell < 65536.0f ? static_cast<int>(cell) : -1;
+}
+
 float AngleDifference(float a, float b) {
     float d = AngleNormalize(a) - AngleNormalize(b);
     if (d > 512.0f) d -= 1024.0f;

@@ -19,7 +19,9 @@ TEST(TrigTables, UseTheShortTurnStep) {
 }
 
 TEST(AngleDiff, WrapsIntoHalfTurn) {
-    struct Case { int a, b, want; } cases[] = {
+    struct Case {
+        int a, b, want;
+    } cases[] = {
         {10, 1000, 34}, {1000, 10, -34}, {0, 512, -512}, {512, 0, 512}, {2048 + 5, 3, 2}, {-1, 0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(AngleDiff(c.a, c.b), c.want) << c.a << " " << c.b;
@@ -29,7 +31,12 @@ TEST(AngleNormalize, AnyAngleWrapsIntoOneTurnAtOnce) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         float angle, want;
-    } cases[] = {{2053, 5}, {-1, 1023}, {-1024, 0}, {5.0f + 1024.0f * 8192.0f, 5}, {inf, 0}, {-inf, 0},
+    } cases[] = {{2053, 5},
+                 {-1, 1023},
+                 {-1024, 0},
+                 {5.0f + 1024.0f * 8192.0f, 5},
+                 {inf, 0},
+                 {-inf, 0},
                  {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) EXPECT_EQ(AngleNormalize(c.angle), c.want) << c.angle;
     for (float huge : {1.0e20f, -3.0e38f}) {
@@ -38,8 +45,29 @@ TEST(AngleNormalize, AnyAngleWrapsIntoOneTurnAtOnce) {
     }
 }
 
+TEST(CellIndex, TruncatesAndRefusesWhatNoGridHolds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float v;
+        int want;
+    } cases[] = {{0, 0},
+                 {4095, 0},
+                 {4096, 1},
+                 {-100, 0},
+                 {-4096, -1},
+                 {4096.0f * 65535, 65535},
+                 {4096.0f * 65536, -1},
+                 {1.0e30f, -1},
+                 {inf, -1},
+                 {-inf, -1},
+                 {std::numeric_limits<float>::quiet_NaN(), -1}};
+    for (const Case& c : cases) EXPECT_EQ(CellIndex(c.v, 4096.0f), c.want) << c.v;
+}
+
 TEST(AngleFromDelta, CompassPoints) {
-    struct Case { int x, z, want; } cases[] = {
+    struct Case {
+        int x, z, want;
+    } cases[] = {
         {0, 100, 0}, {100, 0, 256}, {0, -100, 512}, {-100, 0, 768}, {0, 0, 0}, {100, 100, 128},
     };
     for (const auto& c : cases) EXPECT_EQ(AngleFromDelta(0, 0, c.x, c.z), c.want) << c.x << "," << c.z;
