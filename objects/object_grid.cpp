@@ -10,6 +10,7 @@
 #include "render/model_collision.h"
 #include "render/model_manager.h"
 #include "shell/entry.h"
+#include "shell/game_math.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"
 #include "world/bsp.h"
@@ -218,7 +219,7 @@ void PlaceCreatureModel(GOBJ* obj) {
 void RelinkTerrObject(WorldGrid* grid, GOBJ* obj, const float* point, const float* angles) {
     PlaceObjectModel(obj);
     if (gSpokeNumber == kNoRelinkSpoke || !grid) return;
-    int tx = static_cast<int>(point[0] / TILE_SIZE), tz = static_cast<int>(point[2] / TILE_SIZE);
+    int tx = CellIndex(point[0], TILE_SIZE), tz = CellIndex(point[2], TILE_SIZE);
     if (tx >= 0 && tx < grid->blockCols && tz >= 0 && tz < grid->blockRows) {
         if (obj->tileX == tx && obj->tileZ == tz) return;
         RemoveFromBspLeaves(obj);

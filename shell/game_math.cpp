@@ -17,10 +17,14 @@ constexpr float kEqualEpsilon = 0.001f;
 constexpr float kFloorProbeY = -327670.0f;
 constexpr int kFloorProbeSize = 768;
 
+// Angles come from files and peers: one that is not finite turns nothing, and a huge one
+// wraps in one step.
 float WrapUnits(double a) {
-    while (a >= 1024.0) a -= 1024.0;
-    while (a < 0.0) a += 1024.0;
-    return static_cast<float>(a);
+    if (!std::isfinite(a)) return 0.0f;
+    a = std::fmod(a, 1024.0);
+    if (a < 0.0) a += 1024.0;
+    const float units = static_cast<float>(a);
+    return units >= 1024.0f ? 0.0f : units;  // a tiny negative rounds up to a whole turn
 }
 
 float* Rotate(float* m, const float r[9]) { return Mat3_Multiply(m, r); }
@@ -52,10 +56,11 @@ int AngleFromDelta(int32_t x1, int32_t z1, int32_t x2, int32_t z2) {
     return (256 + q) & 1023;
 }
 
-float AngleNormalize(float a) {
-    while (a >= 1024.0f) a -= 1024.0f;
-    while (a < 0.0f) a += 1024.0f;
-    return a;
+float AngleNormalize(float a) { return WrapUnits(a); }
+
+int CellIndex(float v, float size) {
+    const float cell = v / size;
+    return cell > -1.0f && cell < 65536.0f ? static_cast<int>(cell) : -1;
 }
 
 float AngleDifference(float a, float b) {

@@ -13,6 +13,10 @@ extern float gCosTable[kAngleUnits];
 // Fills the tables (entry i holds the sine and cosine of i x 6.28 / 1024 radians).
 void TrigTables();
 
+// The cell of `size` units holding coordinate `v`, truncated towards zero; -1 for a
+// coordinate no grid holds (not finite, below -size, or past 65,536 cells).
+int CellIndex(float v, float size);
+
 // Integer angles.
 int AngleDiff(int a, int b);
 int AngleFromDelta(int32_t x1, int32_t z1, int32_t x2, int32_t z2);

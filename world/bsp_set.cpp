@@ -12,6 +12,7 @@
 #include "shell/spoke_state.h"
 #include "world/bsp_local.h"
 #include "world/nav_points.h"
+#include "shell/game_math.h"
 #include "world/texlist.h"
 #include "world/world_memory.h"
 
@@ -24,8 +25,8 @@ namespace {
 constexpr float kCellSize = 1024.0f;
 
 void CellOf(const float* point, int* cx, int* cz) {
-    *cx = static_cast<int>(point[0] * (1.0f / kCellSize));
-    *cz = static_cast<int>(point[2] * (1.0f / kCellSize));
+    *cx = CellIndex(point[0], kCellSize);
+    *cz = CellIndex(point[2], kCellSize);
 }
 
 bool SlotHolds(const BSPMapSlot& s, int cx, int cz) { return cx >= s.x0 && cx < s.x1 && cz >= s.z0 && cz < s.z1; }

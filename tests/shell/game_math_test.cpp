@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "shell/game_math.h"
 #include "shell/spoke.h"
@@ -18,14 +19,55 @@ TEST(TrigTables, UseTheShortTurnStep) {
 }
 
 TEST(AngleDiff, WrapsIntoHalfTurn) {
-    struct Case { int a, b, want; } cases[] = {
+    struct Case {
+        int a, b, want;
+    } cases[] = {
         {10, 1000, 34}, {1000, 10, -34}, {0, 512, -512}, {512, 0, 512}, {2048 + 5, 3, 2}, {-1, 0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(AngleDiff(c.a, c.b), c.want) << c.a << " " << c.b;
 }
 
+TEST(AngleNormalize, AnyAngleWrapsIntoOneTurnAtOnce) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float angle, want;
+    } cases[] = {{2053, 5},
+                 {-1, 1023},
+                 {-1024, 0},
+                 {5.0f + 1024.0f * 8192.0f, 5},
+                 {inf, 0},
+                 {-inf, 0},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const Case& c : cases) EXPECT_EQ(AngleNormalize(c.angle), c.want) << c.angle;
+    for (float huge : {1.0e20f, -3.0e38f}) {
+        const float a = AngleNormalize(huge);
+        EXPECT_TRUE(a >= 0 && a < 1024) << huge;
+    }
+}
+
+TEST(CellIndex, TruncatesAndRefusesWhatNoGridHolds) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float v;
+        int want;
+    } cases[] = {{0, 0},
+                 {4095, 0},
+                 {4096, 1},
+                 {-100, 0},
+                 {-4096, -1},
+                 {4096.0f * 65535, 65535},
+                 {4096.0f * 65536, -1},
+                 {1.0e30f, -1},
+                 {inf, -1},
+                 {-inf, -1},
+                 {std::numeric_limits<float>::quiet_NaN(), -1}};
+    for (const Case& c : cases) EXPECT_EQ(CellIndex(c.v, 4096.0f), c.want) << c.v;
+}
+
 TEST(AngleFromDelta, CompassPoints) {
-    struct Case { int x, z, want; } cases[] = {
+    struct Case {
+        int x, z, want;
+    } cases[] = {
         {0, 100, 0}, {100, 0, 256}, {0, -100, 512}, {-100, 0, 768}, {0, 0, 0}, {100, 100, 128},
     };
     for (const auto& c : cases) EXPECT_EQ(AngleFromDelta(0, 0, c.x, c.z), c.want) << c.x << "," << c.z;
@@ -101,6 +143,30 @@ TEST(Matrices, RotationsAndComposition) {
     float w[3] = {0, 0, 1};
     Vec3_Transform(w, m);
     EXPECT_NEAR(w[2], -1, 1e-6);
+
+    // Any angle a file or a peer gives turns at once: far past a turn as its remainder, one
+    // that is not finite not at all.
+    struct Case {
+        float angle, x, z;
+    } cases[] = {{256.0f + 1024.0f * 8192.0f, 1, 0},
+                 {-768.0f - 1024.0f * 4096.0f, 1, 0},
+                 {3.0e38f, 1, 0},
+                 {-3.0e38f, 1, 0},
+                 {std::numeric_limits<float>::infinity(), 0, 1},
+                 {-std::numeric_limits<float>::infinity(), 0, 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 0, 1}};
+    for (const Case& c : cases) {
+        float r[9], p[3] = {0, 0, 1};
+        Mat3_Identity(r);
+        Mat3_RotateY(r, c.angle);
+        Vec3_Transform(p, r);
+        if (c.angle > 1e38f || c.angle < -1e38f) {
+            EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[2])) << c.angle;
+            continue;
+        }
+        EXPECT_NEAR(p[0], c.x, 1e-5) << c.angle;
+        EXPECT_NEAR(p[2], c.z, 1e-5) << c.angle;
+    }
 
     float t[9];
     Mat3_Transpose(m, t);
