@@ -22,18 +22,6 @@ void FreeBody(MonsterData& m) {
     GOBJ_Free(m.obj);
     m.obj = nullptr;
 }
-
-void MarkEquipped(int row, int itemId, bool equipped) {
-    if (!Monster_RowInTable(row)) return;
-    for (ItemInstance& item : Monster[row].items) {
-        if (item.itemId != itemId) continue;
-        if (equipped)
-            item.flags |= INST_EQUIPPED;
-        else
-            item.flags &= static_cast<uint16_t>(~INST_EQUIPPED);
-        return;
-    }
-}
 }  // namespace
 
 int GetMonRecKind(int row) {
@@ -44,19 +32,6 @@ int GetMonRecKind(int row) {
 uint8_t MonRec_AppearanceByte(const MonRec* rec) {
     if (!rec) return 0;
     return reinterpret_cast<const uint8_t*>(&rec->data)[kAppearanceRecordOffset];
-}
-
-void CreateMonsterModel(int row, int kind) {
-    ServiceCall_Note("CreateMonsterModel(%d, %d)", row, kind);
-    if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    FreeBody(m);
-    m.obj = GOBJ_New();
-    m.obj->tag = OBJTAG_MONSTER + row;
-    m.obj->kindCode = 1;
-    m.modelKind = static_cast<int16_t>(kind);
-    m.inUse = 1;
-    m.animSpeed[0] = m.animSpeed[1] = 1.0f;
 }
 
 void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant) {
@@ -89,20 +64,6 @@ void DeactivateMonster(int row) {
     if (m.obj) OLIST_Unlink(m.obj);
     NetMsg_MONVANREM(row);
 }
-
-void EquipMonsterItem(int row, int itemId) {
-    ServiceCall_Note("EquipMonsterItem(%d, %d)", row, itemId);
-    MarkEquipped(row, itemId, true);
-    NetMsg_MONEQUIP(row, static_cast<int16_t>(itemId), 1);
-}
-
-void UnequipMonsterItem(int row, int itemId) {
-    ServiceCall_Note("UnequipMonsterItem(%d, %d)", row, itemId);
-    MarkEquipped(row, itemId, false);
-    NetMsg_MONEQUIP(row, static_cast<int16_t>(itemId), 0);
-}
-
-void SetMonsterEquipmentVisuals(int row) { ServiceCall_Note("SetMonsterEquipmentVisuals(%d)", row); }
 
 void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }
 

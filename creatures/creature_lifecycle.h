@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "creatures/creature_appearance.h"
+
 struct MonRec;
 
 // The revival-item rule word: nonzero while a downed hero may be revived with an item.
@@ -15,19 +17,12 @@ extern int32_t gReviveItemRule;
 int GetMonRecKind(int row);
 // The appearance byte a monster record gives its creatures (the record's byte 320).
 uint8_t MonRec_AppearanceByte(const MonRec* rec);
-// Makes the row's body object (tag 0x20000000 + row, not linked) and marks the row in use
-// with animation speeds 1.0.
-void CreateMonsterModel(int row, int kind);
 // Fills the row from its monster record at the place and pose given.
 void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant);
 // Removes the row with its body; the host announces it.
 void RemoveMonster(int row);
 // Takes the creature out of the world (inactive, body unlinked); the host announces it.
 void DeactivateMonster(int row);
-// Marks the first carried item with that id equipped or not; the host announces it.
-void EquipMonsterItem(int row, int itemId);
-void UnequipMonsterItem(int row, int itemId);
-void SetMonsterEquipmentVisuals(int row);
 // Carries the riders of mount `mountIndex` along with mount row `row`.
 void MoveMountRiders(int row, int mountIndex);
 // Copies a party row's attributes and pools back to its hero record.
