@@ -56,7 +56,6 @@ bool WriteModelTexturesStep(const std::string& root, std::string* error) { retur
 }  // namespace
 
 bool WriteDemoModelTextures(const std::string& root, std::string* error, std::vector<std::string>* names) {
-    const char* const kParts[] = {"TORSO", "PANTS", "GLOVES", "BOOTS", "BELT"};
     const char* const kHairSuffixes[] = {"_HEADHAIRBLACK", "_HEADHAIRBLONDE", "_HEADHAIRBROWN", "_HEADHAIRRED", ""};
     for (const RaceFaces& r : kRaceFaces) {
         const std::string race = r.race;
@@ -84,12 +83,20 @@ bool WriteDemoModelTextures(const std::string& root, std::string* error, std::ve
                            names, error))
                     return false;
             }
-            // The body parts of the default outfit, the body's size.
-            for (const char* part : kParts) {
-                auto pixels = CheckerPixels(kHumanoidBodySize, tint);
-                if (!Write(root, stem + "_" + part + ".bmp", Bmp24Bytes(kHumanoidBodySize, kHumanoidBodySize, pixels),
-                           names, error))
-                    return false;
+            // The body parts of the default outfit and of the chain armour, the body's size;
+            // with a skin word the set's name follows it ("PCHM_BLACK_DEFAULT_TORSO").
+            const uint8_t chain[3] = {static_cast<uint8_t>((150 + tint[0]) / 2),
+                                      static_cast<uint8_t>((155 + tint[1]) / 2),
+                                      static_cast<uint8_t>((165 + tint[2]) / 2)};
+            const std::string skinStem = folder + race + (skin == 0 ? "" : std::string("_") + r.skins[skin - 1]);
+            for (const char* part : kOutfitParts) {
+                const std::pair<std::string, const uint8_t*> sets[] = {{"_DEFAULT_", tint}, {"_CHAINA_", chain}};
+                for (const auto& [set, colour] : sets) {
+                    auto pixels = CheckerPixels(kHumanoidBodySize, colour);
+                    if (!Write(root, skinStem + set + part + ".bmp",
+                               Bmp24Bytes(kHumanoidBodySize, kHumanoidBodySize, pixels), names, error))
+                        return false;
+                }
             }
         }
     }
