@@ -28,6 +28,7 @@ extern const char* const kOutfitParts[5];
 
 constexpr int kHumanoidFaceSize = 16;  // texels a side of the head's texture
 constexpr int kHumanoidBodySize = 32;  // texels a side of the body's texture
+constexpr int kHumanoidOutfitSize = 16;  // texels a side of each outfit part's texture
 
 enum class Motion { Idle, Walk, Run, AttackUpper, AttackFull, Hit, Death, Dead };
 

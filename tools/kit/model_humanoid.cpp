@@ -289,7 +289,7 @@ GlbScene HumanoidBody(const HumanoidLook& look) {
             const uint8_t c[3] = {static_cast<uint8_t>(look.colour[0] * shade),
                                   static_cast<uint8_t>(look.colour[1] * shade),
                                   static_cast<uint8_t>(look.colour[2] * shade)};
-            scene.images.push_back({name + ".png", CheckerPng(kHumanoidBodySize, c), ""});
+            scene.images.push_back({name + ".png", CheckerPng(kHumanoidOutfitSize, c), ""});
             scene.materials.push_back({name, part});
         }
         GlbPrimitive parts[5] = {{0, {}}, {1, {}}, {2, {}}, {3, {}}, {4, {}}};
