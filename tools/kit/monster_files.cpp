@@ -15,7 +15,8 @@ std::vector<uint8_t> MonsterRecordBytes(const MonsterRecord& r) {
     ByteWriter w;
     w.fixedString(r.name, 22);
     w.i16(r.creatureType);
-    w.zeros(12);  // NPC number and values, unread bytes
+    w.i16(r.npcNumber);
+    w.zeros(10);  // NPC values, unread bytes
     w.i16(r.mass);
     w.i16(r.height);
     w.i32(r.walkSpeed);
