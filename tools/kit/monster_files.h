@@ -18,7 +18,7 @@ struct MonsterEquip {
 struct MonsterRecord {
     std::string name;  // up to 21 characters
     int16_t creatureType = 0;
-    int16_t npcNumber = 0;  // 0 for a monster
+    int16_t npcNumber = 0;  // nonzero: its creatures are this NPC
     int16_t mass = 100;
     int16_t height = 0;
     int32_t walkSpeed = 0;
