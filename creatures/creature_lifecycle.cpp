@@ -1,13 +1,11 @@
-// Least forms of the creature lifecycle services (see creature_lifecycle.h); the creature
-// lifecycle, equipment visuals and mount work replace them.
+// Services the creature lifecycle and the creature messages share: the appearance byte of a
+// record, taking a creature out of the world, and the least form of the mount riders, which
+// the mount work replaces.
 #include "creatures/creature_lifecycle.h"
-
-#include <cstring>
 
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "net/creature_messages.h"
-#include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "shell/service_calls.h"
 
@@ -15,45 +13,11 @@ int32_t gReviveItemRule;
 
 namespace {
 constexpr int kAppearanceRecordOffset = 320;
-
-void FreeBody(MonsterData& m) {
-    if (!m.obj) return;
-    OLIST_Unlink(m.obj);
-    GOBJ_Free(m.obj);
-    m.obj = nullptr;
-}
 }  // namespace
-
-int GetMonRecKind(int row) {
-    if (!Monster_RowInTable(row) || !Monster[row].rec) return 0;
-    return Monster[row].rec->data.modelKind;
-}
 
 uint8_t MonRec_AppearanceByte(const MonRec* rec) {
     if (!rec) return 0;
     return reinterpret_cast<const uint8_t*>(&rec->data)[kAppearanceRecordOffset];
-}
-
-void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant) {
-    ServiceCall_Note("InitMonsterFromMonRec(%d, %g, %g, %g, %d, %d)", row, position[0], position[1], position[2],
-                     monster, variant);
-    if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    m.rec = FindMonRec(monster);
-    m.npcNumber = m.rec ? m.rec->data.npcNumber : 0;
-    m.monsterNumber = static_cast<int16_t>(monster);
-    m.variant = static_cast<int16_t>(variant);
-    std::memcpy(m.position, position, sizeof m.position);
-    std::memcpy(m.angles, angles, sizeof m.angles);
-    UpdateMonsterMatrix(row);
-}
-
-void RemoveMonster(int row) {
-    ServiceCall_Note("RemoveMonster(%d)", row);
-    if (!Monster_RowInTable(row)) return;
-    FreeBody(Monster[row]);
-    Monster[row] = MonsterData{};
-    NetMsg_MONCLEAR(row);
 }
 
 void DeactivateMonster(int row) {
@@ -66,6 +30,3 @@ void DeactivateMonster(int row) {
 }
 
 void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }
-
-void StorePCAttributes(int row) { ServiceCall_Note("StorePCAttributes(%d)", row); }
-void LoadPCAttributes(int row) { ServiceCall_Note("LoadPCAttributes(%d)", row); }

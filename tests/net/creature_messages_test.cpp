@@ -112,7 +112,7 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
         EXPECT_EQ(ServiceCall_Lines(),
-                  (std::vector<std::string>{"InitMonsterFromMonRec(9, 40960.5, 128, 81920.2, 3, 2)"}));
+                  (std::vector<std::string>{}));
         const MonsterData& m = Monster[kRow];
         EXPECT_EQ(m.modelKind, 12) << "the body is made for the record's kind";
         EXPECT_EQ(m.shield, -1) << "the equipment visuals were rebuilt";
