@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "characters/pc_breath.h"
+#include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
-#include "characters/spoke_character_services.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_lifecycle_local.h"
