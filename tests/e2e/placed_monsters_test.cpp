@@ -65,6 +65,9 @@ GameRun RunNewGame(bool withoutCreatures) {
             // into the shared one.
             std::filesystem::remove(dir + "/Spoke0/TERRDATA.LST");
             std::string error;
+            // The run's terrain files are hard links into the test data tree: write a new file
+            // instead of through the link.
+            std::filesystem::remove(dir + "/Spoke0/TERRDATA.LST");
             ASSERT_TRUE(kit::WriteFileBytes(dir, "Spoke0/TERRDATA.LST", kit::TerrainListFileBytes(kept), &error))
                 << error;
         };
