@@ -13,9 +13,11 @@
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/monster_records.h"
+#include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "render/image_load.h"
+#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
@@ -243,6 +245,8 @@ TEST_F(CreatureAppearance, AHeroShowsWeaponsArmourTexturesAndItsStyle) {
 
     EXPECT_EQ(Codes(0, kSword), std::set<int>{0});
     EXPECT_EQ(gPCWeaponStyle[0], 1) << "the sword's grip style";
+    EXPECT_GE(pc.armourTotal, gItemData[kChainMail].armourValue);
+    EXPECT_EQ(Monster[0].combatValues[2], pc.armourTotal) << "the row follows the recalculated record";
     EXPECT_EQ(gPCArmourTextureSet[0][0], 1);
     const ModelTexture* torso = RecordTexture(kModelInfoPCFirst, "PCHM_DEFAULT_TORSO.png");
     ASSERT_NE(torso, nullptr);
@@ -263,4 +267,23 @@ TEST_F(CreatureAppearance, AHeroShowsWeaponsArmourTexturesAndItsStyle) {
     PC_RecalcEquipment(0, 0);
     EXPECT_EQ(gPCWeaponStyle[0], 3);
     EXPECT_EQ(Codes(0, kSword), (std::set<int>{0, 1}));
+}
+
+TEST_F(CreatureAppearance, OnlyAnOwnHerosChangeIsSentToTheHostAndOnlyWhenAsked) {
+    PCRecord& pc = gPCData[2];
+    PC_InitNewHero(&pc, "SENT", 0, 0, 1);
+    pc.owner = 77;
+    struct Case {
+        int running, localId, sendFlag, sent;
+    };
+    const Case cases[] = {{0, 77, 1, 0}, {1, 77, 1, 1}, {1, 77, 0, 0}, {1, 78, 1, 0}};
+    for (const Case& c : cases) {
+        gNetState.running = c.running;
+        gNetState.localPlayerId = c.localId;
+        ServiceCall_Clear();
+        PC_RecalcEquipment(2, c.sendFlag);
+        EXPECT_EQ(ServiceCall_Count("NetMsg_PCUPDATE(2, "), c.sent)
+            << "running " << c.running << " local " << c.localId << " send " << c.sendFlag;
+    }
+    gNetState.running = 0;
 }
