@@ -45,7 +45,12 @@ protected:
         gSpokeNumber = 1;
     }
     void TearDown() override {
-        for (int row : {0, 3, kRow, 12, 13}) UnloadMonsterModel(row);
+        for (int row : {0, 2, 3, kRow, 12, 13}) Free(row);
+    }
+    // Frees the row's body with what hangs on it, as a removal does.
+    static void Free(int row) {
+        DetachCreatureAttachments(row);
+        UnloadMonsterModel(row);
     }
 
     // A monster of the generic kind in kRow whose record gives the sword hand `handType`.
@@ -107,6 +112,7 @@ TEST_F(CreatureAppearance, BodiesTakeTheirModelMirrorShadowAndRecordSize) {
     };
     for (const Case& c : {Case{79, 2, true}, Case{79, 5, false}, Case{29, 9, true}, Case{0, 2, false}}) {
         gSpokeNumber = c.spoke;
+        Free(kRow);
         Monster[kRow] = MonsterData{};
         CreateMonsterModel(kRow, c.kind);
         EXPECT_EQ((Monster[kRow].obj->flags & GOBJF_NOSHADOW) != 0, c.noShadow) << c.kind << " in " << c.spoke;
@@ -115,6 +121,7 @@ TEST_F(CreatureAppearance, BodiesTakeTheirModelMirrorShadowAndRecordSize) {
     record_.data.collisionRadius = -5;
     record_.data.height = 7;
     record_.data.recordFlags = MONREC_HIDDEN | MONREC_OBJ_FLAG20;
+    Free(kRow);
     Monster[kRow] = MonsterData{};
     Monster[kRow].rec = &record_;
     CreateMonsterModel(kRow, 0);
@@ -195,7 +202,7 @@ TEST_F(CreatureAppearance, EquippedItemsHangAndFillTheSlotTablesBySlot) {
         EXPECT_EQ(m.shield, c.shield);
         EXPECT_EQ(m.ammunition[0], c.ammunition);
         EXPECT_EQ(m.face.textureSlot, -1);
-        UnloadMonsterModel(kRow);
+        Free(kRow);
     }
 }
 
