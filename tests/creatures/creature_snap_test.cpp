@@ -124,5 +124,6 @@ TEST(CreatureSnap, AnArmedCreatureShowsItsSwordAndHelmet) {
     const vxtest::Frame helmless = Draw(obj);
     EXPECT_EQ(Near(helmless, tx, ty, 12, Gold), 0) << "the helmet comes off";
     EXPECT_GT(Near(helmless, hx, hy, 16, Steel), 20) << "the sword stays";
+    DetachCreatureAttachments(kRow);
     UnloadMonsterModel(kRow);
 }
