@@ -314,7 +314,8 @@ TEST_F(Lifecycle, CreationFlagsSetTheStartingState) {
 
 TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
     Create(kGuard);
-    const MonRecData first = Monster[kRow].rec->data;
+    MonRec* forgotten = const_cast<MonRec*>(Monster[kRow].rec);
+    const MonRecData first = forgotten->data;
     EXPECT_EQ(gMonRecCount, 1);
     RemoveMonster(kRow);
     ClearMonsterRows();
@@ -330,6 +331,9 @@ TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
     EXPECT_EQ(Monster[kRow].experienceValue, 999);
     EXPECT_EQ(gMonRecCount, 1);
     EXPECT_NE(first.experience, 999) << "the first record was read before the change";
+    // Clearing the rows only forgets the cache: the record it forgot is freed here.
+    std::free(forgotten->sound);
+    std::free(forgotten);
 }
 
 TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
