@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -54,7 +55,9 @@ void LoadWorld() {
 }
 
 void FreeWorld() {
-    for (MonsterData& m : Monster) {
+    for (int row = 0; row < MAX_MONSTER; ++row) {
+        MonsterData& m = Monster[row];
+        DetachCreatureAttachments(row);  // the armed creatures of the hall's object list
         GOBJ_Free(m.obj);
         m = MonsterData{};
     }
