@@ -37,6 +37,9 @@ constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster recor
 // a few creatures standing in the hall.
 void LoadWorld() {
     fuzz::LoadObjectWorld();
+    // The hall's own creatures give their rows to the few placed here.
+    for (int row = kPartyRows; row < gMonsterCount; ++row)
+        if (Monster[row].inUse) RemoveMonster(row);
     for (int row = 0; row < 2; ++row) InitPCMonsterSlot(row);
     const BSPMap* map = BSPMapTable[1].map;
     for (int i = 0; i < kCreatures; ++i) {
@@ -57,7 +60,7 @@ void LoadWorld() {
 void FreeWorld() {
     for (int row = 0; row < MAX_MONSTER; ++row) {
         MonsterData& m = Monster[row];
-        DetachCreatureAttachments(row);  // the armed creatures of the hall's object list
+        DetachCreatureAttachments(row);
         GOBJ_Free(m.obj);
         m = MonsterData{};
     }
