@@ -10,6 +10,8 @@
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
+#include "creatures/damage.h"
+#include "creatures/fight.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
 #include "net/net_state.h"

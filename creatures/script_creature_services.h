@@ -15,7 +15,6 @@ extern int32_t gRandomEncounters;
 // A random party member in use and alive, or `fallback`.
 int PickSpawnPC(int fallback);
 void GenerateEncounter(int centrePC, const float* point, int sizeMode, int monster, int a, int b, int c);
-void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags);
 int PoisonMonster(int row, int attacker, int strength, int damageType);
 int PickHurtSoundId(int amount);
 void CureMonsterStatus(int row, int family);
@@ -24,9 +23,6 @@ int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster,
                    int extra);
 void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
-// Shares `amount` experience among the party (to every player when `toAll`); least form
-// until creature rewards land: noted.
-void AwardPartyExperience(int amount, int row, int toAll);
 // Creature `row` picks up world item `index` (least form until pick-up lands: noted).
 void PickUpItemObject(int row, int index, int flag);
 // Starts creature `row`'s bash of the object `tag`; the bash event then opens it with

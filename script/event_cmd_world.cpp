@@ -6,6 +6,7 @@
 #include "characters/item_def.h"
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
+#include "creatures/damage.h"
 #include "creatures/script_creature_services.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
