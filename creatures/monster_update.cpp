@@ -12,6 +12,8 @@
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/conditions.h"
+#include "creatures/damage.h"
+#include "creatures/fight.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"

@@ -2,7 +2,6 @@
 
 #include "shell/service_calls.h"
 
-void OPFIGHT(int row, int target, int code) { ServiceCall_Note("OPFIGHT(%d, %d, %d)", row, target, code); }
 int UseMonsterItem(int row, int target, int mode, int slot) {
     ServiceCall_Note("UseMonsterItem(%d, %d, %d, %d)", row, target, mode, slot);
     return 0;

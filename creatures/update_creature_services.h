@@ -4,7 +4,6 @@
 #pragma once
 
 // Started by the party's action requests (each notes its call).
-void OPFIGHT(int row, int target, int code);
 int UseMonsterItem(int row, int target, int mode, int slot);
 int UseItemFromSlot(int row, int target, int slot, int subCode, int* out);
 void StealFromMonster(int row, int target);
