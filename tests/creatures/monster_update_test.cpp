@@ -47,9 +47,10 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_BLOCK, 0, 8, 0));
     EXPECT_EQ(gPCActionRequests[1].target, -1) << "a block has no target";
     UpdateMonsters();
-    const Lines expected = {"OPFIGHT(0, 8, 0)",   "NetMsg_FIGHTACK(0)",           "StartMonsterBlocking(1)",
-                            "NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
+    const Lines expected = {"OPFIGHT(0, 8, 0)", "NetMsg_FIGHTACK(0)", "NetMsg_BLOCKACK(1)",
+                            "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
     EXPECT_EQ(ServiceCall_Lines(), expected);
+    EXPECT_EQ(Monster[1].actionState, ACTION_BLOCKING) << "the block request raised the guard";
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(gPCActionRequests[row].kind, PCREQ_NONE);
         EXPECT_EQ(gPCActionRequests[row].target, -1);
