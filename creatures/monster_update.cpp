@@ -12,6 +12,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"
+#include "net/fight_messages.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
 #include "net/net_state.h"

@@ -9,6 +9,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
+#include "net/fight_messages.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "objects/model_trace.h"
