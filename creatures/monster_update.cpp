@@ -9,10 +9,17 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
-#include "creatures/monster_data.h"
+#include "creatures/burning.h"
+#include "creatures/combat_sounds.h"
+#include "creatures/conditions.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"
+<<<<<<< HEAD
 #include "net/fight_messages.h"
+=======
+#include "creatures/hit_reactions.h"
+#include "creatures/monster_data.h"
+>>>>>>> i26-status
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
 #include "net/net_state.h"
