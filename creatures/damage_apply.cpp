@@ -2,17 +2,23 @@
 // attacked NPC, life drain and healing.
 #include "creatures/damage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/attack_defence.h"
+#include "creatures/combat_visuals.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/hit_reactions.h"
+#include "creatures/statuses.h"
 #include "creatures/combat_services.h"
 #include "creatures/damage_local.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "net/fight_messages.h"
 #include "net/script_messages.h"
+#include "objects/world_items.h"
 #include "script/npc_combat_services.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/random.h"
@@ -191,7 +197,7 @@ void DrainLifeOnHit(int pcRow, int damage, int bonusMode, int kind) {
 
 void HealMonster(int row, int amount) {
     if (!InUse(row) || Monster[row].lifeState != LIFE_ACTIVE) return;
-    if (IsGameStatusFlagSet(1)) return;
+    if (gReviveItemRule) return;  // the scripted game-status flag 1
     MonsterData& m = Monster[row];
     if (amount == 0) amount = m.maxHitPoints - m.hitPoints;
     if (m.statuses[9].value)

@@ -5,6 +5,14 @@
 #include <cstdio>
 
 #include "creatures/attack_defence.h"
+#include "creatures/attack_specials.h"
+#include "creatures/burning.h"
+#include "creatures/combat_sounds.h"
+#include "creatures/combat_visuals.h"
+#include "creatures/combat_wear.h"
+#include "creatures/conditions.h"
+#include "creatures/hit_reactions.h"
+#include "creatures/statuses.h"
 #include "creatures/combat_services.h"
 #include "creatures/creature_search.h"
 #include "creatures/damage.h"

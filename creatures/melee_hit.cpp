@@ -12,6 +12,14 @@
 #include "characters/pc_skills.h"
 #include "characters/pc_traits.h"
 #include "creatures/attack_defence.h"
+#include "creatures/attack_specials.h"
+#include "creatures/burning.h"
+#include "creatures/combat_sounds.h"
+#include "creatures/combat_visuals.h"
+#include "creatures/combat_wear.h"
+#include "creatures/conditions.h"
+#include "creatures/hit_reactions.h"
+#include "creatures/statuses.h"
 #include "creatures/combat_services.h"
 #include "creatures/creature_search.h"
 #include "creatures/damage.h"
@@ -27,7 +35,7 @@
 #include "script/scene.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "shell/spoke_state.h"
+#include "shell/spoke.h"
 
 namespace {
 
@@ -115,7 +123,7 @@ void SendString(int attacker, int target, int id) {
     if (IsParty(attacker)) SendText(attacker, target, -1, SysString(id));
 }
 
-int PCSkill(int row, int skill) { return IsParty(row) ? gPCData[row].skills[skill].level : 0; }
+int SkillOf(int row, int skill) { return IsParty(row) ? gPCData[row].skills[skill].level : 0; }
 bool Trait(int row, int trait) { return IsParty(row) && PC_TestTraitAlive(row, trait); }
 int Round(float v) { return static_cast<int>(std::lround(v)); }
 
@@ -246,7 +254,7 @@ void CreatureTypeAndElements(Blow& b) {
             level = 0;
         else if (!IsParty(b.attacker))
             level = 4;
-        else if (PCSkill(b.attacker, 25) >= b.item->toolLevel)
+        else if (SkillOf(b.attacker, 25) >= b.item->toolLevel)
             level = b.item->toolLevel;
         if (level >= 0) {
             switch (b.item->hitElement) {
@@ -316,7 +324,7 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
     b.B += a.bonusTotals[1];
     if (IsParty(b.attacker)) {
         if ((b.item->attackFlags & 0x100) && gPCData[b.attacker].race == 2) b.B += 2, b.P += 10;
-        const int v = PCSkill(b.attacker, 56);
+        const int v = SkillOf(b.attacker, 56);
         if (v > 0 && static_cast<int>(Rand_Below(100)) < std::min(25, static_cast<int>(1.5f * v + 5))) b.P += 100;
         for (int tr : {0, 9, 12, 33})
             if (Trait(b.attacker, tr)) b.B += 2;
@@ -330,7 +338,7 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
     }
     // Step 10: the skill.
     if (b.props.martial) {
-        int M = IsParty(b.attacker) ? PCSkill(b.attacker, 46) : 1;
+        int M = IsParty(b.attacker) ? SkillOf(b.attacker, 46) : 1;
         if (Trait(b.attacker, 30)) M += 2;
         if (Trait(b.attacker, 32)) M += 2;
         b.martial = M;
@@ -343,9 +351,9 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
             b.skill = gPCData[b.attacker].level;
         } else {
             if (k == 6 && Trait(b.attacker, 29)) b.B += 4, b.P += 20;
-            b.skill = PCSkill(b.attacker, k);
+            b.skill = SkillOf(b.attacker, k);
             if (b.flags & HITF_SECOND) {
-                const int off = PCSkill(b.attacker, b.item->gripStyle == 2 ? 49 : 8);
+                const int off = SkillOf(b.attacker, b.item->gripStyle == 2 ? 49 : 8);
                 if (off < b.skill) b.skill = (b.skill + off) / 2;
             }
         }
@@ -362,7 +370,7 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
         b.B += 2;
         b.P += 100;
         b.sneak = true;
-        const int v = IsParty(b.attacker) ? PCSkill(b.attacker, 37) : La / 5 + 1;
+        const int v = IsParty(b.attacker) ? SkillOf(b.attacker, 37) : La / 5 + 1;
         if (v > 0) {
             const int heading = HeadingTo(a.position, t.position);
             const int diff = std::abs(AngleDiff(static_cast<int>(t.angles[1]), heading));
@@ -422,13 +430,13 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
             q += D == -1 ? sum * 0.5f : static_cast<float>(sum);
         }
         parry = std::max(0.0f, parry + q);
-        const int shieldSkill = PCSkill(b.target, 17);
+        const int shieldSkill = SkillOf(b.target, 17);
         if (IsParty(b.target) && shieldSkill > 0) {
             int w = 0;
             const ItemInstance* main = PC_Slot(gPCData[b.target], 131);
             if (main && main->itemId) {
                 const int k = Item_Def(main->itemId).requiredSkill;
-                if (k > 0 && k < kPCSkills) w = PCSkill(b.target, k);
+                if (k > 0 && k < kPCSkills) w = SkillOf(b.target, k);
             }
             block = std::max(0.0f, (0.5f * w + shieldSkill) / (Lt * 0.1f + 1.0f) - g);
         }
@@ -456,7 +464,7 @@ void NoHit(Blow& b, int outcome) {
     } else if (b.column >= 1 && b.column <= 4 && (IsParty(b.attacker) || Rand_Below(2) == 1)) {
         PlayOn(b.missSound, b.target);
     }
-    if (!IsParty(b.target) && Rand_Below(3) == 0) StopBlockingBriefly(b.target);
+    if (!IsParty(b.target) && Rand_Below(3) == 0) StopMonsterBlocking(b.target);
     SendString(b.attacker, b.target, outcome == 3 ? kBlockText : (outcome == 2 ? kParryText : kMissText));
 }
 
@@ -529,13 +537,13 @@ bool BlockingTarget(Blow& b, int& X, bool& reacted, bool& wornByBlock) {
     }
     const int p = blockPercent;
     if (static_cast<int>(Rand_Below(100)) < (p / 10 + 1) * 10) {
-        if (!IsParty(b.target) && Rand_Below(2) == 0) StopBlockingBriefly(b.target);
+        if (!IsParty(b.target) && Rand_Below(2) == 0) StopMonsterBlocking(b.target);
         SendString(b.attacker, b.target, kAbsorbedText);
         return true;
     }
     const int r = blockValue < 1 ? 0 : std::min(100, (5 * blockValue + 20) * 2);
     if (static_cast<int>(Rand_Below(100)) < r) {
-        if (!IsParty(b.target) && Rand_Below(2) == 0) StopBlockingBriefly(b.target);
+        if (!IsParty(b.target) && Rand_Below(2) == 0) StopMonsterBlocking(b.target);
         SendString(b.attacker, b.target, kAbsorbedText);
         return true;
     }
@@ -617,7 +625,7 @@ void AfterDamage(Blow& b, int X, int dealt, bool reacted, int targetLevel) {
         const int amount = (b.flags & HITF_DOUBLE_FIRST) ? Round(0.5f * X) : X;
         ReactMonsterToHit(b.attacker, b.target, amount, Monster[b.attacker].position);
     }
-    const int theft = PCSkill(b.attacker, 31);
+    const int theft = SkillOf(b.attacker, 31);
     if (IsParty(b.attacker) && !IsParty(b.target) && theft > 0 &&
         static_cast<int>(Rand_Below(100)) < std::min(35, 2 * theft - targetLevel / 2 + 3))
         DropMonsterTreasure(b.target);
@@ -643,7 +651,6 @@ int ResolveMeleeHit(int attacker, int target, int parameter, int attackNumber, i
     b.P = b.props.damagePercent;
     if (a.bodyState == BODY_MOVING && a.moveState == 8) b.P += 25;
     a.hurtCooldown = 0;
-    ClearHurtReactionCounter(attacker);
 
     // Step 2: the target.
     if (b.flags & HITF_SWEEP) {
@@ -716,7 +723,7 @@ int ResolveMeleeHit(int attacker, int target, int parameter, int attackNumber, i
     const int dealt = DamageMonster(b.target, X, attacker, text, b.hurtSound, b.slaying, b.armour);
     ApplyAttackSpecials(b.target, attacker, b.itemId, X, 0);
     if (dealt > 0) {
-        if ((IsParty(attacker) && PCSkill(attacker, 52) > 0) || Monster_HasCondition(a, 4))
+        if ((IsParty(attacker) && SkillOf(attacker, 52) > 0) || Monster_HasCondition(a, 4))
             DrainLifeOnHit(attacker, dealt, Monster_HasCondition(a, 4) ? -1 : 0, 1);
         const bool doubled = b.critical || s_criticalPending || b.sneak;
         std::snprintf(text, sizeof text, doubled ? "%d (2x)" : "%d", dealt);

@@ -84,7 +84,7 @@ int InRangeOfTarget(int row, int target, float range, int targetIsCreature) {
     } else {
         const GOBJ* o = target >= 0 && target < MAX_WORLDOBJECTS ? gTerrObj[target] : nullptr;
         if (!o) return 0;
-        std::copy(o->position, o->position + 3, at);
+        std::copy(o->base, o->base + 3, at);
         at[1] += o->halfHeight;
     }
     const Body a = BodyOf(row);

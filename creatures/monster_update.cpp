@@ -14,14 +14,11 @@
 #include "creatures/conditions.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"
-<<<<<<< HEAD
-#include "net/fight_messages.h"
-=======
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
->>>>>>> i26-status
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
+#include "net/fight_messages.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"

@@ -144,6 +144,28 @@ void ProcMsg_FIGHTACK(const uint8_t* msg) {
     gPCCombatTimer[row] = r.i32();
 }
 
+void NetMsg_TARGET(int32_t playerId, int row, int target, int engaged) {
+    if (row < 0 || row >= kPartySize) return;
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_target, row);
+    w.i32(target);
+    w.i32(engaged);
+    NetMsg_ToOwner(playerId, gNetMsgBuffer, NetMsg_Finish(w));
+}
+
+void ProcMsg_TARGET(const uint8_t* msg) {
+    ByteReader r(msg + 4, kMsgTargetSize - 4);
+    const int row = PartyRow(r.i32(), "ProcMsg_TARGET");
+    if (row < 0 || !OwnHero(row) || !Monster[row].inUse) return;
+    const int32_t target = r.i32(), engaged = r.i32();
+    if (target != -1 && !Monster_RowInTable(target)) {
+        NetMsg_Refuse("ProcMsg_TARGET: target %d refused", target);
+        return;
+    }
+    Monster[row].targetRow = target;
+    Monster[row].engaged = engaged;
+}
+
 void NetMsg_AWARDEXP(int row, int amount) {
     if (row < 0 || row >= kPartySize) return;
     const PCRecord& pc = gPCData[row];

@@ -11,6 +11,7 @@ constexpr int32_t kMsgFightSize = 36;
 constexpr int32_t kMsgFightAckSize = 60;
 constexpr int32_t kMsgPowerAttackSize = 44;
 constexpr int32_t kMsgAwardExpSize = 36;
+constexpr int32_t kMsgTargetSize = 16;
 constexpr int32_t kMsgHitMsgHeadSize = 16;  // then the text with its NUL
 constexpr int kHitTextChars = 255;
 
@@ -25,6 +26,9 @@ void ProcMsg_POWERATTACK(const uint8_t* msg);
 // The answer of a fight or power-attack request: the row's combat state.
 void NetMsg_FIGHTACK(int row);
 void ProcMsg_FIGHTACK(const uint8_t* msg);
+// To player `playerId`: party row `row` now fights `target` (engaged flag `engaged`).
+void NetMsg_TARGET(int32_t playerId, int row, int target, int engaged);
+void ProcMsg_TARGET(const uint8_t* msg);
 // The experience `amount` the hero of party row `row` has just been given.
 void NetMsg_AWARDEXP(int row, int amount);
 void ProcMsg_AWARDEXP(const uint8_t* msg);

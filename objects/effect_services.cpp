@@ -14,6 +14,10 @@ void StartFireSword(int row, const int32_t* params) {
     ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
 }
 
+int FindFireSword(int row) { return -1; }
+void StopFireSword(int32_t tag) { ServiceCall_Note("StopFireSword(0x%x)", tag); }
+bool FireSwordValues(int row, int* toHit, int* damage, int* hitKind, int* fireKind) { return FindFireSword(row) >= 0; }
+
 bool IsBoneEmitterActive(int row, int32_t key) { return false; }
 
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
