@@ -96,10 +96,10 @@ int PCChooseWeaponSet(int row, int target) {
 void SwapMonsterWeaponSet(int row) {
     if (!Monster_RowInTable(row)) return;
     MonsterData& m = Monster[row];
-    if (m.weaponHands[1] == -1) return;
+    if (m.weaponHands[2] == -1) return;
     const int16_t current = m.weaponHands[0];
-    m.weaponHands[0] = m.weaponHands[1];
-    m.weaponHands[1] = current;
+    m.weaponHands[0] = m.weaponHands[2];
+    m.weaponHands[2] = current;
     const ItemInstance* item = SlotItem(row, m.weaponHands[0]);
     ServiceCall_Note("SwapMonsterWeaponSet(%d, %d)", row, item ? item->itemId : 0);
 }
@@ -107,7 +107,7 @@ void SwapMonsterWeaponSet(int row) {
 int MonsterChooseWeaponSet(int row, int target) {
     if (!Monster_RowInTable(row)) return -1;
     const MonsterData& m = Monster[row];
-    const int c = m.weaponHands[0], a = m.weaponHands[1];
+    const int c = m.weaponHands[0], a = m.weaponHands[2];
     const bool cUsable = MonsterWeaponUsableOn(row, target, c) == 0;
     const bool aUsable = a != -1 && MonsterWeaponUsableOn(row, target, a) == 0;
     const bool rangedForMelee = Ranged(row, c) && a != -1 && SlotItem(row, a) && SlotItem(row, a)->itemId != 0 &&

@@ -575,7 +575,7 @@ void HitAndRun(int attacker, int target) {
     a.flags |= MONF_NONCOMBAT;
     SetMoveAwayGoal(attacker, target, 480.0f, 1);
     a.actionState = ACTION_FREE;
-    a.actionMode = 0;
+    a.actionSubState = 0;
     a.actionTimer = a.bodyTimer = 0;
     a.holdStill = 0;
 }
@@ -636,7 +636,7 @@ void AfterDamage(Blow& b, int X, int dealt, bool reacted, int targetLevel) {
 
 int ResolveMeleeHit(int attacker, int target, int parameter, int attackNumber, int slot) {
     if (attacker < 0) return 0;
-    if (!Monster_RowInTable(attacker)) return 1;
+    if (!Monster_RowInTable(attacker) || !Monster[attacker].inUse) return 1;  // a freed row swings no more
     Blow b{};
     b.attacker = attacker;
     b.itemId = parameter & 0xFFFF;
