@@ -18,6 +18,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
+#include "net/fight_messages.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"

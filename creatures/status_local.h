@@ -42,4 +42,12 @@ bool RefusesAttack(int row, int attacker);
 // victim engages and, without a target, targets the attacker.
 void AttackBookkeeping(int row, int attacker);
 
+// Statuses 11 (sides with a party member) and 5 (confused) as the side filters read them.
+bool Turned(int row);
+bool Confused(int row);
+// A blast's rolled duration (`dice` = count, sides, bonus seconds) in ms for creature `m` of
+// the radius list, less towards the edge past `inner`; the edge distance is written back
+// into the list entry.
+int32_t BlastDuration(int m, const int32_t* dice, float outer, float inner);
+
 }  // namespace status_local

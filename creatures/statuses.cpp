@@ -30,16 +30,18 @@ constexpr int kBlastReach = 2048;  // added to a blast's outer radius for the se
 // The kinds a random status blast draws from.
 constexpr int kRandomKinds[7] = {0, 3, 1, 2, 4, 5, 7};
 
-bool Turned(int row) { return Monster[row].statuses[STATUS_CHARM_SIDE].value != 0; }
-bool Confused(int row) { return Monster[row].statuses[STATUS_CONFUSED].value != 0; }
-
 void SetModelSpeed(MonsterData& m, float speed) {
     m.animSpeed[0] = speed;
     if (m.obj && m.obj->model) m.obj->model->speed = speed;
 }
 
-// A rolled duration in ms, less towards the edge of the blast past the inner radius. The
-// edge distance is written back into the search list.
+}  // namespace
+
+namespace status_local {
+
+bool Turned(int row) { return Monster[row].statuses[STATUS_CHARM_SIDE].value != 0; }
+bool Confused(int row) { return Monster[row].statuses[STATUS_CONFUSED].value != 0; }
+
 int32_t BlastDuration(int m, const int32_t* dice, float outer, float inner) {
     int32_t t = RollDice(dice[0], dice[1], dice[2]) * 1000;
     MonsterData& row = Monster[m];
@@ -50,10 +52,6 @@ int32_t BlastDuration(int m, const int32_t* dice, float outer, float inner) {
     if (band > 0.0f && edge > inner) t = std::min(t, static_cast<int32_t>((band - (edge - inner)) * t / band));
     return t;
 }
-
-}  // namespace
-
-namespace status_local {
 
 bool RefusesAttack(int row, int attacker) {
     if (!Monster_RowInTable(row)) return true;

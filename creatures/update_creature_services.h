@@ -9,13 +9,11 @@ int UseItemFromSlot(int row, int target, int slot, int subCode, int* out);
 void StealFromMonster(int row, int target);
 void FireStaff(int row, int kind, int slot);
 // The answers of the requests, handled locally for the local player.
-void NetMsg_FIGHTACK(int row);
 void NetMsg_SPELLACK(int row, int slot, int result);
 void NetMsg_USEACK(int row, int slot, int result, int out);
 void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);
-void NetMsg_AWARDEXP(int row, int amount);
 
 // Per-frame upkeep (nothing yet).
 void UpdateMonsterAI(int row, int steps);

@@ -14,6 +14,10 @@ void StartFireSword(int row, const int32_t* params) {
     ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
 }
 
+int FindFireSword(int row) { return -1; }
+void StopFireSword(int32_t tag) { ServiceCall_Note("StopFireSword(0x%x)", tag); }
+bool FireSwordValues(int row, int* toHit, int* damage, int* hitKind, int* fireKind) { return FindFireSword(row) >= 0; }
+
 namespace {
 // Which hand keys of each creature row hold a started bone emitter (keys 0..7 are kept).
 constexpr int kTrackedKeys = 8;
