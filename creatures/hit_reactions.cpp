@@ -304,7 +304,7 @@ int RevivePC(int row, int slot) {
     else if (slot != -2 && gReviveItemRule)
         slot = FindRevivalItem(pc);
     MonsterData& m = Monster[row];
-    if (m.lifeState == LIFE_ACTIVE) return slot;
+    if (m.lifeState == LIFE_ACTIVE) return slot >= 0 ? slot : -1;
     pc.experienceTally = 0;
     NetMsg_PCSTAT(row, PCSTAT_TALLY, 0);
     const bool withItem = slot >= 0;
