@@ -158,6 +158,7 @@ TEST_F(MeleeHit, PartyMembersAndTheirServantsSpareTheParty) {
         Body(9, monsterX, 0, 0, 100);
         Record(9, 0, 60);
         Monster[9].items[0].itemId = kSword;
+        Monster[9].items[0].condition = Item_Def(kSword).conditionMax;
         Monster[9].weaponHands[0] = 0;
         Monster[9].statuses[11].value = c.servant;
         Body(1, 0, 1200, 512, 1000);
