@@ -8,7 +8,7 @@
 #include "net/net_state.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/service_calls.h"
-#include "tests/creatures/combat_fixture.h"
+#include "tests/creatures/arena_fixture.h"
 
 using combattest::Arena;
 

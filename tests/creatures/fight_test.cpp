@@ -7,7 +7,7 @@
 #include "shell/debug_log.h"
 #include "tests/support/game_run.h"
 #include "shell/service_calls.h"
-#include "tests/creatures/combat_fixture.h"
+#include "tests/creatures/arena_fixture.h"
 
 using combattest::Arena;
 

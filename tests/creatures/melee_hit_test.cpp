@@ -6,7 +6,7 @@
 #include "creatures/melee_hit.h"
 #include "creatures/monster_update.h"
 #include "net/player_table_messages.h"
-#include "tests/creatures/combat_fixture.h"
+#include "tests/creatures/arena_fixture.h"
 
 using combattest::Arena;
 

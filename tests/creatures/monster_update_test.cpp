@@ -71,9 +71,9 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     EXPECT_EQ(gPCActionRequests[1].target, -1) << "a block has no target";
     gPCBusy[0] = 1;
     UpdateMonsters();
-    const Lines expected = {"StartMonsterBlocking(1)", "NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)",
-                            "NetMsg_SPELLACK(2, 150, 0)"};
+    const Lines expected = {"NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
     EXPECT_EQ(Notes(), expected);
+    EXPECT_EQ(Monster[1].actionState, ACTION_BLOCKING) << "the block request raised the guard";
     EXPECT_TRUE(Swung(0));
     EXPECT_EQ(gPCBusy[0], 0) << "the fight was answered";
     for (int row = 0; row < 3; ++row) {

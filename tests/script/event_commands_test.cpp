@@ -61,8 +61,10 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          "damage p0 p1",
          {3, 2},
          0,
-         {"LaunchMonsterToMonsterEffect(-1, 0, 107, 0, 0, 212)", "PlayMonsterHurtAnim(0, 4, -1)", "Probe79(435, 1, 0)",
-          "Probe79(660, 1, 0)", "NetMsg_PMAN(0)", "PoisonMonster(0, 0, 2, 3)"}},
+         {"SPELLEFF_Start(107, 0, 0, 0, 0, 0, 0, 0, 0x0, 0x20000000, -1, 0, -1)", "Probe79(435, 1, 0)",
+          "Probe79(660, 1, 0)", "NetMsg_PMAN(0)",
+          // the poison's visual
+          "SPELLEFF_Start(13, 0, 1280, 0, 0, 1280, 0, -2147483648, 0x0, 0x20000000, -1, 1, 1073741834)"}},
         {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
         {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
         {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},

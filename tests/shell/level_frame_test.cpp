@@ -351,11 +351,13 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
     gMoveFrozen = 1;
     gBlockTarget = 5;
+    Monster[0].actionState = ACTION_BLOCKING;  // the host raised the guard
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking"), 0) << "held: blocking goes on";
+    EXPECT_EQ(Monster[0].actionState, ACTION_BLOCKING) << "held: blocking goes on";
     vxtest::FeedKey(42, false);
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking(0)"), 1);
+    EXPECT_EQ(Monster[0].actionState, ACTION_FREE);
+    EXPECT_EQ(Monster[0].blockingTime, 200) << "a pause before the next block";
     EXPECT_EQ(gBlockTarget, 0);
     gMoveFrozen = 0;
 }
