@@ -1,17 +1,30 @@
-// Least forms of the creature lifecycle services (see creature_lifecycle.h); the creature
-// lifecycle, equipment visuals and mount work replace them.
+// Least forms of services the creature lifecycle and the creature messages call whose full
+// forms come with the creature appearance, the equipment visuals and the mount work: a body
+// is a game object with the kind's model (a hero's from its race and sex), and rebuilding
+// the visuals only notes its call.
 #include "creatures/creature_lifecycle.h"
 
 #include <cstring>
 
+#include "characters/pc_record.h"
+#include "creatures/creature_appearance.h"
+#include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "net/creature_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
+#include "objects/object_defs.h"
 #include "objects/object_grid.h"
+#include "render/card_device.h"
+#include "render/model_manager.h"
 #include "shell/service_calls.h"
 
 int32_t gReviveItemRule;
+ZEMModel* gPCModels[kPartyRows][2];
+int32_t gPCModelKind[kPartyRows];
+int32_t gBannerHolder[8];
+int32_t gBannerOwner[8];
 
 namespace {
 constexpr int kAppearanceRecordOffset = 320;
@@ -21,6 +34,61 @@ void FreeBody(MonsterData& m) {
     OLIST_Unlink(m.obj);
     GOBJ_Free(m.obj);
     m.obj = nullptr;
+}
+
+constexpr float kPCRadius = 128.0f;
+constexpr float kPCHalfHeight = 384.0f;
+
+// The player body of a race and sex: model file, idle animation and scale.
+struct PCBody {
+    const char* file;
+    const char* idle;
+    float scale;
+};
+PCBody BodyFor(int race, int sex) {
+    static const PCBody kMale[8] = {{"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCUM_basemodel_pants.gr2", "PCUM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDM_basemodel_pants.gr2", "PCDM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCWM_basemodel_pants.gr2", "PCWM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCEM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f},
+                                    {"PCDT_basemodel_pants.gr2", "PCDT_Idle_DEFAULT.gr2", 5.0f},
+                                    {"PCZM_basemodel_pants.gr2", "PCZM_Idle_DEFAULT.gr2", 6.9f},
+                                    {"PCHM_basemodel.gr2", "PCHM_Idle_DEFAULT.gr2", 7.2f}};
+    if (race < 0 || race >= 8) race = 0;
+    if (sex == 1 && race == 0) return {"PCHF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};
+    if (sex == 1 && race == 4) return {"PCEF_basemodel.gr2", "PCHF_Idle_DEFAULT.gr2", 7.2f};
+    return kMale[race];
+}
+
+// Heroes are drawn only with a card; their body is chosen by race and sex.
+void LoadPCBody(int row, GOBJ* obj) {
+    obj->radius = kPCRadius;
+    obj->halfHeight = kPCHalfHeight;
+    GOBJ_CalcBoundRadius(obj);
+    if (!Card_Device()) return;
+    const PCBody body = BodyFor(gPCData[row].race, gPCData[row].sex);
+    const int index = kModelInfoPCFirst + 2 * row;
+    if (!ModelInfoTable[index].file) {
+        ModelInfo_SetModel(index, body.file, body.scale);
+        SetZEMModelAnimInfo(&ModelInfoTable[index], 0, body.idle);
+    }
+    obj->model = LoadGrannyModel(index, obj->tag, 0);
+    gModelInfoDefined[index] = 1;
+    gPCModels[row][0] = obj->model;
+}
+
+// A monster's body takes its size from the record and the kind's model.
+void LoadMonsterBody(const MonsterData& m, int row, int kind, GOBJ* obj) {
+    if (m.rec) {
+        const MonRecData& r = m.rec->data;
+        if (r.collisionRadius != 0) obj->radius = r.collisionRadius < 0 ? 0.0f : static_cast<float>(r.collisionRadius);
+        if (r.height > 0) obj->halfHeight = static_cast<float>(r.height / 2);
+        if (r.recordFlags & MONREC_HIDDEN) obj->visible = 0;
+        if (r.recordFlags & MONREC_OBJ_FLAG20) obj->flags |= GOBJF_NOPICK;
+        GOBJ_CalcBoundRadius(obj);
+    }
+    if (!Card_Device()) return;
+    obj->model = LoadMonsterModel(CreatureModelIndex(kind), kind, OBJTAG_MONSTER + row, 0);
 }
 
 void MarkEquipped(int row, int itemId, bool equipped) {
@@ -35,11 +103,6 @@ void MarkEquipped(int row, int itemId, bool equipped) {
     }
 }
 }  // namespace
-
-int GetMonRecKind(int row) {
-    if (!Monster_RowInTable(row) || !Monster[row].rec) return 0;
-    return Monster[row].rec->data.modelKind;
-}
 
 uint8_t MonRec_AppearanceByte(const MonRec* rec) {
     if (!rec) return 0;
@@ -57,29 +120,32 @@ void CreateMonsterModel(int row, int kind) {
     m.modelKind = static_cast<int16_t>(kind);
     m.inUse = 1;
     m.animSpeed[0] = m.animSpeed[1] = 1.0f;
+    if (row < kPartyRows) {
+        gPCModelKind[row] = kind;
+        LoadPCBody(row, m.obj);
+    } else {
+        LoadMonsterBody(m, row, kind, m.obj);
+    }
 }
 
-void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant) {
-    ServiceCall_Note("InitMonsterFromMonRec(%d, %g, %g, %g, %d, %d)", row, position[0], position[1], position[2],
-                     monster, variant);
+void UnloadMonsterModel(int row) {
     if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    m.rec = FindMonRec(monster);
-    m.npcNumber = m.rec ? m.rec->data.npcNumber : 0;
-    m.monsterNumber = static_cast<int16_t>(monster);
-    m.variant = static_cast<int16_t>(variant);
-    std::memcpy(m.position, position, sizeof m.position);
-    std::memcpy(m.angles, angles, sizeof m.angles);
-    UpdateMonsterMatrix(row);
+    GOBJ_Free(Monster[row].obj);
+    Monster[row].obj = nullptr;
 }
 
-void RemoveMonster(int row) {
-    ServiceCall_Note("RemoveMonster(%d)", row);
-    if (!Monster_RowInTable(row)) return;
-    FreeBody(Monster[row]);
-    Monster[row] = MonsterData{};
-    NetMsg_MONCLEAR(row);
+void DetachCreatureAttachments(int row) {
+    if (!Monster_RowInTable(row) || !Monster[row].inUse) return;
+    DetachAllItems(row);
+    if (row < kPartyRows) UnloadPCAttachModels(row);
 }
+
+int GetShoulderAttachCode(int kind, int right) {
+    const bool playerStyle = IsPlayerModelKind(kind);
+    return playerStyle ? (right ? 16 : 17) : (right ? 11 : 12);
+}
+
+void AssignPCBanner(int row) { ServiceCall_Note("AssignPCBanner(%d)", row); }
 
 void DeactivateMonster(int row) {
     ServiceCall_Note("DeactivateMonster(%d)", row);
@@ -105,6 +171,3 @@ void UnequipMonsterItem(int row, int itemId) {
 void SetMonsterEquipmentVisuals(int row) { ServiceCall_Note("SetMonsterEquipmentVisuals(%d)", row); }
 
 void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }
-
-void StorePCAttributes(int row) { ServiceCall_Note("StorePCAttributes(%d)", row); }
-void LoadPCAttributes(int row) { ServiceCall_Note("LoadPCAttributes(%d)", row); }

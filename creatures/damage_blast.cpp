@@ -20,6 +20,7 @@
 #include "creatures/monster_records.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/player_table_messages.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "shell/random.h"
@@ -143,7 +144,7 @@ void DamageMonstersInBlast(int attacker, int reactionTarget, const float* centre
     for (int i = 0; i < listed; ++i) {
         const int row = rows[i];
         if (row == attacker) continue;
-        if (row < kPartyRows && ((partyAttacker && gPVPMode <= 0) || sidesWithParty)) continue;
+        if (row < kPartyRows && ((partyAttacker && gPvpMode <= 0) || sidesWithParty)) continue;
         MonsterData& m = Monster[row];
         if (!m.inUse) continue;
         if (sideFilter == 1 || sideFilter == 2) {

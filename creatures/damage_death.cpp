@@ -91,7 +91,7 @@ void KillRow(int row, int attacker, int sound, int mode, char* text) {
     m.liquidFlags = static_cast<uint16_t>(m.liquidFlags & ~0x200);
     ZEMEvent_RemoveMonsterEvents(row);
     NetMsg_BONEEMITEND(row, -1);
-    StopFireSword(0x20000000 + row);
+    StopFireSword(row);
     StopMonsterBlocking(row);
     if (IsParty(row)) ++gPCData[row].deaths;
     RemoveAllMonsterConditions(row);

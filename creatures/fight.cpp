@@ -23,6 +23,7 @@
 #include "creatures/update_creature_services.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/player_table_messages.h"
 #include "objects/effect_services.h"
 #include "objects/gobj.h"
 #include "objects/model_trace.h"
@@ -216,7 +217,7 @@ void QueueSweep(int row, int target, int reach, int a, int b, float spread, floa
     const SweepTargetList list = gSweepTargets;
     for (int i = 0; i < list.count; ++i) {
         const int t = list.row[i];
-        if (IsParty(row) && IsParty(t) && gPVPMode <= 0 && t != target) continue;
+        if (IsParty(row) && IsParty(t) && gPvpMode <= 0 && t != target) continue;
         ZEMEvent_AddEvent(row, t, ZEMEV_MELEEHIT, itemId + (flags << 16), time + list.weight[i], 0, attack, slot);
     }
 }

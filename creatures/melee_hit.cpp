@@ -28,6 +28,7 @@
 #include "creatures/monster_records.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/player_table_messages.h"
 #include "objects/effect_services.h"
 #include "objects/gobj.h"
 #include "objects/world_items.h"
@@ -39,7 +40,8 @@
 
 namespace {
 
-constexpr int kMissText = 217, kParryText = 218, kBlockText = 219, kAbsorbedText = 255;
+// Screen and message texts 5000 + n.
+constexpr int kMissText = 5217, kParryText = 5218, kBlockText = 5219, kAbsorbedText = 5255;
 constexpr int kSlayingKind = -5;
 constexpr int kBeastNone = 0;
 
@@ -289,7 +291,7 @@ void CreatureTypeAndElements(Blow& b) {
 bool Filters(Blow& b) {
     const MonsterData& a = Monster[b.attacker];
     const MonsterData& t = Monster[b.target];
-    if (IsParty(b.attacker) && IsParty(b.target) && gPVPMode <= 0) return false;
+    if (IsParty(b.attacker) && IsParty(b.target) && gPvpMode <= 0) return false;
     if (a.statuses[11].value >= 1 && a.statuses[11].value <= 8 && IsParty(b.target)) return false;
     if (t.lifeState == LIFE_DOWNED || IsImmuneToDamage(b.target, b.slaying)) {
         LaunchBlockFlash(b.attacker, b.target, 0);

@@ -1,6 +1,4 @@
-// The creature update driver. SyncMonsterObject notes its call and relinks a creature's body
-// where it stands (tile or leaf lists, model placement) with the row's angles, keeping its
-// controls up.
+// The creature update driver.
 #include "creatures/monster_update.h"
 
 #include <algorithm>
@@ -314,13 +312,4 @@ void UpdateMonsters() {
     }
     if (Authority()) DismissDepartedListeners();
     gFirstCreatureUpdate = 0;
-}
-
-void SyncMonsterObject(int row) {
-    ServiceCall_Note("SyncMonsterObject(%d)", row);
-    if (!Monster_RowInTable(row) || !Monster[row].obj) return;
-    GOBJ* obj = Monster[row].obj;
-    std::memcpy(obj->angles, Monster[row].angles, sizeof obj->angles);
-    RelinkTerrObject(gWorldGrid, obj, obj->base, obj->angles);
-    if (obj->model) UpdateZEMModelControls(obj->model);
 }

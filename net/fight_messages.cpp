@@ -17,8 +17,6 @@
 #include "shell/byte_io.h"
 #include "shell/status_lines.h"
 
-int32_t gPVPMode = 0;
-
 namespace {
 
 bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetState.localPlayerId; }

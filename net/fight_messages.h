@@ -15,9 +15,6 @@ constexpr int32_t kMsgTargetSize = 16;
 constexpr int32_t kMsgHitMsgHeadSize = 16;  // then the text with its NUL
 constexpr int kHitTextChars = 255;
 
-// Player-versus-player mode, set by the host's game page: above 0 party rows hurt each other.
-extern int32_t gPVPMode;
-
 // Requests of party row `row`.
 void NetMsg_FIGHT(int row, int target);
 void NetMsg_POWERATTACK(int row, int target);

@@ -15,7 +15,6 @@ void StartFireSword(int row, const int32_t* params) {
 }
 
 int FindFireSword(int row) { return -1; }
-void StopFireSword(int32_t tag) { ServiceCall_Note("StopFireSword(0x%x)", tag); }
 bool FireSwordValues(int row, int* toHit, int* damage, int* hitKind, int* fireKind) { return FindFireSword(row) >= 0; }
 
 namespace {
@@ -47,8 +46,11 @@ int CreateEmitter(int preset, const float* position, const float* direction, con
     if (preset < 0 || preset >= kEmitterPresets) return -1;
     return gEmittersStarted++;
 }
+void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
+void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
+void ClearEffectTargets(int row) { ServiceCall_Note("ClearEffectTargets(%d)", row); }
+void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
 
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {
     ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
 }
-

@@ -17,8 +17,6 @@ void SPELLEFF_Start(int type, const float* start, const float* target, const int
 void StartFireSword(int row, const int32_t* params);
 // The index (0..15) of the row's active burning weapon, or -1 (least form: none burns).
 int FindFireSword(int row);
-// Stops the burning weapon of the creature tagged `tag`, if any (least form: noted).
-void StopFireSword(int32_t tag);
 // The to-hit and damage bonuses, hit kind and fire kind of the row's burning weapon; false
 // when none burns.
 bool FireSwordValues(int row, int* toHit, int* damage, int* hitKind, int* fireKind);
@@ -27,6 +25,12 @@ bool IsBoneEmitterActive(int row, int32_t key);
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value);
 // Stops the row's bone emitters of `key` (-1: every key).
 void StopBoneEmitters(int row, int32_t key);
+// Ends the row's burning-weapon effect.
+void StopFireSword(int row);
+// Forget creature row `row` as the target of storms, of running effects and of missiles.
+void ClearStormTargets(int row);
+void ClearEffectTargets(int row);
+void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 
 constexpr int kEmitterPresets = 90;  // emitter presets 0..89

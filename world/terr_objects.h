@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "shell/byte_io.h"
+
 struct GOBJ;
 
 constexpr int TOBJLIST_MAXRECS = 1536;         // records of the list and slots of the slot file
@@ -46,6 +48,20 @@ struct TerrObjListRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TerrObjListRecord) == kTerrObjListRecordBytes);
+
+// Writes one list record in its file layout (the game's list files and the data kit's).
+inline void TerrQuad_EncodeListRecord(ByteWriter& w, const TerrObjListRecord& r) {
+    w.i32(r.kind);
+    w.i32(r.index);
+    w.i32(r.id);
+    w.i32(r.rec);
+    w.i16(r.variant);
+    w.u16(r.flags);
+    w.i32(r.createFlags);
+    for (float v : r.pos) w.f32(v);
+    for (float v : r.angles) w.f32(v);
+    w.i32(r.slot);
+}
 
 // The slot file's head, in memory; stored little-endian field by field.
 struct TerrFileInfoHead {

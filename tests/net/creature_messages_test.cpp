@@ -112,9 +112,7 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
         EXPECT_EQ(ServiceCall_Lines(),
-                  (std::vector<std::string>{"CreateMonsterModel(9, 12)",
-                                            "InitMonsterFromMonRec(9, 40960.5, 128, 81920.2, 3, 2)",
-                                            "SetMonsterEquipmentVisuals(9)"}));
+                  (std::vector<std::string>{"CreateMonsterModel(9, 12)", "SetMonsterEquipmentVisuals(9)"}));
         const MonsterData& m = Monster[kRow];
         EXPECT_EQ(gMonsterCount, 12);
         EXPECT_EQ(m.inUse, 1);

@@ -15,7 +15,8 @@ std::vector<uint8_t> MonsterRecordBytes(const MonsterRecord& r) {
     ByteWriter w;
     w.fixedString(r.name, 22);
     w.i16(r.creatureType);
-    w.zeros(12);  // NPC number and values, unread bytes
+    w.i16(r.npcNumber);
+    w.zeros(10);  // NPC values, unread bytes
     w.i16(r.mass);
     w.i16(r.height);
     w.i32(r.walkSpeed);
@@ -196,6 +197,92 @@ std::map<int, MonsterRecord> DemoMonsters() {
     bat.recordFlags = 0x20000 | 0x40000 | 0x100;
     bat.actionDelay = 800;
     m[4] = bat;
+
+    MonsterRecord warden;  // the generic body, armed and helmeted
+    warden.name = "GATE WARDEN";
+    warden.creatureType = 2;
+    warden.mass = 120;
+    warden.height = 1600;
+    warden.collisionRadius = 160;
+    warden.walkSpeed = 30;
+    warden.breath = 30;
+    warden.level = 4;
+    warden.hitDieSides = 8;
+    warden.hitDieBonus = 6;
+    warden.combatValue1 = 6;
+    warden.combatValue2 = 3;
+    warden.baseArmour = 3;
+    warden.modelKind = 0;
+    warden.experience = 90;
+    warden.equipment = {{1, 100, kDemoSword}, {3, 100, kDemoHelmet}};
+    warden.meleeFighter = 1;
+    warden.blockChance = 10;
+    warden.actionDelay = 1100;
+    m[kDemoWarden] = warden;
+
+    MonsterRecord brute;  // a heavy fighter with bare fists
+    brute.name = "HILL BRUTE";
+    brute.creatureType = 4;
+    brute.mass = 200;
+    brute.height = 2200;
+    brute.collisionRadius = 260;
+    brute.walkSpeed = 24;
+    brute.breath = 40;
+    brute.level = 6;
+    brute.hitDieSides = 10;
+    brute.hitDieBonus = 10;
+    brute.combatValue1 = 5;
+    brute.combatValue2 = 1;
+    brute.baseArmour = 2;
+    brute.modelKind = 25;
+    brute.experience = 150;
+    brute.meleeFighter = 1;
+    brute.actionDelay = 1400;
+    m[kDemoBrute] = brute;
+
+    MonsterRecord spider;  // a beast whose bite poisons
+    spider.name = "GIANT SPIDER";
+    spider.creatureType = 3;
+    spider.mass = 60;
+    spider.height = 700;
+    spider.walkSpeed = 30;
+    spider.level = 3;
+    spider.hitDieSides = 8;
+    spider.hitDieBonus = 2;
+    spider.combatValue1 = 4;
+    spider.combatValue2 = 3;
+    spider.resistances[3] = 100;  // poison
+    spider.modelKind = 3;
+    spider.experience = 45;
+    spider.equipment = {{1, 100, 242}};  // SPIDER BITE: a poison special
+    spider.meleeFighter = 1;
+    spider.actionDelay = 1000;
+    spider.soundRecord = 1;
+    m[kDemoSpider] = spider;
+
+    MonsterRecord skeleton;  // parries and blocks; shrugs off poison, half of the cold
+    skeleton.name = "SKELETON WARRIOR";
+    skeleton.creatureType = 9;
+    skeleton.mass = 70;
+    skeleton.height = 1500;
+    skeleton.walkSpeed = 22;
+    skeleton.level = 4;
+    skeleton.hitDieSides = 10;
+    skeleton.hitDieBonus = 6;
+    skeleton.combatValue1 = 5;
+    skeleton.combatValue2 = 8;
+    skeleton.baseArmour = 4;
+    skeleton.resistances[1] = 25;  // fire
+    skeleton.resistances[3] = 100;
+    skeleton.resistances[4] = 50;  // cold
+    skeleton.modelKind = 12;
+    skeleton.experience = 90;
+    skeleton.equipment = {{1, 100, 29}, {2, 100, 73}};  // LONGSWORD, ROTTED SHIELD
+    skeleton.meleeFighter = 1;
+    skeleton.blockChance = 25;
+    skeleton.actionDelay = 1300;
+    skeleton.soundRecord = 2;
+    m[kDemoSkeleton] = skeleton;
     return m;
 }
 

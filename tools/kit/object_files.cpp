@@ -8,6 +8,7 @@
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/model_files.h"
+#include "tools/kit/monster_files.h"
 
 namespace kit {
 
@@ -84,14 +85,17 @@ const std::vector<std::pair<int, std::string>>& DemoPropNames() {
 
 const std::vector<KitBolRecord>& DemoBuildingObjects() {
     // Hall floor, in world units from the piece's origin (local units x 16): the party
-    // enters at (-5600, 128, -1600) and looks south-west, where these stand.
+    // enters at (-5600, 128, -1600) and looks south-west, where these stand; creatures come
+    // after the props and items.
     static const std::vector<KitBolRecord> records = {
-        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},    // crate
-        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},     // barrel, under the ledge
-        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},     // post
-        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},    // long sword
-        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},  // chain mail
-        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},    // candle
+        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},             // crate
+        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},              // barrel, under the ledge
+        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},              // post
+        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},             // long sword
+        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},           // chain mail
+        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},             // candle
+        {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
+        {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
     return records;
 }
