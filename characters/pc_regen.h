@@ -14,7 +14,3 @@ extern float gPCHitPointAccum[kPartySize];
 // Hit points of the living party members; host or single player only. Once per level
 // frame. In a network game the changed members are sent once a second.
 void Party_RegenTick();
-
-// Fills all of a creature row's breath: its own air and the total to their maximums; the
-// drown timer starts again at 4000 ms.
-void Creature_RefillAir(int row);

@@ -135,7 +135,7 @@ TEST_F(Damage, HeavyKindsIgnoreSmallHitsButStaggerOnLargerOnes) {
         v.modelKind = 72;
         ServiceCall_Clear();
         DamageMonster(9, c.amount, -1, nullptr, -1, DMODE_PLAIN, 0);
-        EXPECT_EQ(ServiceCall_Count("PlayMonsterHurtAnim(9"), c.hurt ? 1 : 0) << c.amount;
+        EXPECT_EQ(v.bodyState == BODY_STUNNED, c.hurt) << c.amount << ": the stagger plays";
         EXPECT_EQ(v.hurtCooldown, 100);
     }
 }
