@@ -70,14 +70,3 @@ void Party_RegenTick() {
         }
 }
 
-void Creature_RefillAir(int row) {
-    // The two breath items lie above the item table, so no hero carries them: a creature's
-    // breath is its own air.
-    constexpr int32_t kDrownDelayMs = 4000;
-    if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    m.breath[0] = m.breath[1];
-    m.air = m.maxAir;
-    m.drownDamage = 0;
-    m.drownTimer = kDrownDelayMs;
-}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "characters/pc_breath.h"  // Creature_RefillAir
 #include "characters/pc_record.h"
 
 // Milliseconds left of each hero's combat timer (set by the creature update while the hero
@@ -15,6 +16,3 @@ extern float gPCHitPointAccum[kPartySize];
 // frame. In a network game the changed members are sent once a second.
 void Party_RegenTick();
 
-// Fills all of a creature row's breath: its own air and the total to their maximums; the
-// drown timer starts again at 4000 ms.
-void Creature_RefillAir(int row);
