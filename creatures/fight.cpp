@@ -9,6 +9,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/combat_events.h"
+#include "creatures/creature_appearance.h"
 #include "creatures/combat_services.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/conditions.h"
@@ -31,8 +32,6 @@
 #include "shell/status_message.h"
 #include "world/bsp.h"
 #include "world/world_trace.h"
-
-int32_t gPCWeaponStyle[8];
 
 namespace {
 

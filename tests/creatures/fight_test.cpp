@@ -2,6 +2,7 @@
 // and combos, sweeps, the hand-over of bows, and monsters without a foe in reach.
 #include <string>
 
+#include "creatures/creature_appearance.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "shell/debug_log.h"
