@@ -69,4 +69,3 @@ void Party_RegenTick() {
             NetMsg_PCSTAT(row, kPCStatHitPoints, Monster[row].hitPoints);
         }
 }
-

@@ -15,4 +15,3 @@ extern float gPCHitPointAccum[kPartySize];
 // Hit points of the living party members; host or single player only. Once per level
 // frame. In a network game the changed members are sent once a second.
 void Party_RegenTick();
-

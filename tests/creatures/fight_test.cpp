@@ -6,9 +6,9 @@
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "shell/debug_log.h"
-#include "tests/support/game_run.h"
 #include "shell/service_calls.h"
 #include "tests/creatures/arena_fixture.h"
+#include "tests/support/game_run.h"
 
 using combattest::Arena;
 
