@@ -110,8 +110,8 @@ int MonsterChooseWeaponSet(int row, int target) {
     const int c = m.weaponHands[0], a = m.weaponHands[2];
     const bool cUsable = MonsterWeaponUsableOn(row, target, c) == 0;
     const bool aUsable = a != -1 && MonsterWeaponUsableOn(row, target, a) == 0;
-    const bool rangedForMelee = Ranged(row, c) && a != -1 && SlotItem(row, a) && SlotItem(row, a)->itemId != 0 &&
-                                !Ranged(row, a);
+    const bool rangedForMelee =
+        Ranged(row, c) && a != -1 && SlotItem(row, a) && SlotItem(row, a)->itemId != 0 && !Ranged(row, a);
     if (cUsable && aUsable) {
         if (rangedForMelee) SwapMonsterWeaponSet(row);
         return 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "creatures/creature_appearance.h"
 #include "creatures/monster_records.h"
 
 struct MonRec;
@@ -87,15 +88,8 @@ void PreloadMonRecItemModels(const MonRec* rec, int kind);
 void StopCreatureSounds();
 // The appearance byte a monster record gives its creatures (the record's byte 320).
 uint8_t MonRec_AppearanceByte(const MonRec* rec);
-// Makes the row's body object (tag 0x20000000 + row, not linked) and marks the row in use
-// with animation speeds 1.0.
-void CreateMonsterModel(int row, int kind);
 // Takes the creature out of the world (inactive, body unlinked); the host announces it.
 void DeactivateMonster(int row);
-// Marks the first carried item with that id equipped or not; the host announces it.
-void EquipMonsterItem(int row, int itemId);
-void UnequipMonsterItem(int row, int itemId);
-void SetMonsterEquipmentVisuals(int row);
 // Carries the riders of mount `mountIndex` along with mount row `row`.
 void MoveMountRiders(int row, int mountIndex);
 // Copies the values a hero shares with its row from the hero record into party row `row`

@@ -10,13 +10,13 @@
 
 // Damage modes below 0 (the resistance types 0..5 pass through as their own mode).
 enum : int32_t {
-    DMODE_PLAIN = -1,        // no resistance type: burning ticks, crush, the forced kill
-    DMODE_QUIET = -2,        // no blood, no death cry or death effects, no blast reaction
-    DMODE_HEAVY = -3,        // no blood; the heavy hurt reaction
-    DMODE_NPC44 = -4,        // as -1, but hurts NPC 44 through its invulnerability
-    DMODE_BLAST_POISON = -6, // blast poison: no blood, block, hurt sound or reaction
-    DMODE_BLAST_5 = -7,      // blast of resistance type 5 given as -7: as -6
-    DMODE_BLAST_5B = -8,     // blast of type 5 given as 5: as -6
+    DMODE_PLAIN = -1,         // no resistance type: burning ticks, crush, the forced kill
+    DMODE_QUIET = -2,         // no blood, no death cry or death effects, no blast reaction
+    DMODE_HEAVY = -3,         // no blood; the heavy hurt reaction
+    DMODE_NPC44 = -4,         // as -1, but hurts NPC 44 through its invulnerability
+    DMODE_BLAST_POISON = -6,  // blast poison: no blood, block, hurt sound or reaction
+    DMODE_BLAST_5 = -7,       // blast of resistance type 5 given as -7: as -6
+    DMODE_BLAST_5B = -8,      // blast of type 5 given as 5: as -6
     DMODE_BLAST_NOREACT = -9,
 };
 constexpr int kKillArmourModifier = -100;  // KillMonster's armour modifier

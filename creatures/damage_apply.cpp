@@ -8,14 +8,14 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/attack_defence.h"
+#include "creatures/combat_services.h"
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_lifecycle.h"
-#include "creatures/hit_reactions.h"
-#include "creatures/statuses.h"
-#include "creatures/combat_services.h"
 #include "creatures/damage_local.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "creatures/statuses.h"
 #include "net/fight_messages.h"
 #include "net/script_messages.h"
 #include "objects/world_items.h"
@@ -49,8 +49,7 @@ void Survive(int row, int amount, int attacker, int sound, int mode) {
     bool hurtDone = false;
     if (InUse(attacker) && IsHeavyHitterKind(Monster[attacker].modelKind)) m.hurtCooldown = 0;
     if (IsHeavyHitterKind(m.modelKind) && amount < 5 + static_cast<int>(Rand_Below(5))) hurtDone = true;
-    if (!hurtDone && m.hurtCooldown == 0 &&
-        static_cast<float>(amount) > static_cast<float>(m.maxHitPoints) * 0.05f) {
+    if (!hurtDone && m.hurtCooldown == 0 && static_cast<float>(amount) > static_cast<float>(m.maxHitPoints) * 0.05f) {
         PlayMonsterHurtAnim(row, amount, mode);
         hurtDone = true;
     }
@@ -89,8 +88,7 @@ void PlaySoundOnRow(int sound, int row) {
 }
 
 bool IsHeavyHitterKind(int kind) {
-    static const int16_t kKinds[] = {8,  16, 25, 35, 36, 40, 44, 51,  61,  63,  69,
-                                     72, 73, 74, 79, 83, 146, 149, 150, 152};
+    static const int16_t kKinds[] = {8, 16, 25, 35, 36, 40, 44, 51, 61, 63, 69, 72, 73, 74, 79, 83, 146, 149, 150, 152};
     for (int16_t k : kKinds)
         if (k == kind) return true;
     return false;

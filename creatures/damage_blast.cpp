@@ -7,21 +7,21 @@
 #include "creatures/attack_defence.h"
 #include "creatures/attack_specials.h"
 #include "creatures/burning.h"
+#include "creatures/combat_services.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/combat_visuals.h"
 #include "creatures/combat_wear.h"
 #include "creatures/conditions.h"
-#include "creatures/hit_reactions.h"
-#include "creatures/statuses.h"
-#include "creatures/combat_services.h"
 #include "creatures/creature_search.h"
 #include "creatures/damage.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "creatures/statuses.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
-#include "net/player_table_messages.h"
 #include "net/net_state.h"
+#include "net/player_table_messages.h"
 #include "objects/gobj.h"
 #include "shell/random.h"
 
@@ -32,9 +32,7 @@ constexpr int kBlastFire = 0x1, kBlastVisual = 0x2, kBlastFreeze = 0x4, kBlastNo
               kBlastStatus = 0x20, kBlastDrainBonus = 0x40;
 
 bool NoBlock(int mode) { return mode == DMODE_BLAST_POISON || mode == DMODE_BLAST_5B || mode == DMODE_BLAST_5; }
-bool NoReact(int mode) {
-    return NoBlock(mode) || mode == DMODE_QUIET || mode == DMODE_BLAST_NOREACT;
-}
+bool NoReact(int mode) { return NoBlock(mode) || mode == DMODE_QUIET || mode == DMODE_BLAST_NOREACT; }
 int BlockSound() { return Rand_Below(2) ? 479 : 478; }
 float ObjectRadius(int row) { return Monster[row].obj ? Monster[row].obj->radius : 0.0f; }
 

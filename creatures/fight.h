@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-// Weapon style of each party row: 0 brawl, 1 one-handed, 2 two-handed, 3 daggers, 4 two
-// swords, 5 staff or polearm, 6 martial arts.
-extern int32_t gPCWeaponStyle[8];
-
 // Starts row's melee attack at `target` (preferred row or -1); `combo` 0 or the combo code
 // the caller continues with.
 void OPFIGHT(int row, int target, int combo);

@@ -23,7 +23,7 @@ struct AttackPlan {
     float thirdSwing = 0;
     float glow[2] = {0.25f, 0.25f};
     float hold = 0;
-    int actionCode = 10;  // the code of attacks 47 to 58
+    int actionCode = 10;           // the code of attacks 47 to 58
     int soundA = -2, soundB = -2;  // -2: keep the drawn swing sounds
     int cry = -1;                  // -1: keep the drawn attack cry
 };

@@ -194,8 +194,8 @@ int MonsterAttack(int row, int target, int combo, int itemId, AttackPlan& p) {
             attack = Pick({10, 17, 16});
             HumanoidTiming(p, attack, 1);
             if (attack != 10) p.second = p.hit + 0.5f, p.secondSwing = p.second - 0.1f;
-            if (attack == 16) p.sweepMode = 2, p.sweepTime = p.hit, p.sweepA = 896, p.sweepB = 128,
-                              p.sweepSpread = 0.3f;
+            if (attack == 16)
+                p.sweepMode = 2, p.sweepTime = p.hit, p.sweepA = 896, p.sweepB = 128, p.sweepSpread = 0.3f;
             return attack;
         case 38:
         case 57:

@@ -14,18 +14,18 @@
 #include "creatures/attack_defence.h"
 #include "creatures/attack_specials.h"
 #include "creatures/burning.h"
+#include "creatures/combat_services.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/combat_visuals.h"
 #include "creatures/combat_wear.h"
 #include "creatures/conditions.h"
-#include "creatures/hit_reactions.h"
-#include "creatures/statuses.h"
-#include "creatures/combat_services.h"
 #include "creatures/creature_search.h"
 #include "creatures/damage.h"
 #include "creatures/damage_local.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "creatures/statuses.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/player_table_messages.h"
@@ -499,8 +499,8 @@ int BaseDamage(Blow& b) {
     }
     int A = 0;
     if (holds) {
-        const int n = std::max(1, IsParty(b.attacker) ? static_cast<int>(inst->magicLevel)
-                                                      : static_cast<int>(b.item->magicLevel));
+        const int n = std::max(
+            1, IsParty(b.attacker) ? static_cast<int>(inst->magicLevel) : static_cast<int>(b.item->magicLevel));
         A = Round(0.1f * a.attributes[0] * n) - n;
     }
     return RollItemDamage(b.itemId, condition, bonus, 0, 0, nullptr, nullptr, nullptr) + A;

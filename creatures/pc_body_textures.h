@@ -8,8 +8,8 @@
 
 struct GOBJ;
 
-constexpr int kPCBodyParts = 5;       // torso, leggings, gloves, boots, belt
-constexpr int kPCArmourSets = 19;     // armour texture sets 0..18 (0 the default outfit)
+constexpr int kPCBodyParts = 5;    // torso, leggings, gloves, boots, belt
+constexpr int kPCArmourSets = 19;  // armour texture sets 0..18 (0 the default outfit)
 constexpr int kPCTextureNameBytes = 256;
 
 // Per party row the keys last applied to the head: face, eyes (the skin variant) and head
@@ -23,8 +23,7 @@ const char* PCTextureRace(int kind);
 // Names the texture a body part of armour set `set` paints: the model texture it replaces,
 // the folder and the substitute picture ("%s%s.bmp" of folder and substitute). Each buffer
 // holds kPCTextureNameBytes. `set` must be 0..18 and `part` 0..4.
-void GetPCArmourTextureName(int kind, int skin, int set, int part, char* modelTexture, char* folder,
-                            char* substitute);
+void GetPCArmourTextureName(int kind, int skin, int set, int part, char* modelTexture, char* folder, char* substitute);
 
 // Repaints the head of a party row's model for its skin and hair colour; a part whose key
 // did not change is left alone.

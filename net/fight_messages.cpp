@@ -15,6 +15,7 @@
 #include "net/pc_action_request.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"
+#include "shell/debug_log.h"
 #include "shell/status_lines.h"
 
 namespace {
@@ -195,6 +196,7 @@ void ProcMsg_AWARDEXP(const uint8_t* msg) {
     char line[320];
     std::snprintf(line, sizeof line, SysString(5005), amount);
     StatusText_Add(line);
+    DebugLog("%s", line);
 }
 
 void NetMsg_HITMSG(int attacker, int target, int colour, const char* text) {
@@ -227,4 +229,5 @@ void ProcMsg_HITMSG(const uint8_t* msg) {
     std::memcpy(text, in, length);
     text[length] = 0;
     FloatText_Add(target, text, colour);
+    DebugLog("HIT %d -> %d: %s", row, target, text);
 }

@@ -26,10 +26,12 @@ void ProcMsg_FIGHTACK(const uint8_t* msg);
 // To player `playerId`: party row `row` now fights `target` (engaged flag `engaged`).
 void NetMsg_TARGET(int32_t playerId, int row, int target, int engaged);
 void ProcMsg_TARGET(const uint8_t* msg);
-// The experience `amount` the hero of party row `row` has just been given.
+// The experience `amount` the hero of party row `row` has just been given; its owner shows
+// and logs the line.
 void NetMsg_AWARDEXP(int row, int amount);
 void ProcMsg_AWARDEXP(const uint8_t* msg);
 // A floating text over `target` for the party member involved (the attacker when it is a
-// party row, else the target); colour -1 picks the font by the row.
+// party row, else the target); colour -1 picks the font by the row. Its owner shows the text
+// and logs it as "HIT <hero> -> <target>: <text>".
 void NetMsg_HITMSG(int attacker, int target, int colour, const char* text);
 void ProcMsg_HITMSG(const uint8_t* msg);

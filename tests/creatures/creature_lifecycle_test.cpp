@@ -178,7 +178,7 @@ TEST_F(Lifecycle, CreationFillsTheRowFromItsRecord) {
     EXPECT_EQ(m.combatValues[0], 7);
     EXPECT_EQ(m.combatValues[1], 3);
     EXPECT_EQ(m.combatValues[2], 4);
-    EXPECT_EQ(m.combatValues[3], 0);
+    EXPECT_EQ(m.combatValues[3], 3) << "the worn helmet's armour";
     EXPECT_EQ(m.actionDelay, 1000);
     EXPECT_EQ(m.experienceValue, 200);
     EXPECT_EQ(m.schoolPools[1], 30);
@@ -205,7 +205,7 @@ TEST_F(Lifecycle, CreationFillsTheRowFromItsRecord) {
         EXPECT_EQ(m.items[i].flags & 0x41, carried[i].flags) << i;
     }
     EXPECT_EQ(CarriedCount(m), 4);
-    EXPECT_EQ(ServiceCall_Count("SetMonsterEquipmentVisuals(9)"), 1);
+    EXPECT_EQ(m.armourSlots[5], 1) << "the visuals are rebuilt from the worn helmet";
 }
 
 TEST_F(Lifecycle, TheDifficultyScalesWhatTheRecordGives) {
@@ -468,11 +468,12 @@ TEST_F(Lifecycle, AHeroRowIsMadeWholeFromItsRecord) {
     EXPECT_EQ(m.targetRow, -1);
     EXPECT_FLOAT_EQ(m.height, 1556.0f);
     EXPECT_FLOAT_EQ(m.walkSpeed, 33.0f);
-    EXPECT_EQ(m.hitPoints, 50);
+    EXPECT_EQ(m.hitPoints, p.hitPoints) << "the row follows its recalculated record";
     EXPECT_EQ(m.maxAir, 15 + 10);
     EXPECT_EQ(m.bodyState, BODY_DEAD) << "a dead hero's row lies dead";
     EXPECT_EQ(m.actionState, ACTION_DEAD);
-    EXPECT_EQ(ServiceCall_Count("AssignPCBanner(1)"), 1);
+    EXPECT_EQ(p.banner, 0) << "the first banner colour";
+    EXPECT_EQ(gBannerHolder[1], 1);
     EXPECT_EQ(ServiceCall_Count("PCTALKgMsgHead(1)"), 1);
     PCMonsterRemove(1);
     EXPECT_EQ(m.inUse, 0);

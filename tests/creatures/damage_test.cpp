@@ -133,9 +133,9 @@ TEST_F(Damage, HeavyKindsIgnoreSmallHitsButStaggerOnLargerOnes) {
         SetUp();
         MonsterData& v = Body(9, 0, 0, 0, 100);
         v.modelKind = 72;
-        ServiceCall_Clear();
+        ZEMEvent_AddEvent(9, 0, ZEMEV_MELEEHIT, 0, 5.0f, 0, 0, 0);  // a staggered body drops its swing
         DamageMonster(9, c.amount, -1, nullptr, -1, DMODE_PLAIN, 0);
-        EXPECT_EQ(v.bodyState == BODY_STUNNED, c.hurt) << c.amount << ": the stagger plays";
+        EXPECT_EQ(gZEMEventCount, c.hurt ? 0 : 1) << c.amount;
         EXPECT_EQ(v.hurtCooldown, 100);
     }
 }

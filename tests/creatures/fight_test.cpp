@@ -2,12 +2,13 @@
 // and combos, sweeps, the hand-over of bows, and monsters without a foe in reach.
 #include <string>
 
+#include "creatures/creature_appearance.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "shell/debug_log.h"
-#include "tests/support/game_run.h"
 #include "shell/service_calls.h"
 #include "tests/creatures/arena_fixture.h"
+#include "tests/support/game_run.h"
 
 using combattest::Arena;
 
