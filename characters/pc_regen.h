@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "characters/pc_breath.h"  // Creature_RefillAir
 #include "characters/pc_record.h"
 
 // Milliseconds left of each hero's combat timer (set by the creature update while the hero
