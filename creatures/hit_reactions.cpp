@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "characters/pc_breath.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_levels.h"
 #include "characters/pc_record.h"
-#include "characters/pc_regen.h"
 #include "creatures/combat_events.h"
 #include "creatures/conditions.h"
 #include "creatures/creature_anims.h"

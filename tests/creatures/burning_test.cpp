@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "creatures/conditions.h"
 #include "creatures/statuses.h"
+#include "objects/effect_services.h"
+#include "objects/effects_frame.h"
+#include "render/model_manager.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/render/model_fixture.h"
 
 namespace {
 
@@ -161,4 +166,80 @@ TEST_F(Burning, ResistanceDecidesAFreeze) {
     ApplyMonsterCondition(9, COND_REFLECT, 0, 60000);
     FreezeMonster(9, 3000, 4);
     EXPECT_EQ(guarded.statuses[STATUS_FROZEN].value, 0) << "the reflecting flames keep the ice off";
+}
+
+namespace {
+
+// A creature with the demo's generic body model placed where it stands.
+struct BurningBody : Burning {
+    ZEMModel* model = nullptr;
+    int bones = 0;
+
+    void SetUp() override {
+        Burning::SetUp();
+        cardtest::OpenModelManager(cardtest::Backend::Recording);
+        MonsterData& m = Creature(8);
+        model = LoadGrannyModel(kGenericBody, m.obj->tag, ZEMLOAD_NOANIM);
+        ASSERT_NE(model, nullptr);
+        const float still[3] = {0, 0, 0};
+        SetZEMModelPlacement(model, m.position, still);
+        m.obj->model = model;
+        bones = GETGRANNYBONELIST(model);
+        ASSERT_GT(bones, 16);
+        gQueuedSpriteCount = 0;
+    }
+    void TearDown() override {
+        Monster[8].obj->model = nullptr;
+        FreeZEMModelInstance(model);
+    }
+    static constexpr int kGenericBody = 17;
+};
+
+}  // namespace
+
+TEST_F(BurningBody, FlamesNeedABoneNearTheFire) {
+    MonsterData& m = Monster[8];
+    const float chest[3] = {m.position[0], m.position[1] + 800.0f, m.position[2]};
+    SetMonsterOnFire(8, 110, chest, 1024.0f, 0.0f, 5000, 3, -1);
+    const int before = gEmittersStarted;
+    UpdateBurning(8);
+    EXPECT_GT(m.burn.timeLeft, 0);
+    EXPECT_GT(gEmittersStarted, before);
+    EXPECT_LE(gEmittersStarted - before, 8) << "one flame per group of bones at most";
+    // A fire whose point no bone comes near goes out at once.
+    m.burn = BurnState{};
+    const float far[3] = {m.position[0] + 50000.0f, m.position[1], m.position[2]};
+    SetMonsterOnFire(8, 110, far, 256.0f, 0.0f, 5000, 3, -1);
+    UpdateBurning(8);
+    EXPECT_EQ(m.burn.timeLeft, 0);
+}
+
+TEST_F(BurningBody, TheIceCrustSitsOnTheBonesAndMelts) {
+    MonsterData& m = Monster[8];
+    FreezeMonster(8, 500, -1);
+    SetFrame(100);
+    UpdateIceVisual(8);
+    ASSERT_EQ(gQueuedSpriteCount, 16) << "16 sprites for an ordinary body";
+    const int step = bones / 16;
+    GETGRANNYBONELIST(model);
+    for (int k = 0; k < 16; ++k) {
+        const QueuedSprite& s = gQueuedSprites[k];
+        const int bone = std::min(bones - 1, k * step + (8 + k) % step);
+        EXPECT_FLOAT_EQ(s.position[0], gBoneList[bone][0]) << k;
+        EXPECT_FLOAT_EQ(s.position[1], gBoneList[bone][1]) << k;
+        EXPECT_EQ(s.kind, kIceSpriteKind);
+        EXPECT_EQ(s.variant, (8 + k + 1) % 5);
+        EXPECT_FLOAT_EQ(s.size, 64.0f + 51.2f);
+    }
+    // The frozen status ends; the crust melts at 512 units a second and is gone.
+    SetMonsterStatus(8, STATUS_FROZEN, 0);
+    int frames = 0;
+    while (m.burn.iceActive && frames < 100) {
+        gQueuedSpriteCount = 0;
+        UpdateIceVisual(8);
+        ++frames;
+    }
+    EXPECT_EQ(m.burn.iceActive, 0);
+    EXPECT_EQ(m.burn.size, 0.0f);
+    EXPECT_LE(frames, 3);
 }
