@@ -17,10 +17,6 @@ void ResetMonsterSoundCue(int row, int slot) { ServiceCall_Note("ResetMonsterSou
 void SetMonsterHitStun(int row, float seconds) {
     ServiceCall_Note("SetMonsterHitStun(%d, %g)", row, static_cast<double>(seconds));
 }
-void StartCastEmitter(int row, int effect, int key, int element, int secondCode, int itemId, float stopTime) {
-    ServiceCall_Note("StartCastEmitter(%d, %d, %d, %d, %d, %d, %g)", row, effect, key, element, secondCode, itemId,
-                     static_cast<double>(stopTime));
-}
 void FireBow(int row, int weaponSet) { ServiceCall_Note("FireBow(%d, %d)", row, weaponSet); }
 
 int SpellLevelOf(int spellId) {

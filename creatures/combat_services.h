@@ -1,7 +1,7 @@
 // Creature services the fight, hit and damage rules call whose own work is not built yet:
-// ledge climbs, maneuvers, sound-cue cooldowns, held bodies, cast emitters, the bow and
-// staff hand-overs and the weapon sets. Least forms (each notes its call) until the climbing,
-// AI, item-use, casting and weapon-set work replaces them; the weapon sets are whole.
+// ledge climbs, maneuvers, sound-cue cooldowns, held bodies and the bow hand-over, as least
+// forms (each notes its call) until the climbing, AI and item-use work replaces them; and the
+// weapon sets, which are whole.
 #pragma once
 
 // Ends the row's ledge climb (least form: noted).
@@ -12,8 +12,6 @@ void StartMonsterManeuver(int row, int target);
 void ResetMonsterSoundCue(int row, int slot);
 // Holds the body still for `seconds` (least form: noted).
 void SetMonsterHitStun(int row, float seconds);
-// Starts a bone emitter of an element glow on hand `key` (least form: noted).
-void StartCastEmitter(int row, int effect, int key, int element, int secondCode, int itemId, float stopTime);
 // The bow operation of a weapon set (least form: noted).
 void FireBow(int row, int weaponSet);
 // The level of spell `spellId` in the spell book (0 for an unknown id).

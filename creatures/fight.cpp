@@ -8,6 +8,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
+#include "creatures/cast_emitter.h"
 #include "creatures/combat_events.h"
 #include "creatures/combat_services.h"
 #include "creatures/combat_sounds.h"
@@ -36,6 +37,7 @@
 namespace {
 
 constexpr float kPCSearchReach = 51200.0f;
+constexpr int kGlowSound = 17;  // the start sound of a weapon's or claw's glow
 
 bool InUse(int row) { return Monster_RowInTable(row) && Monster[row].inUse; }
 bool IsParty(int row) { return row >= 0 && row < kPartyRows; }
@@ -241,7 +243,8 @@ void StartElementGlow(int row, int itemId, int key, float stopTime) {
         default:
             break;
     }
-    StartCastEmitter(row, effect, key, d.hitElement, second, itemId, stopTime);
+    const int32_t textures[3] = {second, -1, -1};
+    StartCastEmitter(row, effect, key, textures, kGlowSound, -1, itemId, stopTime);
 }
 
 bool MeetsElement(int row, const ItemDef& d) {
@@ -353,7 +356,8 @@ void OPFIGHT(int row, int target, int combo) {
     if (!pc && claw && In(kind, {10, 12, 13})) {
         soundA = 470 + static_cast<int>(Rand_Below(4)), soundB = 470 + static_cast<int>(Rand_Below(4));
         if (!IsBoneEmitterActive(row, 0)) {
-            StartCastEmitter(row, 95, 0, 50, -1, w.itemId, 0);
+            const int32_t none[3] = {-1, -1, -1};
+            StartCastEmitter(row, 95, 0, none, kGlowSound, -1, w.itemId, 0.0f);
             m.actionState = ACTION_ATTACKING;
             m.actionSubState = static_cast<int16_t>(w.set);
             m.actionTimer = m.actionDelay + 500;

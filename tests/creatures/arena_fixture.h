@@ -44,10 +44,13 @@ struct Arena : ::testing::Test {
         const std::vector<uint8_t> bytes = kit::StringFileBytes(kit::DemoSystemStrings());
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
+        SysString_Free();  // a table case may set up again
         LoadSTRINGS();
         gNumItems = MakeITEMS();
         gRandSeed = 12345;
     }
+
+    void TearDown() override { SysString_Free(); }
 
     // A creature on `row` at (x, z) from the origin, facing `heading`, with `hp` hit points.
     MonsterData& Body(int row, float x, float z, float heading = 0.0f, int hp = 100) {
