@@ -21,15 +21,15 @@
 #include "world/terr_objects.h"
 
 namespace {
-constexpr int kHeadBytes = 29;    // monster number, appearance byte, variant, position, angles
-constexpr int kItemBytes = 48;    // one ItemInstance
-constexpr int kFirstItems = 10;   // the carried items, before the equipment visuals are set
-constexpr int kNpcListMax = 16;   // entries of each of the NPC record's three lists
+constexpr int kHeadBytes = 29;   // monster number, appearance byte, variant, position, angles
+constexpr int kItemBytes = 48;   // one ItemInstance
+constexpr int kFirstItems = 10;  // the carried items, before the equipment visuals are set
+constexpr int kNpcListMax = 16;  // entries of each of the NPC record's three lists
 constexpr int kNpcListEntry = 14;
 constexpr int kNpcPartnerEntry = 18;
 constexpr int kNpcActionShorts = 5;
 constexpr int kNpcWordCount = 25;
-constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;  // orders 1..8
+constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;                                // orders 1..8
 constexpr int kNpcFixedAfter = 16 + 4 + 4 + 24 + 32 + 12 + 2 + 4 + 64 + 32 + 4 + 100 + 150 + 32;  // 11..24
 constexpr int kActivationRadius = 4096;
 constexpr int kActivationLeave = 10240;
@@ -272,8 +272,8 @@ int NpcSectionSize(const uint8_t* p, int left) {
         const int length = ReadI16(p + at);
         at += 2;
         // A text holds its terminating zero and nothing after it.
-        if (length < 0 || left < at + length || (length > 0 && (p[at + length - 1] != 0 ||
-                                                                 std::memchr(p + at, 0, length - 1))))
+        if (length < 0 || left < at + length ||
+            (length > 0 && (p[at + length - 1] != 0 || std::memchr(p + at, 0, length - 1))))
             return -1;
         at += length;
     }
@@ -455,8 +455,7 @@ const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int ro
     int16_t store = 0;
     io.I16(store);
     const int16_t have = r.storeItems ? r.storeCount : 0;
-    if (store != have)
-        Fatal("TerrQuad_FetchNPCData::NPC:%d npcInvSize:%d != NPC->npcInvSize:%d", stored, store, have);
+    if (store != have) Fatal("TerrQuad_FetchNPCData::NPC:%d npcInvSize:%d != NPC->npcInvSize:%d", stored, store, have);
     for (int i = 0; i < store; ++i) io.Item(r.storeItems[i]);
     for (int i = 0; i < store; ++i) {
         int32_t price = 0;

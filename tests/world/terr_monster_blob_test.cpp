@@ -45,8 +45,8 @@ void WriteCreatureFiles() {
     npc.modelKind = 12;
     npc.npcNumber = kit::kDemoNpcNumber;
     std::string error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{kBeast, beast}, {kFerrywoman, npc}}),
-                                    &error))
+    ASSERT_TRUE(
+        kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{kBeast, beast}, {kFerrywoman, npc}}), &error))
         << error;
     npctest::WriteNpcFiles(kit::DemoLexicon(), kit::DemoNpcScripts(),
                            {{kit::kDemoNpcNumber, kit::NpcRecord{"MARET", 120, 0, kStoreSlots, 0}}});
@@ -234,7 +234,8 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
     };
     // An action whose text lacks its terminating zero.
     std::vector<uint8_t> badText = poke(npc, actions, {1, 0, 0, 0});
-    badText.insert(badText.begin() + static_cast<long>(actions + 4), {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
+    badText.insert(badText.begin() + static_cast<long>(actions + 4),
+                   {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
     const struct {
         const char* what;
         std::vector<uint8_t> blob;
