@@ -67,7 +67,12 @@ std::vector<uint8_t> MonsterSoundRecordBytes(const MonsterSoundRecord& rec);
 std::vector<uint8_t> MonsterFileBytes(const std::map<int, MonsterRecord>& records);
 std::vector<uint8_t> MonsterSoundFileBytes(const std::map<int, MonsterSoundRecord>& records);
 
-// The demo bestiary.
+// The demo bestiary. The monsters placed in the demo world: a warden with a sword and a
+// helmet on the generic body, and hill brutes on the brute's body.
+constexpr int kDemoWarden = 5;
+constexpr int kDemoBrute = 6;
+constexpr int kDemoSword = 29;    // LONGSWORD
+constexpr int kDemoHelmet = 193;  // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();
 std::map<int, MonsterSoundRecord> DemoMonsterSounds();
 

@@ -8,6 +8,7 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/sky_files.h"
 #include "tools/kit/text_files.h"
 #include "world/terr_objects.h"
@@ -313,6 +314,14 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
     d.list = {listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f)};
+    auto creature = [&](int number, const float* at, float heading) {
+        TerrainListRecord r = listed(number, 0, ex + at[0], ez + at[1], heading);
+        r.kind = 3;
+        d.list.push_back(r);
+    };
+    creature(kDemoWarden, kDemoWardenAt, 0.0f);
+    creature(kDemoBrute, kDemoBruteAt[0], 128.0f);
+    creature(kDemoBrute, kDemoBruteAt[1], 96.0f);
 }
 
 namespace {
