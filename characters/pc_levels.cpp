@@ -59,12 +59,11 @@ struct Curve {
     }
 };
 
-// A game text with at most one number or word put in: the first %d or %s takes `number` or
-// `word`, "%%" is a percent sign, and any other % sequence stays as written. The text comes
-// from a file, so it is never used as a format of its own.
+}  // namespace
+
 void Character_FormatText(const char* text, int number, const char* word, char* out, int outBytes) {
     int n = 0;
-    bool used = false;
+    bool numberUsed = false, wordUsed = false;
     auto put = [&](const char* s) {
         for (; *s && n < outBytes - 1; ++s) out[n++] = *s;
     };
@@ -72,11 +71,15 @@ void Character_FormatText(const char* text, int number, const char* word, char* 
         if (c[0] == '%' && c[1] == '%') {
             out[n++] = '%';
             ++c;
-        } else if (c[0] == '%' && !used && (c[1] == 'd' || c[1] == 's')) {
+        } else if (c[0] == '%' && c[1] == 'd' && !numberUsed) {
             char digits[16];
             std::snprintf(digits, sizeof digits, "%d", number);
-            put(c[1] == 'd' ? digits : word);
-            used = true;
+            put(digits);
+            numberUsed = true;
+            ++c;
+        } else if (c[0] == '%' && c[1] == 's' && !wordUsed) {
+            put(word);
+            wordUsed = true;
             ++c;
         } else {
             out[n++] = *c;
@@ -84,8 +87,6 @@ void Character_FormatText(const char* text, int number, const char* word, char* 
     }
     out[n] = '\0';
 }
-
-}  // namespace
 
 int64_t PC_XPForLevel(int level) {
     Curve curve;

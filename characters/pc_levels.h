@@ -6,6 +6,11 @@
 
 struct PCRecord;
 
+// A game text with a number and a word put in: the first %d takes `number`, the first %s
+// `word`, "%%" is a percent sign, and any other % sequence stays as written. The text comes
+// from a file, so it is never used as a format of its own.
+void Character_FormatText(const char* text, int number, const char* word, char* out, int outBytes);
+
 // Total experience needed to reach `level` (0 for level 1 and below). There is no highest
 // level; from level 25 each level costs 1,022,000 more.
 int64_t PC_XPForLevel(int level);

@@ -69,3 +69,4 @@ void Party_RegenTick() {
             NetMsg_PCSTAT(row, kPCStatHitPoints, Monster[row].hitPoints);
         }
 }
+

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "characters/pc_breath.h"  // Creature_RefillAir
 #include "characters/pc_record.h"
 
 // Milliseconds left of each hero's combat timer (set by the creature update while the hero
@@ -14,3 +15,4 @@ extern float gPCHitPointAccum[kPartySize];
 // Hit points of the living party members; host or single player only. Once per level
 // frame. In a network game the changed members are sent once a second.
 void Party_RegenTick();
+

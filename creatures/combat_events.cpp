@@ -1,8 +1,9 @@
-// The timed game-event queue. The blow, launch, bash, throw, theft and spell-effect
-// handlers belong to combat and spells: until those land each due event of theirs is noted
-// (a least form that the fight, missile and spell work replaces).
+// The timed game-event queue. Blows resolve at once; the launch, bash, throw, theft and
+// spell-effect handlers belong to the missile and spell work: until those land each due event
+// of theirs is noted (a least form that work replaces).
 #include "creatures/combat_events.h"
 
+#include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
 #include "objects/effect_services.h"
@@ -67,9 +68,7 @@ void FeetVisual(const ZEMEvent& e) {
 void Fire(const ZEMEvent& e) {
     switch (e.type) {
         case ZEMEV_MELEEHIT:
-            if (RowInUse(e.source))
-                ServiceCall_Note("ResolveMeleeHit(%d, %d, %d, %d, %d)", e.source, e.target, e.parameter, e.word6,
-                                 e.word7);
+            ResolveMeleeHit(e.source, e.target, e.parameter, e.word6, e.word7);
             break;
         case ZEMEV_MONSTERLAUNCH:
         case ZEMEV_PCLAUNCH:

@@ -1,9 +1,11 @@
 // The combat sound table and the pickers that draw from it.
 #include "creatures/combat_sounds.h"
 
-#include "creatures/monster_data.h"
-#include "shell/random.h"
-#include "shell/service_calls.h"
+#include "characters/item_def.h"
+#include "characters/pc_record.h"
+#include "creatures/attack_defence.h"
+#include "creatures/monster_records.h"
+#include "creatures/status_local.h"
 
 // clang-format off
 const int16_t CombatSoundTable[kCombatSounds] = {
@@ -24,14 +26,29 @@ const int16_t CombatSoundTable[kCombatSounds] = {
 };
 // clang-format on
 
+using namespace status_local;
+
 namespace {
 constexpr int kRowLength = 14;
+constexpr int kSwingRow = 112, kBlockRow = 140, kGuardBlockRow = 146;
+constexpr int kNoWeaponClass = 1;
 
-// The top bit of the next generator state.
-int RandomBit() { return static_cast<int>(Rand_Below(2)); }
+// The swing sound class of the item in a row's slot (a PC's inventory or a monster's carried
+// items), or -1 for an empty slot.
+int SoundClassOf(int row, int slot) {
+    const ItemInstance* item = nullptr;
+    if (PartyRow(row))
+        item = PC_Slot(gPCData[row], slot);
+    else if (slot >= 0 && slot < kCarriedItems)
+        item = &Monster[row].items[slot];
+    if (!item || !Item_IdInTable(item->itemId)) return -1;
+    return Item_Def(item->itemId).damageKind;
+}
+
+int Entry(int index) { return index >= 0 && index < kCombatSounds ? CombatSoundTable[index] : -1; }
 }  // namespace
 
-int PickCombatSound(int tableRow) { return CombatSoundTable[kRowLength * tableRow + RandomBit()]; }
+int PickCombatSound(int tableRow) { return Entry(kRowLength * tableRow + RandomBit()); }
 
 int PickHurtSoundId(int damage) {
     int c;
@@ -46,18 +63,30 @@ int PickHurtSoundId(int damage) {
     return PickCombatSound(c);
 }
 
-// Least forms until the weapon sets and body classes are read: each call is noted.
 int GetHitSoundColumn(int target) {
-    ServiceCall_Note("GetHitSoundColumn(%d)", target);
-    return 1;
+    const MonRec* rec = Monster_RowInTable(target) ? Monster[target].rec : nullptr;
+    if (rec) {
+        const int body = rec->data.creatureType;
+        if (body == 3 || body == 4) return 6;
+        if (body == 9 || body == 10) return 5;
+    }
+    return 1 + Random(3);
 }
 
 int PickSwingSoundId(int row) {
-    ServiceCall_Note("PickSwingSoundId(%d)", row);
-    return CombatSoundTable[112 + 4];
+    int s = kNoWeaponClass;
+    if (Monster_RowInTable(row)) {
+        const int slot = PartyRow(row) ? gPCData[row].weaponSlots[0] : Monster[row].weaponHands[0];
+        const int c = SoundClassOf(row, slot);
+        if (c >= 0) s = c;
+    }
+    return Entry(kSwingRow + 4 * s + Random(4));
 }
 
 int PickBlockSoundId(int defender, int attackClass) {
-    ServiceCall_Note("PickBlockSoundId(%d, %d)", defender, attackClass);
-    return -1;
+    if (!Monster_RowInTable(defender)) return -1;
+    if (GetBlockKind(defender, nullptr, nullptr) > 1) return Entry(kGuardBlockRow + 8 * attackClass + Random(2));
+    const int s = SoundClassOf(defender, GetShieldSlot(defender));
+    if (s < 0) return -1;
+    return Entry(kBlockRow + 8 * attackClass + 2 * s + Random(2));
 }

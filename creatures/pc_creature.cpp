@@ -10,6 +10,7 @@
 #include "creatures/creature_lifecycle_local.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/spoke_script_services.h"
@@ -106,6 +107,7 @@ void InitPCMonster(int row) {
 void InitPCMonsterSlot(int row) {
     if (!PartyRow(row)) return;
     MonsterData& m = Monster[row];
+    gPCUseTimer[row] = 0;
     // A body left from an earlier stay is freed, not forgotten.
     if (m.obj) UnloadMonsterModel(row);
     m = MonsterData{};

@@ -24,13 +24,6 @@ void GenerateEncounter(int pc, const float* p, int sizeMode, int monster, int a,
                      a, b, c);
 }
 
-void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags) {
-    ServiceCall_Note("DamageMonster(%d, %d, %d, %d, %d, %d)", row, amount, attacker, sound, damageType, flags);
-    if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    m.hitPoints = static_cast<int16_t>(m.hitPoints > amount ? m.hitPoints - amount : 0);
-}
-
 int SpawnMonster(int pc, const float* p, const float* a, int monster, int extra) {
     ServiceCall_Note("SpawnMonster(%d, %g, %g, %g, %g, %d, %d)", pc, p[0], p[1], p[2], a[1], monster, extra);
     return -1;
@@ -44,10 +37,6 @@ int SpawnMonsterAt(int pc, const float* p, const float* a, int monster, float cl
 }
 
 void SetSpawnZoneState(int zone, int state) { ServiceCall_Note("SetSpawnZoneState(%d, %d)", zone, state); }
-
-void AwardPartyExperience(int amount, int row, int toAll) {
-    ServiceCall_Note("AwardPartyExperience(%d, %d, %d)", amount, row, toAll);
-}
 
 void PickUpItemObject(int row, int index, int flag) {
     ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag);

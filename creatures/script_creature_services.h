@@ -15,14 +15,10 @@ extern int32_t gRandomEncounters;
 // A random party member in use and alive, or `fallback`.
 int PickSpawnPC(int fallback);
 void GenerateEncounter(int centrePC, const float* point, int sizeMode, int monster, int a, int b, int c);
-void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags);
 int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
 int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
                    int extra);
 void SetSpawnZoneState(int zone, int state);
-// Shares `amount` experience among the party (to every player when `toAll`); least form
-// until creature rewards land: noted.
-void AwardPartyExperience(int amount, int row, int toAll);
 // Creature `row` picks up world item `index` (least form until pick-up lands: noted).
 void PickUpItemObject(int row, int index, int flag);
 // Starts creature `row`'s bash of the object `tag`; the bash event then opens it with

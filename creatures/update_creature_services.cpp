@@ -2,7 +2,6 @@
 
 #include "shell/service_calls.h"
 
-void OPFIGHT(int row, int target, int code) { ServiceCall_Note("OPFIGHT(%d, %d, %d)", row, target, code); }
 int UseMonsterItem(int row, int target, int mode, int slot) {
     ServiceCall_Note("UseMonsterItem(%d, %d, %d, %d)", row, target, mode, slot);
     return 0;
@@ -14,7 +13,6 @@ int UseItemFromSlot(int row, int target, int slot, int subCode, int* out) {
 }
 void StealFromMonster(int row, int target) { ServiceCall_Note("StealFromMonster(%d, %d)", row, target); }
 void FireStaff(int row, int kind, int slot) { ServiceCall_Note("FireStaff(%d, %d, %d)", row, kind, slot); }
-void NetMsg_FIGHTACK(int row) { ServiceCall_Note("NetMsg_FIGHTACK(%d)", row); }
 void NetMsg_SPELLACK(int row, int slot, int result) {
     ServiceCall_Note("NetMsg_SPELLACK(%d, %d, %d)", row, slot, result);
 }
@@ -24,7 +22,6 @@ void NetMsg_USEACK(int row, int slot, int result, int out) {
 void NetMsg_STEALACK(int row) { ServiceCall_Note("NetMsg_STEALACK(%d)", row); }
 void NetMsg_FIREGUNACK(int row) { ServiceCall_Note("NetMsg_FIREGUNACK(%d)", row); }
 void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
-void NetMsg_AWARDEXP(int row, int amount) { ServiceCall_Note("NetMsg_AWARDEXP(%d, %d)", row, amount); }
 
 void UpdateMonsterAI(int, int) {}
 void UpdateMonsterAnimation(int) {}

@@ -9,6 +9,7 @@
 #include "net/character_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
+#include "net/fight_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -40,6 +41,12 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_monxlate, ProcMsg_MONXLATE},
     {Z4sys_movent, ProcMsg_MOVENT},
     {Z4sys_sfx, ProcMsg_SFX},
+    {Z4sys_fight, ProcMsg_FIGHT},
+    {Z4sys_fightack, ProcMsg_FIGHTACK},
+    {Z4sys_powerattack, ProcMsg_POWERATTACK},
+    {Z4sys_awardexp, ProcMsg_AWARDEXP},
+    {Z4sys_hitmsg, ProcMsg_HITMSG},
+    {Z4sys_target, ProcMsg_TARGET},
     {Z4sys_inspect, ProcMsg_INSPECT},
     {Z4sys_inspectack, ProcMsg_INSPECTACK},
     {Z4sys_smash, ProcMsg_SMASH},

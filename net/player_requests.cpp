@@ -2,8 +2,6 @@
 
 #include "shell/service_calls.h"
 
-void NetMsg_FIGHT(int row, int target) { ServiceCall_Note("NetMsg_FIGHT(%d, %d)", row, target); }
-void NetMsg_POWERATTACK(int row, int target) { ServiceCall_Note("NetMsg_POWERATTACK(%d, %d)", row, target); }
 void NetMsg_USEITEM(int row, int target, int slot) {
     ServiceCall_Note("NetMsg_USEITEM(%d, %d, %d)", row, target, slot);
 }

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-void NetMsg_FIGHT(int row, int target);
-void NetMsg_POWERATTACK(int row, int target);
 void NetMsg_SMASH(int row, int32_t tag);
 void NetMsg_USEITEM(int row, int target, int slot);
 void NetMsg_NPCINITTALK(int creature, int row);

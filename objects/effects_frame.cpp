@@ -3,6 +3,8 @@
 
 #include "shell/service_calls.h"
 
+int32_t gQueuedSpriteCount = 0;
+
 void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
 void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
@@ -12,12 +14,14 @@ void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
 void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
-void DrawQueuedSprites() { ServiceCall_Note("DrawQueuedSprites()"); }
+void DrawQueuedSprites() {
+    ServiceCall_Note("DrawQueuedSprites()");
+    gQueuedSpriteCount = 0;
+}
 void DrawEffects() { ServiceCall_Note("DrawEffects()"); }
 void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
 void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 void EFXCACHE_Trim() { ServiceCall_Note("EFXCACHE_Trim()"); }
 
-int32_t gQueuedSpriteCount = 0;
 CardView* gEffectView = nullptr;

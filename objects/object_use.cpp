@@ -8,6 +8,7 @@
 #include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "creatures/damage.h"
 #include "creatures/script_creature_services.h"
 #include "net/effect_messages.h"
 #include "net/net_state.h"

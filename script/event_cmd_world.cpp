@@ -6,6 +6,7 @@
 #include "characters/item_def.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/creature_anims.h"
+#include "creatures/damage.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"

@@ -10,6 +10,7 @@
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
+#include "net/fight_messages.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "objects/model_trace.h"

@@ -155,10 +155,8 @@ TEST_F(Levels, RelicBoonsGrantUntilTheFifth) {
         PC_AddRelicBoon(&pc, 0);
         EXPECT_EQ(pc.relicBoons, boon);
         const bool grants = boon < 5;
-        EXPECT_EQ(ServiceCall_Count(grants ? "LaunchMonsterToMonsterEffect(0, 0, 96,"
-                                           : "LaunchMonsterToMonsterEffect(0, 0, 125,"),
-                  1)
-            << boon;
+        // The boon's visual starts at the hero (effect 96, or 125 once the boons are spent).
+        EXPECT_EQ(ServiceCall_Count(grants ? "SPELLEFF_Start(96," : "SPELLEFF_Start(125,"), 1) << boon;
     }
     // 25,000 x (1 + 2 + 3 + 4) and 3 to every attribute four times; the fifth and sixth add nothing.
     EXPECT_EQ(pc.experienceTally, tally + 250000);

@@ -222,9 +222,9 @@ TEST_F(Rules, ARaisedShieldFacingTheBlowStopsIt) {
     m.angles[1] = 0;  // faces +z
     m.actionState = ACTION_BLOCKING;
     const float ahead[3] = {0, 0, 500}, behind[3] = {0, 0, -500};
-    ServiceCall_Clear();
     for (int i = 0; i < 20; ++i) EXPECT_EQ(BlockMeleeDamage(8, ahead, 30, 0), 0);
-    EXPECT_EQ(ServiceCall_Count("WearShield(8"), 20) << "every blow wears the shield";
+    EXPECT_LT(m.items[0].condition, 100) << "the blows wear the shield";
+    m.items[0].condition = 100;
     EXPECT_EQ(BlockMeleeDamage(8, behind, 30, 0), 30);
     m.actionState = ACTION_FREE;
     EXPECT_EQ(BlockMeleeDamage(8, ahead, 30, 0), 30);

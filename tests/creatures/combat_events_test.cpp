@@ -22,21 +22,22 @@ void Fresh() {
     ServiceCall_Clear();
 }
 
-int Hits() { return ServiceCall_Count("ResolveMeleeHit"); }
+int Bashes() { return ServiceCall_Count("ResolveObjectBash"); }
 
 }  // namespace
 
 TEST(ZEMEventQueue, AnEventFiresAtItsTickAndNotBefore) {
     Fresh();
-    ZEMEvent_AddEvent(8, 9, ZEMEV_MELEEHIT, 5, 0.25f, 0, 3, 7);  // 250 ms
-    ZEMEvent_AddEvent(8, 9, ZEMEV_MELEEHIT, 6, 0.0f, 0, 0, 0);   // due at the next walk
+    ZEMEvent_AddEvent(8, 9, ZEMEV_BASH, 5, 0.25f, 0, 3, 7);  // 250 ms
+    ZEMEvent_AddEvent(8, 7, ZEMEV_BASH, 6, 0.0f, 0, 0, 0);   // due at the next walk
     ZEMEvent_ProcessQueue();
-    EXPECT_EQ(Hits(), 1);
+    EXPECT_EQ(Bashes(), 1);
     ZEMEvent_ProcessQueue();  // 150 left, then 50
-    EXPECT_EQ(Hits(), 1);
+    EXPECT_EQ(Bashes(), 1);
     ZEMEvent_ProcessQueue();
-    EXPECT_EQ(Hits(), 2);
-    EXPECT_EQ(ServiceCall_Lines().back(), "ResolveMeleeHit(8, 9, 5, 3, 7)");
+    EXPECT_EQ(Bashes(), 2);
+    ASSERT_FALSE(ServiceCall_Lines().empty());
+    EXPECT_EQ(ServiceCall_Lines().back(), "ResolveObjectBash(8, 9)");
     EXPECT_EQ(gZEMEventCount, 0);
 }
 
@@ -96,7 +97,7 @@ TEST(ZEMEventQueue, TheQueueKeeps255AndDropsTheNext) {
 
 TEST(ZEMEventQueue, EventsOfAFreedCreatureAreDroppedUnfired) {
     Fresh();
-    ZEMEvent_AddEvent(8, 9, ZEMEV_MELEEHIT, 0, 0.0f, 0, 0, 0);
+    ZEMEvent_AddEvent(8, 9, ZEMEV_MELEEHIT, 0, 0.0f, 0, 0, 0);  // a freed row swings no more
     ZEMEvent_AddEvent(8, 9, ZEMEV_STEALGOLD, 0, 0.0f, 0, 0, 0);
     ZEMEvent_AddEvent(0, 9, 99, 0, 0.0f, 0, 0, 0);  // unknown type: removed without effect
     Monster[8].inUse = 0;

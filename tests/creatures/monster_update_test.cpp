@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "characters/pc_record.h"
+#include "characters/spoke_character_services.h"
+#include "creatures/combat_events.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
@@ -14,6 +16,25 @@
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// The noted calls other than those inside a swing (readying the weapon, its sounds).
+Lines Notes() {
+    Lines out;
+    for (const std::string& line : ServiceCall_Lines()) {
+        bool swing = false;
+        for (const char* inner : {"PCSelectWeapon", "IsChoking", "PickSwingSoundId"})
+            swing = swing || line.rfind(inner, 0) == 0;
+        if (!swing) out.push_back(line);
+    }
+    return out;
+}
+
+// True while a blow of `row` waits in the event queue: its swing started.
+bool Swung(int row) {
+    for (int i = 0; i < gZEMEventCount; ++i)
+        if (gZEMEvents[i].source == row && gZEMEvents[i].type == ZEMEV_MELEEHIT) return true;
+    return false;
+}
 
 class CreatureUpdate : public ::testing::Test {
 protected:
@@ -27,6 +48,8 @@ protected:
             Monster[row].mountIndex = -1;
         }
         PCRequest_ClearAll();
+        ZEMEvent_ClearQueue();
+        for (int32_t& busy : gPCBusy) busy = 0;
         ResetCreatureClocks();
         gFrameMs = 20;
         gFrameSec = 0.02f;
@@ -46,10 +69,13 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     ASSERT_TRUE(PCRequest_Store(0, PCREQ_FIGHT, 0, 8, 0));
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_BLOCK, 0, 8, 0));
     EXPECT_EQ(gPCActionRequests[1].target, -1) << "a block has no target";
+    gPCBusy[0] = 1;
     UpdateMonsters();
-    const Lines expected = {"OPFIGHT(0, 8, 0)",   "NetMsg_FIGHTACK(0)",           "StartMonsterBlocking(1)",
-                            "NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
-    EXPECT_EQ(ServiceCall_Lines(), expected);
+    const Lines expected = {"NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
+    EXPECT_EQ(Notes(), expected);
+    EXPECT_EQ(Monster[1].actionState, ACTION_BLOCKING) << "the block request raised the guard";
+    EXPECT_TRUE(Swung(0));
+    EXPECT_EQ(gPCBusy[0], 0) << "the fight was answered";
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(gPCActionRequests[row].kind, PCREQ_NONE);
         EXPECT_EQ(gPCActionRequests[row].target, -1);
@@ -63,19 +89,18 @@ TEST_F(CreatureUpdate, BusyRowsWaitButAPowerAttackCutsIn) {
     Monster[0].actionState = ACTION_ATTACKING;
     ASSERT_TRUE(PCRequest_Store(0, PCREQ_FIGHT, 0, 8, 0));
     UpdateMonsters();  // 10 ms left: the swing waits
-    EXPECT_EQ(ServiceCall_Count("OPFIGHT"), 0);
+    EXPECT_FALSE(Swung(0));
     EXPECT_EQ(gPCActionRequests[0].kind, PCREQ_FIGHT);
-    UpdateMonsters();  // the timer runs out this frame, the swing starts on the next
+    UpdateMonsters();  // the timer runs out
     UpdateMonsters();
-    EXPECT_EQ(ServiceCall_Lines(), (Lines{"OPFIGHT(0, 8, 0)", "NetMsg_FIGHTACK(0)"}));
+    EXPECT_TRUE(Swung(0));
 
-    ServiceCall_Clear();
     Monster[1].actionTimer = 5000;
     Monster[1].actionState = ACTION_ATTACKING;
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_POWERATTACK, 42, 8, 3));
     UpdateMonsters();
-    EXPECT_EQ(ServiceCall_Lines(), (Lines{"OPFIGHT(1, 8, 3)", "NetMsg_FIGHTACK(1)"}));
-    EXPECT_EQ(Monster[1].actionTimer, 0);
+    EXPECT_TRUE(Swung(1));
+    EXPECT_GT(Monster[1].actionTimer, 0) << "the power attack's own recovery";
     EXPECT_EQ(Monster[1].finisherCode, 0);
 }
 
@@ -88,9 +113,10 @@ TEST_F(CreatureUpdate, BadRequestsAreRefusedOrCancelled) {
 
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_SPELL, 0, 8, 151));  // an empty slot
     gPCRequestPending[1] = 1;
+    gPCBusy[1] = 1;
     ServiceCall_Clear();
     UpdateMonsters();
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHTACK(1)"), 1);
+    EXPECT_EQ(gPCBusy[1], 0) << "the cancelled request is answered";
     EXPECT_EQ(ServiceCall_Count("UseMonsterItem"), 0);
     EXPECT_EQ(Monster[1].targetRow, -1);
     EXPECT_EQ(gPCRequestPending[1], 0);
@@ -117,10 +143,10 @@ TEST_F(CreatureUpdate, ClocksStepsAndExperience) {
     gPendingExperience[1] = 70;
     gPendingExperience[3] = 90;  // not in use: dropped
     Monster[1].lifeState = LIFE_DEAD;
-    const int32_t before = gPCData[0].experience;
+    const int32_t before = gPCData[0].experience, before1 = gPCData[1].experience;
     UpdateMonsters();
     EXPECT_EQ(gPCData[0].experience, before + 50);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_AWARDEXP"), 1);
+    EXPECT_EQ(gPCData[1].experience, before1) << "the dead get nothing";
     for (int row : {0, 1, 3}) EXPECT_EQ(gPendingExperience[row], 0);
 }
 
@@ -139,10 +165,10 @@ TEST_F(CreatureUpdate, TimersRunOutAndCrushDamageSparesTheInvulnerable) {
     EXPECT_EQ(m.bodyState, BODY_NORMAL);
     EXPECT_FLOAT_EQ(m.currentSpeed, 64.0f);
     EXPECT_EQ(m.air, 900);
-    EXPECT_EQ(ServiceCall_Count("DamageMonster"), 0);
+    EXPECT_EQ(m.hitPoints, 40);
     m.flags = MONF_CRUSH_PENDING;
     UpdateMonsters();
-    EXPECT_EQ(ServiceCall_Count("DamageMonster(0"), 1);
+    EXPECT_LT(m.hitPoints, 40);
     EXPECT_EQ(m.crushTimer, 500u);
 }
 

@@ -18,6 +18,7 @@
 #include "render/mouse_fields.h"
 #include "screens/hud_pages.h"
 #include "script/npc_dialog_rec.h"
+#include "tests/shell/fight_requests.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
 #include "shell/entry.h"
@@ -332,13 +333,13 @@ TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
     EXPECT_EQ(Monster[0].targetRow, 30);
     EXPECT_EQ(gPCTargetLock[0], 1);
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(30, 0)"), 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0);
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
     EXPECT_EQ(gActionButton & 1, 0);
 
     gMouseOverTag = 0;
     gActionButton = 3;
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, "), 1) << "nothing under the pointer: an attack";
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 1) << "nothing under the pointer: an attack";
 }
 
 TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
@@ -350,11 +351,13 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
     gMoveFrozen = 1;
     gBlockTarget = 5;
+    Monster[0].actionState = ACTION_BLOCKING;  // the host raised the guard
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking"), 0) << "held: blocking goes on";
+    EXPECT_EQ(Monster[0].actionState, ACTION_BLOCKING) << "held: blocking goes on";
     vxtest::FeedKey(42, false);
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("StopMonsterBlocking(0)"), 1);
+    EXPECT_EQ(Monster[0].actionState, ACTION_FREE);
+    EXPECT_EQ(Monster[0].blockingTime, 200) << "a pause before the next block";
     EXPECT_EQ(gBlockTarget, 0);
     gMoveFrozen = 0;
 }

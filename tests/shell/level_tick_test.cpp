@@ -55,7 +55,7 @@ void QuietWorld() {
     // A blow due now shows the event queue's step: it fires.
     ZEMEvent_ClearQueue();
     Monster[8].inUse = 1;
-    ZEMEvent_AddEvent(8, -1, ZEMEV_MELEEHIT, 0, 0.0f, 0, 0, 0);
+    ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
     ServiceCall_Clear();
 }
 
@@ -66,7 +66,7 @@ const Lines kTickSingle = {
     "NPC_UpdateAll()",
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
-    "ResolveMeleeHit(8, -1, 0, 0, 0)",
+    "ResolveObjectBash(8, -1)",
     "UpdateMissiles()",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};

@@ -216,10 +216,11 @@ TEST_F(MoveControl, WalkToTargetStopsAtContact) {
     InitPCMonsterSlot(1);
     Monster[1].position[0] = 3000.0f;
     Body().walkTarget = 1;
+    gPCData[0].inventory[7].itemId = 660;  // the item a hero uses on the creature it reaches
     Frames(20, 60);
     EXPECT_EQ(Body().walkTarget, -1);
-    EXPECT_EQ(Body().contactTarget, 1);
-    EXPECT_EQ(ServiceCall_Count("PCUseItemOnContact(0, 1)"), 1);
+    EXPECT_EQ(Body().contactTarget, -1) << "the contact was used";
+    EXPECT_EQ(ServiceCall_Count("NetMsg_USEITEM(0, 1, 7)"), 1);
     EXPECT_NEAR(Body().angles[1], 256.0f, 0.5f);  // turned towards +x
     EXPECT_GT(Body().position[0], 3000.0f - 256.0f - 256.0f);
 }

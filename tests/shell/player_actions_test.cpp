@@ -18,6 +18,7 @@
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
 #include "shell/status_lines.h"
+#include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
     EXPECT_EQ(Body().targetRow, kFoe);
     ServiceCall_Clear();
     Player_ActionAttack(0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, 9)"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, 9), 1);
 
     // Not in fighting stance, busy, or dead: no request.
     const struct {
@@ -97,7 +98,7 @@ TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
         Body().lifeState = static_cast<int16_t>(r.life);
         ServiceCall_Clear();
         Player_ActionAttack(0);
-        EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0) << r.mode << " " << r.busy << " " << r.life;
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << r.mode << " " << r.busy << " " << r.life;
     }
 }
 
@@ -107,12 +108,12 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
     gAimedTag = tag;
     Player_ActionAttack(0);
     EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT"), 0);
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
     gTerrObj[20]->flags |= 0x4000;  // smashed already: a swing at nothing
     ServiceCall_Clear();
     Player_ActionAttack(0);
     EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH"), 0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FIGHT(0, -1)"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -1), 1);
 }
 
 TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
@@ -214,7 +215,7 @@ TEST_F(PlayerActions, PowerAttackGoesOffWhenTheChargeRunsOutWithTheButtonHeld) {
     gMouseLookLeftHold = 1;
     EXPECT_EQ(Player_UpdatePowerAttack(0), 0);  // 20 ms left
     EXPECT_EQ(Player_UpdatePowerAttack(0), 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_POWERATTACK(0, 9)"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_POWERATTACK, 9), 1);
     EXPECT_EQ(gPowerAttackCharge[0], 0);
     // Released early: the charge is dropped.
     gPowerAttackCharge[0] = 1;
@@ -222,7 +223,7 @@ TEST_F(PlayerActions, PowerAttackGoesOffWhenTheChargeRunsOutWithTheButtonHeld) {
     gMouseFlags = 0;
     EXPECT_EQ(Player_UpdatePowerAttack(0), 0);
     EXPECT_EQ(gPowerAttackCharge[0], 0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_POWERATTACK"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_POWERATTACK, -2), 0) << "no second request";
 }
 
 TEST_F(PlayerActions, CycleTargetWalksTheHostilesInFront) {

@@ -239,6 +239,50 @@ std::map<int, MonsterRecord> DemoMonsters() {
     brute.meleeFighter = 1;
     brute.actionDelay = 1400;
     m[kDemoBrute] = brute;
+
+    MonsterRecord spider;  // a beast whose bite poisons
+    spider.name = "GIANT SPIDER";
+    spider.creatureType = 3;
+    spider.mass = 60;
+    spider.height = 700;
+    spider.walkSpeed = 30;
+    spider.level = 3;
+    spider.hitDieSides = 8;
+    spider.hitDieBonus = 2;
+    spider.combatValue1 = 4;
+    spider.combatValue2 = 3;
+    spider.resistances[3] = 100;  // poison
+    spider.modelKind = 3;
+    spider.experience = 45;
+    spider.equipment = {{1, 100, 242}};  // SPIDER BITE: a poison special
+    spider.meleeFighter = 1;
+    spider.actionDelay = 1000;
+    spider.soundRecord = 1;
+    m[kDemoSpider] = spider;
+
+    MonsterRecord skeleton;  // parries and blocks; shrugs off poison, half of the cold
+    skeleton.name = "SKELETON WARRIOR";
+    skeleton.creatureType = 9;
+    skeleton.mass = 70;
+    skeleton.height = 1500;
+    skeleton.walkSpeed = 22;
+    skeleton.level = 4;
+    skeleton.hitDieSides = 10;
+    skeleton.hitDieBonus = 6;
+    skeleton.combatValue1 = 5;
+    skeleton.combatValue2 = 8;
+    skeleton.baseArmour = 4;
+    skeleton.resistances[1] = 25;  // fire
+    skeleton.resistances[3] = 100;
+    skeleton.resistances[4] = 50;  // cold
+    skeleton.modelKind = 12;
+    skeleton.experience = 90;
+    skeleton.equipment = {{1, 100, 29}, {2, 100, 73}};  // LONGSWORD, ROTTED SHIELD
+    skeleton.meleeFighter = 1;
+    skeleton.blockChance = 25;
+    skeleton.actionDelay = 1300;
+    skeleton.soundRecord = 2;
+    m[kDemoSkeleton] = skeleton;
     return m;
 }
 

@@ -71,6 +71,8 @@ std::vector<uint8_t> MonsterSoundFileBytes(const std::map<int, MonsterSoundRecor
 // helmet on the generic body, and hill brutes on the brute's body.
 constexpr int kDemoWarden = 5;
 constexpr int kDemoBrute = 6;
+constexpr int kDemoSpider = 7;    // poisons with its bite
+constexpr int kDemoSkeleton = 8;  // parries, blocks and resists
 constexpr int kDemoSword = 29;    // LONGSWORD
 constexpr int kDemoHelmet = 193;  // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();

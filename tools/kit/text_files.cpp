@@ -144,6 +144,12 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5223] = "%d skill points to spend.";
     texts[5224] = "%d attribute points to spend.";
     texts[5245] = "You learn %s.";
+    // The experience award and the texts of a blow that does not hurt.
+    texts[5005] = "You gain %d experience.";
+    texts[5217] = "Miss";
+    texts[5218] = "Parried";
+    texts[5219] = "Blocked";
+    texts[5255] = "Absorbed";
     // The options screen: buttons, tabs, captions and choices.
     static const std::pair<int, const char*> kOptions[] = {
         {4000, "settings"},

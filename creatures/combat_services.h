@@ -1,0 +1,32 @@
+// Creature services the fight, hit and damage rules call whose own work is not built yet:
+// ledge climbs, maneuvers, sound-cue cooldowns, held bodies, cast emitters, the bow and
+// staff hand-overs and the weapon sets. Least forms (each notes its call) until the climbing,
+// AI, item-use, casting and weapon-set work replaces them; the weapon sets are whole.
+#pragma once
+
+// Ends the row's ledge climb (least form: noted).
+void FinishLedgeClimb(int row);
+// The point a backing-off creature moves to (least form: noted).
+void StartMonsterManeuver(int row, int target);
+// Restarts the cooldown of cue `slot` of the row's monster sound record (least form: noted).
+void ResetMonsterSoundCue(int row, int slot);
+// Holds the body still for `seconds` (least form: noted).
+void SetMonsterHitStun(int row, float seconds);
+// Starts a bone emitter of an element glow on hand `key` (least form: noted).
+void StartCastEmitter(int row, int effect, int key, int element, int secondCode, int itemId, float stopTime);
+// The bow operation of a weapon set (least form: noted).
+void FireBow(int row, int weaponSet);
+// The level of spell `spellId` in the spell book (0 for an unknown id).
+int SpellLevelOf(int spellId);
+
+// 0 when the weapon in `slot` can be used on `target` now, else -1.
+int PCWeaponUsableOn(int row, int target, int slot);
+int MonsterWeaponUsableOn(int row, int target, int slot);
+// Readies the weapon of inventory `slot` (-1 none).
+void PCSelectWeapon(int row, int slot);
+// 2 when it switched to the second set, else 0.
+int PCChooseWeaponSet(int row, int target);
+// Exchanges a monster's current and alternative weapon slots.
+void SwapMonsterWeaponSet(int row);
+// 0 when the row holds a usable weapon afterwards, -1 when neither set is usable.
+int MonsterChooseWeaponSet(int row, int target);

@@ -1,0 +1,37 @@
+// Least forms until the multiplayer work sends these messages: each is noted, and the local
+// half runs where this machine is the receiver.
+#include "net/combat_messages.h"
+
+#include <cstring>
+
+#include "characters/pc_record.h"
+#include "net/net_state.h"
+#include "objects/object_motion.h"
+#include "shell/service_calls.h"
+#include "shell/status_message.h"
+
+namespace {
+constexpr size_t kStatusTextMax = 255;
+
+bool OwnedHere(int row) {
+    return row >= 0 && row < kPartySize && (!gNetState.running || gPCData[row].owner == gNetState.localPlayerId);
+}
+}  // namespace
+
+void NetMsg_BLASTPC(int row, const float* direction, float force) {
+    ServiceCall_Note("NetMsg_BLASTPC(%d, %g)", row, static_cast<double>(force));
+    if (OwnedHere(row)) ApplyCreatureImpulse(row, direction, force);
+}
+
+void NetMsg_BLOCKEND(int32_t playerId, int row) { ServiceCall_Note("NetMsg_BLOCKEND(%d, %d)", playerId, row); }
+
+void NetMsg_AFFLI(int row) { ServiceCall_Note("NetMsg_AFFLI(%d)", row); }
+
+void NetMsg_STATMSG(int row, const char* text) {
+    ServiceCall_Note("NetMsg_STATMSG(%d, %s)", row, text);
+    if (!OwnedHere(row)) return;
+    char shown[kStatusTextMax + 1];
+    std::strncpy(shown, text, kStatusTextMax);
+    shown[kStatusTextMax] = '\0';
+    ShowStatusMessage(shown, 0);
+}

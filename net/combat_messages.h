@@ -1,0 +1,17 @@
+// Game messages of hit reactions and statuses: the push of a party member owned by another
+// player, the end of a block, a creature's afflictions and a status text to a hero's owner.
+// Least forms until the multiplayer work sends them: each send is noted and its local half
+// runs at once by its pattern.
+#pragma once
+
+#include <cstdint>
+
+// To the PC's owner: the push of a hit (applied here when the owner is this machine).
+void NetMsg_BLASTPC(int row, const float* direction, float force);
+// To `playerId`: the PC's block ended.
+void NetMsg_BLOCKEND(int32_t playerId, int row);
+// Host broadcast of the creature's sixteen statuses and three state values.
+void NetMsg_AFFLI(int row);
+// To the PC's owner: a status text of at most 255 characters (shown here when the owner is
+// this machine or no network game runs).
+void NetMsg_STATMSG(int row, const char* text);

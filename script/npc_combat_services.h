@@ -1,0 +1,13 @@
+// NPC services the damage rules call: the NPC action queue's attack notice, the end of every
+// conversation with an NPC and the NPC state table's life state. Least forms until the NPC
+// script work builds them: each notes its call.
+#pragma once
+
+struct NPCDialogRec;
+
+// Queues action `type` (0: the attack notice) from party row `pcRow` for the NPC.
+void NPCAction(NPCDialogRec* npc, int pcRow, int type, int argument);
+// Ends the conversation of every party member with the NPC of creature row `row`.
+void NPC_EndTalkAll(int row);
+// Stores the life state of NPC number `npcNumber` in the NPC state table.
+void SetNPCLifeState(int npcNumber, int lifeState);

@@ -1,0 +1,165 @@
+// The fight operation: the weapon a swing uses, the attack and its timing by style, haste
+// and combos, sweeps, the hand-over of bows, and monsters without a foe in reach.
+#include <string>
+
+#include "creatures/fight.h"
+#include "creatures/melee_hit.h"
+#include "shell/debug_log.h"
+#include "tests/support/game_run.h"
+#include "shell/service_calls.h"
+#include "tests/creatures/arena_fixture.h"
+
+using combattest::Arena;
+
+namespace {
+
+constexpr int kSword = 29;
+constexpr int kBow = 85;
+
+struct Fight : Arena {
+    // Hero 0 with a sword and weapon style `style`, monster 9 in reach in front of it.
+    void Ready(int style, int level = 0) {
+        Body(0, 0, 0, 0, 100);
+        Hero(0, level);
+        Wield(0, kSword);
+        gPCWeaponStyle[0] = style;
+        Body(9, 0, 1200, 512, 500);
+        Record(9, 0, 1);
+    }
+    // The queued blows of row 0: {delay ms, attack number, hit flags}.
+    struct Blow {
+        int delay, attack, flags;
+    };
+    std::vector<Blow> Blows(int row = 0) const {
+        std::vector<Blow> out;
+        for (int i = 0; i < gZEMEventCount; ++i) {
+            const ZEMEvent& e = gZEMEvents[i];
+            if (e.source == row && e.type == ZEMEV_MELEEHIT) out.push_back({e.delay, e.word6, e.parameter >> 16});
+        }
+        return out;
+    }
+    // Lets the last attack's recovery pass.
+    void Recover() {
+        Monster[0].actionTimer = 0;
+        Monster[0].actionState = ACTION_FREE;
+        ZEMEvent_ClearQueue();
+    }
+};
+
+}  // namespace
+
+TEST_F(Fight, TheStyleAndHasteSetTheTimeOfTheBlow) {
+    struct Case {
+        int style;
+        uint32_t haste;
+        int attack, delay;
+    };
+    // Attack 21 strikes at 0.43 s one-handed, 0.65 s brawling and 0.3 s with daggers (whose
+    // speed is 0.8); haste divides by 1.35.
+    const Case cases[] = {{1, 0, 21, 430}, {0, 0, 21, 650}, {3, 0, 21, 375}, {1, 0x80, 21, 318}, {6, 0, 47, 200}};
+    for (const Case& c : cases) {
+        SetUp();
+        Ready(c.style);
+        Monster[0].conditionMask = c.haste;
+        OPFIGHT(0, 9, 0);
+        const auto blows = Blows();
+        ASSERT_FALSE(blows.empty()) << c.style;
+        EXPECT_EQ(blows[0].attack, c.attack) << c.style;
+        EXPECT_EQ(blows[0].delay, c.delay) << c.style << " " << c.haste;
+        EXPECT_EQ(Monster[0].actionState, ACTION_ATTACKING);
+        EXPECT_GE(Monster[0].actionTimer, 200);
+    }
+}
+
+TEST_F(Fight, CombosRunTheirChainsAndTheStyleCutsThem) {
+    struct Case {
+        int style;
+        std::vector<int> chain;  // the attacks of successive swings
+    };
+    const Case cases[] = {{0, {21, 22, 21}}, {1, {21, 22, 23, 21}}, {2, {21, 22, 23, 24, 21}}};
+    for (const Case& c : cases) {
+        SetUp();
+        Ready(c.style);
+        for (size_t i = 0; i < c.chain.size(); ++i) {
+            Recover();
+            OPFIGHT(0, 9, 0);  // the row's running combo goes on
+            const auto blows = Blows();
+            ASSERT_FALSE(blows.empty());
+            EXPECT_EQ(blows[0].attack, c.chain[i]) << "style " << c.style << " swing " << i;
+        }
+    }
+    // A two-handed fighter skilled above 4 is offered the finisher.
+    SetUp();
+    Ready(2);
+    gPCData[0].skills[Item_Def(kSword).requiredSkill].level = 5;
+    OPFIGHT(0, 9, 0);
+    EXPECT_EQ(Monster[0].finisherCode, 64);
+    EXPECT_EQ(Monster[0].finisherWindow, 700);
+    Recover();
+    OPFIGHT(0, 9, 64);
+    ASSERT_FALSE(Blows().empty());
+    EXPECT_EQ(Blows()[0].attack, 26);
+}
+
+TEST_F(Fight, ASweepOnlyHitsWhatLiesInItsArc) {
+    Ready(1);
+    Body(10, 1200, 0, 0, 500);  // to the right of the hero
+    Record(10, 1, 1);
+    Monster[0].comboCode = 0;
+    OPFIGHT(0, 9, 74);  // the finisher 32: a sweep of mode 1, no main hit
+    const auto blows = Blows();
+    ASSERT_FALSE(blows.empty());
+    for (const auto& b : blows) {
+        EXPECT_EQ(b.attack, 32);
+        EXPECT_TRUE(b.flags & HITF_SWEEP);
+    }
+}
+
+TEST_F(Fight, ABowHandsOverAndNoBlowIsQueued) {
+    Ready(1);
+    Wield(0, kBow);
+    ServiceCall_Clear();
+    OPFIGHT(0, 9, 0);
+    EXPECT_TRUE(Blows().empty());
+    EXPECT_EQ(ServiceCall_Count("FireBow(0, 0)"), 1);
+}
+
+TEST_F(Fight, AMonsterWithoutAFoeInReachDoesNotCommit) {
+    MonsterData& m = Body(9, 0, 0, 0, 100);
+    Record(9, 0, 3);
+    m.items[0].itemId = kSword;
+    m.items[0].condition = 200;
+    m.weaponHands[0] = 0;
+    m.modelKind = 3;
+    Body(0, 0, 9000, 0, 100);
+    Hero(0, 1);
+    OPFIGHT(9, 0, 0);
+    EXPECT_TRUE(Blows(9).empty());
+    EXPECT_EQ(m.actionState, ACTION_FREE);
+    EXPECT_EQ(m.actionTimer, 0);
+    // In reach it swings its model kind's attack.
+    Monster[0] = MonsterData{};
+    Body(0, 0, 1200, 0, 100);
+    Hero(0, 1);
+    OPFIGHT(9, 0, 0);
+    ASSERT_EQ(Blows(9).size(), 1u);
+    EXPECT_EQ(Blows(9)[0].attack, 0);
+    EXPECT_EQ(m.actionTimer, m.actionDelay + 500);
+}
+
+TEST_F(Fight, AnAttackWithoutAnimationIsLoggedAndGoesOn) {
+    MonsterData& m = Body(9, 0, 0, 0, 100);
+    Record(9, 0, 3);
+    m.items[0].itemId = kSword;
+    m.items[0].condition = 200;
+    m.weaponHands[0] = 0;
+    m.modelKind = 4;  // chooses no attack
+    Body(0, 0, 1200, 0, 100);
+    Hero(0, 1);
+    OPFIGHT(9, 0, 0);
+    EXPECT_EQ(Blows(9).size(), 1u);
+    bool logged = false;
+    for (const std::string& line : vxtest::ReadLines("debug.log"))
+        logged = logged || line.find("DEBUG: OPFIGHT() NO ANIMATION FOR ATTACK") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
