@@ -18,8 +18,8 @@
 #include "creatures/damage.h"
 #include "creatures/fight_local.h"
 #include "creatures/melee_hit.h"
-#include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
+#include "creatures/monster_data.h"
 #include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
 #include "net/effect_messages.h"
@@ -47,8 +47,8 @@ bool In(int v, std::initializer_list<int> list) {
 
 // The humanoid monster kinds and the weapon style each fights with (-1: not humanoid).
 int HumanoidStyle(int kind) {
-    if (In(kind, {62,  78,  81,  84,  98,  100, 102, 108, 110, 112, 113, 116, 117,
-                  123, 129, 130, 132, 135, 137, 138, 139, 142, 143, 158, 161}))
+    if (In(kind, {62, 78, 81, 84, 98, 100, 102, 108, 110, 112, 113, 116, 117, 123, 129, 130, 132, 135, 137, 138, 139,
+                  142, 143, 158, 161}))
         return 1;
     if (In(kind, {71, 82, 133})) return 5;
     if (In(kind, {80, 94, 107, 109, 118, 144})) return 2;
@@ -459,7 +459,8 @@ int ThrowMonsterWeapon(int row, int weaponSet) {
     if (!IsItemAttached(row, w.itemId, key)) {
         DetachItem(row, key, 1);
         ZEMEvent_RemoveEvents(row, ZEMEV_ATTACH, key);
-        ZEMEvent_AddEvent(row, -1, ZEMEV_ATTACH, w.itemId, kind == 79 ? 0.43f : (kind == 40 ? 0.5f : 0.01f), 0, key, 0);
+        ZEMEvent_AddEvent(row, -1, ZEMEV_ATTACH, w.itemId, kind == 79 ? 0.43f : (kind == 40 ? 0.5f : 0.01f), 0, key,
+                          0);
         if (kind == 40) {
             SetMonsterActionAnim(row, 56, 0, 1, 1.0f);
             m.actionState = ACTION_ATTACKING;
