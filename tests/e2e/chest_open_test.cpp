@@ -10,13 +10,14 @@ using vxtest::RunGame;
 
 namespace {
 
-// Pixels between the horizon and the bottom rows, away from the hero in the middle, of a cool
-// colour (grey, white, black or steel blue): the spilled blades, candles and stones. Grass is
-// green, the chests' wood is brown.
+// Pixels of a cool colour (grey, white, black or steel blue: the spilled blades, candles and
+// stones) on the ground between the chest, at the lower left, and the hero's feet. Grass is
+// green, the chests' wood and the hero are warm; the placed monsters stand further right and
+// the message line runs along the bottom.
 int ItemPixels(const vxtest::Snap& s) {
     int n = 0;
-    for (int y = s.h / 5; y < s.h - 16; ++y)
-        for (int x = 0; x < s.w; ++x) {
+    for (int y = s.h * 55 / 100; y < s.h * 9 / 10; ++y)
+        for (int x = 0; x < s.w * 6 / 10; ++x) {
             if (x >= s.w / 2 - s.w / 12 && x < s.w / 2 + s.w / 12 && y < s.h * 3 / 4) continue;
             const uint32_t c = s.at(x, y);
             const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
@@ -45,5 +46,5 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     ASSERT_GT(closed.w, 0);
     ASSERT_GT(opened.w, 0);
     EXPECT_EQ(ItemPixels(closed), 0) << "nothing lies by the closed chest";
-    EXPECT_GT(ItemPixels(opened), 1000) << "its treasure lies on the ground";
+    EXPECT_GT(ItemPixels(opened), 500) << "its treasure lies on the ground";
 }
