@@ -284,6 +284,27 @@ int NpcSectionSize(const uint8_t* p, int left) {
     return at <= left ? at : -1;
 }
 
+// Blob offsets of the creature fields that name a row, a carried slot or a condition bit.
+constexpr int kAtWeaponHands = 797;  // weapon hands and ammunition: 8 x int16 carried slots
+constexpr int kAtSecondRow = 913;    // then engaged and the target row (int32 rows)
+constexpr int kAtConditions = 953;   // 16 x {int16 type, 2 bytes, int32 value}
+constexpr int kAtLootCount = 1393;
+constexpr int kConditionBits = 32;  // a condition type is a bit of the 32-bit mask
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Every row, slot and condition the blob names lies inside its table.
+bool IndicesFit(const uint8_t* b) {
+    for (int i = 0; i < 8; ++i)
+        if (!InRange(ReadI16(b + kAtWeaponHands + 2 * i), -1, kCarriedItems - 1)) return false;
+    if (!InRange(ReadI32(b + kAtSecondRow), -1, MAX_MONSTER - 1) ||
+        !InRange(ReadI32(b + kAtSecondRow + 8), -1, MAX_MONSTER - 1))
+        return false;
+    for (int i = 0; i < kConditionSlots; ++i)
+        if (!InRange(ReadI16(b + kAtConditions + 8 * i), 0, kConditionBits - 1)) return false;
+    return InRange(ReadI32(b + kAtLootCount), 0, 10);
+}
+
 void Mismatch() { ShowStatusMessage("TerrQuad_FetchMonsterData:: FILEINFO RECORD SIZE MISMATCH!"); }
 
 void Fatal(const char* format, int a, int b, int c) {
@@ -359,7 +380,7 @@ int TerrQuad_FetchMonsterData(const uint8_t* buffer, int row, int size, int npcI
     // built from it.
     const int layout = TerrQuad_MonsterBlobLayoutSize(buffer, size);
     const int number = layout == size ? ReadI16(buffer) : -1;
-    if (layout != size || !Monster_RowInTable(row) || number < 0 || !MonRec_CanLoad(number)) {
+    if (layout != size || !Monster_RowInTable(row) || number < 0 || !MonRec_CanLoad(number) || !IndicesFit(buffer)) {
         Mismatch();
         return -1;
     }

@@ -248,6 +248,10 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         {"store over 405 slots", poke(npc, storeCount, {0x96, 0x01})},
         {"action text without its zero", badText},
         {"cut inside the NPC section", cut(npc, npc.size() - 2)},
+        {"a target row past the table", poke(beast, 921, {240, 0, 0, 0})},
+        {"a weapon hand past the carried slots", poke(beast, 797, {16, 0})},
+        {"a condition past the mask", poke(beast, 953, {32, 0})},
+        {"eleven things in a ten-item bag", poke(beast, 1393, {11, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TerrQuad_FetchMonsterData(c.blob.data(), 20, static_cast<int>(c.blob.size()), -1), -1) << c.what;
