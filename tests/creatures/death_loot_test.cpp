@@ -17,23 +17,23 @@ constexpr int kSword = 29;
 TEST_F(DeathLoot, AMonsterCorpseBagsWhatItCarriedButACompanionGivesNothing) {
     struct Case {
         const char* name;
+        int row;
         uint32_t flags;
         int wantBagged, wantCarried;
     };
     const Case cases[] = {
-        {"a monster", 0, 3, 0},
-        {"a temporary companion", MONF_COMPANION, 0, 3},
+        {"a monster", 9, 0, 3, 0},
+        {"a temporary companion", 10, MONF_COMPANION, 0, 3},
     };
     for (const Case& c : cases) {
-        SetUp();
-        MonsterData& v = Body(9, 0, 0);
-        Record(9, 0, 3);
+        MonsterData& v = Body(c.row, 0, 2000.0f * static_cast<float>(c.row));
+        Record(c.row, 0, 3);
         v.flags = c.flags;
         for (int i = 0; i < 3; ++i) {
             v.items[i].itemId = kSword;
             v.items[i].count = 1;
         }
-        DamageMonster(9, 500, -1, nullptr, -1, 0, 0);
+        DamageMonster(c.row, 500, -1, nullptr, -1, 0, 0);
         ASSERT_EQ(v.lifeState, LIFE_DEAD) << c.name;
         EXPECT_EQ(v.lootLeft, c.wantBagged) << c.name;
         for (int i = 0; i < c.wantBagged; ++i) EXPECT_EQ(v.loot[i], kSword) << c.name;

@@ -58,6 +58,15 @@ protected:
         vxtest::LoadFlatSpoke(vxtest::FlatTerrain(), kViewer);
         gRandSeed = 99;
         gMonsterCount = kRow + 1;
+        MakeCreature();
+    }
+    void TearDown() override {
+        FreeCreature();
+        Terrain_Free();
+    }
+
+    // The creature of row kRow beside the viewer, a body with a model and nothing carried.
+    void MakeCreature() {
         MonsterData& m = Monster[kRow];
         m = MonsterData{};
         m.inUse = 1;
@@ -69,7 +78,11 @@ protected:
         m.obj->model = LoadItemModel(187, m.obj->tag, 1.0f, 0);  // any model stands for the body
         ASSERT_NE(m.obj->model, nullptr);
     }
-    void TearDown() override { Terrain_Free(); }
+    void FreeCreature() {
+        DetachAllItems(kRow);
+        GOBJ_Free(Monster[kRow].obj);
+        Monster[kRow] = MonsterData{};
+    }
 };
 
 }  // namespace
@@ -127,7 +140,8 @@ TEST_F(CreatureDrops, LootGoesToTheBagOrTheGround) {
         {"ten carried and one worn: one too many for the bag", 12, 10, true, 10, 1},
     };
     for (const Case& c : cases) {
-        SetUp();
+        FreeCreature();
+        MakeCreature();
         MonsterData& m = Monster[kRow];
         m.modelKind = static_cast<int16_t>(c.kind);
         for (int i = 0; i < c.carried; ++i) m.items[i] = Carried(kSword);
@@ -151,7 +165,6 @@ TEST_F(CreatureDrops, LootGoesToTheBagOrTheGround) {
         if (c.attached) {
             EXPECT_EQ(m.loot[0], kCandle) << c.what << ": the worn item is taken first";
         }
-        TearDown();
     }
 }
 
