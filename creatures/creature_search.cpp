@@ -69,11 +69,11 @@ bool ObjectAimable(const GOBJ* e) {
     const int index = ObjTag_ToWorldIndex(e->tag);
     if (ObjTag_IsItem(e->tag)) {
         const ItemInstance* item = e->ext && e->ext->kind == OBJEXT_ITEM ? &e->ext->item : nullptr;
-        const int id = item ? item->itemId : (index >= 0 ? gObjectContent[index] : 0);
+        const int id = item ? item->itemId : (index >= 0 ? gTerrObjRecNo[index] : 0);
         return !(Item_IdInTable(id) && (Item_Def(id).flags & kItemNotAimable));
     }
     if (ObjTag_IsProp(e->tag)) {
-        const uint32_t rec = index >= 0 ? PropRec_Flags(gObjectContent[index]) : 0;
+        const uint32_t rec = index >= 0 ? PropRec_Flags(gTerrObjRecNo[index]) : 0;
         if (!(rec & kPropAimable)) return false;
         if ((rec & kPropSmashable) && (e->flags & kObjectSmashed)) return false;
         if ((rec & kPropMarkable) && (e->flags & GOBJF_MARKED)) return false;

@@ -3,7 +3,6 @@
 #include "objects/object_defs.h"
 #include "shell/service_calls.h"
 
-int32_t gObjectContent[4096];
 uint32_t gPropFlags[kPropRecords];
 float gPropFallValue[kPropRecords];
 

@@ -8,8 +8,6 @@ struct GOBJ;
 struct CardView;
 
 constexpr int kPropRecords = 640;
-// Content number of a prop or world object by world object index (prop record or item id).
-extern int32_t gObjectContent[4096];
 // Prop record flags (PROPF_...) by prop record number.
 extern uint32_t gPropFlags[kPropRecords];
 constexpr uint32_t PROPF_SWITCH = 0x1;

@@ -67,7 +67,7 @@ float Distance(const float* a, const float* b) {
 
 int ContentKind(int32_t tag) {
     const int index = ObjTag_ToWorldIndex(tag);
-    return index >= 0 ? gObjectContent[index] : -1;
+    return index >= 0 ? gTerrObjRecNo[index] : -1;
 }
 
 bool IsProp(int32_t tag) { return ObjTag_Class(tag) == OBJCLASS_PROP; }

@@ -93,7 +93,7 @@ float Reach(int row) {
 }
 
 void UseProp(int row, int32_t tag, GOBJ* obj, int index) {
-    const int record = gObjectContent[index];
+    const int record = gTerrObjRecNo[index];
     const uint32_t flags = PropRec_Flags(record);
     if (flags & PROPF_SWITCH) {
         for (int p : kSwitchesWithReach)
@@ -159,7 +159,7 @@ int32_t PointedThing(CardView* view, int row) {
             int index;
             GOBJ* obj = TaggedObject(tag, &index);
             if (!obj || (tag & OBJTAG_MISSILE) || (obj->flags & kObjNotPickable)) return 0;
-            const float range = gObjectContent[index] == kLongPickItem ? kPickRangeLong : kPickRange;
+            const float range = gTerrObjRecNo[index] == kLongPickItem ? kPickRangeLong : kPickRange;
             return InPickRange(row, obj, range) ? tag : 0;
         }
         default:
@@ -201,7 +201,7 @@ int Player_SmashAimed(int row, int32_t tag) {
     if (ObjTag_Class(tag) != OBJCLASS_PROP) return 0;
     int index;
     GOBJ* obj = TaggedObject(tag, &index);
-    if (!obj || !(PropRec_Flags(gObjectContent[index]) & PROPF_BASHABLE) || (obj->flags & kObjSmashed)) return 0;
+    if (!obj || !(PropRec_Flags(gTerrObjRecNo[index]) & PROPF_BASHABLE) || (obj->flags & kObjSmashed)) return 0;
     NetMsg_SMASH(row, tag);
     return 1;
 }
@@ -263,7 +263,7 @@ void Player_UseTarget(int row, int32_t tag) {
             int index;
             GOBJ* obj = TaggedObject(tag, &index);
             if (!obj || (obj->flags & kObjNotPickable)) return;
-            if (Item_Def(gObjectContent[index]).flags & kItemNoPickup) return;
+            if (Item_Def(gTerrObjRecNo[index]).flags & kItemNoPickup) return;
             NetMsg_REQITEM(row, tag, 0);
             return;
         }

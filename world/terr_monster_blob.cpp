@@ -21,15 +21,15 @@
 #include "world/terr_objects.h"
 
 namespace {
-constexpr int kHeadBytes = 29;    // monster number, appearance byte, variant, position, angles
-constexpr int kItemBytes = 48;    // one ItemInstance
-constexpr int kFirstItems = 10;   // the carried items, before the equipment visuals are set
-constexpr int kNpcListMax = 16;   // entries of each of the NPC record's three lists
+constexpr int kHeadBytes = 29;   // monster number, appearance byte, variant, position, angles
+constexpr int kItemBytes = 48;   // one ItemInstance
+constexpr int kFirstItems = 10;  // the carried items, before the equipment visuals are set
+constexpr int kNpcListMax = 16;  // entries of each of the NPC record's three lists
 constexpr int kNpcListEntry = 14;
 constexpr int kNpcPartnerEntry = 18;
 constexpr int kNpcActionShorts = 5;
 constexpr int kNpcWordCount = 25;
-constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;  // orders 1..8
+constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;                                // orders 1..8
 constexpr int kNpcFixedAfter = 16 + 4 + 4 + 24 + 32 + 12 + 2 + 4 + 64 + 32 + 4 + 100 + 150 + 32;  // 11..24
 constexpr int kActivationRadius = 4096;
 constexpr int kActivationLeave = 10240;
@@ -272,8 +272,8 @@ int NpcSectionSize(const uint8_t* p, int left) {
         const int length = ReadI16(p + at);
         at += 2;
         // A text holds its terminating zero and nothing after it.
-        if (length < 0 || left < at + length || (length > 0 && (p[at + length - 1] != 0 ||
-                                                                 std::memchr(p + at, 0, length - 1))))
+        if (length < 0 || left < at + length ||
+            (length > 0 && (p[at + length - 1] != 0 || std::memchr(p + at, 0, length - 1))))
             return -1;
         at += length;
     }
@@ -282,6 +282,27 @@ int NpcSectionSize(const uint8_t* p, int left) {
     if (partners < 0 || partners > kNpcListMax) return -1;
     at += 4 + partners * kNpcPartnerEntry;
     return at <= left ? at : -1;
+}
+
+// Blob offsets of the creature fields that name a row, a carried slot or a condition bit.
+constexpr int kAtWeaponHands = 797;  // weapon hands and ammunition: 8 x int16 carried slots
+constexpr int kAtSecondRow = 913;    // then engaged and the target row (int32 rows)
+constexpr int kAtConditions = 953;   // 16 x {int16 type, 2 bytes, int32 value}
+constexpr int kAtLootCount = 1393;
+constexpr int kConditionBits = 32;  // a condition type is a bit of the 32-bit mask
+
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Every row, slot and condition the blob names lies inside its table.
+bool IndicesFit(const uint8_t* b) {
+    for (int i = 0; i < 8; ++i)
+        if (!InRange(ReadI16(b + kAtWeaponHands + 2 * i), -1, kCarriedItems - 1)) return false;
+    if (!InRange(ReadI32(b + kAtSecondRow), -1, MAX_MONSTER - 1) ||
+        !InRange(ReadI32(b + kAtSecondRow + 8), -1, MAX_MONSTER - 1))
+        return false;
+    for (int i = 0; i < kConditionSlots; ++i)
+        if (!InRange(ReadI16(b + kAtConditions + 8 * i), 0, kConditionBits - 1)) return false;
+    return InRange(ReadI32(b + kAtLootCount), 0, 10);
 }
 
 void Mismatch() { ShowStatusMessage("TerrQuad_FetchMonsterData:: FILEINFO RECORD SIZE MISMATCH!"); }
@@ -359,7 +380,7 @@ int TerrQuad_FetchMonsterData(const uint8_t* buffer, int row, int size, int npcI
     // built from it.
     const int layout = TerrQuad_MonsterBlobLayoutSize(buffer, size);
     const int number = layout == size ? ReadI16(buffer) : -1;
-    if (layout != size || !Monster_RowInTable(row) || number < 0 || !MonRec_CanLoad(number)) {
+    if (layout != size || !Monster_RowInTable(row) || number < 0 || !MonRec_CanLoad(number) || !IndicesFit(buffer)) {
         Mismatch();
         return -1;
     }
@@ -455,8 +476,7 @@ const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int ro
     int16_t store = 0;
     io.I16(store);
     const int16_t have = r.storeItems ? r.storeCount : 0;
-    if (store != have)
-        Fatal("TerrQuad_FetchNPCData::NPC:%d npcInvSize:%d != NPC->npcInvSize:%d", stored, store, have);
+    if (store != have) Fatal("TerrQuad_FetchNPCData::NPC:%d npcInvSize:%d != NPC->npcInvSize:%d", stored, store, have);
     for (int i = 0; i < store; ++i) io.Item(r.storeItems[i]);
     for (int i = 0; i < store; ++i) {
         int32_t price = 0;

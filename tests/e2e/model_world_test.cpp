@@ -2,7 +2,6 @@
 // casting its stencil shadow on the terrain, on the fixed-function cards and on the shader
 // cards alike, through two-sided stencil and through two one-sided draws.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,26 +19,8 @@ using vxtest::RunGame;
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
-    uint32_t at(int x, int y) const {
-        return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    }
-};
-
-Picture ReadPicture(const std::string& path) {
-    Picture p;
-    int comp = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &comp, 3);
-    if (!data) return p;
-    p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
-    for (size_t i = 0; i < p.rgb.size(); ++i)
-        p.rgb[i] =
-            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
-    stbi_image_free(data);
-    return p;
-}
+using Picture = vxtest::Snap;
+Picture ReadPicture(const std::string& path) { return vxtest::ReadSnap(path); }
 
 // The box around the screen's centre column where the followed body stands.
 struct Box {

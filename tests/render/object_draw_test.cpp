@@ -94,14 +94,14 @@ TEST(ObjectDraw, FullyFadedModelIsNotDrawnButAKind227PropKeepsItsEmitter) {
 
     gViewDistanceCells = 1.0f;  // everything lies past the view limit
     for (int kind : {0, 227}) {
-        gObjectContent[5] = kind;
+        gTerrObjRecNo[5] = kind;
         ServiceCall_Clear();
         plat::Gfx_ClearRecordedCalls();
         DrawObjectModel(&gMainView, prop);
         EXPECT_EQ(Draws(), 0) << kind;
         EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter(3)"), kind == 227 ? 1 : 0) << kind;
     }
-    gObjectContent[5] = 0;
+    gTerrObjRecNo[5] = 0;
     gViewDistanceCells = 64.0f;
     // Outside the view nothing at all happens.
     prop->base[2] = -5000;

@@ -66,7 +66,7 @@ protected:
         obj->base[0] = Body().position[0];
         obj->base[2] = Body().position[2] + distance;
         obj->flags = 0;
-        gObjectContent[index] = content;
+        gTerrObjRecNo[index] = content;
         obj->tag = typeBit + index;
         return obj->tag;
     }

@@ -167,4 +167,20 @@ uint32_t SnapPixel(const std::string& file, int x, int y) {
     return rgb;
 }
 
+Snap ReadSnap(const std::string& file) {
+    Snap p;
+    int comp = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &p.w, &p.h, &comp, 3);
+    if (!data) {
+        p.w = p.h = 0;
+        return p;
+    }
+    p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
+    for (size_t i = 0; i < p.rgb.size(); ++i)
+        p.rgb[i] =
+            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
+    stbi_image_free(data);
+    return p;
+}
+
 }  // namespace vxtest

@@ -40,4 +40,14 @@ std::vector<std::string> ReadLines(const std::string& path);
 // The pixel at (x, y) of a snapped frame (PNG) as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
 uint32_t SnapPixel(const std::string& file, int x, int y);
 
+// A whole snapped frame as 0xRRGGBB, rows top-down; empty (w 0) when it cannot be read.
+struct Snap {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const {
+        return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
+};
+Snap ReadSnap(const std::string& file);
+
 }  // namespace vxtest

@@ -45,8 +45,8 @@ void WriteCreatureFiles() {
     npc.modelKind = 12;
     npc.npcNumber = kit::kDemoNpcNumber;
     std::string error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{kBeast, beast}, {kFerrywoman, npc}}),
-                                    &error))
+    ASSERT_TRUE(
+        kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{kBeast, beast}, {kFerrywoman, npc}}), &error))
         << error;
     npctest::WriteNpcFiles(kit::DemoLexicon(), kit::DemoNpcScripts(),
                            {{kit::kDemoNpcNumber, kit::NpcRecord{"MARET", 120, 0, kStoreSlots, 0}}});
@@ -234,7 +234,8 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
     };
     // An action whose text lacks its terminating zero.
     std::vector<uint8_t> badText = poke(npc, actions, {1, 0, 0, 0});
-    badText.insert(badText.begin() + static_cast<long>(actions + 4), {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
+    badText.insert(badText.begin() + static_cast<long>(actions + 4),
+                   {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
     const struct {
         const char* what;
         std::vector<uint8_t> blob;
@@ -247,6 +248,10 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         {"store over 405 slots", poke(npc, storeCount, {0x96, 0x01})},
         {"action text without its zero", badText},
         {"cut inside the NPC section", cut(npc, npc.size() - 2)},
+        {"a target row past the table", poke(beast, 921, {240, 0, 0, 0})},
+        {"a weapon hand past the carried slots", poke(beast, 797, {16, 0})},
+        {"a condition past the mask", poke(beast, 953, {32, 0})},
+        {"eleven things in a ten-item bag", poke(beast, 1393, {11, 0, 0, 0})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TerrQuad_FetchMonsterData(c.blob.data(), 20, static_cast<int>(c.blob.size()), -1), -1) << c.what;

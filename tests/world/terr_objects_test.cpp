@@ -40,6 +40,20 @@ void OpenFiles(const std::vector<kit::TerrainListRecord>& list) {
 
 std::vector<uint8_t> Blob(int size, uint8_t fill) { return std::vector<uint8_t>(static_cast<size_t>(size), fill); }
 
+// Monster rows (not the party's) in use.
+int LiveMonsters() {
+    int n = 0;
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row) n += Monster[row].inUse != 0;
+    return n;
+}
+
+bool InWindow(int block) {
+    for (auto& column : gTerrWindow)
+        for (int32_t b : column)
+            if (b == block) return true;
+    return false;
+}
+
 int64_t FileSize(const char* name) { return static_cast<int64_t>(std::filesystem::file_size(name)); }
 
 std::vector<uint8_t> ReadSlot(int slot) {
@@ -213,6 +227,11 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
               vxtest::Listed(1, 2, 9.2f * kBlock, 11.6f * kBlock), vxtest::Listed(2, 26, 8.6f * kBlock, 11.2f * kBlock),
               vxtest::Listed(2, 27, 7.5f * kBlock, 12.5f * kBlock),
               vxtest::Listed(3, 5, 8.4f * kBlock, 11.4f * kBlock)};
+    // Two spawned creatures: one forgotten when its block leaves, one that stays listed.
+    d.list.push_back(vxtest::Listed(3, 5, 8.2f * kBlock, 11.8f * kBlock));
+    d.list.back().flags |= TOBJF_SPAWNED;
+    d.list.push_back(vxtest::Listed(3, 5, 8.8f * kBlock, 11.1f * kBlock));
+    d.list.back().flags |= TOBJF_SPAWNED | TOBJF_STAYS;
     d.objects.resize(256);
     kit::TerrainObjectRecord tree;
     tree.kind = kit::kDemoTreeProp;
@@ -221,7 +240,7 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     tree.pos[2] = 11.7f * kBlock;
     d.objects[11 * 16 + 8] = {tree};
     vxtest::LoadFlatSpoke(d, kViewer);
-    ASSERT_EQ(gTerrObjList.count, 5);
+    ASSERT_EQ(gTerrObjList.count, 7);
     int index[4];
     float base[4][3];
     for (int i = 0; i < 4; ++i) {
@@ -250,6 +269,13 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     sword->base[0] += 700.0f;
     ADDOLIST(sword, sword->base);
     for (int i = 0; i < 4; ++i) std::copy(gTerrObj[index[i]]->base, gTerrObj[index[i]]->base + 3, base[i]);
+    // The monster is wounded, takes a step and picks up a sword.
+    MonsterData& beast = Monster[creature];
+    beast.hitPoints = 3;
+    beast.position[0] += 600.0f;
+    beast.items[0].itemId = 29;
+    const float beastAt[3] = {beast.position[0], beast.position[1], beast.position[2]};
+    ASSERT_TRUE(Monster[gTerrObjList.recs[6].index].flags & MONF_SPAWNED);
 
     // Far east: every listed block leaves the window.
     const float east[3] = {14.5f * kBlock, 0.0f, 11.5f * kBlock};
@@ -258,8 +284,12 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
         EXPECT_EQ(gTerrObjList.recs[i].index, -1) << i;
         EXPECT_EQ(gTerrObj[index[i]], nullptr) << i;
     }
-    EXPECT_EQ(gTerrReleaseCount, 5);
+    EXPECT_EQ(gTerrReleaseCount, 7);
     EXPECT_EQ(Monster[creature].inUse, 0) << "the creature left with its block";
+    EXPECT_NE(gTerrObjList.recs[4].slot, -1) << "and is kept in a slot";
+    EXPECT_FALSE(gTerrObjList.recs[5].flags & TOBJF_INUSE) << "a spawned creature is forgotten";
+    EXPECT_NE(gTerrObjList.recs[6].slot, -1) << "unless it stays listed";
+    EXPECT_EQ(LiveMonsters(), 0);
     EXPECT_NE(gTerrObjList.recs[0].slot, -1) << "the opened crate is stored";
     EXPECT_EQ(gTerrObjList.recs[1].slot, -1) << "an unchanged prop leaves no slot";
     EXPECT_NE(gTerrObjList.recs[2].slot, -1);
@@ -278,7 +308,34 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     EXPECT_TRUE(gTerrObj[gTerrObjList.recs[0].index]->flags & GOBJF_OPENED);
     EXPECT_EQ(gOBJTag[5], OBJTAG_PROP + gTerrObjList.recs[0].index);
     ASSERT_GE(gTerrObjList.recs[4].index, kPartyRows);
-    EXPECT_EQ(Monster[gTerrObjList.recs[4].index].monsterNumber, 5) << "and came back with it";
+    const MonsterData& back = Monster[gTerrObjList.recs[4].index];
+    EXPECT_EQ(back.monsterNumber, 5) << "and came back with it";
+    EXPECT_EQ(back.hitPoints, 3);
+    EXPECT_EQ(back.items[0].itemId, 29);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(back.position[k], beastAt[k]) << k;
+    ASSERT_GE(gTerrObjList.recs[6].index, kPartyRows);
+    EXPECT_EQ(Monster[gTerrObjList.recs[6].index].flags & (MONF_SPAWNED | MONF_RECORD_400000),
+              MONF_SPAWNED | MONF_RECORD_400000);
+    EXPECT_EQ(LiveMonsters(), 2);
+
+    // Block by block to the far east and back: at every step each listed thing exists while,
+    // and only while, its block is in the window.
+    std::vector<float> steps;
+    for (float x = 9.5f; x <= 14.5f; x += 1.0f) steps.push_back(x);
+    for (float x = 13.5f; x >= 8.5f; x -= 1.0f) steps.push_back(x);
+    for (const float x : steps) {
+        const float at[3] = {x * kBlock, 0.0f, 11.5f * kBlock};
+        TerrQuad_UpdateWindow(at);
+        int listedCreatures = 0;
+        for (int i = 0; i < gTerrObjList.count; ++i) {
+            const TerrObjListRecord& r = gTerrObjList.recs[i];
+            if (!(r.flags & TOBJF_INUSE)) continue;
+            EXPECT_EQ(r.index != -1, InWindow(TerrQuad_BlockOfPoint(r.pos))) << "record " << i << " at " << x;
+            listedCreatures += r.kind == TOBJ_CREATURE && r.index != -1;
+        }
+        EXPECT_EQ(LiveMonsters(), listedCreatures) << "no creature left behind at " << x;
+    }
+    EXPECT_EQ(Monster[gTerrObjList.recs[4].index].hitPoints, 3);
 
     // The segment save stores the window, compacts the slot file and writes the list.
     TerrQuad_SaveSegmentObjects(1);
@@ -286,7 +343,7 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     for (int s = 0; s < TOBJLIST_MAXRECS; ++s)
         if (gTerrObjList.head->slotUsed[s] & 1) used += gTerrObjList.head->slotSize[s];
     EXPECT_EQ(FileSize("Z4SEG00.NFO"), used);
-    EXPECT_EQ(FileSize("Z4SEG00.LST"), 4 + 5 * kTerrObjListRecordBytes);
+    EXPECT_EQ(FileSize("Z4SEG00.LST"), 4 + 6 * kTerrObjListRecordBytes) << "the forgotten one packed away";
     EXPECT_EQ(gTerrObjWriteFailures, 0);
     Terrain_Free();
 }

@@ -1,0 +1,50 @@
+// A replayed new game walks to the plain chest by the entry and opens it with the object
+// action key: the treasure it spills lies on the ground in the snap that follows.
+#include <gtest/gtest.h>
+
+#include "tests/support/game_run.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+namespace {
+
+// Pixels of a cool colour (grey, white, black or steel blue: the spilled blades, candles and
+// stones) on the ground between the chest, at the lower left, and the hero's feet. Grass is
+// green, the chests' wood and the hero are warm; the placed monsters stand further right and
+// the message line runs along the bottom.
+int ItemPixels(const vxtest::Snap& s) {
+    int n = 0;
+    for (int y = s.h * 55 / 100; y < s.h * 9 / 10; ++y)
+        for (int x = 0; x < s.w * 6 / 10; ++x) {
+            if (x >= s.w / 2 - s.w / 12 && x < s.w / 2 + s.w / 12 && y < s.h * 3 / 4) continue;
+            const uint32_t c = s.at(x, y);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF),
+                      b = static_cast<int>(c & 0xFF);
+            n += b >= r - 10 && b >= g - 10;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
+    GameRunOptions options;
+    // "New game"; the party enters facing south-west with the chests behind its left: A
+    // strafes left, W walks on to stand in front of the plain chest, E uses it.
+    options.replay =
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "310 key 30 down\n392 key 30 up\n394 key 17 down\n424 key 17 up\n"
+        "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n530 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"})) << run.logText();
+    const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
+    const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");
+    ASSERT_GT(closed.w, 0);
+    ASSERT_GT(opened.w, 0);
+    EXPECT_EQ(ItemPixels(closed), 0) << "nothing lies by the closed chest";
+    EXPECT_GT(ItemPixels(opened), 500) << "its treasure lies on the ground";
+}
