@@ -1,5 +1,5 @@
 // Least forms of the creature lifecycle services (see creature_lifecycle.h); the creature
-// lifecycle, equipment visuals and mount work replace them.
+// lifecycle and equipment visuals replace them.
 #include "creatures/creature_lifecycle.h"
 
 #include <cstring>
@@ -103,8 +103,6 @@ void UnequipMonsterItem(int row, int itemId) {
 }
 
 void SetMonsterEquipmentVisuals(int row) { ServiceCall_Note("SetMonsterEquipmentVisuals(%d)", row); }
-
-void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }
 
 void StorePCAttributes(int row) { ServiceCall_Note("StorePCAttributes(%d)", row); }
 void LoadPCAttributes(int row) { ServiceCall_Note("LoadPCAttributes(%d)", row); }

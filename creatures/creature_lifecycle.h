@@ -1,6 +1,6 @@
 // Creature lifecycle services the creature messages call: making and removing a row's body,
-// initialising a row from its monster record, equipment marks and visuals, mount riders and
-// the hero-record copy. Least forms until the creature lifecycle lands: each notes its call
+// initialising a row from its monster record, equipment marks and visuals and the hero-record
+// copy. Least forms until the creature lifecycle lands: each notes its call
 // and does only what its callers rely on (a body is a bare object without a model).
 #pragma once
 
@@ -28,8 +28,6 @@ void DeactivateMonster(int row);
 void EquipMonsterItem(int row, int itemId);
 void UnequipMonsterItem(int row, int itemId);
 void SetMonsterEquipmentVisuals(int row);
-// Carries the riders of mount `mountIndex` along with mount row `row`.
-void MoveMountRiders(int row, int mountIndex);
 // Copies a party row's attributes and pools back to its hero record.
 void StorePCAttributes(int row);
 // Copies a hero record's pools, attributes, resistances and derived values into its row.
