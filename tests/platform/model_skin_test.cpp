@@ -1,5 +1,6 @@
 // The posing and skinning loops against plain element-by-element copies of the same rules:
-// results must agree to the bit over chains of bones, weight patterns and scales.
+// poses and skinned positions must agree to the bit, unit normals to a few parts in 10^7,
+// over chains of bones, weight patterns and scales.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,22 +54,27 @@ void RefBuildWorldPose(const plat::ModelSkeleton& skel, const std::vector<plat::
     }
 }
 
+// Linear-blend skinning in its plain form: the bone matrices of the weight slots up to the
+// last non-zero one blended by weight, element by element, then the vertex through the blend;
+// the normal made unit by its correctly rounded length.
 void RefDeform(bool normals, const int* boneIndices, const float* composites, int count,
                const plat::ModelVertex* source, plat::PNT332Vertex* destination) {
     for (int i = 0; i < count; ++i) {
         const plat::ModelVertex& v = source[i];
         plat::PNT332Vertex& o = destination[i];
-        float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            float w = v.boneWeight[k];
-            if (w == 0) continue;
+        int slots = 4;
+        while (slots > 1 && v.boneWeight[slots - 1] == 0) --slots;
+        float blend[16];
+        for (int k = 0; k < slots; ++k) {
             const float* m = composites + 16 * boneIndices[v.boneIndex[k]];
-            for (int c = 0; c < 3; ++c) {
-                p[c] += w * (v.position[0] * m[c] + v.position[1] * m[4 + c] + v.position[2] * m[8 + c] + m[12 + c]);
-                n[c] += w * (v.normal[0] * m[c] + v.normal[1] * m[4 + c] + v.normal[2] * m[8 + c]);
-            }
+            for (int e = 0; e < 16; ++e) blend[e] = k == 0 ? v.boneWeight[k] * m[e] : blend[e] + v.boneWeight[k] * m[e];
         }
-        std::memcpy(o.position, p, sizeof p);
+        float n[3];
+        for (int c = 0; c < 3; ++c) {
+            o.position[c] =
+                v.position[0] * blend[c] + v.position[1] * blend[4 + c] + v.position[2] * blend[8 + c] + blend[12 + c];
+            n[c] = v.normal[0] * blend[c] + v.normal[1] * blend[4 + c] + v.normal[2] * blend[8 + c];
+        }
         if (normals) {
             float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             for (int c = 0; c < 3; ++c) o.normal[c] = len > 0 ? n[c] / len : v.normal[c];
@@ -102,7 +108,7 @@ void RandomQuat(std::mt19937& rng, float* q) {
     for (int c = 0; c < 4; ++c) q[c] /= len;
 }
 
-TEST(ModelSkin, PoseAndSkinningMatchThePlainFormToTheBit) {
+TEST(ModelSkin, PoseAndSkinningMatchThePlainForm) {
     const SkinCase cases[] = {
         {"one bone, rigid", 1, 1, false, 1, false},    {"chain, two weights", 12, 2, false, 1, false},
         {"tree, four weights", 40, 4, false, 1, true}, {"zero weight between", 20, 3, true, 1, false},
@@ -183,8 +189,15 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainFormToTheBit) {
             plat::DeformVertices(deformer, binding.data(), composites, count, vertices.data(), got.data());
             RefDeform(kind == plat::Deform_PositionNormal, binding.data(), refComposite.data(), count, vertices.data(),
                       want.data());
-            for (int i = 0; i < count; ++i)
-                EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0) << "kind " << kind << " vertex " << i;
+            for (int i = 0; i < count; ++i) {
+                // Positions and texture coordinates to the bit; unit normals within a few parts
+                // in 10^7 (the skinning loop takes a refined reciprocal square root).
+                EXPECT_EQ(std::memcmp(got[i].position, want[i].position, sizeof got[i].position), 0)
+                    << "kind " << kind << " vertex " << i;
+                EXPECT_EQ(std::memcmp(got[i].uv, want[i].uv, sizeof got[i].uv), 0) << "vertex " << i;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(got[i].normal[c], want[i].normal[c], 1e-6f) << "kind " << kind << " vertex " << i;
+            }
             plat::FreeMeshDeformer(deformer);
         }
         plat::FreeWorldPose(world);
