@@ -1,5 +1,4 @@
 // Mesh access, mesh bindings and linear-blend skinning.
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE__)
@@ -11,9 +10,6 @@
 namespace plat {
 
 namespace {
-
-constexpr float kFloatNormalMin = FLT_MIN;  // the smallest normal float
-constexpr float kFloatMax = FLT_MAX;
 
 // Square roots of four floats, correctly rounded as std::sqrt is.
 inline Float4 Float4_Sqrt(Float4 v) {
@@ -32,18 +28,6 @@ inline bool Float4_AllSet(Int4 mask) {
     return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
 #else
     return mask[0] && mask[1] && mask[2] && mask[3];
-#endif
-}
-
-// 1 / sqrt of four normal positive floats to about one part in 2^22: the estimate refined by
-// one Newton step.
-inline Float4 Float4_RSqrt(Float4 v) {
-#if defined(__SSE__)
-    const Float4 r = _mm_rsqrt_ps(v);
-    return r * (Float4{1.5f, 1.5f, 1.5f, 1.5f} - (0.5f * v) * r * r);
-#else
-    for (int j = 0; j < 4; ++j) v[j] = 1.0f / std::sqrt(v[j]);
-    return v;
 #endif
 }
 
@@ -177,21 +161,17 @@ inline void SkinVertex(const ModelVertex& v, const int* __restrict bones, const 
     *n = v.normal[0] * r0 + v.normal[1] * r1 + v.normal[2] * r2;
 }
 
-// The four normals made unit. Squared lengths of normal size take the refined reciprocal
-// square root; a block with a zero, tiny or overflowing one divides by the correctly rounded
-// length instead, and a normal of no length is left as the vertex's own.
+// The four normals made unit with one square root and three divisions, each lane correctly
+// rounded as the scalar forms are; a normal of no length is left as the vertex's own.
 inline void UnitNormals(Float4* n, const ModelVertex* v, int count) {
     Float4 x, y, z;
     Float4_Transpose3(n, &x, &y, &z);
-    const Float4 sq = x * x + y * y + z * z;
-    const Int4 usual = (sq >= Float4{kFloatNormalMin, kFloatNormalMin, kFloatNormalMin, kFloatNormalMin}) &
-                       (sq <= Float4{kFloatMax, kFloatMax, kFloatMax, kFloatMax});
-    if (Float4_AllSet(usual)) {
-        const Float4 r = Float4_RSqrt(sq);
-        Float4_Untranspose3(x * r, y * r, z * r, n);
+    const Float4 len = Float4_Sqrt(x * x + y * y + z * z);
+    const Float4 zero = {0, 0, 0, 0};
+    if (Float4_AllSet(len > zero)) {
+        Float4_Untranspose3(x / len, y / len, z / len, n);
         return;
     }
-    const Float4 len = Float4_Sqrt(sq);
     Float4 unit[4];
     Float4_Untranspose3(x / len, y / len, z / len, unit);
     for (int j = 0; j < 4; ++j)

@@ -1,6 +1,5 @@
 // The posing and skinning loops against plain element-by-element copies of the same rules:
-// poses and skinned positions must agree to the bit, unit normals to a few parts in 10^7,
-// over chains of bones, weight patterns and scales.
+// results must agree to the bit over chains of bones, weight patterns and scales.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,7 +107,7 @@ void RandomQuat(std::mt19937& rng, float* q) {
     for (int c = 0; c < 4; ++c) q[c] /= len;
 }
 
-TEST(ModelSkin, PoseAndSkinningMatchThePlainForm) {
+TEST(ModelSkin, PoseAndSkinningMatchThePlainFormToTheBit) {
     const SkinCase cases[] = {
         {"one bone, rigid", 1, 1, false, 1, false},    {"chain, two weights", 12, 2, false, 1, false},
         {"tree, four weights", 40, 4, false, 1, true}, {"zero weight between", 20, 3, true, 1, false},
@@ -160,7 +159,7 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainForm) {
         // Vertices naming bindings that map onto the skeleton out of order.
         std::vector<int> binding(tc.bones);
         for (int b = 0; b < tc.bones; ++b) binding[b] = tc.bones - 1 - b;
-        std::vector<plat::ModelVertex> vertices(300);
+        std::vector<plat::ModelVertex> vertices(303);  // the skinning loop's last block of four is short
         for (plat::ModelVertex& v : vertices) {
             std::memset(&v, 0, sizeof v);
             for (int c = 0; c < 3; ++c) {
@@ -178,7 +177,10 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainForm) {
             for (int k = 0; k < tc.slots && k < 4; ++k) v.boneWeight[k] /= sum;
             if (tc.zeroInside && tc.slots > 2) v.boneWeight[1] = 0;
         }
-        vertices[0].normal[0] = vertices[0].normal[1] = vertices[0].normal[2] = 0;  // keeps its own normal
+        for (size_t i : {size_t{0}, vertices.size() - 2}) {
+            plat::ModelVertex& v = vertices[i];
+            v.normal[0] = v.normal[1] = v.normal[2] = 0;  // keeps its own normal
+        }
 
         plat::ModelMesh mesh;
         mesh.vertices = vertices;
@@ -189,15 +191,8 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainForm) {
             plat::DeformVertices(deformer, binding.data(), composites, count, vertices.data(), got.data());
             RefDeform(kind == plat::Deform_PositionNormal, binding.data(), refComposite.data(), count, vertices.data(),
                       want.data());
-            for (int i = 0; i < count; ++i) {
-                // Positions and texture coordinates to the bit; unit normals within a few parts
-                // in 10^7 (the skinning loop takes a refined reciprocal square root).
-                EXPECT_EQ(std::memcmp(got[i].position, want[i].position, sizeof got[i].position), 0)
-                    << "kind " << kind << " vertex " << i;
-                EXPECT_EQ(std::memcmp(got[i].uv, want[i].uv, sizeof got[i].uv), 0) << "vertex " << i;
-                for (int c = 0; c < 3; ++c)
-                    EXPECT_NEAR(got[i].normal[c], want[i].normal[c], 1e-6f) << "kind " << kind << " vertex " << i;
-            }
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(std::memcmp(&got[i], &want[i], sizeof got[i]), 0) << "kind " << kind << " vertex " << i;
             plat::FreeMeshDeformer(deformer);
         }
         plat::FreeWorldPose(world);
