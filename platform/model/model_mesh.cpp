@@ -167,15 +167,11 @@ inline void UnitNormals(Float4* n, const ModelVertex* v, int count) {
     Float4 x, y, z;
     Float4_Transpose3(n, &x, &y, &z);
     const Float4 len = Float4_Sqrt(x * x + y * y + z * z);
+    Float4_Untranspose3(x / len, y / len, z / len, n);
     const Float4 zero = {0, 0, 0, 0};
-    if (Float4_AllSet(len > zero)) {
-        Float4_Untranspose3(x / len, y / len, z / len, n);
-        return;
-    }
-    Float4 unit[4];
-    Float4_Untranspose3(x / len, y / len, z / len, unit);
-    for (int j = 0; j < 4; ++j)
-        n[j] = len[j] > 0 || j >= count ? unit[j] : Float4{v[j].normal[0], v[j].normal[1], v[j].normal[2], 0};
+    if (Float4_AllSet(len > zero)) return;
+    for (int j = 0; j < count; ++j)
+        if (!(len[j] > 0)) n[j] = Float4{v[j].normal[0], v[j].normal[1], v[j].normal[2], 0};
 }
 
 // The drawn vertex as two registers: position and normal x, then normal y, z and uv.
