@@ -168,7 +168,10 @@ static void BM_CreatureUpdateTick(benchmark::State& state) {
         UpdateMonsters();
         ZEMEvent_ProcessQueue();
     }
+    int wading = 0;
+    for (int row = 0; row < kPartyRows; ++row) wading += (Monster[row].liquidFlags & LIQF_FEET) != 0;
     state.counters["queued_events"] = gZEMEventCount;
+    state.counters["heroes_in_water"] = wading;
     FreeRows();
 }
 BENCHMARK(BM_CreatureUpdateTick)->Unit(benchmark::kMicrosecond);
