@@ -1,7 +1,7 @@
 // One simulation tick of the creatures on the demo terrain: the creature update with 8 heroes
-// (four of them wading in the river) and 232 monsters (one in eight dormant, waiting on the
-// alert list), then the timed event queue, fed with the blows and spell effects of three
-// creatures a tick. Every hero swings at a monster once a second. What the tick runs is the
+// (four of them wading in the river) and 232 demo wardens and brutes made by CreateMonster with
+// their models (one in eight dormant, waiting on the alert list), then the timed event queue, fed with the blows and
+// spell effects of three creatures a tick. Every hero swings at a monster once a second. What the tick runs is the
 // driver with the upkeep, requests, liquid tests, wake tests and events built so far; the
 // monster turns and the animation upkeep grow this figure as they land. Reports
 // microseconds of processor time per tick.
@@ -11,9 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_card.h"
+#include "characters/item_def.h"
 #include "characters/mounts.h"
 #include "characters/pc_record.h"
+#include "characters/spell_table.h"
 #include "creatures/combat_events.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/monster_update.h"
@@ -21,12 +25,17 @@
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "render/model_manager.h"
 #include "render/view.h"
 #include "shell/frame_clock.h"
+#include "shell/game_math.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/model_files.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/sky_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "world/terrain_map.h"
@@ -35,53 +44,68 @@ namespace {
 
 constexpr float kCell = 1024.0f;
 constexpr float kSpacing = 600.0f;  // between monsters of the crowd
-constexpr float kHalfHeight = 800.0f;
-constexpr int kSwingTicks = 60;   // a hero swings once in this many ticks
-constexpr int kBlowsPerTick = 3;  // creatures whose blow and spell land later, each tick
+constexpr int kSwingTicks = 60;     // a hero swings once in this many ticks
+constexpr int kBlowsPerTick = 3;    // creatures whose blow and spell land later, each tick
 
-// The demo terrain of spoke 0 written into the bench's own folder and set up around the bank
-// of its river; false when the files cannot be written.
-bool LoadTerrain() {
-    static int loaded = -1;
-    if (loaded >= 0) return loaded == 1;
+// The bench's own folder with the demo terrain of spoke 0 set up around the bank of its
+// river, the demo models and monster records, on the offscreen card; an error text when
+// something is missing.
+const char* OpenWorld() {
+    static bool tried = false;
+    static const char* failure = nullptr;
+    if (tried) return failure;
+    tried = true;
     const std::string dir = (std::filesystem::temp_directory_path() / "vornak-creature-update-bench").string();
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
+    if (!benchcard::OpenOffscreenCard()) return failure = "no offscreen display";
     std::string error;
-    loaded = kit::WriteTerrainFiles(".", 0, kit::DemoTerrain(), &error) && kit::WriteSkyFiles(".", &error);
-    if (loaded != 1) return false;
+    if (!kit::WriteTerrainFiles(".", 0, kit::DemoTerrain(), &error) || !kit::WriteSkyFiles(".", &error) ||
+        !kit::WriteDemoModels(".", &error) ||
+        !kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error) ||
+        !kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error))
+        return failure = "the bench's files could not be written";
+    TrigTables();
+    if (ZEMGranny_Init() != 0) return failure = "no model manager";
+    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
+        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
+        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
+    }
+    InitSpells();
+    gNumItems = MakeITEMS();
     gSpokeNumber = 0;
     gSpokeHasTerrain = 1;
     static CardView view;
     const float bank[3] = {kit::kDemoClearing[0] * kCell, 0, static_cast<float>(kit::kDemoRiverZ) - 8 * kCell};
     TERRQUAD_INITTERRAIN(&view, bank);
-    return true;
+    return failure = nullptr;
 }
 
-// A creature row standing on the ground at (x, z), with its body linked in the object grid.
-void PlaceRow(int row, float x, float z) {
+// The ground under (x, z).
+void Ground(float x, float z, float* at) {
+    at[0] = x;
+    at[1] = 0;
+    at[2] = z;
+    TerrainHeightAt(at, 1);
+}
+
+// A hero's row standing at (x, z), with its body linked in the object grid.
+void PlaceHero(int row, float x, float z) {
     MonsterData& m = Monster[row];
     m = MonsterData{};
     m.inUse = 1;
     m.targetRow = m.secondRow = m.contactTarget = -1;
     m.mountIndex = m.riddenMount = -1;
-    m.position[0] = x;
-    m.position[2] = z;
-    TerrainHeightAt(m.position, 1);
-    m.angles[1] = static_cast<float>((row * 137) % 1024);
-    UpdateMonsterMatrix(row);
-    m.height = 2 * kHalfHeight;
+    Ground(x, z, m.position);
+    m.height = 1556;
     m.walkSpeed = 8;
     m.currentSpeed = m.walkSpeed * 32;
     m.hitPoints = m.maxHitPoints = 40;
-    m.actionDelay = 1500;
     m.maxAir = m.air = 3000;
     m.obj = GOBJ_New();
     m.obj->tag = OBJTAG_MONSTER + row;
     m.obj->kindCode = 1;
-    m.obj->halfHeight = kHalfHeight;
-    m.obj->radius = 256;
-    std::memcpy(m.obj->base, m.position, sizeof m.position);
+    m.obj->halfHeight = m.height / 2;
     ADDOLIST(m.obj, m.position);
     GOBJ_SetPosition(m.obj, m.position);
 }
@@ -89,7 +113,6 @@ void PlaceRow(int row, float x, float z) {
 // The party along the river bank, half of it in the water, and a crowd of monsters on the
 // slope above it in rows of 16.
 void FillRows() {
-    static MonRec records[4] = {};
     gNetState.running = 0;
     gRandSeed = 0x2468ACE1u;
     OLISTCLEAR();
@@ -98,29 +121,25 @@ void FillRows() {
     ClearMonsterAlerts();
     ZEMEvent_ClearQueue();
     ResetCreatureClocks();
+    gDifficultyScale = 1.0f;
     const float bankX = kit::kDemoClearing[0] * kCell, riverZ = static_cast<float>(kit::kDemoRiverZ);
     for (int row = 0; row < kPartyRows; ++row) {
         std::memset(&gPCData[row], 0, sizeof(PCRecord));
         gPCData[row].level = 5;
-        PlaceRow(row, bankX + 400.0f * static_cast<float>(row), row % 2 ? riverZ : riverZ - 6 * kCell);
+        PlaceHero(row, bankX + 400.0f * static_cast<float>(row), row % 2 ? riverZ : riverZ - 6 * kCell);
         if (row % 2) Monster[row].position[1] = kit::kDemoRiverLevel - 200;  // wading
-    }
-    for (int i = 0; i < 4; ++i) {
-        records[i].data.level = 2 + 3 * i;
-        records[i].data.creatureType = static_cast<int16_t>(i);
     }
     gMonsterCount = MAX_MONSTER;
     for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
         const int n = row - kPartyRows;
-        PlaceRow(row, bankX - 4800.0f + kSpacing * static_cast<float>(n % 16),
-                 riverZ - 9 * kCell - kSpacing * static_cast<float>(n / 16));
-        MonsterData& m = Monster[row];
-        m.rec = &records[row % 4];
-        m.monsterNumber = static_cast<int16_t>(1 + row % 4);
-        if (row % 8 == 0) {
-            m.bodyState = BODY_DORMANT;
-            AddMonsterAlert(row, 1500.0f);
-        }
+        float at[3];
+        Ground(bankX - 4800.0f + kSpacing * static_cast<float>(n % 16),
+               riverZ - 9 * kCell - kSpacing * static_cast<float>(n / 16), at);
+        const float facing[3] = {0, static_cast<float>((row * 137) % 1024), 0};
+        const bool dormant = row % 8 == 0;
+        CreateMonster(row, row % 2 ? kit::kDemoWarden : kit::kDemoBrute, at, facing,
+                      CREATE_NO_DROP | (dormant ? CREATE_DORMANT : 0), 0);
+        if (dormant) AddMonsterAlert(row, 1500.0f);
     }
     gFrameMs = 16;
     gFrameSec = 0.016f;
@@ -130,10 +149,13 @@ void FillRows() {
 }
 
 void FreeRows() {
-    for (int row = 0; row < MAX_MONSTER; ++row) {
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row)
+        if (Monster[row].inUse) RemoveMonster(row);
+    for (int row = 0; row < kPartyRows; ++row) {
         GOBJ_Free(Monster[row].obj);
         Monster[row] = MonsterData{};
     }
+    DoneMonsters();
     gMonsterCount = kPartyRows;
 }
 
@@ -152,8 +174,8 @@ void Feed(int tick) {
 }  // namespace
 
 static void BM_CreatureUpdateTick(benchmark::State& state) {
-    if (!LoadTerrain()) {
-        state.SkipWithError("the bench's terrain files could not be written");
+    if (const char* failure = OpenWorld()) {
+        state.SkipWithError(failure);
         return;
     }
     FillRows();
@@ -168,10 +190,12 @@ static void BM_CreatureUpdateTick(benchmark::State& state) {
         UpdateMonsters();
         ZEMEvent_ProcessQueue();
     }
-    int wading = 0;
+    int wading = 0, modelled = 0;
     for (int row = 0; row < kPartyRows; ++row) wading += (Monster[row].liquidFlags & LIQF_FEET) != 0;
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row) modelled += Monster[row].obj && Monster[row].obj->model;
     state.counters["queued_events"] = gZEMEventCount;
     state.counters["heroes_in_water"] = wading;
+    state.counters["monsters_with_models"] = modelled;
     FreeRows();
 }
 BENCHMARK(BM_CreatureUpdateTick)->Unit(benchmark::kMicrosecond);

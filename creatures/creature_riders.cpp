@@ -3,7 +3,7 @@
 
 #include "characters/mounts.h"
 #include "creatures/monster_data.h"
-#include "creatures/monster_update.h"
+#include "creatures/creature_lifecycle.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 

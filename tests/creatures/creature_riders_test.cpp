@@ -7,7 +7,6 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
-#include "shell/service_calls.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ protected:
         rec.riders[0] = -1;  // an emptied place is passed by
         rec.riders[1] = kRider;
         rec.riders[2] = kOutside;  // beyond the places in use
-        ServiceCall_Clear();
     }
     void TearDown() override {
         for (int row : {kMount, kRider, kOutside}) {
@@ -67,8 +65,8 @@ protected:
 TEST_F(MountRiders, RidersTakeTheMountsPlaceAndPose) {
     const int oldCell = Monster[kRider].obj->gridCell;
     MoveMountRiders(kMount, 3);
-    EXPECT_EQ(ServiceCall_Count("SyncMonsterObject(9)"), 1);
     const MonsterData& mount = Monster[kMount];
+    EXPECT_EQ(std::memcmp(mount.obj->base, mount.position, sizeof mount.position), 0) << "the mount's body is synced";
     const MonsterData& rider = Monster[kRider];
     EXPECT_EQ(std::memcmp(rider.position, mount.position, sizeof rider.position), 0);
     EXPECT_EQ(std::memcmp(rider.angles, mount.angles, sizeof rider.angles), 0);
@@ -87,7 +85,7 @@ TEST_F(MountRiders, NoMountRecordMovesNothing) {
         MoveMountRiders(kMount, index);
         EXPECT_EQ(Monster[kRider].position[0], 20000.0f) << index;
     }
-    EXPECT_EQ(ServiceCall_Count("SyncMonsterObject"), 0);
+    EXPECT_EQ(Monster[kMount].obj->base[0], 0.0f) << "nor is the mount's body synced";
     // A record naming a row outside the table, or with more places than it has, is safe.
     gMounts[3].places = 100;
     gMounts[3].riders[0] = 999;
