@@ -1,6 +1,5 @@
 #include "characters/spoke_character_services.h"
 
-
 int32_t gPCStayWord[8];
 int32_t gPCBusy[8];
 

@@ -18,6 +18,10 @@
 namespace {
 
 constexpr float kPCHeight = 1556.0f;
+// A hero's body has no monster record to size it: it keeps the collision size the movement,
+// the follow camera and the placement are tuned for.
+constexpr float kPCBodyRadius = 128.0f;
+constexpr float kPCBodyHalfHeight = 384.0f;
 constexpr int kMaxAirAttribute = 4;
 
 bool PartyRow(int row) { return row >= 0 && row < kPartyRows; }
@@ -112,6 +116,11 @@ void InitPCMonsterSlot(int row) {
     if (m.obj) UnloadMonsterModel(row);
     m = MonsterData{};
     CreateMonsterModel(row, GetPCModelKind(row));
+    if (m.obj) {
+        m.obj->radius = kPCBodyRadius;
+        m.obj->halfHeight = kPCBodyHalfHeight;
+        GOBJ_CalcBoundRadius(m.obj);
+    }
     InitPCMonster(row);
     AssignPCBanner(row);
     PCTALKgMsgHead(row);

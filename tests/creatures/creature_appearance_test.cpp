@@ -13,9 +13,11 @@
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/monster_records.h"
+#include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "render/image_load.h"
+#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
@@ -43,7 +45,12 @@ protected:
         gSpokeNumber = 1;
     }
     void TearDown() override {
-        for (int row : {0, 3, kRow, 12, 13}) UnloadMonsterModel(row);
+        for (int row : {0, 2, 3, kRow, 12, 13}) Free(row);
+    }
+    // Frees the row's body with what hangs on it, as a removal does.
+    static void Free(int row) {
+        DetachCreatureAttachments(row);
+        UnloadMonsterModel(row);
     }
 
     // A monster of the generic kind in kRow whose record gives the sword hand `handType`.
@@ -105,6 +112,7 @@ TEST_F(CreatureAppearance, BodiesTakeTheirModelMirrorShadowAndRecordSize) {
     };
     for (const Case& c : {Case{79, 2, true}, Case{79, 5, false}, Case{29, 9, true}, Case{0, 2, false}}) {
         gSpokeNumber = c.spoke;
+        Free(kRow);
         Monster[kRow] = MonsterData{};
         CreateMonsterModel(kRow, c.kind);
         EXPECT_EQ((Monster[kRow].obj->flags & GOBJF_NOSHADOW) != 0, c.noShadow) << c.kind << " in " << c.spoke;
@@ -113,6 +121,7 @@ TEST_F(CreatureAppearance, BodiesTakeTheirModelMirrorShadowAndRecordSize) {
     record_.data.collisionRadius = -5;
     record_.data.height = 7;
     record_.data.recordFlags = MONREC_HIDDEN | MONREC_OBJ_FLAG20;
+    Free(kRow);
     Monster[kRow] = MonsterData{};
     Monster[kRow].rec = &record_;
     CreateMonsterModel(kRow, 0);
@@ -193,7 +202,7 @@ TEST_F(CreatureAppearance, EquippedItemsHangAndFillTheSlotTablesBySlot) {
         EXPECT_EQ(m.shield, c.shield);
         EXPECT_EQ(m.ammunition[0], c.ammunition);
         EXPECT_EQ(m.face.textureSlot, -1);
-        UnloadMonsterModel(kRow);
+        Free(kRow);
     }
 }
 
@@ -243,6 +252,8 @@ TEST_F(CreatureAppearance, AHeroShowsWeaponsArmourTexturesAndItsStyle) {
 
     EXPECT_EQ(Codes(0, kSword), std::set<int>{0});
     EXPECT_EQ(gPCWeaponStyle[0], 1) << "the sword's grip style";
+    EXPECT_GE(pc.armourTotal, gItemData[kChainMail].armourValue);
+    EXPECT_EQ(Monster[0].combatValues[2], pc.armourTotal) << "the row follows the recalculated record";
     EXPECT_EQ(gPCArmourTextureSet[0][0], 1);
     const ModelTexture* torso = RecordTexture(kModelInfoPCFirst, "PCHM_DEFAULT_TORSO.png");
     ASSERT_NE(torso, nullptr);
@@ -263,4 +274,23 @@ TEST_F(CreatureAppearance, AHeroShowsWeaponsArmourTexturesAndItsStyle) {
     PC_RecalcEquipment(0, 0);
     EXPECT_EQ(gPCWeaponStyle[0], 3);
     EXPECT_EQ(Codes(0, kSword), (std::set<int>{0, 1}));
+}
+
+TEST_F(CreatureAppearance, OnlyAnOwnHerosChangeIsSentToTheHostAndOnlyWhenAsked) {
+    PCRecord& pc = gPCData[2];
+    PC_InitNewHero(&pc, "SENT", 0, 0, 1);
+    pc.owner = 77;
+    struct Case {
+        int running, localId, sendFlag, sent;
+    };
+    const Case cases[] = {{0, 77, 1, 0}, {1, 77, 1, 1}, {1, 77, 0, 0}, {1, 78, 1, 0}};
+    for (const Case& c : cases) {
+        gNetState.running = c.running;
+        gNetState.localPlayerId = c.localId;
+        ServiceCall_Clear();
+        PC_RecalcEquipment(2, c.sendFlag);
+        EXPECT_EQ(ServiceCall_Count("NetMsg_PCUPDATE(2, "), c.sent)
+            << "running " << c.running << " local " << c.localId << " send " << c.sendFlag;
+    }
+    gNetState.running = 0;
 }

@@ -314,7 +314,8 @@ TEST_F(Lifecycle, CreationFlagsSetTheStartingState) {
 
 TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
     Create(kGuard);
-    const MonRecData first = Monster[kRow].rec->data;
+    MonRec* forgotten = const_cast<MonRec*>(Monster[kRow].rec);
+    const MonRecData first = forgotten->data;
     EXPECT_EQ(gMonRecCount, 1);
     RemoveMonster(kRow);
     ClearMonsterRows();
@@ -330,6 +331,9 @@ TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
     EXPECT_EQ(Monster[kRow].experienceValue, 999);
     EXPECT_EQ(gMonRecCount, 1);
     EXPECT_NE(first.experience, 999) << "the first record was read before the change";
+    // Clearing the rows only forgets the cache: the record it forgot is freed here.
+    std::free(forgotten->sound);
+    std::free(forgotten);
 }
 
 TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
@@ -374,6 +378,30 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);
+}
+
+TEST_F(Lifecycle, RecreationRenewsTheRowInPlaceAndKeepsItsNPCRecord) {
+    MonsterData& m = Create(kGuard);
+    NPCDialogRec* npc = static_cast<NPCDialogRec*>(std::calloc(1, sizeof(NPCDialogRec)));
+    m.npc = npc;
+    m.hitPoints = 1;
+    m.conditions[0] = {4, 100};
+    m.items[0] = ItemInstance{};
+    GOBJ* body = m.obj;
+    const float elsewhere[3] = {50000.0f, 0.0f, 50000.0f};
+    RecreateMonster(kRow, kGuard, elsewhere, kFacing, CREATE_NO_DROP | CREATE_DORMANT, 0);
+    EXPECT_EQ(m.npc, npc) << "the NPC record stays";
+    EXPECT_EQ(m.obj, body) << "the same body";
+    EXPECT_EQ(m.hitPoints, 14);
+    EXPECT_EQ(m.conditions[0].type, 0);
+    EXPECT_EQ(m.items[0].itemId, kSword) << "the items are rolled again";
+    EXPECT_EQ(m.bodyState, BODY_DORMANT);
+    EXPECT_EQ(body->base[0], elsewhere[0]);
+    int cellX = 0, cellZ = 0;
+    ASSERT_TRUE(OLIST_CellOf(elsewhere, &cellX, &cellZ));
+    EXPECT_EQ(body->gridCell, cellX * OLIST_CELLS + cellZ) << "linked where it now stands";
+    std::free(npc);
+    m.npc = nullptr;
 }
 
 TEST_F(Lifecycle, HeroValuesGoBetweenRecordAndRow) {

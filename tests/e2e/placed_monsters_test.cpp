@@ -61,8 +61,8 @@ GameRun RunNewGame(bool withoutCreatures) {
             std::vector<kit::TerrainListRecord> kept;
             for (const kit::TerrainListRecord& r : d.list)
                 if (r.kind != 3) kept.push_back(r);
-            // The run shares the terrain files with the test data tree: a new file, not a write
-            // into the shared one.
+            // The run's terrain files are hard links into the test data tree: write a new file
+            // instead of through the link.
             std::filesystem::remove(dir + "/Spoke0/TERRDATA.LST");
             std::string error;
             ASSERT_TRUE(kit::WriteFileBytes(dir, "Spoke0/TERRDATA.LST", kit::TerrainListFileBytes(kept), &error))

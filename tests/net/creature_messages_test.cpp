@@ -112,8 +112,7 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ServiceCall_Clear();
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
-        EXPECT_EQ(ServiceCall_Lines(),
-                  (std::vector<std::string>{}));
+        EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{}));
         const MonsterData& m = Monster[kRow];
         EXPECT_EQ(m.modelKind, 12) << "the body is made for the record's kind";
         EXPECT_EQ(m.shield, -1) << "the equipment visuals were rebuilt";
