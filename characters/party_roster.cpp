@@ -53,5 +53,4 @@ void Roster_ResetPick() {
 }
 
 void Roster_StartupCheck() {}
-void Mount_ResetAll() {}
 void PCOrder_ResetAll() {}

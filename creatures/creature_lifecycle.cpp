@@ -1,6 +1,5 @@
 // Services the creature lifecycle and the creature messages share: the appearance byte of a
-// record, taking a creature out of the world, and the least form of the mount riders, which
-// the mount work replaces.
+// record and taking a creature out of the world.
 #include "creatures/creature_lifecycle.h"
 
 #include "creatures/monster_data.h"
@@ -29,4 +28,3 @@ void DeactivateMonster(int row) {
     NetMsg_MONVANREM(row);
 }
 
-void MoveMountRiders(int row, int mountIndex) { ServiceCall_Note("MoveMountRiders(%d, %d)", row, mountIndex); }

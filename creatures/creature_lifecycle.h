@@ -2,7 +2,7 @@
 // hero record, copying a hero's shared values between record and row, keeping the body
 // object in step with the row, and freeing rows one at a time or all together. Also the
 // least forms, kept here until their owners replace them, of a few services the creature
-// messages call (equipment marks and visuals, mount riders, deactivation).
+// messages call (equipment marks and visuals, deactivation).
 #pragma once
 
 #include <cstdint>
@@ -90,8 +90,6 @@ void StopCreatureSounds();
 uint8_t MonRec_AppearanceByte(const MonRec* rec);
 // Takes the creature out of the world (inactive, body unlinked); the host announces it.
 void DeactivateMonster(int row);
-// Carries the riders of mount `mountIndex` along with mount row `row`.
-void MoveMountRiders(int row, int mountIndex);
 // Copies the values a hero shares with its row from the hero record into party row `row`
 // (pools, combat values, bonus totals, life state, statuses, poison, and one way only the
 // action delay, effective attributes and resistances); clears the mana regeneration.

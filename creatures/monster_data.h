@@ -316,6 +316,15 @@ void SetMonsterTarget(int row, int target, int engaged);
 void SetMonsterTint(int row, int8_t direction, uint8_t level, uint8_t limit, int unused);
 // One frame of the tint fade (gFrameMs).
 void UpdateMonsterTint(int row);
+// Carries the riders of mount record `mountIndex` along with mount row `row`: the mount's
+// body is synchronised, then every rider takes the mount's position, angles and orientation
+// and is relinked in the object grid there. A mount index of -1 does nothing.
+void MoveMountRiders(int row, int mountIndex);
+// The liquid test of a row, once a frame: feet (LIQF_FEET) and head (LIQF_HEAD) in liquid, the
+// surface height, the body object's in-liquid bit, and the flying mirror bit. `flags` gets the
+// new feet and head bits, `headChanged` 1 when the head bit differs from the row's last one.
+// Costs a few BSP point lookups indoors, a water-height lookup or two outdoors.
+void UpdateMonsterLiquidFlags(int row, int* flags = nullptr, int* headChanged = nullptr);
 // True for a row index 0..239.
 inline bool Monster_RowInTable(int row) { return row >= 0 && row < MAX_MONSTER; }
 // True while the row holds a condition of `type` (1..30).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "characters/item_def.h"
+#include "characters/mounts.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/burning.h"
@@ -255,6 +256,7 @@ void UpdatePCMonster(int row) {
         if (m.lifeState < LIFE_DEAD) m.statuses[12].value = 0;
     }
     PCOrder_Execute(row);
+    UpdateMonsterLiquidFlags(row);
     if (!Authority()) return;
     if (m.flags & MONF_INVULNERABLE) {
         m.air = m.maxAir;
@@ -286,6 +288,7 @@ void UpdateMonsters() {
         AwardPendingExperience();
         gCreatureRegenAmount = static_cast<int32_t>(gCreatureRegenRate * 0.0001 * gFrameMs);
     }
+    for (MountRec& mount : gMounts) mount.streamed = 0;
     const int count = std::min<int>(gMonsterCount, MAX_MONSTER);
     for (int row = 0; row < count; ++row)
         if (Monster[row].inUse && Monster[row].mountIndex != -1) UpdateMonsterAI(row, gCreatureSteps);
@@ -310,6 +313,7 @@ void UpdateMonsters() {
         m.liquidFlags &= static_cast<uint16_t>(~(0x2000 | LIQF_FRAME_BITS));
         m.flags &= ~MONF_FRAME_MARK;
     }
+    for (MountRec& mount : gMounts) mount.busy = 0;
     if (Authority()) DismissDepartedListeners();
     gFirstCreatureUpdate = 0;
 }

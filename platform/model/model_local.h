@@ -59,6 +59,15 @@ void ControlBindTracks(ModelControl& c);
 // Logs through the installed hook.
 void ModelLog(int type, int origin, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
+// The per-frame loops of posing and skinning are built twice on x86-64, for the baseline and
+// for AVX (broadcasts from memory take no shuffle), and the loader picks one for the CPU. The
+// two give the same results: no fused multiply-add is allowed in either.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_MODEL_SIMD_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define VX_MODEL_SIMD_CLONES
+#endif
+
 // Four floats in one register (SSE on x86-64, NEON on arm64; plain code elsewhere). Loads and
 // stores go through memcpy, so no alignment is assumed.
 typedef float Float4 __attribute__((vector_size(16)));
@@ -83,6 +92,19 @@ inline void Mat4_Multiply(const float* __restrict a, const float* __restrict b, 
         const float* row = a + 4 * r;
         Float4_Store(out + 4 * r, row[0] * b0 + row[1] * b1 + row[2] * b2 + row[3] * b3);
     }
+}
+
+// out = a x b where a's last column is 0, 0, 0, 1 (a bone's own transform): the same sums in
+// the same order as Mat4_Multiply, with a's zeros and one taken as known, so the result is
+// the same to the bit for one product less per row.
+inline void Mat4_MultiplyAffine(const float* __restrict a, const float* __restrict b, float* __restrict out) {
+    const Float4 b0 = Float4_Load(b), b1 = Float4_Load(b + 4), b2 = Float4_Load(b + 8), b3 = Float4_Load(b + 12);
+    const Float4 zero = 0.0f * b3;  // a[r][3] x b's last row for the rows whose a[r][3] is 0
+    for (int r = 0; r < 3; ++r) {
+        const float* row = a + 4 * r;
+        Float4_Store(out + 4 * r, row[0] * b0 + row[1] * b1 + row[2] * b2 + zero);
+    }
+    Float4_Store(out + 12, a[12] * b0 + a[13] * b1 + a[14] * b2 + b3);
 }
 
 // The bone matrix of a position, orientation and per-axis scale: rows are the rotated axes

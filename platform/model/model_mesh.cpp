@@ -21,6 +21,16 @@ inline Float4 Float4_Sqrt(Float4 v) {
 #endif
 }
 
+// True when every lane of a comparison result is set.
+typedef int32_t Int4 __attribute__((vector_size(16)));
+inline bool Float4_AllSet(Int4 mask) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xF;
+#else
+    return mask[0] && mask[1] && mask[2] && mask[3];
+#endif
+}
+
 }  // namespace
 
 struct MeshBinding {
@@ -104,61 +114,108 @@ MeshDeformer* NewMeshDeformer(const ModelMesh* mesh, DeformKind kind) {
 
 void FreeMeshDeformer(MeshDeformer* deformer) { delete deformer; }
 
-// Per vertex: the weight slots up to the last non-zero one, each summed without a test (a zero
-// weight adds nothing, and its bone index is always a valid binding entry). Each bone's
-// composite is applied as four rows in one register; per component the sums are those of the
-// plain scalar form in the same order, so the result is the same to the bit.
-void DeformVertices(const MeshDeformer* deformer, const int* boneIndices, const float* composites, int vertexCount,
-                    const ModelVertex* source, PNT332Vertex* destination) {
+namespace {
+
+// The four-vertex transposes of the normal pass: lanes 0 to 2 of four vectors to three
+// vectors of one component each, and back (lane 3 of the result is 0).
+inline void Float4_Transpose3(const Float4* v, Float4* x, Float4* y, Float4* z) {
+    const Float4 t0 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const Float4 t1 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const Float4 t2 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const Float4 t3 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    *x = __builtin_shufflevector(t0, t1, 0, 1, 4, 5);
+    *y = __builtin_shufflevector(t0, t1, 2, 3, 6, 7);
+    *z = __builtin_shufflevector(t2, t3, 0, 1, 4, 5);
+}
+
+inline void Float4_Untranspose3(Float4 x, Float4 y, Float4 z, Float4* v) {
+    const Float4 zero = {0, 0, 0, 0};
+    const Float4 a0 = __builtin_shufflevector(x, y, 0, 4, 1, 5), a1 = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+    const Float4 b0 = __builtin_shufflevector(z, zero, 0, 4, 1, 5), b1 = __builtin_shufflevector(z, zero, 2, 6, 3, 7);
+    v[0] = __builtin_shufflevector(a0, b0, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector(a0, b0, 2, 3, 6, 7);
+    v[2] = __builtin_shufflevector(a1, b1, 0, 1, 4, 5);
+    v[3] = __builtin_shufflevector(a1, b1, 2, 3, 6, 7);
+}
+
+// One vertex through its bones: the bone matrices blended by weight into one, then the
+// position and the (not yet unit) normal through it; lane 3 is unused.
+inline void SkinVertex(const ModelVertex& v, const int* __restrict bones, const float* __restrict mats, Float4* p,
+                       Float4* n) {
+    // Slots up to the last non-zero weight (the loader moves zero weights last); a zero weight
+    // inside adds nothing and its bone index is always a valid binding entry.
+    const int slots = v.boneWeight[3] != 0 ? 4 : v.boneWeight[2] != 0 ? 3 : v.boneWeight[1] != 0 ? 2 : 1;
+    const float* m = mats + 16 * bones[v.boneIndex[0]];
+    const float w0 = v.boneWeight[0];
+    Float4 r0 = w0 * Float4_Load(m), r1 = w0 * Float4_Load(m + 4), r2 = w0 * Float4_Load(m + 8),
+           r3 = w0 * Float4_Load(m + 12);
+    for (int k = 1; k < slots; ++k) {
+        const float w = v.boneWeight[k];
+        const float* mk = mats + 16 * bones[v.boneIndex[k]];
+        r0 += w * Float4_Load(mk);
+        r1 += w * Float4_Load(mk + 4);
+        r2 += w * Float4_Load(mk + 8);
+        r3 += w * Float4_Load(mk + 12);
+    }
+    *p = v.position[0] * r0 + v.position[1] * r1 + v.position[2] * r2 + r3;
+    *n = v.normal[0] * r0 + v.normal[1] * r1 + v.normal[2] * r2;
+}
+
+// The four normals made unit with one square root and three divisions, each lane correctly
+// rounded as the scalar forms are; a normal of no length is left as the vertex's own.
+inline void UnitNormals(Float4* n, const ModelVertex* v, int count) {
+    Float4 x, y, z;
+    Float4_Transpose3(n, &x, &y, &z);
+    const Float4 len = Float4_Sqrt(x * x + y * y + z * z);
+    Float4_Untranspose3(x / len, y / len, z / len, n);
+    const Float4 zero = {0, 0, 0, 0};
+    if (Float4_AllSet(len > zero)) return;
+    for (int j = 0; j < count; ++j)
+        if (!(len[j] > 0)) n[j] = Float4{v[j].normal[0], v[j].normal[1], v[j].normal[2], 0};
+}
+
+// The drawn vertex as two registers: position and normal x, then normal y, z and uv.
+inline void StoreVertex(Float4 p, Float4 n, const ModelVertex& v, PNT332Vertex* out) {
+    static_assert(sizeof(PNT332Vertex) == 2 * sizeof(Float4), "two registers a vertex");
+    const Float4 uv = {v.uv[0], v.uv[1], 0, 0};
+    const Float4 lo = __builtin_shufflevector(p, n, 0, 1, 2, 4), hi = __builtin_shufflevector(n, uv, 1, 2, 4, 5);
+    std::memcpy(reinterpret_cast<char*>(out), &lo, sizeof lo);
+    std::memcpy(reinterpret_cast<char*>(out) + sizeof lo, &hi, sizeof hi);
+}
+
+}  // namespace
+
+// Four vertices at a time, all in registers: each through its blended bone matrix, the four
+// normals made unit together, and each vertex stored once.
+VX_MODEL_SIMD_CLONES void DeformVertices(const MeshDeformer* deformer, const int* boneIndices, const float* composites,
+                                         int vertexCount, const ModelVertex* source, PNT332Vertex* destination) {
     if (!deformer || !boneIndices || !composites || !source || !destination) return;
     const bool normals = deformer->kind == Deform_PositionNormal;
     const int* __restrict bones = boneIndices;
     const float* __restrict mats = composites;
     const ModelVertex* __restrict in = source;
     PNT332Vertex* __restrict out = destination;
-    for (int i = 0; i < vertexCount; ++i) {
-        const ModelVertex& v = in[i];
-        const float x = v.position[0], y = v.position[1], z = v.position[2];
-        const float nx = v.normal[0], ny = v.normal[1], nz = v.normal[2];
-        // Slots up to the last non-zero weight (the loader moves zero weights last).
-        const int slots = v.boneWeight[3] != 0 ? 4 : v.boneWeight[2] != 0 ? 3 : v.boneWeight[1] != 0 ? 2 : 1;
-        Float4 p = {0, 0, 0, 0}, n = {0, 0, 0, 0};
-        for (int k = 0; k < slots; ++k) {
-            const float w = v.boneWeight[k];
-            const float* m = mats + 16 * bones[v.boneIndex[k]];
-            const Float4 r0 = Float4_Load(m), r1 = Float4_Load(m + 4), r2 = Float4_Load(m + 8);
-            p += w * (x * r0 + y * r1 + z * r2 + Float4_Load(m + 12));
-            n += w * (nx * r0 + ny * r1 + nz * r2);
-        }
-        // The output vertex as two registers: position and normal x, then normal y, z and uv.
-        // Normals are made unit below, four vertices at a time.
-        if (!normals) n = Float4{nx, ny, nz, 0};
-        const Float4 lo = {p[0], p[1], p[2], n[0]}, hi = {n[1], n[2], v.uv[0], v.uv[1]};
-        static_assert(sizeof(PNT332Vertex) == 2 * sizeof(Float4), "two registers a vertex");
-        std::memcpy(reinterpret_cast<char*>(&out[i]), &lo, sizeof lo);
-        std::memcpy(reinterpret_cast<char*>(&out[i]) + sizeof lo, &hi, sizeof hi);
-    }
-    if (!normals) return;
-    // One square root and three divisions for four normals, each correctly rounded as the
-    // scalar forms are; a normal of no length is left as the vertex's own.
     for (int first = 0; first < vertexCount; first += 4) {
         const int count = vertexCount - first < 4 ? vertexCount - first : 4;
-        Float4 x = {0, 0, 0, 0}, y = x, z = x;
-        for (int j = 0; j < count; ++j) {
-            x[j] = out[first + j].normal[0];
-            y[j] = out[first + j].normal[1];
-            z[j] = out[first + j].normal[2];
+        const ModelVertex* v = in + first;
+        Float4 p[4], n[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) {
+            if (j < count) {
+                SkinVertex(v[j], bones, mats, &p[j], &n[j]);
+            } else {
+                p[j] = Float4{0, 0, 0, 0};
+                n[j] = Float4{1, 0, 0, 0};  // a unit stand-in for the lanes past the last vertex
+            }
         }
-        const Float4 len = Float4_Sqrt(x * x + y * y + z * z);
-        const Float4 ux = x / len, uy = y / len, uz = z / len;
-        for (int j = 0; j < count; ++j) {
-            const ModelVertex& v = in[first + j];
-            PNT332Vertex& o = out[first + j];
-            const bool unit = len[j] > 0;
-            o.normal[0] = unit ? ux[j] : v.normal[0];
-            o.normal[1] = unit ? uy[j] : v.normal[1];
-            o.normal[2] = unit ? uz[j] : v.normal[2];
+        if (normals) {
+            UnitNormals(n, v, count);
+        } else {
+            for (int j = 0; j < count; ++j) n[j] = Float4{v[j].normal[0], v[j].normal[1], v[j].normal[2], 0};
         }
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            if (j < count) StoreVertex(p[j], n[j], v[j], &out[first + j]);
     }
 }
 

@@ -174,8 +174,8 @@ const float* GetWorldPoseComposite4x4Array(const WorldPose* pose) {
     return pose && !pose->composite.empty() ? pose->composite.data() : nullptr;
 }
 
-void BuildWorldPose(const ModelSkeleton* skeleton, int firstBone, int boneCount, const LocalPose* local,
-                    const float* offset4x4, WorldPose* world) {
+VX_MODEL_SIMD_CLONES void BuildWorldPose(const ModelSkeleton* skeleton, int firstBone, int boneCount,
+                                         const LocalPose* local, const float* offset4x4, WorldPose* world) {
     if (!skeleton || !local || !world) return;
     int end = firstBone + boneCount;
     end = std::min(
@@ -191,7 +191,7 @@ void BuildWorldPose(const ModelSkeleton* skeleton, int firstBone, int boneCount,
         if (above) {
             float m[16];
             Mat4_FromTransform(locals[b], m);
-            Mat4_Multiply(m, above, w);
+            Mat4_MultiplyAffine(m, above, w);
         } else {
             Mat4_FromTransform(locals[b], w);
         }

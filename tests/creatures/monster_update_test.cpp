@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/mounts.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/combat_events.h"
@@ -188,4 +189,20 @@ TEST_F(CreatureUpdate, AHeroWakesTheDormantMonstersNearIt) {
     EXPECT_EQ(Monster[9].bodyState, BODY_DORMANT);
     ASSERT_EQ(gMonsterAlertCount, 1);
     EXPECT_EQ(gMonsterAlertRow[0], 9);
+}
+
+TEST_F(CreatureUpdate, PartyRowsTakeTheLiquidTestAndMountMarksLastOneFrame) {
+    Mount_ResetAll();
+    gMounts[2].mountRow = 8;
+    gMounts[2].streamed = 1;
+    gMounts[2].busy = 1;
+    Monster[0].liquidFlags = LIQF_FLYING | LIQF_HEAD;  // flying, and the head was under last frame
+    Monster[8].liquidFlags = LIQF_FLYING;              // a monster's test belongs to its mover
+    UpdateMonsters();
+    EXPECT_EQ(Monster[0].liquidFlags, LIQF_FLYING | LIQF_FLYING_MIRROR) << "no liquid anywhere in this world";
+    EXPECT_EQ(Monster[8].liquidFlags, LIQF_FLYING);
+    EXPECT_EQ(gMounts[2].streamed, 0);
+    EXPECT_EQ(gMounts[2].busy, 0);
+    EXPECT_EQ(gMounts[2].mountRow, 8);
+    Mount_ResetAll();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/mounts.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -271,6 +272,12 @@ TEST(CreatureMessages, APlacementOfAPartyRowTurnsItsView) {
     // Monster rows take all three angles and a new move target.
     Monster[kRow].inUse = 1;
     Monster[kRow].mountIndex = 2;
+    Mount_ResetAll();
+    gMounts[2].mountRow = kRow;
+    gMounts[2].places = 1;
+    gMounts[2].riders[0] = 4;
+    Monster[4].inUse = 1;
+    Monster[4].obj = GOBJ_New();
     MsgBuilder monster(Z4sys_monxlate, kRow);
     monster.f32x3(kPosition).f32x3(kAngles).i32(0).i32(0);
     ServiceCall_Clear();
@@ -278,7 +285,10 @@ TEST(CreatureMessages, APlacementOfAPartyRowTurnsItsView) {
     EXPECT_EQ(Monster[kRow].angles[0], 10.0f);
     EXPECT_EQ(Monster[kRow].netHeading, 300);
     EXPECT_EQ(Monster[kRow].steerGoal[1], kPosition[1]);
-    EXPECT_EQ(ServiceCall_Count("MoveMountRiders(9, 2)"), 1);
+    // The mount carries its rider along.
+    EXPECT_EQ(Monster[4].position[2], kPosition[2]);
+    EXPECT_EQ(Monster[4].angles[0], 10.0f);
+    EXPECT_GE(Monster[4].obj->gridCell, 0);
 }
 
 TEST(CreatureMessages, SingleChangesChangeTheRow) {

@@ -53,22 +53,27 @@ void RefBuildWorldPose(const plat::ModelSkeleton& skel, const std::vector<plat::
     }
 }
 
+// Linear-blend skinning in its plain form: the bone matrices of the weight slots up to the
+// last non-zero one blended by weight, element by element, then the vertex through the blend;
+// the normal made unit by its correctly rounded length.
 void RefDeform(bool normals, const int* boneIndices, const float* composites, int count,
                const plat::ModelVertex* source, plat::PNT332Vertex* destination) {
     for (int i = 0; i < count; ++i) {
         const plat::ModelVertex& v = source[i];
         plat::PNT332Vertex& o = destination[i];
-        float p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
-        for (int k = 0; k < 4; ++k) {
-            float w = v.boneWeight[k];
-            if (w == 0) continue;
+        int slots = 4;
+        while (slots > 1 && v.boneWeight[slots - 1] == 0) --slots;
+        float blend[16];
+        for (int k = 0; k < slots; ++k) {
             const float* m = composites + 16 * boneIndices[v.boneIndex[k]];
-            for (int c = 0; c < 3; ++c) {
-                p[c] += w * (v.position[0] * m[c] + v.position[1] * m[4 + c] + v.position[2] * m[8 + c] + m[12 + c]);
-                n[c] += w * (v.normal[0] * m[c] + v.normal[1] * m[4 + c] + v.normal[2] * m[8 + c]);
-            }
+            for (int e = 0; e < 16; ++e) blend[e] = k == 0 ? v.boneWeight[k] * m[e] : blend[e] + v.boneWeight[k] * m[e];
         }
-        std::memcpy(o.position, p, sizeof p);
+        float n[3];
+        for (int c = 0; c < 3; ++c) {
+            o.position[c] =
+                v.position[0] * blend[c] + v.position[1] * blend[4 + c] + v.position[2] * blend[8 + c] + blend[12 + c];
+            n[c] = v.normal[0] * blend[c] + v.normal[1] * blend[4 + c] + v.normal[2] * blend[8 + c];
+        }
         if (normals) {
             float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
             for (int c = 0; c < 3; ++c) o.normal[c] = len > 0 ? n[c] / len : v.normal[c];
@@ -154,7 +159,7 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainFormToTheBit) {
         // Vertices naming bindings that map onto the skeleton out of order.
         std::vector<int> binding(tc.bones);
         for (int b = 0; b < tc.bones; ++b) binding[b] = tc.bones - 1 - b;
-        std::vector<plat::ModelVertex> vertices(300);
+        std::vector<plat::ModelVertex> vertices(303);  // the skinning loop's last block of four is short
         for (plat::ModelVertex& v : vertices) {
             std::memset(&v, 0, sizeof v);
             for (int c = 0; c < 3; ++c) {
@@ -172,7 +177,10 @@ TEST(ModelSkin, PoseAndSkinningMatchThePlainFormToTheBit) {
             for (int k = 0; k < tc.slots && k < 4; ++k) v.boneWeight[k] /= sum;
             if (tc.zeroInside && tc.slots > 2) v.boneWeight[1] = 0;
         }
-        vertices[0].normal[0] = vertices[0].normal[1] = vertices[0].normal[2] = 0;  // keeps its own normal
+        for (size_t i : {size_t{0}, vertices.size() - 2}) {
+            plat::ModelVertex& v = vertices[i];
+            v.normal[0] = v.normal[1] = v.normal[2] = 0;  // keeps its own normal
+        }
 
         plat::ModelMesh mesh;
         mesh.vertices = vertices;
