@@ -31,8 +31,8 @@
 #include "shell/spoke.h"
 #include "shell/status_message.h"
 #include "world/bsp.h"
-#include "world/world_memory.h"
 #include "world/sprite_groups.h"
+#include "world/world_memory.h"
 #include "world/world_trace.h"
 
 namespace {

@@ -28,8 +28,7 @@ struct TreeLeafRow {
     float referenceScale;
 };
 constexpr TreeLeafRow kTreeLeafRows[] = {
-    {"PROP_TREE.gr2", "MASKLEAFOAK.png", "MASKLEAFOAKB.png", 300.0f, 220.0f, 1.0f},
-    {"PROP_SAPLING.gr2", "MASKLEAFOAK.png", nullptr, 180.0f, 0.0f, 1.0f},
+    {"PROP_TREE.gr2", "MASKLEAFOAK.png", "MASKLEAFOAKB.png", 900.0f, 700.0f, 1.0f},
 };
 
 constexpr uint32_t kColouredFvf = FVF_XYZ | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEX1;

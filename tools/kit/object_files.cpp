@@ -7,6 +7,7 @@
 #include "shell/byte_io.h"
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/foliage_files.h"
 #include "tools/kit/model_files.h"
 
 namespace kit {
@@ -69,7 +70,7 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
         constexpr uint32_t kContainer = 0x10;
         r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
-        r[4] = {"TREE", 4, 0, 2, kSized, 96, 800};
+        r[4] = {"TREE", kTreePropModel, 0, 2, kSized, 96, 800};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         return r;
     }();
