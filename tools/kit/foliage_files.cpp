@@ -174,6 +174,5 @@ bool WriteFoliageFiles(const std::string& root, std::string* error) {
     }
     return true;
 }
-VX_DEMO_STEP(foliage_files, 41, WriteFoliageFiles);
 
 }  // namespace kit

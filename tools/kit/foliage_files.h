@@ -32,7 +32,7 @@ std::vector<uint8_t> LeafPicture(const uint8_t* colour, uint32_t seed);
 // The picture of a sprite kind as 0xAARRGGBB pixels with its width and height.
 std::vector<uint32_t> SpritePicture(int kind, int* width, int* height);
 
-// Writes the tree model and the sprite pictures below `root`.
+// Writes the tree model and the sprite pictures below `root` (with the other object models).
 bool WriteFoliageFiles(const std::string& root, std::string* error);
 
 }  // namespace kit

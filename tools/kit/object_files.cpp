@@ -182,6 +182,7 @@ GlbScene DemoObjectScene(const std::string& file) {
 bool WriteDemoObjectFiles(const std::string& root, std::string* error) {
     for (const ObjectModel& o : kObjectModels)
         if (!WriteObjectModel(root, o, error)) return false;
+    if (!WriteFoliageFiles(root, error)) return false;
     return WriteFileBytes(root, "Z4PROP.DAT", PropFileBytes(DemoPropRecords()), error) &&
            WriteFileBytes(root, std::string(kDemoBuildingName) + ".BOL", BolFileBytes(DemoBuildingObjects()), error);
 }
