@@ -35,6 +35,9 @@
 #include "tools/kit/datakit.h"
 #include "world/sky.h"
 #include "world/stars.h"
+#include "world/foliage_buffers.h"
+#include "world/sprite_groups.h"
+#include "world/terr_objects.h"
 #include "world/terrain_map.h"
 
 namespace {
@@ -63,6 +66,19 @@ Rgb Mean(const vxtest::Frame& f, int y0, int y1) {
 }
 
 int Luma(const Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
+
+// Pixels of the rows [y0, y1) that differ between two pictures by more than `by` in a channel;
+// with `green`, only those that are green in `a` (green over red and blue).
+int Changed(const vxtest::Frame& a, const vxtest::Frame& b, int y0, int y1, int by, bool green = false) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const Rgb p = Split(a.at(x, y)), q = Split(b.at(x, y));
+            if (std::abs(p.r - q.r) <= by && std::abs(p.g - q.g) <= by && std::abs(p.b - q.b) <= by) continue;
+            n += !green || (p.g > p.r && p.g > p.b);
+        }
+    return n;
+}
 
 // Single bright pixels over a dark sky in the rows [y0, y1): brighter than each of their
 // four neighbours by 24 levels.
@@ -172,4 +188,41 @@ TEST_F(SkyPictures, TheHeroStandsOnTheGroundDrawnFromTheObjectList) {
             body += c.r > c.g + 12 && c.r > c.b + 24;
         }
     EXPECT_GT(body, 400) << "the hero's body";
+}
+
+TEST_F(SkyPictures, TreesAndGrassStandInTheMeadowAtNoonDuskAndNight) {
+    // Through the hero's eyes, a little down across the meadow towards the tree at its edge.
+    gThirdPerson = 0;
+    constexpr float kPitchDown = 40;
+    const int times[3] = {1200, 1900, 2230};
+    const char* names[3][3] = {{"foliage_noon", "foliage_noon_no_grass", "foliage_noon_bare"},
+                               {"foliage_dusk", "foliage_dusk_no_grass", "foliage_dusk_bare"},
+                               {"foliage_night", "foliage_night_no_grass", "foliage_night_bare"}};
+    vxtest::Frame all[3], noGrass[3], bare[3];
+    for (int t = 0; t < 3; ++t) all[t] = Snap(times[t], kPitchDown, names[t][0]);
+    EXPECT_GT(gSpriteDrawStats.sprites, 100) << "the meadow's sprites are drawn";
+    EXPECT_LE(gSpriteDrawStats.draws, 6) << "in a draw or two per picture";
+    // Without the sprite groups, then without the trees as well.
+    for (int i = 0; i < gSpriteGroupCount; ++i) DestroySpriteGroupObj(i);
+    for (int t = 0; t < 3; ++t) noGrass[t] = Snap(times[t], kPitchDown, names[t][1]);
+    int trees = 0;
+    for (int i = 0; i < gTerrObjCount; ++i)
+        if (gTerrObj[i] && (gTerrObj[i]->kindCode & 0x20)) {
+            gTerrObj[i]->visible = 0;
+            ++trees;
+        }
+    ASSERT_GT(trees, 0);
+    for (int t = 0; t < 3; ++t) bare[t] = Snap(times[t], kPitchDown, names[t][2]);
+    gThirdPerson = 1;
+
+    // The ground below the horizon changes only with the grass; the tree changes the view
+    // ahead (its crown stands against the sky, its trunk on the ground).
+    const int ground0 = kH / 2, treeRows = kH * 3 / 4;
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_GT(Changed(all[t], noGrass[t], ground0, kH, 6), kW * kH / 40) << names[t][0] << ": grass";
+        EXPECT_GT(Changed(noGrass[t], bare[t], 0, treeRows, 6), 300) << names[t][0] << ": trees";
+    }
+    // By day the grass and the leaves are green.
+    EXPECT_GT(Changed(all[0], noGrass[0], ground0, kH, 6, true) * 10, Changed(all[0], noGrass[0], ground0, kH, 6) * 8);
+    EXPECT_GT(Changed(noGrass[0], bare[0], 0, treeRows, 6, true), 200) << "leaves";
 }

@@ -53,7 +53,9 @@ void SpherePoint(int i, int n, float radius, float* out) {
 
 std::vector<uint8_t> LeafPicture(const uint8_t* colour, uint32_t seed) {
     constexpr int n = kLeafPictureSide;
+    // Clear texels carry the leaves' colour, so filtering at a leaf's edge does not darken it.
     std::vector<uint8_t> rgba(n * n * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) std::copy(colour, colour + 3, &rgba[i]);
     // A cluster of round leaves: discs scattered over the middle of the picture.
     for (int leaf = 0; leaf < 28; ++leaf) {
         const uint32_t h = Hash(static_cast<uint32_t>(leaf), 7, seed);
@@ -128,7 +130,9 @@ std::vector<uint32_t> SpritePicture(int kind, int* width, int* height) {
     const int w = kind == kSpriteReeds ? kSpritePictureSide / 2 : kSpritePictureSide, h = kSpritePictureSide;
     *width = w;
     *height = h;
-    std::vector<uint32_t> px(static_cast<size_t>(w * h), 0);
+    // Clear texels carry the blades' colour, so filtering between blades does not darken them.
+    const uint32_t clear = kind == kSpriteReeds ? 0x00788246u : 0x0064A532u;
+    std::vector<uint32_t> px(static_cast<size_t>(w * h), clear);
     auto put = [&](int x, int y, int r, int g, int b) {
         if (x < 0 || x >= w || y < 0 || y >= h) return;
         px[static_cast<size_t>(y * w + x)] = 0xFF000000u | static_cast<uint32_t>(std::clamp(r, 0, 255)) << 16 |
