@@ -35,10 +35,10 @@ constexpr uint32_t kColouredFvf = FVF_XYZ | FVF_DIFFUSE | FVF_SPECULAR | FVF_TEX
 
 struct FoliageBuffers {
     GfxDevice* device = nullptr;
-    GfxBuffer* leafQuad = nullptr;      // four 32-byte vertices
-    GfxBuffer* leafIndices = nullptr;   // 0, 1, 2, 3
-    GfxBuffer* colourQuad = nullptr;    // four 28-byte vertices, opaque white
-    GfxBuffer* quadIndices = nullptr;   // the shared quad pattern
+    GfxBuffer* leafQuad = nullptr;     // four 32-byte vertices
+    GfxBuffer* leafIndices = nullptr;  // 0, 1, 2, 3
+    GfxBuffer* colourQuad = nullptr;   // four 28-byte vertices, opaque white
+    GfxBuffer* quadIndices = nullptr;  // the shared quad pattern
 };
 FoliageBuffers s_buffers;
 
@@ -57,9 +57,7 @@ GfxBuffer* Filled(GfxDevice* d, bool index, const T* data, size_t count, uint32_
     return b;
 }
 
-GfxBuffer* MakeQuadIndices(GfxDevice* d) {
-    return Filled(d, true, Foliage_QuadPattern(), kFoliageQuadIndices, 0);
-}
+GfxBuffer* MakeQuadIndices(GfxDevice* d) { return Filled(d, true, Foliage_QuadPattern(), kFoliageQuadIndices, 0); }
 
 void Release(GfxBuffer*& b) {
     if (b) b->Release();
@@ -149,6 +147,7 @@ void ResetModelDrawCounts() {
     for (ModelInfo& info : ModelInfoTable) {
         if (!info.file || !info.parts) continue;
         for (int p = 0; p < info.partCount; ++p)
-            for (int m = 0; m < info.parts[p].meshCount && info.parts[p].meshes; ++m) info.parts[p].meshes[m].scrolled = 0;
+            for (int m = 0; m < info.parts[p].meshCount && info.parts[p].meshes; ++m)
+                info.parts[p].meshes[m].scrolled = 0;
     }
 }

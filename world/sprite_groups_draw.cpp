@@ -89,8 +89,8 @@ void AddQuad(const ClipVertex* quad, const CardView* view, VideoTexture* tex, ui
         float x, y, z;
         Card_ProjectVertex(view, c, &x, &y, &z);
         const float rhw = 1.0f / z;
-        fan[i] = CardVertex{x, y, rhw, rhw, diffuse, (Fog_VertexSpecular(rhw) & 0xFF000000u) | rgb, v[i].u * su,
-                            v[i].v * sv};
+        fan[i] = CardVertex{x,           y,          rhw, rhw, diffuse, (Fog_VertexSpecular(rhw) & 0xFF000000u) | rgb,
+                            v[i].u * su, v[i].v * sv};
     }
     for (int i = 1; i + 1 < n; ++i) {
         out.push_back(fan[0]);

@@ -15,12 +15,12 @@
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
+#include "render/image_load.h"
 #include "render/model_draw.h"
 #include "render/object_draw.h"
+#include "render/video_texture.h"
 #include "render/view.h"
 #include "render/world_cache.h"
-#include "render/image_load.h"
-#include "render/video_texture.h"
 #include "render/world_light.h"
 #include "render/world_poly.h"
 #include "shell/entry.h"
@@ -414,8 +414,10 @@ void AddTileObjectsPass(const CardView* view) {
             f = 0;
         }
     if (s_tileMin[0] <= s_tileMax[0] && s_tileMin[1] <= s_tileMax[1])
-        AddBigObjects(s_tileMin[0] * 4096 + static_cast<int>(gTerrOrigin[0]), s_tileMin[1] * 4096 + static_cast<int>(gTerrOrigin[2]),
-                      s_tileMax[0] * 4096 + static_cast<int>(gTerrOrigin[0]), s_tileMax[1] * 4096 + static_cast<int>(gTerrOrigin[2]));
+        AddBigObjects(s_tileMin[0] * 4096 + static_cast<int>(gTerrOrigin[0]),
+                      s_tileMin[1] * 4096 + static_cast<int>(gTerrOrigin[2]),
+                      s_tileMax[0] * 4096 + static_cast<int>(gTerrOrigin[0]),
+                      s_tileMax[1] * 4096 + static_cast<int>(gTerrOrigin[2]));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr float kForwardShift = 0.01f;
 constexpr float kCoordShift = 1.5f;
 constexpr int kTerrainBatch = kWaterVertexCount;  // vertices of one terrain water batch
 static_assert(kTerrainBatch <= kFoliageQuadVertices, "a batch is drawn with the shared quad indices");
-constexpr uint32_t kTerrainAlpha = 0xF0000000u;   // fixed-function terrain water opacity
+constexpr uint32_t kTerrainAlpha = 0xF0000000u;  // fixed-function terrain water opacity
 constexpr float kWaterLight[3] = {108.0f, 162.0f, 135.0f};
 
 void Normalise(float* v) {

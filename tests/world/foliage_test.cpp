@@ -208,7 +208,7 @@ TEST(FoliageView, FadeRisesFromTwoThirdsOfTheFarDistance) {
         float distance;
         int fade;
     };
-    const Case cases[] = {{0, 0}, {0.5f * far, 0}, {0.66f * far, 0}, {0.755f * far, 127}, {0.85f * far, 255},
+    const Case cases[] = {{0, 0},           {0.5f * far, 0}, {0.66f * far, 0}, {0.755f * far, 127}, {0.85f * far, 255},
                           {1.5f * far, 255}};
     for (const Case& c : cases) {
         const float p[3] = {0, 0, c.distance};
@@ -226,13 +226,13 @@ TEST(FoliageView, SpheresAreSeenUnlessWhollyOutsideAPlane) {
         int seen;
     };
     const Case cases[] = {
-        {0, 1000, 10, 1},        // ahead
-        {0, -100, 50, 0},        // behind the near plane
-        {0, -100, 200, 1},       // behind, but reaching past it
-        {0, 50200, 100, 0},      // beyond the far distance
-        {0, 50050, 100, 1},      // reaching back inside it
-        {20000, 1000, 100, 0},   // far off to the side
-        {1100, 1000, 500, 1},    // off to the side, reaching in
+        {0, 1000, 10, 1},       // ahead
+        {0, -100, 50, 0},       // behind the near plane
+        {0, -100, 200, 1},      // behind, but reaching past it
+        {0, 50200, 100, 0},     // beyond the far distance
+        {0, 50050, 100, 1},     // reaching back inside it
+        {20000, 1000, 100, 0},  // far off to the side
+        {1100, 1000, 500, 1},   // off to the side, reaching in
     };
     for (const Case& c : cases) {
         const float p[3] = {c.x, 0, c.z};
@@ -340,7 +340,8 @@ TEST_F(TreeLeaves, CardsOfEachTextureGoInOneDrawAndMatchThePlainCardMatrices) {
         if (skeleton->bones[static_cast<size_t>(i)].name.rfind("LeafBase", 0) != 0) continue;
         const float* t = plat::GetWorldPose4x4(part.worldPose, i) + 12;
         float pos[3];
-        for (int k = 0; k < 3; ++k) pos[k] = t[0] * world.m[0][k] + t[1] * world.m[1][k] + t[2] * world.m[2][k] + world.m[3][k];
+        for (int k = 0; k < 3; ++k)
+            pos[k] = t[0] * world.m[0][k] + t[1] * world.m[1][k] + t[2] * world.m[2][k] + world.m[3][k];
         const float size = f->leafSize * tree->scale / f->referenceScale;
         const float wave = std::sin((i * 512.0f / n + i * 96.0f + gLeafWind.swayPhase) * 6.2831853f / 1024.0f);
         const float w = wave * gLeafWind.amplitude;

@@ -33,10 +33,10 @@
 #include "tests/support/kept_pictures.h"
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
-#include "world/sky.h"
-#include "world/stars.h"
 #include "world/foliage_buffers.h"
+#include "world/sky.h"
 #include "world/sprite_groups.h"
+#include "world/stars.h"
 #include "world/terr_objects.h"
 #include "world/terrain_map.h"
 

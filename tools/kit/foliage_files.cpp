@@ -30,8 +30,8 @@ void AppendBox(GlbMesh& into, float halfX, float halfY, float halfZ, float dx, f
     const GlbMesh box = BoxModel("bark", halfX, halfY, halfZ, kBark).meshes[0];
     const auto base = static_cast<uint32_t>(into.positions.size() / 3);
     for (size_t i = 0; i < box.positions.size(); i += 3) {
-        into.positions.insert(into.positions.end(), {box.positions[i] + dx, box.positions[i + 1] + dy,
-                                                     box.positions[i + 2] + dz});
+        into.positions.insert(into.positions.end(),
+                              {box.positions[i] + dx, box.positions[i + 1] + dy, box.positions[i + 2] + dz});
     }
     into.normals.insert(into.normals.end(), box.normals.begin(), box.normals.end());
     into.uvs.insert(into.uvs.end(), box.uvs.begin(), box.uvs.end());
@@ -79,7 +79,8 @@ std::vector<uint8_t> LeafPicture(const uint8_t* colour, uint32_t seed) {
 GlbScene TreeScene() {
     GlbScene scene;
     scene.images.push_back({"TREEBARK.png", CheckerPng(16, kBark), ""});
-    scene.images.push_back({"MASKLEAFOAK.png", PngBytes(kLeafPictureSide, kLeafPictureSide, LeafPicture(kLeafGreen, 1)), ""});
+    scene.images.push_back(
+        {"MASKLEAFOAK.png", PngBytes(kLeafPictureSide, kLeafPictureSide, LeafPicture(kLeafGreen, 1)), ""});
     scene.images.push_back(
         {"MASKLEAFOAKB.png", PngBytes(kLeafPictureSide, kLeafPictureSide, LeafPicture(kLeafInner, 2)), ""});
     scene.materials.push_back({"TREEBARK", 0});
@@ -160,7 +161,8 @@ std::vector<uint32_t> SpritePicture(int kind, int* width, int* height) {
         if (kind == kSpriteFlowers && i % 3 == 0)
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx)
-                    if (dx * dx + dy * dy <= 4) put(static_cast<int>(x0 + lean) + dx, top + dy, 240, i % 2 ? 240 : 200, i % 2 ? 240 : 40);
+                    if (dx * dx + dy * dy <= 4)
+                        put(static_cast<int>(x0 + lean) + dx, top + dy, 240, i % 2 ? 240 : 200, i % 2 ? 240 : 40);
     }
     return px;
 }
@@ -173,7 +175,8 @@ bool WriteFoliageFiles(const std::string& root, std::string* error) {
     for (int kind = kSpriteGrass; kind <= kSpriteReeds; ++kind) {
         int w = 0, h = 0;
         const std::vector<uint32_t> px = SpritePicture(kind, &w, &h);
-        if (!WriteFileBytes(root, std::string("sprites/") + objdefs::kSpriteKindRows[kind].file, AnimTex8888Bytes(w, h, {px}), error))
+        if (!WriteFileBytes(root, std::string("sprites/") + objdefs::kSpriteKindRows[kind].file,
+                            AnimTex8888Bytes(w, h, {px}), error))
             return false;
     }
     return true;

@@ -11,11 +11,11 @@
 
 namespace kit {
 
-constexpr int kTreePropModel = 5;          // prop model number of "PROP_TREE.gr2"
-constexpr float kTreeTrunkHeight = 1500;   // model units (world units at scale 1)
-constexpr float kTreeCrownHeight = 2000;   // centre of the crown above the ground
-constexpr int kTreeLeafBones = 16;         // "LeafBase01".. round the crown
-constexpr int kTreeInnerLeafBones = 8;     // "BLeafBase01".. inside it
+constexpr int kTreePropModel = 5;         // prop model number of "PROP_TREE.gr2"
+constexpr float kTreeTrunkHeight = 1500;  // model units (world units at scale 1)
+constexpr float kTreeCrownHeight = 2000;  // centre of the crown above the ground
+constexpr int kTreeLeafBones = 16;        // "LeafBase01".. round the crown
+constexpr int kTreeInnerLeafBones = 8;    // "BLeafBase01".. inside it
 constexpr int kLeafPictureSide = 64;
 
 // Sprite kinds of the demo (rows of the sprite-kind table) and their pictures.

@@ -289,7 +289,8 @@ void AddDemoFoliage(TerrainDescription& d) {
     d.objects.resize(kTerrainBlocksPerSide * kTerrainBlocksPerSide);
     const float riverCell = kDemoRiverZ / 1024.0f;
     auto block = [](float gx, float gz) {
-        return static_cast<int>(gz) / kTerrainBlockCells * kTerrainBlocksPerSide + static_cast<int>(gx) / kTerrainBlockCells;
+        return static_cast<int>(gz) / kTerrainBlockCells * kTerrainBlocksPerSide +
+               static_cast<int>(gx) / kTerrainBlockCells;
     };
     // Ground level at a point between vertices: the mean of its cell's corners.
     auto ground = [&d](float gx, float gz) {
