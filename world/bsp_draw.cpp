@@ -253,7 +253,7 @@ void AddTileKind(int column, int row, uint8_t kind, const char* full) {
     for (GOBJ* obj = TileList(column, row); obj; obj = obj->feetNext) {
         if (obj->kind != kind || (obj->flags & GOBJF_QUEUED)) continue;
         if (gNumPostObjs >= MAX_POST_OBJS) {
-            ShowStatusMessage(full, 1);
+            ShowStatusMessage(full);  // shown without waiting: the world runs on
             return;
         }
         gPostObjs[gNumPostObjs++] = obj;
@@ -461,7 +461,7 @@ void AddBigObjects(int x0, int z0, int x1, int z1) {
         const float r = obj->boundRadius;
         if (!(x0 <= c[0] + r && x1 > c[0] - r && z0 <= c[2] + r && z1 > c[2] - r)) continue;
         if (gNumPostObjs >= MAX_POST_OBJS) {
-            ShowStatusMessage("ZEM: AddBigObjects() MAX_POST_OBJS EXCEEDED!", 1);
+            ShowStatusMessage("ZEM: AddBigObjects() MAX_POST_OBJS EXCEEDED!");
             return;
         }
         gPostObjs[gNumPostObjs++] = obj;

@@ -180,9 +180,12 @@ void SpriteGroup_FlushBatch() {
                 DrawTriangles(d, b.opaque);
             }
             if (!b.faded.empty()) {
-                // Blended: each vertex's alpha carries its sprite's fade.
+                // Blended: each vertex's alpha carries its sprite's fade. The blend factors go
+                // to the device itself, whatever an earlier pass left there behind the mirror.
                 Card_SetAlphaTestMode(1, 1);
                 Card_SetMirroredStage0(plat::TSS_ALPHAARG2, plat::TA_DIFFUSE);
+                d->SetRenderState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
+                d->SetRenderState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
                 DrawTriangles(d, b.faded);
             }
         }

@@ -392,3 +392,68 @@ TEST_F(TreeLeaves, ACalmLeavesTheCardsUnturnedAndUnshifted) {
     // Top left and top right corners of the first card lie level with each other.
     EXPECT_NEAR(cards[0].position[1], cards[1].position[1], 0.05f);
 }
+
+TEST_F(SpriteGroups, TheBatchHoldsEachSpriteAsThePlainQuadAndFadesTheFarOnes) {
+    Ground(0);
+    gViewFarDistance = 4000.0f;
+    Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
+    Card_ViewSetZoom(&gMainView, gMainView.zoom);
+    float eye[3];
+    InTile(4, 4, 300, eye);
+    eye[2] -= 800.0f;  // just inside the tile, looking along +z through it
+    std::memcpy(gMainView.position, eye, sizeof eye);
+    Card_ViewBuildMatrix(&gMainView);
+    gGrassWind = FoliageWind{0, 128.0f, 1.25f, 300.0f};
+    // Depths from the eye: near, near (mirrored), fading, beyond 0.85 of the far distance.
+    const float depths[4] = {1000, 1300, 3000, 3700};
+    for (int i = 0; i < 4; ++i) {
+        const float p[3] = {eye[0] + 150.0f * static_cast<float>(i), 300.0f, eye[2] + depths[i]};
+        CreateSpriteGroupObj(kit::kSpriteGrass, p, 400, 255);
+    }
+    ASSERT_NE(gSpriteGroupObj[0], nullptr);
+    ASSERT_EQ(gSpriteGroupObj[0]->count, 4);
+    gSpriteDrawStats = {};
+    plat::Gfx_ClearRecordedCalls();
+    DrawSpriteGroup(&gMainView, &gSpriteGroupObj[0]->header);
+    SpriteGroup_FlushBatch();
+    EXPECT_EQ(gSpriteDrawStats.sprites, 3) << "the farthest one is not drawn";
+    EXPECT_EQ(gSpriteDrawStats.faded, 1);
+    int draws = 0;
+    for (const std::string& line : plat::Gfx_RecordedCalls()) draws += line.rfind("DrawPrimitiveUP", 0) == 0;
+    EXPECT_EQ(draws, 2) << "one draw for the opaque sprites, one for the fading";
+
+    // The last draw holds the fading sprite: its quad as the plain drawing makes it.
+    const std::vector<uint8_t>& bytes = plat::Gfx_RecordedVertices();
+    ASSERT_EQ(bytes.size(), 6 * sizeof(CardVertex));
+    CardVertex v[6];
+    std::memcpy(v, bytes.data(), bytes.size());
+    const SpriteRecord& s = gSpriteGroupObj[0]->sprites[2];
+    const int fade = Foliage_DistanceFade(s.pos, &gMainView);
+    ASSERT_GT(fade, 0);
+    ASSERT_LT(fade, 255);
+    const float hw = s.size / 2, hh = s.size / 2;  // a square picture
+    const float right[3] = {1, 0, 0};              // looking along +z
+    const float corner[4][2] = {{-hw, hh}, {hw, hh}, {hw, -hh}, {-hw, -hh}};
+    const float m = static_cast<float>(static_cast<int>((s.pos[0] + s.pos[2]) / 12.0f) % 1024) + 300.0f;
+    const float sx = std::sin(m * 6.2831853f / 1024.0f) * 128.0f;
+    const float sy = std::sin((m + 768.0f) * 6.2831853f / 1024.0f) * 128.0f * 1.5f;
+    float screen[4][2];
+    for (int c = 0; c < 4; ++c) {
+        const float w[3] = {s.pos[0] + corner[c][0] * right[0], s.pos[1] + corner[c][1], s.pos[2]};
+        float cam[3], z;
+        Card_WorldToCamera(&gMainView, w, cam);
+        if (c < 2) {
+            cam[0] += sx;
+            cam[2] += sy;
+        }
+        Card_ProjectVertex(&gMainView, cam, &screen[c][0], &screen[c][1], &z);
+    }
+    const int fan[6] = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(v[k].x, screen[fan[k]][0], 0.01f) << k;
+        EXPECT_NEAR(v[k].y, screen[fan[k]][1], 0.01f) << k;
+        EXPECT_EQ(v[k].diffuse >> 24, static_cast<uint32_t>(255 - fade));
+    }
+    // An even sprite's picture runs left to right; v's first vertex is the top left corner.
+    EXPECT_LT(v[0].u, v[1].u);
+}

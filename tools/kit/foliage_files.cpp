@@ -132,7 +132,7 @@ std::vector<uint32_t> SpritePicture(int kind, int* width, int* height) {
     *width = w;
     *height = h;
     // Clear texels carry the blades' colour, so filtering between blades does not darken them.
-    const uint32_t clear = kind == kSpriteReeds ? 0x00788246u : 0x0064A532u;
+    const uint32_t clear = kind == kSpriteReeds ? 0x00788246u : 0x00739128u;
     std::vector<uint32_t> px(static_cast<size_t>(w * h), clear);
     auto put = [&](int x, int y, int r, int g, int b) {
         if (x < 0 || x >= w || y < 0 || y >= h) return;
@@ -156,7 +156,7 @@ std::vector<uint32_t> SpritePicture(int kind, int* width, int* height) {
                 if (kind == kSpriteReeds)
                     put(x + dx, y, 110 + shade, 130 + shade, 60);
                 else
-                    put(x + dx, y, 95 + shade, 165 + shade * 2, 45);
+                    put(x + dx, y, 115 + shade, 130 + shade, 40);
         }
         if (kind == kSpriteFlowers && i % 3 == 0)
             for (int dy = -2; dy <= 2; ++dy)

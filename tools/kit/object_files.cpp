@@ -70,7 +70,10 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
         constexpr uint32_t kContainer = 0x10;
         r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
-        r[4] = {"TREE", kTreePropModel, 0, 2, kSized, 96, 800};
+        // Trees cast no stencil shadow: their leaf cards would not, and a bare trunk's would
+        // stripe the meadow.
+        constexpr uint32_t kNoShadow = 0x40;
+        r[4] = {"TREE", kTreePropModel, 0, 2, kSized | kNoShadow, 96, 800};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         return r;
     }();
