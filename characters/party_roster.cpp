@@ -36,6 +36,9 @@ void Roster_LoadHero(int slot) {
     gPickRecords[gPickCount].owner = kLocalPlayerId;
     std::snprintf(gPickRecords[gPickCount].name, sizeof gPickRecords[gPickCount].name, "%s", "Hero");
     gPickRecords[gPickCount].level = 1;  // every hero starts at level 1
+    // The body follows race and sex.
+    gPickRecords[gPickCount].modelKind = gPickRecords[gPickCount].modelKind2 =
+        static_cast<int16_t>(PC_ModelKind(gPickRecords[gPickCount]));
     gPickRosterSlot[gPickCount] = slot;
     gPickRow[gPickCount] = gPickCount;
     ++gPickCount;

@@ -4,9 +4,13 @@
 #include "characters/item_def.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_stats.h"
-#include "characters/spoke_character_services.h"
+#include "creatures/creature_appearance.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/neighbour_services.h"
+#include "net/character_messages.h"
+#include "net/net_message.h"
+#include "net/net_state.h"
 #include "shell/audio.h"
 #include "shell/random.h"
 
@@ -199,6 +203,17 @@ void PC_SwapEquip(int row, int equipSlot, int slot) {
     SendSlot(row, equipSlot);
     SendSlot(row, slot);
     PC_RecalcEquipment(row, 1);
+}
+
+void PC_RecalcEquipment(int row, int sendFlag) {
+    if (row < 0 || row >= kPartySize) return;
+    PCRecord& pc = gPCData[row];
+    PC_UpdateWeaponSlots(&pc);
+    PC_RecalcStats(&pc);
+    SetPCEquipmentVisuals(row);
+    LoadPCAttributes(row);
+    if (gNetState.running && sendFlag && pc.owner == gNetState.localPlayerId)
+        NetMsg_PCUPDATE(row, NetMsg_HostPlayerId());
 }
 
 int PC_EquipHands(int row, int equipSlot, int slot) {

@@ -28,6 +28,10 @@ void PCInv_EquipItem(int row, int equipSlot, int slot);
 // The hand rules for weapons and shields: 0 done, -1 refused.
 int PC_EquipHands(int row, int equipSlot, int slot);
 void PC_SwapEquip(int row, int equipSlot, int slot);
+// After any equipment change of party row `row`: the weapon-slot table, the derived values,
+// the appearance and the creature row's copy of the record; with `sendFlag` the update of a
+// hero of this machine goes to the host in a network game.
+void PC_RecalcEquipment(int row, int sendFlag);
 // Swaps two inventory slots as they are and sends both.
 void PCInv_SwapSlots(int row, int slotA, int slotB);
 // Drops an inventory item at the hero's position; equipped or no-drop items are refused.

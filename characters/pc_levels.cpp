@@ -8,6 +8,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
+#include "creatures/combat_visuals.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"

@@ -11,7 +11,6 @@ void PC_InitAttributeTables();
 void HUD_SetDefaultHotKeys();
 // Clears PC orders: -1 the local player's, any other negative value all eight.
 void PCOrder_Clear(int which);
-void PC_RecalcEquipment(int row, int flag);
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.
 void PC_CopyPortrait(int pick, int row);

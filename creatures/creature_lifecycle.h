@@ -1,36 +1,100 @@
-// Creature lifecycle services the creature messages call: making and removing a row's body,
-// initialising a row from its monster record, equipment marks and visuals, mount riders and
-// the hero-record copy. Least forms until the creature lifecycle lands: each notes its call
-// and does only what its callers rely on (a body is a bare object without a model).
+// The creature lifecycle: filling a row of the creature table from a monster record or a
+// hero record, copying a hero's shared values between record and row, keeping the body
+// object in step with the row, and freeing rows one at a time or all together. Also the
+// least forms, kept here until their owners replace them, of a few services the creature
+// messages call (equipment marks and visuals, mount riders, deactivation).
 #pragma once
 
 #include <cstdint>
+
+#include "creatures/creature_appearance.h"
+#include "creatures/monster_records.h"
 
 struct MonRec;
 
 // The revival-item rule word: nonzero while a downed hero may be revived with an item.
 extern int32_t gReviveItemRule;
 
+// Creation flags of CreateMonster and RecreateMonster.
+enum : int {
+    CREATE_DORMANT = 0x1,
+    CREATE_DEAD = 0x2,
+    CREATE_FADE_IN = 0x4,
+    CREATE_NO_DROP = 0x8,
+    CREATE_DORMANT_REQUEST = 0x10,  // honoured outdoors, or with CREATE_DORMANT_ANYWHERE
+    CREATE_NO_ALERT = 0x20,
+    CREATE_DORMANT_ANYWHERE = 0x40,
+};
+
+constexpr int kLootTableEntries = 10;  // entries of a monster record's treasure table
+constexpr int kCarriedRolled = 10;     // carried-item slots creation and loot fill (0..9)
+
 // The model kind of the row's monster record (0 without one).
 int GetMonRecKind(int row);
+// The model kind of party row `row`'s hero record.
+int GetPCModelKind(int row);
+
+// Fills row `row` (chosen by the caller, normally through CreateMonsterObject) with monster
+// `number` at `position`: model, rolled values scaled by the difficulty, carried items and
+// loot, creation flags. The row takes the heading of `angles` (pitch and roll 0). An
+// unreadable record is fatal (LoadMonRec).
+void CreateMonster(int row, int number, const float* position, const float* angles, int flags, int variant);
+// Initialises a row that holds a creature again in place (its NPC record kept).
+void RecreateMonster(int row, int number, const float* position, const float* angles, int flags, int variant);
+// The monster values of a row from its record (the row's record, else monster `number`'s):
+// attributes, pools, combat values and flags, placement and a cleared state. Draws the
+// random generator for attributes and hit points.
+void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant);
+
+// Rolls the record's equipment entries: at most one item per slot type (1..15), the last
+// chosen entry of a type winning. Returns the count of ids written.
+int RollMonRecItems(const MonRec* rec, int16_t ids[kMonEquipEntries]);
+// Puts `count` equipment items into the carried slots from 0 upward; returns the next slot.
+int PutItemsOnMonster(int row, int count, const int16_t* ids);
+// Adds the row's loot from its record's treasure tables from `slot` on; returns the next slot.
+int RollMonsterLoot(int row, int slot);
+// Rolls the 10 entries of a stored treasure table into the carried slots from `slot`;
+// `mark` 1 gives the instances flag 0x40. Returns the next slot.
+int RollLootEntries(int row, const uint8_t* table, int slot, int mark);
+
+// Makes party row `row`'s creature from its hero record: a cleared row, its body, its
+// values, its banner and talk pack.
+void InitPCMonsterSlot(int row);
+// The hero values of party row `row` from its record (also for the savegame loaders).
+void InitPCMonster(int row);
+
+// Copies the body object's placement from the row (position plus model offset, angles).
+void SyncMonsterObject(int row);
+// Returns a row to a neutral state with its idle animation.
+void ResetMonsterActions(int row);
+
+// Frees one monster or NPC row with everything that hangs on it; the host announces it.
+void RemoveMonster(int row);
+// Frees party row `row` (nothing for rows above 7) with its body and models.
+void PCMonsterRemove(int row);
+// Forget the party rows, or the monster rows, without freeing anything.
+void ClearPCMonsters();
+void ClearMonsterRows();
+// The end of a spoke: frees every monster row, the record cache and the monster models.
+void DoneMonsters();
+// Unloads every creature model when a level is left.
+void UnloadModels();
+// Start-up: no creature model is defined, the record cache is empty.
+void ResetModelCaches();
+// Loads monster `number`'s record and model (and its items' models) ahead of use.
+void PreloadMonsterModel(int number);
+void PreloadMonRecItemModels(const MonRec* rec, int kind);
+// Stops the looping sound and the creature sounds of the movement code.
+void StopCreatureSounds();
 // The appearance byte a monster record gives its creatures (the record's byte 320).
 uint8_t MonRec_AppearanceByte(const MonRec* rec);
-// Makes the row's body object (tag 0x20000000 + row, not linked) and marks the row in use
-// with animation speeds 1.0.
-void CreateMonsterModel(int row, int kind);
-// Fills the row from its monster record at the place and pose given.
-void InitMonsterFromMonRec(int row, const float* position, const float* angles, int monster, int variant);
-// Removes the row with its body; the host announces it.
-void RemoveMonster(int row);
 // Takes the creature out of the world (inactive, body unlinked); the host announces it.
 void DeactivateMonster(int row);
-// Marks the first carried item with that id equipped or not; the host announces it.
-void EquipMonsterItem(int row, int itemId);
-void UnequipMonsterItem(int row, int itemId);
-void SetMonsterEquipmentVisuals(int row);
 // Carries the riders of mount `mountIndex` along with mount row `row`.
 void MoveMountRiders(int row, int mountIndex);
-// Copies a party row's attributes and pools back to its hero record.
-void StorePCAttributes(int row);
-// Copies a hero record's pools, attributes, resistances and derived values into its row.
+// Copies the values a hero shares with its row from the hero record into party row `row`
+// (pools, combat values, bonus totals, life state, statuses, poison, and one way only the
+// action delay, effective attributes and resistances); clears the mana regeneration.
 void LoadPCAttributes(int row);
+// Copies the shared values that change in play back from party row `row` to its record.
+void StorePCAttributes(int row);

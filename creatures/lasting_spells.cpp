@@ -4,3 +4,4 @@
 #include "shell/service_calls.h"
 
 void UpdateLastingSpells() { ServiceCall_Note("UpdateLastingSpells()"); }
+void RemoveLastingSpellsOf(int row) { ServiceCall_Note("RemoveLastingSpellsOf(%d)", row); }

@@ -2,3 +2,5 @@
 #pragma once
 
 void UpdateLastingSpells();
+// Ends every lasting spell cast by or on creature row `row`.
+void RemoveLastingSpellsOf(int row);

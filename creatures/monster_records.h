@@ -167,3 +167,11 @@ void MonRec_FreeAll();
 // Reading and writing of the stored record bytes.
 void MonRec_Decode(const uint8_t* bytes, MonRecData* out);
 void MonSndRec_Decode(const uint8_t* bytes, MonSndRec* out);
+
+// Banner colours of the party: per party row the row whose colour it shares, per colour
+// 0..7 the row that first took it (-1 none).
+extern int32_t gBannerHolder[8];
+extern int32_t gBannerOwner[8];
+// Gives a party row's hero its banner colour: the colour of another in-use member of the
+// same player, else the lowest colour no in-use member has.
+void AssignPCBanner(int row);

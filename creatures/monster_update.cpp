@@ -1,6 +1,4 @@
-// The creature update driver. SyncMonsterObject notes its call and relinks a creature's body
-// where it stands (tile or leaf lists, model placement) with the row's angles, keeping its
-// controls up.
+// The creature update driver.
 #include "creatures/monster_update.h"
 
 #include <algorithm>
@@ -9,6 +7,10 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/burning.h"
+#include "creatures/combat_sounds.h"
+#include "creatures/conditions.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/update_creature_services.h"
@@ -307,13 +309,4 @@ void UpdateMonsters() {
     }
     if (Authority()) DismissDepartedListeners();
     gFirstCreatureUpdate = 0;
-}
-
-void SyncMonsterObject(int row) {
-    ServiceCall_Note("SyncMonsterObject(%d)", row);
-    if (!Monster_RowInTable(row) || !Monster[row].obj) return;
-    GOBJ* obj = Monster[row].obj;
-    std::memcpy(obj->angles, Monster[row].angles, sizeof obj->angles);
-    RelinkTerrObject(gWorldGrid, obj, obj->base, obj->angles);
-    if (obj->model) UpdateZEMModelControls(obj->model);
 }

@@ -1,8 +1,10 @@
 // The creature update: once per tick the creature clocks, the mounts, every party row with
-// its pending action request and every monster; and the copy of a row to its game object.
+// its pending action request and every monster.
 #pragma once
 
 #include <cstdint>
+
+#include "creatures/creature_lifecycle.h"
 
 extern int32_t gCreatureTick15s;      // 1 in the frame a 15 s countdown runs out
 extern int32_t gCreatureTick150;      // 1 in the frame 150 s of frame time have passed
@@ -22,5 +24,3 @@ void AwardPendingExperience();
 int CheckPCRequestSlot(int row);
 // Restarts the step and stream clocks (on entering a spoke).
 void ResetCreatureClocks();
-// Copies creature row `row`'s place and pose to its game object.
-void SyncMonsterObject(int row);

@@ -38,9 +38,3 @@ void MarkMonstersInFront(int row, float range) {
             gMarkedRows[gMarkedCount++] = i;
 }
 
-void StopMonsterBlocking(int row) {
-    ServiceCall_Note("StopMonsterBlocking(%d)", row);
-    if (Monster_RowInTable(row) && Monster[row].actionState == ACTION_BLOCKING) Monster[row].actionState = ACTION_FREE;
-}
-
-void PCUseItemOnContact(int row, int target) { ServiceCall_Note("PCUseItemOnContact(%d, %d)", row, target); }

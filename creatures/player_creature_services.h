@@ -19,5 +19,3 @@ int FindMeleeTarget(int row, float range, int kinds);
 int32_t FindActionTarget(int row, float objectRange, float creatureRange);
 // Lists the hostile creatures in front of `row` within `range`, in row order.
 void MarkMonstersInFront(int row, float range);
-void StopMonsterBlocking(int row);
-void PCUseItemOnContact(int row, int target);

@@ -31,15 +31,6 @@ void DamageMonster(int row, int amount, int attacker, char* text, int sound, int
     m.hitPoints = static_cast<int16_t>(m.hitPoints > amount ? m.hitPoints - amount : 0);
 }
 
-int PoisonMonster(int row, int attacker, int strength, int damageType) {
-    ServiceCall_Note("PoisonMonster(%d, %d, %d, %d)", row, attacker, strength, damageType);
-    return 1;
-}
-
-int PickHurtSoundId(int amount) { return 0; }
-
-void CureMonsterStatus(int row, int family) { ServiceCall_Note("CureMonsterStatus(%d, %d)", row, family); }
-
 int SpawnMonster(int pc, const float* p, const float* a, int monster, int extra) {
     ServiceCall_Note("SpawnMonster(%d, %g, %g, %g, %g, %d, %d)", pc, p[0], p[1], p[2], a[1], monster, extra);
     return -1;
@@ -50,10 +41,6 @@ int SpawnMonsterAt(int pc, const float* p, const float* a, int monster, float cl
     ServiceCall_Note("SpawnMonsterAt(%d, %g, %g, %g, %g, %d, %g, %d, %d, %d)", pc, p[0], p[1], p[2], a[1], monster,
                      clearance, flags, sound, extra);
     return -1;
-}
-
-void ReactMonsterToHit(int attacker, int row, int strength, const float* p) {
-    ServiceCall_Note("ReactMonsterToHit(%d, %d, %d, %g, %g, %g)", attacker, row, strength, p[0], p[1], p[2]);
 }
 
 void SetSpawnZoneState(int zone, int state) { ServiceCall_Note("SetSpawnZoneState(%d, %d)", zone, state); }
@@ -73,6 +60,3 @@ void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, 
                      sound, launch, hold);
 }
 
-void LaunchMonsterToMonsterEffect(int attacker, int target, int effect, int a, int b, float distance) {
-    ServiceCall_Note("LaunchMonsterToMonsterEffect(%d, %d, %d, %d, %d, %g)", attacker, target, effect, a, b, distance);
-}

@@ -1,6 +1,6 @@
 // Creature services the event code uses that the creature code does not provide yet. Least
-// forms: spawns, encounters, damage, poison, reactions, casts and launched effects are noted
-// (damage also lowers the row's hit points).
+// forms: spawns, encounters, damage and casts are noted (damage also lowers the row's hit
+// points).
 #pragma once
 
 #include <cstdint>
@@ -16,13 +16,9 @@ extern int32_t gRandomEncounters;
 int PickSpawnPC(int fallback);
 void GenerateEncounter(int centrePC, const float* point, int sizeMode, int monster, int a, int b, int c);
 void DamageMonster(int row, int amount, int attacker, char* text, int sound, int damageType, int flags);
-int PoisonMonster(int row, int attacker, int strength, int damageType);
-int PickHurtSoundId(int amount);
-void CureMonsterStatus(int row, int family);
 int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
 int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
                    int extra);
-void ReactMonsterToHit(int attacker, int row, int strength, const float* point);
 void SetSpawnZoneState(int zone, int state);
 // Shares `amount` experience among the party (to every player when `toAll`); least form
 // until creature rewards land: noted.
@@ -35,5 +31,3 @@ void BashObject(int row, int32_t tag);
 // Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
                  int hold);
-// A visual effect at the target creature, launched from the attacker row (or -1).
-void LaunchMonsterToMonsterEffect(int attacker, int target, int effect, int a, int b, float distance);

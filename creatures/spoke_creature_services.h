@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "creatures/creature_lifecycle.h"
+
 // Random-encounter timing (ms and world units).
 struct EncounterTiming {
     int32_t retryDelay;
@@ -15,23 +17,11 @@ struct EncounterTiming {
 extern EncounterTiming gEncounterTiming;
 
 void Monster_InitPoisonTicks();
-void Monster_ClearModelLoads();
 void ShortenEncounterDelay();
-void ClearMonsterRows();
 void ClearLastingSpells();
-void DoneMonsters();
 void PreloadSpokeMonsters(int spoke);
-// Makes party row `row` an active creature with its body object.
-void InitPCMonsterSlot(int row);
-void ClearPCMonsters();
-void PCMonsterRemove(int row);
 void ComputePCOwnerIndexes();
-void ResetMonsterActions(int row);
 void DismountMonster(int row, int mount, int a, int b);
-void UnloadModels();
-// Fills creature row `row` with monster `number` at the point (least form until monsters
-// are created: the call is noted).
-void CreateMonster(int row, int number, const float* position, const float* angles, int a, int b);
 // Prepares the creatures of terrain block `block` as it enters the window (least form until
 // the creatures come alive on the terrain: noted).
 void Preload_Terrain_Block_Monsters(int block);

@@ -14,7 +14,6 @@ int UseItemFromSlot(int row, int target, int slot, int subCode, int* out) {
 }
 void StealFromMonster(int row, int target) { ServiceCall_Note("StealFromMonster(%d, %d)", row, target); }
 void FireStaff(int row, int kind, int slot) { ServiceCall_Note("FireStaff(%d, %d, %d)", row, kind, slot); }
-void StartMonsterBlocking(int row) { ServiceCall_Note("StartMonsterBlocking(%d)", row); }
 void NetMsg_FIGHTACK(int row) { ServiceCall_Note("NetMsg_FIGHTACK(%d)", row); }
 void NetMsg_SPELLACK(int row, int slot, int result) {
     ServiceCall_Note("NetMsg_SPELLACK(%d, %d, %d)", row, slot, result);
@@ -31,9 +30,6 @@ void UpdateMonsterAI(int, int) {}
 void UpdateMonsterAnimation(int) {}
 void CheckMonsterDespawn(int) {}
 void PC_RegenTick(int, float) {}
-void UpdateMonsterConditions(int) {}
-void UpdateBurning(int) {}
-void UpdateIceVisual(int) {}
 void UpdateMonsterFaceBlink(int) {}
 void UpdateMonsterStatusTimers(int) {}
 void UpdateMonsterPoison(int) {}

@@ -9,7 +9,6 @@ int UseMonsterItem(int row, int target, int mode, int slot);
 int UseItemFromSlot(int row, int target, int slot, int subCode, int* out);
 void StealFromMonster(int row, int target);
 void FireStaff(int row, int kind, int slot);
-void StartMonsterBlocking(int row);
 // The answers of the requests, handled locally for the local player.
 void NetMsg_FIGHTACK(int row);
 void NetMsg_SPELLACK(int row, int slot, int result);
@@ -24,9 +23,6 @@ void UpdateMonsterAI(int row, int steps);
 void UpdateMonsterAnimation(int row);
 void CheckMonsterDespawn(int row);
 void PC_RegenTick(int row, float seconds);
-void UpdateMonsterConditions(int row);
-void UpdateBurning(int row);
-void UpdateIceVisual(int row);
 void UpdateMonsterFaceBlink(int row);
 void UpdateMonsterStatusTimers(int row);
 void UpdateMonsterPoison(int row);

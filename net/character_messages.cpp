@@ -30,10 +30,6 @@ bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetS
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-// The hero's update to the host after a change made on its owner's machine. Sending a whole
-// hero comes with the hero transfers of network play; until then the send is noted.
-void NetMsg_PCUPDATE(int row, int32_t dest) { ServiceCall_Note("NetMsg_PCUPDATE(%d, %d)", row, dest); }
-
 // The party row of a received hero message, or -1 (refused and logged).
 int PartyRow(int32_t row, const char* what) {
     if (row >= 0 && row < kPartySize) return row;
@@ -42,6 +38,10 @@ int PartyRow(int32_t row, const char* what) {
 }
 
 }  // namespace
+
+// Sending a whole hero comes with the hero transfers of network play; until then the send
+// is noted.
+void NetMsg_PCUPDATE(int row, int32_t dest) { ServiceCall_Note("NetMsg_PCUPDATE(%d, %d)", row, dest); }
 
 void NetMsg_PCSTAT(int row, int kind, int index) {
     if (row < 0 || row >= kPartySize) return;

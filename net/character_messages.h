@@ -20,6 +20,9 @@ enum PCStatKind : int32_t {
 // with at least 2 players and the hero's creature in use, broadcasts the kind's values. A
 // party row outside 0..7 sends nothing.
 void NetMsg_PCSTAT(int row, int kind, int index);
+// The hero's whole update to machine `dest` after a change made on its owner's machine.
+void NetMsg_PCUPDATE(int row, int32_t dest);
+
 // A peer's statistic of a hero, applied to its record (and creature row) by kind.
 void ProcMsg_PCSTAT(const uint8_t* msg);
 

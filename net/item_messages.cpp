@@ -3,3 +3,7 @@
 #include "shell/service_calls.h"
 
 void NetMsg_NEWITEM(int objectIndex, int mark) { ServiceCall_Note("NetMsg_NEWITEM(%d, %d)", objectIndex, mark); }
+
+void NetMsg_DETACHITEM(int row, int slot, int objectIndex, int code) {
+    ServiceCall_Note("NetMsg_DETACHITEM(%d, %d, %d, %d)", row, slot, objectIndex, code);
+}

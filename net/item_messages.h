@@ -4,3 +4,7 @@
 // Host or single player: the item exists here already; the peers create it from the message.
 // Least form until the multiplayer world is built: the send is noted.
 void NetMsg_NEWITEM(int objectIndex, int mark);
+// Host or single player: an attachment of creature row `row` became world item `objectIndex`
+// here already; the peers detach it the same way. Least form until the multiplayer world is
+// built: the send is noted.
+void NetMsg_DETACHITEM(int row, int slot, int objectIndex, int code);

@@ -19,4 +19,10 @@ bool IsBoneEmitterActive(int row, int32_t key);
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value);
 // Stops the row's bone emitters of `key` (-1: every key).
 void StopBoneEmitters(int row, int32_t key);
+// Ends the row's burning-weapon effect.
+void StopFireSword(int row);
+// Forget creature row `row` as the target of storms, of running effects and of missiles.
+void ClearStormTargets(int row);
+void ClearEffectTargets(int row);
+void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);

@@ -62,6 +62,7 @@ GOBJ* GOBJ_New() {
     Mat3_Identity(obj->matrix);
     obj->flags = GOBJF_CREATED;
     obj->visible = 1;
+    obj->active = 1;
     obj->savedAnim = -1;
     obj->emitter = -1;
     obj->radius = kDefaultRadius;

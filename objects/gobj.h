@@ -53,6 +53,7 @@ struct GOBJ {
     float fallTimer;       // seconds since the last floor contact
     uint16_t motionState;  // body state word of the movers
     uint8_t visible;       // 0 hides the object from the draw
+    uint8_t active;        // 0 a creature body asleep (dormant, waiting to be woken), 1 awake
     GOBJ* gridPrev;        // object grid cell list
     GOBJ* gridNext;
     GOBJ* listNext;         // short-lived query lists

@@ -14,7 +14,14 @@ struct ItemRows {
     ItemModelDef rows[ITEMMDL_NUMOF];
     constexpr ItemRows() : rows{} {
         Set(14, "ITEM_LONGSWORD.gr2", 1.0f);
+        Set(91, "ITEM_HELM.gr2", 1.0f);     // the footman's helm, worn at the helmet point
         Set(187, "ITEM_ARMOUR.gr2", 1.0f);  // body armour laid down
+        // Hair and manes of the player races (animated with the wearer's skeleton).
+        Set(1003, "HAIR_HF_PONYTAIL.gr2", 1.0f);
+        Set(1004, "HAIR_WM_MANE.gr2", 1.0f);
+        Set(1011, "HAIR_EF_LONG.gr2", 1.0f);
+        Set(1017, "HAIR_DT_CREST.gr2", 1.0f);
+        Set(1161, "HAIR_HM_MEDIUM.gr2", 1.0f);
         Set(1126, "ITEM_CANDLE.gr2", 1.0f);
     }
     constexpr void Set(int n, const char* file, float scale) {

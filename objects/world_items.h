@@ -50,3 +50,18 @@ void DestroyTerrObject(int index);
 int DropItemAtCreature(int row, int itemRec);
 // Rolls one entry of a monster's loot table and drops what it gives.
 void DropMonsterTreasure(int row);
+// Turns the attachment in slot `slot` of creature row `row` into a world item where it hangs
+// (falling). Index, or -1 for a row or slot not in use or a missing attach point.
+int ZEMAttachToItem(int row, int slot);
+// Drops the attachment with attach code `code`; the item falls when `falls` is nonzero and
+// rests where it hung otherwise. Index or -1.
+int DropAttachedItem(int row, int code, int falls);
+// Drops every droppable attachment (code with ATTACH_BONE) to the floor (on death).
+void DropAllAttachedItems(int row);
+// Counts down the droppable attachments' timers and drops those that ran out.
+void DropExpiredAttachments(int row);
+// On a creature's death: its always-dropped and carried items go to the floor or into its
+// loot bag (the row's loot list). The first argument is kept for the callers and not used.
+void DropCreatureLoot(int unused, int row);
+// Drops an NPC's flagged stock and carried items at its feet.
+void DropNPCItems(int row);

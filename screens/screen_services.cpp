@@ -5,6 +5,7 @@
 PortraitLight gPortraitLight = {};
 
 int32_t gSaveCounters[2] = {0, 0};
+int32_t gCharViewCache[240];
 
 void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}

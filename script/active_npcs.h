@@ -14,3 +14,6 @@ extern ActiveNPCList gActiveNPCList;
 // Makes the NPC of creature row `row` active at list index `slot` (-1: not listed). Least
 // form until the NPC system lands: notes its call.
 void NPC_Activate(int row, int slot);
+// The next free active NPC index (a running count); taking the last index of the table is
+// fatal "NPC_GetNewNPCIndex: MAX_ACTIVENPC EXCEEDED". Least form until the NPC system lands.
+int NPC_GetNewNPCIndex();

@@ -6,6 +6,7 @@
 #include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
+#include "creatures/statuses.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
 #include "script/event_local.h"

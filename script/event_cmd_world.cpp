@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "characters/item_def.h"
+#include "creatures/combat_sounds.h"
 #include "creatures/creature_anims.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
+#include "creatures/statuses.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"

@@ -1,9 +1,13 @@
 #include "script/spoke_script_services.h"
 
+#include "shell/service_calls.h"
+
 int32_t gNpcRequestWord = 0;
 
 void PCTalk_ClearSlot(int row) {}
 void PCTalk_Free(int row) {}
+void PCTALKgMsgHead(int row) { ServiceCall_Note("PCTALKgMsgHead(%d)", row); }
+void NPCMsgQ_Clear() { ServiceCall_Note("NPCMsgQ_Clear()"); }
 void QuestText_Open() {}
 void QuestText_Close() {}
 void ObjectSpitters_Create() {}

@@ -11,6 +11,10 @@ extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
 
 void PCTalk_ClearSlot(int row);
 void PCTalk_Free(int row);
+// Loads party row `row`'s talk pack.
+void PCTALKgMsgHead(int row);
+// Empties the queue of NPC messages waiting to be shown.
+void NPCMsgQ_Clear();
 void QuestText_Open();
 void QuestText_Close();
 void ObjectSpitters_Create();

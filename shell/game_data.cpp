@@ -154,7 +154,7 @@ int InitStuff() {
     GameMap_ResetAreas();
     gNetState.running = 0;
     gNetState.isHost = 0;
-    Monster_ClearModelLoads();
+    ResetModelCaches();
 
     Card_InitView(&gMainView, gCanvas, nullptr, gScreenWidth, gScreenHeight, 0, 0);
     DebugLog("InitCAM_ZBUF(): Done");

@@ -11,6 +11,7 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
 #include "net/hud_messages.h"

@@ -5,6 +5,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
 #include "creatures/player_creature_services.h"

@@ -1,5 +1,5 @@
-#include "shell/player_targets.h"
 #include "shell/level_services.h"
+#include "shell/player_targets.h"
 
 #include <cstdio>
 
@@ -7,6 +7,7 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
 #include "net/player_requests.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "characters/party_roster.h"
+#include "characters/pc_equipment.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"

@@ -57,6 +57,26 @@ uint8_t* TerrQuad_PutFloat(uint8_t* cursor, int32_t* count, float value) {
     return TerrQuad_PutLong(cursor, bits, count);
 }
 
+const uint8_t* TerrQuad_GetByte(const uint8_t* cursor, uint8_t* out, int32_t* count) {
+    *out = *cursor;
+    *count += 1;
+    return cursor + 1;
+}
+
+const uint8_t* TerrQuad_GetShort(const uint8_t* cursor, int16_t* out, int32_t* count) {
+    *out = static_cast<int16_t>(cursor[0] | (cursor[1] << 8));
+    *count += 2;
+    return cursor + 2;
+}
+
+const uint8_t* TerrQuad_GetLong(const uint8_t* cursor, void* out, int32_t* count) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(cursor[i]) << (8 * i);
+    std::memcpy(out, &v, 4);
+    *count += 4;
+    return cursor + 4;
+}
+
 int TerrQuad_StoreObjectData(uint8_t* buffer, int index) {
     const GOBJ* o = gTerrObj[index];
     int32_t n = 0;

@@ -2,6 +2,8 @@
 // slot file or their list records, and stored into it again when they leave; the segment save.
 #include <cstdio>
 
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/missiles.h"
@@ -24,6 +26,10 @@ void AddNewObject(int index) {
     if (gTerrBlockNewObjectCount < kTerrBlockListMax) gTerrBlockNewObjects[gTerrBlockNewObjectCount++] = index;
 }
 
+void AddNewMonster(int row) {
+    if (gTerrBlockNewMonsterCount < kTerrBlockListMax) gTerrBlockNewMonsters[gTerrBlockNewMonsterCount++] = row;
+}
+
 void SetTag(int id, int32_t tag) {
     if (id > 0 && id < MAX_WORLDTAGS) gOBJTag[id] = tag;
 }
@@ -38,9 +44,9 @@ bool PropChanged(int index) {
            (o->flags & (GOBJF_OPENED | GOBJF_MARKED)) || (o->motionState & 0x10) || gTerrObjExt[index];
 }
 
-// Stores object `index` into the record's slot. `check` makes a blob past the buffer fatal.
-void StoreObject(TerrObjListRecord& r, int index, bool check) {
-    const int size = TerrQuad_StoreObjectData(gTerrObjList.buffer, index);
+// Writes the blob in the buffer into the record's slot. `check` makes a blob past the buffer
+// fatal.
+void StoreBlob(TerrObjListRecord& r, int size, bool check) {
     if (check && size > kTerrObjBlobBuffer) {
         char text[128];
         std::snprintf(text, sizeof text, "VX5150:: FATAL -> TerrQuad_WriteTerrObjFileInfo SIZE:%d > BUFFERSIZE:%d",
@@ -48,6 +54,24 @@ void StoreObject(TerrObjListRecord& r, int index, bool check) {
         FatalError(text);
     }
     r.slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, gTerrObjList.buffer, size, r.slot);
+}
+
+void StoreObject(TerrObjListRecord& r, int index, bool check) {
+    StoreBlob(r, TerrQuad_StoreObjectData(gTerrObjList.buffer, index), check);
+}
+
+void StoreMonster(TerrObjListRecord& r, int row, int final, bool check) {
+    StoreBlob(r, TerrQuad_StoreMonsterData(gTerrObjList.buffer, row, final), check);
+}
+
+bool RowInUse(int row) { return Monster_RowInTable(row) && Monster[row].inUse; }
+
+// A spawned creature is forgotten when it leaves, unless it stays listed (`keepStaying`)
+// and lives, or lies dead with nothing left on its body.
+bool CreatureForgotten(const TerrObjListRecord& r, int row, bool keepStaying) {
+    if (!(r.flags & (TOBJF_SPAWNED | TOBJF_SPAWNED2 | TOBJF_SPAWNED3))) return false;
+    const bool deadAndEmpty = RowInUse(row) && Monster[row].lifeState >= LIFE_DEAD && Monster[row].lootLeft == 0;
+    return (keepStaying && !(r.flags & TOBJF_STAYS)) || deadAndEmpty;
 }
 
 // A world object of a stored slot; -1 when the blob cannot be read or built.
@@ -91,6 +115,34 @@ int CreateItem(TerrObjListRecord& r) {
     return index;
 }
 
+int CreateCreature(TerrObjListRecord& r) {
+    int row = -1;
+    if (r.slot != -1) {
+        const int size = TerrQuad_ReadTerrObjFileInfo(gTerrObjInfoFile, r.slot, gTerrObjList.buffer);
+        if (size > 0) {
+            row = Scenload_GetNewMonsterIndex();
+            row = TerrQuad_FetchMonsterData(gTerrObjList.buffer, row, size, -1);
+        }
+    }
+    if (row < 0 || !RowInUse(row)) {
+        // Never stored, or its slot could not be read: made fresh from its record.
+        r.slot = -1;
+        row = CreateMonsterObject(r.rec, r.pos, r.angles, -1, r.createFlags, r.variant);
+        if (!RowInUse(row)) return -1;
+        static constexpr struct {
+            uint16_t listFlag;
+            uint32_t creatureFlag;
+        } kCopied[] = {{TOBJF_SPAWNED, MONF_SPAWNED},
+                       {TOBJF_SPAWNED2, MONF_COMPANION},
+                       {TOBJF_SPAWNED3, MONF_AMBIENT},
+                       {TOBJF_STAYS, MONF_RECORD_400000}};
+        for (const auto& c : kCopied)
+            if (r.flags & c.listFlag) Monster[row].flags |= c.creatureFlag;
+    }
+    SetTag(r.id, row + OBJTAG_MONSTER);
+    return row;
+}
+
 void BlockBox(int block, float* x0, float* x1, float* z0, float* z1) {
     *x0 = static_cast<float>((block % 16) * kTerrObjBlockUnits);
     *z0 = static_cast<float>((block / 16) * kTerrObjBlockUnits);
@@ -104,12 +156,17 @@ void LoadTerrListObjectsBlock(int block) {
     for (int i = 0; i < gTerrObjList.count; ++i) {
         TerrObjListRecord& r = gTerrObjList.recs[i];
         if (!(r.flags & TOBJF_INUSE) || (r.flags & TOBJF_NOCREATE) || !InBlock(r, block)) continue;
-        // Creatures come back with the creature code; their records wait untouched.
-        if (r.kind == TOBJ_CREATURE) continue;
         if (r.index != -1) {
-            const char* what = r.kind == TOBJ_PROP ? "PropID" : "ItemID";
+            const char* what = r.kind == TOBJ_PROP ? "PropID" : r.kind == TOBJ_ITEM ? "ItemID" : "MonsterID";
             DebugLog("LoadTerrListObjectsBlock[%d]: %s#%d Rec:%d List Slot:%d is not -1", block, what, r.id, r.rec,
                      r.index);
+        }
+        if (r.kind == TOBJ_CREATURE) {
+            const int row = CreateCreature(r);
+            if (row < 0) continue;
+            AddNewMonster(row);
+            r.index = row;
+            continue;
         }
         const int index = r.kind == TOBJ_PROP ? CreateProp(r) : r.kind == TOBJ_ITEM ? CreateItem(r) : -1;
         if (index < 0) continue;
@@ -125,8 +182,22 @@ void TerrQuad_WriteTerrObjFileInfo(int block) {
     RemoveMissilesInBox(x0, x1, z0, z1);
     for (int i = 0; i < gTerrObjList.count; ++i) {
         TerrObjListRecord& r = gTerrObjList.recs[i];
-        if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block) || r.kind == TOBJ_CREATURE) continue;
+        if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block)) continue;
         const int index = r.index & 0xFFFF;
+        if (r.kind == TOBJ_CREATURE) {
+            if (CreatureForgotten(r, index, true)) {
+                TerrQuad_RemoveListObject(TOBJ_CREATURE, r.index);
+            } else if (RowInUse(index)) {
+                StoreMonster(r, index, 1, true);
+            }
+            if (RowInUse(index)) {
+                TerrQuad_AddRelease(index, r.kind);
+                ClearTag(r.id);
+                RemoveMonster(index);
+            }
+            r.index = -1;
+            continue;
+        }
         if (index >= MAX_WORLDOBJECTS || !gTerrObj[index]) {
             r.index = -1;
             continue;
@@ -156,9 +227,15 @@ void TerrQuad_StoreWindowObjects(int final) {
             const int block = gTerrWindow[x][z];
             for (int i = 0; i < gTerrObjList.count; ++i) {
                 TerrObjListRecord& r = gTerrObjList.recs[i];
-                if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block) || r.kind == TOBJ_CREATURE)
-                    continue;
+                if (!(r.flags & TOBJF_INUSE) || r.index == -1 || !InBlock(r, block)) continue;
                 const int index = r.index & 0xFFFF;
+                if (r.kind == TOBJ_CREATURE) {
+                    if (CreatureForgotten(r, index, final != 0))
+                        TerrQuad_RemoveListObject(TOBJ_CREATURE, r.index);
+                    else if (RowInUse(index))
+                        StoreMonster(r, index, final, false);
+                    continue;
+                }
                 if (index >= MAX_WORLDOBJECTS || !gTerrObj[index]) continue;
                 if (r.kind == TOBJ_ITEM) {
                     if (final && FindWorldItemList(index) != -1)

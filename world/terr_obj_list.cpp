@@ -44,19 +44,6 @@ void ClearTag(int id) {
     if (id > 0 && id < MAX_WORLDTAGS) gOBJTag[id] = 0;
 }
 
-void EncodeRecord(ByteWriter& w, const TerrObjListRecord& r) {
-    w.i32(r.kind);
-    w.i32(r.index);
-    w.i32(r.id);
-    w.i32(r.rec);
-    w.i16(r.variant);
-    w.u16(r.flags);
-    w.i32(r.createFlags);
-    for (float v : r.pos) w.f32(v);
-    for (float v : r.angles) w.f32(v);
-    w.i32(r.slot);
-}
-
 void DecodeRecord(ByteReader& rd, TerrObjListRecord* r) {
     r->kind = rd.i32();
     r->index = rd.i32();
@@ -193,7 +180,7 @@ void TerrQuad_PackTerrObjList() {
 bool TerrQuad_WriteTerrObjList(const char* path) {
     ByteWriter w;
     w.i32(gTerrObjList.count);
-    for (int i = 0; i < gTerrObjList.count; ++i) EncodeRecord(w, gTerrObjList.recs[i]);
+    for (int i = 0; i < gTerrObjList.count; ++i) TerrQuad_EncodeListRecord(w, gTerrObjList.recs[i]);
     // The list replaces the old one only once it is wholly written.
     const std::string temp = std::string(path) + ".$$$";
     FILE* file = plat::OpenFile(temp.c_str(), "wb");

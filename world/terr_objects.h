@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "shell/byte_io.h"
+
 struct GOBJ;
 
 constexpr int TOBJLIST_MAXRECS = 1536;         // records of the list and slots of the slot file
@@ -46,6 +48,20 @@ struct TerrObjListRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TerrObjListRecord) == kTerrObjListRecordBytes);
+
+// Writes one list record in its file layout (the game's list files and the data kit's).
+inline void TerrQuad_EncodeListRecord(ByteWriter& w, const TerrObjListRecord& r) {
+    w.i32(r.kind);
+    w.i32(r.index);
+    w.i32(r.id);
+    w.i32(r.rec);
+    w.i16(r.variant);
+    w.u16(r.flags);
+    w.i32(r.createFlags);
+    for (float v : r.pos) w.f32(v);
+    for (float v : r.angles) w.f32(v);
+    w.i32(r.slot);
+}
 
 // The slot file's head, in memory; stored little-endian field by field.
 struct TerrFileInfoHead {
@@ -139,8 +155,27 @@ uint8_t* TerrQuad_PutByte(uint8_t* cursor, uint8_t value, int32_t* count);
 uint8_t* TerrQuad_PutShort(uint8_t* cursor, int16_t value, int32_t* count);
 uint8_t* TerrQuad_PutLong(uint8_t* cursor, int32_t value, int32_t* count);
 uint8_t* TerrQuad_PutFloat(uint8_t* cursor, int32_t* count, float value);
+const uint8_t* TerrQuad_GetByte(const uint8_t* cursor, uint8_t* out, int32_t* count);
+const uint8_t* TerrQuad_GetShort(const uint8_t* cursor, int16_t* out, int32_t* count);
+// Reads 4 bytes into an integer or a float.
+const uint8_t* TerrQuad_GetLong(const uint8_t* cursor, void* out, int32_t* count);
 // Packs world object `index` (63 bytes, 231 with an extension).
 int TerrQuad_StoreObjectData(uint8_t* buffer, int index);
 // Re-creates the object under `index`; -1 (with the size warning) when the blob's size does
 // not fit its layout, or its record cannot be built.
 int TerrQuad_FetchObjectData(const uint8_t* buffer, int size, int index);
+
+constexpr int kTerrMonsterBlobBytes = 1437;  // a creature blob without its NPC section
+// Packs creature row `row` (its NPC section too when it is an NPC); `final` clears the NPC's
+// talk state when the creature leaves for good (block unload, leaving the spoke). The size.
+int TerrQuad_StoreMonsterData(uint8_t* buffer, int row, int final);
+// Rebuilds the creature in row `row` from a blob; `npcIndex` -1 takes a new active NPC index.
+// A blob that does not fit its layout builds nothing and gives -1 (with the size warning);
+// otherwise the row.
+int TerrQuad_FetchMonsterData(const uint8_t* buffer, int row, int size, int npcIndex);
+// The NPC section of a creature blob; both return the advanced cursor.
+uint8_t* TerrQuad_StoreNPCData(uint8_t* cursor, int row, int32_t* count, int final);
+const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int row, int32_t* count);
+// The size a creature blob's layout gives its bytes (its NPC section walked with every count
+// checked), or -1 when the bytes do not make a whole blob.
+int TerrQuad_MonsterBlobLayoutSize(const uint8_t* buffer, int size);

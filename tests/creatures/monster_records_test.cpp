@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
 #include "creatures/creature_names.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -229,4 +231,32 @@ TEST(CreatureTable, ACreatureWithoutANameIsCalledByGameText3000) {
     EXPECT_STREQ(GetMonsterName(-1), "Creature");
     EXPECT_STREQ(GetMonsterName(MAX_MONSTER), "Creature");
     SysString_Free();
+}
+
+TEST(MonsterRecords, HeroesOfOnePlayerShareABannerAndOthersTakeTheLowestFree) {
+    struct Member {
+        int row;
+        int32_t owner;
+        int8_t banner;  // expected
+        int32_t holder;
+    };
+    // Rows 0 and 2 belong to player 7, row 1 to player 9, row 4 to player 11; row 3 of
+    // player 9 is not in use and so shares nothing.
+    const Member members[] = {{0, 7, 0, 0}, {1, 9, 1, 1}, {2, 7, 0, 0}, {4, 11, 2, 4}};
+    gPartyCount = 5;
+    const int32_t list[] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i) gPartyList[i] = list[i];
+    gPCData[3].owner = 9;
+    gPCData[3].banner = 1;
+    for (const Member& m : members) {
+        gPCData[m.row].owner = m.owner;
+        Monster[m.row].inUse = 1;
+        AssignPCBanner(m.row);
+        EXPECT_EQ(gPCData[m.row].banner, m.banner) << m.row;
+        EXPECT_EQ(gBannerHolder[m.row], m.holder) << m.row;
+    }
+    EXPECT_EQ(gBannerOwner[0], 0);
+    EXPECT_EQ(gBannerOwner[1], 1);
+    EXPECT_EQ(gBannerOwner[2], 4);
+    EXPECT_EQ(gBannerOwner[3], -1);
 }

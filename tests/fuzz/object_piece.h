@@ -5,6 +5,8 @@
 
 #include "characters/item_def.h"
 #include "characters/spell_table.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
 #include "objects/object_defs.h"
 #include "objects/object_load.h"
 #include "objects/path_map_cache.h"
@@ -42,6 +44,8 @@ inline void LoadObjectWorld() {
 inline void FreeObjectWorld() {
     FreeColorLights();
     FreeTerrObjects();
+    DoneMonsters();
+    gMonsterCount = kPartyRows;
     FreePathMaps();
     FreeDemoBuilding();
     ResetTerrObjects();

@@ -57,6 +57,7 @@ protected:
 TEST_F(HeroMessages, RelicBoonAppliesAtOnceForAnOwnHeroAndGoesToAnotherOwner) {
     pc.owner = gNetState.localPlayerId;
     pc.experienceTally = 10000;
+    Monster[kRow].attributes[4] = Monster[kRow].maxHitPoints = 0;
     NetMsg_RELICBOON(kRow, 2, 50000, 3);
     EXPECT_TRUE(NetSend_Captured().empty());
     EXPECT_EQ(pc.relicBoons, 2);
@@ -64,7 +65,8 @@ TEST_F(HeroMessages, RelicBoonAppliesAtOnceForAnOwnHeroAndGoesToAnotherOwner) {
     EXPECT_EQ(pc.attributes[4][1], 13);
     EXPECT_EQ(pc.attributes[4][0], 13);
     EXPECT_EQ(pc.maxHitPoints, PC_CalcMaxHealth(pc)) << "recomputed";
-    EXPECT_EQ(ServiceCall_Count("LoadPCAttributes(3)"), 1);
+    EXPECT_EQ(Monster[kRow].attributes[4], 13) << "the row takes the record's values";
+    EXPECT_EQ(Monster[kRow].maxHitPoints, pc.maxHitPoints);
     // The fifth stores its count only.
     NetMsg_RELICBOON(kRow, 5, 125000, 3);
     EXPECT_EQ(pc.relicBoons, 5);
@@ -114,7 +116,7 @@ TEST_F(HeroMessages, StatisticsAreSentWithTheirValuesByKind) {
     NetMsg_PCSTAT(kRow, 0, 4);
     EXPECT_EQ(pc.attributes[4][0], 20);
     EXPECT_EQ(pc.maxHitPoints, PC_CalcMaxHealth(pc));
-    EXPECT_EQ(ServiceCall_Count("LoadPCAttributes(3)"), 1);
+    EXPECT_EQ(Monster[kRow].attributes[4], 20) << "the row takes the record's values";
     // A row not in use, or alone, sends nothing.
     NetSend_ClearCaptured();
     Monster[kRow].inUse = 0;

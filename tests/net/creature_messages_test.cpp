@@ -112,10 +112,10 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
         EXPECT_EQ(ServiceCall_Lines(),
-                  (std::vector<std::string>{"CreateMonsterModel(9, 12)",
-                                            "InitMonsterFromMonRec(9, 40960.5, 128, 81920.2, 3, 2)",
-                                            "SetMonsterEquipmentVisuals(9)"}));
+                  (std::vector<std::string>{}));
         const MonsterData& m = Monster[kRow];
+        EXPECT_EQ(m.modelKind, 12) << "the body is made for the record's kind";
+        EXPECT_EQ(m.shield, -1) << "the equipment visuals were rebuilt";
         EXPECT_EQ(gMonsterCount, 12);
         EXPECT_EQ(m.inUse, 1);
         EXPECT_EQ(m.flags, 0x80000042u | (inactive ? uint32_t{MONF_INACTIVE} : 0u));
@@ -132,6 +132,7 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         EXPECT_EQ(m.drownDamage, 17);
         EXPECT_EQ(m.modelOffset[1], -64.0f);
         ASSERT_NE(m.obj, nullptr);
+        EXPECT_EQ(m.obj->tag, OBJTAG_MONSTER + kRow);
         EXPECT_EQ(m.obj->fallTimer, 0.75f);
         EXPECT_EQ(m.obj->motionState, 0x102);
         EXPECT_EQ(m.obj->visible, 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "net/creature_state.h"
 #include "shell/byte_io.h"
@@ -205,10 +206,15 @@ TEST(CreatureState, AUnpackedPartyRowGoesBackToItsHeroRecord) {
     FillDistinct(Monster[20], 3);
     CreatureStateRecord rec;
     NetMsg_PackCreatureState(&rec, 20);
-    ServiceCall_Clear();
+    gPCData[3] = PCRecord{};
     ASSERT_TRUE(NetMsg_UnpackCreatureState(3, rec));
+    EXPECT_EQ(gPCData[3].hitPoints, Monster[20].hitPoints);
+    EXPECT_EQ(gPCData[3].maxMana, Monster[20].maxMana);
+    EXPECT_EQ(gPCData[3].poisonTimer, Monster[20].poisonTimer);
+    EXPECT_EQ(gPCData[3].statuses[5], Monster[20].statuses[5].value);
+    gPCData[3] = PCRecord{};
     ASSERT_TRUE(NetMsg_UnpackCreatureState(30, rec));
-    EXPECT_EQ(ServiceCall_Lines(), std::vector<std::string>{"StorePCAttributes(3)"});
+    EXPECT_EQ(gPCData[3].hitPoints, 0) << "a monster row has no hero record";
 }
 
 TEST(CreatureState, ARecordNamingWhatNoTableHoldsChangesNothing) {

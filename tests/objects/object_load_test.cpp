@@ -13,6 +13,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
@@ -27,6 +28,7 @@
 #include "shell/service_calls.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
 
@@ -68,6 +70,10 @@ kit::KitBolRecord Rec(char kind, int number, float x, uint8_t b35 = 0x2) {
 void PrepareObjects() {
     std::string error;
     ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;
+    kit::MonsterRecord guard;  // the monster the lists and the creation below name
+    guard.name = "GUARD";
+    guard.level = 2;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{401, guard}}), &error)) << error;
     InitSpells();
     gNumItems = MakeITEMS();
     OLISTCLEAR();
@@ -139,7 +145,9 @@ TEST_F(ObjectLoad, ObjectListPlacesItsRecordsAndNamesThemByWorldTag) {
     EXPECT_EQ(WorldTag_Lookup(300003), OBJTAG_ITEM + 1);
     EXPECT_EQ(WorldTag_Lookup(300004), OBJTAG_MONSTER + kPartyRows);
     EXPECT_EQ(gMonsterCount, kPartyRows + 1);
-    EXPECT_EQ(ServiceCall_Count("CreateMonster(8, 401"), 1);
+    EXPECT_EQ(Monster[kPartyRows].inUse, 1);
+    EXPECT_EQ(Monster[kPartyRows].monsterNumber, 401);
+    RemoveMonster(kPartyRows);
 
     const GOBJ* crate = gTerrObj[0];
     ASSERT_NE(crate, nullptr);
@@ -232,7 +240,8 @@ TEST_F(ObjectLoad, CreationReusesFreedIndicesAndRows) {
     EXPECT_EQ(Scenload_GetNewMonsterIndex(), 31);
     Monster[12].inUse = 0;
     EXPECT_EQ(CreateMonsterObject(401, at, angles, -1, 0, 0), 12);
-    EXPECT_EQ(ServiceCall_Count("CreateMonster(12, 401"), 1);
+    EXPECT_EQ(Monster[12].monsterNumber, 401);
+    RemoveMonster(12);
     for (MonsterData& m : Monster) m.inUse = 0;
 }
 

@@ -2,6 +2,8 @@
 // the building's object list, are drawn in the level frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,7 +50,8 @@ TEST(ObjectSpokeDraw, TheHallShowsThePropsAndItemsOfItsObjectList) {
 
     // Every record of the list stands where it says, on the hall floor, with its model.
     const auto& list = kit::DemoBuildingObjects();
-    ASSERT_EQ(gTerrObjCount, static_cast<int>(list.size()));
+    const auto objects = std::count_if(list.begin(), list.end(), [](const auto& r) { return r.kind != 'M'; });
+    ASSERT_EQ(gTerrObjCount, static_cast<int>(objects)) << "the creatures come last and are no world objects";
     const BSPMap* map = BSPMapTable[1].map;
     ASSERT_NE(map, nullptr);
     for (int i = 0; i < gTerrObjCount; ++i) {

@@ -17,6 +17,8 @@
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tests/world/terrain_fixture.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/object_files.h"
 #include "tools/kit/treasure_files.h"
 #include "world/bsp.h"
@@ -28,6 +30,7 @@ inline void PrepareWorldObjects() {
     std::string error;
     ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;
     ASSERT_TRUE(kit::WriteDemoTreasureFiles(".", &error)) << error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error)) << error;
     InitSpells();
     gNumItems = MakeITEMS();
     LoadTreasureLists();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "render/model_manager.h"
+#include "render/model_texture.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/model_files.h"
@@ -23,6 +25,24 @@ inline void OpenModelManager(Backend backend, int w = 640, int h = 480) {
         ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
         for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
     }
+}
+
+// Texel (x, y) of a record's texture as a little-endian value of its size.
+inline uint32_t Texel(const ModelTexture* entry, int x, int y) {
+    plat::GfxSurface* s = entry->texture->levelSurface(0);
+    int bytes = plat::Gfx_FormatBytes(s->format());
+    const uint8_t* p = s->bits() + static_cast<ptrdiff_t>(y) * s->pitch() + x * bytes;
+    uint32_t v = 0;
+    for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
+    return v;
+}
+
+// The texture record of a model-info index with that name, or null.
+inline ModelTexture* RecordTexture(int index, const char* name) {
+    ModelInfo& info = ModelInfoTable[index];
+    for (int t = 0; t < info.textureCount; ++t)
+        if (std::strcmp(info.textures[t].name, name) == 0) return &info.textures[t];
+    return nullptr;
 }
 
 }  // namespace cardtest

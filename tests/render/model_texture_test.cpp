@@ -18,6 +18,7 @@
 #include "shell/entry.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/glb_writer.h"
 #include "tools/kit/model_files.h"
@@ -76,22 +77,7 @@ ZEMModel* LoadFixture(const std::vector<FixtureTexture>& textures) {
     return LoadGrannyModel(kFixture, 0, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
 }
 
-ModelTexture* Record(const char* name) {
-    ModelInfo& info = ModelInfoTable[kFixture];
-    for (int t = 0; t < info.textureCount; ++t)
-        if (std::strcmp(info.textures[t].name, name) == 0) return &info.textures[t];
-    return nullptr;
-}
-
-// Texel (x, y) of a record's texture as a little-endian value of its size.
-uint32_t Texel(const ModelTexture* entry, int x, int y) {
-    plat::GfxSurface* s = entry->texture->levelSurface(0);
-    int bytes = plat::Gfx_FormatBytes(s->format());
-    const uint8_t* p = s->bits() + static_cast<ptrdiff_t>(y) * s->pitch() + x * bytes;
-    uint32_t v = 0;
-    for (int k = 0; k < bytes; ++k) v |= static_cast<uint32_t>(p[k]) << (8 * k);
-    return v;
-}
+ModelTexture* Record(const char* name) { return RecordTexture(kFixture, name); }
 
 // A 16-bit image in the gPixelFormat layout: every texel `fill`, texel (0, 0) `corner`.
 Bmp16 MakeImage16(int w, int h, uint16_t fill, uint16_t corner, std::vector<uint16_t>* store) {
@@ -527,7 +513,7 @@ TEST(ModelTexture, DemoPicturesRepaintDemoModels) {
         const bool bodyPart = p.find("_TORSO") != std::string::npos || p.find("_PANTS") != std::string::npos ||
                               p.find("_GLOVES") != std::string::npos || p.find("_BOOTS") != std::string::npos ||
                               p.find("_BELT") != std::string::npos;
-        EXPECT_EQ(image->width, bodyPart ? kit::kHumanoidBodySize : kit::kHumanoidFaceSize) << p;
+        EXPECT_EQ(image->width, bodyPart ? kit::kHumanoidOutfitSize : kit::kHumanoidFaceSize) << p;
         Bitmap_Free(image);
     }
     for (const kit::DemoModelKind& k : kit::DemoModelKinds()) ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);

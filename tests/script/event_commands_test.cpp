@@ -57,7 +57,7 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          {"SpawnMonster(0, 1, 2, 3, 0, 2, 4)"}},
         {"encounter", "encounter p0 p1 p2 p3 p4 p5 p6 p7 p8", {6, 1, 2, 3, -1, 7, 8, 9, 1}, -1,
          {"GenerateEncounter(0, 1, 2, 3, 3, 6, 7, 8, 9)"}},
-        {"damage", "damage p0 p1", {3, 2}, 0, {"DamageMonster(0, 4, -1, 0, -1, 0)", "PoisonMonster(0, 0, 2, 3)"}},
+        {"damage", "damage p0 p1", {3, 2}, 0, {"DamageMonster(0, 4, -1, 435, -1, 0)", "PoisonMonster(0, 0, 2, 3)"}},
         {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
         {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
         {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},

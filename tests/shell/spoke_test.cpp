@@ -2,6 +2,8 @@
 // time-of-day environment, driven inside the process over the demo data tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tools/kit/datakit.h"
 #include "tools/kit/gui_pages.h"
 #include "tools/kit/object_files.h"
@@ -216,7 +218,8 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.NFO"));
     // The building's object list placed its props and items.
     EXPECT_TRUE(InOrder(LogLines(), {"BSP: DOJO02 OBJECT FILE OPENED", "BSP: DOJO02 READ OBJECTS DONE"}));
-    EXPECT_EQ(gTerrObjCount, static_cast<int>(kit::DemoBuildingObjects().size()));
+    const auto& list = kit::DemoBuildingObjects();
+    EXPECT_EQ(gTerrObjCount, std::count_if(list.begin(), list.end(), [](const auto& r) { return r.kind != 'M'; }));
     // The building spoke made the world cache of mode 0 before its pieces were loaded.
     EXPECT_EQ(gWorldCacheMode, 1);
     EXPECT_EQ(g_TerrMap, nullptr);  // the terrain went with spoke 0

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "creatures/monster_data.h"
 #include "objects/object_use.h"
 #include "shell/status_message.h"
 #include "tests/objects/world_objects_fixture.h"
@@ -231,7 +232,9 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
         EXPECT_EQ(gTerrObj[index[i]]->base[2], d.list[i].pos[2]);
     }
     EXPECT_EQ(gOBJTag[5], OBJTAG_PROP + index[0]);
-    EXPECT_EQ(gTerrObjList.recs[4].index, -1) << "creature records wait untouched";
+    const int creature = gTerrObjList.recs[4].index;
+    ASSERT_GE(creature, kPartyRows) << "the creature record makes its monster";
+    EXPECT_EQ(Monster[creature].monsterNumber, 5);
     EXPECT_EQ(gTerrBlockNewObjectCount, 4);
     // The tree of the object file stands in its block's slot.
     int trees = 0;
@@ -255,7 +258,8 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
         EXPECT_EQ(gTerrObjList.recs[i].index, -1) << i;
         EXPECT_EQ(gTerrObj[index[i]], nullptr) << i;
     }
-    EXPECT_EQ(gTerrReleaseCount, 4);
+    EXPECT_EQ(gTerrReleaseCount, 5);
+    EXPECT_EQ(Monster[creature].inUse, 0) << "the creature left with its block";
     EXPECT_NE(gTerrObjList.recs[0].slot, -1) << "the opened crate is stored";
     EXPECT_EQ(gTerrObjList.recs[1].slot, -1) << "an unchanged prop leaves no slot";
     EXPECT_NE(gTerrObjList.recs[2].slot, -1);
@@ -273,7 +277,8 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     }
     EXPECT_TRUE(gTerrObj[gTerrObjList.recs[0].index]->flags & GOBJF_OPENED);
     EXPECT_EQ(gOBJTag[5], OBJTAG_PROP + gTerrObjList.recs[0].index);
-    EXPECT_EQ(gTerrObjList.recs[4].index, -1);
+    ASSERT_GE(gTerrObjList.recs[4].index, kPartyRows);
+    EXPECT_EQ(Monster[gTerrObjList.recs[4].index].monsterNumber, 5) << "and came back with it";
 
     // The segment save stores the window, compacts the slot file and writes the list.
     TerrQuad_SaveSegmentObjects(1);

@@ -185,6 +185,21 @@ const PlayerBody kPlayerBodies[] = {
     {"PCDT_basemodel_pants", "PCDT", 200, 1.1f, {140, 120, 160}},
     {"PCZM_basemodel_pants", "PCZM", 260, 1.1f, {110, 160, 140}},
 };
+// The hair models of the item model table: file, the race whose skeleton sizes it, texture
+// name and colour.
+struct DemoHair {
+    const char* file;
+    const char* race;
+    const char* texture;
+    uint8_t colour[3];
+};
+const DemoHair kDemoHair[] = {
+    {"HAIR_HF_PONYTAIL.gr2", "PCHF", "HAIR_HF_PONYTAIL", {215, 185, 90}},
+    {"HAIR_WM_MANE.gr2", "PCWM", "HAIR_WM_MANE", {110, 70, 40}},
+    {"HAIR_EF_LONG.gr2", "PCEF", "HAIR_EF_LONG", {110, 70, 40}},
+    {"HAIR_DT_CREST.gr2", "PCDT", "HAIR_DT_CREST", {140, 140, 140}},
+    {"HAIR_HM_MEDIUM.gr2", "PCHM", "HAIR_HM_MEDIUM", {40, 35, 30}},
+};
 // Races whose animation files exist (the elves use the human files).
 const char* const kAnimationPrefixes[] = {"PCHM", "PCHF", "PCUM", "PCDM", "PCWM", "PCDT", "PCZM"};
 
@@ -516,7 +531,17 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
         look.height = b.height;
         look.girth = b.girth;
         std::memcpy(look.colour, b.colour, 3);
+        look.outfit = true;
         if (!out.model(b.file, HumanoidBody(look), error)) return false;
+    }
+    // Hair and manes (animated attachments on the player skeleton), sized for each race.
+    for (const DemoHair& h : kDemoHair) {
+        HumanoidLook look;
+        for (const PlayerBody& b : kPlayerBodies)
+            if (std::strcmp(b.prefix, h.race) == 0) look.height = b.height, look.girth = b.girth;
+        look.prefix = h.race;
+        if (!out.file(std::string("grn_model/") + h.file, GlbBytes(HumanoidHair(look, h.texture, h.colour)), error))
+            return false;
     }
     for (const char* prefix : kAnimationPrefixes) {
         HumanoidLook look;

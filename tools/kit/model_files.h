@@ -18,10 +18,17 @@ struct HumanoidLook {
     float girth = 1;
     uint8_t colour[3] = {180, 140, 110};
     std::string faceTexture;  // the head's texture name; empty for the race's default face
+    // Player bodies wear their outfit as textures: "<prefix>_DEFAULT_TORSO.png", "_PANTS",
+    // "_GLOVES", "_BOOTS" and "_BELT" in place of the one body texture.
+    bool outfit = false;
 };
+
+// The outfit's body parts in texture order, and which part each body segment shows.
+extern const char* const kOutfitParts[5];
 
 constexpr int kHumanoidFaceSize = 16;  // texels a side of the head's texture
 constexpr int kHumanoidBodySize = 32;  // texels a side of the body's texture
+constexpr int kHumanoidOutfitSize = 16;  // texels a side of each outfit part's texture
 
 enum class Motion { Idle, Walk, Run, AttackUpper, AttackFull, Hit, Death, Dead };
 
@@ -34,6 +41,9 @@ bool HumanoidBoneIsUpper(const std::string& name);
 GlbScene HumanoidBody(const HumanoidLook& look);
 // A helmet on the same skeleton, sharing the body texture's name.
 GlbScene HumanoidHelmet(const HumanoidLook& look);
+// Hair on the same skeleton (an animated attachment): a cap over the head and a tail down
+// the back, in one colour.
+GlbScene HumanoidHair(const HumanoidLook& look, const std::string& name, const uint8_t* colour);
 // One animation on the humanoid skeleton (no meshes).
 GlbScene HumanoidAnimation(const HumanoidLook& look, Motion motion, const std::string& name);
 // Which motion an animation file of the game shows, from words in its name.

@@ -194,6 +194,11 @@ const Segment kBodySegments[] = {
     {"Bip01 R Foot", "Bip01 R Toe0", 0.03f, nullptr},
 };
 
+constexpr int kBodySegmentCount = sizeof(kBodySegments) / sizeof(Segment);
+// The outfit part of each body segment: belt at the hips, torso with the arms, gloves on the
+// hands, leggings on the legs, boots on the feet.
+constexpr int kSegmentPart[kBodySegmentCount] = {4, 0, 0, 0, 0, 2, 0, 0, 2, 1, 1, 3, 1, 1, 3};
+
 void AddSegments(GlbScene& scene, GlbMesh& mesh, GlbPrimitive& prim, const HumanoidLook& look, const Segment* segs,
                  int count) {
     for (int i = 0; i < count; ++i) {
@@ -211,6 +216,12 @@ void AddSegments(GlbScene& scene, GlbMesh& mesh, GlbPrimitive& prim, const Human
                s.blend ? joint(BoneIndex(s.blend)) : -1);
     }
 }
+
+}  // namespace
+
+const char* const kOutfitParts[5] = {"TORSO", "PANTS", "GLOVES", "BOOTS", "BELT"};
+
+namespace {
 
 std::string FaceTextureName(const HumanoidLook& look) {
     if (!look.faceTexture.empty()) return look.faceTexture;
@@ -267,21 +278,40 @@ GlbScene HumanoidBody(const HumanoidLook& look) {
     GlbScene scene;
     AddSkeleton(scene, look);
     AddSkin(scene);
-    scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(kHumanoidBodySize, look.colour), ""});
-    const uint8_t face[3] = {static_cast<uint8_t>(look.colour[0] * 0.9), look.colour[1], look.colour[2]};
-    scene.images.push_back({FaceTextureName(look), CheckerPng(kHumanoidFaceSize, face), ""});
-    scene.materials.push_back({look.prefix + "_BODY", 0});
-    scene.materials.push_back({look.prefix + "_FACE", 1});
-
     GlbMesh body;
     body.name = "BODY";
-    GlbPrimitive trunk{0, {}}, limbs{0, {}};
-    AddSegments(scene, body, trunk, look, kBodySegments, 3);
-    AddSegments(scene, body, limbs, look, kBodySegments + 3, sizeof(kBodySegments) / sizeof(Segment) - 3);
-    body.primitives = {trunk, limbs};
+    int faceMaterial = 1;
+    if (look.outfit) {
+        // One texture per outfit part, each a shade of the skin colour.
+        for (int part = 0; part < 5; ++part) {
+            const std::string name = look.prefix + "_DEFAULT_" + kOutfitParts[part];
+            const float shade = 1.0f - 0.12f * static_cast<float>(part);
+            const uint8_t c[3] = {static_cast<uint8_t>(look.colour[0] * shade),
+                                  static_cast<uint8_t>(look.colour[1] * shade),
+                                  static_cast<uint8_t>(look.colour[2] * shade)};
+            scene.images.push_back({name + ".png", CheckerPng(kHumanoidOutfitSize, c), ""});
+            scene.materials.push_back({name, part});
+        }
+        GlbPrimitive parts[5] = {{0, {}}, {1, {}}, {2, {}}, {3, {}}, {4, {}}};
+        for (int i = 0; i < kBodySegmentCount; ++i)
+            AddSegments(scene, body, parts[kSegmentPart[i]], look, kBodySegments + i, 1);
+        body.primitives.assign(parts, parts + 5);
+        faceMaterial = 5;
+    } else {
+        scene.images.push_back({look.prefix + "_BODY.png", CheckerPng(kHumanoidBodySize, look.colour), ""});
+        scene.materials.push_back({look.prefix + "_BODY", 0});
+        GlbPrimitive trunk{0, {}}, limbs{0, {}};
+        AddSegments(scene, body, trunk, look, kBodySegments, 3);
+        AddSegments(scene, body, limbs, look, kBodySegments + 3, kBodySegmentCount - 3);
+        body.primitives = {trunk, limbs};
+    }
+    const uint8_t face[3] = {static_cast<uint8_t>(look.colour[0] * 0.9), look.colour[1], look.colour[2]};
+    scene.images.push_back({FaceTextureName(look), CheckerPng(kHumanoidFaceSize, face), ""});
+    scene.materials.push_back({look.prefix + "_FACE", faceMaterial});
+
     GlbMesh head;
     head.name = "HEAD";
-    GlbPrimitive headPrim{1, {}};
+    GlbPrimitive headPrim{faceMaterial, {}};
     const Segment headSeg[] = {{"Bip01 Head", "HelmBase", 0.06f, nullptr}};
     AddSegments(scene, head, headPrim, look, headSeg, 1);
     head.primitives = {headPrim};
@@ -313,6 +343,35 @@ GlbScene HumanoidHelmet(const HumanoidLook& look) {
     scene.meshes = {helm};
     GlbNode n;
     n.name = "HELM";
+    n.parent = 0;
+    n.mesh = 0;
+    n.skinned = true;
+    scene.nodes.push_back(n);
+    return scene;
+}
+
+GlbScene HumanoidHair(const HumanoidLook& look, const std::string& name, const uint8_t* colour) {
+    GlbScene scene;
+    AddSkeleton(scene, look);
+    AddSkin(scene);
+    scene.images.push_back({name + ".png", CheckerPng(kHumanoidFaceSize, colour), ""});
+    scene.materials.push_back({name, 0});
+    GlbMesh hair;
+    hair.name = "NOCOLL_HAIR";
+    GlbPrimitive prim{0, {}};
+    const Segment segs[] = {{"Head2", "HelmBase", 0.065f, nullptr}, {"Bip01 Head", "Bip01 Spine3", 0.03f, nullptr}};
+    AddSegments(scene, hair, prim, look, segs, 1);
+    // The tail hangs behind the head.
+    float a[3], b[3];
+    AbsPosition(look, BoneIndex("Bip01 Head"), a);
+    AbsPosition(look, BoneIndex("Bip01 Spine3"), b);
+    a[1] += 0.07f * look.height;
+    b[1] += 0.09f * look.height;
+    AddBox(hair, prim, a, b, segs[1].width * look.height, BoneIndex("Bip01 Head"), -1);
+    hair.primitives = {prim};
+    scene.meshes = {hair};
+    GlbNode n;
+    n.name = "HAIR";
     n.parent = 0;
     n.mesh = 0;
     n.skinned = true;

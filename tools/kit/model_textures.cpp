@@ -30,6 +30,17 @@ const RaceFaces kRaceFaces[] = {
     {"PCDT", {"BROWN", "GREEN"}, {{140, 120, 160}, {115, 85, 60}, {90, 150, 80}}},
 };
 
+// The armour texture sets by number, and the colour each paints.
+constexpr int kArmourSets = 19;
+const char* const kArmourSetNames[kArmourSets] = {"DEFAULT",   "CHAINA",     "DOUBLETA",   "LEATHERA",     "PLATESILV",
+                                                  "PLATEDK",   "SAMURAIA",   "DYNASTYA",   "LEATHERSTUDA", "CHAINB",
+                                                  "NINJAA",    "ASSASIN",    "BLADEWITCH", "B&G",          "GOLDPLATE",
+                                                  "PLATECRIM", "PLATEBLACK", "DRAEDOTHA",  "DRAEDOTHB"};
+const uint8_t kArmourColours[kArmourSets][3] = {
+    {0, 0, 0},      {150, 155, 165}, {120, 40, 40},   {110, 75, 40}, {200, 200, 210}, {60, 60, 70},  {170, 30, 30},
+    {200, 160, 40}, {90, 60, 30},    {130, 135, 140}, {20, 20, 25},  {50, 30, 60},    {40, 120, 60}, {30, 60, 140},
+    {230, 190, 50}, {150, 20, 20},   {15, 15, 15},    {80, 20, 90},  {100, 30, 110}};
+
 // Substitute monster textures: the picture's name and the size of the texture it replaces.
 struct MonsterPicture {
     const char* name;
@@ -56,7 +67,6 @@ bool WriteModelTexturesStep(const std::string& root, std::string* error) { retur
 }  // namespace
 
 bool WriteDemoModelTextures(const std::string& root, std::string* error, std::vector<std::string>* names) {
-    const char* const kParts[] = {"TORSO", "PANTS", "GLOVES", "BOOTS", "BELT"};
     const char* const kHairSuffixes[] = {"_HEADHAIRBLACK", "_HEADHAIRBLONDE", "_HEADHAIRBROWN", "_HEADHAIRRED", ""};
     for (const RaceFaces& r : kRaceFaces) {
         const std::string race = r.race;
@@ -84,12 +94,22 @@ bool WriteDemoModelTextures(const std::string& root, std::string* error, std::ve
                            names, error))
                     return false;
             }
-            // The body parts of the default outfit, the body's size.
-            for (const char* part : kParts) {
-                auto pixels = CheckerPixels(kHumanoidBodySize, tint);
-                if (!Write(root, stem + "_" + part + ".bmp", Bmp24Bytes(kHumanoidBodySize, kHumanoidBodySize, pixels),
-                           names, error))
-                    return false;
+            // Every armour set's body parts, each set its own colour over the skin; with a skin
+            // word the set's name follows it ("PCHM_BLACK_DEFAULT_TORSO").
+            const std::string skinStem = folder + race + (skin == 0 ? "" : std::string("_") + r.skins[skin - 1]);
+            for (int set = 0; set < kArmourSets; ++set) {
+                const uint8_t* a = kArmourColours[set];
+                const uint8_t colour[3] = {static_cast<uint8_t>((a[0] + tint[0]) / 2),
+                                           static_cast<uint8_t>((a[1] + tint[1]) / 2),
+                                           static_cast<uint8_t>((a[2] + tint[2]) / 2)};
+                const uint8_t* shown = set == 0 ? tint : colour;
+                for (int part = 0; part < 5; ++part) {
+                    const char* setName = set == 2 && part == 2 ? "DOUBLETAB" : kArmourSetNames[set];
+                    auto pixels = CheckerPixels(kHumanoidOutfitSize, shown);
+                    if (!Write(root, skinStem + "_" + setName + "_" + kOutfitParts[part] + ".bmp",
+                               Bmp24Bytes(kHumanoidOutfitSize, kHumanoidOutfitSize, pixels), names, error))
+                        return false;
+                }
             }
         }
     }

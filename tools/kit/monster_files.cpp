@@ -15,7 +15,8 @@ std::vector<uint8_t> MonsterRecordBytes(const MonsterRecord& r) {
     ByteWriter w;
     w.fixedString(r.name, 22);
     w.i16(r.creatureType);
-    w.zeros(12);  // NPC number and values, unread bytes
+    w.i16(r.npcNumber);
+    w.zeros(10);  // NPC values, unread bytes
     w.i16(r.mass);
     w.i16(r.height);
     w.i32(r.walkSpeed);
@@ -196,6 +197,48 @@ std::map<int, MonsterRecord> DemoMonsters() {
     bat.recordFlags = 0x20000 | 0x40000 | 0x100;
     bat.actionDelay = 800;
     m[4] = bat;
+
+    MonsterRecord warden;  // the generic body, armed and helmeted
+    warden.name = "GATE WARDEN";
+    warden.creatureType = 2;
+    warden.mass = 120;
+    warden.height = 1600;
+    warden.collisionRadius = 160;
+    warden.walkSpeed = 30;
+    warden.breath = 30;
+    warden.level = 4;
+    warden.hitDieSides = 8;
+    warden.hitDieBonus = 6;
+    warden.combatValue1 = 6;
+    warden.combatValue2 = 3;
+    warden.baseArmour = 3;
+    warden.modelKind = 0;
+    warden.experience = 90;
+    warden.equipment = {{1, 100, kDemoSword}, {3, 100, kDemoHelmet}};
+    warden.meleeFighter = 1;
+    warden.blockChance = 10;
+    warden.actionDelay = 1100;
+    m[kDemoWarden] = warden;
+
+    MonsterRecord brute;  // a heavy fighter with bare fists
+    brute.name = "HILL BRUTE";
+    brute.creatureType = 4;
+    brute.mass = 200;
+    brute.height = 2200;
+    brute.collisionRadius = 260;
+    brute.walkSpeed = 24;
+    brute.breath = 40;
+    brute.level = 6;
+    brute.hitDieSides = 10;
+    brute.hitDieBonus = 10;
+    brute.combatValue1 = 5;
+    brute.combatValue2 = 1;
+    brute.baseArmour = 2;
+    brute.modelKind = 25;
+    brute.experience = 150;
+    brute.meleeFighter = 1;
+    brute.actionDelay = 1400;
+    m[kDemoBrute] = brute;
     return m;
 }
 

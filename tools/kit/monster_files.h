@@ -18,6 +18,7 @@ struct MonsterEquip {
 struct MonsterRecord {
     std::string name;  // up to 21 characters
     int16_t creatureType = 0;
+    int16_t npcNumber = 0;  // nonzero: its creatures are this NPC
     int16_t mass = 100;
     int16_t height = 0;
     int32_t walkSpeed = 0;
@@ -66,7 +67,12 @@ std::vector<uint8_t> MonsterSoundRecordBytes(const MonsterSoundRecord& rec);
 std::vector<uint8_t> MonsterFileBytes(const std::map<int, MonsterRecord>& records);
 std::vector<uint8_t> MonsterSoundFileBytes(const std::map<int, MonsterSoundRecord>& records);
 
-// The demo bestiary.
+// The demo bestiary. The monsters placed in the demo world: a warden with a sword and a
+// helmet on the generic body, and hill brutes on the brute's body.
+constexpr int kDemoWarden = 5;
+constexpr int kDemoBrute = 6;
+constexpr int kDemoSword = 29;    // LONGSWORD
+constexpr int kDemoHelmet = 193;  // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();
 std::map<int, MonsterSoundRecord> DemoMonsterSounds();
 

@@ -9,6 +9,7 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/foliage_files.h"
 #include "tools/kit/model_files.h"
+#include "tools/kit/monster_files.h"
 
 namespace kit {
 
@@ -88,14 +89,17 @@ const std::vector<std::pair<int, std::string>>& DemoPropNames() {
 
 const std::vector<KitBolRecord>& DemoBuildingObjects() {
     // Hall floor, in world units from the piece's origin (local units x 16): the party
-    // enters at (-5600, 128, -1600) and looks south-west, where these stand.
+    // enters at (-5600, 128, -1600) and looks south-west, where these stand; creatures come
+    // after the props and items.
     static const std::vector<KitBolRecord> records = {
-        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},    // crate
-        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},     // barrel, under the ledge
-        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},     // post
-        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},    // long sword
-        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},  // chain mail
-        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},    // candle
+        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},             // crate
+        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},              // barrel, under the ledge
+        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},              // post
+        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},             // long sword
+        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},           // chain mail
+        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},             // candle
+        {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
+        {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
     return records;
 }
@@ -158,17 +162,31 @@ struct ObjectModel {
     const char* file;
     float half[3];
     uint8_t colour[3];
+    float lift = 0;  // the box starts this far above (below when negative) its origin
 };
 // The models the rows of the object model tables name.
 constexpr ObjectModel kObjectModels[] = {
-    {"PROP_CRATE.gr2", {512, 512, 512}, {150, 100, 50}},  {"PROP_BARREL.gr2", {320, 448, 320}, {90, 60, 40}},
-    {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},    {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
-    {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}}, {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},
+    {"PROP_CRATE.gr2", {512, 512, 512}, {150, 100, 50}},
+    {"PROP_BARREL.gr2", {320, 448, 320}, {90, 60, 40}},
+    {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},
+    {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
+    {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}},
+    {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},
+    // A helmet hung at the top of a head: it reaches down over the head of a body of the
+    // generic creature's size.
+    {"ITEM_HELM.gr2", {135, 120, 135}, {230, 190, 40}, -200},
 };
+
+GlbScene ObjectModelScene(const ObjectModel& o) {
+    const std::string file = o.file;
+    GlbScene scene = BoxModel(file.substr(0, file.size() - 4), o.half[0], o.half[1], o.half[2], o.colour);
+    for (size_t i = 2; i < scene.meshes[0].positions.size(); i += 3) scene.meshes[0].positions[i] += o.lift;
+    return scene;
+}
 
 bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string* error) {
     const std::string stem = std::string(o.file).substr(0, std::strlen(o.file) - 4);
-    const GlbScene scene = BoxModel(stem, o.half[0], o.half[1], o.half[2], o.colour);
+    const GlbScene scene = ObjectModelScene(o);
     if (!WriteFileBytes(root, "grn_model/" + std::string(o.file), GlbBytes(scene), error)) return false;
     if (!WriteFileBytes(root, "grn_model/" + stem + ".LOD", LodBytes(scene), error)) return false;
     return WriteFileBytes(root, "CacheTex/" + scene.images[0].name, scene.images[0].png, error);
@@ -178,7 +196,7 @@ bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string
 
 GlbScene DemoObjectScene(const std::string& file) {
     for (const ObjectModel& o : kObjectModels)
-        if (file == o.file) return BoxModel(file.substr(0, file.size() - 4), o.half[0], o.half[1], o.half[2], o.colour);
+        if (file == o.file) return ObjectModelScene(o);
     return GlbScene{};
 }
 

@@ -44,7 +44,8 @@ std::vector<uint8_t> BolFileBytes(const std::vector<KitBolRecord>& records, int3
 // The demo's prop records, record 1 first; and the names the prop name list gives them.
 const std::vector<KitPropRecord>& DemoPropRecords();
 const std::vector<std::pair<int, std::string>>& DemoPropNames();
-// The object list of the demo building: a crate, a barrel, a post and items on the hall floor.
+// The object list of the demo building: a crate, a barrel, a post and items on the hall
+// floor, then two monsters ('M' records, last).
 const std::vector<KitBolRecord>& DemoBuildingObjects();
 
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.

@@ -10,8 +10,10 @@
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/foliage_files.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/sky_files.h"
 #include "tools/kit/text_files.h"
+#include "world/terr_objects.h"
 
 namespace fs = std::filesystem;
 
@@ -184,16 +186,11 @@ std::vector<uint8_t> TerrainListFileBytes(const std::vector<TerrainListRecord>& 
     ByteWriter w;
     w.i32(count < 0 ? static_cast<int32_t>(records.size()) : count);
     for (const TerrainListRecord& r : records) {
-        w.i32(r.kind);
-        w.i32(-1);
-        w.i32(r.id);
-        w.i32(r.rec);
-        w.i16(r.variant);
-        w.u16(r.flags);
-        w.i32(r.createFlags);
-        for (float v : r.pos) w.f32(v);
-        for (float v : r.angles) w.f32(v);
-        w.i32(r.slot);
+        // Nothing of a starting list exists yet: every index is -1.
+        TerrObjListRecord rec{r.kind, -1, r.id, r.rec, r.variant, r.flags, r.createFlags, {}, {}, r.slot};
+        std::copy(r.pos, r.pos + 3, rec.pos);
+        std::copy(r.angles, r.angles + 3, rec.angles);
+        TerrQuad_EncodeListRecord(w, rec);
     }
     return w.data();
 }
@@ -377,6 +374,14 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
     d.list = {listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
               listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f)};
+    auto creature = [&](int number, const float* at, float heading) {
+        TerrainListRecord r = listed(number, 0, ex + at[0], ez + at[1], heading);
+        r.kind = 3;
+        d.list.push_back(r);
+    };
+    creature(kDemoWarden, kDemoWardenAt, 0.0f);
+    creature(kDemoBrute, kDemoBruteAt[0], 128.0f);
+    creature(kDemoBrute, kDemoBruteAt[1], 96.0f);
 }
 
 namespace {

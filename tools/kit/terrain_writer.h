@@ -110,5 +110,9 @@ constexpr int kDemoTreeProp = 5;
 constexpr int kDemoChestTag = 1;         // the plain chest near the entry
 constexpr int kDemoTrappedChestTag = 2;  // the trapped chest beside it
 constexpr int kDemoBarrelTag = 3;
+// The creatures of spoke 0, in world units from the clearing's centre: the warden stands
+// behind the party as a new game starts (facing it), the two brutes further back.
+constexpr float kDemoWardenAt[2] = {0.0f, -3500.0f};
+constexpr float kDemoBruteAt[2][2] = {{-5000.0f, -8000.0f}, {-6800.0f, -9200.0f}};
 
 }  // namespace kit
