@@ -87,6 +87,7 @@ void CreateMonsterModel(int row, int kind) {
         if (d.recordFlags & kRecordHidden) obj->visible = 0;
         if (d.recordFlags & kRecordNoPick) obj->flags |= GOBJF_NOPICK;
     }
+    GOBJ_CalcBoundRadius(obj);  // the draw culls by the bounding sphere
     obj->tag = OBJTAG_MONSTER + row;
     obj->kindCode = 1;
     if (CastsNoShadow(kind)) obj->flags |= GOBJF_NOSHADOW;

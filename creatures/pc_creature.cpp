@@ -10,6 +10,7 @@
 #include "creatures/creature_lifecycle_local.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/spoke_script_services.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr float kPCHeight = 1556.0f;
+// A hero's body has no monster record to size it: it keeps the collision size the movement,
+// the follow camera and the placement are tuned for.
+constexpr float kPCBodyRadius = 128.0f;
+constexpr float kPCBodyHalfHeight = 384.0f;
 constexpr int kMaxAirAttribute = 4;
 
 bool PartyRow(int row) { return row >= 0 && row < kPartyRows; }
@@ -106,10 +111,16 @@ void InitPCMonster(int row) {
 void InitPCMonsterSlot(int row) {
     if (!PartyRow(row)) return;
     MonsterData& m = Monster[row];
+    gPCUseTimer[row] = 0;
     // A body left from an earlier stay is freed, not forgotten.
     if (m.obj) UnloadMonsterModel(row);
     m = MonsterData{};
     CreateMonsterModel(row, GetPCModelKind(row));
+    if (m.obj) {
+        m.obj->radius = kPCBodyRadius;
+        m.obj->halfHeight = kPCBodyHalfHeight;
+        GOBJ_CalcBoundRadius(m.obj);
+    }
     InitPCMonster(row);
     AssignPCBanner(row);
     PCTALKgMsgHead(row);

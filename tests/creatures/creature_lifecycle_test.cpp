@@ -13,7 +13,9 @@
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
 #include "creatures/combat_events.h"
+#include "creatures/creature_anims.h"
 #include "creatures/creature_lifecycle.h"
+#include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "objects/gobj.h"
@@ -26,9 +28,11 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/world_to_screen.h"
+#include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/treasure_files.h"
+#include "world/bsp.h"
 
 namespace {
 
@@ -372,6 +376,30 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gZEMEvents[0].source, 4);
 }
 
+TEST_F(Lifecycle, RecreationRenewsTheRowInPlaceAndKeepsItsNPCRecord) {
+    MonsterData& m = Create(kGuard);
+    NPCDialogRec* npc = static_cast<NPCDialogRec*>(std::calloc(1, sizeof(NPCDialogRec)));
+    m.npc = npc;
+    m.hitPoints = 1;
+    m.conditions[0] = {4, 100};
+    m.items[0] = ItemInstance{};
+    GOBJ* body = m.obj;
+    const float elsewhere[3] = {50000.0f, 0.0f, 50000.0f};
+    RecreateMonster(kRow, kGuard, elsewhere, kFacing, CREATE_NO_DROP | CREATE_DORMANT, 0);
+    EXPECT_EQ(m.npc, npc) << "the NPC record stays";
+    EXPECT_EQ(m.obj, body) << "the same body";
+    EXPECT_EQ(m.hitPoints, 14);
+    EXPECT_EQ(m.conditions[0].type, 0);
+    EXPECT_EQ(m.items[0].itemId, kSword) << "the items are rolled again";
+    EXPECT_EQ(m.bodyState, BODY_DORMANT);
+    EXPECT_EQ(body->base[0], elsewhere[0]);
+    int cellX = 0, cellZ = 0;
+    ASSERT_TRUE(OLIST_CellOf(elsewhere, &cellX, &cellZ));
+    EXPECT_EQ(body->gridCell, cellX * OLIST_CELLS + cellZ) << "linked where it now stands";
+    std::free(npc);
+    m.npc = nullptr;
+}
+
 TEST_F(Lifecycle, HeroValuesGoBetweenRecordAndRow) {
     PCRecord& p = gPCData[2];
     p = PCRecord{};
@@ -494,4 +522,27 @@ TEST_F(Lifecycle, TheBodyFollowsTheRowWithItsModelOffset) {
     m.position[0] += 300.0f;
     SyncMonsterObject(kRow);
     EXPECT_FLOAT_EQ(m.obj->base[0], kAt[0] + 300.0f);
+}
+
+TEST(LifecycleModels, ThePlacedDemoMonstersComeWithTheirModelPlayingItsIdle) {
+    cardtest::OpenModelManager(cardtest::Backend::Recording);  // writes the demo models
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error)) << error;
+    InitSpells();
+    gNumItems = MakeITEMS();
+    OLISTCLEAR();
+    gWorldGrid = nullptr;
+    for (int number : {kit::kDemoWarden, kit::kDemoBrute}) {
+        SCOPED_TRACE(number);
+        CreateMonster(kRow, number, kAt, kFacing, CREATE_NO_DROP, 0);
+        const MonsterData& m = Monster[kRow];
+        ASSERT_NE(m.obj, nullptr);
+        ASSERT_NE(m.obj->model, nullptr) << "the kind's model";
+        EXPECT_EQ(gModelInfoDefined[m.rec->data.modelKind + 17], 1);
+        EXPECT_EQ(GetBaseAnimSlot(m.obj->model), 0) << "standing in its idle";
+        RemoveMonster(kRow);
+        EXPECT_EQ(m.obj, nullptr);
+    }
+    DoneMonsters();
+    for (int index = 17; index <= 171; ++index) EXPECT_EQ(gModelInfoDefined[index], 0) << index;
 }

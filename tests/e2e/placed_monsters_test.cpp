@@ -1,6 +1,6 @@
 // A new game shows the monsters placed on the terrain of spoke 0 standing in their idle
-// animation: what differs from the same game without the creature records, and how it moves
-// over a second.
+// animation, the warden with its sword and helmet: what differs from the same game without
+// the creature records, and how it moves over a second.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -60,6 +60,12 @@ GameRun RunNewGame(bool withoutCreatures) {
         kit::AddDemoTerrainObjects(d);
         d.objects.clear();
         if (withoutCreatures) std::erase_if(d.list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+        // The run's files are hard links into the test data tree: new files are written instead
+        // of writing through the links.
+        for (const char* name :
+             {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
+              "Spoke0/TERRDATA.LST", "roadway/roadway.al8", "terrmap/RGBBUMPMAP.BMP"})
+            std::filesystem::remove(dir + "/" + name);
         std::string error;
         ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
     };
@@ -74,9 +80,29 @@ int Differing(const Picture& a, const Picture& b, float x0, float x1, float y0, 
     return n;
 }
 
+// Pixels of the box passing `test`.
+template <typename Test>
+int Count(const Picture& p, float x0, float x1, float y0, float y1, Test test) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * p.h); y < static_cast<int>(y1 * p.h); ++y)
+        for (int x = static_cast<int>(x0 * p.w); x < static_cast<int>(x1 * p.w); ++x) n += test(p.at(x, y));
+    return n;
+}
+
+// The helmet's metal is warm (red over green, little blue); the sword's steel is a light
+// bluish grey. Neither the ground nor the warden's body shows either.
+bool Warm(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > g + 5 && 2 * b < r;
+}
+bool Steel(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return b >= g && b >= r && r + g + b > 240;
+}
+
 }  // namespace
 
-TEST(PlacedMonsters, TheWardenAndTheBrutesStandInTheirIdleAnimation) {
+TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     const GameRun run = RunNewGame(false);
     const GameRun bare = RunNewGame(true);
     for (const GameRun* r : {&run, &bare}) {
@@ -107,4 +133,11 @@ TEST(PlacedMonsters, TheWardenAndTheBrutesStandInTheirIdleAnimation) {
         EXPECT_EQ(Differing(without, ReadPicture(bare.dir + "/second.png"), b.x0, b.x1, b.y0, b.y1), 0)
             << "nothing else moves there";
     }
+    // The warden wears the helmet and carries the sword of its record.
+    const auto& w = boxes[0];
+    const int area = static_cast<int>((w.x1 - w.x0) * first.w * (w.y1 - w.y0) * first.h);
+    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Warm), Count(without, w.x0, w.x1, w.y0, w.y1, Warm) + area / 100)
+        << "the helmet";
+    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Steel), Count(without, w.x0, w.x1, w.y0, w.y1, Steel) + 30)
+        << "the sword";
 }
