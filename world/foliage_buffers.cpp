@@ -64,6 +64,22 @@ void Release(GfxBuffer*& b) {
     b = nullptr;
 }
 
+// Releases every buffer (a resource outlives its device safely) and forgets the device.
+void ReleaseAll() {
+    Release(s_buffers.leafQuad);
+    Release(s_buffers.leafIndices);
+    Release(s_buffers.colourQuad);
+    Release(s_buffers.quadIndices);
+    s_buffers.device = nullptr;
+}
+
+// The buffers of another device go before this one's are made.
+void UseDevice(GfxDevice* d) {
+    if (s_buffers.device == d) return;
+    ReleaseAll();
+    s_buffers.device = d;
+}
+
 }  // namespace
 
 const uint16_t* Foliage_QuadPattern() {
@@ -79,10 +95,7 @@ const uint16_t* Foliage_QuadPattern() {
 void Foliage_CreateBuffers() {
     GfxDevice* d = Card_Device();
     if (!d) return;
-    if (s_buffers.device != d) {
-        s_buffers = FoliageBuffers{};
-        s_buffers.device = d;
-    }
+    UseDevice(d);
     if (s_buffers.leafQuad) return;
     PNT332Vertex leaf[4];
     struct Coloured {
@@ -103,23 +116,11 @@ void Foliage_CreateBuffers() {
     if (!s_buffers.quadIndices) s_buffers.quadIndices = MakeQuadIndices(d);
 }
 
-void Foliage_ReleaseBuffers() {
-    // Resources die with their device; release them only while it is the live one.
-    if (s_buffers.device && s_buffers.device == Card_Device()) {
-        Release(s_buffers.leafQuad);
-        Release(s_buffers.leafIndices);
-        Release(s_buffers.colourQuad);
-        Release(s_buffers.quadIndices);
-    }
-    s_buffers = FoliageBuffers{};
-}
+void Foliage_ReleaseBuffers() { ReleaseAll(); }
 
 GfxBuffer* Foliage_QuadIndices(GfxDevice* d) {
     if (!d) return nullptr;
-    if (s_buffers.device != d) {
-        s_buffers = FoliageBuffers{};
-        s_buffers.device = d;
-    }
+    UseDevice(d);
     if (!s_buffers.quadIndices) s_buffers.quadIndices = MakeQuadIndices(d);
     return s_buffers.quadIndices;
 }
