@@ -36,6 +36,7 @@ struct PropRows {
         Set(2, "PROP_CRATE.gr2", 1.0f);
         Set(3, "PROP_BARREL.gr2", 1.0f);
         Set(4, "PROP_POST.gr2", 1.0f);
+        Set(5, "PROP_TREE.gr2", 1.0f);
     }
     constexpr void Set(int n, const char* file, float scale) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
@@ -48,7 +49,22 @@ struct PropRows {
 inline constexpr ItemRows kItemRows;
 inline constexpr PropRows kPropRows;
 inline constexpr PropAnimDef kPropAnims[kPropAnimDefs] = {};
-inline constexpr SpriteKindDef kSpriteKindRows[kSpriteKinds] = {};
+// Ground sprites: picture under "sprites/", size factor, sway factor.
+struct SpriteKindRows {
+    SpriteKindDef rows[kSpriteKinds];
+    constexpr SpriteKindRows() : rows{} {
+        Set(1, "GRASS01.al8", 1.0f, 1.0f);
+        Set(2, "FLOWERS01.al8", 0.8f, 0.7f);
+        Set(3, "REEDS01.al8", 1.0f, 0.5f);
+    }
+    constexpr void Set(int n, const char* file, float size, float sway) {
+        ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
+        rows[n].size = size;
+        rows[n].second = sway;
+    }
+};
+inline constexpr SpriteKindRows kSpriteKindTable;
+inline constexpr const SpriteKindDef (&kSpriteKindRows)[kSpriteKinds] = kSpriteKindTable.rows;
 // Preset, scale, textures.
 inline constexpr PropEmitterDef kPropEmitters[kPropEmitterDefs] = {
     {0, 0, {-1, -1, -1}},      {36, 1.0f, {95, -1, -1}},  {37, 1.0f, {95, -1, -1}},    {0, 1.0f, {94, -1, -1}},

@@ -31,6 +31,7 @@
 #include "shell/spoke.h"
 #include "shell/status_message.h"
 #include "world/bsp.h"
+#include "world/sprite_groups.h"
 #include "world/world_memory.h"
 #include "world/world_trace.h"
 
@@ -419,11 +420,13 @@ void ResetTerrObjects() {
     gNumWorldTags = 0;
     PropWalks_Reset();
     gMonsterCount = kPartyRows;
+    ResetSpriteGroups();
     FreeSpriteKindImages();
     FreePropRecords();
 }
 
 void FreeTerrObjects() {
+    FreeSpriteGroups();
     FreeSpriteKindImages();
     for (int i = 0; i < gTerrObjCount && i < MAX_WORLDOBJECTS; ++i) FreeWorldObject(i);
     FreePropRecords();

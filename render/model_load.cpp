@@ -14,6 +14,7 @@
 #include "shell/debug_log.h"
 #include "shell/game_math.h"
 #include "shell/status_message.h"
+#include "world/foliage_buffers.h"
 
 namespace {
 
@@ -359,6 +360,7 @@ ZEMModel* LoadGrannyModel(int modelIndex, int32_t ownerTag, int flags) {
         LoadZEMGrannyModelTextures(info);
         ReadParts(info, flags);
         ZEMGranny_ReadLodFile(info);
+        Foliage_SetupModel(info);
     }
     if (info->partCount < 1) {
         char text[512];

@@ -23,6 +23,7 @@
 #include "world/bsp.h"
 #include "world/bsp_draw_local.h"
 #include "world/foliage_buffers.h"
+#include "world/terr_objects.h"
 #include "world/terrain_services.h"
 #include "world/texlist.h"
 #include "world/water_surface.h"
@@ -252,7 +253,7 @@ void AddTileKind(int column, int row, uint8_t kind, const char* full) {
     for (GOBJ* obj = TileList(column, row); obj; obj = obj->feetNext) {
         if (obj->kind != kind || (obj->flags & GOBJF_QUEUED)) continue;
         if (gNumPostObjs >= MAX_POST_OBJS) {
-            ShowStatusMessage(full, 1);
+            ShowStatusMessage(full);  // shown without waiting: the world runs on
             return;
         }
         gPostObjs[gNumPostObjs++] = obj;
@@ -430,6 +431,7 @@ void BSP_DrawSortedObjects(CardView* view) {
     }
     // Equal keys keep their queue order.
     std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    ResetModelDrawCounts();
     for (const Keyed& k : order) {
         DrawObjectModel(view, k.obj);
         k.obj->flags &= ~GOBJF_QUEUED;
@@ -446,8 +448,25 @@ void BSP_DrawPostObjects(CardView* view) {
         DrawSpriteGroup(view, obj);
         obj->flags &= ~GOBJF_QUEUED;
     }
+    SpriteGroup_FlushBatch();
     Card_SetAlphaTestMode(0, 0);
     Card_EndTerrainQuads();
+}
+
+void AddBigObjects(int x0, int z0, int x1, int z1) {
+    for (int i = 0; i < gNumBigTerrObj && i < MAX_TERR_BIGOBJECTS; ++i) {
+        GOBJ* obj = gBigTerrObj[i];
+        if (!obj || obj->kind != 0 || (obj->flags & GOBJF_QUEUED)) continue;
+        const float* c = obj->centre;
+        const float r = obj->boundRadius;
+        if (!(x0 <= c[0] + r && x1 > c[0] - r && z0 <= c[2] + r && z1 > c[2] - r)) continue;
+        if (gNumPostObjs >= MAX_POST_OBJS) {
+            ShowStatusMessage("ZEM: AddBigObjects() MAX_POST_OBJS EXCEEDED!");
+            return;
+        }
+        gPostObjs[gNumPostObjs++] = obj;
+        obj->flags |= GOBJF_QUEUED;
+    }
 }
 
 void AddTileObjects(int column, int row) {

@@ -45,6 +45,9 @@ void BSP_DrawSortedObjects(CardView* view);
 // Queue the objects of one terrain tile list (kind 0, respectively kind 2, sprite groups).
 void AddTileObjects(int column, int row);
 void AddTileSprites(int column, int row);
+// Queues the spoke's big terrain objects (kind 0, not yet queued) whose square of centre ±
+// bounding radius overlaps the world rectangle [x0, x1) x [z0, z1).
+void AddBigObjects(int x0, int z0, int x1, int z1);
 // 1 when the terrain reports water at the point's cell and the point lies below it.
 int PointUnderWater(const float* point, float* height);
 

@@ -15,12 +15,12 @@
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
+#include "render/image_load.h"
 #include "render/model_draw.h"
 #include "render/object_draw.h"
+#include "render/video_texture.h"
 #include "render/view.h"
 #include "render/world_cache.h"
-#include "render/image_load.h"
-#include "render/video_texture.h"
 #include "render/world_light.h"
 #include "render/world_poly.h"
 #include "shell/entry.h"
@@ -29,6 +29,7 @@
 #include "shell/service_calls.h"
 #include "shell/view_projection.h"
 #include "world/bsp_draw.h"
+#include "world/foliage_buffers.h"
 #include "world/sky.h"
 #include "world/terrain_map.h"
 #include "world/water_surface.h"
@@ -412,6 +413,11 @@ void AddTileObjectsPass(const CardView* view) {
             }
             f = 0;
         }
+    if (s_tileMin[0] <= s_tileMax[0] && s_tileMin[1] <= s_tileMax[1])
+        AddBigObjects(s_tileMin[0] * 4096 + static_cast<int>(gTerrOrigin[0]),
+                      s_tileMin[1] * 4096 + static_cast<int>(gTerrOrigin[2]),
+                      s_tileMax[0] * 4096 + static_cast<int>(gTerrOrigin[0]),
+                      s_tileMax[1] * 4096 + static_cast<int>(gTerrOrigin[2]));
 }
 
 }  // namespace
@@ -629,7 +635,10 @@ void DrawTerrainFrame() {
         TerrQuad_UpdateWindow(Monster[row].obj->base);
     ++gWorldCacheFrame;  // the lightmap cache's frame stamp
     gNumPostObjs = 0;
+    gSpriteDrawStats = {};
     if (g_TerrMap && Card_Device()) TerrQuad_DrawTerrain(&gMainView);
-    // The objects and creatures of the marked tiles, nearest first.
+    Foliage_UpdateLeafWind();
+    Foliage_UpdateGrassWind();
+    // The objects and creatures of the marked tiles, nearest first, then the ground sprites.
     BSP_DrawPostObjects(&gMainView);
 }

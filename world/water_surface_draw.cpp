@@ -20,6 +20,7 @@
 #include "shell/service_calls.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
+#include "world/foliage_buffers.h"
 #include "world/sky.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
@@ -35,29 +36,9 @@ constexpr float kNormalStep = 1024.0f;
 constexpr float kForwardShift = 0.01f;
 constexpr float kCoordShift = 1.5f;
 constexpr int kTerrainBatch = kWaterVertexCount;  // vertices of one terrain water batch
-constexpr uint32_t kTerrainAlpha = 0xF0000000u;   // fixed-function terrain water opacity
+static_assert(kTerrainBatch <= kFoliageQuadVertices, "a batch is drawn with the shared quad indices");
+constexpr uint32_t kTerrainAlpha = 0xF0000000u;  // fixed-function terrain water opacity
 constexpr float kWaterLight[3] = {108.0f, 162.0f, 135.0f};
-
-GfxBuffer* s_quadIndices = nullptr;  // quad i: 4i, 4i + 1, 4i + 2, 4i + 3, 4i + 2, 4i + 1 (the shared quad pattern)
-GfxDevice* s_quadDevice = nullptr;
-
-GfxBuffer* QuadIndices(GfxDevice* d) {
-    if (s_quadIndices && s_quadDevice == d) return s_quadIndices;
-    s_quadIndices = nullptr;
-    s_quadDevice = d;
-    const int quads = kTerrainBatch / 4;
-    if (d->CreateIndexBuffer(static_cast<uint32_t>(quads * 6 * 2), 0, FMT_INDEX16, POOL_MANAGED, &s_quadIndices) !=
-        GFX_OK)
-        return s_quadIndices = nullptr;
-    void* data = nullptr;
-    if (s_quadIndices->Lock(0, 0, &data, 0) == GFX_OK) {
-        auto* out = static_cast<uint16_t*>(data);
-        for (int q = 0; q < quads; ++q)
-            for (int k : {0, 1, 2, 3, 2, 1}) *out++ = static_cast<uint16_t>(4 * q + k);
-        s_quadIndices->Unlock();
-    }
-    return s_quadIndices;
-}
 
 void Normalise(float* v) {
     const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -288,7 +269,7 @@ void DrawTerrainWater() {
         d->SetFVF(kWaterTerrainFvf);
         d->SetTransform(TS_WORLD, Matrix4{});
     }
-    GfxBuffer* indices = QuadIndices(d);
+    GfxBuffer* indices = Foliage_QuadIndices(d);
     d->SetStreamSource(0, gWaterVertexBuffer, 0, kWaterVertexBytes);
     d->SetIndices(indices);
     int end = gTerrWaterCount - gTerrWaterCount % 4;

@@ -47,28 +47,28 @@ void Keep(const GameRun& run, const std::string& name, const std::string& as) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-// A new game from the menu, snaps one second (67 passes) apart, then quit. `withoutCreatures`
-// takes the creature records out of the terrain object list of spoke 0 first.
+// A new game from the menu, snaps one second (67 passes) apart, then quit. The trees and the
+// meadow of spoke 0 sway in the wind, so both runs leave them out: only the monsters move.
+// `withoutCreatures` takes the creature records out of the terrain object list as well.
 GameRun RunNewGame(bool withoutCreatures) {
     GameRunOptions options;
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 snap first.png\n367 snap second.png\n370 quit\n";
-    if (withoutCreatures) {
-        options.prepare = [](const std::string& dir) {
-            kit::TerrainDescription d = kit::DemoTerrain();
-            kit::AddDemoTerrainObjects(d);
-            std::vector<kit::TerrainListRecord> kept;
-            for (const kit::TerrainListRecord& r : d.list)
-                if (r.kind != 3) kept.push_back(r);
-            // The run's terrain files are hard links into the test data tree: write a new file
-            // instead of through the link.
-            std::filesystem::remove(dir + "/Spoke0/TERRDATA.LST");
-            std::string error;
-            ASSERT_TRUE(kit::WriteFileBytes(dir, "Spoke0/TERRDATA.LST", kit::TerrainListFileBytes(kept), &error))
-                << error;
-        };
-    }
+    options.prepare = [withoutCreatures](const std::string& dir) {
+        kit::TerrainDescription d = kit::DemoTerrain();
+        kit::AddDemoTerrainObjects(d);
+        d.objects.clear();
+        if (withoutCreatures) std::erase_if(d.list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+        // The run's files are hard links into the test data tree: new files are written instead
+        // of writing through the links.
+        for (const char* name :
+             {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
+              "Spoke0/TERRDATA.LST", "roadway/roadway.al8", "terrmap/RGBBUMPMAP.BMP"})
+            std::filesystem::remove(dir + "/" + name);
+        std::string error;
+        ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
+    };
     return RunGame(options);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "characters/party_roster.h"
@@ -33,8 +34,11 @@
 #include "tests/support/kept_pictures.h"
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
+#include "world/foliage_buffers.h"
 #include "world/sky.h"
+#include "world/sprite_groups.h"
 #include "world/stars.h"
+#include "world/terr_objects.h"
 #include "world/terrain_map.h"
 
 namespace {
@@ -63,6 +67,19 @@ Rgb Mean(const vxtest::Frame& f, int y0, int y1) {
 }
 
 int Luma(const Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
+
+// Pixels of the rows [y0, y1) that differ between two pictures by more than `by` in a channel;
+// with `green`, only those that are green in `a` (green over red and blue).
+int Changed(const vxtest::Frame& a, const vxtest::Frame& b, int y0, int y1, int by, bool green = false) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const Rgb p = Split(a.at(x, y)), q = Split(b.at(x, y));
+            if (std::abs(p.r - q.r) <= by && std::abs(p.g - q.g) <= by && std::abs(p.b - q.b) <= by) continue;
+            n += !green || (p.g > p.r && p.g > p.b);
+        }
+    return n;
+}
 
 // Single bright pixels over a dark sky in the rows [y0, y1): brighter than each of their
 // four neighbours by 24 levels.
@@ -99,12 +116,12 @@ protected:
         Level_Leave();
     }
 
-    // Sets the clock, looks along +x lifted by `pitch` and runs frames of half a second until
+    // Sets the clock, looks along `heading` (+x unless given) lifted by `pitch` and runs frames of half a second until
     // the sky has settled (a cross-fade takes five seconds); the last frame's picture.
-    vxtest::Frame Snap(int hhmm, float pitch, const char* name) {
+    vxtest::Frame Snap(int hhmm, float pitch, const char* name, float heading = 256) {
         SetWorldTime(hhmm);
         gWorldClock.rate = 0;  // the clock stands still while the frames run
-        Monster[0].angles[1] = 256;
+        Monster[0].angles[1] = heading;
         gPCLookAngles[0][0] = pitch;
         gCameraReset = 1;
         for (int frame = 0; frame < 14; ++frame) {
@@ -172,4 +189,86 @@ TEST_F(SkyPictures, TheHeroStandsOnTheGroundDrawnFromTheObjectList) {
             body += c.r > c.g + 12 && c.r > c.b + 24;
         }
     EXPECT_GT(body, 400) << "the hero's body";
+}
+
+TEST_F(SkyPictures, TreesAndGrassStandInTheMeadowAtNoonDuskAndNight) {
+    // Through the hero's eyes, a little down across the meadow towards the tree at its edge.
+    gThirdPerson = 0;
+    constexpr float kPitchDown = 40;
+    const int times[3] = {1200, 1900, 2230};
+    const char* names[3][3] = {{"foliage_noon", "foliage_noon_no_grass", "foliage_noon_bare"},
+                               {"foliage_dusk", "foliage_dusk_no_grass", "foliage_dusk_bare"},
+                               {"foliage_night", "foliage_night_no_grass", "foliage_night_bare"}};
+    vxtest::Frame all[3], noGrass[3], bare[3];
+    for (int t = 0; t < 3; ++t) all[t] = Snap(times[t], kPitchDown, names[t][0]);
+    EXPECT_GT(gSpriteDrawStats.sprites, 100) << "the meadow's sprites are drawn";
+    EXPECT_LE(gSpriteDrawStats.draws, 6) << "in a draw or two per picture";
+    // Without the sprite groups, then without the trees as well.
+    for (int i = 0; i < gSpriteGroupCount; ++i) DestroySpriteGroupObj(i);
+    for (int t = 0; t < 3; ++t) noGrass[t] = Snap(times[t], kPitchDown, names[t][1]);
+    int trees = 0;
+    for (int i = 0; i < gTerrObjCount; ++i)
+        if (gTerrObj[i] && (gTerrObj[i]->kindCode & 0x20)) {
+            gTerrObj[i]->visible = 0;
+            ++trees;
+        }
+    ASSERT_GT(trees, 0);
+    for (int t = 0; t < 3; ++t) bare[t] = Snap(times[t], kPitchDown, names[t][2]);
+    gThirdPerson = 1;
+
+    // The ground below the horizon changes only with the grass; the tree changes the view
+    // ahead (its crown stands against the sky, its trunk on the ground).
+    const int ground0 = kH / 2, treeRows = kH * 3 / 4;
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_GT(Changed(all[t], noGrass[t], ground0, kH, 6), kW * kH / 40) << names[t][0] << ": grass";
+        EXPECT_GT(Changed(noGrass[t], bare[t], 0, treeRows, 6), 300) << names[t][0] << ": trees";
+    }
+    // By day the grass and the leaves are green.
+    EXPECT_GT(Changed(all[0], noGrass[0], ground0, kH, 6, true) * 10, Changed(all[0], noGrass[0], ground0, kH, 6) * 8);
+    EXPECT_GT(Changed(noGrass[0], bare[0], 0, treeRows, 6, true), 200) << "leaves";
+}
+
+TEST_F(SkyPictures, TheHeroAndAMonsterStandOnTheMeadow) {
+    // The first placed monster of the spoke, and the hero turned towards it.
+    int row = -1;
+    for (int r = kPartyRows; r < gMonsterCount && row < 0; ++r)
+        if (Monster[r].inUse && Monster[r].obj) row = r;
+    ASSERT_GE(row, 0) << "spoke 0 places its monsters";
+    GOBJ* monster = Monster[row].obj;
+    const GOBJ* hero = Monster[gControlPC].obj;
+    ASSERT_NE(hero, nullptr);
+    const float dx = monster->base[0] - hero->base[0], dz = monster->base[2] - hero->base[2];
+    // Turned a little past it, so the following camera sees it beside the hero, not behind.
+    float heading = std::atan2(dx, dz) * 1024.0f / 6.2831853f + 48.0f;
+    if (heading < 0) heading += 1024.0f;
+    constexpr float kPitchDown = 40;
+    const vxtest::Frame f = Snap(1200, kPitchDown, "terrain_hero_and_monster", heading);
+    for (const GOBJ* o : {hero, static_cast<const GOBJ*>(monster)}) {
+        float ground[3] = {o->base[0], 1.0e6f, o->base[2]};
+        TerrainHeightAt(ground, 1);
+        EXPECT_GE(o->base[1], ground[1] - 1.0f) << "not sunk into the ground";
+        EXPECT_LE(o->base[1], ground[1] + 256.0f) << "and not floating above it";
+    }
+    // Where the monster stands on the screen its body shows: far more pixels there go when it
+    // is hidden than in a box of the meadow below it, where only the grass sways.
+    float centre[3] = {monster->base[0], monster->base[1] + monster->halfHeight, monster->base[2]};
+    float cam[3], sx, sy, sz;
+    Card_WorldToCamera(&gMainView, centre, cam);
+    ASSERT_GT(cam[2], 0.0f) << "in front of the camera";
+    Card_ProjectVertex(&gMainView, cam, &sx, &sy, &sz);
+    monster->visible = 0;
+    const vxtest::Frame hidden = Snap(1200, kPitchDown, "terrain_hero_and_monster_hidden", heading);
+    monster->visible = 1;
+    auto changed = [&](int cx, int cy) {
+        int n = 0;
+        for (int y = std::max(0, cy - 40); y < std::min(kH, cy + 40); ++y)
+            for (int x = std::max(0, cx - 30); x < std::min(kW, cx + 30); ++x) {
+                const Rgb c = Split(f.at(x, y)), h = Split(hidden.at(x, y));
+                n += std::abs(c.r - h.r) + std::abs(c.g - h.g) + std::abs(c.b - h.b) > 24;
+            }
+        return n;
+    };
+    const int body = changed(static_cast<int>(sx), static_cast<int>(sy));
+    const int meadow = changed(static_cast<int>(sx), static_cast<int>(sy) + 120);
+    EXPECT_GT(body, 3 * meadow + 400) << "the monster's body at (" << sx << ", " << sy << ")";
 }

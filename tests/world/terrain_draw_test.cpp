@@ -13,20 +13,22 @@
 #include "objects/object_grid.h"
 #include "render/card_draw.h"
 #include "render/card_state.h"
-#include "render/model_manager.h"
 #include "render/image_load.h"
+#include "render/model_manager.h"
 #include "render/view.h"
+#include "render/water_fx.h"
 #include "render/world_light.h"
 #include "shell/light_factor.h"
-#include "render/water_fx.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/kept_pictures.h"
+#include "tests/world/bsp_fixture.h"
 #include "tests/world/terrain_fixture.h"
 #include "tools/kit/effect_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
+#include "world/terr_objects.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
 
@@ -238,11 +240,14 @@ TEST(TerrainVertexColour, WorldLightScalesAndDynamicLightTurnsTowardsBlue) {
         {200.0f, 0, {255, 255, 255}, 1.0f, {200, 200, 200}},
         {300.0f, 0, {255, 255, 255}, 1.0f, {255, 255, 255}},  // clamped before the tint
         {-5.0f, 0, {255, 255, 255}, 1.0f, {0, 0, 0}},
-        {200.0f, 0, {255, 127.5f, 0}, 1.0f, {200, 100, 0}},   // dusk light tints the ground
-        {0.0f, 255, {255, 255, 255}, 1.0f, {81, 91, 191}},    // full dynamic light: the lights' blue
+        {200.0f, 0, {255, 127.5f, 0}, 1.0f, {200, 100, 0}},     // dusk light tints the ground
+        {0.0f, 255, {255, 255, 255}, 1.0f, {81, 91, 191}},      // full dynamic light: the lights' blue
         {100.0f, 255, {255, 255, 255}, 0.0f, {100, 100, 100}},  // factor 0: no dynamic light
-        {100.0f, 200, {255, 255, 255}, 0.5f, {(100 * 155 + 81 * 100) / 255.0f, (100 * 155 + 91.8f * 100) / 255.0f,
-                                               (100 * 155 + 191.25f * 100) / 255.0f}},
+        {100.0f,
+         200,
+         {255, 255, 255},
+         0.5f,
+         {(100 * 155 + 81 * 100) / 255.0f, (100 * 155 + 91.8f * 100) / 255.0f, (100 * 155 + 191.25f * 100) / 255.0f}},
     };
     for (const auto& c : cases) {
         std::copy(c.world, c.world + 3, gWorldLightColour);
@@ -303,4 +308,49 @@ TEST_F(TerrainDraw, TheTilePassQueuesObjectsOfTilesNearTheCameraOnly) {
     TileList_Remove(gWorldGrid, &farObj);
     for (int i = 0; i < gNumPostObjs; ++i) gPostObjs[i]->flags &= ~GOBJF_QUEUED;
     gNumPostObjs = 0;
+}
+
+TEST(AddBigObjects, ObjectsWhoseSquareOverlapsTheRectangleAreQueued) {
+    struct Case {
+        float cx, cz, radius;
+        uint8_t kind;
+        bool queued;
+    };
+    // The rectangle [10000, 20000) x [10000, 20000): its low edges take a touching square,
+    // its high edges do not.
+    const Case cases[] = {
+        {15000, 15000, 100, 0, true},    // inside
+        {9000, 15000, 1000, 0, true},    // touches x0
+        {21000, 15000, 1000, 0, false},  // touches x1
+        {15000, 8999, 1000, 0, false},   // short of z0
+        {15000, 20500, 600, 0, true},    // reaches back over z1
+        {15000, 15000, 100, 2, false},   // a sprite group is not a big object
+    };
+    std::vector<GOBJ> objects(std::size(cases));
+    gNumBigTerrObj = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        objects[i].centre[0] = cases[i].cx;
+        objects[i].centre[2] = cases[i].cz;
+        objects[i].boundRadius = cases[i].radius;
+        objects[i].kind = cases[i].kind;
+        gBigTerrObj[gNumBigTerrObj++] = &objects[i];
+    }
+    gNumPostObjs = 0;
+    AddBigObjects(10000, 10000, 20000, 20000);
+    AddBigObjects(10000, 10000, 20000, 20000);  // queued objects are not queued again
+    const std::vector<GOBJ*> queued(gPostObjs, gPostObjs + gNumPostObjs);
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(std::count(queued.begin(), queued.end(), &objects[i]), cases[i].queued ? 1 : 0) << i;
+
+    // A full list takes no more and says so once per call.
+    for (GOBJ& o : objects) o.flags = 0;
+    gNumPostObjs = MAX_POST_OBJS;
+    AddBigObjects(10000, 10000, 20000, 20000);
+    EXPECT_EQ(gNumPostObjs, MAX_POST_OBJS);
+    const std::string log = vxtest::DebugLogText();
+    const std::string line = "ZEM: AddBigObjects() MAX_POST_OBJS EXCEEDED!";
+    EXPECT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line), log.rfind(line));
+    gNumPostObjs = 0;
+    gNumBigTerrObj = 0;
 }

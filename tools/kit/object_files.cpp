@@ -7,6 +7,7 @@
 #include "shell/byte_io.h"
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/foliage_files.h"
 #include "tools/kit/model_files.h"
 #include "tools/kit/monster_files.h"
 
@@ -70,7 +71,10 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
         constexpr uint32_t kContainer = 0x10;
         r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
-        r[4] = {"TREE", 4, 0, 2, kSized, 96, 800};
+        // Trees cast no stencil shadow: their leaf cards would not, and a bare trunk's would
+        // stripe the meadow.
+        constexpr uint32_t kNoShadow = 0x40;
+        r[4] = {"TREE", kTreePropModel, 0, 2, kSized | kNoShadow, 96, 800};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         return r;
     }();
@@ -199,6 +203,7 @@ GlbScene DemoObjectScene(const std::string& file) {
 bool WriteDemoObjectFiles(const std::string& root, std::string* error) {
     for (const ObjectModel& o : kObjectModels)
         if (!WriteObjectModel(root, o, error)) return false;
+    if (!WriteFoliageFiles(root, error)) return false;
     return WriteFileBytes(root, "Z4PROP.DAT", PropFileBytes(DemoPropRecords()), error) &&
            WriteFileBytes(root, std::string(kDemoBuildingName) + ".BOL", BolFileBytes(DemoBuildingObjects()), error);
 }

@@ -54,7 +54,8 @@ GlbScene BoxModel(const std::string& name, float halfX, float halfY, float halfZ
 // for a name the demo does not have.
 GlbScene DemoObjectScene(const std::string& file);
 
-// The object models the kit makes, "Z4PROP.DAT" and the demo building's object list.
+// The object models the kit makes (the tree and the ground sprites among them), "Z4PROP.DAT"
+// and the demo building's object list.
 bool WriteDemoObjectFiles(const std::string& root, std::string* error);
 
 }  // namespace kit

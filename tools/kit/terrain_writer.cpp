@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "objects/object_def_rows.h"
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/foliage_files.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/sky_files.h"
 #include "tools/kit/text_files.h"
@@ -280,6 +282,63 @@ TerrainDescription DemoTerrain() {
     return d;
 }
 
+void AddDemoFoliage(TerrainDescription& d) {
+    d.objects.resize(kTerrainBlocksPerSide * kTerrainBlocksPerSide);
+    const float riverCell = kDemoRiverZ / 1024.0f;
+    auto block = [](float gx, float gz) {
+        return static_cast<int>(gz) / kTerrainBlockCells * kTerrainBlocksPerSide +
+               static_cast<int>(gx) / kTerrainBlockCells;
+    };
+    // Ground level at a point between vertices: the mean of its cell's corners.
+    auto ground = [&d](float gx, float gz) {
+        const int x = static_cast<int>(gx), z = static_cast<int>(gz);
+        return (d.height(x, z) + d.height(x + 1, z) + d.height(x, z + 1) + d.height(x + 1, z + 1)) / 4.0f;
+    };
+    // A meadow round the clearing on a lattice of half cells, about a third of it grown:
+    // grass, some flowers, reeds along the river's banks. Sprites on level ground at height 0
+    // are written at y = 0, so the game sets them down on the floor itself.
+    for (int i = 0; i < 2 * 2 * kDemoMeadowRadius; ++i)
+        for (int k = 0; k < 2 * 2 * kDemoMeadowRadius; ++k) {
+            const float gx = kDemoClearing[0] - kDemoMeadowRadius + 0.5f * static_cast<float>(i);
+            const float gz = kDemoClearing[1] - kDemoMeadowRadius + 0.5f * static_cast<float>(k);
+            const float ex = gx - kDemoClearing[0], ez = gz - kDemoClearing[1];
+            const float r = std::sqrt(ex * ex + ez * ez);
+            uint32_t h = static_cast<uint32_t>(i) * 2654435761u ^ static_cast<uint32_t>(k) * 40503u;
+            h = (h ^ (h >> 15)) * 0x2c1b3c6du;
+            h ^= h >> 12;
+            if (r < 3.0f || r > kDemoMeadowRadius || h % 100 >= 35) continue;
+            const float toRiver = std::fabs(gz - riverCell);
+            if (toRiver < 6.0f) continue;
+            TerrainObjectRecord s;
+            s.flags = 2;
+            s.kind = toRiver < 9.0f ? kSpriteReeds : ((h >> 8) % 5 == 0 ? kSpriteFlowers : kSpriteGrass);
+            s.scale = 560.0f + static_cast<float>((h >> 12) % 160);
+            // Half the drawn height: pictures of reeds are twice as tall as wide.
+            const float aspect = s.kind == kSpriteReeds ? 2.0f : 1.0f;
+            const float half = aspect * s.scale * objdefs::kSpriteKindRows[s.kind].size * 0.5f;
+            const float y = ground(gx, gz);
+            s.pos[0] = gx * 1024.0f;
+            s.pos[1] = y == 0.0f ? 0.0f : y + half;
+            s.pos[2] = gz * 1024.0f;
+            d.objects[static_cast<size_t>(block(gx, gz))].push_back(s);
+        }
+    // Trees round the meadow, one straight ahead of a hero looking along +x or +z.
+    for (int t = 0; t < 8; ++t) {
+        const float a = static_cast<float>(t) * 0.785398f;
+        const float gx = kDemoClearing[0] + 14.0f * std::cos(a), gz = kDemoClearing[1] + 14.0f * std::sin(a);
+        if (std::fabs(gz - riverCell) < 14.0f) continue;
+        TerrainObjectRecord tree;
+        tree.kind = kDemoTreeProp;
+        tree.flags = 1;
+        tree.pos[0] = gx * 1024.0f;
+        tree.pos[1] = ground(gx, gz);
+        tree.pos[2] = gz * 1024.0f;
+        tree.angles[1] = 128 * t;
+        tree.scale = 1.0f + 0.1f * static_cast<float>(t % 3);
+        d.objects[static_cast<size_t>(block(gx, gz))].push_back(tree);
+    }
+}
+
 void AddDemoTerrainObjects(TerrainDescription& d) {
     const float riverCell = kDemoRiverZ / 1024.0f;
     // Trees on every written block; the chests and the barrel in the clearing by the entry.
@@ -300,6 +359,7 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
             d.objects[block].push_back(tree);
         }
     }
+    AddDemoFoliage(d);
     const float ex = kDemoClearing[0] * 1024.0f, ez = kDemoClearing[1] * 1024.0f;
     auto listed = [](int rec, int id, float x, float z, float heading) {
         TerrainListRecord r;

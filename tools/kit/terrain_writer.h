@@ -92,6 +92,9 @@ TerrainDescription DemoTerrain();
 // The demo tree's objects of that terrain: trees on its blocks (prop records of "Z4PROP.DAT")
 // and the listed chests and barrel by the entry.
 void AddDemoTerrainObjects(TerrainDescription& d);
+// The meadow of ground sprites round the clearing and the trees at its edge.
+void AddDemoFoliage(TerrainDescription& d);
+constexpr float kDemoMeadowRadius = 24.0f;  // cells from the clearing's centre
 // The river of the demo terrain runs along z = kDemoRiverZ (world units), its surface at kDemoRiverLevel.
 constexpr int kDemoRiverZ = 1540096;
 constexpr float kDemoRiverLevel = 300.0f;
