@@ -4,7 +4,8 @@
 //   u16 length (little-endian, cut to what the input holds), then the message itself,
 // the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
 // goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
-// each time over the demo building with its objects and a few creatures in the world.
+// each time over the demo building with its objects and a few creatures in the world (the
+// building loaded once, its objects and creatures for every run).
 //
 // No message may end the game: a fatal error reached from a message aborts the run as a
 // failure, it is not caught as the loader targets catch theirs.
@@ -35,7 +36,7 @@ constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster recor
 // The world the handlers act on: the building, its objects, the two players' party rows and
 // a few creatures standing in the hall.
 void LoadWorld() {
-    fuzz::LoadObjectWorld();
+    fuzz::LoadKeptObjectWorld();
     for (int row = 0; row < 2; ++row) InitPCMonsterSlot(row);
     const BSPMap* map = BSPMapTable[1].map;
     for (int i = 0; i < kCreatures; ++i) {
@@ -58,7 +59,7 @@ void FreeWorld() {
         GOBJ_Free(m.obj);
         m = MonsterData{};
     }
-    fuzz::FreeObjectWorld();
+    fuzz::FreeKeptObjectWorld();
     MonRec_FreeAll();
     NetSend_ClearCaptured();
     NetSend_StopCapture();
