@@ -84,6 +84,7 @@ inline void LoadKeptObjectWorld() {
 
 inline void RestoreKeptBuilding() {
     const KeptBuilding& k = s_keptBuilding;
+    if (!k.map) return;
     BSP_ClearLeafLinks(k.map);
     BSP_ClearDynamicLights(k.map);
     std::copy(k.entities.begin(), k.entities.end(), k.map->entities);
