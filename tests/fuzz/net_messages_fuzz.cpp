@@ -90,6 +90,7 @@ void RunRecords(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start({});
     for (bool host : {true, false}) {
+        fuzz::SeedGenerators();
         LoadWorld();
         nettest::TwoPlayers(host);
         try {
