@@ -135,7 +135,7 @@ bool CheckCreatureBody(const CreatureBody& b, const char* what) {
     }
     float offsets[3];
     std::memcpy(offsets, &b.offsetGroup[1], sizeof offsets);
-    if (!NetMsg_CheckPoint(b.position, what) || !NetMsg_CheckFinite(b.angles, 3, what) ||
+    if (!NetMsg_CheckPoint(b.position, what) || !NetMsg_CheckAngles(b.angles, what) ||
         !NetMsg_CheckFinite(offsets, 3, what))
         return false;
     if (const char* bad = NetMsg_CheckCreatureState(b.state)) {
@@ -204,6 +204,16 @@ bool NetMsg_CheckFinite(const float* values, int count, const char* what) {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(values[i])) {
             NetMsg_Refuse("%s: value not finite refused", what);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NetMsg_CheckAngles(const float* angles, const char* what) {
+    for (int i = 0; i < 3; ++i) {
+        if (!(std::fabs(angles[i]) <= kNetAngleLimit)) {
+            NetMsg_Refuse("%s: angle out of range refused", what);
             return false;
         }
     }
@@ -411,7 +421,7 @@ void ProcMsg_MONXLATE(const uint8_t* msg) {
         NetMsg_Warn("ZORN4: MONXLATE NOT VALID!");
         return;
     }
-    if (!NetMsg_CheckPoint(position, "ProcMsg_MONXLATE") || !NetMsg_CheckFinite(angles, 3, "ProcMsg_MONXLATE")) return;
+    if (!NetMsg_CheckPoint(position, "ProcMsg_MONXLATE") || !NetMsg_CheckAngles(angles, "ProcMsg_MONXLATE")) return;
     if (m.obj) OLIST_Unlink(m.obj);
     if (row < kPartyRows) {
         PCViewAngles[row].pitch = angles[0];

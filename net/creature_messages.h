@@ -52,7 +52,10 @@ void NetMsg_LOADNPCINV(int row);
 
 // Checks shared by the message handlers: a creature row in the table and in use (a change
 // for a free row is dropped as a refusal too); a point that is finite and inside the object
-// grid. Each logs its refusal under `what`.
+// grid; angles (1024ths of a turn) within kNetAngleLimit either way, which keeps every
+// conversion to the 16-bit heading defined. Each logs its refusal under `what`.
+constexpr float kNetAngleLimit = 32767.0f;
 bool NetMsg_CheckRowInUse(int row, const char* what);
 bool NetMsg_CheckPoint(const float* point, const char* what);
 bool NetMsg_CheckFinite(const float* values, int count, const char* what);
+bool NetMsg_CheckAngles(const float* angles, const char* what);

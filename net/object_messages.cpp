@@ -11,7 +11,6 @@
 #include "net/net_state.h"
 #include "objects/effect_services.h"
 #include "objects/entity_sweep.h"
-#include "objects/object_attach.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
@@ -255,7 +254,7 @@ void ProcMsg_MSLMOVE(const uint8_t* msg) {
     float base[3], angles[3];
     for (float& v : base) v = r.f32();
     for (float& v : angles) v = r.f32();
-    if (!NetMsg_CheckPoint(base, "ProcMsg_MSLMOVE") || !NetMsg_CheckFinite(angles, 3, "ProcMsg_MSLMOVE")) return;
+    if (!NetMsg_CheckPoint(base, "ProcMsg_MSLMOVE") || !NetMsg_CheckAngles(angles, "ProcMsg_MSLMOVE")) return;
     OLIST_Unlink(obj);
     std::memcpy(obj->base, base, sizeof obj->base);
     std::memcpy(obj->angles, angles, sizeof obj->angles);

@@ -24,8 +24,8 @@ constexpr int kNoRelinkSpoke = 20;  // objects there are placed but never relink
 bool CellInGrid(int cx, int cz) { return cx >= 0 && cx < OLIST_CELLS && cz >= 0 && cz < OLIST_CELLS; }
 
 void CellOfPoint(const float* point, int* cx, int* cz) {
-    *cx = static_cast<int>(point[0] / OLIST_CELL_SIZE);
-    *cz = static_cast<int>(point[2] / OLIST_CELL_SIZE);
+    *cx = CellIndex(point[0], OLIST_CELL_SIZE);
+    *cz = CellIndex(point[2], OLIST_CELL_SIZE);
 }
 
 // Takes an object out of the cell list `cell`, which must hold it.

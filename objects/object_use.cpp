@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "creatures/creature_anims.h"
 #include "characters/item_def.h"
 #include "characters/item_instance.h"
 #include "characters/pc_traits.h"
 #include "characters/spell_table.h"
+#include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "creatures/damage.h"
 #include "creatures/script_creature_services.h"
@@ -170,7 +170,7 @@ void PlayPropOpenAnim(int index) {
 
 void PlayObjectAnimByTag(int worldTag, int code, float speed) {
     const int n = WorldTagToIndex(worldTag);
-    if (n < 0) return;
+    if (n < 0 || n >= MAX_WORLDTAGS) return;  // tags below 100000 pass unchanged
     const int index = gOBJTag[n] & 0xFFFF;
     GOBJ* o = gOBJTag[n] ? ObjectAt(index) : nullptr;
     if (o && o->model) SetPropAnim(index, code, 1, speed);

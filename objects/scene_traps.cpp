@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/creature_anims.h"
 #include "characters/pc_skills.h"
+#include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "creatures/player_creature_services.h"
 #include "creatures/script_creature_services.h"
@@ -79,8 +79,9 @@ void DecodeTrap(ByteReader& r, TrapRecord* t) {
 
 // The world object index a trap's world tag names now, -1 when none.
 int ObjectOfTrap(const TrapRecord& t, int32_t tag) {
+    // Tags below 100000 pass WorldTagToIndex unchanged: the file's value is checked here.
     const int n = WorldTagToIndex(t.worldTag);
-    return n >= 0 && gOBJTag[n] != 0 && gOBJTag[n] == tag ? n : -1;
+    return n >= 0 && n < MAX_WORLDTAGS && gOBJTag[n] != 0 && gOBJTag[n] == tag ? n : -1;
 }
 
 int FirstTrap(int32_t tag) {

@@ -10,9 +10,10 @@ void SeedRandom() {
 }
 
 int32_t RollDice(int32_t count, int32_t sides, int32_t base) {
-    int32_t total = base;
-    for (int32_t i = 0; i < count; ++i) total += static_cast<int32_t>(Rand_Below(static_cast<uint32_t>(sides))) + 1;
-    return total;
+    const int32_t dice = count < kMaxDice ? count : kMaxDice;
+    uint32_t total = static_cast<uint32_t>(base);
+    for (int32_t i = 0; i < dice; ++i) total += Rand_Below(static_cast<uint32_t>(sides)) + 1;
+    return static_cast<int32_t>(total);
 }
 
 int32_t RollDice2(int32_t count, int32_t sides, int32_t base) { return RollDice(count, sides, base); }

@@ -14,6 +14,9 @@ inline uint32_t Rand_Below(uint32_t n) {
     return ((gRandSeed >> 16) * n) >> 16;
 }
 
-// base + the sum of `count` dice of `sides` (each 1 to sides); no dice for count <= 0.
+// base + the sum of `count` dice of `sides` (each 1 to sides); no dice for count <= 0. The
+// counts come from data files: past kMaxDice dice no more are rolled, so that a damaged
+// count cannot hold the game for billions of steps. The sum wraps in 32 bits.
+constexpr int32_t kMaxDice = 65536;
 int32_t RollDice(int32_t count, int32_t sides, int32_t base);
 int32_t RollDice2(int32_t count, int32_t sides, int32_t base);

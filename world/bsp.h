@@ -262,6 +262,8 @@ void BSP_ParseEntities(BSPMap* map);
 // Clears texinfo flag bits 0x1000, 0x4000 and 0x10000 (records are read in host order).
 void BSP_SwapLumps(BSPMap* map);
 void BSP_LoadLightmaps(BSPMap* map, const char* name);
+// Drops what BSP_LoadLightmaps made: the map then has no lightmaps.
+void BSP_FreeLightmaps(BSPMap* map);
 void BSP_BrightenLightmap(uint16_t* texels, int32_t byteLength);
 void BSP_LightmapTo555(uint16_t* texels, int32_t byteLength);
 void BSP_BuildCornerMasks(BSPMap* map);
@@ -399,3 +401,5 @@ void BSP_DrawEntities(BSPMap* map, CardView* view);
 // True when the box of the model's head node, in the entity's pose, passes the view's planes.
 bool BSP_EntityInFrustum(const BSPMap* map, int headNode, const CardView* view, int model);
 void Nav_LoadPoints(BSPMap* map, const char* name);
+// Drops what Nav_LoadPoints made: the points, the leaf table and the id lookup.
+void Nav_FreePoints(BSPMap* map);

@@ -197,8 +197,7 @@ void FreeCollisionHalf(BSPMap* map) {
     FreeBlockAndClear(map->entityText);
     FreeBlockAndClear(map->leafEntities);
     FreeBlockAndClear(map->leafObjects);
-    FreeBlockAndClear(map->navPoints);
-    FreeBlockAndClear(map->navLeafTable);
+    Nav_FreePoints(map);
 }
 
 void ClearLightmapFields(BSPMap* map) {
@@ -307,13 +306,6 @@ bool CheckRenderHalf(const BSPMap* map) {
     return true;
 }
 
-void FreeLightmaps(BSPMap* map) {
-    FreeBlockAndClear(map->faceLightmaps);
-    FreeBlockAndClear(map->lightmapTexels);
-    map->lightmapTexelLen = 0;
-    map->lightmapsLoaded = 0;
-}
-
 void FreeRenderArrays(BSPMap* map) {
     FreeBlockAndClear(map->vertexes);
     FreeBlockAndClear(map->texInfo);
@@ -324,7 +316,7 @@ void FreeRenderArrays(BSPMap* map) {
     FreeBlockAndClear(map->visData);
     FreeBlockAndClear(map->lightData);
     FreeBlockAndClear(map->cornerMasks);
-    FreeLightmaps(map);
+    BSP_FreeLightmaps(map);
     map->numVertexes = map->numTexInfo = map->numFaces = map->numMarkSurfaces = 0;
     map->numSurfEdges = map->numEdges = map->visDataLen = map->lightDataLen = 0;
 }
@@ -557,6 +549,13 @@ void BSP_LoadLightmaps(BSPMap* map, const char* name) {
     }
     FreeBlock(lf);
     map->lightmapsLoaded = 1;
+}
+
+void BSP_FreeLightmaps(BSPMap* map) {
+    FreeBlockAndClear(map->faceLightmaps);
+    FreeBlockAndClear(map->lightmapTexels);
+    map->lightmapTexelLen = 0;
+    map->lightmapsLoaded = 0;
 }
 
 void BSP_BrightenLightmap(uint16_t* texels, int32_t byteLength) {

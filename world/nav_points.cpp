@@ -95,6 +95,14 @@ void Nav_LoadPoints(BSPMap* map, const char* name) {
     if (ReadL2n(map, name)) BuildLookup(map);
 }
 
+void Nav_FreePoints(BSPMap* map) {
+    FreeBlockAndClear(map->navPoints);
+    FreeBlockAndClear(map->navLeafTable);
+    map->numNavPoints = 0;
+    std::memset(map->navLookup, 0, sizeof map->navLookup);
+    map->navPlanNoPointsLogged = 0;
+}
+
 int GetNavPntIdx(const BSPMap* map, int navId) {
     if (navId < 0 || navId >= MAX_NAV_LOOKUP) {
         char text[96];

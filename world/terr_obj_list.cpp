@@ -63,11 +63,12 @@ bool TerrQuad_ListActive() {
 }
 
 int TerrQuad_BlockOfPoint(const float* pos) {
-    if (!(pos[0] >= 0.0f && pos[2] >= 0.0f)) return -1;
-    const int64_t bx = static_cast<int64_t>(pos[0]) / kTerrObjBlockUnits;
-    const int64_t bz = static_cast<int64_t>(pos[2]) / kTerrObjBlockUnits;
-    if (bx >= 16 || bz >= 16) return -1;
-    return static_cast<int>(bz * 16 + bx);
+    // Anything else (past the last block, not a number) lies outside before it is converted.
+    constexpr float kSide = 16.0f * kTerrObjBlockUnits;
+    if (!(pos[0] >= 0.0f && pos[2] >= 0.0f && pos[0] < kSide && pos[2] < kSide)) return -1;
+    const int bx = static_cast<int>(pos[0]) / kTerrObjBlockUnits;
+    const int bz = static_cast<int>(pos[2]) / kTerrObjBlockUnits;
+    return bz * 16 + bx;
 }
 
 void TerrQuad_AddRelease(int32_t index, int32_t kind) {

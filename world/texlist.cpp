@@ -7,8 +7,8 @@
 
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
-#include "render/model_texture.h"
 #include "render/card_state.h"
+#include "render/model_texture.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -57,8 +57,9 @@ uint16_t ToCardPixel(uint16_t p) {
     return static_cast<uint16_t>(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | (b >> 3));
 }
 
-// Walks an archive once without touching the list: false when it is cut short.
-bool ArchiveComplete(ByteReader r, int* count, int* levels, const char* path) {
+// Walks an archive once without touching the list: false when it is cut short, or with
+// `badSize` set when a texture has a size the list does not hold.
+bool ArchiveComplete(ByteReader r, int* count, int* levels, bool* badSize) {
     int32_t first = r.i32();
     *levels = 1;
     if (first == TWD_MIPMARK) {
@@ -72,9 +73,8 @@ bool ArchiveComplete(ByteReader r, int* count, int* levels, const char* path) {
         int32_t w = r.i32(), h = r.i32();
         if (!r.ok()) return false;
         if (!ValidSize(w, h)) {
-            char message[BSP_NAME_BYTES + 64];
-            std::snprintf(message, sizeof message, "Invalid Texture Size in WADFILE %s", path);
-            FatalError(message);
+            *badSize = true;
+            return false;
         }
         for (int level = 0; level < *levels; ++level)
             if (!r.skip(static_cast<size_t>(LevelPixels(w, level)) * 2)) return false;
@@ -176,9 +176,15 @@ int Texlist_LoadTWD(BSPMap* map) {
     uint8_t* data = BSP_ReadSideFile(map->name, ".twd", &size, path);
     if (!data) return 0;
     int count = 0, levels = 1;
-    if (!ArchiveComplete(ByteReader(data, static_cast<size_t>(size)), &count, &levels, path)) {
+    bool badSize = false;
+    if (!ArchiveComplete(ByteReader(data, static_cast<size_t>(size)), &count, &levels, &badSize)) {
+        FreeBlock(data);  // before the fatal error too: nothing is held when the program ends
+        if (badSize) {
+            char message[BSP_NAME_BYTES + 64];
+            std::snprintf(message, sizeof message, "Invalid Texture Size in WADFILE %s", path);
+            FatalError(message);
+        }
         DebugLog("TEXLIST: %s is cut short", path);
-        FreeBlock(data);
         return 0;
     }
     MakeStaging();

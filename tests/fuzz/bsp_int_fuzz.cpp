@@ -1,4 +1,6 @@
-// The static light intensities ".int" of a BSP piece, loaded with the piece.
+// The static light intensities ".int" of a BSP piece, loaded into the demo building.
 #include "tests/fuzz/bsp_piece.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".int", data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunBspSide(fuzz::kLightIntensities, data, size);
+}

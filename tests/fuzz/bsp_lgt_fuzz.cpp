@@ -1,4 +1,6 @@
-// The static light positions ".lgt" of a BSP piece, loaded with the piece.
+// The static light positions ".lgt" of a BSP piece, loaded into the demo building.
 #include "tests/fuzz/bsp_piece.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".lgt", data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunBspSide(fuzz::kLights, data, size);
+}

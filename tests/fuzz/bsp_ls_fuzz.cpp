@@ -1,4 +1,6 @@
-// The lightmap texels ".ls" of a BSP piece, loaded with the piece.
+// The lightmap texels ".ls" of a BSP piece, loaded into the demo building.
 #include "tests/fuzz/bsp_piece.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".ls", data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunBspSide(fuzz::kLightmapTexels, data, size);
+}

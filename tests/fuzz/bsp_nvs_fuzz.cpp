@@ -1,4 +1,6 @@
-// The navigation points ".nvs" of a BSP piece, loaded with the piece.
+// The navigation points ".nvs" of a BSP piece, loaded into the demo building.
 #include "tests/fuzz/bsp_piece.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".nvs", data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunBspSide(fuzz::kNavPoints, data, size);
+}

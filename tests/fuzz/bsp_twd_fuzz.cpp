@@ -1,4 +1,6 @@
-// The texture file ".twd" of a BSP piece, loaded with the piece.
+// The texture file ".twd" of a BSP piece, loaded into the demo building.
 #include "tests/fuzz/bsp_piece.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return fuzz::RunBspPiece(".twd", data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::RunBspSide(fuzz::kTextures, data, size);
+}

@@ -12,6 +12,7 @@
 #include "render/card_device.h"
 #include "render/screen.h"
 #include "shell/debug_log.h"
+#include "shell/random.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,10 @@ void Mirror(const fs::path& from, const fs::path& to, const std::vector<fs::path
             if (it == f.end() || *it != name) continue;
             fs::path rest;
             for (++it; it != f.end(); ++it) rest /= *it;
-            if (rest.empty()) free = true;
-            else below.push_back(rest);
+            if (rest.empty())
+                free = true;
+            else
+                below.push_back(rest);
         }
         if (free) continue;
         if (!below.empty()) {
@@ -111,6 +114,11 @@ std::vector<uint8_t> DemoFile(const char* name) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void SeedGenerators() {
+    gRandSeed = 1;
+    std::srand(1);
+}
+
 bool LeakRunWanted() {
     static const bool wanted = [] {
         const char* v = std::getenv("VORNAK_FUZZ_LEAKS");
@@ -121,8 +129,10 @@ bool LeakRunWanted() {
 
 void IgnoreLeaks(bool on) {
     if (!__lsan_disable || !__lsan_enable) return;
-    if (on) __lsan_disable();
-    else __lsan_enable();
+    if (on)
+        __lsan_disable();
+    else
+        __lsan_enable();
 }
 
 }  // namespace fuzz

@@ -44,10 +44,15 @@ bool LeakRunWanted();
 // The game ends at a fatal error, so what a loader holds at that moment is not a leak: the
 // first run does not count its allocations. An input that loads without one runs a second
 // time with leak checking on, so that a leak of a load that succeeds is reported.
+// Both runs start the game's random generators from the same state, so that what an input
+// does never depends on the inputs before it.
+void SeedGenerators();
+
 template <class Load, class Reset>
 int RunInput(Load&& load, Reset&& reset) {
     bool fatal = false;
     IgnoreLeaks(true);
+    SeedGenerators();
     try {
         load();
     } catch (const FatalErrorThrown&) {
@@ -56,6 +61,7 @@ int RunInput(Load&& load, Reset&& reset) {
     reset();
     IgnoreLeaks(false);
     if (!fatal && LeakRunWanted()) {
+        SeedGenerators();
         try {
             load();
         } catch (const FatalErrorThrown&) {

@@ -4,7 +4,8 @@
 //   u16 length (little-endian, cut to what the input holds), then the message itself,
 // the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
 // goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
-// each time over the demo building with its objects and a few creatures in the world.
+// each time over the demo building with its objects and a few creatures in the world (the
+// building loaded once, its objects and creatures for every run).
 //
 // No message may end the game: a fatal error reached from a message aborts the run as a
 // failure, it is not caught as the loader targets catch theirs.
@@ -36,7 +37,7 @@ constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster recor
 // The world the handlers act on: the building, its objects, the two players' party rows and
 // a few creatures standing in the hall.
 void LoadWorld() {
-    fuzz::LoadObjectWorld();
+    fuzz::LoadKeptObjectWorld();
     // The hall's own creatures give their rows to the few placed here.
     for (int row = kPartyRows; row < gMonsterCount; ++row)
         if (Monster[row].inUse) RemoveMonster(row);
@@ -64,7 +65,7 @@ void FreeWorld() {
         GOBJ_Free(m.obj);
         m = MonsterData{};
     }
-    fuzz::FreeObjectWorld();
+    fuzz::FreeKeptObjectWorld();
     MonRec_FreeAll();
     NetSend_ClearCaptured();
     NetSend_StopCapture();
@@ -95,6 +96,7 @@ void RunRecords(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start({});
     for (bool host : {true, false}) {
+        fuzz::SeedGenerators();
         LoadWorld();
         nettest::TwoPlayers(host);
         try {

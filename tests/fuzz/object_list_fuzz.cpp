@@ -7,5 +7,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = std::string(kit::kDemoBuildingName) + ".BOL";
     fuzz::Start({name});
     fuzz::WriteInput(name.c_str(), data, size);
-    return fuzz::RunInput([] { fuzz::LoadObjectWorld(); }, [] { fuzz::FreeObjectWorld(); });
+    return fuzz::RunInput([] { fuzz::LoadKeptObjectWorld(); }, [] { fuzz::FreeKeptObjectWorld(); });
 }

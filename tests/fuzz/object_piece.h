@@ -3,6 +3,9 @@
 // freed with the segment's own free.
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 #include "characters/item_def.h"
 #include "characters/spell_table.h"
 #include "creatures/creature_lifecycle.h"
@@ -12,6 +15,7 @@
 #include "objects/path_map_cache.h"
 #include "render/light_grid.h"
 #include "render/model_manager.h"
+#include "script/entity_moves.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "tests/fuzz/bsp_piece.h"
@@ -31,27 +35,68 @@ inline void StartObjects() {
     gNumItems = MakeITEMS();
 }
 
-inline void LoadObjectWorld() {
-    StartObjects();
+// The building's objects read into emptied world object tables.
+inline void LoadBuildingObjects() {
     OLISTCLEAR();
-    LoadDemoBuilding();
     ResetTerrObjects();
     LoadBspObjects(kit::kDemoBuildingName, 1);
 }
 
-// In the game's order: the segment's objects, its pieces; then what a load that ended
-// early left in the tables goes as the next segment's reset takes it.
-inline void FreeObjectWorld() {
+inline void LoadObjectWorld() {
+    StartObjects();
+    LoadDemoBuilding();
+    LoadBuildingObjects();
+}
+
+// In the game's order: the segment's objects, its pieces (`freePieces`); then what a load
+// that ended early left in the tables goes as the next segment's reset takes it.
+inline void FreeObjectWorld(void (*freePieces)() = FreeDemoBuilding) {
     FreeColorLights();
     FreeTerrObjects();
     DoneMonsters();
     gMonsterCount = kPartyRows;
     FreePathMaps();
-    FreeDemoBuilding();
+    freePieces();
     ResetTerrObjects();
     UnloadItemAndPropModels();
     OLISTCLEAR();
     ServiceCall_Clear();
 }
+
+// The targets whose input reaches the objects only keep the building: it is loaded once per
+// process, and what a run can change of it is put back after every run: the poses of its
+// moving parts, the blocked bits of its navigation points, its dynamic lights and the
+// objects linked into its leafs.
+struct KeptBuilding {
+    BSPMap* map = nullptr;
+    std::vector<BSPEntity> entities;
+    std::vector<NavPoint> navPoints;
+};
+inline KeptBuilding s_keptBuilding;
+
+inline void LoadKeptObjectWorld() {
+    KeptBuilding& k = s_keptBuilding;
+    if (!k.map) {
+        StartObjects();
+        LoadDemoBuilding();
+        k.map = BSPMapTable[1].map;
+        k.entities.assign(k.map->entities, k.map->entities + k.map->numEntities);
+        k.navPoints.assign(k.map->navPoints, k.map->navPoints + k.map->numNavPoints);
+    }
+    LoadBuildingObjects();
+}
+
+inline void RestoreKeptBuilding() {
+    const KeptBuilding& k = s_keptBuilding;
+    if (!k.map) return;
+    BSP_ClearLeafLinks(k.map);
+    BSP_ClearDynamicLights(k.map);
+    std::copy(k.entities.begin(), k.entities.end(), k.map->entities);
+    std::copy(k.navPoints.begin(), k.navPoints.end(), k.map->navPoints);
+    gEntityBlocked = 0;
+    gEntityBlockSteps = 0;
+}
+
+inline void FreeKeptObjectWorld() { FreeObjectWorld(RestoreKeptBuilding); }
 
 }  // namespace fuzz

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int records = static_cast<int>(size / 64);
             for (int n = -1; n <= records + 1 && n <= MAX_PROPS; ++n) PropRec_Get(n);
             FreePropRecords();
-            fuzz::LoadObjectWorld();
+            fuzz::LoadKeptObjectWorld();
         },
-        [] { fuzz::FreeObjectWorld(); });
+        [] { fuzz::FreeKeptObjectWorld(); });
 }

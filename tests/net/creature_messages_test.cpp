@@ -228,6 +228,7 @@ TEST(CreatureMessages, ACreationMessageNamingWhatNoTableHoldsIsRefused) {
         {"mount index 16", body + 857, 2, 16},
         {"position not a number", body + 831, 4, nanBits},
         {"position outside the grid", body + 831 + 8, 4, farBits},
+        {"heading past any turn", body + 831 + 16, 4, farBits},
         {"vertical offset not a number", body + 1219 + 8, 4, nanBits},
         {"condition type in the record", body + 867 + CSR_CONDITIONS, 2, 99},
         {"loot count in the record", body + 867 + CSR_LOOT_LEFT, 4, -1},
@@ -354,6 +355,7 @@ TEST(CreatureMessages, BadRowsAndPlacesAreRefusedWithALogLine) {
     const float farPoint[3] = {100.0f, 0.0f, 2200000.0f};
     const float behind[3] = {-9000.0f, 0.0f, 100.0f};
     const float infAngles[3] = {0, inf, 0};
+    const float farAngles[3] = {0, 0, 1.5e13f};
     struct RefusedCase {
         const char* name;
         MsgBuilder msg;
@@ -371,6 +373,8 @@ TEST(CreatureMessages, BadRowsAndPlacesAreRefusedWithALogLine) {
         {"monxlate position before the grid",
          MsgBuilder(Z4sys_monxlate, kRow).f32x3(behind).f32x3(kAngles).i32(0).i32(0)},
         {"monxlate heading infinite", MsgBuilder(Z4sys_monxlate, kRow).f32x3(kPosition).f32x3(infAngles).i32(0).i32(0)},
+        {"monxlate roll past any turn",
+         MsgBuilder(Z4sys_monxlate, kRow).f32x3(kPosition).f32x3(farAngles).i32(0).i32(0)},
         {"monequip item 956", MsgBuilder(Z4sys_monequip, kRow).i16(956).i16(1)},
         {"mononfire size not a number",
          MsgBuilder(Z4sys_mononfire, kRow).i32(1).i32(1).f32(nan).f32(0).f32(0).f32(0).f32(0).i32(0)},

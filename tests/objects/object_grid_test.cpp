@@ -245,6 +245,12 @@ TEST(ObjectGridBounds, CellsAndFatalBounds) {
     EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: ADDOLIST BOUND ERROR X:-1 Z:0"), std::string::npos);
     EXPECT_EXIT(REMOLIST(o, high), FailedExit, "");
     EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: REMOLIST BOUND ERROR X:256 Z:0"), std::string::npos);
+    // A coordinate no cell can hold (not a number, past any int) is outside, not converted.
+    float nan[3] = {0, 0, std::nanf("")}, huge[3] = {3.5e35f, 0, 0};
+    EXPECT_EXIT(ADDOLIST(o, nan), FailedExit, "");
+    EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: ADDOLIST BOUND ERROR X:0 Z:-1"), std::string::npos);
+    EXPECT_EXIT(REMOLIST(o, huge), FailedExit, "");
+    EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: REMOLIST BOUND ERROR X:-1 Z:0"), std::string::npos);
     EXPECT_EXIT(ADDOLIST(nullptr, p), FailedExit, "");
     EXPECT_NE(DebugLogText().find("KORVEX ERROR: ZORN4: ADDOLIST NULL GOBJ!"), std::string::npos);
     EXPECT_EXIT(OLISTHEADXZ(256, 0), FailedExit, "");

@@ -181,6 +181,29 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     FreeSceneTraps();
 }
 
+TEST(TrapRules, AWorldTagPastTheTagTableNamesNoObject) {
+    // World tags below 100000 are tag indices as they stand; one past the table matches nothing.
+    TrapRecord t[2]{};
+    t[0].worldTag = 5;
+    t[1].worldTag = MAX_WORLDTAGS + 5137;
+    for (TrapRecord& r : t) {
+        r.state = TRAP_SPRUNG;
+        r.kindSet = 1;
+    }
+    gSceneTraps.trap[0] = &t[0];
+    gSceneTraps.trap[1] = &t[1];
+    gSceneTraps.count = 2;
+    const int32_t tag = OBJTAG_PROP + 20;
+    gOBJTag[5] = tag;
+    EXPECT_EQ(TrapAction(0, tag, 0, 2), 2) << "the first trap is found past the second";
+    EXPECT_EQ(t[0].disarms, -1);
+    EXPECT_EQ(t[1].disarms, 0);
+    t[0].state = TRAP_DONE;
+    EXPECT_EQ(TrapAction(0, tag, 0, 2), 1) << "no active trap";
+    gSceneTraps.count = 0;
+    gOBJTag[5] = 0;
+}
+
 TEST(TrapRules, ActionsCountFailuresTowardsTheTrigger) {
     // Action 3 on a sprung trap counting failures at level 2: the sixth call completes the use.
     TrapRecord t{};

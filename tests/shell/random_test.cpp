@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "shell/random.h"
 
 TEST(Random, GeneratorSequenceAndDice) {
@@ -15,6 +17,11 @@ TEST(Random, GeneratorSequenceAndDice) {
 
     EXPECT_EQ(RollDice(3, 1, 0), 3);
     EXPECT_EQ(gRandSeed, before * 31415821u * 31415821u * 31415821u);
+
+    // A count from a damaged file rolls at most kMaxDice dice; the sum wraps in 32 bits.
+    gRandSeed = 5;
+    EXPECT_EQ(RollDice(INT32_MAX, 1, 0), kMaxDice);
+    EXPECT_EQ(RollDice(2, 1, INT32_MAX), INT32_MIN + 1);
 
     // RollDice2 is the same arithmetic.
     gRandSeed = 99;

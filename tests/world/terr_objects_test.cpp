@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,27 @@ TEST(TerrObjList, RecordsAreReusedFoundAndRemoved) {
     GOBJ_Free(gTerrObj[50]);
     gTerrObj[50] = nullptr;
     TerrQuad_CloseTerrObjFiles();
+}
+
+TEST(TerrObjList, BlockOfAPointFromAnyCoordinates) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const struct {
+        float x, z;
+        int block;
+    } cases[] = {
+        {0.0f, 0.0f, 0},
+        {8.5f * kBlock, 11.5f * kBlock, 11 * 16 + 8},
+        {16.0f * kBlock - 1.0f, 16.0f * kBlock - 1.0f, 255},
+        {16.0f * kBlock, 0.0f, -1},
+        {0.0f, -0.5f, -1},
+        {3.5e35f, 0.0f, -1},  // a list record's position: past any integer
+        {0.0f, inf, -1},
+        {nan, 0.0f, -1},
+    };
+    for (const auto& c : cases) {
+        const float pos[3] = {c.x, 0.0f, c.z};
+        EXPECT_EQ(TerrQuad_BlockOfPoint(pos), c.block) << c.x << " " << c.z;
+    }
 }
 
 TEST(TerrObjList, BigObjectsFillHolesAndWarnWhenFull) {
