@@ -2,6 +2,7 @@
 // action key: the treasure it spills lies on the ground in the snap that follows.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
 
 using vxtest::GameRun;
@@ -37,6 +38,8 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "310 key 30 down\n392 key 30 up\n394 key 17 down\n424 key 17 up\n"
         "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n530 quit\n";
+    // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
+    options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0) << run.logText();

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
-#include "tools/kit/datakit.h"
-#include "tools/kit/terrain_writer.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -49,26 +48,13 @@ void Keep(const GameRun& run, const std::string& name, const std::string& as) {
 
 // A new game from the menu, snaps one second (67 passes) apart, then quit. The trees and the
 // meadow of spoke 0 sway in the wind, so both runs leave them out: only the monsters move.
-// `withoutCreatures` takes the creature records out of the terrain object list as well.
+// `withoutCreatures` also leaves out the creature records.
 GameRun RunNewGame(bool withoutCreatures) {
     GameRunOptions options;
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 snap first.png\n367 snap second.png\n370 quit\n";
-    options.prepare = [withoutCreatures](const std::string& dir) {
-        kit::TerrainDescription d = kit::DemoTerrain();
-        kit::AddDemoTerrainObjects(d);
-        d.objects.clear();
-        if (withoutCreatures) std::erase_if(d.list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
-        // The run's files are hard links into the test data tree: new files are written instead
-        // of writing through the links.
-        for (const char* name :
-             {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
-              "Spoke0/TERRDATA.LST", "roadway/roadway.al8", "terrmap/RGBBUMPMAP.BMP"})
-            std::filesystem::remove(dir + "/" + name);
-        std::string error;
-        ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
-    };
+    options.prepare = [withoutCreatures](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, withoutCreatures); };
     return RunGame(options);
 }
 

@@ -1,0 +1,31 @@
+// Spoke 0 written again into a run's folder without its trees and meadow: they sway in the
+// wind, so snaps compared by pixel leave them out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "tools/kit/datakit.h"
+#include "tools/kit/terrain_writer.h"
+
+namespace vxtest {
+
+// `withoutCreatures` takes the creature records out of the terrain object list as well.
+inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
+    kit::TerrainDescription d = kit::DemoTerrain();
+    kit::AddDemoTerrainObjects(d);
+    d.objects.clear();
+    if (withoutCreatures) std::erase_if(d.list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+    // The run's files are hard links into the test data tree: new files are written instead
+    // of writing through the links.
+    for (const char* name : {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
+                             "Spoke0/TERRDATA.LST", "roadway/roadway.al8", "terrmap/RGBBUMPMAP.BMP"})
+        std::filesystem::remove(dir + "/" + name);
+    std::string error;
+    ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
+}
+
+}  // namespace vxtest
