@@ -22,6 +22,7 @@
 #include "shell/game_data.h"
 #include "shell/random.h"
 #include "shell/status_lines.h"
+#include "tests/creatures/test_body.h"
 #include "tools/kit/text_files.h"
 
 namespace combattest {
@@ -55,26 +56,9 @@ struct Arena : ::testing::Test {
     // A creature on `row` at (x, z) from the origin, facing `heading`, with `hp` hit points.
     MonsterData& Body(int row, float x, float z, float heading = 0.0f, int hp = 100) {
         MonsterData& m = Monster[row];
-        GOBJ* o = &bodies[row];
-        *o = GOBJ{};
-        o->tag = OBJTAG_MONSTER + row;
-        o->kindCode = 1;
-        o->gridCell = -1;
-        o->base[0] = kX + x;
-        o->base[2] = kZ + z;
-        o->halfHeight = 800.0f;
-        o->radius = 256.0f;
-        for (int k = 0; k < 3; ++k) o->centre[k] = o->base[k];
-        o->centre[1] += o->halfHeight;
-        ADDOLIST(o, o->base);
-        m.inUse = 1;
-        m.obj = o;
-        m.height = 1600.0f;
-        m.angles[1] = heading;
-        m.targetRow = -1;
+        creaturetest::StandBody(&bodies[row], row, kX + x, kZ + z, 256.0f, 1600.0f, heading);
         m.mountIndex = -1;
         m.hitPoints = m.maxHitPoints = static_cast<int16_t>(hp);
-        for (int k = 0; k < 3; ++k) m.position[k] = o->base[k];
         for (int16_t& h : m.weaponHands) h = -1;
         return m;
     }

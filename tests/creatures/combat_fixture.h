@@ -16,6 +16,7 @@
 #include "shell/game_math.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
+#include "tests/creatures/test_body.h"
 
 namespace vxtest {
 
@@ -50,26 +51,10 @@ struct CombatWorld : ::testing::Test {
         m = MonsterData{};
         GOBJ* o = &bodies[row];
         if (o->gridCell != -1 && o->kindCode == 1) REMOLIST(o, o->base);  // placed before
-        *o = GOBJ{};
-        o->tag = OBJTAG_MONSTER + row;
-        o->kindCode = 1;
-        o->gridCell = -1;
-        o->base[0] = kX + x;
-        o->base[2] = kZ + z;
-        o->halfHeight = h / 2;
-        o->radius = r;
-        for (int k = 0; k < 3; ++k) o->centre[k] = o->base[k];
-        o->centre[1] += o->halfHeight;
-        ADDOLIST(o, o->base);
-        m.inUse = 1;
-        m.obj = o;
-        m.height = h;
-        m.angles[1] = heading;
+        creaturetest::StandBody(o, row, kX + x, kZ + z, r, h, heading);
         UpdateMonsterMatrix(row);
-        m.targetRow = -1;
         m.hitPoints = m.maxHitPoints = static_cast<int16_t>(hp);
         m.animSpeed[0] = m.animSpeed[1] = 1.0f;
-        for (int k = 0; k < 3; ++k) m.position[k] = o->base[k];
         if (row >= kPartyRows) {
             m.rec = &recs[row % 16];
         } else {

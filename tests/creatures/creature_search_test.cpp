@@ -17,6 +17,7 @@
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
 #include "script/npc_dialog_rec.h"
+#include "tests/creatures/test_body.h"
 
 namespace {
 
@@ -35,26 +36,8 @@ struct Search : ::testing::Test {
 
     // A creature row standing at (x, z) relative to the origin, body radius r, height h.
     GOBJ* Body(int row, float x, float z, float r = 256.0f, float h = 1600.0f, float heading = 0.0f) {
-        MonsterData& m = Monster[row];
         GOBJ* o = &bodies[row];
-        *o = GOBJ{};
-        o->tag = OBJTAG_MONSTER + row;
-        o->kindCode = 1;
-        o->gridCell = -1;
-        o->base[0] = kX + x;
-        o->base[1] = 0;
-        o->base[2] = kZ + z;
-        o->halfHeight = h / 2;
-        o->radius = r;
-        for (int k = 0; k < 3; ++k) o->centre[k] = o->base[k];
-        o->centre[1] += o->halfHeight;
-        ADDOLIST(o, o->base);
-        m.inUse = 1;
-        m.obj = o;
-        m.height = h;
-        m.angles[1] = heading;
-        m.targetRow = -1;
-        for (int k = 0; k < 3; ++k) m.position[k] = o->base[k];
+        creaturetest::StandBody(o, row, kX + x, kZ + z, r, h, heading);
         return o;
     }
 

@@ -2,7 +2,6 @@
 // animation, the warden with its sword and helmet: what differs from the same game without
 // the creature records, and how it moves over a second.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,26 +18,7 @@ using vxtest::RunGame;
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, rows top-down
-    uint32_t at(int x, int y) const {
-        return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-    }
-};
-
-Picture ReadPicture(const std::string& path) {
-    Picture p;
-    int comp = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &p.w, &p.h, &comp, 3);
-    if (!data) return p;
-    p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
-    for (size_t i = 0; i < p.rgb.size(); ++i)
-        p.rgb[i] =
-            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
-    stbi_image_free(data);
-    return p;
-}
+using Picture = vxtest::Snap;
 
 void Keep(const GameRun& run, const std::string& name, const std::string& as) {
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
@@ -98,9 +78,9 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     Keep(run, "first.png", "first.png");
     Keep(run, "second.png", "second.png");
     Keep(bare, "first.png", "bare.png");
-    const Picture first = ReadPicture(run.dir + "/first.png");
-    const Picture second = ReadPicture(run.dir + "/second.png");
-    const Picture without = ReadPicture(bare.dir + "/first.png");
+    const Picture first = vxtest::ReadSnap(run.dir + "/first.png");
+    const Picture second = vxtest::ReadSnap(run.dir + "/second.png");
+    const Picture without = vxtest::ReadSnap(bare.dir + "/first.png");
     ASSERT_GT(first.w, 0);
     ASSERT_EQ(first.w, second.w);
     ASSERT_EQ(first.w, without.w);
@@ -116,7 +96,7 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
         EXPECT_GT(shown, area / 20) << b.who << " stand where the list places them";
         EXPECT_GT(Differing(first, second, b.x0, b.x1, b.y0, b.y1), shown / 20)
             << b.who << ": the idle cycle moves them between the snaps";
-        EXPECT_EQ(Differing(without, ReadPicture(bare.dir + "/second.png"), b.x0, b.x1, b.y0, b.y1), 0)
+        EXPECT_EQ(Differing(without, vxtest::ReadSnap(bare.dir + "/second.png"), b.x0, b.x1, b.y0, b.y1), 0)
             << "nothing else moves there";
     }
     // The warden wears the helmet and carries the sword of its record.
