@@ -16,11 +16,16 @@
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
+#include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
+#include "net/combat_messages.h"
 #include "net/fight_messages.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
+#include "objects/effect_services.h"
 #include "objects/gobj.h"
+#include "objects/world_items.h"
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "shell/frame_clock.h"
@@ -209,7 +214,9 @@ void UpdatePCMonster(int row) {
         m.hurtCooldown = 200;
     }
     CountDown(m.spellRecoveryLeft, t);
+    if (FindFireSword(row) == -1) m.fireSword = -1;
     PC_RegenTick(row, gFrameSec);
+    DropExpiredAttachments(row);
     UpdateMonsterAnimation(row);
     CountDown(m.hurtCooldown, t);
     if (CountDown(m.fleeTime, t)) m.flags &= ~(MONF_FLEEING | MONF_NONCOMBAT);
@@ -252,8 +259,13 @@ void UpdatePCMonster(int row) {
     m.crushTimer = m.crushTimer > static_cast<uint32_t>(t) ? m.crushTimer - static_cast<uint32_t>(t) : 0;
     UpdateMonsterStatusTimers(row);
     if (m.actionTimer == 0) {
-        for (int s : {0, 3, 13}) m.statuses[s].value = 0;
-        if (m.lifeState < LIFE_DEAD) m.statuses[12].value = 0;
+        bool cleared = false;
+        for (int s : {0, 3, 13, 12}) {
+            if (s == 12 && m.lifeState >= LIFE_DEAD) continue;
+            cleared |= m.statuses[s].value != 0;
+            SetMonsterStatus(row, s, 0);
+        }
+        if (cleared && Net_IsNetworkHost()) NetMsg_AFFLI(row);
     }
     PCOrder_Execute(row);
     UpdateMonsterLiquidFlags(row);
