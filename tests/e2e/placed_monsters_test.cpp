@@ -89,17 +89,6 @@ int Count(const Picture& p, float x0, float x1, float y0, float y1, Test test) {
     return n;
 }
 
-// The helmet's metal is warm (red over green, little blue); the sword's steel is a light
-// bluish grey. Neither the ground nor the warden's body shows either.
-bool Warm(uint32_t c) {
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return r > g + 5 && 2 * b < r;
-}
-bool Steel(uint32_t c) {
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return b >= g && b >= r && r + g + b > 240;
-}
-
 }  // namespace
 
 TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
@@ -136,8 +125,10 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     // The warden wears the helmet and carries the sword of its record.
     const auto& w = boxes[0];
     const int area = static_cast<int>((w.x1 - w.x0) * first.w * (w.y1 - w.y0) * first.h);
-    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Warm), Count(without, w.x0, w.x1, w.y0, w.y1, Warm) + area / 100)
+    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal),
+              Count(without, w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal) + area / 100)
         << "the helmet";
-    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Steel), Count(without, w.x0, w.x1, w.y0, w.y1, Steel) + 30)
+    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal),
+              Count(without, w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 30)
         << "the sword";
 }

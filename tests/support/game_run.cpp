@@ -167,4 +167,19 @@ uint32_t SnapPixel(const std::string& file, int x, int y) {
     return rgb;
 }
 
+Snap ReadSnap(const std::string& file) {
+    Snap s;
+    int comp = 0;
+    unsigned char* data = stbi_load(file.c_str(), &s.w, &s.h, &comp, 3);
+    if (!data) {
+        s.w = s.h = 0;
+        return s;
+    }
+    s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+    for (size_t i = 0; i < s.rgb.size(); ++i)
+        s.rgb[i] = (uint32_t{data[3 * i]} << 16) | (uint32_t{data[3 * i + 1]} << 8) | data[3 * i + 2];
+    stbi_image_free(data);
+    return s;
+}
+
 }  // namespace vxtest
