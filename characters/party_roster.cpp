@@ -1,7 +1,6 @@
 #include "characters/party_roster.h"
 
-#include <cstdio>
-#include <cstring>
+#include "characters/pc_stats.h"
 
 int32_t gPartyCount = 0;
 int32_t gPartyList[kMaxPartyRows];
@@ -22,7 +21,9 @@ constexpr int kStatusInGame = 2;
 constexpr int32_t kLocalPlayerId = 1;  // the local player's id in single player
 }
 
-// Until character creation exists, the screen hands back one ready hero in roster slot 0.
+// Until character creation exists, the screen hands back one ready hero in roster slot 0:
+// its default hero (the first race and sex choice, class 1) as a finished creation leaves it,
+// with the class's starting kit.
 int CharCreate_Run(int mode, int flags) { return 0; }
 
 void Roster_ClearStatuses() {
@@ -32,13 +33,13 @@ void Roster_ClearStatuses() {
 void Roster_LoadHero(int slot) {
     if (slot < 0 || slot >= kRosterSlots || gPickCount >= kMaxPartyRows) return;
     gRosterStatus[slot] = kStatusInGame;
-    std::memset(&gPickRecords[gPickCount], 0, sizeof(PCRecord));
-    gPickRecords[gPickCount].owner = kLocalPlayerId;
-    std::snprintf(gPickRecords[gPickCount].name, sizeof gPickRecords[gPickCount].name, "%s", "Hero");
-    gPickRecords[gPickCount].level = 1;  // every hero starts at level 1
-    // The body follows race and sex.
-    gPickRecords[gPickCount].modelKind = gPickRecords[gPickCount].modelKind2 =
-        static_cast<int16_t>(PC_ModelKind(gPickRecords[gPickCount]));
+    PCRecord& hero = gPickRecords[gPickCount];
+    PC_InitNewHero(&hero, "Hero", 0, 0, 1);
+    hero.maxHitPoints = hero.hitPoints = static_cast<int16_t>(PC_CalcMaxHealth(hero));
+    hero.maxMana = hero.mana = static_cast<int16_t>(PC_CalcMaxMana(hero));
+    PC_GiveFullKit(&hero);
+    hero.rosterSlot = slot;
+    hero.owner = kLocalPlayerId;
     gPickRosterSlot[gPickCount] = slot;
     gPickRow[gPickCount] = gPickCount;
     ++gPickCount;

@@ -46,26 +46,6 @@ int Differing(const Picture& a, const Picture& b, float x0, float x1, float y0, 
     return n;
 }
 
-// Pixels of the box passing `test`.
-template <typename Test>
-int Count(const Picture& p, float x0, float x1, float y0, float y1, Test test) {
-    int n = 0;
-    for (int y = static_cast<int>(y0 * p.h); y < static_cast<int>(y1 * p.h); ++y)
-        for (int x = static_cast<int>(x0 * p.w); x < static_cast<int>(x1 * p.w); ++x) n += test(p.at(x, y));
-    return n;
-}
-
-// The helmet's metal is warm (red over green, little blue); the sword's steel is a light
-// bluish grey. Neither the ground nor the warden's body shows either.
-bool Warm(uint32_t c) {
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return r > g + 5 && 2 * b < r;
-}
-bool Steel(uint32_t c) {
-    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return b >= g && b >= r && r + g + b > 240;
-}
-
 }  // namespace
 
 TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
@@ -102,8 +82,10 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     // The warden wears the helmet and carries the sword of its record.
     const auto& w = boxes[0];
     const int area = static_cast<int>((w.x1 - w.x0) * first.w * (w.y1 - w.y0) * first.h);
-    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Warm), Count(without, w.x0, w.x1, w.y0, w.y1, Warm) + area / 100)
+    EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal),
+              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal) + area / 100)
         << "the helmet";
-    EXPECT_GT(Count(first, w.x0, w.x1, w.y0, w.y1, Steel), Count(without, w.x0, w.x1, w.y0, w.y1, Steel) + 30)
+    EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal),
+              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 30)
         << "the sword";
 }

@@ -168,19 +168,18 @@ uint32_t SnapPixel(const std::string& file, int x, int y) {
 }
 
 Snap ReadSnap(const std::string& file) {
-    Snap p;
+    Snap s;
     int comp = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &p.w, &p.h, &comp, 3);
+    unsigned char* data = stbi_load(file.c_str(), &s.w, &s.h, &comp, 3);
     if (!data) {
-        p.w = p.h = 0;
-        return p;
+        s.w = s.h = 0;
+        return s;
     }
-    p.rgb.resize(static_cast<size_t>(p.w) * static_cast<size_t>(p.h));
-    for (size_t i = 0; i < p.rgb.size(); ++i)
-        p.rgb[i] =
-            static_cast<uint32_t>(data[3 * i]) << 16 | static_cast<uint32_t>(data[3 * i + 1]) << 8 | data[3 * i + 2];
+    s.rgb.resize(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+    for (size_t i = 0; i < s.rgb.size(); ++i)
+        s.rgb[i] = (uint32_t{data[3 * i]} << 16) | (uint32_t{data[3 * i + 1]} << 8) | data[3 * i + 2];
     stbi_image_free(data);
-    return p;
+    return s;
 }
 
 }  // namespace vxtest

@@ -40,14 +40,35 @@ std::vector<std::string> ReadLines(const std::string& path);
 // The pixel at (x, y) of a snapped frame (PNG) as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
 uint32_t SnapPixel(const std::string& file, int x, int y);
 
-// A whole snapped frame as 0xRRGGBB, rows top-down; empty (w 0) when it cannot be read.
+// A snapped frame (PNG) as 0xRRGGBB, rows top-down; empty (w == 0) when it cannot be read.
 struct Snap {
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;
     uint32_t at(int x, int y) const {
         return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
     }
+    // Pixels passing `test` in the box [x0, x1) x [y0, y1), given in fractions of the frame.
+    template <typename Test>
+    int Count(float x0, float x1, float y0, float y1, Test test) const {
+        const auto col = [this](float f) { return static_cast<int>(f * static_cast<float>(w)); };
+        const auto row = [this](float f) { return static_cast<int>(f * static_cast<float>(h)); };
+        int n = 0;
+        for (int y = row(y0); y < row(y1); ++y)
+            for (int x = col(x0); x < col(x1); ++x) n += test(at(x, y)) ? 1 : 0;
+        return n;
+    }
 };
 Snap ReadSnap(const std::string& file);
+
+// The demo's metals as they show in a lit snap: the helmet's warm metal (red over green, little
+// blue) and the sword's light bluish steel. Neither the ground nor the bodies show either.
+inline bool WarmMetal(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r > g + 5 && 2 * b < r;
+}
+inline bool SteelMetal(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return b >= g && b >= r && r + g + b > 240;
+}
 
 }  // namespace vxtest

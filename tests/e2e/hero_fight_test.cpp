@@ -1,0 +1,109 @@
+// A new game played by the keys and the mouse: the hero turns to the gate warden, walks up to
+// it and swings until it dies; the log carries each blow and the experience of the kill, and
+// the body lies where the warden stood.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/bare_spoke.h"
+#include "tests/support/game_run.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+namespace {
+
+// The hero starts at the clearing's centre facing heading 640 (of 1024); the warden stands
+// 3,500 units away along -z (heading 512). The mouse turns the hero by about 0.58 heading
+// steps per unit, a walk of 68 passes ends (after the hero slows) just in front of the
+// warden, and a swing and its recovery take about two presses of the attack key (numpad 1).
+std::string FightReplay() {
+    std::string r =
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "300 move -219 0\n"
+        "330 key 17 down\n398 key 17 up\n";
+    for (int pass = 440; pass < 780; pass += 20)
+        r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
+    // Then a step to the right and back, so the hero's own body no longer hides the dead one.
+    r += "820 key 32 down\n850 key 32 up\n882 key 31 down\n900 key 31 up\n940 snap body.png\n950 quit\n";
+    return r;
+}
+
+struct Blow {
+    int line;
+    int target;
+    std::string text;
+};
+
+// The hero's blows as logged by the hit messages: "HIT 0 -> <target>: <text>".
+std::vector<Blow> HeroBlows(const GameRun& run) {
+    std::vector<Blow> blows;
+    for (int i = 0; i < static_cast<int>(run.log.size()); ++i) {
+        int target = -1, consumed = 0;
+        if (std::sscanf(run.log[i].c_str(), "HIT 0 -> %d: %n", &target, &consumed) == 1 && consumed > 0)
+            blows.push_back({i, target, run.log[i].substr(static_cast<size_t>(consumed))});
+    }
+    return blows;
+}
+
+// A blow that hurt logs the damage dealt ("6", or "12 (2x)" when doubled).
+bool IsDamage(const std::string& text) { return std::atoi(text.c_str()) > 0; }
+
+// Anything but the dark green ground of the clearing round the body.
+bool NotGround(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return !(g > r + 4 && g > b + 4 && g < 80);
+}
+
+}  // namespace
+
+TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
+    GameRunOptions options;
+    options.replay = FightReplay();
+    // Trees and grass would stand where the body is looked for: spoke 0 without its meadow.
+    options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
+    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
+    const GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.logText();
+    EXPECT_EQ(run.exitCode, 0) << run.logText();
+
+    // Every blow lands on one creature; some deal damage, and the kill's experience follows
+    // the last of them: the dead body takes no more blows.
+    const std::vector<Blow> blows = HeroBlows(run);
+    ASSERT_FALSE(blows.empty()) << run.logText();
+    int damaging = 0;
+    for (const Blow& b : blows) {
+        EXPECT_EQ(b.target, blows.front().target) << b.text;
+        EXPECT_GE(b.target, 8) << "a creature row, not a party row";
+        damaging += IsDamage(b.text);
+    }
+    EXPECT_GE(damaging, 2) << run.logText();
+    const int award = run.find("You gain 90 experience.");
+    ASSERT_GE(award, 0) << run.logText();
+    EXPECT_GT(award, blows.back().line) << run.logText();
+
+    // The snap after the fight: the warden's body lies on the ground left of the hero, helmet
+    // and sword beside it, with nothing standing above it.
+    const vxtest::Snap snap = vxtest::ReadSnap(run.dir + "/body.png");
+    ASSERT_GT(snap.w, 0);
+    std::error_code ec;
+    std::filesystem::create_directories(VORNAK_TEST_OUTPUT, ec);
+    std::filesystem::copy_file(run.dir + "/body.png", std::string(VORNAK_TEST_OUTPUT) + "/hero_fight_body.png",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    const float x0 = 0.15f, x1 = 0.36f;
+    const int area = static_cast<int>((x1 - x0) * static_cast<float>(snap.w) * 0.28f * static_cast<float>(snap.h));
+    const int body = snap.Count(x0, x1, 0.58f, 0.86f, NotGround);
+    const int helmet = snap.Count(x0, x1, 0.58f, 0.86f, vxtest::WarmMetal);
+    const int sword = snap.Count(x0, x1, 0.58f, 0.86f, vxtest::SteelMetal);
+    const int above = snap.Count(x0, x1, 0.30f, 0.56f, NotGround);
+    EXPECT_GT(body, area / 10) << "the body lies where the warden fell: " << body << " of " << area;
+    EXPECT_GT(helmet, area / 100) << "its helmet: " << helmet;
+    EXPECT_GT(sword, 30) << "its sword: " << sword;
+    EXPECT_LT(above, area / 100) << "nothing stands there any more: " << above;
+}
