@@ -6,9 +6,13 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
+#include "creatures/combat_events.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "net/item_messages.h"
+#include "net/net_state.h"
 #include "objects/gobj.h"
+#include "objects/object_attach.h"
 #include "shell/service_calls.h"
 
 void FinishLedgeClimb(int row) { ServiceCall_Note("FinishLedgeClimb(%d)", row); }
@@ -72,10 +76,28 @@ bool Ranged(int row, int slot) {
 int PCWeaponUsableOn(int row, int target, int slot) { return UsableOn(row, target, slot, false); }
 int MonsterWeaponUsableOn(int row, int target, int slot) { return UsableOn(row, target, slot, true); }
 
+void AttachMonsterWeapon(int row, int itemId) {
+    if (!Monster_RowInTable(row)) return;
+    const int kind = Monster[row].modelKind;
+    if (Net_HasWorldAuthority()) {
+        ZEMEvent_RemoveEvents(row, 60, 0);
+        ZEMEvent_RemoveEvents(row, 60, 1);
+    }
+    if (!Monster[row].obj || !Monster[row].obj->model) return;  // a body without a model carries nothing
+    const ItemDef* def = Item_IdInTable(itemId) ? &Item_Def(itemId) : nullptr;
+    const bool held = def && def->subtype == 1;
+    const int key = (kind == 77 && held) ? 1 : (kind == 61 && held) ? 7 : 0;
+    DetachItem(row, key, 1);
+    if (held && (kind == 79 || kind == 40)) return;
+    if (def && (def->flags & 0x200)) ZEMAttachItem(row, itemId, key);
+}
+
 void PCSelectWeapon(int row, int slot) {
     if (slot == -1 || row < 0 || row >= kPartyRows) return;
     const ItemInstance* item = PC_Slot(gPCData[row], slot);
-    ServiceCall_Note("PCSelectWeapon(%d, %d)", row, item ? item->itemId : 0);
+    const int itemId = item ? item->itemId : 0;
+    AttachMonsterWeapon(row, itemId);
+    NetMsg_SWAPWEAP(row, itemId);
 }
 
 int PCChooseWeaponSet(int row, int target) {
@@ -97,7 +119,9 @@ void SwapMonsterWeaponSet(int row) {
     m.weaponHands[0] = m.weaponHands[2];
     m.weaponHands[2] = current;
     const ItemInstance* item = SlotItem(row, m.weaponHands[0]);
-    ServiceCall_Note("SwapMonsterWeaponSet(%d, %d)", row, item ? item->itemId : 0);
+    const int itemId = item ? item->itemId : 0;
+    AttachMonsterWeapon(row, itemId);
+    NetMsg_MONSWAPWEAP(row, itemId);
 }
 
 int MonsterChooseWeaponSet(int row, int target) {

@@ -20,6 +20,8 @@ int SpellLevelOf(int spellId);
 // 0 when the weapon in `slot` can be used on `target` now, else -1.
 int PCWeaponUsableOn(int row, int target, int slot);
 int MonsterWeaponUsableOn(int row, int target, int slot);
+// Shows `itemId` as the row's held weapon, replacing what the weapon's attachment held.
+void AttachMonsterWeapon(int row, int itemId);
 // Readies the weapon of inventory `slot` (-1 none).
 void PCSelectWeapon(int row, int slot);
 // 2 when it switched to the second set, else 0.

@@ -7,3 +7,7 @@ void NetMsg_NEWITEM(int objectIndex, int mark) { ServiceCall_Note("NetMsg_NEWITE
 void NetMsg_DETACHITEM(int row, int slot, int objectIndex, int code) {
     ServiceCall_Note("NetMsg_DETACHITEM(%d, %d, %d, %d)", row, slot, objectIndex, code);
 }
+
+void NetMsg_SWAPWEAP(int row, int itemId) { ServiceCall_Note("NetMsg_SWAPWEAP(%d, %d)", row, itemId); }
+
+void NetMsg_MONSWAPWEAP(int row, int itemId) { ServiceCall_Note("NetMsg_MONSWAPWEAP(%d, %d)", row, itemId); }

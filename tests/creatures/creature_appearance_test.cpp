@@ -10,6 +10,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
+#include "creatures/combat_services.h"
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/monster_records.h"
@@ -293,4 +294,18 @@ TEST_F(CreatureAppearance, OnlyAnOwnHerosChangeIsSentToTheHostAndOnlyWhenAsked) 
             << "running " << c.running << " local " << c.localId << " send " << c.sendFlag;
     }
     gNetState.running = 0;
+}
+
+TEST_F(CreatureAppearance, AReadiedWeaponReplacesTheOneInTheHand) {
+    Monster9(1);
+    Carry(0, kSword);
+    SetMonsterEquipmentVisuals(kRow);
+    ASSERT_EQ(Codes(kRow, kSword), std::set<int>{0});
+    AttachMonsterWeapon(kRow, 0);
+    EXPECT_EQ(Attachments(kRow), 0) << "an empty hand shows nothing";
+    for (int n = 0; n < 2; ++n) AttachMonsterWeapon(kRow, kSword);
+    EXPECT_EQ(Codes(kRow, kSword), std::set<int>{0});
+    EXPECT_EQ(Attachments(kRow), 1) << "readying again replaces, never adds";
+    AttachMonsterWeapon(kRow, kArrows);
+    EXPECT_EQ(Attachments(kRow), 0) << "an item that is not drawn leaves the hand empty";
 }

@@ -23,7 +23,7 @@ Lines Notes() {
     Lines out;
     for (const std::string& line : ServiceCall_Lines()) {
         bool swing = false;
-        for (const char* inner : {"PCSelectWeapon", "IsChoking", "PickSwingSoundId"})
+        for (const char* inner : {"NetMsg_SWAPWEAP", "IsChoking", "PickSwingSoundId"})
             swing = swing || line.rfind(inner, 0) == 0;
         if (!swing) out.push_back(line);
     }
