@@ -76,6 +76,11 @@ GUIFont* GUIFont_Load(const char* path, int spaceWidth, int spacing, int filter)
         GUIGlyph& g = f->glyphs[i];
         g = GUIGlyph{r.i32(), r.i32(), r.i32(), r.i32(), r.i32(), r.i32()};
         if (g.code < 0 || g.code > 255) Unusable(path);
+        // Each glyph's cell lies in the atlas; its drop stays within the atlas height.
+        const int64_t right = int64_t{g.x} + g.width, bottom = int64_t{g.y} + g.height;
+        if (g.x < 0 || g.y < 0 || g.width < 0 || g.height < 0 || right > f->texWidth || bottom > f->texHeight ||
+            g.yOffset < -f->texHeight || g.yOffset > f->texHeight)
+            Unusable(path);
         f->map[g.code] = i;
     }
     Bmp8888 atlas{f->texWidth, f->texHeight, nullptr};

@@ -221,6 +221,8 @@ TEST_F(TextFilesDeathTest, DamagedFilesEndWithTheFatalText) {
     auto badCode = guiFont;
     badCode[20] = 0x2C;  // first glyph code 300
     badCode[21] = 0x01;
+    auto badWidth = guiFont;
+    badWidth[35] = 0x80;  // first glyph width far below zero
     auto tooMany = anim, none = anim, farOffset = anim;
     tooMany[4] = 64;
     none[4] = 0;
@@ -243,6 +245,7 @@ TEST_F(TextFilesDeathTest, DamagedFilesEndWithTheFatalText) {
         {"G.FNT", Cut(guiFont, guiFont.size() - 1), [] { GUIFont_Load("G.FNT", 8, 0, 0); }, "ERROR: Unable to open G.FNT"},
         {"G.FNT", Cut(guiFont, 30), [] { GUIFont_Load("G.FNT", 8, 0, 0); }, "ERROR: Unable to open G.FNT"},
         {"G.FNT", badCode, [] { GUIFont_Load("G.FNT", 8, 0, 0); }, "ERROR: Unable to open G.FNT"},
+        {"G.FNT", badWidth, [] { GUIFont_Load("G.FNT", 8, 0, 0); }, "ERROR: Unable to open G.FNT"},
         {"T.P16", std::vector<uint8_t>(16383, 0), [] { Pal16_Load("T.P16"); }, "ZORN4: Pal16_Load Error On T.P16"},
         {"I.BMP", Cut(bmp, bmp.size() - 4), [] { Bmp16_Load("I.BMP"); }, "ZORN4: Bmp16_Load Error On I.BMP"},
         {"I.BMP", Cut(bmp, 20), [] { Bmp8888_Load("I.BMP"); }, "ZORN4: Bmp8888_Load Error On I.BMP"},
