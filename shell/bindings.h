@@ -13,6 +13,7 @@ constexpr int kConsoleArgMaxChars = 48;  // a longer token refuses its whole lin
 constexpr int kConsoleLineBytes = 1024;  // a longer line is cut at 1023 characters
 constexpr int kScriptPieceChars = 254;   // script lines are read in pieces of this size
 constexpr int kExecMaxDepth = 8;         // scripts that exec scripts nest at most this deep
+constexpr int kExecMaxScripts = 256;     // scripts one exec may run in all, nested ones included
 
 struct ConsoleCommand {
     char name[kCmdNameBytes];

@@ -14,6 +14,7 @@ char gConArgv[kConsoleArgSlots][kConsoleArgBytes] = {};
 namespace {
 
 int s_execDepth = 0;
+int s_execRuns = 0;  // scripts run since the outermost exec began
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '"'; }
 
@@ -93,12 +94,22 @@ void Console_ExecScript(const char* name) {
     std::snprintf(file, sizeof file, "%s", name);
     Str_StripExtension(file);
     Str_DefaultExtension(file, ".kbd");
+    if (s_execDepth == 0) s_execRuns = 0;
     if (s_execDepth >= kExecMaxDepth) {
         DebugLog("exec %s: scripts nested over %d deep, not run", file, kExecMaxDepth);
         return;
     }
+    // A script that execs others several times would run them exponentially often.
+    if (s_execRuns >= kExecMaxScripts) {
+        if (s_execRuns == kExecMaxScripts) {
+            DebugLog("exec %s: over %d scripts run from one exec, the rest not run", file, kExecMaxScripts);
+            ++s_execRuns;
+        }
+        return;
+    }
     FILE* f = plat::OpenFile(file, "rt");
     if (!f) return;
+    ++s_execRuns;
     ++s_execDepth;
     char piece[kScriptPieceChars + 1];
     while (std::fgets(piece, sizeof piece, f)) {

@@ -181,6 +181,16 @@ TEST_F(Bindings, ScriptsCommentsExtensionsAndSelfExec) {
     int nested = 0;
     for (auto& line : log) nested += line.find("nested over") != std::string::npos;
     EXPECT_EQ(nested, 2) << "each runaway chain stops once";
+
+    // A script that execs itself six times would run 6^8 times: one exec runs a bounded number.
+    std::ofstream("fan.kbd") << "exec fan\nexec fan\nexec fan\nexec fan\nexec fan\nexec fan\n";
+    ConLex_Process("exec fan");
+    log = vxtest::ReadLines("debug.log");
+    int over = 0;
+    for (auto& line : log) over += line.find("scripts run from one exec") != std::string::npos;
+    EXPECT_EQ(over, 1);
+    ConLex_Process("exec keys");  // the next exec starts a fresh count
+    EXPECT_EQ(Command(60), "quest_log");
 }
 
 TEST(WaitForEnter, PressAndReleaseEndTheWaitAndLeaveNoTrace) {
