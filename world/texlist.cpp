@@ -21,8 +21,8 @@ Texlist gTexlist;
 int32_t gTexlistFlags[MAX_TEXLIST];
 float gLODRange0 = 1.0f, gLODRange1 = 0.4f, gLODRange2 = 0.2f;
 int32_t gTexlistMatches = 0;
-int32_t gTexlistBytes = 0;
-int32_t gTexlistTotalBytes = 0;
+int64_t gTexlistBytes = 0;
+int64_t gTexlistTotalBytes = 0;
 
 namespace {
 
@@ -146,7 +146,7 @@ int Texlist_FindTextureSlot(int* found, const uint16_t* pixels, int size, int le
         t = static_cast<TexlistTexture*>(Z4Calloc(1, sizeof(TexlistTexture)));
         t->width = t->height = size;
         AllocLevels(t, size);
-        gTexlistBytes += static_cast<int32_t>(sizeof(TexlistTexture));
+        gTexlistBytes += static_cast<int64_t>(sizeof(TexlistTexture));
         gTexlist.slots[slot] = t;
         gTexlistFlags[slot] |= TEXLIST_EXISTS;
         ++gTexlist.made;

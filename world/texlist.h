@@ -32,8 +32,8 @@ extern Texlist gTexlist;
 extern int32_t gTexlistFlags[MAX_TEXLIST];
 extern float gLODRange0, gLODRange1, gLODRange2;
 extern int32_t gTexlistMatches;  // statistics: matched textures
-extern int32_t gTexlistBytes;    // statistics: texture memory in use
-extern int32_t gTexlistTotalBytes;
+extern int64_t gTexlistBytes;    // statistics: texture memory in use
+extern int64_t gTexlistTotalBytes;  // every texture buffer made since the world was set up (a long game passes 2 GiB)
 
 void Terrain_InitBuffers();
 void Terrain_FreeBuffers();

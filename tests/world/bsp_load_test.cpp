@@ -347,6 +347,18 @@ TEST(Texlist, PiecesWithTheSameTexturesShareSlots) {
     EXPECT_EQ(gTexlist.made, 0);
 }
 
+TEST(Texlist, TextureMemoryCountersGoPastTwoGiB) {
+    // A long game reloads spokes again and again; the running total of texture memory made
+    // must keep counting instead of wrapping.
+    constexpr int64_t kNearLimit = INT32_MAX - 16;
+    gTexlistTotalBytes = kNearLimit;
+    WriteDemo(DemoFiles(), DemoTwd());
+    LoadDemoSpoke();
+    EXPECT_GT(gTexlistTotalBytes, int64_t{INT32_MAX});
+    EXPECT_GT(gTexlistBytes, 0);
+    UnloadDemoSpoke();
+}
+
 TEST(Texlist, MipLevelBands) {
     SetLODRanges();
     EXPECT_EQ(Texlist_MipLevel(1.6f), 0);
