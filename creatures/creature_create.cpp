@@ -90,10 +90,12 @@ void PlaceBody(MonsterData& m, bool keepHeight) {
     if (!keepHeight && gWorldGrid) DropPointToFloor(gWorldGrid, m.position, 0.0f);
     GOBJ* obj = m.obj;
     if (!obj) return;
+    // Listed first: a position outside the grid is fatal before the body claims it, so the
+    // body never stands where no cell holds it.
+    ADDOLIST(obj, m.position);
     std::memcpy(obj->base, m.position, sizeof obj->base);
     std::memcpy(obj->angles, m.angles, sizeof obj->angles);
     GOBJ_SetMatrixFromAngles(obj);
-    ADDOLIST(obj, m.position);
     GOBJ_SetPosition(obj, m.position);
 }
 
