@@ -116,7 +116,7 @@ void ProcMsg_FIRESWORD(const uint8_t* msg) {
     ByteReader r(msg + 8, kMsgFireSwordSize - 8);
     int32_t params[kFireSwordParams];
     for (int32_t& v : params) v = r.i32();
-    StartFireSword(row, params);
+    StartFireSwordWords(row, params);
 }
 
 void NetMsg_SWTRAILSTART(int row, int32_t key, int32_t colour, int32_t width) {

@@ -5,7 +5,6 @@
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
 
-void StopWeaponTrail(GOBJ* obj) { obj->trail = nullptr; }
 void ReleaseObjectEmitter(int16_t handle) {}
 
 int IsObjectEmitterVisible(int16_t handle) { return handle >= 0 ? 1 : 0; }
@@ -21,19 +20,11 @@ void DrawEffectSprite(int texture, const float* position, const CardView* view, 
     (void)view;
     (void)height;
 }
-void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder) {
-    ServiceCall_Note("AddWeaponTrailPoint()");
-    (void)weapon;
-    (void)wielder;
-}
 
 namespace {
 int16_t sNextEmitterHandle = 0;
 }  // namespace
 
-void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width) {
-    ServiceCall_Note("StartWeaponTrail(0x%x, 0x%x, %d, %d)", weapon->tag, wielder->tag, colour, width);
-}
 
 int16_t CreateObjectEmitter(int preset, const float* p, const float* direction, int tex0, int tex1, int tex2,
                             float scale, int emitting) {

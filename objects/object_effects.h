@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "objects/weapon_trails.h"
+
 struct GOBJ;
 
-// Stops the weapon trail of an object that has one.
-void StopWeaponTrail(GOBJ* obj);
 // Shows or hides an object emitter, and runs a new one ahead (least forms until the object
 // emitters land: the calls are noted).
 void SetObjectEmitterHidden(int16_t handle, int shown);
@@ -23,11 +23,6 @@ void UpdateObjectEmitter(int16_t handle);
 void DrawObjectEmitter(GOBJ* obj, const CardView* view, int16_t handle);
 // One random frame of an effect texture as a camera-facing quad.
 void DrawEffectSprite(int texture, const float* position, const CardView* view, float width, float height, int alpha);
-// Adds the weapon bone's position to the weapon's trail.
-void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder);
-
-// Starts a weapon trail on `weapon` as `wielder` swings it.
-void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width);
 // Makes an object emitter: preset, place, direction, up to three textures (-1 none), scale and
 // whether it emits at once. Returns its handle.
 int16_t CreateObjectEmitter(int preset, const float* point, const float* direction, int texture1, int texture2,

@@ -7,12 +7,6 @@
 
 int32_t gSpellTarget = 0;
 
-void InitDecals() {}
-void InitBoneEmitters() {}
-void InitFireSwords() {}
-void FreeDecals() {}
-void FreeBoneEmitters() {}
-void FreeFireSwords() {}
 void InitSPELL_EFXLIST() {}
 void EffectsSky_Init() {
     ClearSkyGlobals();

@@ -4,16 +4,14 @@
 
 #include <cstdint>
 
+#include "objects/bone_emitters.h"
+#include "objects/creature_decals.h"
+#include "objects/fire_swords.h"
+
 struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void InitDecals();
-void InitBoneEmitters();
-void InitFireSwords();
-void FreeDecals();
-void FreeBoneEmitters();
-void FreeFireSwords();
 void InitSPELL_EFXLIST();
 void EffectsSky_Init();
 void InitEffects();

@@ -141,22 +141,15 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
-        "UpdateDecals()",
-        "UpdateBoneEmitters()",
-        "UpdateFireSwords()",
         "UpdateEffects()",
         "DrawSpellVisuals()",
         "UpdateEmitters()",
         "DrawWaterSurfaces()",
-        "DrawDecals()",
-        "DrawWeaponTrails()",
-        "DrawFireSwords()",
         "LightBeams_Draw()",
         "DrawQueuedSprites()",
         "DrawEffects()",
         "DrawStormSpells()",
         "DrawEmitters()",
-        "DrawBoneEmitters()",
         "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
     };
