@@ -1,23 +1,22 @@
-// Spell visuals, burning weapons, bone emitters and missiles stuck in creatures, as the effect
-// and missile messages start them. Least forms until the effect system and the missiles land:
-// each notes its call.
+// Burning weapons, bone emitters, storm targets, particle emitters and missiles stuck in
+// creatures, as the effect and missile messages start them. Least forms until the particle,
+// bone-emitter, storm and missile work lands: each notes its call. The spell visuals
+// themselves are in objects/effects.h.
 #pragma once
 
 #include <cstdint>
 
 #include "objects/bone_emitters.h"
 #include "objects/fire_swords.h"
+#include "objects/effects.h"
 
 struct GOBJ;
 struct GOBJAttachSlot;
 
 constexpr int kEffectParams = 9;     // words of a spell visual's parameter block
 
-void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
-                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags);
 // Forget creature row `row` as the target of storms, of running effects and of missiles.
 void ClearStormTargets(int row);
-void ClearEffectTargets(int row);
 void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 

@@ -1,20 +1,19 @@
-// Least form until the effects are built: every call is noted.
+// Least forms of the decals, bone emitters, burning weapons, storms, emitters and queued
+// sprites until their work lands: every call is noted. The effect list and the texture cache
+// are in objects/effect_update.cpp and objects/efx_cache.cpp.
 #include "objects/effects_frame.h"
 
 #include "shell/service_calls.h"
 
 int32_t gQueuedSpriteCount = 0;
 
-void UpdateEffects() { ServiceCall_Note("UpdateEffects()"); }
 void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
 void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawQueuedSprites() {
     ServiceCall_Note("DrawQueuedSprites()");
     gQueuedSpriteCount = 0;
 }
-void DrawEffects() { ServiceCall_Note("DrawEffects()"); }
 void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
 void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
-void EFXCACHE_Trim() { ServiceCall_Note("EFXCACHE_Trim()"); }
 
 CardView* gEffectView = nullptr;

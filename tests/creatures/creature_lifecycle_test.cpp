@@ -20,6 +20,7 @@
 #include "creatures/monster_records.h"
 #include "objects/bone_emitters.h"
 #include "objects/fire_swords.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
@@ -368,9 +369,16 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     ASSERT_GE(FindFireSword(kRow), 0);
     GOBJ* body = m.obj;
     const int cell = body->gridCell;
+    const float at[3] = {0, 0, 0};
+    const int effect = SPELLEFF_Start(nullptr, 102, at, nullptr, at, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + kRow, -1,
+                                      0, 0);
+    ASSERT_GE(effect, 0);
     ServiceCall_Clear();
 
     RemoveMonster(kRow);
+    EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
+    EXPECT_EQ(gEffectSlots[effect]->targetTag, 0);
+    FreeEffects();
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.rec, nullptr);
     EXPECT_EQ(m.obj, nullptr);
@@ -384,8 +392,7 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0) << "its bone emitters stop";
     EXPECT_EQ(FindFireSword(kRow), -1) << "its weapon burns no more";
-    for (const char* call : {"RemoveLastingSpellsOf(9)", "ClearStormTargets(9)", "ClearEffectTargets(9)",
-                             "ClearMissileTarget(9)"})
+    for (const char* call : {"RemoveLastingSpellsOf(9)", "ClearStormTargets(9)", "ClearMissileTarget(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);

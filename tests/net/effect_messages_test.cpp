@@ -14,6 +14,7 @@
 #include "net_msg_build.h"
 #include "net_roles.h"
 #include "objects/effect_services.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
 #include "objects/object_grid.h"
@@ -331,17 +332,28 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     EXPECT_EQ(sword->trail->texture, 0xFF);
     EXPECT_EQ(sword->trail->alpha, 4);
     // The bone emitter started and then stopped.
-    const BoneEmitter* e = nullptr;
+    const BoneEmitter* be = nullptr;
     for (const BoneEmitter& b : gBoneEmitters)
-        if ((b.flags & BONEEMIT_INUSE) && b.row == kRow) e = &b;
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->preset, 48);
-    EXPECT_EQ(e->key, 2);
-    EXPECT_EQ(e->soundIndex, 478);
-    EXPECT_EQ(e->itemId, 9);
-    EXPECT_TRUE(e->flags & BONEEMIT_STOPPING);
+        if ((b.flags & BONEEMIT_INUSE) && b.row == kRow) be = &b;
+    ASSERT_NE(be, nullptr);
+    EXPECT_EQ(be->preset, 48);
+    EXPECT_EQ(be->key, 2);
+    EXPECT_EQ(be->soundIndex, 478);
+    EXPECT_EQ(be->itemId, 9);
+    EXPECT_TRUE(be->flags & BONEEMIT_STOPPING);
     EXPECT_EQ(IsBoneEmitterActive(kRow, 2), 0);
-    EXPECT_EQ(ServiceCall_Count("SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"), 1);
+    // The visual started here with every argument: value is the spell row, extra the flags
+    // word, flags the launch word.
+    const EffectRecord* e = gEffectSlots[0];
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, 21);
+    EXPECT_EQ(e->position[0], 4.0f) << "a burst starts at the target";
+    EXPECT_EQ(e->ownerTag, OBJTAG_MONSTER + kRow);
+    EXPECT_EQ(e->targetTag, OBJTAG_MONSTER + 1);
+    EXPECT_EQ(e->spellId, 5);
+    EXPECT_EQ(e->flags, 6);
+    EXPECT_EQ(e->ownerAttach, 7);
+    FreeEffects();
     Monster[kRow].obj->attach[3] = nullptr;
     Monster[kRow].obj->model = nullptr;
     GOBJ_Free(Monster[kRow].obj);

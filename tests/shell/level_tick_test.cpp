@@ -141,16 +141,13 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
-        "UpdateEffects()",
         "DrawSpellVisuals()",
         "UpdateEmitters()",
         "DrawWaterSurfaces()",
         "LightBeams_Draw()",
         "DrawQueuedSprites()",
-        "DrawEffects()",
         "DrawStormSpells()",
         "DrawEmitters()",
-        "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
     };
     struct Case {
