@@ -15,18 +15,25 @@ const BladeSize gBladeSizes[kBladeSizes] = {{104, 748}, {104, 748}, {80, 960}, {
 
 namespace {
 
+// Places the body's model and samples its animations at the model clock, so that its bones
+// stand where they are now even when the model has not been drawn since its clock moved.
+void PlaceAndPose(GOBJ* body) {
+    PlaceObjectModel(body);
+    PoseZEMModel(body->model, false);
+}
+
 GOBJ* PosedBody(int row) {
     if (!Monster_RowInTable(row) || !Monster[row].inUse) return nullptr;
     GOBJ* body = Monster[row].obj;
     if (!body || !body->model) return nullptr;
-    PlaceObjectModel(body);
+    PlaceAndPose(body);
     return body;
 }
 
 // The two named bones of a hand; a model without them gives the body's centre for both.
 int HandPoints(GOBJ* creature, const char* baseBone, const char* tipBone, float* base, float* tip) {
     if (!creature || !creature->model) return -1;
-    PlaceObjectModel(creature);
+    PlaceAndPose(creature);
     float matrix[9];
     std::memcpy(base, creature->centre, 3 * sizeof(float));
     std::memcpy(tip, creature->centre, 3 * sizeof(float));

@@ -6,6 +6,7 @@
 #include "creatures/monster_data.h"
 #include "objects/creature_attach_points.h"
 #include "objects/effects_frame.h"
+#include "objects/efx_cache.h"
 #include "objects/gobj.h"
 #include "render/card_state.h"
 #include "render/frustum.h"
@@ -22,8 +23,7 @@ FireSwordEffect gFireSwords[kMaxFireSwords];
 
 namespace {
 
-// Bridge to the effect texture cache, which lands with the effect list: no texture yet.
-AnimTex* EFXCACHE_GetItemData(int) { return nullptr; }
+// Bridge to the shared sprite quad of the effect handlers, which lands with the missiles.
 void DrawSpriteQuad(const float*, const float*, const void*, float, float, const CardView*, int) {}
 
 constexpr int kLooks = 3;

@@ -4,6 +4,7 @@
 
 #include "objects/creature_attach_points.h"
 #include "objects/effects_frame.h"
+#include "objects/efx_cache.h"
 #include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "render/card_state.h"
@@ -17,8 +18,6 @@ WeaponTrail gWeaponTrails[kMaxWeaponTrails];
 
 namespace {
 
-// Bridge to the effect texture cache, which lands with the effect list: no texture yet.
-AnimTex* EFXCACHE_GetItemData(int) { return nullptr; }
 
 int FindFreeWeaponTrail() {
     for (int i = 0; i < kMaxWeaponTrails; ++i)
