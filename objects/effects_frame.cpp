@@ -10,7 +10,6 @@ void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
 void UpdateEffects() { ServiceCall_Note("UpdateEffects()"); }
 void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
-void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
 void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
@@ -20,7 +19,6 @@ void DrawQueuedSprites() {
 }
 void DrawEffects() { ServiceCall_Note("DrawEffects()"); }
 void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
-void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 void EFXCACHE_Trim() { ServiceCall_Note("EFXCACHE_Trim()"); }
 

@@ -20,11 +20,7 @@ void EffectsSky_Init() {
     Stars_Init();
 }
 void InitEffects() {}
-void InitEmitterPresets() {}
-void InitParticles() {}
-void InitSPELL_PROPEFX() {}
 void EFXCACHE_Flush() {}
-void FreeObjectEmitters() {}
 void DoneEFX() {}
 void FreeEffects() {}
 void ClearStormSpells() {}
