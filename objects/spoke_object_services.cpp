@@ -2,8 +2,6 @@
 
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
-#include "world/sky.h"
-#include "world/stars.h"
 
 int32_t gSpellTarget = 0;
 
@@ -13,16 +11,6 @@ void InitFireSwords() {}
 void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
-void InitSPELL_EFXLIST() {}
-void EffectsSky_Init() {
-    ClearSkyGlobals();
-    Sky_RandomDelay();
-    Stars_Init();
-}
-void InitEffects() {}
-void EFXCACHE_Flush() {}
-void DoneEFX() {}
-void FreeEffects() {}
 void ClearStormSpells() {}
 void ClearMissiles() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }
