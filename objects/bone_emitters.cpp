@@ -8,7 +8,7 @@
 #include "objects/effects_frame.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
-#include "objects/script_object_services.h"
+#include "objects/object_emitters.h"
 #include "render/light_grid.h"
 #include "render/view.h"
 #include "shell/audio.h"
@@ -21,10 +21,6 @@
 BoneEmitter gBoneEmitters[kMaxBoneEmitters];
 
 namespace {
-
-// Bridge to the object emitters' pause and life queries, which land with the particles.
-void PauseObjectEmitter(int16_t) {}
-int IsObjectEmitterAlive(int16_t) { return 0; }
 
 int R(uint32_t n) { return static_cast<int>(Rand_Below(n)); }
 
@@ -187,7 +183,7 @@ void ReleaseBoneEmitter(int slot) {
     if (slot < 0 || slot >= kMaxBoneEmitters) return;
     BoneEmitter& e = gBoneEmitters[slot];
     e.flags = 0;
-    if (e.handle != -1) ReleaseObjectEmitter(e.handle);
+    if (e.handle != -1) ReleaseObjectEmitter(&e.handle);
     e.handle = -1;
     if (e.soundHandle >= 0) Sound_Stop(SFX_CacheEntry(e.soundIndex), e.soundHandle);
     e.soundHandle = -1;
@@ -216,7 +212,7 @@ void DrawBoneEmitters() {
         if (glow >= 0 && size > 1.0f) DrawEffectSprite(glow, e.position, view, size, size, 255);
         if (e.handle < 0) continue;
         UpdateObjectEmitter(e.handle);
-        DrawObjectEmitter(nullptr, view, e.handle);
+        DrawObjectEmitter(e.handle, view);
     }
 }
 

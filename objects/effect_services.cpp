@@ -4,13 +4,6 @@
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
 
-int32_t gEmittersStarted;
-
-int CreateEmitter(int preset, const float* position, const float* direction, const int32_t* textures, float scale,
-                  int flags) {
-    if (preset < 0 || preset >= kEmitterPresets) return -1;
-    return gEmittersStarted++;
-}
 void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
 void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
 

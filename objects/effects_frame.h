@@ -1,4 +1,4 @@
-// Effects of one frame: decals, bone emitters, fire swords, spell visuals, emitters, sprites.
+// Effects of one frame: decals, bone emitters, fire swords, spell visuals, sprites.
 #pragma once
 
 #include "objects/bone_emitters.h"
@@ -8,11 +8,9 @@
 
 void UpdateEffects();
 void DrawSpellVisuals();
-void UpdateEmitters();
 void DrawQueuedSprites();
 void DrawEffects();
 void DrawStormSpells();
-void DrawEmitters();
 void EFXCACHE_Trim();
 
 #include <cstdint>

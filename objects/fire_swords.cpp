@@ -5,6 +5,7 @@
 
 #include "creatures/monster_data.h"
 #include "objects/creature_attach_points.h"
+#include "objects/effect_missiles.h"
 #include "objects/effects_frame.h"
 #include "objects/efx_cache.h"
 #include "objects/gobj.h"
@@ -22,9 +23,6 @@
 FireSwordEffect gFireSwords[kMaxFireSwords];
 
 namespace {
-
-// Bridge to the shared sprite quad of the effect handlers, which lands with the missiles.
-void DrawSpriteQuad(const float*, const float*, const void*, float, float, const CardView*, int) {}
 
 constexpr int kLooks = 3;
 constexpr int kBoltTexture[kLooks] = {95, 30, 115};

@@ -14,10 +14,6 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void InitEmitterPresets();
-void InitParticles();
-void InitSPELL_PROPEFX();
-void FreeObjectEmitters();
 void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.

@@ -12,6 +12,8 @@
 #include "objects/creature_decals.h"
 #include "objects/effects_frame.h"
 #include "objects/fire_swords.h"
+#include "objects/object_emitters.h"
+#include "objects/particles.h"
 #include "objects/weapon_trails.h"
 #include "render/view.h"
 #include "shell/audio.h"
@@ -42,6 +44,9 @@ protected:
         gEffectView = &gMainView;
         gFrameMs = 20;
         gFrameSec = 0.02f;
+        InitEmitterPresets();
+        InitParticles();
+        InitSPELL_PROPEFX();
         InitBoneEmitters();
         InitFireSwords();
         InitDecals();
@@ -49,6 +54,7 @@ protected:
     void TearDown() override {
         FreeBoneEmitters();
         FreeFireSwords();
+        FreeObjectEmitters();
         EFXCACHE_Flush();
         FreeCreature();
     }
@@ -127,6 +133,12 @@ TEST_F(BoneEffects, EmittersStartAndStopByRowAndKey) {
     const Ask running[] = {{kRow, 0, 1}, {kRow, 3, 1}, {kRow, -1, 1}, {kRow, 5, 0}, {kRow + 1, -1, 0}};
     for (const Ask& a : running) EXPECT_EQ(IsBoneEmitterActive(a.row, a.key), a.active) << a.row << " " << a.key;
 
+    // A few frames: the emitters spawn their particles as they draw.
+    for (int frame = 0; frame < 10; ++frame) {
+        UpdateEmitters();
+        UpdateBoneEmitters();
+        DrawBoneEmitters();
+    }
     // Stopping one key leaves the other running; a stopping emitter is no longer active although
     // its slot lingers with its particles.
     StopBoneEmitters(kRow, 0);
@@ -138,7 +150,13 @@ TEST_F(BoneEffects, EmittersStartAndStopByRowAndKey) {
     EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0);
 
     // The glow fades while the emitter stops, and the slot is freed once its particles are gone.
+    ASSERT_EQ(Slot(kRow, 0)->alpha, 255);
+    UpdateEmitters();
+    UpdateBoneEmitters();
+    ASSERT_NE(Slot(kRow, 0), nullptr) << "its particles still show";
+    EXPECT_EQ(Slot(kRow, 0)->alpha, 247) << "the glow fades by 384 a second: 7.68 in 20 ms, cut down";
     for (int frame = 0; frame < 400 && InUse() > 0; ++frame) {
+        UpdateEmitters();
         UpdateBoneEmitters();
         DrawBoneEmitters();
     }

@@ -142,12 +142,10 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     const Lines after = {
         "Sky_UpdateViewerOutside()",
         "DrawSpellVisuals()",
-        "UpdateEmitters()",
         "DrawWaterSurfaces()",
         "LightBeams_Draw()",
         "DrawQueuedSprites()",
         "DrawStormSpells()",
-        "DrawEmitters()",
         "NPCMsgQ_Pump()",
     };
     struct Case {
