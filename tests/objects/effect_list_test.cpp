@@ -205,6 +205,17 @@ TEST(EffectFactory, StartPointsDirectionsAndDistances) {
     EFFECT_FREE(still);
 }
 
+TEST(EffectFactory, AnUnsupportedTypeWarnsOnceAndGetsNoHandlers) {
+    for (int pass = 0; pass < 2; ++pass) {
+        EffectRecord* e = EFFECT_CREATE(19, kFrom, kTo, 0, 0, 0);
+        EXPECT_EQ(e->update, nullptr);
+        EXPECT_EQ(e->draw, nullptr);
+        EXPECT_EQ(e->lifeMs, 2000);
+        EFFECT_FREE(e);
+    }
+    EXPECT_EQ(LogCount("WARNING: EFFECT_CREATE called for UNSUPPORTED EFX!"), 1);
+}
+
 TEST(EffectFactory, EveryStartableTypeHasASpeed) {
     struct Case {
         int type;
