@@ -49,8 +49,3 @@ int CreateEmitter(int preset, const float* position, const float* direction, con
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
 void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
 void ClearEffectTargets(int row) { ServiceCall_Note("ClearEffectTargets(%d)", row); }
-void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
-
-void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {
-    ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
-}

@@ -28,5 +28,4 @@ void FreeObjectEmitters() {}
 void DoneEFX() {}
 void FreeEffects() {}
 void ClearStormSpells() {}
-void ClearMissiles() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

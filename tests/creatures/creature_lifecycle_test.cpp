@@ -19,6 +19,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
@@ -360,6 +361,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     GOBJ* body = m.obj;
     const int cell = body->gridCell;
     ServiceCall_Clear();
+    gMissiles[3] = Missile{};
+    gMissiles[3].active = 1;
+    gMissiles[3].target = OBJTAG_MONSTER + kRow;
 
     RemoveMonster(kRow);
     EXPECT_EQ(m.inUse, 0);
@@ -374,8 +378,10 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
     for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearStormTargets(9)", "ClearEffectTargets(9)", "ClearMissileTarget(9)"})
+                             "ClearStormTargets(9)", "ClearEffectTargets(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
+    EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
+    gMissiles[3].active = 0;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);
 }

@@ -15,8 +15,8 @@
 #include "net_roles.h"
 #include "objects/effect_services.h"
 #include "objects/gobj.h"
-#include "render/model_manager.h"
 #include "objects/object_grid.h"
+#include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/party_teleport.h"
 #include "shell/audio.h"
@@ -177,9 +177,6 @@ TEST(EffectMessages, MissilesAndAttachments) {
     EXPECT_EQ(missile->gridCell, 4 * OLIST_CELLS + 1);
 
     Monster[kRow].inUse = 1;
-    ServiceCall_Clear();
-    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
-    EXPECT_EQ(ServiceCall_Count("StickMissileInCreature(40, 12, 5)"), 1);
     Dispatch(MsgBuilder(Z4sys_newattach, kRow).i32(10).i32(2));
     EXPECT_EQ(LogLinesWith("ZORN4: NEWATTACH MONSTER GOBJ == NULL"), 1) << "the creature has no body";
     Monster[kRow].obj = GOBJ_New();
@@ -201,6 +198,10 @@ TEST(EffectMessages, MissilesAndAttachments) {
     Dispatch(MsgBuilder(Z4sys_newattach, 240).i32(10).i32(2));
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 5);
     EXPECT_EQ(missile->base[0], 32768.0f);
+
+    // A missile stuck in a creature leaves the world's objects for the creature's body.
+    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
+    EXPECT_EQ(gTerrObj[kObject], nullptr);
 }
 
 TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
