@@ -6,6 +6,7 @@
 #include "objects/effect_handlers.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/sound_emitters.h"
 #include "objects/spoke_object_services.h"
 #include "render/model_manager.h"
 #include "shell/debug_log.h"
@@ -108,7 +109,8 @@ void MoveStartToLaunchPoint(float* start, int32_t ownerTag, int32_t attachCode) 
     }
 }
 
-// Warnings raised inside the frame are logged once per type and never wait for Enter.
+// Warnings raised inside the frame are logged once per type (numbers outside the table share
+// one) and never wait for Enter.
 bool s_refusedWarned[kEffectTypeCount + 1];
 
 void WarnRefused(int type) {
@@ -255,6 +257,12 @@ void Effect_RunDownLife(EffectRecord* e) {
         e->lifeMs = 0;
         e->phase = EFX_PHASE_ENDING;
     }
+}
+
+bool Effect_SoundPosition(int index, float out[3]) {
+    if (index < 0 || index >= EFFECTS_MAX || !gEffectSlots[index]) return false;
+    std::memcpy(out, gEffectSlots[index]->position, 3 * sizeof(float));
+    return true;
 }
 
 int Effect_CountActive() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/spell_table.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
@@ -16,13 +17,14 @@
 #include "objects/effect_services.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
-#include "render/model_manager.h"
 #include "objects/object_grid.h"
+#include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/party_teleport.h"
 #include "shell/audio.h"
 #include "shell/config.h"
 #include "shell/control_pc.h"
+#include "shell/frame_clock.h"
 #include "shell/game_loop.h"
 #include "shell/service_calls.h"
 #include "shell/sfx_cache.h"
@@ -335,9 +337,10 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     NetMsg_BONEEMITEND(kRow, -1);
     NetMsg_EFX(21, from, params, to, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + 1, 5, 6, 7);
     NetMsg_FIRESWORD(kRow + 1, params);  // a free row: nothing
-    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{
-                                       "StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
-                                       "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)"}));
+    EXPECT_EQ(
+        ServiceCall_Lines(),
+        (std::vector<std::string>{"StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
+                                  "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)"}));
     // The visual started here with every argument: value is the spell row, extra the flags
     // word, flags the launch word.
     const EffectRecord* e = gEffectSlots[0];
@@ -355,6 +358,30 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     GOBJ_Free(Monster[kRow].obj);
     Monster[kRow].obj = nullptr;
     GOBJ_Free(sword);
+}
+
+TEST(EffectMessages, ASpellVisualFromAPeerStartsHereWithACheckedSpell) {
+    Joiner();
+    const float at[3] = {10, 20, 30};
+    auto efx = [&](int32_t type, int32_t spell) {
+        MsgBuilder m(Z4sys_efx, type);
+        m.f32x3(at).f32x3(at).zeros(36).i32(0).i32(OBJTAG_MONSTER + 1).i32(spell).i32(0).i32(-1);
+        return m;
+    };
+    const int refusals = NetMsg_RefusalCount();
+    Dispatch(efx(102, 7));
+    ASSERT_NE(gEffectSlots[0], nullptr) << "the host's visual plays here too";
+    EXPECT_EQ(gEffectSlots[0]->spellId, 7);
+    Dispatch(efx(102, kNumSpells));
+    Dispatch(efx(102, -2));
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 2) << "a spell row past the table is refused";
+    Dispatch(efx(19, -1));  // a retired type: SPELLEFF_Start refuses it
+    EXPECT_EQ(Effect_CountActive(), 1);
+    gFrameMs = 2500;
+    for (int i = 0; i < 4 && gEffectSlots[0]; ++i) UpdateEffects();
+    EXPECT_EQ(gEffectSlots[0], nullptr);
+    EXPECT_EQ(ServiceCall_Count("ApplySpellEffect"), 0) << "a joiner never applies the spell";
+    FreeEffects();
 }
 
 }  // namespace
