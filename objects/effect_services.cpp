@@ -4,12 +4,6 @@
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
 
-void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
-                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags) {
-    ServiceCall_Note("SPELLEFF_Start(%d, %g, %g, %g, %g, %g, %g, %d, 0x%x, 0x%x, %d, %d, %d)", type, start[0], start[1],
-                     start[2], target[0], target[1], target[2], params[0], ownerTag, targetTag, value, extra, flags);
-}
-
 void StartFireSword(int row, const int32_t* params) {
     ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
 }
@@ -25,8 +19,6 @@ bool s_boneEmitterOn[MAX_MONSTER_ROWS][kTrackedKeys];
 bool Tracked(int row, int32_t key) { return row >= 0 && row < MAX_MONSTER_ROWS && key >= 0 && key < kTrackedKeys; }
 }  // namespace
 
-int32_t gEmittersStarted;
-
 bool IsBoneEmitterActive(int row, int32_t key) { return Tracked(row, key) && s_boneEmitterOn[row][key]; }
 
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
@@ -41,11 +33,5 @@ void StopBoneEmitters(int row, int32_t key) {
         if (Tracked(row, k) && (key == -1 || key == k)) s_boneEmitterOn[row][k] = false;
 }
 
-int CreateEmitter(int preset, const float* position, const float* direction, const int32_t* textures, float scale,
-                  int flags) {
-    if (preset < 0 || preset >= kEmitterPresets) return -1;
-    return gEmittersStarted++;
-}
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
 void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
-void ClearEffectTargets(int row) { ServiceCall_Note("ClearEffectTargets(%d)", row); }
