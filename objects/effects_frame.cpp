@@ -11,7 +11,6 @@ void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
 void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
 void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
-void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
 void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
@@ -20,7 +19,6 @@ void DrawQueuedSprites() {
     gQueuedSpriteCount = 0;
 }
 void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
-void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 
 CardView* gEffectView = nullptr;

@@ -17,10 +17,6 @@ void InitFireSwords();
 void FreeDecals();
 void FreeBoneEmitters();
 void FreeFireSwords();
-void InitEmitterPresets();
-void InitParticles();
-void InitSPELL_PROPEFX();
-void FreeObjectEmitters();
 void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.

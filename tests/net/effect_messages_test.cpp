@@ -30,6 +30,7 @@
 #include "shell/sfx_cache.h"
 #include "shell/sound_table.h"
 #include "shell/stay.h"
+#include "tests/objects/particle_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/sound_files.h"
 #include "world/bsp.h"
@@ -96,45 +97,59 @@ TEST(EffectMessages, ObjectTweaksByKind) {
         int kind, a, b;
         void (*prepare)(GOBJ*);
         bool (*changed)(const GOBJ*);
-        const char* call;  // the service it starts, "" for none
+        int slots;  // object emitters in use after the tweak
     };
     const TwidCase cases[] = {
-        {1, 0, 0, [](GOBJ* o) { o->visible = 1; }, [](const GOBJ* o) { return o->visible == 0; }, ""},
-        {1, 0, 0, [](GOBJ* o) { o->emitter = 7, o->visible = 1; }, [](const GOBJ* o) { return o->visible == 1; },
-         "SetObjectEmitterOn(7, 0)"},
-        {2, 0, 0, nullptr, [](const GOBJ* o) { return o->radius == 0.0f; }, ""},
-        {3, 1, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) != 0; }, ""},
+        {1, 0, 0, [](GOBJ* o) { o->visible = 1; }, [](const GOBJ* o) { return o->visible == 0; }, 0},
+        {1, 0, 0,
+         [](GOBJ* o) {
+             o->emitter = CreateObjectEmitter(48, o->base, o->base, 110, -1, -1, 1.0f, 1);
+             o->visible = 1;
+         },
+         [](const GOBJ* o) {
+             uint8_t emitting = 1, hidden = 1;
+             GetObjectEmitterState(o->emitter, &emitting, &hidden);
+             return o->visible == 1 && emitting == 0;
+         },
+         1},
+        {2, 0, 0, nullptr, [](const GOBJ* o) { return o->radius == 0.0f; }, 0},
+        {3, 1, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) != 0; }, 0},
         {3, 0, 0, [](GOBJ* o) { o->flags |= GOBJF_MARKED; },
-         [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) == 0; }, ""},
-        {4, 48, 110, nullptr, [](const GOBJ* o) { return o->emitter >= 0; },
-         "CreateObjectEmitter(48, 16384, 164, 24576, 110, -1, -1, 1, 1)"},
-        {4, 48, 110, [](GOBJ* o) { o->emitter = 3; }, [](const GOBJ* o) { return o->emitter == 3; }, ""},
-        {5, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_OPENED) != 0; }, ""},
-        {8, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) != 0; }, ""},
+         [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) == 0; }, 0},
+        {4, 48, 110, nullptr,
+         [](const GOBJ* o) {
+             const Emitter* e = o->emitter >= 0 ? gObjectEmitters[o->emitter].emitter : nullptr;
+             return e && e->preset == 48 && e->textures[0] == 110 && e->textureCount == 1 &&
+                    e->position[0] == 16384.0f && e->position[1] == 164.0f && e->position[2] == 24576.0f &&
+                    e->sizeBase == gEmitterPresets[48].sizeBase && e->emitTime == 1.0f;
+         },
+         1},
+        {4, 48, 110, [](GOBJ* o) { o->emitter = 3; }, [](const GOBJ* o) { return o->emitter == 3; }, 0},
+        {5, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_OPENED) != 0; }, 0},
+        {8, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) != 0; }, 0},
         {8, 1, 0, [](GOBJ* o) { o->flags |= GOBJF_NOPICK; },
-         [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) == 0; }, ""},
-        {9, 256, 500, nullptr, [](const GOBJ* o) { return o->angles[1] == 256.5f; }, ""},
+         [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) == 0; }, 0},
+        {9, 256, 500, nullptr, [](const GOBJ* o) { return o->angles[1] == 256.5f; }, 0},
         {11, 1, 0, nullptr,
-         [](const GOBJ* o) { return (o->flags & (GOBJF_MARKED | GOBJF_NOPICK)) == (GOBJF_MARKED | GOBJF_NOPICK); }, ""},
+         [](const GOBJ* o) { return (o->flags & (GOBJF_MARKED | GOBJF_NOPICK)) == (GOBJF_MARKED | GOBJF_NOPICK); }, 0},
         {12, 1, 1, nullptr,
          [](const GOBJ* o) {
              return o->radius == 50.0f && (o->flags & (GOBJF_MARKED | GOBJF_NOPICK | GOBJF_OPENED)) == 0;
          },
-         ""},
+         0},
     };
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
     SinglePlayer();
     for (const TwidCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.a));
         GOBJ* obj = MakeObject(kObject);
         if (c.prepare) c.prepare(obj);
-        ServiceCall_Clear();
         NetMsg_OBJTWID(kObject, c.kind, c.a, c.b);
         EXPECT_TRUE(c.changed(obj));
-        if (c.call[0])
-            EXPECT_EQ(ServiceCall_Count(c.call), 1);
-        else
-            EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 0);
+        EXPECT_EQ(particletest::ObjectEmittersInUse(), c.slots);
         GOBJ_Free(obj);
+        EXPECT_EQ(particletest::ObjectEmittersInUse(), 0) << "freed with its object";
         gTerrObj[kObject] = nullptr;
     }
     // No object there: nothing; an index past the table: refused.
@@ -150,12 +165,17 @@ TEST(EffectMessages, AnObjectTweakOfKindTenNamesACreature) {
     Monster[kRow].inUse = 1;
     Monster[kRow].obj = GOBJ_New();
     Monster[kRow].obj->emitter = -1;
-    ServiceCall_Clear();
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
     NetMsg_OBJTWID(kRow, 10, 48, 7);  // no world object has the number: the creature still gets it
-    EXPECT_GE(Monster[kRow].obj->emitter, 0);
-    EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter(48, 0, 64, 0, 7, -1, -1, 1.5, 1)"), 1);
+    ASSERT_GE(Monster[kRow].obj->emitter, 0);
+    const Emitter* e = gObjectEmitters[Monster[kRow].obj->emitter].emitter;
+    EXPECT_EQ(e->preset, 48);
+    EXPECT_EQ(e->textures[0], 7);
+    EXPECT_EQ(e->position[1], 64.0f);
+    EXPECT_EQ(e->sizeBase, static_cast<int32_t>(static_cast<float>(gEmitterPresets[48].sizeBase) * 1.5f));
     NetMsg_OBJTWID(kRow, 10, 48, 7);
-    EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 1) << "one emitter only";
+    EXPECT_EQ(particletest::ObjectEmittersInUse(), 1) << "one emitter only";
     const int refusals = NetMsg_RefusalCount();
     NetMsg_OBJTWID(240, 10, 48, 7);
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
@@ -180,9 +200,6 @@ TEST(EffectMessages, MissilesAndAttachments) {
     EXPECT_EQ(missile->gridCell, 4 * OLIST_CELLS + 1);
 
     Monster[kRow].inUse = 1;
-    ServiceCall_Clear();
-    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
-    EXPECT_EQ(ServiceCall_Count("StickMissileInCreature(40, 12, 5)"), 1);
     Dispatch(MsgBuilder(Z4sys_newattach, kRow).i32(10).i32(2));
     EXPECT_EQ(LogLinesWith("ZORN4: NEWATTACH MONSTER GOBJ == NULL"), 1) << "the creature has no body";
     Monster[kRow].obj = GOBJ_New();
@@ -204,6 +221,10 @@ TEST(EffectMessages, MissilesAndAttachments) {
     Dispatch(MsgBuilder(Z4sys_newattach, 240).i32(10).i32(2));
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 5);
     EXPECT_EQ(missile->base[0], 32768.0f);
+
+    // A missile stuck in a creature leaves the world's objects for the creature's body.
+    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
+    EXPECT_EQ(gTerrObj[kObject], nullptr);
 }
 
 TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
