@@ -59,9 +59,10 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
 TEST(EmitterPresets, EachSpawnsAndEndsWithinItsLifetime) {
     const float at[3] = {1000.0f, 200.0f, 1000.0f}, up[3] = {0.0f, 1.0f, 0.0f};
     constexpr float kFrame = 1.0f / 30.0f;
+    particletest::OpenParticlesWithTextures();
     for (int i = 0; i < kEmitterPresets; ++i) {
         SCOPED_TRACE("preset " + std::to_string(i));
-        particletest::OpenParticles();
+        particletest::OpenParticles();  // a fresh pool; the textures stay loaded
         const int32_t id = CreateEmitter(i, at, up, -1, -1, -1, 1.0f, 0);
         ASSERT_NE(id, 0);
         const int frames = static_cast<int>(std::ceil((Lifetime(i) + 0.5f) / kFrame));

@@ -48,7 +48,7 @@ Emitter* EmitterWithParticles(const std::vector<float>& distances) {
 
 class Particles : public ::testing::Test {
 protected:
-    void SetUp() override { particletest::OpenParticles(); }
+    void SetUp() override { particletest::OpenParticlesWithTextures(); }
 };
 
 TEST_F(Particles, PoolIsChainedFromItsLastRecordDown) {
