@@ -31,8 +31,10 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
         EXPECT_EQ(p.preset, i);
         EXPECT_GE(p.textureCount, 1);
         for (int t = 0; t < kEmitterTextures; ++t) {
-            if (t < p.textureCount) EXPECT_TRUE(TextureHasFile(p.textures[t])) << p.textures[t];
-            else EXPECT_EQ(p.textures[t], -1);
+            if (t < p.textureCount)
+                EXPECT_TRUE(TextureHasFile(p.textures[t])) << p.textures[t];
+            else
+                EXPECT_EQ(p.textures[t], -1);
         }
         EXPECT_GE(p.blend, 0);
         EXPECT_LE(p.blend, 2);
@@ -45,12 +47,18 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
         EXPECT_EQ(p.maxParticles > 256, i == 72 || i == 86);
         EXPECT_GT(p.maxParticles, 0);
         EXPECT_GT(p.interval, 0.0f);
-        if (orbit.count(i)) EXPECT_GT(p.direction[0], 0.0f) << "horizontal or oblique";
-        else if (i == 11 || i == 69) EXPECT_TRUE(Is(p.direction, 0.45f, 0.25f, 0.5f));
-        else if (i == 30) EXPECT_TRUE(Is(p.direction, 1, 1, 1));
-        else if (i == 37) EXPECT_TRUE(Is(p.direction, 0, -1, 0));
-        else if (i == 71) EXPECT_TRUE(Is(p.direction, 0, 0, 0));
-        else EXPECT_TRUE(Is(p.direction, 0, 1, 0));
+        if (orbit.count(i))
+            EXPECT_GT(p.direction[0], 0.0f) << "horizontal or oblique";
+        else if (i == 11 || i == 69)
+            EXPECT_TRUE(Is(p.direction, 0.45f, 0.25f, 0.5f));
+        else if (i == 30)
+            EXPECT_TRUE(Is(p.direction, 1, 1, 1));
+        else if (i == 37)
+            EXPECT_TRUE(Is(p.direction, 0, -1, 0));
+        else if (i == 71)
+            EXPECT_TRUE(Is(p.direction, 0, 0, 0));
+        else
+            EXPECT_TRUE(Is(p.direction, 0, 1, 0));
     }
     EXPECT_EQ(gEmitterPresets[72].maxParticles, 3072);
     EXPECT_EQ(gEmitterPresets[86].maxParticles, 320);
