@@ -1,8 +1,9 @@
 // One frame of spell effects in the demo building's hall on the offscreen GL device at
 // 1280 x 1024: all 32 effect slots busy with a mix of auras, rings, novas, bolts, missiles,
 // beams, explosions, bursts and clouds flying across the hall, and the particle pool kept
-// full. The update (effect handlers and emitters) and the draw are measured apart, in
-// microseconds per frame. A slot whose effect ends is started again between frames.
+// full by emitters along their path. The update (effect handlers and emitters) and the draw
+// (effects and emitters) are measured apart, in microseconds per frame. A slot whose effect
+// ends is started again between frames.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "objects/effects.h"
 #include "objects/effects_frame.h"
 #include "objects/efx_cache.h"
+#include "objects/particles.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/model_manager.h"
@@ -67,6 +69,7 @@ bool Open(benchmark::State& state, Scene* scene) {
         ZEMGranny_Init();
         InitSPELL_EFXLIST();
         InitEffects();
+        InitEmitterPresets();
     }
     gRandSeed = 0x2468ACE1u;
     Card_InitView(&gMainView, nullptr, nullptr, gScreenWidth, gScreenHeight, 0, 0);
@@ -93,8 +96,32 @@ void FillSlots(const Scene& s) {
     }
 }
 
+int FreeParticles() {
+    int n = 0;
+    for (const Particle* q = gParticleFreeList; q; q = q->next) ++n;
+    return n;
+}
+
+// Keeps the shared particle pool full: emitters that never stop, along the flight path,
+// run until spawning uses up the free list.
+void FillPool(const Scene& s) {
+    InitParticles();
+    const float up[3] = {0, 1, 0};
+    const int presets[] = {3, 12, 17, 18, 20, 25, 56, 57, 72, 84, 86, 2};
+    for (int i = 0; i < 24; ++i) {
+        const float t = static_cast<float>(i) / 23.0f;
+        const float at[3] = {s.from[0] + (s.to[0] - s.from[0]) * t, s.from[1] + 200.0f,
+                             s.from[2] + (s.to[2] - s.from[2]) * t};
+        CreateEmitter(presets[i % 12], at, up, -1, -1, -1, 1.0f, EMITF_NO_COUNTDOWN);
+    }
+    gFrameSec = 0.1f;
+    for (int i = 0; i < 300 && gParticleFreeList; ++i) UpdateEmitters();
+    gFrameSec = 0.016f;
+}
+
 void Report(benchmark::State& state) {
     state.counters["slots busy"] = Effect_CountActive();
+    state.counters["particles"] = MAX_PARTICLES - FreeParticles();
     state.SetLabel("us per frame");
 }
 
@@ -102,10 +129,12 @@ void BM_EffectsUpdate(benchmark::State& state) {
     Scene scene;
     if (!Open(state, &scene)) return;
     FreeEffects();
+    FillPool(scene);
     FillSlots(scene);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         UpdateEffects();
+        UpdateEmitters();
         const auto t1 = std::chrono::steady_clock::now();
         FillSlots(scene);
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
@@ -119,10 +148,12 @@ void BM_EffectsDraw(benchmark::State& state) {
     Scene scene;
     if (!Open(state, &scene)) return;
     FreeEffects();
+    FillPool(scene);
     FillSlots(scene);
     // A second of flight first, so that every effect has something to draw.
     for (int i = 0; i < 60; ++i) {
         UpdateEffects();
+        UpdateEmitters();
         FillSlots(scene);
     }
     // Only the effects' own draw is timed; the frame around it (clear, present) is not.
@@ -131,6 +162,7 @@ void BM_EffectsDraw(benchmark::State& state) {
         Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 0, 0.0f);
         const auto t0 = std::chrono::steady_clock::now();
         DrawEffects();
+        DrawEmitters(&gMainView);
         const auto t1 = std::chrono::steady_clock::now();
         Card_EndFrame();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
