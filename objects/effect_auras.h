@@ -9,19 +9,19 @@ struct CardView;
 struct EffectRecord;
 
 void EFX_UpdateAura(EffectRecord* effect);
-void EFX_DrawAura(EffectRecord* effect, CardView* view);
+void EFX_DrawAura(EffectRecord* effect, const CardView* view);
 void EFX_UpdateVines(EffectRecord* effect);
-void EFX_DrawVines(EffectRecord* effect, CardView* view);
+void EFX_DrawVines(EffectRecord* effect, const CardView* view);
 void EFX_UpdateRadiance(EffectRecord* effect);
-void EFX_DrawRadiance(EffectRecord* effect, CardView* view);
+void EFX_DrawRadiance(EffectRecord* effect, const CardView* view);
 void EFX_UpdateGroundRings(EffectRecord* effect);
-void EFX_DrawGroundRings(EffectRecord* effect, CardView* view);
+void EFX_DrawGroundRings(EffectRecord* effect, const CardView* view);
 void EFX_UpdateNova(EffectRecord* effect);
-void EFX_DrawNova(EffectRecord* effect, CardView* view);
+void EFX_DrawNova(EffectRecord* effect, const CardView* view);
 void EFX_UpdateExplosion(EffectRecord* effect);
-void EFX_DrawExplosion(EffectRecord* effect, CardView* view);
+void EFX_DrawExplosion(EffectRecord* effect, const CardView* view);
 void EFX_UpdateHorn(EffectRecord* effect);
-void EFX_DrawHorn(EffectRecord* effect, CardView* view);
+void EFX_DrawHorn(EffectRecord* effect, const CardView* view);
 // Drawn by their emitters (EFX_DrawNothing).
 void EFX_UpdateFlash(EffectRecord* effect);
 void EFX_UpdateBurst(EffectRecord* effect);

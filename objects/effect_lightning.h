@@ -12,4 +12,4 @@ struct EffectRecord;
 extern int32_t gLightningViewSet;
 
 void Lightning_Update(EffectRecord* effect);
-void Lightning_Draw(EffectRecord* effect, CardView* view);
+void Lightning_Draw(EffectRecord* effect, const CardView* view);
