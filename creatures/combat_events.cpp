@@ -5,8 +5,10 @@
 
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_effects.h"
 #include "net/effect_messages.h"
 #include "objects/effect_services.h"
+#include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -87,7 +89,8 @@ void Fire(const ZEMEvent& e) {
             break;
         case ZEMEV_SPELLEFFECT:
             if (RowInUse(e.source) && RowInUse(e.target))
-                ServiceCall_Note("ApplySpellEffect(%d, %d, %d)", e.parameter & 0xFFFF, e.source, e.target);
+                ApplySpellEffect(e.parameter & 0xFFFF, OBJTAG_MONSTER + e.source, OBJTAG_MONSTER + e.target,
+                                 Monster[e.source].position);
             break;
         case ZEMEV_FEETVISUAL:
             FeetVisual(e);

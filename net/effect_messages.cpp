@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/spell_table.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "net/creature_messages.h"
@@ -12,6 +13,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/effect_services.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
@@ -100,7 +102,14 @@ void ProcMsg_EFX(const uint8_t* msg) {
     for (int32_t& v : params) v = r.i32();
     const int32_t owner = r.i32(), target = r.i32(), value = r.i32(), extra = r.i32(), flags = r.i32();
     if (!NetMsg_CheckFinite(points, 6, "ProcMsg_EFX")) return;
-    SPELLEFF_Start(type, points, points + 3, params, owner, target, value, extra, flags);
+    // The spell row is checked against the spell table here; SPELLEFF_Start refuses a bad type.
+    if (value < -1 || value >= kNumSpells) {
+        NetMsg_Refuse("ProcMsg_EFX: effect %d spell %d refused", type, value);
+        return;
+    }
+    float orientation[9];
+    std::memcpy(orientation, params, sizeof orientation);
+    SPELLEFF_Start(nullptr, type, points, orientation, points + 3, owner, target, value, extra, flags);
 }
 
 void NetMsg_FIRESWORD(int row, const int32_t* params) {

@@ -4,12 +4,6 @@
 #include "objects/gobj.h"
 #include "shell/service_calls.h"
 
-void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
-                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags) {
-    ServiceCall_Note("SPELLEFF_Start(%d, %g, %g, %g, %g, %g, %g, %d, 0x%x, 0x%x, %d, %d, %d)", type, start[0], start[1],
-                     start[2], target[0], target[1], target[2], params[0], ownerTag, targetTag, value, extra, flags);
-}
-
 void StartFireSword(int row, const int32_t* params) {
     ServiceCall_Note("StartFireSword(%d, %d, %d)", row, params[0], params[kFireSwordParams - 1]);
 }
@@ -48,7 +42,6 @@ int CreateEmitter(int preset, const float* position, const float* direction, con
 }
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
 void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
-void ClearEffectTargets(int row) { ServiceCall_Note("ClearEffectTargets(%d)", row); }
 void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
 
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {

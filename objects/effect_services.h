@@ -1,9 +1,12 @@
-// Spell visuals, burning weapons, bone emitters and missiles stuck in creatures, as the effect
-// and missile messages start them. Least forms until the effect system and the missiles land:
-// each notes its call.
+// Burning weapons, bone emitters, storm targets, particle emitters and missiles stuck in
+// creatures, as the effect and missile messages start them. Least forms until the particle,
+// bone-emitter, storm and missile work lands: each notes its call. The spell visuals
+// themselves are in objects/effects.h.
 #pragma once
 
 #include <cstdint>
+
+#include "objects/effects.h"
 
 struct GOBJ;
 struct GOBJAttachSlot;
@@ -12,8 +15,6 @@ constexpr int kEffectParams = 9;     // words of a spell visual's parameter bloc
 constexpr int kFireSwordParams = 9;  // words of a burning weapon's parameters
 constexpr int kBoneEmitterTextures = 3;
 
-void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
-                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags);
 void StartFireSword(int row, const int32_t* params);
 // The index (0..15) of the row's active burning weapon, or -1 (least form: none burns).
 int FindFireSword(int row);
@@ -29,7 +30,6 @@ void StopBoneEmitters(int row, int32_t key);
 void StopFireSword(int row);
 // Forget creature row `row` as the target of storms, of running effects and of missiles.
 void ClearStormTargets(int row);
-void ClearEffectTargets(int row);
 void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 

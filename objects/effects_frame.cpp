@@ -1,4 +1,6 @@
-// Least form until the effects are built: every call is noted.
+// Least forms of the decals, bone emitters, burning weapons, storms, emitters and queued
+// sprites until their work lands: every call is noted. The effect list and the texture cache
+// are in objects/effect_update.cpp and objects/efx_cache.cpp.
 #include "objects/effects_frame.h"
 
 #include "shell/service_calls.h"
@@ -8,7 +10,6 @@ int32_t gQueuedSpriteCount = 0;
 void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
 void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
-void UpdateEffects() { ServiceCall_Note("UpdateEffects()"); }
 void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
 void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
@@ -18,10 +19,8 @@ void DrawQueuedSprites() {
     ServiceCall_Note("DrawQueuedSprites()");
     gQueuedSpriteCount = 0;
 }
-void DrawEffects() { ServiceCall_Note("DrawEffects()"); }
 void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
 void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
-void EFXCACHE_Trim() { ServiceCall_Note("EFXCACHE_Trim()"); }
 
 CardView* gEffectView = nullptr;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "objects/efx_cache.h"
+#include "objects/effects.h"
+
 struct GOBJ;
 
 extern int32_t gSpellTarget;
@@ -14,16 +17,10 @@ void InitFireSwords();
 void FreeDecals();
 void FreeBoneEmitters();
 void FreeFireSwords();
-void InitSPELL_EFXLIST();
-void EffectsSky_Init();
-void InitEffects();
 void InitEmitterPresets();
 void InitParticles();
 void InitSPELL_PROPEFX();
-void EFXCACHE_Flush();
 void FreeObjectEmitters();
-void DoneEFX();
-void FreeEffects();
 void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.

@@ -18,6 +18,7 @@
 #include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
@@ -359,9 +360,16 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     gMouseOverTag = OBJTAG_MONSTER + kRow;
     GOBJ* body = m.obj;
     const int cell = body->gridCell;
+    const float at[3] = {0, 0, 0};
+    const int effect = SPELLEFF_Start(nullptr, 102, at, nullptr, at, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + kRow, -1,
+                                      0, 0);
+    ASSERT_GE(effect, 0);
     ServiceCall_Clear();
 
     RemoveMonster(kRow);
+    EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
+    EXPECT_EQ(gEffectSlots[effect]->targetTag, 0);
+    FreeEffects();
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.rec, nullptr);
     EXPECT_EQ(m.obj, nullptr);
@@ -374,7 +382,7 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
     for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearStormTargets(9)", "ClearEffectTargets(9)", "ClearMissileTarget(9)"})
+                             "ClearStormTargets(9)", "ClearMissileTarget(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);

@@ -14,6 +14,7 @@
 #include "net_msg_build.h"
 #include "net_roles.h"
 #include "objects/effect_services.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
 #include "objects/object_grid.h"
@@ -316,8 +317,19 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     NetMsg_FIRESWORD(kRow + 1, params);  // a free row: nothing
     EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{
                                        "StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
-                                       "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)",
-                                       "SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"}));
+                                       "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)"}));
+    // The visual started here with every argument: value is the spell row, extra the flags
+    // word, flags the launch word.
+    const EffectRecord* e = gEffectSlots[0];
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, 21);
+    EXPECT_EQ(e->position[0], 4.0f) << "a burst starts at the target";
+    EXPECT_EQ(e->ownerTag, OBJTAG_MONSTER + kRow);
+    EXPECT_EQ(e->targetTag, OBJTAG_MONSTER + 1);
+    EXPECT_EQ(e->spellId, 5);
+    EXPECT_EQ(e->flags, 6);
+    EXPECT_EQ(e->ownerAttach, 7);
+    FreeEffects();
     Monster[kRow].obj->attach[3] = nullptr;
     Monster[kRow].obj->model = nullptr;
     GOBJ_Free(Monster[kRow].obj);
