@@ -7,6 +7,7 @@
 #include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/spoke_object_services.h"
+#include "objects/storm_spells.h"
 #include "render/model_manager.h"
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"

@@ -41,7 +41,6 @@ int CreateEmitter(int preset, const float* position, const float* direction, con
     return gEmittersStarted++;
 }
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
-void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
 void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
 
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {

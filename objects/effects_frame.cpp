@@ -10,7 +10,6 @@ int32_t gQueuedSpriteCount = 0;
 void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
 void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
-void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
 void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
@@ -19,7 +18,6 @@ void DrawQueuedSprites() {
     ServiceCall_Note("DrawQueuedSprites()");
     gQueuedSpriteCount = 0;
 }
-void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
 void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 

@@ -15,6 +15,5 @@ void InitEmitterPresets() {}
 void InitParticles() {}
 void InitSPELL_PROPEFX() {}
 void FreeObjectEmitters() {}
-void ClearStormSpells() {}
 void ClearMissiles() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

@@ -21,7 +21,6 @@ void InitEmitterPresets();
 void InitParticles();
 void InitSPELL_PROPEFX();
 void FreeObjectEmitters();
-void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

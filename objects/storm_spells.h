@@ -70,14 +70,14 @@ void ClearStormSpells();
 // Fills the first free record; refused (count unchanged) when 32 are in use. `word` is not
 // used. Returns gStormSpellCount.
 int StormSpell_Start(int type, const float* start, const float* target, float interval, float startSize, float speed,
-                     int alpha, float endSize, float duration, float driftY, float range, float fadeTime,
-                     float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag, int16_t word,
+                     int32_t alpha, float endSize, float duration, float driftY, float range, float fadeTime,
+                     float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag, int32_t word,
                      int32_t attachCode);
 // As StormSpell_Start for a ribbon (types 22, 33); `count` > 1 starts that many records.
 int StormSpell_StartRibbon(int type, const float* start, const float* target, float interval, float startSize,
-                           float speed, int alpha, float endSize, float duration, float driftY, float range,
+                           float speed, int32_t alpha, float endSize, float duration, float driftY, float range,
                            float fadeTime, float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag,
-                           int16_t word, int32_t attachCode, int count);
+                           int32_t word, int32_t attachCode, int count);
 // Per frame: animates, spawns, moves and retires the sprites and applies their spells.
 void DrawSpellVisuals();
 // Draws every record in the effects' view (gEffectView).
@@ -94,3 +94,7 @@ int32_t FindCreatureOnSegment(int firstRow, int32_t skipTag, const float* from, 
 // Hands `spellId` to every living creature within `radius` (0 or less: 1280) of the point,
 // by its horizontal distance and vertical gap; single player or host only.
 void AreaSpellEffect(const float* point, int32_t spellId, float radius, float strength, int32_t ownerTag);
+
+// 1 once a lightning effect has handed this frame's view to the engine; cleared every frame
+// before the effects draw.
+extern int32_t gLightningViewSet;
