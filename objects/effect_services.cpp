@@ -19,8 +19,6 @@ bool s_boneEmitterOn[MAX_MONSTER_ROWS][kTrackedKeys];
 bool Tracked(int row, int32_t key) { return row >= 0 && row < MAX_MONSTER_ROWS && key >= 0 && key < kTrackedKeys; }
 }  // namespace
 
-int32_t gEmittersStarted;
-
 bool IsBoneEmitterActive(int row, int32_t key) { return Tracked(row, key) && s_boneEmitterOn[row][key]; }
 
 void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value) {
@@ -35,11 +33,6 @@ void StopBoneEmitters(int row, int32_t key) {
         if (Tracked(row, k) && (key == -1 || key == k)) s_boneEmitterOn[row][k] = false;
 }
 
-int CreateEmitter(int preset, const float* position, const float* direction, const int32_t* textures, float scale,
-                  int flags) {
-    if (preset < 0 || preset >= kEmitterPresets) return -1;
-    return gEmittersStarted++;
-}
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
 void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
 

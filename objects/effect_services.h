@@ -1,6 +1,6 @@
-// Burning weapons, bone emitters, particle emitters and missiles stuck in
-// creatures, as the effect and missile messages start them. Least forms until the particle,
-// bone-emitter and missile work lands: each notes its call. The spell visuals
+// Burning weapons, bone emitters and missiles stuck in creatures, as the effect and missile
+// messages start them. Least forms until the bone-emitter and missile work lands: each notes
+// its call. The spell visuals
 // themselves are in objects/effects.h.
 #pragma once
 
@@ -32,9 +32,3 @@ void StopFireSword(int row);
 void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 
-constexpr int kEmitterPresets = 90;  // emitter presets 0..89
-// Starts a particle emitter from `preset` at `position` with up to three textures (-1 none);
-// its id, or -1 when the preset is unknown. Counted in gEmittersStarted.
-int CreateEmitter(int preset, const float* position, const float* direction, const int32_t* textures, float scale,
-                  int flags);
-extern int32_t gEmittersStarted;

@@ -10,7 +10,6 @@ int32_t gQueuedSpriteCount = 0;
 void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
 void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
 void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
-void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
 void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
@@ -18,7 +17,6 @@ void DrawQueuedSprites() {
     ServiceCall_Note("DrawQueuedSprites()");
     gQueuedSpriteCount = 0;
 }
-void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 
 CardView* gEffectView = nullptr;

@@ -1,4 +1,4 @@
-// Effects of one frame: decals, bone emitters, fire swords, spell visuals, emitters, sprites.
+// Effects of one frame: decals, bone emitters, fire swords, spell visuals, sprites.
 #pragma once
 
 void UpdateDecals();
@@ -6,14 +6,12 @@ void UpdateBoneEmitters();
 void UpdateFireSwords();
 void UpdateEffects();
 void DrawSpellVisuals();
-void UpdateEmitters();
 void DrawDecals();
 void DrawWeaponTrails();
 void DrawFireSwords();
 void DrawQueuedSprites();
 void DrawEffects();
 void DrawStormSpells();
-void DrawEmitters();
 void DrawBoneEmitters();
 void EFXCACHE_Trim();
 

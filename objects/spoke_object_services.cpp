@@ -11,9 +11,5 @@ void InitFireSwords() {}
 void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
-void InitEmitterPresets() {}
-void InitParticles() {}
-void InitSPELL_PROPEFX() {}
-void FreeObjectEmitters() {}
 void ClearMissiles() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

@@ -17,10 +17,6 @@ void InitFireSwords();
 void FreeDecals();
 void FreeBoneEmitters();
 void FreeFireSwords();
-void InitEmitterPresets();
-void InitParticles();
-void InitSPELL_PROPEFX();
-void FreeObjectEmitters();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

@@ -14,6 +14,7 @@
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
+#include "objects/particles.h"
 #include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
 #include "objects/storm_spells.h"
