@@ -1,7 +1,6 @@
 // Burning weapons, bone emitters and missiles stuck in creatures, as the effect and missile
 // messages start them. Least forms until the bone-emitter and missile work lands: each notes
-// its call. The spell visuals
-// themselves are in objects/effects.h.
+// its call. The spell visuals themselves are in objects/effects.h.
 #pragma once
 
 #include <cstdint>
