@@ -11,6 +11,7 @@
 #include "engine/fx_bridge.h"
 #include "engine/ge_lightning_fx.h"
 #include "net/net_state.h"
+#include "objects/effect_factory.h"
 #include "objects/effects.h"
 #include "objects/effect_missiles.h"
 #include "objects/efx_cache.h"
@@ -87,9 +88,15 @@ bool StartEngineEffect(EffectRecord* e) {
     return false;
 }
 
-void TurnBursts(EffectRecord* e, const float* from, const float* end) {
+// The end bursts, made once, stand at the end point facing the start.
+void PlaceBursts(EffectRecord* e, const float* from, const float* end) {
     float back[3];
     for (int i = 0; i < 3; ++i) back[i] = from[i] - end[i];
+    if (!e->emitter) {
+        const int t = LookOf(e->type).texture;
+        e->emitter = CreateEmitter(80, end, back, t, t, t, 2.0f, 0);
+        e->emitter2 = CreateEmitter(81, end, back, t, t, t, 3.0f, 0);
+    }
     SetEmitterById(e->emitter, EMITOP_MOVE | EMITOP_DIRECTION, end, back);
     SetEmitterById(e->emitter2, EMITOP_MOVE | EMITOP_DIRECTION, end, back);
 }
@@ -113,13 +120,7 @@ void Lightning_Update(EffectRecord* e) {
 
     e->elapsedMs += gFrameMs;
     if (e->elapsedMs > kBurstDelayMs) {
-        if (!e->emitter) {
-            const LightningLook& look = LookOf(e->type);
-            const int32_t tex[3] = {look.texture, look.texture, look.texture};
-            e->emitter = CreateEmitter(80, end, end, tex[0], tex[1], tex[2], 2.0f, 0);
-            e->emitter2 = CreateEmitter(81, end, end, tex[0], tex[1], tex[2], 3.0f, 0);
-        }
-        TurnBursts(e, start, end);
+        PlaceBursts(e, start, end);
         if (row >= 0 && e->spellId != -1 && Net_HasWorldAuthority())
             StartLastingSpell(e->spellId, e->ownerTag, OBJTAG_MONSTER + row, end, 0.0f, 0.0f);
     }
@@ -194,4 +195,13 @@ void Lightning_Draw(EffectRecord* e, const CardView* view) {
         }
     }
     Card_SetEffectBlend(0);
+}
+
+void Effect_FreeOwnedVisuals(EffectRecord* e) {
+    if (e->fxHandle != -1 && (e->type == 92 || e->type == 93 || e->type == 137)) cpp_fx_RemoveEffect(e->fxHandle);
+    e->fxHandle = -1;
+    FreeBlock(e->fxBuffer);
+    e->fxBuffer = nullptr;
+    if (e->type == 30) EFXModel_Free(e->model);  // the vines' model is their own
+    e->model = nullptr;
 }

@@ -202,6 +202,7 @@ void EFFECT_FREE(EffectRecord* e) {
     if (!e) return;
     if (e->object) GOBJ_Free(e->object);
     if (e->soundCue != -1) EFX_SetSound(e, -1, 0, 0, nullptr);
+    Effect_FreeOwnedVisuals(e);
     FreeBlock(e);
 }
 

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct EffectRecord;
+
 constexpr int MAX_STORM_SPELLS = 32;    // records of gStormSpells
 constexpr int MAX_STORM_SPRITES = 128;  // sprites of one record
 
@@ -98,3 +100,6 @@ void AreaSpellEffect(const float* point, int32_t spellId, float radius, float st
 // 1 once a lightning effect has handed this frame's view to the engine; cleared every frame
 // before the effects draw.
 extern int32_t gLightningViewSet;
+// Releases what a lightning or vines record holds besides its object: the engine's
+// lightning, its geometry buffer, the vines' own model. Run by EFFECT_FREE.
+void Effect_FreeOwnedVisuals(EffectRecord* effect);
