@@ -109,7 +109,8 @@ void MoveStartToLaunchPoint(float* start, int32_t ownerTag, int32_t attachCode) 
     }
 }
 
-// Warnings raised inside the frame are logged once per type and never wait for Enter.
+// Warnings raised inside the frame are logged once per type (numbers outside the table share
+// one) and never wait for Enter.
 bool s_refusedWarned[kEffectTypeCount + 1];
 
 void WarnRefused(int type) {
