@@ -21,6 +21,7 @@
 #include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "objects/storm_spells.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
 #include "script/npc_data.h"
@@ -364,11 +365,16 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     const int effect = SPELLEFF_Start(nullptr, 102, at, nullptr, at, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + kRow, -1,
                                       0, 0);
     ASSERT_GE(effect, 0);
+    const int32_t tag = OBJTAG_MONSTER + kRow;
+    StormSpell_Start(25, at, at, 0.025f, 128, 4096, 255, 640, 3, 0, 3072, 0.5f, 1024, -1, tag, tag, 25, 0);
     ServiceCall_Clear();
 
     RemoveMonster(kRow);
     EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
     EXPECT_EQ(gEffectSlots[effect]->targetTag, 0);
+    EXPECT_EQ(gStormSpells[0].ownerTag, 0) << "so do storms";
+    EXPECT_EQ(gStormSpells[0].targetTag, 0);
+    ClearStormSpells();
     FreeEffects();
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.rec, nullptr);
@@ -382,7 +388,7 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
     for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearStormTargets(9)", "ClearMissileTarget(9)"})
+                             "ClearMissileTarget(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);

@@ -9,6 +9,7 @@
 #include "objects/effect_factory.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/storm_spells.h"
 #include "render/light_grid.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -58,8 +59,7 @@ TEST_F(EffectList, AFullTableAnswersMinusOneWhileStormsStillStart) {
         EXPECT_TRUE(Effect_IsStormType(type)) << type;
         EXPECT_EQ(Start(type), -1) << "storms never take a slot: " << type;
     }
-    EXPECT_EQ(ServiceCall_Count("StormSpell_Start("), 14);
-    EXPECT_EQ(ServiceCall_Count("StormSpell_StartRibbon("), 2);
+    EXPECT_EQ(gStormSpellCount, 16);
 
     EFFECT_FREE(gEffectSlots[5]);
     gEffectSlots[5] = nullptr;

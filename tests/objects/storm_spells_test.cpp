@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "creatures/monster_data.h"
@@ -67,9 +68,13 @@ protected:
     }
     static int LastingSpellsOn(int32_t tag) {
         int n = 0;
-        const std::string needle = std::to_string(tag);
-        for (const std::string& line : ServiceCall_Lines())
-            if (line.rfind("StartLastingSpell(", 0) == 0 && line.find(needle) != std::string::npos) ++n;
+        for (const std::string& line : ServiceCall_Lines()) {
+            int spell = 0;
+            unsigned caster = 0, target = 0;
+            if (std::sscanf(line.c_str(), "StartLastingSpell(%d, %x, %x", &spell, &caster, &target) == 3 &&
+                static_cast<int32_t>(target) == tag)
+                ++n;
+        }
         return n;
     }
     GOBJ bodies_[4];
