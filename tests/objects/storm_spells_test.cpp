@@ -9,6 +9,7 @@
 
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
+#include "objects/entity_sweep.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/storm_spells.h"
@@ -130,13 +131,17 @@ TEST_F(StormSpells, ACreatureInThePathTakesTheSpellOnTheHostOnly) {
         creaturetest::StandBody(&bodies_[0], 9, 102000, 100000, 256, 512, 0);
         Start(25, from, to, kFlames, 7, OBJTAG_MONSTER + 1, 0);
         for (int f = 0; f < 40; ++f) DrawSpellVisuals();
-        if (joiner)
+        if (joiner) {
             EXPECT_EQ(LastingSpellsOn(OBJTAG_MONSTER + 9), 0) << "a joining machine shows the visual only";
-        else
-            EXPECT_GT(LastingSpellsOn(OBJTAG_MONSTER + 9), 3) << ServiceCall_Lines().size();
+        } else {
+            EXPECT_GT(LastingSpellsOn(OBJTAG_MONSTER + 9), 3);
+        }
         // Sprites that struck fade from the body without going further.
-        for (const StormSprite& sp : gStormSpells[0].sprites)
-            if (sp.flags & STORMSPR_INUSE) EXPECT_LT(sp.position[0], 102000 + 256 + 1024 + 600);
+        for (const StormSprite& sp : gStormSpells[0].sprites) {
+            if (sp.flags & STORMSPR_INUSE) {
+                EXPECT_LT(sp.position[0], 102000 + 256 + 1024 + 600);
+            }
+        }
         OLISTCLEAR();
     }
 }
