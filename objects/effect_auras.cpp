@@ -5,10 +5,10 @@
 
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
-#include "objects/effects.h"
-#include "objects/effect_missiles.h"
-#include "objects/effect_factory.h"
 #include "objects/aura_local.h"
+#include "objects/effect_factory.h"
+#include "objects/effect_missiles.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
@@ -29,14 +29,14 @@ constexpr float kRadiancePull = 320.0f;
 // bits; neither means it is never held.
 struct AuraHold {
     int type;
-    int status;      // -1 none
-    uint32_t bits;   // 0 none
+    int status;     // -1 none
+    uint32_t bits;  // 0 none
 };
 constexpr AuraHold kAuraHolds[] = {
-    {6, -1, 0x80},         {10, 2, 0},           {11, 3, 0},          {12, 0, 0},         {13, 6, 0},
-    {14, 15, 0},           {15, -1, 0x100},      {16, 1, 0},          {17, -1, 0x80000},  {18, 8, 0},
-    {37, -1, 0x8000000},   {38, -1, 0x20000000}, {40, -1, 0x10000000}, {44, -1, 0x10000}, {45, -1, 0x40},
-    {46, -1, 0x2000000},   {47, -1, 0x4000000},  {48, -1, 0x1000000}, {49, -1, 0x4000},   {77, -1, 0x8},
+    {6, -1, 0x80},       {10, 2, 0},           {11, 3, 0},           {12, 0, 0},        {13, 6, 0},
+    {14, 15, 0},         {15, -1, 0x100},      {16, 1, 0},           {17, -1, 0x80000}, {18, 8, 0},
+    {37, -1, 0x8000000}, {38, -1, 0x20000000}, {40, -1, 0x10000000}, {44, -1, 0x10000}, {45, -1, 0x40},
+    {46, -1, 0x2000000}, {47, -1, 0x4000000},  {48, -1, 0x1000000},  {49, -1, 0x4000},  {77, -1, 0x8},
 };
 
 bool AuraHeld(int type, const MonsterData& m) {
@@ -53,8 +53,10 @@ bool IsSphere(int type) { return type >= 44 && type <= 49; }
 
 // Renews or cuts the life of a held effect, runs it down and ends it at 0.
 void RunLife(EffectRecord* e, bool held) {
-    if (held) e->lifeMs = kHeldMs;
-    else if (e->lifeMs > kFadeMs) e->lifeMs = kFadeMs;
+    if (held)
+        e->lifeMs = kHeldMs;
+    else if (e->lifeMs > kFadeMs)
+        e->lifeMs = kFadeMs;
     e->lifeMs -= gFrameMs;
     if (e->lifeMs <= 0) e->phase = 1;
 }
@@ -71,16 +73,14 @@ int VinesFade(const EffectRecord* e) {
 }
 
 int RadianceFade(const EffectRecord* e) {
-    const int fade =
-        e->lifeMs > kRadianceFadeMs ? 0 : static_cast<int>(255.0f - e->lifeMs * 255.0f * 0.002f);
+    const int fade = e->lifeMs > kRadianceFadeMs ? 0 : static_cast<int>(255.0f - e->lifeMs * 255.0f * 0.002f);
     return std::clamp(fade, 0, 255);
 }
 
 // Models are shared by every effect of their number: each effect puts its own fade and
 // placement on the object just before it is drawn.
 void SetFade(EFXModel* model, int fade) {
-    if (model && model->object && model->object->model)
-        model->object->model->fadeA = static_cast<int16_t>(fade);
+    if (model && model->object && model->object->model) model->object->model->fadeA = static_cast<int16_t>(fade);
 }
 
 void PlaceModel(EFXModel* model, const float* position, const float* angles) {

@@ -6,8 +6,8 @@
 
 #include "creatures/monster_data.h"
 #include "objects/aura_local.h"
-#include "objects/effects.h"
 #include "objects/effect_missiles.h"
+#include "objects/effects.h"
 #include "objects/efx_cache.h"
 #include "objects/particles.h"
 #include "objects/storm_spells.h"
@@ -138,9 +138,16 @@ void EFX_UpdateBurst(EffectRecord* e) {
             Emit(77, at, kZero, 11, 10, -1, kBurstScale);
             Emit(78, at, kZero, 9, 10, -1, kBurstScale);
             return;
-        case 95: case 96: case 118: case 122: case 125: {
-            const int texture = e->type == 95 ? 30 : e->type == 96 ? 115 : e->type == 118 ? 116
-                                : e->type == 122 ? 110 : 126;
+        case 95:
+        case 96:
+        case 118:
+        case 122:
+        case 125: {
+            const int texture = e->type == 95    ? 30
+                                : e->type == 96  ? 115
+                                : e->type == 118 ? 116
+                                : e->type == 122 ? 110
+                                                 : 126;
             Emit(43, at, kZero, texture, -1, -1, kBurstScale);
             Emit(45, at, kZero, texture, -1, -1, kBurstScale);
             return;
@@ -165,8 +172,10 @@ void EFX_UpdatePuff(EffectRecord* e) {
 
 void EFX_UpdateCloud(EffectRecord* e) {
     if (!OneShot(e)) return;
-    if (e->type == 113) Emit(49, e->position, kZero, 109, -1, -1, e->scale);
-    else Emit(72, e->position, kZero, 137, -1, -1, e->scale);
+    if (e->type == 113)
+        Emit(49, e->position, kZero, 109, -1, -1, e->scale);
+    else
+        Emit(72, e->position, kZero, 137, -1, -1, e->scale);
 }
 
 void EFX_UpdateSpray(EffectRecord* e) {

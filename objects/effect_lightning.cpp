@@ -12,8 +12,8 @@
 #include "engine/ge_lightning_fx.h"
 #include "net/net_state.h"
 #include "objects/effect_factory.h"
-#include "objects/effects.h"
 #include "objects/effect_missiles.h"
+#include "objects/effects.h"
 #include "objects/efx_cache.h"
 #include "objects/gobj.h"
 #include "objects/model_trace.h"
@@ -26,20 +26,20 @@
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/view_projection.h"
 #include "shell/status_message.h"
+#include "shell/view_projection.h"
 #include "world/bsp.h"
-#include "world/world_memory.h"
 #include "world/terrain_map.h"
+#include "world/world_memory.h"
 #include "world/world_trace.h"
 
 int32_t gLightningViewSet = 0;
 
 namespace {
 
-constexpr float kRaise = 32.0f;           // the bolt leaves the effect point this far up
+constexpr float kRaise = 32.0f;  // the bolt leaves the effect point this far up
 constexpr int32_t kLightningLifeMs = 2400;
-constexpr int32_t kBurstDelayMs = 350;    // the end bursts and the spell start after this
+constexpr int32_t kBurstDelayMs = 350;  // the end bursts and the spell start after this
 constexpr int kLightningDrawTexture = 12;
 constexpr float kBodyRadius = 128.0f;
 
@@ -164,8 +164,8 @@ void Lightning_Draw(EffectRecord* e, const CardView* view) {
             Vec3_NormalizeSafe(axes[r]);
         }
         // Rows of the camera matrix: 0 right, 1 up, 2 forward.
-        cpp_fx_SetFrameView(gFrameSec, view->position, axes[2], axes[1], axes[0], view->zoom, 0.0f,
-                            gViewFarDistance, static_cast<float>(view->w), static_cast<float>(view->h));
+        cpp_fx_SetFrameView(gFrameSec, view->position, axes[2], axes[1], axes[0], view->zoom, 0.0f, gViewFarDistance,
+                            static_cast<float>(view->w), static_cast<float>(view->h));
     }
     const AnimTex* texture = EFXCACHE_GetItemData(kLightningDrawTexture);
     cpp_fx_UpdateEffect(e->fxHandle);
@@ -177,8 +177,10 @@ void Lightning_Draw(EffectRecord* e, const CardView* view) {
             uint32_t stride = 0;
             const int triangles = FetchPart(e, part, &stride);
             if (triangles <= 0 || stride < 6) continue;
-            if (info->slots[part].slot == 0) Card_SetEffectBlend(2);
-            else if (info->slots[part].slot == 1) Card_SetEffectBlend(3);
+            if (info->slots[part].slot == 0)
+                Card_SetEffectBlend(2);
+            else if (info->slots[part].slot == 1)
+                Card_SetEffectBlend(3);
             const uint32_t* v = static_cast<const uint32_t*>(e->fxBuffer);
             for (int t = 0; t < triangles; ++t) {
                 float points[3][3], uvs[3][2];

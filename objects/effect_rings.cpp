@@ -5,8 +5,8 @@
 
 #include "creatures/monster_data.h"
 #include "objects/aura_local.h"
-#include "objects/effects.h"
 #include "objects/effect_missiles.h"
+#include "objects/effects.h"
 #include "objects/efx_cache.h"
 #include "render/card_state.h"
 #include "render/view.h"
@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr float kRingFrameMs = 62.5f;  // 16 frames a second
-constexpr float kRingTurn = 64.0f;     // yaw per second
-constexpr float kRingRise = 256.0f;    // height of one ring phase
-constexpr int kMaxRing = 2;            // rings 0..2
+constexpr float kRingFrameMs = 62.5f;                    // 16 frames a second
+constexpr float kRingTurn = 64.0f;                       // yaw per second
+constexpr float kRingRise = 256.0f;                      // height of one ring phase
+constexpr int kMaxRing = 2;                              // rings 0..2
 constexpr int kRingTextures[] = {1, 2, 16, 17, 18, 19};  // types 50..55
 
 constexpr int kNovaLifeMs = 3150;
 constexpr float kNovaStartRadius = 512.0f;
-constexpr int kNovaRingDelayMs = 75;   // between the rings of a nova
+constexpr int kNovaRingDelayMs = 75;  // between the rings of a nova
 constexpr int kNovaSpellMs = 250;
 constexpr int kNovaGrowMs = 3000;
 constexpr float kNovaPull = 320.0f;
@@ -30,10 +30,14 @@ constexpr float kNovaRingTurn = 341.33f;
 
 int NovaTexture(int type) {
     switch (type) {
-        case 27: return 5;
-        case 28: return 6;
-        case 29: return 7;
-        default: return 4;  // 20, 26
+        case 27:
+            return 5;
+        case 28:
+            return 6;
+        case 29:
+            return 7;
+        default:
+            return 4;  // 20, 26
     }
 }
 
@@ -63,8 +67,10 @@ void EFX_UpdateGroundRings(EffectRecord* e) {
         e->direction[2] = 0.0f;
         held = (e->type != 50 || (m->conditionMask & 0x200)) && m->lifeState < 3;
     }
-    if (held) e->lifeMs = 10000;
-    else if (e->lifeMs > 2000) e->lifeMs = 2000;
+    if (held)
+        e->lifeMs = 10000;
+    else if (e->lifeMs > 2000)
+        e->lifeMs = 2000;
 
     EffectWork& r = e->work;
     for (int i = 0; i <= e->count && i <= kMaxRing; ++i) r.a[i] += gFrameSec;
@@ -78,9 +84,12 @@ void EFX_UpdateGroundRings(EffectRecord* e) {
     for (int i = 0; i <= e->count && i <= kMaxRing; ++i) {
         const float p = r.a[i];
         float fade;
-        if (i > 0) fade = std::min(255.0f, i * 85.0f + p * 85.0f);
-        else if (p >= 0.25f) fade = std::min(255.0f, p * 106.25f - 21.25f);
-        else fade = std::max(0.0f, 255.0f - p * 1020.0f);
+        if (i > 0)
+            fade = std::min(255.0f, i * 85.0f + p * 85.0f);
+        else if (p >= 0.25f)
+            fade = std::min(255.0f, p * 106.25f - 21.25f);
+        else
+            fade = std::max(0.0f, 255.0f - p * 1020.0f);
         r.c[i] = static_cast<uint16_t>(std::max(0.0f, fade));
         r.b[i] = e->position[1] + kRingRise * (static_cast<float>(i) + p);
     }
@@ -88,8 +97,7 @@ void EFX_UpdateGroundRings(EffectRecord* e) {
     if (e->lifeMs <= 0) e->phase = 1;
     if (e->lifeMs < 2000)
         for (int i = 0; i <= e->count && i <= kMaxRing; ++i)
-            r.c[i] = static_cast<uint16_t>(
-                std::min(255.0f, r.c[i] + std::max(0.0f, 255.0f - e->lifeMs * 0.1275f)));
+            r.c[i] = static_cast<uint16_t>(std::min(255.0f, r.c[i] + std::max(0.0f, 255.0f - e->lifeMs * 0.1275f)));
 }
 
 void EFX_DrawGroundRings(EffectRecord* e, const CardView* view) {
@@ -103,8 +111,8 @@ void EFX_DrawGroundRings(EffectRecord* e, const CardView* view) {
     for (int i = 0; i <= e->count && i <= kMaxRing; ++i) {
         Card_SetTextureAlpha(255 - r.c[i]);
         const float at[3] = {e->position[0], r.b[i], e->position[2]};
-        DrawEffectQuad(texture, at, e->direction, frames > 0 ? (i + e->frame) % frames : 0, view, e->scale,
-                       e->scale, r.c[i], 0.0f);
+        DrawEffectQuad(texture, at, e->direction, frames > 0 ? (i + e->frame) % frames : 0, view, e->scale, e->scale,
+                       r.c[i], 0.0f);
     }
     Card_EndTranslucent();
     Card_EnableFog(1);

@@ -29,8 +29,7 @@ void EFX_DrawTextureFrame(const AnimTex* texture, int frame, const float* centre
                           const CardView* view, int alpha) {
     if (!texture || texture->count <= 0) return;
     const int f = ((frame % texture->count) + texture->count) % texture->count;
-    const float size[2] = {static_cast<float>(texture->frames[f].width),
-                           static_cast<float>(texture->frames[f].height)};
+    const float size[2] = {static_cast<float>(texture->frames[f].width), static_cast<float>(texture->frames[f].height)};
     DrawSpriteQuad(centre, size, texture->textures ? &texture->textures[f] : nullptr, halfWidth, halfHeight, view,
                    alpha);
 }

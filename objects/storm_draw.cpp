@@ -105,10 +105,14 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
             texture = textures[slot];
             const int count = (texture ? texture->count : 0);
             if (count <= 0) continue;
-            if (selector == 0) frame = low;
-            else if (selector == 1) frame = count - low - 1;
-            else if (selector == 2) frame = (s.type == 41 ? low : slotNumber) % count;
-            else frame = low % count;
+            if (selector == 0)
+                frame = low;
+            else if (selector == 1)
+                frame = count - low - 1;
+            else if (selector == 2)
+                frame = (s.type == 41 ? low : slotNumber) % count;
+            else
+                frame = low % count;
             size *= look.sizeFactors[slot];
         }
         if (!texture) continue;
@@ -122,20 +126,35 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
 
 const StormLook& StormSpell_Look(int type) {
     switch (type) {
-        case 22: return kRibbon22;
-        case 33: return kRibbon33;
-        case 24: return kEmbers24;
-        case 35: return kFlames35;
-        case 94: return kFlames94;
-        case 67: return kSparks67;
-        case 134: return kSparks134;
-        case 90: return kBlast90;
-        case 69: case 136: return kGlow1024;
-        case 135: return kGlowUp135;
-        case 31: return kShards31;
-        case 41: return kShards41;
-        case 91: return kShards91;
-        default: return kGlow512;  // 25, 124
+        case 22:
+            return kRibbon22;
+        case 33:
+            return kRibbon33;
+        case 24:
+            return kEmbers24;
+        case 35:
+            return kFlames35;
+        case 94:
+            return kFlames94;
+        case 67:
+            return kSparks67;
+        case 134:
+            return kSparks134;
+        case 90:
+            return kBlast90;
+        case 69:
+        case 136:
+            return kGlow1024;
+        case 135:
+            return kGlowUp135;
+        case 31:
+            return kShards31;
+        case 41:
+            return kShards41;
+        case 91:
+            return kShards91;
+        default:
+            return kGlow512;  // 25, 124
     }
 }
 

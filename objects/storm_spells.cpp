@@ -29,10 +29,9 @@ namespace {
 constexpr float kRibbonSpawnRadius = 3072.0f;
 constexpr float kMinFadeTime = 0.01f;
 
-StormSpell* FillRecord(int type, const float* start, const float* target, float interval, float startSize,
-                       float speed, int32_t alpha, float endSize, float duration, float driftY, float range,
-                       float fadeTime, float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag,
-                       int32_t attachCode) {
+StormSpell* FillRecord(int type, const float* start, const float* target, float interval, float startSize, float speed,
+                       int32_t alpha, float endSize, float duration, float driftY, float range, float fadeTime,
+                       float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag, int32_t attachCode) {
     if (gStormSpellCount >= MAX_STORM_SPELLS) return nullptr;
     StormSpell* s = nullptr;
     for (StormSpell& r : gStormSpells)
@@ -76,8 +75,8 @@ int StormSpell_Start(int type, const float* start, const float* target, float in
                      int32_t alpha, float endSize, float duration, float driftY, float range, float fadeTime,
                      float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag, int32_t /*word*/,
                      int32_t attachCode) {
-    StormSpell* s = FillRecord(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY,
-                               range, fadeTime, fadeSpeed, spellId, ownerTag, targetTag, attachCode);
+    StormSpell* s = FillRecord(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY, range,
+                               fadeTime, fadeSpeed, spellId, ownerTag, targetTag, attachCode);
     if (s) Commit(s);
     return gStormSpellCount;
 }
@@ -87,10 +86,10 @@ int StormSpell_StartRibbon(int type, const float* start, const float* target, fl
                            float fadeTime, float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag,
                            int32_t word, int32_t attachCode, int count) {
     for (int extra = 1; extra < count; ++extra)
-        StormSpell_StartRibbon(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY,
-                               range, fadeTime, fadeSpeed, spellId, ownerTag, targetTag, word, attachCode, 0);
-    StormSpell* s = FillRecord(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY,
-                               range, fadeTime, fadeSpeed, spellId, ownerTag, targetTag, attachCode);
+        StormSpell_StartRibbon(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY, range,
+                               fadeTime, fadeSpeed, spellId, ownerTag, targetTag, word, attachCode, 0);
+    StormSpell* s = FillRecord(type, start, target, interval, startSize, speed, alpha, endSize, duration, driftY, range,
+                               fadeTime, fadeSpeed, spellId, ownerTag, targetTag, attachCode);
     if (s) {
         s->spawnRadius = kRibbonSpawnRadius;
         for (int i = 0; i < 3; ++i) s->side[i] = start[i];

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr float kAnimRate = 18.0f;        // storm sprite frames per second
-constexpr float kSweepRate = 1024.0f;     // sweep units per second: across the target once a second
+constexpr float kAnimRate = 18.0f;     // storm sprite frames per second
+constexpr float kSweepRate = 1024.0f;  // sweep units per second: across the target once a second
 constexpr float kSweepLimit = 512.0f;
 constexpr float kMinCandidateReach = 8191.0f;
 constexpr float kBlockHalfAngle = 280.0f;
-constexpr float kHeadSpeed = 2048.0f;     // ribbon head, units per second
+constexpr float kHeadSpeed = 2048.0f;  // ribbon head, units per second
 constexpr float kHeadArrival = 1024.0f;
-constexpr float kRibbonLife = 1.5f;       // seconds before a ribbon sprite starts to fade
+constexpr float kRibbonLife = 1.5f;  // seconds before a ribbon sprite starts to fade
 constexpr float kRibbonFade = 1.5f;
 
 float Length3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -158,8 +158,7 @@ void MeetCreature(const StormSpell& s, StormSprite& sp, int32_t tag) {
         if (ownerRow >= 0 && Monster[ownerRow].inUse && Monster[ownerRow].obj) {
             const float* centre = Monster[ownerRow].obj->centre;
             for (int i = 0; i < 3; ++i)
-                sp.direction[i] =
-                    centre[i] - sp.prevPosition[i] + static_cast<float>(Rand_Below(256)) - 128.0f;
+                sp.direction[i] = centre[i] - sp.prevPosition[i] + static_cast<float>(Rand_Below(256)) - 128.0f;
             Normalize3(sp.direction);
             sp.hitTag = oldOwner;
         } else {
@@ -188,8 +187,8 @@ void MoveSprite(const StormSpell& s, StormSprite& sp, int candidates, float dt) 
     sp.travelled += dt * s.speed;
 
     const StormLook& look = StormSpell_Look(s.type);
-    const int32_t c = FindCreatureOnSegment(candidates, sp.ownerTag, sp.prevPosition, sp.position, 0.75f,
-                                            look.reach, look.vertical, PICK_SKIP_MARKED);
+    const int32_t c = FindCreatureOnSegment(candidates, sp.ownerTag, sp.prevPosition, sp.position, 0.75f, look.reach,
+                                            look.vertical, PICK_SKIP_MARKED);
     if (c) {
         MeetCreature(s, sp, c);
     } else {
@@ -315,6 +314,7 @@ int UpdateRibbon(StormSpell& s) {
 }  // namespace
 
 void DrawSpellVisuals() {
+    gLightningViewSet = 0;  // the first lightning drawn this frame hands the engine the view
     for (StormSpell& s : gStormSpells)
         if (s.inUse) Animate(s);
     for (StormSpell& s : gStormSpells) {

@@ -29,7 +29,7 @@ struct Params {
     int alpha;
     float endSize, duration, driftY, range, fadeTime, fadeSpeed;
 };
-constexpr Params kFlames = {0.025f, 128, 4096, 255, 640, 3.0f, 0, 3072, 0.5f, 1024};    // 25, 35
+constexpr Params kFlames = {0.025f, 128, 4096, 255, 640, 3.0f, 0, 3072, 0.5f, 1024};     // 25, 35
 constexpr Params kRibbon = {0.035f, 96, 2048, 80, 1024, 20.0f, -64, 16384, 1.5f, 1024};  // 22, 33
 
 class StormSpells : public ::testing::Test {
@@ -55,8 +55,8 @@ protected:
     }
     static int Ribbon(int type, const float* from, const float* to, int32_t spell, int32_t owner, int count) {
         const Params& p = kRibbon;
-        return StormSpell_StartRibbon(type, from, to, p.interval, p.startSize, p.speed, p.alpha, p.endSize,
-                                      p.duration, p.driftY, p.range, p.fadeTime, p.fadeSpeed, spell, owner, 0,
+        return StormSpell_StartRibbon(type, from, to, p.interval, p.startSize, p.speed, p.alpha, p.endSize, p.duration,
+                                      p.driftY, p.range, p.fadeTime, p.fadeSpeed, spell, owner, 0,
                                       static_cast<int16_t>(type), 0, count);
     }
     // Frames until every record is free (false when that takes longer than `seconds`).
@@ -218,13 +218,12 @@ TEST_F(StormSpells, AreaSpellsReachByHorizontalDistanceAndVerticalGap) {
         int16_t life;
         bool reached;
     } cases[] = {
-        {1000, 0, 128, 0, 0, true},       // radius 0 is 1280
-        {1500, 0, 128, 0, 0, false},      // 1500 - 128 is past 1280
-        {1500, 0, 128, 2048, 0, true},
-        {500, 2000, 128, 1280, 0, false},  // above the point by more than the radius
-        {500, 1000, 128, 1280, 0, true},   // within the radius above it
-        {500, -1400, 128, 1280, 0, false}, // its top 888 below: the gap counts
-        {500, 0, 128, 1280, 3, false},     // the dead take nothing
+        {1000, 0, 128, 0, 0, true},                                           // radius 0 is 1280
+        {1500, 0, 128, 0, 0, false},                                          // 1500 - 128 is past 1280
+        {1500, 0, 128, 2048, 0, true},     {500, 2000, 128, 1280, 0, false},  // above the point by more than the radius
+        {500, 1000, 128, 1280, 0, true},                                      // within the radius above it
+        {500, -1400, 128, 1280, 0, false},                                    // its top 888 below: the gap counts
+        {500, 0, 128, 1280, 3, false},                                        // the dead take nothing
     };
     for (const Case& c : cases) {
         OLISTCLEAR();
