@@ -130,8 +130,9 @@ TEST_F(SpotEffects, EveryTypeRunsItsLifetimeAndFreesItsSlotAndEmitters) {
         {"puffs", 109, 110, 40, 40},
         {"clouds", 113, 113, 40, 40},
         {"clouds", 132, 132, 40, 40},
-        {"sprays until their emitters end", 107, 108, 60, 8000},
-        {"sprays until their emitters end", 112, 112, 60, 8000},
+        // Until both emitters end: preset 47 emits for a minute.
+        {"sprays until their emitters end", 107, 108, 60, 62000},
+        {"sprays until their emitters end", 112, 112, 60, 62000},
         {"the pillar", 121, 121, 3000, 3060},
         {"the smoke column", 123, 123, 3000, 3060},
         {"the vortex", 133, 133, 3500, 3560},
@@ -143,9 +144,15 @@ TEST_F(SpotEffects, EveryTypeRunsItsLifetimeAndFreesItsSlotAndEmitters) {
             const int ms = RunUntilFree(slot, c.maxMs + 1000);
             EXPECT_GE(ms, c.minMs) << c.what << ": " << type;
             EXPECT_LE(ms, c.maxMs) << c.what << ": " << type;
-            // Emitters stop with their effect and end once their particles are gone.
-            for (int f = 0; f < 600 && (EmittersLeft() || Effect_CountActive()); ++f) Frame();
+            // Emitters end once they have emitted their time (some presets a minute) and their
+            // particles are gone.
+            gFrameMs = 100;
+            gFrameSec = 0.1f;
+            for (int f = 0; f < 700 && (EmittersLeft() || Effect_CountActive()); ++f) Frame();
+            gFrameMs = kFrameMs;
+            gFrameSec = kFrameMs / 1000.0f;
             EXPECT_FALSE(EmittersLeft()) << type;
+
             EXPECT_EQ(Effect_CountActive(), 0) << "a follow-up effect ends too: " << type;
         }
     }

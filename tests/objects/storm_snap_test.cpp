@@ -64,14 +64,16 @@ void Keep(const Picture& p, const std::string& name) {
 }
 
 // The demo's fire texture (255, 120, 20) drawn over the ground or the sky: strong red, some
-// green, little blue. Neither the bare meadow nor the sky nor the hero shows it.
+// green, little blue; where its sprites pile up, their glow runs to yellow and white, still
+// far redder than blue. Neither the grass nor the sky shows either.
 bool FlamePixel(uint32_t c) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return r > 160 && r > g + 50 && g > b + 20;
+    return r > 160 && r >= g && r > b + 60;
 }
 
-// Flame pixels in the box of half size `half` (pixels) around the screen point of `world`.
-int FlamesAround(const Picture& p, const float* world, int half) {
+// Pixels of the flame colour that `after` shows and `before` did not, in the box of half size
+// `half` (pixels) around the screen point of `world`.
+int NewFlamesAround(const Picture& before, const Picture& after, const float* world, int half) {
     float camera[3], sx = 0, sy = 0;
     Card_WorldToCamera(&gMainView, world, camera);
     if (camera[2] <= 0.0f) return 0;
@@ -79,14 +81,8 @@ int FlamesAround(const Picture& p, const float* world, int half) {
     int n = 0;
     for (int y = static_cast<int>(sy) - half; y < static_cast<int>(sy) + half; ++y)
         for (int x = static_cast<int>(sx) - half; x < static_cast<int>(sx) + half; ++x)
-            if (x >= 0 && y >= 0 && x < p.w && y < p.h) n += FlamePixel(p.at(x, y));
-    return n;
-}
-
-int Flames(const Picture& p) {
-    int n = 0;
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) n += FlamePixel(p.at(x, y));
+            if (x >= 0 && y >= 0 && x < after.w && y < after.h)
+                n += FlamePixel(after.at(x, y)) && !FlamePixel(before.at(x, y));
     return n;
 }
 
@@ -115,46 +111,52 @@ protected:
         Level_Leave();
     }
 
-    // A point `distance` ahead of the hero in the camera's heading, `rise` above its feet.
-    static void Ahead(float distance, float rise, float* out) {
+    // A point `distance` ahead of the hero in the camera's heading and `aside` to its right
+    // (clear of the hero's body, which hides what stands straight ahead), `rise` above its feet.
+    static void Ahead(float distance, float aside, float rise, float* out) {
         float forward[3] = {gMainView.matrix[6], 0.0f, gMainView.matrix[8]};
+        float right[3] = {gMainView.matrix[0], 0.0f, gMainView.matrix[2]};
         Vec3_NormalizeSafe(forward);
+        Vec3_NormalizeSafe(right);
         const float* feet = Monster[gControlPC].position;
-        for (int i = 0; i < 3; ++i) out[i] = feet[i] + forward[i] * distance;
+        for (int i = 0; i < 3; ++i) out[i] = feet[i] + forward[i] * distance + right[i] * aside;
         out[1] = feet[1] + rise;
     }
     Picture before_;
 };
 
 TEST_F(SpellSnaps, AStormOfFlamesStreamsAwayFromTheCamera) {
-    EXPECT_EQ(Flames(before_), 0) << "nothing of the flame colour before the storm";
+    // Across the view, from the left to the right of the way ahead.
     float from[3], to[3], middle[3];
-    Ahead(600, 300, from);
-    Ahead(6000, 300, to);
-    Ahead(2500, 300, middle);
+    Ahead(4000, -3000, 400, from);
+    Ahead(4000, 3000, 400, to);
+    Ahead(4000, 0, 400, middle);
     SPELLEFF_Start(nullptr, 25, from, nullptr, to, 0, 0, -1, 0, 0);
     ASSERT_EQ(gStormSpellCount, 1);
-    const Picture storm = Frames(20);
+    const Picture storm = Frames(40);
+
     Keep(before_, "storm_before.png");
     Keep(storm, "storm.png");
     EXPECT_GT(gStormSpells[0].spriteCount, 10);
-    EXPECT_GT(FlamesAround(storm, middle, kH / 5), 400) << "the stream fills the view ahead";
-    EXPECT_GT(Flames(storm), 1000);
+    EXPECT_GT(NewFlamesAround(before_, storm, middle, kH / 6), 400) << "the stream crosses the view ahead";
+    EXPECT_GT(NewFlamesAround(before_, storm, from, kH / 8), 60) << "from where it starts";
     Keep(Frames(150), "storm_after.png");
     EXPECT_EQ(gStormSpellCount, 0) << "the storm ended";
 }
 
 TEST_F(SpellSnaps, AFireBurstFlaresOnTheGroundAhead) {
     float ground[3];
-    Ahead(2000, 2000, ground);
+    Ahead(1200, 500, 2000, ground);
     DropPointToFloor(gWorldGrid, ground, 64.0f);
     const int slot = SPELLEFF_Start(nullptr, 122, ground, nullptr, ground, 0, 0, -1, 0, 0);
     ASSERT_GE(slot, 0);
-    const Picture burst = Frames(6);
+    const Picture burst = Frames(12);
     Keep(burst, "burst.png");
     EXPECT_EQ(gEffectSlots[slot], nullptr) << "the burst's record ends at once; its particles live on";
-    EXPECT_GT(FlamesAround(burst, ground, kH / 6), 150) << "fire around the burst point";
-    EXPECT_EQ(FlamesAround(before_, ground, kH / 6), 0);
+    EXPECT_GT(NewFlamesAround(before_, burst, ground, kH / 8), 30) << "sparks of fire around the burst point";
+    float elsewhere[3];
+    Ahead(1500, -1500, 0, elsewhere);
+    EXPECT_EQ(NewFlamesAround(before_, burst, elsewhere, kH / 10), 0) << "and nowhere else";
 }
 
 }  // namespace

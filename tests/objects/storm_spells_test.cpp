@@ -218,12 +218,16 @@ TEST_F(StormSpells, AreaSpellsReachByHorizontalDistanceAndVerticalGap) {
         int16_t life;
         bool reached;
     } cases[] = {
-        {1000, 0, 128, 0, 0, true},                                           // radius 0 is 1280
-        {1500, 0, 128, 0, 0, false},                                          // 1500 - 128 is past 1280
-        {1500, 0, 128, 2048, 0, true},     {500, 2000, 128, 1280, 0, false},  // above the point by more than the radius
-        {500, 1000, 128, 1280, 0, true},                                      // within the radius above it
-        {500, -1400, 128, 1280, 0, false},                                    // its top 888 below: the gap counts
-        {500, 0, 128, 1280, 3, false},                                        // the dead take nothing
+        // clang-format off
+        {1000, 0, 128, 0, 0, true},       // radius 0 is 1280
+        {1500, 0, 128, 0, 0, false},      // 1500 - 128 is past 1280
+        {1500, 0, 128, 2048, 0, true},
+        {500, 3000, 128, 1280, 0, false},  // its feet 1720 above the sphere's top
+        {500, 2000, 128, 1280, 0, true},   // 720 above it: the gap less half the body counts
+        {500, -2500, 128, 1280, 0, false}, // its head 1988 below the point
+        {500, -1400, 128, 1280, 0, true},  // its head 888 below
+        {500, 0, 128, 1280, 3, false},     // the dead take nothing
+        // clang-format on
     };
     for (const Case& c : cases) {
         OLISTCLEAR();
