@@ -6,6 +6,7 @@
 #include "objects/effect_handlers.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/sound_emitters.h"
 #include "objects/spoke_object_services.h"
 #include "objects/storm_spells.h"
 #include "render/model_manager.h"
@@ -258,6 +259,12 @@ void Effect_RunDownLife(EffectRecord* e) {
         e->lifeMs = 0;
         e->phase = EFX_PHASE_ENDING;
     }
+}
+
+bool Effect_SoundPosition(int index, float out[3]) {
+    if (index < 0 || index >= EFFECTS_MAX || !gEffectSlots[index]) return false;
+    std::memcpy(out, gEffectSlots[index]->position, 3 * sizeof(float));
+    return true;
 }
 
 int Effect_CountActive() {

@@ -38,8 +38,17 @@ bool FlickersLight(int type) {
 
 int RandBelow(int n) { return static_cast<int>(Rand_Below(static_cast<uint32_t>(n))); }
 
+// The BSP piece a point lies in, or outdoors the terrain piece of the world grid; null for none.
+BSPMap* PieceAt(const float* point) {
+    if (!gWorldGrid) return nullptr;
+    const int piece = FindBSPAtPoint(point);
+    if (piece >= 0 && piece < MAX_BSP_PIECES) return BSPMapTable[piece].map;
+    const int outdoor = FindTerrainPieceAtPoint(gWorldGrid, point);
+    return outdoor >= 0 ? gWorldGrid->pieces[outdoor] : nullptr;
+}
+
 void AddFlickerLight(const EffectRecord* e) {
-    const int piece = gWorldGrid ? FindBSPAtPoint(e->position) : -1;
+    BSPMap* map = PieceAt(e->position);
     float red, green, blue;
     if (e->type == 126 || e->type == 127) {
         red = static_cast<float>(128 + RandBelow(128));
@@ -72,12 +81,10 @@ void AddFlickerLight(const EffectRecord* e) {
                                 radius * 16.0f);
         return;
     }
-    if (piece < 0 || piece >= MAX_BSP_PIECES) return;
-    BSPMap* map = BSPMapTable[piece].map;
     if (!map || !(gD3DActive || map->lightmapsLoaded)) return;
     if (gEffectBspLights >= gEffectLightBudget || !gEffectView) return;
     int sx, sy;
-    if (!WorldToScreen(gEffectView, e->position, &sx, &sy)) return;
+    if (WorldToScreen(gEffectView, e->position, &sx, &sy) != 0) return;
     const float colourF[3] = {red, green, blue};
     BSP_AddDynamicLight(map, e->position, radius, inner, colourF, 0);
     ++gEffectBspLights;

@@ -8,6 +8,7 @@ namespace {
 // Rows in table order; the texture count is counted from the default textures.
 // preset, flags, budget, direction, spread, jitter, emit time, gravity, interval,
 // phases (in, hold, out), speed base, range, size base, range, child, -, textures, blend.
+// clang-format off
 constexpr EmitterPreset kPresetRows[kEmitterPresets] = {
     {0, 0x4, 8, {0, 1, 0}, 20, 0, 60, -5, 0.25f, {0.25f, 0.75f, 0.5f}, 1000, 512, 512, 256, -1, 0, {95, -1, -1}, 0},
     {1, 0x0, 16, {0, 1, 0}, 50, 0, 0.1f, 5, 0.01f, {0, 0.2f, 0.4f}, 600, 200, 48, 16, -1, 0, {109, -1, -1}, 0},
@@ -123,6 +124,7 @@ constexpr EmitterPreset kPresetRows[kEmitterPresets] = {
     {88, 0x404, 48, {0, 1, 0}, 100, 64, 0.3f, -1, 0.01f, {0.1f, 0.6f, 1}, 500, 150, 160, 32, -1, 0, {133, -1, -1}, 1},
     {89, 0x404, 16, {0, 1, 0}, 30, 32, 60, -1, 0.1f, {0.2f, 0.5f, 0.5f}, 100, 30, 24, 6, -1, 0, {91, -1, -1}, 0},
 };
+// clang-format on
 
 }  // namespace
 

@@ -99,8 +99,10 @@ int IsObjectEmitterAlive(int16_t handle) {
 void SetObjectEmitterHidden(int16_t handle, int shown) {
     ObjectEmitterSlot* s = Slot(handle);
     if (!s || !(s->state & OBJEMIT_INUSE)) return;
-    if (shown) s->state &= ~OBJEMIT_HIDDEN;
-    else s->state |= OBJEMIT_HIDDEN;
+    if (shown)
+        s->state &= ~OBJEMIT_HIDDEN;
+    else
+        s->state |= OBJEMIT_HIDDEN;
 }
 
 int IsObjectEmitterVisible(int16_t handle) {

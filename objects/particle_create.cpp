@@ -46,8 +46,10 @@ Particle* AllocParticle() {
 }
 
 void FreeParticle(Emitter* e, Particle* p) {
-    if (p->prev) p->prev->next = p->next;
-    else e->particles = p->next;
+    if (p->prev)
+        p->prev->next = p->next;
+    else
+        e->particles = p->next;
     if (p->next) p->next->prev = p->prev;
     --e->particleCount;
     p->prev = nullptr;

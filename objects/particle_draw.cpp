@@ -12,6 +12,7 @@
 #include "render/image_load.h"
 #include "render/video_texture.h"
 #include "render/light_grid.h"
+#include "render/video_texture.h"
 #include "render/view.h"
 #include "shell/game_math.h"
 #include "shell/status_message.h"
@@ -28,10 +29,14 @@ constexpr float kRingSpinScale = 200.0f;
 // The card blend mode of an emitter's blend value; -1 for a value that names none.
 int BlendMode(int32_t blend) {
     switch (blend) {
-        case 0: return 3;
-        case 1: return 1;
-        case 2: return 8;
-        default: return -1;
+        case 0:
+            return 3;
+        case 1:
+            return 1;
+        case 2:
+            return 8;
+        default:
+            return -1;
     }
 }
 
@@ -173,8 +178,10 @@ void SortEmitterParticles(Emitter* e, const float* eye) {
 void DrawEmitter(const CardView* view, Emitter* e) {
     if (!(e->flags & EMITF_INUSE)) return;
     gLitSprites = 0;
-    if (e->flags & EMITF_RING) DrawRings(view, e);
-    else DrawSprites(view, e);
+    if (e->flags & EMITF_RING)
+        DrawRings(view, e);
+    else
+        DrawSprites(view, e);
     gLitSprites = 0;
 }
 

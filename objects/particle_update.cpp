@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kGravityScale = 100.0f;       // gravity term: age^2 x gravity x dt x this
+constexpr float kGravityScale = 100.0f;           // gravity term: age^2 x gravity x dt x this
 constexpr float kOrbitRadians = 6.28f / 1024.0f;  // orbit angle units to radians (6.28, not 2 pi)
 constexpr float kQuarterTurn = 1.57f;
 constexpr float kBounceKeep = 0.8f;  // speed kept by a bounce
@@ -74,8 +74,9 @@ void TestSurfaces(Emitter* e, Particle* p, const float* from) {
         gBSPHitNormal[0] = 0.0f;
         gBSPHitNormal[1] = 1.0f;
         gBSPHitNormal[2] = 0.0f;
-        const TraceHitFlags hit = (e->flags & EMITF_PARTICLE_TRACE) ? TraceWorldParticle(gWorldGrid, start, end, 0, 0, 0)
-                                                                    : TraceWorld(gWorldGrid, start, end, 0, 0, 0);
+        const TraceHitFlags hit = (e->flags & EMITF_PARTICLE_TRACE)
+                                      ? TraceWorldParticle(gWorldGrid, start, end, 0, 0, 0)
+                                      : TraceWorld(gWorldGrid, start, end, 0, 0, 0);
         gBSPRecordHitNormal = 0;
         return (hit & TRACE_STOPPED) != 0;
     };
@@ -143,8 +144,7 @@ void UpdateParticles(Emitter* e, int steps, float dt) {
 
 void PlaceOrbitParticle(Emitter* e, Particle* p, float t, float dt) {
     p->direction[2] = static_cast<float>(ParticleRand(1024));
-    const float radius =
-        static_cast<float>(e->spread - ParticleRand(2 * e->spread)) + e->direction[0];
+    const float radius = static_cast<float>(e->spread - ParticleRand(2 * e->spread)) + e->direction[0];
     const float u = static_cast<float>(ParticleRand(32768)) / 32768.0f;
     if (e->flags & EMITF_ORBIT_RINGS) {
         const float c = std::cos(u * kQuarterTurn);
@@ -222,22 +222,31 @@ void SpawnParticles(Emitter* e, float dt) {
 
 void UpdateParticlePhase(const Emitter* e, Particle* p) {
     float v = 0.0f;
-    if (p->phase == 0) v = e->phaseDuration[0] > 0.0f ? 1.0f - p->phaseTime / e->phaseDuration[0] : 1.0f;
-    else if (p->phase == 1) v = 1.0f;
-    else if (p->phase == 2) v = e->phaseDuration[2] > 0.0f ? p->phaseTime / e->phaseDuration[2] : 0.0f;
+    if (p->phase == 0)
+        v = e->phaseDuration[0] > 0.0f ? 1.0f - p->phaseTime / e->phaseDuration[0] : 1.0f;
+    else if (p->phase == 1)
+        v = 1.0f;
+    else if (p->phase == 2)
+        v = e->phaseDuration[2] > 0.0f ? p->phaseTime / e->phaseDuration[2] : 0.0f;
     if (e->flags & EMITF_TEX_PHASE) {
-        if (p->phase == 0) p->texIndex = 0;
-        else if (p->phase == 1 && e->textureCount > 0) p->texIndex = 1;
-        else if (p->phase == 2 && e->textureCount > 1) p->texIndex = 2;
+        if (p->phase == 0)
+            p->texIndex = 0;
+        else if (p->phase == 1 && e->textureCount > 0)
+            p->texIndex = 1;
+        else if (p->phase == 2 && e->textureCount > 1)
+            p->texIndex = 2;
     }
     if (e->flags & EMITF_SIZE_FROM_PHASE)
         p->size = v * static_cast<float>(e->sizeBase) + static_cast<float>(e->sizeRange);
     if (e->flags & EMITF_SIZE_PHASE) p->size = p->size / 2.0f + v * p->size / 2.0f;
     if (e->flags & EMITF_SPEED_PHASE) p->speed = p->speed / 2.0f + v * p->speed / 2.0f;
     p->alpha = static_cast<int32_t>(v * 255.0f);
-    if (e->flags & EMITF_ALPHA20) p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.2f);
-    else if (e->flags & EMITF_ALPHA35) p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.35f);
-    else if (e->flags & EMITF_ALPHA50) p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.5f);
+    if (e->flags & EMITF_ALPHA20)
+        p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.2f);
+    else if (e->flags & EMITF_ALPHA35)
+        p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.35f);
+    else if (e->flags & EMITF_ALPHA50)
+        p->alpha = static_cast<int32_t>(static_cast<float>(p->alpha) * 0.5f);
 }
 
 void RandomParticleDirection(const Emitter* e, float* out) {

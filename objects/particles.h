@@ -9,35 +9,35 @@
 
 struct CardView;
 
-constexpr int MAX_PARTICLES = 4096;      // records of the shared pool
-constexpr int MAX_EMITTERS = 128;        // shared emitters alive at once
-constexpr int kEmitterPresets = 90;      // emitter presets 0..89
-constexpr int kEmitterTextures = 3;      // texture slots of an emitter
-constexpr int MAX_SORT_BITS = 256;       // particles a sorted emitter orders per draw
+constexpr int MAX_PARTICLES = 4096;           // records of the shared pool
+constexpr int MAX_EMITTERS = 128;             // shared emitters alive at once
+constexpr int kEmitterPresets = 90;           // emitter presets 0..89
+constexpr int kEmitterTextures = 3;           // texture slots of an emitter
+constexpr int MAX_SORT_BITS = 256;            // particles a sorted emitter orders per draw
 constexpr int32_t kMaxEmitterId = 0xFFFFFFE;  // ids run 1..kMaxEmitterId, then wrap to 1
 
 // Emitter flags (the presets carry the same bits).
 constexpr uint32_t EMITF_INUSE = 0x1;
-constexpr uint32_t EMITF_CARRY = 0x2;          // moving the emitter moves its live particles
-constexpr uint32_t EMITF_CONE = 0x4;           // directions tilt from `direction` by up to `spread` percent
-constexpr uint32_t EMITF_BOUNCE = 0x8;         // particles bounce off the world
-constexpr uint32_t EMITF_STICK = 0x10;         // particles stop at the first surface and fade out
-constexpr uint32_t EMITF_LOCKED = 0x20;        // move requests are ignored
-constexpr uint32_t EMITF_ORBIT_RINGS = 0x40;   // particles circle on horizontal rings
-constexpr uint32_t EMITF_ORBIT_SHELL = 0x80;   // particles circle on a flattened shell
-constexpr uint32_t EMITF_ONE_SIDED = 0x100;    // with EMITF_ORBIT_SHELL: one-sided and spreading
-constexpr uint32_t EMITF_RING = 0x200;         // each particle is a ring of sprites facing the caller's direction
-constexpr uint32_t EMITF_NO_ANIM = 0x400;      // no texture animation
-constexpr uint32_t EMITF_OWNED = 0x800;        // never ends by itself, no countdown, no children
+constexpr uint32_t EMITF_CARRY = 0x2;         // moving the emitter moves its live particles
+constexpr uint32_t EMITF_CONE = 0x4;          // directions tilt from `direction` by up to `spread` percent
+constexpr uint32_t EMITF_BOUNCE = 0x8;        // particles bounce off the world
+constexpr uint32_t EMITF_STICK = 0x10;        // particles stop at the first surface and fade out
+constexpr uint32_t EMITF_LOCKED = 0x20;       // move requests are ignored
+constexpr uint32_t EMITF_ORBIT_RINGS = 0x40;  // particles circle on horizontal rings
+constexpr uint32_t EMITF_ORBIT_SHELL = 0x80;  // particles circle on a flattened shell
+constexpr uint32_t EMITF_ONE_SIDED = 0x100;   // with EMITF_ORBIT_SHELL: one-sided and spreading
+constexpr uint32_t EMITF_RING = 0x200;        // each particle is a ring of sprites facing the caller's direction
+constexpr uint32_t EMITF_NO_ANIM = 0x400;     // no texture animation
+constexpr uint32_t EMITF_OWNED = 0x800;       // never ends by itself, no countdown, no children
 constexpr uint32_t EMITF_NO_COUNTDOWN = 0x1000;
-constexpr uint32_t EMITF_PAUSED = 0x2000;      // accumulated time is consumed without spawning
+constexpr uint32_t EMITF_PAUSED = 0x2000;  // accumulated time is consumed without spawning
 constexpr uint32_t EMITF_PARTICLE_TRACE = 0x4000;
-constexpr uint32_t EMITF_SIZE_PHASE = 0x8000;   // size follows the phase value
-constexpr uint32_t EMITF_SPEED_PHASE = 0x10000; // speed follows the phase value
-constexpr uint32_t EMITF_FAST_START = 0x20000;  // phase 0 is skipped, its distance jumped at once
-constexpr uint32_t EMITF_TEX_PHASE = 0x80000;   // the texture slot follows the phase
+constexpr uint32_t EMITF_SIZE_PHASE = 0x8000;    // size follows the phase value
+constexpr uint32_t EMITF_SPEED_PHASE = 0x10000;  // speed follows the phase value
+constexpr uint32_t EMITF_FAST_START = 0x20000;   // phase 0 is skipped, its distance jumped at once
+constexpr uint32_t EMITF_TEX_PHASE = 0x80000;    // the texture slot follows the phase
 constexpr uint32_t EMITF_NO_MULTISAMPLE = 0x100000;
-constexpr uint32_t EMITF_LIT = 0x200000;        // sprites take the light at each particle
+constexpr uint32_t EMITF_LIT = 0x200000;  // sprites take the light at each particle
 constexpr uint32_t EMITF_ALPHA35 = 0x400000;
 constexpr uint32_t EMITF_ALPHA50 = 0x800000;
 constexpr uint32_t EMITF_ALPHA20 = 0x1000000;
@@ -123,7 +123,7 @@ extern Particle gParticlePool[MAX_PARTICLES];
 extern Particle* gParticleFreeList;  // head of the current free list
 extern Emitter gEmitters[MAX_EMITTERS];
 extern int32_t gNextEmitterId;
-extern float gEmitterStepTime;   // the 1/16-second texture animation clock
+extern float gEmitterStepTime;     // the 1/16-second texture animation clock
 extern int32_t gEmitterStepCount;  // whole steps of this frame
 
 // Writes the 90 presets; start-up, before any emitter is made.

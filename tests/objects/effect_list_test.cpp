@@ -9,6 +9,7 @@
 #include "objects/effect_factory.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/sound_emitters.h"
 #include "objects/storm_spells.h"
 #include "render/light_grid.h"
 #include "shell/frame_clock.h"
@@ -130,6 +131,10 @@ TEST_F(EffectList, ARemovedCreatureIsForgottenAsOwnerAndTarget) {
         EXPECT_EQ(gEffectSlots[i]->ownerTag, cases[i].ownerAfter) << i;
         EXPECT_EQ(gEffectSlots[i]->targetTag, cases[i].targetAfter) << i;
     }
+    float where[3];
+    EXPECT_TRUE(Effect_SoundPosition(2, where)) << "a looping sound follows its record";
+    EXPECT_EQ(where[0], kTo[0]);
+    for (int index : {4, -1, EFFECTS_MAX}) EXPECT_FALSE(Effect_SoundPosition(index, where)) << index;
     EXPECT_EQ(Start(102, -1, -1), 4);
     EXPECT_EQ(gEffectSlots[4]->ownerTag, 0) << "-1 tags are taken as 0";
     EXPECT_EQ(gEffectSlots[4]->targetTag, 0);
@@ -198,6 +203,17 @@ TEST(EffectFactory, StartPointsDirectionsAndDistances) {
     for (float d : still->direction) EXPECT_EQ(d, 0.0f);
     EXPECT_EQ(still->flags, 0x2345) << "16 bits of the flags word are kept";
     EFFECT_FREE(still);
+}
+
+TEST(EffectFactory, AnUnsupportedTypeWarnsOnceAndGetsNoHandlers) {
+    for (int pass = 0; pass < 2; ++pass) {
+        EffectRecord* e = EFFECT_CREATE(19, kFrom, kTo, 0, 0, 0);
+        EXPECT_EQ(e->update, nullptr);
+        EXPECT_EQ(e->draw, nullptr);
+        EXPECT_EQ(e->lifeMs, 2000);
+        EFFECT_FREE(e);
+    }
+    EXPECT_EQ(LogCount("WARNING: EFFECT_CREATE called for UNSUPPORTED EFX!"), 1);
 }
 
 TEST(EffectFactory, EveryStartableTypeHasASpeed) {

@@ -7,6 +7,8 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
+#include "objects/particles.h"
 #include "objects/player_object_services.h"
 #include "render/frame_lights.h"
 #include "render/model_collision.h"
@@ -17,6 +19,7 @@
 #include "render/shadow_volumes.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
+#include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
@@ -85,29 +88,39 @@ TEST(ObjectDraw, DistanceFadeRunsOverTheLastBandOfTheView) {
 TEST(ObjectDraw, FullyFadedModelIsNotDrawnButAKind227PropKeepsItsEmitter) {
     OpenManager();
     GOBJ* prop = MakeObject(OBJTAG_PROP + 5, kChest, 1000);
-    prop->emitter = 3;
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
+    gFrameSec = 0.1f;
+    // Switched off, the emitter only gathers time: each update adds one frame to it.
+    prop->emitter = CreateObjectEmitter(3, prop->base, prop->base, 95, -1, -1, 1.0f, 0);
+    ASSERT_GE(prop->emitter, 0);
+    const Emitter* emitter = gObjectEmitters[prop->emitter].emitter;
+    float seen = emitter->emitAccum;
+    auto updated = [&] {
+        const bool moved = emitter->emitAccum != seen;
+        seen = emitter->emitAccum;
+        return moved;
+    };
     Card_BeginFrame();
     plat::Gfx_ClearRecordedCalls();
     DrawObjectModel(&gMainView, prop);
     EXPECT_GT(Draws(), 0) << "a near prop is drawn";
-    EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter(3)"), 1);
+    EXPECT_TRUE(updated());
 
     gViewDistanceCells = 1.0f;  // everything lies past the view limit
     for (int kind : {0, 227}) {
         gTerrObjRecNo[5] = kind;
-        ServiceCall_Clear();
         plat::Gfx_ClearRecordedCalls();
         DrawObjectModel(&gMainView, prop);
         EXPECT_EQ(Draws(), 0) << kind;
-        EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter(3)"), kind == 227 ? 1 : 0) << kind;
+        EXPECT_EQ(updated(), kind == 227) << kind;
     }
     gTerrObjRecNo[5] = 0;
     gViewDistanceCells = 64.0f;
     // Outside the view nothing at all happens.
     prop->base[2] = -5000;
-    ServiceCall_Clear();
     DrawObjectModel(&gMainView, prop);
-    EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter"), 0);
+    EXPECT_FALSE(updated());
     Card_EndFrame();
     FreeObject(prop);
 }

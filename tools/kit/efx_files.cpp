@@ -189,7 +189,8 @@ std::vector<std::pair<float, float>> Sphere(float radius) {
 const std::vector<ModelLook>& ModelLooks() {
     static const std::vector<ModelLook> looks = [] {
         std::vector<ModelLook> v;
-        v.push_back({"BOTMISSILE.grn", {{0, 0}, {2, 3}, {2, 6}, {0, 9}}, {200, 200, 210}});
+        // The game asks for "BOTMISSILE.grn"; the model reader takes such names as ".gr2".
+        v.push_back({"BOTMISSILE.gr2", {{0, 0}, {2, 3}, {2, 6}, {0, 9}}, {200, 200, 210}});
         const char* arcs[] = {"BLUE", "CYAN", "GOLD", "GREEN", "HOLD", "ORANGE", "PURPLE", "RED", "WHITE"};
         const uint8_t arcColours[][3] = {{70, 120, 255}, {80, 230, 240},  {255, 200, 60},
                                          {80, 230, 90},  {200, 200, 200}, {255, 140, 40},

@@ -1,0 +1,66 @@
+// Every effect type the factory makes, started in the building hall from the hero toward a
+// point ahead of it, updated and drawn frame by frame until it ends by itself: the slot is
+// freed and nothing it started is left behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "creatures/monster_data.h"
+#include "objects/effects.h"
+#include "objects/effects_frame.h"
+#include "objects/gobj.h"
+#include "render/card_frame.h"
+#include "shell/control_pc.h"
+#include "shell/frame_clock.h"
+#include "tests/shell/building_spoke.h"
+
+namespace {
+
+constexpr int kFrameMs = 100;     // the longest frame the clock gives
+constexpr int kMaxFrames = 1000;  // 100 s of game time, past the longest lifetime (30 s)
+
+// The types that take a slot: every supported type but the storm and ribbon types.
+std::vector<int> SlotTypes() {
+    std::vector<int> types;
+    for (int t = kEffectTypeMin; t <= kEffectTypeMax; ++t)
+        if (Effect_TypeSupported(t) && !Effect_IsStormType(t)) types.push_back(t);
+    return types;
+}
+
+TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
+    EnterBuildingHall(640, 480);
+    ASSERT_FALSE(HasFatalFailure());
+    const int row = gControlPC;
+    const float* p = Monster[row].position;
+    const float from[3] = {p[0], p[1] + 120.0f, p[2]};
+    const float to[3] = {p[0], p[1] + 120.0f, p[2] + 1500.0f};
+    gFrameMs = kFrameMs;
+    gFrameSec = kFrameMs / 1000.0f;
+    gEffectView = &gMainView;
+
+    const std::vector<int> types = SlotTypes();
+    EXPECT_EQ(types.size(), 137u - 16u - 16u) << "137 types less 16 retired and 16 storm types";
+    for (int type : types) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        FreeEffects();
+        const int slot = SPELLEFF_Start(nullptr, type, from, nullptr, to, OBJTAG_MONSTER + row, 0, -1, 0, 0);
+        ASSERT_GE(slot, 0);
+        ASSERT_NE(gEffectSlots[slot], nullptr);
+        EXPECT_EQ(gEffectSlots[slot]->type, type);
+        EXPECT_NE(gEffectSlots[slot]->update, nullptr) << "the factory installs an update handler";
+        EXPECT_NE(gEffectSlots[slot]->draw, nullptr) << "and a draw handler";
+        int frames = 0;
+        while (Effect_CountActive() > 0 && frames < kMaxFrames) {
+            Card_BeginFrame();
+            UpdateEffects();
+            DrawEffects();
+            Card_EndFrame();
+            ++frames;
+        }
+        EXPECT_EQ(Effect_CountActive(), 0) << "it and its follow-ups are still alive after " << frames << " frames";
+    }
+    FreeEffects();
+}
+
+}  // namespace
