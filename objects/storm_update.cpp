@@ -314,7 +314,6 @@ int UpdateRibbon(StormSpell& s) {
 }  // namespace
 
 void DrawSpellVisuals() {
-    gLightningViewSet = 0;  // the first lightning drawn this frame hands the engine the view
     for (StormSpell& s : gStormSpells)
         if (s.inUse) Animate(s);
     for (StormSpell& s : gStormSpells) {

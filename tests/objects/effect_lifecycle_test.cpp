@@ -10,6 +10,7 @@
 #include "objects/effects.h"
 #include "objects/effects_frame.h"
 #include "objects/gobj.h"
+#include "objects/particles.h"
 #include "render/card_frame.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
@@ -54,6 +55,7 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
         while (Effect_CountActive() > 0 && frames < kMaxFrames) {
             Card_BeginFrame();
             UpdateEffects();
+            UpdateEmitters();  // sprays last as long as their emitters
             DrawEffects();
             Card_EndFrame();
             ++frames;
