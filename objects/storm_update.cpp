@@ -42,28 +42,28 @@ bool Split(int type) { return type == 31 || type == 41 || type == 91; }
 // The texture slot (0..2) a sprite's frame selector names.
 int SlotOfSelector(int selector) { return selector <= 1 ? 0 : selector - 1; }
 
-int FramesOfSprite(const StormLook& look, const StormSprite& sp, int type, int* slot) {
-    *slot = Split(type) ? SlotOfSelector((sp.frame >> 16) & 0xFFFF) : 0;
-    return StormSpell_TextureFrames(look.textures[*slot]);
-}
-
 void Animate(StormSpell& s) {
     if (StormSpell_IsRibbon(s.type)) return;
     const StormLook& look = StormSpell_Look(s.type);
-    if (StormSpell_TextureFrames(look.textures[0]) <= 0) return;
+    int counts[3] = {StormSpell_TextureFrames(look.textures[0]), 0, 0};
+    if (counts[0] <= 0) return;
     s.animAccum += gFrameSec;
     const int w = static_cast<int>(std::floor(s.animAccum * kAnimRate));
     s.animAccum -= static_cast<float>(w) / kAnimRate;
     if (w <= 0) return;
+    const bool split = Split(s.type);
+    if (split) {
+        counts[1] = StormSpell_TextureFrames(look.textures[1]);
+        counts[2] = StormSpell_TextureFrames(look.textures[2]);
+    }
     for (StormSprite& sp : s.sprites) {
         if (!(sp.flags & STORMSPR_INUSE)) continue;
-        int slot = 0;
-        const int count = FramesOfSprite(look, sp, s.type, &slot);
-        if (count <= 0) continue;
-        if (Split(s.type))
-            sp.frame = (sp.frame & ~0xFFFF) | (((sp.frame & 0xFFFF) + w) % count);
-        else
-            sp.frame = (sp.frame + w) % count;
+        if (!split) {
+            sp.frame = (sp.frame + w) % counts[0];
+            continue;
+        }
+        const int count = counts[SlotOfSelector((sp.frame >> 16) & 0xFFFF)];
+        if (count > 0) sp.frame = (sp.frame & ~0xFFFF) | (((sp.frame & 0xFFFF) + w) % count);
     }
 }
 
@@ -111,8 +111,8 @@ void Spawn(StormSpell& s) {
     if (s.type == 135) dir[0] = 0.0f, dir[1] = 1.0f, dir[2] = 0.0f;
 
     const StormLook& look = StormSpell_Look(s.type);
-    int frames[3];
-    for (int t = 0; t < 3; ++t) frames[t] = StormSpell_TextureFrames(look.textures[t]);
+    int frames[3] = {0, 0, 0};
+    for (int t = 0; t < (Split(s.type) ? 3 : 1); ++t) frames[t] = StormSpell_TextureFrames(look.textures[t]);
     const uint32_t jitter = Split(s.type) ? 320 : 128;
 
     for (int k = 0; k < n; ++k) {
