@@ -20,6 +20,7 @@
 #include "creatures/monster_records.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_grid.h"
 #include "objects/storm_spells.h"
 #include "objects/treasure.h"
@@ -368,6 +369,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     const int32_t tag = OBJTAG_MONSTER + kRow;
     StormSpell_Start(25, at, at, 0.025f, 128, 4096, 255, 640, 3, 0, 3072, 0.5f, 1024, -1, tag, tag, 25, 0);
     ServiceCall_Clear();
+    gMissiles[3] = Missile{};
+    gMissiles[3].active = 1;
+    gMissiles[3].target = OBJTAG_MONSTER + kRow;
 
     RemoveMonster(kRow);
     EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
@@ -387,9 +391,10 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     ASSERT_EQ(gActiveNPCList.count, 1) << "the row leaves every active entry";
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
-    for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearMissileTarget(9)"})
+    for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
+    EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
+    gMissiles[3].active = 0;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);
 }
