@@ -1,6 +1,7 @@
 // Every effect type the factory makes, started in the building hall from the hero toward a
-// point ahead of it, updated and drawn frame by frame until it ends by itself: the slot is
-// freed and nothing it started is left behind.
+// point ahead of it, updated and drawn frame by frame until it ends by itself (the laser
+// alone stays until the effects are freed): the slot is freed and nothing it started is left
+// behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "objects/effects.h"
 #include "objects/effects_frame.h"
 #include "objects/gobj.h"
+#include "objects/particles.h"
 #include "render/card_frame.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
@@ -17,8 +19,9 @@
 
 namespace {
 
-constexpr int kFrameMs = 100;     // the longest frame the clock gives
-constexpr int kMaxFrames = 1000;  // 100 s of game time, past the longest lifetime (30 s)
+constexpr int kFrameMs = 100;  // the longest frame the clock gives
+constexpr int kMaxFrames = 1000;
+constexpr int kLaser = 104;  // never ends by itself  // 100 s of game time, past the longest lifetime (30 s)
 
 // The types that take a slot: every supported type but the storm and ribbon types.
 std::vector<int> SlotTypes() {
@@ -54,9 +57,14 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
         while (Effect_CountActive() > 0 && frames < kMaxFrames) {
             Card_BeginFrame();
             UpdateEffects();
+            UpdateEmitters();  // sprays last as long as their emitters
             DrawEffects();
             Card_EndFrame();
             ++frames;
+        }
+        if (type == kLaser) {
+            EXPECT_NE(gEffectSlots[slot], nullptr) << "the laser stays until the effects are freed";
+            continue;
         }
         EXPECT_EQ(Effect_CountActive(), 0) << "it and its follow-ups are still alive after " << frames << " frames";
     }
