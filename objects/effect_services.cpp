@@ -34,4 +34,3 @@ void StopBoneEmitters(int row, int32_t key) {
 }
 
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
-void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }

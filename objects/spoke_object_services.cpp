@@ -11,5 +11,4 @@ void InitFireSwords() {}
 void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
-void ClearStormSpells() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

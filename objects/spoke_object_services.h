@@ -17,7 +17,6 @@ void InitFireSwords();
 void FreeDecals();
 void FreeBoneEmitters();
 void FreeFireSwords();
-void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

@@ -70,7 +70,10 @@ const Lines kTickSingle = {
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -139,20 +142,9 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // are no longer least forms and note nothing; their tests are their own.
     const Lines before = {};
     const Lines after = {
-        "Sky_UpdateViewerOutside()",
-        "UpdateDecals()",
-        "UpdateBoneEmitters()",
-        "UpdateFireSwords()",
-        "DrawSpellVisuals()",
-        "DrawWaterSurfaces()",
-        "DrawDecals()",
-        "DrawWeaponTrails()",
-        "DrawFireSwords()",
-        "LightBeams_Draw()",
-        "DrawQueuedSprites()",
-        "DrawStormSpells()",
-        "DrawBoneEmitters()",
-        "NPCMsgQ_Pump()",
+        "Sky_UpdateViewerOutside()", "UpdateDecals()",     "UpdateBoneEmitters()", "UpdateFireSwords()",
+        "DrawWaterSurfaces()",       "DrawDecals()",       "DrawWeaponTrails()",   "DrawFireSwords()",
+        "LightBeams_Draw()",         "DrawBoneEmitters()", "NPCMsgQ_Pump()",
     };
     struct Case {
         Machine machine;
