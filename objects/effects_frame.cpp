@@ -1,5 +1,5 @@
-// Least forms of the decals, bone emitters, burning weapons, storms, emitters and queued
-// sprites until their work lands: every call is noted. The effect list and the texture cache
+// Least forms of the decals, bone emitters, burning weapons, storms and emitters until
+// their work lands: every call is noted. The effect list and the texture cache
 // are in objects/effect_update.cpp and objects/efx_cache.cpp.
 #include "objects/effects_frame.h"
 
@@ -13,10 +13,6 @@ void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
 void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
 void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
 void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
-void DrawQueuedSprites() {
-    ServiceCall_Note("DrawQueuedSprites()");
-    gQueuedSpriteCount = 0;
-}
 void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
 
 CardView* gEffectView = nullptr;

@@ -5,12 +5,6 @@
 #include "shell/service_calls.h"
 
 void StopWeaponTrail(GOBJ* obj) { obj->trail = nullptr; }
-void DrawEffectSprite(int texture, const float* position, const CardView* view, float width, float height, int alpha) {
-    ServiceCall_Note("DrawEffectSprite(%d, %.0f, %d)", texture, width, alpha);
-    (void)position;
-    (void)view;
-    (void)height;
-}
 void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder) {
     ServiceCall_Note("AddWeaponTrailPoint()");
     (void)weapon;
@@ -20,4 +14,3 @@ void AddWeaponTrailPoint(GOBJ* weapon, GOBJ* wielder) {
 void StartWeaponTrail(GOBJ* weapon, GOBJ* wielder, int colour, int width) {
     ServiceCall_Note("StartWeaponTrail(0x%x, 0x%x, %d, %d)", weapon->tag, wielder->tag, colour, width);
 }
-

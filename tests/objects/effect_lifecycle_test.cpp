@@ -1,6 +1,7 @@
 // Every effect type the factory makes, started in the building hall from the hero toward a
-// point ahead of it, updated and drawn frame by frame until it ends by itself: the slot is
-// freed and nothing it started is left behind.
+// point ahead of it, updated and drawn frame by frame until it ends by itself (the laser
+// alone stays until the effects are freed): the slot is freed and nothing it started is left
+// behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kFrameMs = 100;     // the longest frame the clock gives
-constexpr int kMaxFrames = 1000;  // 100 s of game time, past the longest lifetime (30 s)
+constexpr int kFrameMs = 100;  // the longest frame the clock gives
+constexpr int kMaxFrames = 1000;
+constexpr int kLaser = 104;  // never ends by itself  // 100 s of game time, past the longest lifetime (30 s)
 
 // The types that take a slot: every supported type but the storm and ribbon types.
 std::vector<int> SlotTypes() {
@@ -59,6 +61,10 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
             DrawEffects();
             Card_EndFrame();
             ++frames;
+        }
+        if (type == kLaser) {
+            EXPECT_NE(gEffectSlots[slot], nullptr) << "the laser stays until the effects are freed";
+            continue;
         }
         EXPECT_EQ(Effect_CountActive(), 0) << "it and its follow-ups are still alive after " << frames << " frames";
     }

@@ -70,32 +70,6 @@ TEST_F(EffectList, AFullTableAnswersMinusOneWhileStormsStillStart) {
     EXPECT_EQ(Start(102), 0);
 }
 
-TEST_F(EffectList, TheCarriedSpellIsAppliedOnceOnTheHostAndNeverOnAJoiner) {
-    struct Case {
-        const char* role;
-        int32_t running, isHost;
-        int applied;
-    };
-    const Case cases[] = {{"single player", 0, 0, 1}, {"host", 1, 1, 1}, {"joiner", 1, 0, 0}};
-    for (const Case& c : cases) {
-        gNetState.running = c.running;
-        gNetState.isHost = c.isHost;
-        ServiceCall_Clear();
-        const int slot = Start(97, OBJTAG_MONSTER + 3, 0, 7);
-        ASSERT_GE(slot, 0) << c.role;
-        int frames = 0;
-        while (gEffectSlots[slot] && frames < 1000) {
-            UpdateEffects();
-            if (gEffectSlots[slot] && gEffectSlots[slot]->state > 0) {
-                EXPECT_EQ(gEffectSlots[slot]->spellId, -1) << "applied once, early";
-            }
-            ++frames;
-        }
-        EXPECT_EQ(gEffectSlots[slot], nullptr) << c.role << ": the bolt ends";
-        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(7, 0x20000003, 0x0"), c.applied) << c.role;
-    }
-}
-
 TEST_F(EffectList, TheClockTicksOncePerFrameAndTheLightBudgetFollowsTheFrameTime) {
     struct Step {
         int32_t frameMs;

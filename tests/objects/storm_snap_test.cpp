@@ -1,7 +1,6 @@
 // Spell visuals on screen over the demo terrain: a storm of flames streaming away from the
-// camera and a burst of fire on the ground ahead, each snapped (kept as a PNG with the test
-// output) and found in its flame colour where it must stand, and nowhere in the same view
-// without it.
+// camera, a burst of fire on the ground ahead and a green beam across the view, each snapped (kept as a PNG with the
+// test output) and found in its flame colour where it must stand, and nowhere in the same view without it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,9 +70,10 @@ bool FlamePixel(uint32_t c) {
     return r > 160 && r >= g && r > b + 60;
 }
 
-// Pixels of the flame colour that `after` shows and `before` did not, in the box of half size
+// Pixels passing `colour` that `after` shows and `before` did not, in the box of half size
 // `half` (pixels) around the screen point of `world`.
-int NewFlamesAround(const Picture& before, const Picture& after, const float* world, int half) {
+template <typename Colour>
+int NewPixelsAround(const Picture& before, const Picture& after, const float* world, int half, Colour colour) {
     float camera[3], sx = 0, sy = 0;
     Card_WorldToCamera(&gMainView, world, camera);
     if (camera[2] <= 0.0f) return 0;
@@ -81,9 +81,12 @@ int NewFlamesAround(const Picture& before, const Picture& after, const float* wo
     int n = 0;
     for (int y = static_cast<int>(sy) - half; y < static_cast<int>(sy) + half; ++y)
         for (int x = static_cast<int>(sx) - half; x < static_cast<int>(sx) + half; ++x)
-            if (x >= 0 && y >= 0 && x < after.w && y < after.h)
-                n += FlamePixel(after.at(x, y)) && !FlamePixel(before.at(x, y));
+            if (x >= 0 && y >= 0 && x < after.w && y < after.h) n += colour(after.at(x, y)) && !colour(before.at(x, y));
     return n;
+}
+
+int NewFlamesAround(const Picture& before, const Picture& after, const float* world, int half) {
+    return NewPixelsAround(before, after, world, half, FlamePixel);
 }
 
 class SpellSnaps : public ::testing::Test {
@@ -157,6 +160,32 @@ TEST_F(SpellSnaps, AFireBurstFlaresOnTheGroundAhead) {
     float elsewhere[3];
     Ahead(1500, -1500, 0, elsewhere);
     EXPECT_EQ(NewFlamesAround(before_, burst, elsewhere, kH / 10), 0) << "and nowhere else";
+}
+
+// The green beam (0, 255, 0) over the grass or the sky: green far above red and blue.
+bool BeamPixel(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g > 120 && g > r + 60 && g > b + 60;
+}
+
+TEST_F(SpellSnaps, ABeamJoinsItsEndsAcrossTheView) {
+    // No owner or target: the beam holds the two points it was started with.
+    float from[3], to[3], middle[3], off[3];
+    Ahead(3000, -1500, 600, from);
+    Ahead(3000, 1500, 600, to);
+    Ahead(3000, 0, 600, middle);
+    Ahead(3000, 0, 1800, off);
+    const int slot = SPELLEFF_Start(nullptr, 88, from, nullptr, to, 0, 0, -1, 0, 0);
+    ASSERT_GE(slot, 0);
+    const Picture beam = Frames(6);
+    Keep(beam, "beam.png");
+    EXPECT_GT(NewPixelsAround(before_, beam, middle, kH / 20, BeamPixel), 40)
+        << "the beam crosses the middle of the view";
+    EXPECT_EQ(NewPixelsAround(before_, beam, off, kH / 20, BeamPixel), 0) << "and nothing above it";
+    ASSERT_NE(gEffectSlots[slot], nullptr);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gEffectSlots[slot]->direction[k], to[k]) << "its end holds";
+    Frames(80);
+    EXPECT_EQ(gEffectSlots[slot], nullptr) << "it ends after 2.4 seconds";
 }
 
 }  // namespace

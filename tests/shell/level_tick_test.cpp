@@ -70,7 +70,10 @@ const Lines kTickSingle = {
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -140,18 +143,9 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
-        "Sky_UpdateViewerOutside()",
-        "UpdateDecals()",
-        "UpdateBoneEmitters()",
-        "UpdateFireSwords()",
-        "DrawWaterSurfaces()",
-        "DrawDecals()",
-        "DrawWeaponTrails()",
-        "DrawFireSwords()",
-        "LightBeams_Draw()",
-        "DrawQueuedSprites()",
-        "DrawBoneEmitters()",
-        "NPCMsgQ_Pump()",
+        "Sky_UpdateViewerOutside()", "UpdateDecals()",     "UpdateBoneEmitters()", "UpdateFireSwords()",
+        "DrawWaterSurfaces()",       "DrawDecals()",       "DrawWeaponTrails()",   "DrawFireSwords()",
+        "LightBeams_Draw()",         "DrawBoneEmitters()", "NPCMsgQ_Pump()",
     };
     struct Case {
         Machine machine;
