@@ -97,8 +97,8 @@ int32_t FindCreatureOnSegment(int firstRow, int32_t skipTag, const float* from, 
 // by its horizontal distance and vertical gap; single player or host only.
 void AreaSpellEffect(const float* point, int32_t spellId, float radius, float strength, int32_t ownerTag);
 
-// 1 once a lightning effect has handed this frame's view to the engine; cleared every frame
-// before the effects draw.
+// 1 once a lightning effect has handed this frame's view to the engine; UpdateEffects clears
+// it every frame.
 extern int32_t gLightningViewSet;
 // Releases what a lightning or vines record holds besides its object: the engine's
 // lightning, its geometry buffer, the vines' own model. Run by EFFECT_FREE.

@@ -18,6 +18,7 @@
 #include "objects/object_grid.h"
 #include "objects/particles.h"
 #include "objects/storm_spells.h"
+#include "platform/gfx/gfx.h"
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "shell/frame_clock.h"
@@ -246,6 +247,21 @@ TEST_F(SpotEffects, TheLightningHoldsItsSpellOnTheStruckCreatureUntilTheBoltEnds
     EXPECT_GE(ms, 2000);
     EXPECT_LE(ms, 2600) << "the engine's bolt lives 2.4 s";
     OLISTCLEAR();
+}
+
+TEST_F(SpotEffects, EveryStormTypeDrawsItsSprites) {
+    const int types[] = {22, 33, 24, 25, 31, 35, 41, 67, 69, 90, 91, 94, 124, 134, 135, 136};
+    for (int type : types) {
+        ClearStormSpells();
+        SPELLEFF_Start(nullptr, type, kAt, nullptr, kAhead, 0, 0, -1, 0, 0);
+        ASSERT_EQ(gStormSpellCount, 1) << type;
+        for (int f = 0; f < 40; ++f) DrawSpellVisuals();
+        ASSERT_GT(gStormSpells[0].spriteCount, 0) << type;
+        const uint64_t before = plat::Gfx_CurrentDevice()->stats().primitives;
+        DrawStormSpells();
+        EXPECT_GT(plat::Gfx_CurrentDevice()->stats().primitives, before) << type;
+    }
+    ClearStormSpells();
 }
 
 }  // namespace

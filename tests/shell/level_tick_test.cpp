@@ -139,7 +139,8 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
     // effects), the shadow casters, the translucent queue and the player's target searches
-    // are no longer least forms and note nothing; their tests are their own.
+    // are no longer least forms and note nothing; their tests are their own. So are the effect
+    // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()", "UpdateDecals()",     "UpdateBoneEmitters()", "UpdateFireSwords()",
