@@ -382,8 +382,10 @@ TEST_F(ParticleSurfaces, BouncingParticlesStayAboveTheGroundAndStartTheirDropAga
     }
     EXPECT_GT(bounced, 0);
     // Without a world to trace against the same particles fall through.
+    WorldGrid* world = gWorldGrid;
     gWorldGrid = nullptr;
     particletest::RunFrames(30, 1.0f / 30.0f);
+    gWorldGrid = world;
     float lowest = 0.0f;
     for (const Particle* p = FindEmitter(id)->particles; p; p = p->next) lowest = std::min(lowest, p->position[1]);
     EXPECT_LT(lowest, -100.0f);
