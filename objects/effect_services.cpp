@@ -35,8 +35,3 @@ void StopBoneEmitters(int row, int32_t key) {
 
 void StopFireSword(int row) { ServiceCall_Note("StopFireSword(%d)", row); }
 void ClearStormTargets(int row) { ServiceCall_Note("ClearStormTargets(%d)", row); }
-void ClearMissileTarget(int row) { ServiceCall_Note("ClearMissileTarget(%d)", row); }
-
-void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key) {
-    ServiceCall_Note("StickMissileInCreature(%d, %d, %d)", objectIndex, row, key);
-}

@@ -26,18 +26,18 @@ enum : uint8_t {
 
 // Run-time record; never stored or sent whole.
 struct Missile {
-    GOBJ* object;           // the flying item object
-    int32_t index;          // its world object index
-    float orientation[9];   // look-at basis from the launch toward the aim point; local +z forward
-    float speed;            // world units per millisecond
-    int32_t owner;          // creature row of the shooter, negative without one
-    int32_t target;         // object tag aimed at or hit, 0 for none
-    int32_t item;           // item record number
-    uint8_t active;         // 1 while flying
-    uint8_t hitKind;        // MISSILEHIT_...
-    uint8_t state;          // MISSILE_...
-    float previous[3];      // the object's base at the start of the current update
-    int32_t passedTag;      // an object already hit without effect; the flight ignores it
+    GOBJ* object;          // the flying item object
+    int32_t index;         // its world object index
+    float orientation[9];  // look-at basis from the launch toward the aim point; local +z forward
+    float speed;           // world units per millisecond
+    int32_t owner;         // creature row of the shooter, negative without one
+    int32_t target;        // object tag aimed at or hit, 0 for none
+    int32_t item;          // item record number
+    uint8_t active;        // 1 while flying
+    uint8_t hitKind;       // MISSILEHIT_...
+    uint8_t state;         // MISSILE_...
+    float previous[3];     // the object's base at the start of the current update
+    int32_t passedTag;     // an object already hit without effect; the flight ignores it
 };
 
 extern Missile gMissiles[kMaxMissiles];

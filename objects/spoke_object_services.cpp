@@ -12,5 +12,4 @@ void FreeDecals() {}
 void FreeBoneEmitters() {}
 void FreeFireSwords() {}
 void ClearStormSpells() {}
-void ClearMissiles() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

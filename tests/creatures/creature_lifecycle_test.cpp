@@ -20,6 +20,7 @@
 #include "creatures/monster_records.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
@@ -365,6 +366,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
                                       0, 0);
     ASSERT_GE(effect, 0);
     ServiceCall_Clear();
+    gMissiles[3] = Missile{};
+    gMissiles[3].active = 1;
+    gMissiles[3].target = OBJTAG_MONSTER + kRow;
 
     RemoveMonster(kRow);
     EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
@@ -382,8 +386,10 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
     for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearStormTargets(9)", "ClearMissileTarget(9)"})
+                             "ClearStormTargets(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
+    EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
+    gMissiles[3].active = 0;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);
 }

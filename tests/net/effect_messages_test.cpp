@@ -200,9 +200,6 @@ TEST(EffectMessages, MissilesAndAttachments) {
     EXPECT_EQ(missile->gridCell, 4 * OLIST_CELLS + 1);
 
     Monster[kRow].inUse = 1;
-    ServiceCall_Clear();
-    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
-    EXPECT_EQ(ServiceCall_Count("StickMissileInCreature(40, 12, 5)"), 1);
     Dispatch(MsgBuilder(Z4sys_newattach, kRow).i32(10).i32(2));
     EXPECT_EQ(LogLinesWith("ZORN4: NEWATTACH MONSTER GOBJ == NULL"), 1) << "the creature has no body";
     Monster[kRow].obj = GOBJ_New();
@@ -224,6 +221,10 @@ TEST(EffectMessages, MissilesAndAttachments) {
     Dispatch(MsgBuilder(Z4sys_newattach, 240).i32(10).i32(2));
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 5);
     EXPECT_EQ(missile->base[0], 32768.0f);
+
+    // A missile stuck in a creature leaves the world's objects for the creature's body.
+    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
+    EXPECT_EQ(gTerrObj[kObject], nullptr);
 }
 
 TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {

@@ -67,11 +67,10 @@ const Lines kTickSingle = {
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
     "ResolveObjectBash(8, -1)",
-    "UpdateMissiles()",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -144,7 +143,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "UpdateDecals()",
         "UpdateBoneEmitters()",
         "UpdateFireSwords()",
-        "UpdateEffects()",
         "DrawSpellVisuals()",
         "DrawWaterSurfaces()",
         "DrawDecals()",
@@ -152,10 +150,8 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
         "DrawFireSwords()",
         "LightBeams_Draw()",
         "DrawQueuedSprites()",
-        "DrawEffects()",
         "DrawStormSpells()",
         "DrawBoneEmitters()",
-        "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
     };
     struct Case {
