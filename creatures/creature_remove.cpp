@@ -20,6 +20,7 @@
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"
+#include "objects/storm_spells.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
 #include "script/active_npcs.h"

@@ -56,14 +56,7 @@ void EFX_UpdateVortex(EffectRecord* e);
 void Lightning_Update(EffectRecord* e);
 void Lightning_Draw(EffectRecord* e, const CardView* view);
 
-// Storm and ribbon visuals: the parameter row SPELLEFF_Start passes (p4 is an integer).
-int StormSpell_Start(int type, const float* start, const float* target, float interval, float startSize, float speed,
-                     int32_t alpha, float endSize, float duration, float driftY, float range, float fadeTime,
-                     float fadeSpeed, int32_t spellId, int32_t ownerTag, int32_t targetTag, int32_t word,
-                     int32_t attachCode);
-int StormSpell_StartRibbon(int type, const float* start, const float* target, float p1, float p2, float p3, int32_t p4,
-                           float p5, float p6, float p7, float p8, float p9, float p10, int32_t spellId,
-                           int32_t ownerTag, int32_t targetTag, int32_t word, int32_t attachCode, int repeat);
+// Storm and ribbon visuals: objects/storm_spells.h.
 
 // Shared routines of the flying effects.
 // World position (and angles) of a creature's attach point; false when the tag is not a

@@ -9,6 +9,7 @@
 #include "objects/gobj.h"
 #include "objects/sound_emitters.h"
 #include "objects/spoke_object_services.h"
+#include "objects/storm_spells.h"
 #include "render/model_manager.h"
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"
@@ -204,6 +205,7 @@ void EFFECT_FREE(EffectRecord* e) {
     if (!e) return;
     if (e->object) GOBJ_Free(e->object);
     if (e->soundCue != -1) EFX_SetSound(e, -1, 0, 0, nullptr);
+    Effect_FreeOwnedVisuals(e);
     FreeBlock(e);
 }
 

@@ -14,24 +14,17 @@
 // texel width and height, `frameTexture` the frame's card texture.
 void DrawSpriteQuad(const float* centre, const float* frameSize, const void* frameTexture, float halfWidth,
                     float halfHeight, const CardView* view, int alpha);
+// Frame `frame` (wrapped) of effect texture `texture` as a sprite at a world point, inside
+// the caller's translucent bracket.
+void DrawEffectFrame(int texture, int frame, const float* world, const CardView* view, float halfWidth,
+                     float halfHeight, int alpha);
 // A textured beam of lit segments between two points.
 void DrawBeam(const CardView* view, const float* start, const float* end, float width, int red, int green, int blue,
               int alpha);
 
-constexpr int kEffectSpriteQueue = 320;
-struct EffectSprite {
-    float position[3];
-    int32_t texture;
-    int32_t frame;
-    float size;
-};
-struct EffectSpriteQueue {
-    EffectSprite entry[kEffectSpriteQueue];
-    int32_t count;
-};
-extern EffectSpriteQueue gEffectSpriteQueue;
-// Appends a sprite for this frame; entries past the 320th are dropped.
-void QueueEffectSprite(const float* position, int texture, int frame, float size);
+// A flat untextured quad along the segment a..b, `side` wide each way, in an opaque colour.
+void DrawFlatQuad(const CardView* view, const float* a, const float* b, const float* side, int red, int green,
+                  int blue);
 
 // Movement and aiming. EFX_MoveMissile: 0 nothing, 1 a creature or object, 4 a wall.
 int EFX_MoveMissile(EffectRecord* e);

@@ -1,7 +1,6 @@
-// Burning weapons, bone emitters, storm targets and missiles stuck in
-// creatures, as the effect and missile messages start them. Least forms until the
-// bone-emitter, storm and missile work lands: each notes its call. The spell visuals
-// themselves are in objects/effects.h.
+// Burning weapons, bone emitters and missiles stuck in creatures, as the effect and missile
+// messages start them. Least forms until the bone-emitter and missile work lands: each notes
+// its call. The spell visuals themselves are in objects/effects.h.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +14,7 @@ struct GOBJAttachSlot;
 
 constexpr int kEffectParams = 9;     // words of a spell visual's parameter block
 
-// Forget creature row `row` as the target of storms, of running effects and of missiles.
-void ClearStormTargets(int row);
+// Forget creature row `row` as the target of missiles.
 void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 

@@ -4,6 +4,7 @@
 #include "net/net_state.h"
 #include "objects/effects.h"
 #include "objects/effects_frame.h"
+#include "objects/storm_spells.h"
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/light_grid.h"
@@ -106,6 +107,7 @@ void UpdateEffects() {
         ++gEffectLightBudget;
     }
     gEffectBspLights = 0;
+    gLightningViewSet = 0;
 
     for (EffectRecord*& e : gEffectSlots) {
         if (!e) continue;

@@ -10,6 +10,7 @@
 #include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/image_load.h"
+#include "render/video_texture.h"
 #include "render/light_grid.h"
 #include "render/video_texture.h"
 #include "render/view.h"

@@ -5,5 +5,4 @@
 
 int32_t gSpellTarget = 0;
 
-void ClearStormSpells() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

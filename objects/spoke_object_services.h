@@ -14,7 +14,6 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

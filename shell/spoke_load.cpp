@@ -17,6 +17,7 @@
 #include "objects/particles.h"
 #include "objects/path_map_cache.h"
 #include "objects/spoke_object_services.h"
+#include "objects/storm_spells.h"
 #include "objects/scene_traps.h"
 #include "objects/world_items.h"
 #include "render/card_bsp_services.h"

@@ -24,6 +24,7 @@
 #include "objects/gobj.h"
 #include "objects/missiles.h"
 #include "objects/object_grid.h"
+#include "objects/storm_spells.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
 #include "script/npc_data.h"
@@ -374,6 +375,8 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     const int effect = SPELLEFF_Start(nullptr, 102, at, nullptr, at, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + kRow, -1,
                                       0, 0);
     ASSERT_GE(effect, 0);
+    const int32_t tag = OBJTAG_MONSTER + kRow;
+    StormSpell_Start(25, at, at, 0.025f, 128, 4096, 255, 640, 3, 0, 3072, 0.5f, 1024, -1, tag, tag, 25, 0);
     ServiceCall_Clear();
     gMissiles[3] = Missile{};
     gMissiles[3].active = 1;
@@ -382,6 +385,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     RemoveMonster(kRow);
     EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
     EXPECT_EQ(gEffectSlots[effect]->targetTag, 0);
+    EXPECT_EQ(gStormSpells[0].ownerTag, 0) << "so do storms";
+    EXPECT_EQ(gStormSpells[0].targetTag, 0);
+    ClearStormSpells();
     FreeEffects();
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.rec, nullptr);
@@ -396,7 +402,7 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0) << "its bone emitters stop";
     EXPECT_EQ(FindFireSword(kRow), -1) << "its weapon burns no more";
-    for (const char* call : {"RemoveLastingSpellsOf(9)", "ClearStormTargets(9)"})
+    for (const char* call : {"RemoveLastingSpellsOf(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
     EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
     gMissiles[3].active = 0;

@@ -1,6 +1,7 @@
 // Every effect type the factory makes, started in the building hall from the hero toward a
-// point ahead of it, updated and drawn frame by frame until it ends by itself: the slot is
-// freed, and no emitter it started and no particle is left behind.
+// point ahead of it, updated and drawn frame by frame until it ends by itself (the laser
+// alone stays until the effects are freed): the slot is freed, and no emitter it started and
+// no particle is left behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,8 +19,9 @@
 
 namespace {
 
-constexpr int kFrameMs = 100;     // the longest frame the clock gives
+constexpr int kFrameMs = 100;  // the longest frame the clock gives
 constexpr int kMaxFrames = 1000;  // 100 s of game time, past the longest lifetime (30 s)
+constexpr int kLaser = 104;       // never ends by itself
 
 int FreeParticles() {
     int n = 0;
@@ -71,11 +73,15 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
         while ((Effect_CountActive() > 0 || EmittersInUse() > emittersAtStart) && frames < kMaxFrames) {
             Card_BeginFrame();
             UpdateEffects();
-            UpdateEmitters();
+            UpdateEmitters();  // sprays last as long as their emitters
             DrawEffects();
             DrawEmitters(&gMainView);
             Card_EndFrame();
             ++frames;
+        }
+        if (type == kLaser) {
+            EXPECT_NE(gEffectSlots[slot], nullptr) << "the laser stays until the effects are freed";
+            continue;
         }
         EXPECT_EQ(Effect_CountActive(), 0) << "it and its follow-ups are still alive after " << frames << " frames";
         EXPECT_EQ(EmittersInUse(), emittersAtStart) << "an emitter it started runs on";

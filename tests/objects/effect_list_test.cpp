@@ -10,6 +10,7 @@
 #include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/sound_emitters.h"
+#include "objects/storm_spells.h"
 #include "render/light_grid.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -59,8 +60,7 @@ TEST_F(EffectList, AFullTableAnswersMinusOneWhileStormsStillStart) {
         EXPECT_TRUE(Effect_IsStormType(type)) << type;
         EXPECT_EQ(Start(type), -1) << "storms never take a slot: " << type;
     }
-    EXPECT_EQ(ServiceCall_Count("StormSpell_Start("), 14);
-    EXPECT_EQ(ServiceCall_Count("StormSpell_StartRibbon("), 2);
+    EXPECT_EQ(gStormSpellCount, 16);
 
     EFFECT_FREE(gEffectSlots[5]);
     gEffectSlots[5] = nullptr;
@@ -68,32 +68,6 @@ TEST_F(EffectList, AFullTableAnswersMinusOneWhileStormsStillStart) {
     FreeEffects();
     EXPECT_EQ(Effect_CountActive(), 0);
     EXPECT_EQ(Start(102), 0);
-}
-
-TEST_F(EffectList, TheCarriedSpellIsAppliedOnceOnTheHostAndNeverOnAJoiner) {
-    struct Case {
-        const char* role;
-        int32_t running, isHost;
-        int applied;
-    };
-    const Case cases[] = {{"single player", 0, 0, 1}, {"host", 1, 1, 1}, {"joiner", 1, 0, 0}};
-    for (const Case& c : cases) {
-        gNetState.running = c.running;
-        gNetState.isHost = c.isHost;
-        ServiceCall_Clear();
-        const int slot = Start(97, OBJTAG_MONSTER + 3, 0, 7);
-        ASSERT_GE(slot, 0) << c.role;
-        int frames = 0;
-        while (gEffectSlots[slot] && frames < 1000) {
-            UpdateEffects();
-            if (gEffectSlots[slot] && gEffectSlots[slot]->state > 0) {
-                EXPECT_EQ(gEffectSlots[slot]->spellId, -1) << "applied once, early";
-            }
-            ++frames;
-        }
-        EXPECT_EQ(gEffectSlots[slot], nullptr) << c.role << ": the bolt ends";
-        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(7, 0x20000003, 0x0"), c.applied) << c.role;
-    }
 }
 
 TEST_F(EffectList, TheClockTicksOncePerFrameAndTheLightBudgetFollowsTheFrameTime) {

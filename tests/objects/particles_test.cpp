@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "objects/particles_local.h"
+#include "render/card_frame.h"
+#include "render/card_state.h"
+#include "render/frame_lights.h"
+#include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "tests/objects/particle_fixture.h"
@@ -378,8 +382,10 @@ TEST_F(ParticleSurfaces, BouncingParticlesStayAboveTheGroundAndStartTheirDropAga
     }
     EXPECT_GT(bounced, 0);
     // Without a world to trace against the same particles fall through.
+    WorldGrid* world = gWorldGrid;
     gWorldGrid = nullptr;
     particletest::RunFrames(30, 1.0f / 30.0f);
+    gWorldGrid = world;
     float lowest = 0.0f;
     for (const Particle* p = FindEmitter(id)->particles; p; p = p->next) lowest = std::min(lowest, p->position[1]);
     EXPECT_LT(lowest, -100.0f);
@@ -400,6 +406,34 @@ TEST_F(ParticleSurfaces, StickingParticlesStartTheirChildAtTheHitFacingTheSurfac
         }
     }
     EXPECT_GT(children, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Particles, DrawingASortedEmitterPastTheTableWarnsOnceAndSetsTheCardsSwitches) {
+    static CardView view;
+    const float eye[3] = {kOrigin[0], kOrigin[1], kOrigin[2] - 20000.0f};
+    Card_InitViewNoCanvas(&view, nullptr, eye, 640, 480, 0, 0);
+    Card_ViewBuildMatrix(&view);
+    // Preset 86 draws sorted and lit and holds up to 320 particles; spawning twice as often
+    // as its own interval fills it. Preset 32 draws with multisampling off.
+    const int32_t id = CreateEmitter(86, kOrigin, kUp, -1, -1, -1, 1.0f, 0);
+    FindEmitter(id)->interval = 0.003f;
+    CreateEmitter(32, kOrigin, kUp, -1, -1, -1, 1.0f, EMITF_NO_COUNTDOWN);
+    particletest::RunFrames(60, 0.05f);
+    ASSERT_GT(FindEmitter(id)->particleCount, MAX_SORT_BITS);
+    for (int frame = 0; frame < 3; ++frame) {
+        Card_BeginFrame();
+        gCardMultisampleHoldOff = 0;
+        DrawEmitters(&view);
+        EXPECT_EQ(gCardMultisampleHoldOff, 1) << "multisampling held off for the next frame";
+        EXPECT_EQ(gLitSprites, 0) << "lit sprites end with the emitter";
+        Card_EndFrame();
+    }
+    EXPECT_EQ(gParticleSortCount, MAX_SORT_BITS);
+    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), 1);
 }
 
 }  // namespace
