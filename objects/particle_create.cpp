@@ -1,5 +1,6 @@
 // The particle pool and the shared emitter table: creation, lookup, steering and the free
 // list. Every record comes from the fixed pool and returns to it in constant time.
+#include <algorithm>
 #include <cstring>
 
 #include "objects/particles_local.h"
@@ -14,10 +15,24 @@ int32_t gNextEmitterId = 1;
 float gEmitterStepTime = 0.0f;
 int32_t gEmitterStepCount = 0;
 
+namespace {
+constexpr uint32_t kRandRange = 65536;  // the widest range the game generator draws from
+constexpr float kFieldLimit = 1.0e9f;   // scaled preset fields are kept within int32
+
+// A preset field times the creation scale, truncated toward zero; a scale from outside that
+// would leave the integer range (or is not a number) is held at its edge.
+int32_t Scaled(int32_t value, float scale) {
+    const float v = static_cast<float>(value) * scale;
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(v, -kFieldLimit, kFieldLimit));
+}
+}  // namespace
+
 int32_t ParticleRand(int32_t n) {
-    gRandSeed *= 31415821u;
-    if (n <= 0) return 0;
-    return static_cast<int32_t>((static_cast<uint64_t>(gRandSeed >> 16) * static_cast<uint32_t>(n)) >> 16);
+    // The generator steps for every draw, also for an empty range.
+    // Ranges past the generator's 16 bits (only huge creation scales make them) are cut there.
+    if (n <= 0) return static_cast<int32_t>(Rand_Below(1));
+    return static_cast<int32_t>(Rand_Below(std::min(static_cast<uint32_t>(n), kRandRange)));
 }
 
 Particle* ChainParticles(Particle* records, int count) {
@@ -81,14 +96,14 @@ void CopyEmitterPreset(Emitter* e, const EmitterPreset& preset, const float* dir
     std::memcpy(e->direction, d, sizeof e->direction);
     Vec3_NormalizeSafe(e->direction);
     e->spread = preset.spread;
-    e->jitterRadius = static_cast<int32_t>(static_cast<float>(preset.jitterRadius) * scale);
+    e->jitterRadius = Scaled(preset.jitterRadius, scale);
     e->gravity = preset.gravity * scale;
     e->interval = preset.interval;
     std::memcpy(e->phaseDuration, preset.phaseDuration, sizeof e->phaseDuration);
-    e->speedBase = static_cast<int32_t>(static_cast<float>(preset.speedBase) * scale);
-    e->speedRange = static_cast<int32_t>(static_cast<float>(preset.speedRange) * scale);
-    e->sizeBase = static_cast<int32_t>(static_cast<float>(preset.sizeBase) * scale);
-    e->sizeRange = static_cast<int32_t>(static_cast<float>(preset.sizeRange) * scale);
+    e->speedBase = Scaled(preset.speedBase, scale);
+    e->speedRange = Scaled(preset.speedRange, scale);
+    e->sizeBase = Scaled(preset.sizeBase, scale);
+    e->sizeRange = Scaled(preset.sizeRange, scale);
     e->childPreset = preset.childPreset;
     e->blend = preset.blend;
 }

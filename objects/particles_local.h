@@ -43,5 +43,5 @@ void JitterParticlePosition(const Emitter* e, Particle* p);
 void OrbitParticlePosition(const Emitter* e, Particle* p);
 // Rows A, B and the direction of a ring particle's plane.
 void BuildRingBasis(const float* direction, float* basis);
-// A random value below n from the game generator; 0 for n <= 0.
+// A random value below n (at most 65536) from the game generator; 0 for n <= 0.
 int32_t ParticleRand(int32_t n);

@@ -1,7 +1,7 @@
 // Every effect type the factory makes, started in the building hall from the hero toward a
 // point ahead of it, updated and drawn frame by frame until it ends by itself (the laser
-// alone stays until the effects are freed): the slot is freed and nothing it started is left
-// behind.
+// alone stays until the effects are freed): the slot is freed, and no emitter it started and
+// no particle is left behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,8 +20,20 @@
 namespace {
 
 constexpr int kFrameMs = 100;  // the longest frame the clock gives
-constexpr int kMaxFrames = 1000;
-constexpr int kLaser = 104;  // never ends by itself  // 100 s of game time, past the longest lifetime (30 s)
+constexpr int kMaxFrames = 1000;  // 100 s of game time, past the longest lifetime (30 s)
+constexpr int kLaser = 104;       // never ends by itself
+
+int FreeParticles() {
+    int n = 0;
+    for (const Particle* q = gParticleFreeList; q; q = q->next) ++n;
+    return n;
+}
+
+int EmittersInUse() {
+    int n = 0;
+    for (const Emitter& em : gEmitters) n += (em.flags & EMITF_INUSE) != 0;
+    return n;
+}
 
 // The types that take a slot: every supported type but the storm and ribbon types.
 std::vector<int> SlotTypes() {
@@ -42,6 +54,9 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
     gFrameSec = kFrameMs / 1000.0f;
     gEffectView = &gMainView;
 
+    InitParticles();
+    const int freeAtStart = FreeParticles();
+    const int emittersAtStart = EmittersInUse();
     const std::vector<int> types = SlotTypes();
     EXPECT_EQ(types.size(), 137u - 16u - 16u) << "137 types less 16 retired and 16 storm types";
     for (int type : types) {
@@ -54,11 +69,13 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
         EXPECT_NE(gEffectSlots[slot]->update, nullptr) << "the factory installs an update handler";
         EXPECT_NE(gEffectSlots[slot]->draw, nullptr) << "and a draw handler";
         int frames = 0;
-        while (Effect_CountActive() > 0 && frames < kMaxFrames) {
+        // Until the effect, its follow-ups and the emitters they started have all ended.
+        while ((Effect_CountActive() > 0 || EmittersInUse() > emittersAtStart) && frames < kMaxFrames) {
             Card_BeginFrame();
             UpdateEffects();
             UpdateEmitters();  // sprays last as long as their emitters
             DrawEffects();
+            DrawEmitters(&gMainView);
             Card_EndFrame();
             ++frames;
         }
@@ -67,6 +84,8 @@ TEST(EffectLifecycle, EveryFactoryTypeRunsItsCourseAndLeavesNothingBehind) {
             continue;
         }
         EXPECT_EQ(Effect_CountActive(), 0) << "it and its follow-ups are still alive after " << frames << " frames";
+        EXPECT_EQ(EmittersInUse(), emittersAtStart) << "an emitter it started runs on";
+        EXPECT_EQ(FreeParticles(), freeAtStart) << "every particle went back to the pool";
     }
     FreeEffects();
 }

@@ -31,8 +31,10 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
         EXPECT_EQ(p.preset, i);
         EXPECT_GE(p.textureCount, 1);
         for (int t = 0; t < kEmitterTextures; ++t) {
-            if (t < p.textureCount) EXPECT_TRUE(TextureHasFile(p.textures[t])) << p.textures[t];
-            else EXPECT_EQ(p.textures[t], -1);
+            if (t < p.textureCount)
+                EXPECT_TRUE(TextureHasFile(p.textures[t])) << p.textures[t];
+            else
+                EXPECT_EQ(p.textures[t], -1);
         }
         EXPECT_GE(p.blend, 0);
         EXPECT_LE(p.blend, 2);
@@ -45,12 +47,18 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
         EXPECT_EQ(p.maxParticles > 256, i == 72 || i == 86);
         EXPECT_GT(p.maxParticles, 0);
         EXPECT_GT(p.interval, 0.0f);
-        if (orbit.count(i)) EXPECT_GT(p.direction[0], 0.0f) << "horizontal or oblique";
-        else if (i == 11 || i == 69) EXPECT_TRUE(Is(p.direction, 0.45f, 0.25f, 0.5f));
-        else if (i == 30) EXPECT_TRUE(Is(p.direction, 1, 1, 1));
-        else if (i == 37) EXPECT_TRUE(Is(p.direction, 0, -1, 0));
-        else if (i == 71) EXPECT_TRUE(Is(p.direction, 0, 0, 0));
-        else EXPECT_TRUE(Is(p.direction, 0, 1, 0));
+        if (orbit.count(i))
+            EXPECT_GT(p.direction[0], 0.0f) << "horizontal or oblique";
+        else if (i == 11 || i == 69)
+            EXPECT_TRUE(Is(p.direction, 0.45f, 0.25f, 0.5f));
+        else if (i == 30)
+            EXPECT_TRUE(Is(p.direction, 1, 1, 1));
+        else if (i == 37)
+            EXPECT_TRUE(Is(p.direction, 0, -1, 0));
+        else if (i == 71)
+            EXPECT_TRUE(Is(p.direction, 0, 0, 0));
+        else
+            EXPECT_TRUE(Is(p.direction, 0, 1, 0));
     }
     EXPECT_EQ(gEmitterPresets[72].maxParticles, 3072);
     EXPECT_EQ(gEmitterPresets[86].maxParticles, 320);
@@ -59,9 +67,10 @@ TEST(EmitterPresets, EveryPresetKeepsTheTableRules) {
 TEST(EmitterPresets, EachSpawnsAndEndsWithinItsLifetime) {
     const float at[3] = {1000.0f, 200.0f, 1000.0f}, up[3] = {0.0f, 1.0f, 0.0f};
     constexpr float kFrame = 1.0f / 30.0f;
+    particletest::OpenParticlesWithTextures();
     for (int i = 0; i < kEmitterPresets; ++i) {
         SCOPED_TRACE("preset " + std::to_string(i));
-        particletest::OpenParticles();
+        particletest::OpenParticles();  // a fresh pool; the textures stay loaded
         const int32_t id = CreateEmitter(i, at, up, -1, -1, -1, 1.0f, 0);
         ASSERT_NE(id, 0);
         const int frames = static_cast<int>(std::ceil((Lifetime(i) + 0.5f) / kFrame));

@@ -33,7 +33,7 @@ const Emitter* EmitterOf(int16_t handle) { return handle >= 0 ? gObjectEmitters[
 class ObjectEmitters : public ::testing::Test {
 protected:
     void SetUp() override {
-        particletest::OpenParticles();
+        particletest::OpenParticlesWithTextures();
         InitSPELL_PROPEFX();
     }
     void TearDown() override { FreeObjectEmitters(); }

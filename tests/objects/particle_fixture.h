@@ -1,12 +1,20 @@
 // The particle system set up for a test: trig tables, the presets, an empty pool, a fixed
-// seed and no world to trace against.
+// seed and no world to trace against; with the recording card and the demo effect textures
+// when asked, so that particles animate over loaded textures as in the game.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "objects/efx_cache.h"
 #include "objects/object_emitters.h"
 #include "objects/particles.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
+#include "tests/render/card_fixture.h"
+#include "tools/kit/efx_files.h"
 #include "world/bsp.h"
 
 namespace particletest {
@@ -18,6 +26,14 @@ inline void OpenParticles() {
     gRandSeed = 12345u;
     gEmitterStepTime = 0.0f;
     gWorldGrid = nullptr;
+}
+
+inline void OpenParticlesWithTextures() {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
+    std::string error;
+    ASSERT_TRUE(kit::WriteEfxTextures(".", &error)) << error;
+    InitSPELL_EFXLIST();
+    OpenParticles();
 }
 
 // `frames` frames of `seconds` each through the frame's emitter update.

@@ -8,10 +8,16 @@
 #include <vector>
 
 #include "objects/particles_local.h"
+#include "render/card_frame.h"
+#include "render/card_state.h"
+#include "render/frame_lights.h"
+#include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "tests/objects/particle_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/world/terrain_fixture.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -48,7 +54,7 @@ Emitter* EmitterWithParticles(const std::vector<float>& distances) {
 
 class Particles : public ::testing::Test {
 protected:
-    void SetUp() override { particletest::OpenParticles(); }
+    void SetUp() override { particletest::OpenParticlesWithTextures(); }
 };
 
 TEST_F(Particles, PoolIsChainedFromItsLastRecordDown) {
@@ -335,6 +341,99 @@ TEST_F(Particles, InitParticlesDropsEveryEmitter) {
     EXPECT_EQ(IsEmitterActive(id), 0);
     EXPECT_EQ(PoolFree(), MAX_PARTICLES);
     EXPECT_EQ(CreateEmitter(3, kOrigin, kUp, -1, -1, -1, 1.0f, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Particles over flat ground at height 0.
+class ParticleSurfaces : public ::testing::Test {
+protected:
+    static constexpr float kBlock = 131072.0f;
+    const float kGround[3] = {8.5f * kBlock, 0.0f, 11.5f * kBlock};
+    void SetUp() override {
+        particletest::OpenParticlesWithTextures();
+        gSpokeNumber = 0;
+        vxtest::LoadTerrain(vxtest::FlatTerrain(), kGround);
+        ASSERT_NE(gWorldGrid, nullptr);
+    }
+    void TearDown() override { Terrain_Free(); }
+
+    // Seconds the particle has lived, from its phase clock.
+    static float Lived(const Emitter* e, const Particle* p) {
+        float t = e->phaseDuration[p->phase] - p->phaseTime;
+        for (int k = 0; k < p->phase; ++k) t += e->phaseDuration[k];
+        return t;
+    }
+};
+
+TEST_F(ParticleSurfaces, BouncingParticlesStayAboveTheGroundAndStartTheirDropAgain) {
+    const float at[3] = {kGround[0], 50.0f, kGround[2]};
+    const int32_t id = CreateEmitter(4, at, kUp, -1, -1, -1, 1.0f, 0);
+    int bounced = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        particletest::RunFrames(1, 1.0f / 30.0f);
+        const Emitter* e = FindEmitter(id);
+        for (const Particle* p = e->particles; p; p = p->next) {
+            ASSERT_GE(p->position[1], -1.0f) << "frame " << frame;
+            bounced += p->age < Lived(e, p) - 0.01f;  // a bounce sets the age back to 0
+        }
+    }
+    EXPECT_GT(bounced, 0);
+    // Without a world to trace against the same particles fall through.
+    WorldGrid* world = gWorldGrid;
+    gWorldGrid = nullptr;
+    particletest::RunFrames(30, 1.0f / 30.0f);
+    gWorldGrid = world;
+    float lowest = 0.0f;
+    for (const Particle* p = FindEmitter(id)->particles; p; p = p->next) lowest = std::min(lowest, p->position[1]);
+    EXPECT_LT(lowest, -100.0f);
+}
+
+TEST_F(ParticleSurfaces, StickingParticlesStartTheirChildAtTheHitFacingTheSurface) {
+    // Preset 8 sticks where its particles land and starts preset 1 there.
+    const float at[3] = {kGround[0], 20.0f, kGround[2]};
+    CreateEmitter(8, at, kUp, -1, -1, -1, 1.0f, 0);
+    int children = 0;
+    for (int frame = 0; frame < 90 && children == 0; ++frame) {
+        particletest::RunFrames(1, 1.0f / 30.0f);
+        for (const Emitter& e : gEmitters) {
+            if (!(e.flags & EMITF_INUSE) || e.preset != 1) continue;
+            ++children;
+            EXPECT_NEAR(e.position[1], 0.0f, 1.0f) << "on the ground";
+            EXPECT_FLOAT_EQ(e.direction[1], 1.0f) << "facing the surface normal";
+        }
+    }
+    EXPECT_GT(children, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Particles, DrawingASortedEmitterPastTheTableWarnsOnceAndSetsTheCardsSwitches) {
+    static CardView view;
+    const float eye[3] = {kOrigin[0], kOrigin[1], kOrigin[2] - 20000.0f};
+    Card_InitViewNoCanvas(&view, nullptr, eye, 640, 480, 0, 0);
+    Card_ViewBuildMatrix(&view);
+    // Preset 86 draws sorted and lit and holds up to 320 particles; spawning twice as often
+    // as its own interval fills it. Preset 32 draws with multisampling off.
+    const int32_t id = CreateEmitter(86, kOrigin, kUp, -1, -1, -1, 1.0f, 0);
+    FindEmitter(id)->interval = 0.003f;
+    CreateEmitter(32, kOrigin, kUp, -1, -1, -1, 1.0f, EMITF_NO_COUNTDOWN);
+    particletest::RunFrames(60, 0.05f);
+    ASSERT_GT(FindEmitter(id)->particleCount, MAX_SORT_BITS);
+    for (int frame = 0; frame < 3; ++frame) {
+        Card_BeginFrame();
+        gCardMultisampleHoldOff = 0;
+        DrawEmitters(&view);
+        EXPECT_EQ(gCardMultisampleHoldOff, 1) << "multisampling held off for the next frame";
+        EXPECT_EQ(gLitSprites, 0) << "lit sprites end with the emitter";
+        Card_EndFrame();
+    }
+    EXPECT_EQ(gParticleSortCount, MAX_SORT_BITS);
+    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), 1);
 }
 
 }  // namespace
