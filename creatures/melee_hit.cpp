@@ -30,7 +30,7 @@
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/player_table_messages.h"
-#include "objects/effect_services.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/world_items.h"
 #include "render/string_files.h"

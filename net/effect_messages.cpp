@@ -12,8 +12,10 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "objects/bone_emitters.h"
 #include "objects/effect_services.h"
 #include "objects/effects.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
@@ -125,7 +127,7 @@ void ProcMsg_FIRESWORD(const uint8_t* msg) {
     ByteReader r(msg + 8, kMsgFireSwordSize - 8);
     int32_t params[kFireSwordParams];
     for (int32_t& v : params) v = r.i32();
-    StartFireSword(row, params);
+    StartFireSwordWords(row, params);
 }
 
 void NetMsg_SWTRAILSTART(int row, int32_t key, int32_t colour, int32_t width) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "creatures/monster_data.h"
+#include "objects/creature_attach_points.h"
 #include "objects/effect_factory.h"
 #include "objects/effect_handlers.h"
 #include "objects/effects.h"

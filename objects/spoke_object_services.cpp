@@ -5,10 +5,4 @@
 
 int32_t gSpellTarget = 0;
 
-void InitDecals() {}
-void InitBoneEmitters() {}
-void InitFireSwords() {}
-void FreeDecals() {}
-void FreeBoneEmitters() {}
-void FreeFireSwords() {}
 GOBJ* WorldObject_Get(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }

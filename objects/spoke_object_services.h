@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "objects/bone_emitters.h"
+#include "objects/creature_decals.h"
+#include "objects/fire_swords.h"
 #include "objects/efx_cache.h"
 #include "objects/effects.h"
 
@@ -11,12 +14,6 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void InitDecals();
-void InitBoneEmitters();
-void InitFireSwords();
-void FreeDecals();
-void FreeBoneEmitters();
-void FreeFireSwords();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

@@ -18,6 +18,7 @@
 #include "objects/effects.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "objects/weapon_trails.h"
 #include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/party_teleport.h"
@@ -338,10 +339,32 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     NetMsg_BONEEMITEND(kRow, -1);
     NetMsg_EFX(21, from, params, to, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + 1, 5, 6, 7);
     NetMsg_FIRESWORD(kRow + 1, params);  // a free row: nothing
-    EXPECT_EQ(
-        ServiceCall_Lines(),
-        (std::vector<std::string>{"StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
-                                  "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)"}));
+    // The burning weapon of the row in use, with its words in their places.
+    const int fire = FindFireSword(kRow);
+    ASSERT_GE(fire, 0);
+    EXPECT_EQ(FindFireSword(kRow + 1), -1) << "a free row gets none";
+    const FireSwordEffect& f = gFireSwords[fire];
+    EXPECT_EQ(f.kind, 1);
+    EXPECT_EQ(f.timeLeftMs, 2);
+    EXPECT_EQ(f.combat[0], 3);
+    EXPECT_EQ(f.combat[3], 6);
+    EXPECT_EQ(f.soundIndex, 7);
+    EXPECT_EQ(f.itemId, 9);
+    // The trail on the attachment with the key, with its texture and alpha.
+    ASSERT_NE(sword->trail, nullptr);
+    EXPECT_EQ(sword->trail->texture, 0xFF);
+    EXPECT_EQ(sword->trail->alpha, 4);
+    // The bone emitter started and then stopped.
+    const BoneEmitter* be = nullptr;
+    for (const BoneEmitter& b : gBoneEmitters)
+        if ((b.flags & BONEEMIT_INUSE) && b.row == kRow) be = &b;
+    ASSERT_NE(be, nullptr);
+    EXPECT_EQ(be->preset, 48);
+    EXPECT_EQ(be->key, 2);
+    EXPECT_EQ(be->soundIndex, 478);
+    EXPECT_EQ(be->itemId, 9);
+    EXPECT_TRUE(be->flags & BONEEMIT_STOPPING);
+    EXPECT_EQ(IsBoneEmitterActive(kRow, 2), 0);
     // The visual started here with every argument: value is the spell row, extra the flags
     // word, flags the launch word.
     const EffectRecord* e = gEffectSlots[0];

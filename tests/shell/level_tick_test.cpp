@@ -143,9 +143,10 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
-        "Sky_UpdateViewerOutside()", "UpdateDecals()",     "UpdateBoneEmitters()", "UpdateFireSwords()",
-        "DrawWaterSurfaces()",       "DrawDecals()",       "DrawWeaponTrails()",   "DrawFireSwords()",
-        "LightBeams_Draw()",         "DrawBoneEmitters()", "NPCMsgQ_Pump()",
+        "Sky_UpdateViewerOutside()",
+        "DrawWaterSurfaces()",
+        "LightBeams_Draw()",
+        "NPCMsgQ_Pump()",
     };
     struct Case {
         Machine machine;

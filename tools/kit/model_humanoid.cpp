@@ -83,6 +83,9 @@ const BoneDef kBones[] = {
     {"Bip01 R Calf", "Bip01 R Thigh", -0.06f, 0, 0.27f},
     {"Bip01 R Foot", "Bip01 R Calf", -0.06f, 0, 0.04f},
     {"Bip01 R Toe0", "Bip01 R Foot", -0.06f, -0.08f, 0.01f},
+    // Past each hand's base, along the grip: a held blade points from the base to these.
+    {"HandR", "HandRBase", -0.10f, -0.01f, 0.50f},
+    {"HandL", "HandLBase", 0.10f, -0.01f, 0.50f},
 };
 constexpr int kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
