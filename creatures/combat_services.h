@@ -8,8 +8,6 @@
 void FinishLedgeClimb(int row);
 // The point a backing-off creature moves to (least form: noted).
 void StartMonsterManeuver(int row, int target);
-// Restarts the cooldown of cue `slot` of the row's monster sound record (least form: noted).
-void ResetMonsterSoundCue(int row, int slot);
 // Holds the body still for `seconds` (least form: noted).
 void SetMonsterHitStun(int row, float seconds);
 // The bow operation of a weapon set (least form: noted).

@@ -23,7 +23,6 @@ void NetMsg_STEALACK(int row) { ServiceCall_Note("NetMsg_STEALACK(%d)", row); }
 void NetMsg_FIREGUNACK(int row) { ServiceCall_Note("NetMsg_FIREGUNACK(%d)", row); }
 void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
 
-void UpdateMonsterAI(int, int) {}
 void UpdateMonsterAnimation(int) {}
 void CheckMonsterDespawn(int) {}
 void PC_RegenTick(int, float) {}

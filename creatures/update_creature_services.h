@@ -16,7 +16,6 @@ void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);
 
 // Per-frame upkeep (nothing yet).
-void UpdateMonsterAI(int row, int steps);
 void UpdateMonsterAnimation(int row);
 void CheckMonsterDespawn(int row);
 void PC_RegenTick(int row, float seconds);
