@@ -1,11 +1,10 @@
 // Creature services the fight, hit and damage rules call whose own work is not built yet:
-// ledge climbs, maneuvers, sound-cue cooldowns, held bodies and the bow hand-over, as least
-// forms (each notes its call) until the climbing, AI and item-use work replaces them; and the
-// weapon sets, which are whole.
+// maneuvers, sound-cue cooldowns, held bodies and the bow hand-over, as least forms (each
+// notes its call) until the AI and item-use work replaces them; and the weapon sets, which
+// are whole.
 #pragma once
 
-// Ends the row's ledge climb (least form: noted).
-void FinishLedgeClimb(int row);
+#include "creatures/climbing.h"  // FinishLedgeClimb
 // The point a backing-off creature moves to (least form: noted).
 void StartMonsterManeuver(int row, int target);
 // Holds the body still for `seconds` (least form: noted).
