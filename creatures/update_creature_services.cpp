@@ -29,7 +29,6 @@ void CheckMonsterDespawn(int) {}
 void PC_RegenTick(int, float) {}
 void UpdateMonsterFaceBlink(int) {}
 void UpdateMonsterStatusTimers(int) {}
-void UpdateMonsterPoison(int) {}
 void UpdateMonsterBreath(int, int) {}
 void ValidateMonsterTarget(int) {}
 void PCOrder_Execute(int) {}

@@ -22,7 +22,6 @@ void CheckMonsterDespawn(int row);
 void PC_RegenTick(int row, float seconds);
 void UpdateMonsterFaceBlink(int row);
 void UpdateMonsterStatusTimers(int row);
-void UpdateMonsterPoison(int row);
 void UpdateMonsterBreath(int row, int regenAmount);
 void ValidateMonsterTarget(int row);
 void PCOrder_Execute(int row);
