@@ -1,12 +1,9 @@
 // Creature services the fight, hit and damage rules call whose own work is not built yet:
-// maneuvers, sound-cue cooldowns, held bodies and the bow hand-over, as least forms (each
-// notes its call) until the AI and item-use work replaces them; and the weapon sets, which
-// are whole.
+// held bodies and the bow hand-over, as least forms (each notes its call) until the item-use
+// work replaces them; and the weapon sets, which are whole.
 #pragma once
 
 #include "creatures/climbing.h"  // FinishLedgeClimb
-// The point a backing-off creature moves to (least form: noted).
-void StartMonsterManeuver(int row, int target);
 // Holds the body still for `seconds` (least form: noted).
 void SetMonsterHitStun(int row, float seconds);
 // The bow operation of a weapon set (least form: noted).
