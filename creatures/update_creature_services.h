@@ -19,6 +19,8 @@ void NetMsg_BLOCKACK(int row);
 
 // Per-frame steps (nothing yet).
 void PC_RegenTick(int row, float seconds);
+// The carried self-recharging weapons of a monster (nothing yet).
+void Creature_RechargeItems(int row, float seconds);
 void PCOrder_Execute(int row);
 // 0: the row has no pending order.
 int PCOrder_Pending(int row);
