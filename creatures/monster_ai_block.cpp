@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kBlockedLong = 500;  // ms the same blocker holds before the creatures act
 constexpr float kSafeDrop = 1536.0f;   // a walker steps down at most this far indoors
-constexpr float kFloorProbe = -327670.0f;
 
 bool Ally(const MonsterData& m) {
     return (m.flags & (MONF_PEACEFUL | MONF_NONCOMBAT)) || m.statuses[11].value || m.statuses[5].value ||
@@ -62,10 +61,8 @@ void ShareWithBlocker(int mover, int other) {
 
 // The floor straight below `p` (its height written into floor[1]).
 void FloorBelow(const float* p, float* floor) {
-    floor[0] = p[0];
-    floor[1] = kFloorProbe;
-    floor[2] = p[2];
-    MoveWithCollision(gWorldGrid, p, floor, 0, 0, 0);
+    std::memcpy(floor, p, 3 * sizeof(float));
+    DropPointToFloor(gWorldGrid, floor, 0);
 }
 
 }  // namespace
