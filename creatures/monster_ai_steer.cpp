@@ -36,16 +36,16 @@ using namespace monster_ai;
 
 namespace {
 
-constexpr float kArrived = 32.0f;            // a goal this near is reached
-constexpr float kManeuverNear = 384.0f;      // maneuvers are chosen between these distances
-constexpr float kManeuverFar = 1280.0f;      //   to the steering goal
-constexpr float kCueRange = 16000.0f;        // sound cues play for targets nearer than this
-constexpr int32_t kWalkStopDelay = 250;      // ms a creature keeps walking after it arrived
-constexpr int32_t kManeuverCooldown = 500;   // ms between two maneuvers
-constexpr int32_t kRestStill = 5000;         // plan delay of a creature that stands still
-constexpr int32_t kRestAtWater = 2000;       // plan delay of a walker stopped at the shore
-constexpr uint16_t kLiqVertical = 0x200;     // vertical steering allowed this frame
-constexpr uint16_t kLiqSteep = 0x80;         // steep descent this frame
+constexpr float kArrived = 32.0f;           // a goal this near is reached
+constexpr float kManeuverNear = 384.0f;     // maneuvers are chosen between these distances
+constexpr float kManeuverFar = 1280.0f;     //   to the steering goal
+constexpr float kCueRange = 16000.0f;       // sound cues play for targets nearer than this
+constexpr int32_t kWalkStopDelay = 250;     // ms a creature keeps walking after it arrived
+constexpr int32_t kManeuverCooldown = 500;  // ms between two maneuvers
+constexpr int32_t kRestStill = 5000;        // plan delay of a creature that stands still
+constexpr int32_t kRestAtWater = 2000;      // plan delay of a walker stopped at the shore
+constexpr uint16_t kLiqVertical = 0x200;    // vertical steering allowed this frame
+constexpr uint16_t kLiqSteep = 0x80;        // steep descent this frame
 
 uint32_t RecFlags(const MonsterData& m) { return m.rec ? m.rec->data.recordFlags : 0; }
 
@@ -54,24 +54,47 @@ void CentreOf(const MonsterData& m, float* out) { std::memcpy(out, m.obj->centre
 // The animation code a movement state starts, -1 for none.
 int StateAnimCode(int state) {
     switch (state) {
-        case MOVE_WALK: return 1;
-        case MOVE_RUN: return 2;
-        case MOVE_FLY: return 88;
-        case MOVE_SIDESTEP_A: return 3;
-        case MOVE_SIDESTEP_B: return 4;
-        case MOVE_BACK_OFF: return 5;
-        case MOVE_AIRBORNE: return 6;
-        case MOVE_LANDING: return 8;
-        case MOVE_COMBAT_WALK: return 63;
-        case 18: return 62;
-        default: return -1;
+        case MOVE_WALK:
+            return 1;
+        case MOVE_RUN:
+            return 2;
+        case MOVE_FLY:
+            return 88;
+        case MOVE_SIDESTEP_A:
+            return 3;
+        case MOVE_SIDESTEP_B:
+            return 4;
+        case MOVE_BACK_OFF:
+            return 5;
+        case MOVE_AIRBORNE:
+            return 6;
+        case MOVE_LANDING:
+            return 8;
+        case MOVE_COMBAT_WALK:
+            return 63;
+        case 18:
+            return 62;
+        default:
+            return -1;
     }
 }
 
 int CombatWalkThreshold(int kind) {
     switch (kind) {
-        case 8: case 16: case 25: case 35: case 36: case 40: case 44: case 63:
-        case 69: case 72: case 73: case 74: case 79: case 83:
+        case 8:
+        case 16:
+        case 25:
+        case 35:
+        case 36:
+        case 40:
+        case 44:
+        case 63:
+        case 69:
+        case 72:
+        case 73:
+        case 74:
+        case 79:
+        case 83:
             return 8192;
         default:
             return 4096;
@@ -225,8 +248,8 @@ void ChooseMoveState(int row, int mover, float d) {
     bool mustRun = (M.flags & (MONF_RUNS | MONF_FLEEING)) != 0;
     if (!mustRun && (M.flags & (MONF_FOLLOWS | MONF_COMPANION)) && target == -1) {
         const int master = M.statuses[11].value - 1;
-        mustRun = RowInUse(master) && Monster[master].obj &&
-                  Distance3(Monster[master].obj->centre, M.obj->centre) >= 6144.0f;
+        mustRun =
+            RowInUse(master) && Monster[master].obj && Distance3(Monster[master].obj->centre, M.obj->centre) >= 6144.0f;
     }
     uint16_t& motion = M.obj->motionState;
     int state = old == MOVE_LANDING ? MOVE_STAND : old;

@@ -27,11 +27,11 @@
 #include "objects/object_attach.h"
 #include "objects/object_grid.h"
 #include "objects/world_items.h"
+#include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "script/npc_dialog_rec.h"
 
 namespace monster_ai {
 
@@ -174,8 +174,7 @@ void GlideOnClient(int row) {
     float speed = m.walkSpeed * MonsterMoveStateFactor(m.moveState, m.modelKind);
     if (m.conditionMask & 0x100) speed *= 0.5f;
     float step = gFrameSec * speed * 28.0f;
-    float offset[3] = {m.steerGoal[0] - m.position[0], m.steerGoal[1] - m.position[1],
-                       m.steerGoal[2] - m.position[2]};
+    float offset[3] = {m.steerGoal[0] - m.position[0], m.steerGoal[1] - m.position[1], m.steerGoal[2] - m.position[2]};
     const float d = Vec3_Length(offset);
     step = gFirstCreatureUpdate ? d : (step < d ? step : d);
     if (m.obj) REMOLIST(m.obj, m.obj->base);

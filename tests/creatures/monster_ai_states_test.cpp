@@ -44,15 +44,15 @@ TEST_F(ModelledAI, TheMovementStateFollowsTargetDistanceFlagsAndTheBodysMotion) 
     constexpr float kNone = -1;
     struct Case {
         const char* what;
-        float target;        // world units west of the monster, kNone for no hero
-        float goal;          // steering goal this far west (or north for a side-step)
-        uint32_t flags;      // creature flags
-        uint32_t record;     // record flags
-        int16_t moveState;   // before the frame
-        uint16_t motion;     // body motion bits before the frame
-        bool acrossGoal;      // the goal lies north, across the line to the target
+        float target;       // world units west of the monster, kNone for no hero
+        float goal;         // steering goal this far west (or north for a side-step)
+        uint32_t flags;     // creature flags
+        uint32_t record;    // record flags
+        int16_t moveState;  // before the frame
+        uint16_t motion;    // body motion bits before the frame
+        bool acrossGoal;    // the goal lies north, across the line to the target
         int16_t expected;
-        int anim;            // state animation started, -1 none
+        int anim;  // state animation started, -1 none
     } cases[] = {
         {"idle, no target", kNone, 2000, 0, 0, 0, 0, false, MOVE_WALK, 1},
         {"a target 3000 away", 3000, 2000, 0, 0, 0, 0, false, MOVE_COMBAT_WALK, 63},

@@ -57,10 +57,8 @@ TEST_F(BuildingAI, AFleeingCreatureEscapesOnlyWhenNoPartyMemberIsNear) {
         int16_t npcNumber;
         bool escapes;
     } cases[] = {
-        {"nobody within 8192", 0, 0, 0, 0, true},
-        {"a hero in the room", 400, -100, 0, 0, false},
-        {"hesitating (status 1)", 0, 0, 1, 0, false},
-        {"an NPC", 0, 0, 0, 12, false},
+        {"nobody within 8192", 0, 0, 0, 0, true},        {"a hero in the room", 400, -100, 0, 0, false},
+        {"hesitating (status 1)", 0, 0, 1, 0, false},    {"an NPC", 0, 0, 0, 12, false},
         {"the NPC that may escape", 0, 0, 0, 157, true},
     };
     for (const Case& c : cases) {
@@ -154,7 +152,7 @@ TEST_F(BuildingAI, AWalkerStopsAtTheLedgeAndTriesOtherHeadings) {
         const char* what;
         float dx, dz;  // the wanted step, building-local
         int heading;
-        bool moved;    // an alternative on the ledge exists
+        bool moved;  // an alternative on the ledge exists
     } cases[] = {{"east off the ledge", 200, 0, 256, false}, {"north along it, safe", 0, 20, 0, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

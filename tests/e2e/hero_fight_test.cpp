@@ -12,6 +12,8 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -28,7 +30,7 @@ std::string FightReplay() {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 move -219 0\n"
         "330 key 17 down\n398 key 17 up\n";
-    for (int pass = 440; pass < 780; pass += 20)
+    for (int pass = 400; pass < 780; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
     // Then a step to the right and back, so the hero's own body no longer hides the dead one.
     r += "820 key 32 down\n850 key 32 up\n882 key 31 down\n900 key 31 up\n940 snap body.png\n950 quit\n";
@@ -41,12 +43,13 @@ struct Blow {
     std::string text;
 };
 
-// The hero's blows as logged by the hit messages: "HIT 0 -> <target>: <text>".
+// The hero's blows as logged by the hit messages: "HIT 0 -> <target>: <text>" (target 0 is a
+// blow the hero took).
 std::vector<Blow> HeroBlows(const GameRun& run) {
     std::vector<Blow> blows;
     for (int i = 0; i < static_cast<int>(run.log.size()); ++i) {
         int target = -1, consumed = 0;
-        if (std::sscanf(run.log[i].c_str(), "HIT 0 -> %d: %n", &target, &consumed) == 1 && consumed > 0)
+        if (std::sscanf(run.log[i].c_str(), "HIT 0 -> %d: %n", &target, &consumed) == 1 && consumed > 0 && target != 0)
             blows.push_back({i, target, run.log[i].substr(static_cast<size_t>(consumed))});
     }
     return blows;
@@ -67,7 +70,16 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     GameRunOptions options;
     options.replay = FightReplay();
     // Trees and grass would stand where the body is looked for: spoke 0 without its meadow.
-    options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
+    // The warden, four levels above the new hero, fights back: here it swings three times
+    // slower than its record says, so that the hero can win the fight.
+    options.prepare = [](const std::string& dir) {
+        vxtest::WriteBareSpokeZero(dir, false);
+        auto monsters = kit::DemoMonsters();
+        monsters[kit::kDemoWarden].actionDelay *= 3;
+        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+    };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();

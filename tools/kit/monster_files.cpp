@@ -338,19 +338,18 @@ std::map<int, MonsterRecord> DemoMonsters() {
     MonsterRecord kobold;  // weak-willed: a frightening spell sends it running
     kobold.name = "TIMID KOBOLD";
     kobold.creatureType = 3;
-    kobold.mass = 50;
-    kobold.height = 1100;
+    kobold.mass = 60;
+    kobold.height = 1400;
+    kobold.collisionRadius = 150;
     kobold.walkSpeed = 28;
     kobold.level = 1;
     kobold.hitDieSides = 6;
     kobold.combatValue1 = 2;
-    kobold.modelKind = 12;
+    kobold.modelKind = 0;
     kobold.experience = 20;
-    kobold.equipment = {{1, 100, 105}};
+    kobold.equipment = {{1, 100, 105}};  // GOBLIN SWORD
     kobold.meleeFighter = 1;
-    kobold.backOffChance = 30;
     kobold.actionDelay = 1100;
-    kobold.soundRecord = 2;
     m[kDemoKobold] = kobold;
     return m;
 }
