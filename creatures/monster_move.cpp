@@ -25,7 +25,7 @@ constexpr float kMotionThreshold = 1.0f;  // a step shorter than this is standin
 constexpr float kCreatureStepHeight = 768.0f;
 }  // namespace
 
-float MoveMonsterStep(int row, const float* turn, const float* move) {
+float MoveMonsterStep(int row, float* turn, float* move) {
     if (!Monster_RowInTable(row)) return 0.0f;
     MonsterData& m = Monster[row];
     if (!m.inUse) return 0.0f;
@@ -78,3 +78,12 @@ float MoveMonsterStep(int row, const float* turn, const float* move) {
     gMoveCtl.moving = distance >= kMotionThreshold;
     return distance;
 }
+
+float gPCSwimPitch[kPartyRows] = {};
+float gMoveSpeed = 0.9f;
+int32_t gWaterSound[3] = {-1, -1, -1};
+void AddPCAimAngles(int, const float*) {}
+int ApplyFallDamage(int, int, int) { return 0; }
+void KeepMoveAboveTerrain(const float*, float*) {}
+float ScaleByFrameTime(float value) { return value * gFrameSec; }
+void MonsterMove_Reset() {}

@@ -14,6 +14,7 @@
 #include "creatures/damage.h"
 #include "creatures/fight.h"
 #include "creatures/hit_reactions.h"
+#include "creatures/monster_ai.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/statuses.h"

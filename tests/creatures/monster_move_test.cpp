@@ -21,7 +21,7 @@ bool InLeafList(const BSPMap* map, const GOBJ* o) {
 
 // One step of `forward` units along the body's heading, then the creature update's relink.
 void Step(float forward) {
-    const float turn[3] = {0, 0, 0}, move[3] = {0, 0, forward};
+    float turn[3] = {0, 0, 0}, move[3] = {0, 0, forward};
     MoveMonsterStep(0, turn, move);
     SyncMonsterObject(0);
 }

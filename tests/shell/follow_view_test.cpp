@@ -158,10 +158,10 @@ TEST_F(FollowView, MenuPointerTravelLeavesTheCameraBehindAtThePlacedPitch) {
     gThirdPerson = 1;
     Camera_ResetForLoad();
     View_FollowCreature(&view_, 0);
-    const float still[3] = {0.0f, 0.0f, 0.0f};
     for (int frame = 0; frame < 30; ++frame) {
         Cursor_Animate();
         EXPECT_EQ(Mouse_Update(0), 0);
+        float still[3] = {0.0f, 0.0f, 0.0f};
         MoveMonsterStep(0, gMouseTurn, still);
         View_FollowCreature(&view_, 0);
     }
