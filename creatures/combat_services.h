@@ -5,8 +5,6 @@
 #pragma once
 
 #include "creatures/climbing.h"  // FinishLedgeClimb
-// The point a backing-off creature moves to (least form: noted).
-void StartMonsterManeuver(int row, int target);
 // Restarts the cooldown of cue `slot` of the row's monster sound record (least form: noted).
 void ResetMonsterSoundCue(int row, int slot);
 // Holds the body still for `seconds` (least form: noted).

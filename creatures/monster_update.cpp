@@ -17,6 +17,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/statuses.h"
+#include "creatures/creature_poison.h"
 #include "creatures/update_creature_services.h"
 #include "net/combat_messages.h"
 #include "net/fight_messages.h"

@@ -25,7 +25,6 @@ void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
 
 void UpdateMonsterAI(int, int) {}
 void PC_RegenTick(int, float) {}
-void UpdateMonsterPoison(int) {}
 void PCOrder_Execute(int) {}
 int PCOrder_Pending(int) { return 0; }
 void GreetApproachingPC(int) {}

@@ -20,7 +20,6 @@ void NetMsg_BLOCKACK(int row);
 // Per-frame steps (nothing yet).
 void UpdateMonsterAI(int row, int steps);
 void PC_RegenTick(int row, float seconds);
-void UpdateMonsterPoison(int row);
 void PCOrder_Execute(int row);
 // 0: the row has no pending order.
 int PCOrder_Pending(int row);

@@ -2,3 +2,4 @@
 
 NetState gNetState = {};
 NetPlayerTable gNetPlayerTable = {};
+int32_t gPVPMode = 0;

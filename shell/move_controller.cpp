@@ -8,7 +8,7 @@
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "objects/gobj.h"
 #include "render/mouse_fields.h"
 #include "render/view.h"
