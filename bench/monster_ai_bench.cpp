@@ -17,11 +17,8 @@
 #include "characters/pc_record.h"
 #include "creatures/combat_events.h"
 #include "creatures/creature_lifecycle.h"
-#include "creatures/creature_targets.h"
-#include "creatures/creature_turning.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
-#include "creatures/monster_turn.h"
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
@@ -98,23 +95,8 @@ void FreeRows() {
     gPartyCount = 0;
 }
 
-// The decisions the AI takes for every monster: its target, its turn toward it and, facing
-// it, its turn decision.
-void Think() {
-    for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
-        MonsterData& m = Monster[row];
-        if (!m.inUse || m.lifeState != LIFE_ACTIVE) continue;
-        UpdateMonsterTargeting(row);
-        const int t = m.targetRow;
-        if (t < 0) continue;
-        TurnMonsterToward(row, HeadingTo(m.position, Monster[t].position));
-        if (CanMonsterAct(row) && IsMonsterFacing(row, t, 64.0f)) MonsterTakeTurn(row);
-    }
-}
-
 void Frame() {
     UpdateMonsters();
-    Think();
     ZEMEvent_ProcessQueue();
 }
 

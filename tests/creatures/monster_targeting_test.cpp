@@ -2,9 +2,13 @@
 // No world is loaded: every sight test is clear.
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
+#include "creatures/creature_search.h"
 #include "creatures/creature_targets.h"
 #include "creatures/help_target.h"
 #include "tests/creatures/combat_fixture.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +174,40 @@ TEST_F(Targeting, TheMarkedListKeepsTheTwelveNearestInOrder) {
     EXPECT_EQ(gMarkedList[0].row, 41);
     EXPECT_EQ(gMarkedList[11].row, 13);
     EXPECT_EQ(gMarkedCount, 12);
+}
+
+TEST_F(Targeting, HostileCandidatesFollowTheRadiusList) {
+    // A crowd over several grid cells, many sharing a cell: heroes, monsters, allies, confused
+    // and fallen ones. The short list must hold the radius list's candidates in its order.
+    for (int row = 0; row < 90; ++row) {
+        const float x = static_cast<float>(Rand_Below(60000)) - 30000.0f;
+        const float z = static_cast<float>(Rand_Below(60000)) - 30000.0f;
+        MonsterData& m = Creature(row, x, z, 100, 200.0f + static_cast<float>(Rand_Below(800)));
+        if (row >= kPartyRows && Rand_Below(4) == 0) m.statuses[11].value = 1 + static_cast<int>(Rand_Below(8));
+        if (row >= kPartyRows && Rand_Below(6) == 0) m.conditionMask |= 0x80000;
+        if (Rand_Below(8) == 0) m.lifeState = LIFE_DEAD;
+    }
+    gMonsterCount = 90;
+    using List = std::vector<std::pair<int, float>>;
+    const float radii[] = {4096.0f, 20000.0f, 49152.0f};
+    for (int centreRow : {0, 17, 42, 89}) {
+        for (float radius : radii) {
+            SCOPED_TRACE(testing::Message() << "centre row " << centreRow << ", radius " << radius);
+            const float* centre = Monster[centreRow].position;
+            List expected, got;
+            for (int c = ListMonstersInRadius(centre, radius); c >= 0; c = Monster[c].radiusLink) {
+                const MonsterData& m = Monster[c];
+                const bool sides = m.statuses[11].value >= 1 && m.statuses[11].value <= 8;
+                if (c < kPartyRows || sides || (m.conditionMask & 0x80000)) expected.emplace_back(c, m.radiusDistance);
+            }
+            for (int c = ListHostileCandidates(centre, radius); c >= 0; c = Monster[c].radiusLink)
+                got.emplace_back(c, Monster[c].radiusDistance);
+            EXPECT_EQ(got, expected);
+            if (radius == 49152.0f) {
+                EXPECT_FALSE(expected.empty());
+            }
+        }
+    }
 }
 
 }  // namespace
