@@ -122,7 +122,10 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
     std::sort(us.begin(), us.end());
+    state.counters["frames_over_goal"] =
+        static_cast<double>(std::count_if(us.begin(), us.end(), [](double t) { return t > 2000.0; }));
     state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
     state.counters["slowest_us"] = us.back();
     state.counters["goal_us"] = 2000;
 }

@@ -178,7 +178,8 @@ int ListHostileCandidates(const float* centre, float radius) {
     for (int row = 0; row < MAX_MONSTER; ++row) {
         MonsterData& m = Monster[row];
         const GOBJ* o = m.obj;
-        if (!m.inUse || m.lifeState != LIFE_ACTIVE || !o || o->tag != OBJTAG_MONSTER + row || !HostileCandidate(row))
+        // Most rows are monsters of the other side: that test comes first.
+        if (!HostileCandidate(row) || !m.inUse || m.lifeState != LIFE_ACTIVE || !o || o->tag != OBJTAG_MONSTER + row)
             continue;
         if (o->gridCell < 0 || o->gridCell >= OLIST_CELLS * OLIST_CELLS) continue;
         const int x = o->gridCell / OLIST_CELLS, z = o->gridCell % OLIST_CELLS;
