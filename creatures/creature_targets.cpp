@@ -9,7 +9,7 @@
 #include "creatures/creature_search.h"
 #include "creatures/creature_sight.h"
 #include "creatures/monster_data.h"
-#include "net/net_state.h"
+#include "net/player_table_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/npc_dialog_rec.h"
@@ -145,7 +145,7 @@ int MarkMonstersInFront(int row, float range) {
     const MonsterData& me = Monster[row];
     if (!CanSearch(me)) return 0;
     const float limit = std::trunc(range);
-    const int kinds = gPVPMode > 0 ? 1 : 0;  // heroes only between players; never the party's allies
+    const int kinds = gPvpMode > 0 ? 1 : 0;  // heroes only between players; never the party's allies
     for (int c = ListMonstersInRadius(me.position, limit); c >= 0; c = Monster[c].radiusLink) {
         if (!Candidate(row, c, kinds)) continue;
         const float d = CentreDistance(me.obj, Monster[c].obj);

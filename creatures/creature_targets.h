@@ -33,6 +33,11 @@ int MarkMonstersInFront(int row, float range);
 // and a creature no nearer than all twelve is not added.
 void AddMarkedMonster(int row, float distance);
 
+// The rows the hostile scan can take within `radius` of `centre` (the party rows, and the
+// monsters siding with the party or confused), linked through the radius links in the order
+// ListMonstersInRadius would list them; the first row, -1 for none. Costs a pass over the
+// creature table instead of a walk over every grid cell in reach.
+int ListHostileCandidates(const float* centre, float radius);
 // The hostile scan of a monster (single player or host): keeps or replaces its target with
 // the best seen creature in front within 49152 (65536 for hunters), else behind within 4096,
 // weighing targeting bias and the stealth of heroes. Sets the target and its distance.

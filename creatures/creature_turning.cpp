@@ -98,7 +98,7 @@ int IsMonsterFacing(int row, int other, float limit) {
 void StartMonsterManeuver(int row, int target) {
     if (target < 0 || !Monster_RowInTable(row)) return;
     MonsterData& m = Monster[row];
-    const int mover = InUse(m.riddenMount) ? m.riddenMount : row;
+    const int mover = m.riddenMount != row && InUse(m.riddenMount) ? m.riddenMount : row;
     if (!InUse(target) || UpdateMonsterManeuverPoint(mover, row, target) == -1) {
         const float* c = Centre(m);
         for (int i = 0; i < 3; ++i) m.maneuverPoint[i] = c[i];

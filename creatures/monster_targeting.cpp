@@ -1,5 +1,6 @@
 // The target scans of monsters: the hostile scan with its hunters and stealth, and the scan
 // of creatures siding with a hero. Both weigh the candidates in front and behind alike.
+#include <algorithm>
 #include <cmath>
 
 #include "characters/party_roster.h"
@@ -10,6 +11,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
@@ -36,11 +38,28 @@ constexpr uint32_t kConfused = 0x80000;  // condition mask: picks its side at ra
 constexpr uint32_t kDropFlags = MONF_CONDITION_B | MONF_SNEAK | MONF_CONDITION_A;
 constexpr uint32_t kHiddenFlags = MONF_SNEAK | MONF_CONDITION_B;
 
+constexpr float kSearchMargin = 512.0f;  // as the radius list: body radii above it widen a search
+
 bool Alive(const MonsterData& m) { return m.lifeState == LIFE_ACTIVE && !(m.flags & MONF_INACTIVE); }
 
 bool SidesWithParty(const MonsterData& m) {
     const int32_t side = m.statuses[kStatusSide].value;
     return side >= 1 && side <= kPartyRows;
+}
+
+// A row the hostile scan may take: a hero, or a monster siding with the party or confused.
+bool HostileCandidate(int row) {
+    const MonsterData& m = Monster[row];
+    return row < kPartyRows || SidesWithParty(m) || (m.conditionMask & kConfused);
+}
+
+// Where the grid walk of the radius list meets an object: its cell in walk order (z, then x),
+// then its place in the cell's list.
+int64_t WalkOrder(const GOBJ* o) {
+    const int x = o->gridCell / OLIST_CELLS, z = o->gridCell % OLIST_CELLS;
+    int place = 0;
+    for (const GOBJ* p = o->gridPrev; p; p = p->gridPrev) ++place;
+    return (static_cast<int64_t>(z) * OLIST_CELLS + x) * 65536 + place;
 }
 
 void LoseTarget(MonsterData& m) {
@@ -146,6 +165,37 @@ bool ProtectedFrom(const MonsterData& searcher, const MonsterData& c) {
 }
 }  // namespace
 
+int ListHostileCandidates(const float* centre, float radius) {
+    int cx = 0, cz = 0;
+    if (!OLIST_CellOf(centre, &cx, &cz)) return -1;
+    const int n = 1 + static_cast<int>(radius / OLIST_CELL_SIZE);
+    struct Entry {
+        int64_t order;
+        int row;
+    };
+    Entry found[MAX_MONSTER];
+    int count = 0;
+    for (int row = 0; row < MAX_MONSTER; ++row) {
+        MonsterData& m = Monster[row];
+        const GOBJ* o = m.obj;
+        // Most rows are monsters of the other side: that test comes first.
+        if (!HostileCandidate(row) || !m.inUse || m.lifeState != LIFE_ACTIVE || !o || o->tag != OBJTAG_MONSTER + row)
+            continue;
+        if (o->gridCell < 0 || o->gridCell >= OLIST_CELLS * OLIST_CELLS) continue;
+        const int x = o->gridCell / OLIST_CELLS, z = o->gridCell % OLIST_CELLS;
+        if (x < cx - n || x > cx + n || z < cz - n || z > cz + n) continue;
+        const float d = std::trunc(DistanceToCreature(row, centre)) - o->radius + kSearchMargin;
+        if (d >= radius) continue;
+        m.radiusDistance = std::max(d, 0.0f);
+        found[count++] = {WalkOrder(o), row};
+    }
+    // The radius list holds the rows in the reverse of the order the walk meets them.
+    std::sort(found, found + count, [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    for (int i = 0; i < count; ++i)
+        Monster[found[i].row].radiusLink = static_cast<int16_t>(i + 1 < count ? found[i + 1].row : -1);
+    return count > 0 ? found[0].row : -1;
+}
+
 void UpdateMonsterTargeting(int row) {
     if (!Monster_RowInTable(row)) return;
     MonsterData& m = Monster[row];
@@ -165,7 +215,7 @@ void UpdateMonsterTargeting(int row) {
         s.fixedPc = HuntParty(row);
     }
     const int level3 = GetMonsterLevel(row) / 3;
-    for (int c = ListMonstersInRadius(m.position, kFrontRange); c >= 0; c = Monster[c].radiusLink) {
+    for (int c = ListHostileCandidates(m.position, kFrontRange); c >= 0; c = Monster[c].radiusLink) {
         const MonsterData& o = Monster[c];
         if (!o.inUse || !Alive(o) || (o.flags & MONF_AMBIENT) || !o.obj) continue;
         if (ProtectedFrom(m, o) || c == row || (o.flags & (MONF_SNEAK | MONF_CONDITION_B))) continue;

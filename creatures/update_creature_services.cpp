@@ -27,5 +27,3 @@ void PC_RegenTick(int, float) {}
 void Creature_RechargeItems(int, float) {}
 void PCOrder_Execute(int) {}
 int PCOrder_Pending(int) { return 0; }
-void GreetApproachingPC(int) {}
-void DismissDepartedListeners() {}

@@ -1,6 +1,6 @@
 // Operations the creature update calls whose full forms come with combat, spells, item use,
-// the monster AI, poison, regeneration and pending orders. Least forms until then: the
-// operations a request starts note their call; the per-frame ones do nothing.
+// regeneration and pending orders. Least forms until then: the operations a request starts
+// note their call; the per-frame ones do nothing.
 #pragma once
 
 #include "creatures/creature_upkeep.h"
@@ -24,5 +24,3 @@ void Creature_RechargeItems(int row, float seconds);
 void PCOrder_Execute(int row);
 // 0: the row has no pending order.
 int PCOrder_Pending(int row);
-void GreetApproachingPC(int row);
-void DismissDepartedListeners();

@@ -2,4 +2,3 @@
 
 NetState gNetState = {};
 NetPlayerTable gNetPlayerTable = {};
-int32_t gPVPMode = 0;

@@ -55,7 +55,6 @@ struct NetPlayerTable {
 
 extern NetState gNetState;
 extern NetPlayerTable gNetPlayerTable;
-extern int32_t gPVPMode;  // above 0: heroes may fight each other
 
 // True when this machine holds the world's authority: no network game runs, or it hosts one.
 inline bool Net_HasWorldAuthority() { return !gNetState.running || gNetState.isHost; }
