@@ -12,6 +12,9 @@
 extern float gPCSwimPitch[kPartyRows];
 // The movement speed scale (0.9 at start; the tuning console steps it).
 extern float gMoveSpeed;
+// Standing time of the controlled character toward its next fidget (ms); an action animation
+// clears it.
+extern int32_t gPCFidgetClock;
 // The water sound: the sound now looping, the sound wanted and the playing instance (-1 none).
 extern int32_t gWaterSound[3];
 

@@ -33,7 +33,7 @@ TEST_F(Motion, TheMoverRelinksTheBodyInTheGridAndTheLeaves) {
     Monster[0].angles[1] = 256;  // east, through the doorway into the room
     SyncMonsterObject(0);
     std::set<int> cells, leaves;
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 0; i < 32; ++i) {
         Step(400);
         ASSERT_EQ(body->gridCell, GridCellOf(body->base)) << i;
         ASSERT_EQ(gOListHead[body->gridCell] != nullptr, true);
