@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,8 @@ namespace {
 std::string FightReplay() {
     std::string r =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "300 move -219 0\n"
-        "330 key 17 down\n398 key 17 up\n";
-    for (int pass = 400; pass < 780; pass += 20)
+        "300 move -219 0\n";
+    for (int pass = 360; pass < 780; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
     // Then a step to the right and back, so the hero's own body no longer hides the dead one.
     r += "820 key 32 down\n850 key 32 up\n882 key 31 down\n900 key 31 up\n940 snap body.png\n950 quit\n";
@@ -73,7 +73,10 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     // The warden, four levels above the new hero, fights back: here it swings three times
     // slower than its record says, so that the hero can win the fight.
     options.prepare = [](const std::string& dir) {
-        vxtest::WriteBareSpokeZero(dir, false);
+        // The brutes, hunting now as well, stay out of this fight.
+        vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
+            std::erase_if(list, [](const kit::TerrainListRecord& r) { return r.kind == 3 && r.rec != kit::kDemoWarden; });
+        }));
         auto monsters = kit::DemoMonsters();
         monsters[kit::kDemoWarden].actionDelay *= 3;
         std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
