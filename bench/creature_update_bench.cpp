@@ -8,107 +8,33 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <string>
 
-#include "bench/bench_card.h"
-#include "characters/item_def.h"
+#include "bench/bench_creature_world.h"
 #include "characters/mounts.h"
 #include "characters/pc_record.h"
-#include "characters/spell_table.h"
 #include "creatures/combat_events.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
-#include "creatures/monster_records.h"
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
-#include "render/model_manager.h"
-#include "render/view.h"
 #include "shell/frame_clock.h"
-#include "shell/game_math.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
-#include "shell/spoke.h"
-#include "shell/spoke_state.h"
-#include "tools/kit/datakit.h"
-#include "tools/kit/model_files.h"
 #include "tools/kit/monster_files.h"
-#include "tools/kit/sky_files.h"
 #include "tools/kit/terrain_writer.h"
-#include "world/terrain_map.h"
+
+using benchworld::Ground;
+using benchworld::kCell;
+using benchworld::PlaceHero;
 
 namespace {
 
-constexpr float kCell = 1024.0f;
 constexpr float kSpacing = 600.0f;  // between monsters of the crowd
 constexpr int kSwingTicks = 60;     // a hero swings once in this many ticks
 constexpr int kBlowsPerTick = 3;    // creatures whose blow and spell land later, each tick
-
-// The bench's own folder with the demo terrain of spoke 0 set up around the bank of its
-// river, the demo models and monster records, on the offscreen card; an error text when
-// something is missing.
-const char* OpenWorld() {
-    static bool tried = false;
-    static const char* failure = nullptr;
-    if (tried) return failure;
-    tried = true;
-    const std::string dir = (std::filesystem::temp_directory_path() / "vornak-creature-update-bench").string();
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    if (!benchcard::OpenOffscreenCard()) return failure = "no offscreen display";
-    std::string error;
-    if (!kit::WriteTerrainFiles(".", 0, kit::DemoTerrain(), &error) || !kit::WriteSkyFiles(".", &error) ||
-        !kit::WriteDemoModels(".", &error) ||
-        !kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error) ||
-        !kit::WriteFileBytes(".", "Z4MONSND.DAT", kit::MonsterSoundFileBytes(kit::DemoMonsterSounds()), &error))
-        return failure = "the bench's files could not be written";
-    TrigTables();
-    if (ZEMGranny_Init() != 0) return failure = "no model manager";
-    for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
-        ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
-        for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
-    }
-    InitSpells();
-    gNumItems = MakeITEMS();
-    gSpokeNumber = 0;
-    gSpokeHasTerrain = 1;
-    static CardView view;
-    const float bank[3] = {kit::kDemoClearing[0] * kCell, 0, static_cast<float>(kit::kDemoRiverZ) - 8 * kCell};
-    TERRQUAD_INITTERRAIN(&view, bank);
-    return failure = nullptr;
-}
-
-// The ground under (x, z).
-void Ground(float x, float z, float* at) {
-    at[0] = x;
-    at[1] = 0;
-    at[2] = z;
-    TerrainHeightAt(at, 1);
-}
-
-// A hero's row standing at (x, z), with its body linked in the object grid.
-void PlaceHero(int row, float x, float z) {
-    MonsterData& m = Monster[row];
-    m = MonsterData{};
-    m.inUse = 1;
-    m.targetRow = m.secondRow = m.contactTarget = -1;
-    m.mountIndex = m.riddenMount = -1;
-    Ground(x, z, m.position);
-    m.height = 1556;
-    m.walkSpeed = 8;
-    m.currentSpeed = m.walkSpeed * 32;
-    m.hitPoints = m.maxHitPoints = 40;
-    m.maxAir = m.air = 3000;
-    m.obj = GOBJ_New();
-    m.obj->tag = OBJTAG_MONSTER + row;
-    m.obj->kindCode = 1;
-    m.obj->halfHeight = m.height / 2;
-    ADDOLIST(m.obj, m.position);
-    GOBJ_SetPosition(m.obj, m.position);
-}
 
 // The party along the river bank, half of it in the water, and a crowd of monsters on the
 // slope above it in rows of 16.
@@ -174,7 +100,7 @@ void Feed(int tick) {
 }  // namespace
 
 static void BM_CreatureUpdateTick(benchmark::State& state) {
-    if (const char* failure = OpenWorld()) {
+    if (const char* failure = benchworld::OpenWorld("vornak-creature-update-bench")) {
         state.SkipWithError(failure);
         return;
     }

@@ -6,6 +6,7 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "shell/service_calls.h"
 
 namespace {
 constexpr int kBreathSkill = 32;
@@ -47,3 +48,5 @@ void Creature_RefillAir(int row) {
     m.drownDamage = 0;
     m.drownTimer = kDrownTimerMs;
 }
+
+void Creature_DrainAir(int row, int amount) { ServiceCall_Note("Creature_DrainAir(%d, %d)", row, amount); }

@@ -10,3 +10,5 @@ int Creature_CalcMaxAir(int row, int base);
 // Fills all breath: the worn breath items, own air and the total; clears the damage
 // accumulator and restarts the drown timer.
 void Creature_RefillAir(int row);
+// Uses up `amount` of breath (least form until regeneration and breath are built: noted).
+void Creature_DrainAir(int row, int amount);

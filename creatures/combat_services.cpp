@@ -15,9 +15,6 @@
 #include "objects/object_attach.h"
 #include "shell/service_calls.h"
 
-void FinishLedgeClimb(int row) { ServiceCall_Note("FinishLedgeClimb(%d)", row); }
-void StartMonsterManeuver(int row, int target) { ServiceCall_Note("StartMonsterManeuver(%d, %d)", row, target); }
-void ResetMonsterSoundCue(int row, int slot) { ServiceCall_Note("ResetMonsterSoundCue(%d, %d)", row, slot); }
 void SetMonsterHitStun(int row, float seconds) {
     ServiceCall_Note("SetMonsterHitStun(%d, %g)", row, static_cast<double>(seconds));
 }

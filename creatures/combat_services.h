@@ -1,15 +1,9 @@
 // Creature services the fight, hit and damage rules call whose own work is not built yet:
-// ledge climbs, maneuvers, sound-cue cooldowns, held bodies and the bow hand-over, as least
-// forms (each notes its call) until the climbing, AI and item-use work replaces them; and the
-// weapon sets, which are whole.
+// held bodies and the bow hand-over, as least forms (each notes its call) until the item-use
+// work replaces them; and the weapon sets, which are whole.
 #pragma once
 
-// Ends the row's ledge climb (least form: noted).
-void FinishLedgeClimb(int row);
-// The point a backing-off creature moves to (least form: noted).
-void StartMonsterManeuver(int row, int target);
-// Restarts the cooldown of cue `slot` of the row's monster sound record (least form: noted).
-void ResetMonsterSoundCue(int row, int slot);
+#include "creatures/climbing.h"  // FinishLedgeClimb
 // Holds the body still for `seconds` (least form: noted).
 void SetMonsterHitStun(int row, float seconds);
 // The bow operation of a weapon set (least form: noted).

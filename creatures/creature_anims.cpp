@@ -4,6 +4,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "creatures/monster_move.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
@@ -422,6 +423,7 @@ void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float s
     const bool bodyFlag = row < kPartyRows && (m.obj->flags & 0x2);
     ActionAnim a;
     if (!LookUpAction(code, m.modelKind, &a)) return;
+    gPCFidgetClock = 0;
     if (code == 30) a.blend = extra + 0.3f;
     if (a.layer != kFull) {
         const int group = GetBaseAnimGroup(inst);

@@ -1,12 +1,9 @@
-// Services the creature lifecycle and the creature messages share: the appearance byte of a
-// record and taking a creature out of the world.
+// The appearance byte of a monster record, which the creature lifecycle and the creature
+// messages share.
 #include "creatures/creature_lifecycle.h"
 
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
-#include "net/creature_messages.h"
-#include "objects/object_grid.h"
-#include "shell/service_calls.h"
 
 int32_t gReviveItemRule;
 
@@ -18,13 +15,3 @@ uint8_t MonRec_AppearanceByte(const MonRec* rec) {
     if (!rec) return 0;
     return reinterpret_cast<const uint8_t*>(&rec->data)[kAppearanceRecordOffset];
 }
-
-void DeactivateMonster(int row) {
-    ServiceCall_Note("DeactivateMonster(%d)", row);
-    if (!Monster_RowInTable(row)) return;
-    MonsterData& m = Monster[row];
-    m.flags |= MONF_INACTIVE;
-    if (m.obj) OLIST_Unlink(m.obj);
-    NetMsg_MONVANREM(row);
-}
-

@@ -1,8 +1,7 @@
 // The creature lifecycle: filling a row of the creature table from a monster record or a
 // hero record, copying a hero's shared values between record and row, keeping the body
-// object in step with the row, and freeing rows one at a time or all together. Also the
-// least forms, kept here until their owners replace them, of a few services the creature
-// messages call (equipment marks and visuals, deactivation).
+// object in step with the row, freeing rows one at a time or all together, and taking a
+// monster out of the world while its row stays (deactivation).
 #pragma once
 
 #include <cstdint>
@@ -88,7 +87,9 @@ void PreloadMonRecItemModels(const MonRec* rec, int kind);
 void StopCreatureSounds();
 // The appearance byte a monster record gives its creatures (the record's byte 320).
 uint8_t MonRec_AppearanceByte(const MonRec* rec);
-// Takes the creature out of the world (inactive, body unlinked); the host announces it.
+// Takes monster row `row` (8 and up) out of the world: its timed events, emitters and
+// attachments end, it goes dormant at the origin, hidden and unlinked, marked inactive; the
+// row stays for scripts and saved state. A network host announces it. Party rows: nothing.
 void DeactivateMonster(int row);
 // Copies the values a hero shares with its row from the hero record into party row `row`
 // (pools, combat values, bonus totals, life state, statuses, poison, and one way only the

@@ -1,5 +1,6 @@
 // Freeing creature rows: one monster or hero at a time, or all of them when a segment is
-// loaded, a spoke ends or a level is left; the creature model bookkeeping that goes with it.
+// loaded, a spoke ends or a level is left; the creature model bookkeeping that goes with it;
+// and taking a monster out of the world while its row stays (deactivation).
 #include <cstring>
 
 #include "characters/pc_record.h"
@@ -40,13 +41,18 @@ constexpr int32_t kAltModelBit = 0x40000000;  // the defined word of an alternat
 
 // Takes the row's body out of the object grid, the leaf lists and the tile list, and frees
 // it with its attachments and model.
+// Takes a body out of the object grid, the leaf lists and the tile list.
+void UnlinkBody(GOBJ* obj) {
+    REMOLIST(obj, obj->base);
+    RemoveFromBspLeaves(obj);
+    if (obj->tileX >= 0 && obj->tileZ >= 0 && gWorldGrid) TileList_Remove(gWorldGrid, obj);
+}
+
 void FreeBody(int row) {
     GOBJ* obj = Monster[row].obj;
     if (!obj) return;
     DetachCreatureAttachments(row);
-    REMOLIST(obj, obj->base);
-    RemoveFromBspLeaves(obj);
-    if (obj->tileX >= 0 && obj->tileZ >= 0 && gWorldGrid) TileList_Remove(gWorldGrid, obj);
+    UnlinkBody(obj);
     UnloadMonsterModel(row);
     Monster[row].obj = nullptr;
 }
@@ -105,6 +111,27 @@ void RemoveMonster(int row) {
     m.rec = nullptr;
     NetMsg_MONCLEAR(row);
     ClearMouseOverOf(row);
+}
+
+void DeactivateMonster(int row) {
+    if (row < kPartyRows || row >= MAX_MONSTER) return;
+    MonsterData& m = Monster[row];
+    ZEMEvent_RemoveMonsterEvents(row);
+    StopBoneEmitters(row, -1);
+    StopFireSword(row);
+    DetachCreatureAttachments(row);
+    m.flags &= ~MONF_FADING;
+    m.bodyState = BODY_DORMANT;
+    m.actionState = BODY_DORMANT;
+    m.actionTimer = m.bodyTimer = 0;
+    if (GOBJ* obj = m.obj) {
+        obj->visible = 0;
+        UnlinkBody(obj);
+    }
+    m.position[0] = m.position[1] = m.position[2] = 0.0f;
+    m.flags = (m.flags & ~MONF_REMOVING) | MONF_INACTIVE;
+    ClearMouseOverOf(row);
+    if (gNetState.running && gNetState.isHost) NetMsg_MONVANREM(row);
 }
 
 void PCMonsterRemove(int row) {

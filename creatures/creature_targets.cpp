@@ -1,4 +1,7 @@
-// The melee soft lock of an attacker and the aim pick of the local player.
+// The melee soft lock of an attacker, the aim pick of the local player and the list of
+// hostile creatures in front of the controlled hero.
+#include "creatures/creature_targets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -6,12 +9,16 @@
 #include "creatures/creature_search.h"
 #include "creatures/creature_sight.h"
 #include "creatures/monster_data.h"
-#include "creatures/player_creature_services.h"
+#include "net/player_table_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/game_math.h"
 #include "shell/spoke.h"
+
+int32_t gNearHostile = -1;
+MarkedMonster gMarkedList[kMarkedMax];
+int32_t gMarkedCount = 0;
 
 namespace {
 constexpr int kStatusCalmed = 8;
@@ -42,6 +49,18 @@ float CentreDistance(const GOBJ* a, const GOBJ* b) {
     return Vec3_Length(d);
 }
 
+// The candidate rules of the melee soft lock and the marked list (kinds: bit 1 party rows,
+// bit 2 creatures siding with the party).
+bool Candidate(int row, int c, int kinds) {
+    const MonsterData& m = Monster[c];
+    if (c == row || !m.inUse || !m.obj || (m.flags & (MONF_INACTIVE | MONF_AMBIENT))) return false;
+    if (m.lifeState != LIFE_ACTIVE && m.lifeState != LIFE_DOWNED) return false;
+    if (m.npc && (m.npc->hostileTo == -1 || (m.npc->bflags & kNpcNeverTarget))) return false;
+    if (m.flags & kHiddenFlags) return false;
+    if (c < kPartyRows && !(kinds & 1)) return false;
+    return c < kPartyRows || (kinds & 2) || !SidesWithParty(m);
+}
+
 bool NeedsNoSight(const MonsterData& m) {
     for (int n : kSightlessNpcs)
         if (m.npcNumber == n) return true;
@@ -58,13 +77,8 @@ int FindMeleeTarget(int row, float range, int kinds) {
     int best = -1;
     float bestScore = limit + kMeleeArc;
     for (int c = ListMonstersInRadius(me.position, limit); c >= 0; c = Monster[c].radiusLink) {
+        if (!Candidate(row, c, kinds)) continue;
         const MonsterData& m = Monster[c];
-        if (c == row || !m.inUse || !m.obj || (m.flags & (MONF_INACTIVE | MONF_AMBIENT))) continue;
-        if (m.lifeState != LIFE_ACTIVE && m.lifeState != LIFE_DOWNED) continue;
-        if (m.npc && (m.npc->hostileTo == -1 || (m.npc->bflags & kNpcNeverTarget))) continue;
-        if (m.flags & kHiddenFlags) continue;
-        if (c < kPartyRows && !(kinds & 1)) continue;
-        if (c >= kPartyRows && !(kinds & 2) && SidesWithParty(m)) continue;
         const float d = CentreDistance(me.obj, m.obj);
         if (d > limit) continue;
         const float a = std::fabs(AngleDifference(me.angles[1], HeadingTo(me.position, m.position)));
@@ -123,4 +137,31 @@ int32_t FindActionTarget(int row, float objectRange, float creatureRange) {
         bestClose = close;
     }
     return bestTag;
+}
+
+int MarkMonstersInFront(int row, float range) {
+    gMarkedCount = 0;
+    if (!Monster_RowInTable(row) || !Monster[row].obj) return 0;
+    const MonsterData& me = Monster[row];
+    if (!CanSearch(me)) return 0;
+    const float limit = std::trunc(range);
+    const int kinds = gPvpMode > 0 ? 1 : 0;  // heroes only between players; never the party's allies
+    for (int c = ListMonstersInRadius(me.position, limit); c >= 0; c = Monster[c].radiusLink) {
+        if (!Candidate(row, c, kinds)) continue;
+        const float d = CentreDistance(me.obj, Monster[c].obj);
+        if (d > limit) continue;
+        if (std::fabs(AngleDifference(me.angles[1], HeadingTo(me.position, Monster[c].position))) > kMeleeArc) continue;
+        if (CanMonsterSee(row, c)) AddMarkedMonster(c, d);
+    }
+    return gMarkedCount;
+}
+
+void AddMarkedMonster(int row, float distance) {
+    int at = 0;
+    while (at < gMarkedCount && gMarkedList[at].distance <= distance) ++at;
+    if (at >= kMarkedMax) return;  // no nearer than all twelve
+    const int last = std::min(gMarkedCount, kMarkedMax - 1);
+    for (int i = last; i > at; --i) gMarkedList[i] = gMarkedList[i - 1];
+    gMarkedList[at] = {row, distance};
+    if (gMarkedCount < kMarkedMax) ++gMarkedCount;
 }

@@ -9,6 +9,8 @@
 #include "characters/pc_traits.h"
 #include "creatures/attack_defence.h"
 #include "creatures/combat_services.h"
+#include "creatures/creature_turning.h"
+#include "creatures/monster_ai.h"
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/damage_local.h"

@@ -20,7 +20,7 @@
 #include "creatures/fight_local.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
 #include "net/effect_messages.h"

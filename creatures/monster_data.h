@@ -256,7 +256,6 @@ struct MonsterData {
     int32_t lootLeft;
     int32_t loot[10];
     // Movement and camera words shared with the player's controller and the follow camera.
-    uint16_t moveFlags;         // MOVEF_...
     uint8_t liquidState;        // bit 3: in liquid
     float waterLevel;           // surface height while in liquid
     float velocity[3];          // units per second
@@ -274,7 +273,7 @@ constexpr uint16_t LIQF_FEET = 0x10;
 constexpr uint16_t LIQF_FLYING = 0x20;
 constexpr uint16_t LIQF_FRAME_BITS = 0xC0;  // cleared at the end of every creature update
 
-// Movement flags (moveFlags).
+// Liquid-flag bits as the player controller names them.
 constexpr uint16_t MOVEF_JUMP_TAKEN = 0x4;
 constexpr uint16_t MOVEF_IN_WATER = 0x8;
 constexpr uint16_t MOVEF_CLIMB = 0x10;

@@ -16,7 +16,6 @@ struct EncounterTiming {
 };
 extern EncounterTiming gEncounterTiming;
 
-void Monster_InitPoisonTicks();
 void ShortenEncounterDelay();
 void ClearLastingSpells();
 void PreloadSpokeMonsters(int spoke);

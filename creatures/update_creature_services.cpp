@@ -23,16 +23,7 @@ void NetMsg_STEALACK(int row) { ServiceCall_Note("NetMsg_STEALACK(%d)", row); }
 void NetMsg_FIREGUNACK(int row) { ServiceCall_Note("NetMsg_FIREGUNACK(%d)", row); }
 void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
 
-void UpdateMonsterAI(int, int) {}
-void UpdateMonsterAnimation(int) {}
-void CheckMonsterDespawn(int) {}
 void PC_RegenTick(int, float) {}
-void UpdateMonsterFaceBlink(int) {}
-void UpdateMonsterStatusTimers(int) {}
-void UpdateMonsterPoison(int) {}
-void UpdateMonsterBreath(int, int) {}
-void ValidateMonsterTarget(int) {}
+void Creature_RechargeItems(int, float) {}
 void PCOrder_Execute(int) {}
 int PCOrder_Pending(int) { return 0; }
-void GreetApproachingPC(int) {}
-void DismissDepartedListeners() {}

@@ -1,7 +1,9 @@
 // Operations the creature update calls whose full forms come with combat, spells, item use,
-// the monster AI, the per-frame upkeep, regeneration and pending orders. Least forms until
-// then: the operations a request starts note their call; the per-frame upkeep does nothing.
+// regeneration and pending orders. Least forms until then: the operations a request starts
+// note their call; the per-frame ones do nothing.
 #pragma once
+
+#include "creatures/creature_upkeep.h"
 
 // Started by the party's action requests (each notes its call).
 int UseMonsterItem(int row, int target, int mode, int slot);
@@ -15,18 +17,10 @@ void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);
 
-// Per-frame upkeep (nothing yet).
-void UpdateMonsterAI(int row, int steps);
-void UpdateMonsterAnimation(int row);
-void CheckMonsterDespawn(int row);
+// Per-frame steps (nothing yet).
 void PC_RegenTick(int row, float seconds);
-void UpdateMonsterFaceBlink(int row);
-void UpdateMonsterStatusTimers(int row);
-void UpdateMonsterPoison(int row);
-void UpdateMonsterBreath(int row, int regenAmount);
-void ValidateMonsterTarget(int row);
+// The carried self-recharging weapons of a monster (nothing yet).
+void Creature_RechargeItems(int row, float seconds);
 void PCOrder_Execute(int row);
 // 0: the row has no pending order.
 int PCOrder_Pending(int row);
-void GreetApproachingPC(int row);
-void DismissDepartedListeners();

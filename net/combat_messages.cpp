@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "characters/pc_record.h"
+#include "creatures/combat_services.h"
+#include "creatures/damage.h"
+#include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "objects/object_motion.h"
 #include "shell/service_calls.h"
@@ -34,4 +37,12 @@ void NetMsg_STATMSG(int row, const char* text) {
     std::strncpy(shown, text, kStatusTextMax);
     shown[kStatusTextMax] = '\0';
     ShowStatusMessage(shown, 0);
+}
+
+void NetMsg_FALLDAM(int row, int amount, int flags, int timeMs, const float*) {
+    ServiceCall_Note("NetMsg_FALLDAM(%d, %d, %d, %d)", row, amount, flags, timeMs);
+    if (!Net_HasWorldAuthority() || !Monster_RowInTable(row) || !Monster[row].inUse) return;
+    constexpr int kFallDamage = -3;
+    if (flags & 1) DamageMonster(row, amount, -1, nullptr, -1, kFallDamage, 0);
+    if ((flags & 2) && Monster[row].bodyTimer < timeMs) SetMonsterHitStun(row, static_cast<float>(timeMs) / 1000.0f);
 }

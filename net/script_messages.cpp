@@ -18,6 +18,7 @@ void NetMsg_ADDPUSHPACKLIST(int index) { ServiceCall_Note("NetMsg_ADDPUSHPACKLIS
 void NetMsg_PCQFLAG(int row, int flag, int value) { ServiceCall_Note("NetMsg_PCQFLAG(%d, %d, %d)", row, flag, value); }
 
 void NetMsg_PMAN(int row) { ServiceCall_Note("NetMsg_PMAN(%d)", row); }
+void NetMsg_NPCBYE(int npc, int row) { ServiceCall_Note("NetMsg_NPCBYE(%d, %d)", npc, row); }
 
 void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply) {
     ServiceCall_Note("NetMsg_REPLY(%d, %d, %d, %d, %d)", npc, row, resume, index, firstReply);

@@ -18,5 +18,7 @@ void NetMsg_DELTERRO(int objectIndex);
 void NetMsg_ADDPUSHPACKLIST(int objectIndex);
 void NetMsg_PCQFLAG(int row, int flag, int value);
 void NetMsg_PMAN(int row);
+// The NPC's farewell to a PC that walked off.
+void NetMsg_NPCBYE(int npc, int row);
 // The chosen reply of a question: NPC row, PC row, resume address, reply index, first reply.
 void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply);

@@ -118,7 +118,7 @@ void MoveCreature(MoveRequest* r, MonsterData* R, int* contact, bool* stepped) {
                 float D[3];
                 Vec3_SubOut(P, r->start, D);
                 float end[3];
-                if ((R->moveFlags & CMOVE_HELD) && RaisedMove(r, D, H, end)) {
+                if ((R->liquidFlags & CMOVE_HELD) && RaisedMove(r, D, H, end)) {
                     Copy3(P, end);
                 } else {
                     gBSPVerticalWalls = 1;
@@ -163,9 +163,9 @@ void MoveCreature(MoveRequest* r, MonsterData* R, int* contact, bool* stepped) {
     ClampToObjectGrid(P);
     Copy3(o->base, P);
     ADDOLIST(o, P);
-    if ((*contact & BSPTRACE_FLOOR) && (R->moveFlags & CMOVE_DESCEND)) {
-        R->moveFlags |= CMOVE_FLIGHT_LANDED;
-        R->moveFlags &= static_cast<uint16_t>(~CMOVE_DESCEND);
+    if ((*contact & BSPTRACE_FLOOR) && (R->liquidFlags & CMOVE_DESCEND)) {
+        R->liquidFlags |= CMOVE_FLIGHT_LANDED;
+        R->liquidFlags &= static_cast<uint16_t>(~CMOVE_DESCEND);
     }
     if (!(r->flags & MOVEREQ_KEEP_CHAIN)) ClearMovedChain();
 }
@@ -279,10 +279,10 @@ void AddCreatureImpulse(int row, const float* dir, float m) {
     Copy3(u, dir);
     Vec3_NormalizeSafe(u);
     KnockBackState& k = R.knockBack;
-    if (!(R.moveFlags & CMOVE_KNOCKBACK)) {
+    if (!(R.liquidFlags & CMOVE_KNOCKBACK)) {
         Copy3(k.direction, u);
         k.force = m;
-        R.moveFlags |= CMOVE_KNOCKBACK;
+        R.liquidFlags |= CMOVE_KNOCKBACK;
         return;
     }
     float v[3], old[3];

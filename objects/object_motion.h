@@ -48,7 +48,7 @@ constexpr uint16_t MOTION_MOVE_A = 0x2000;
 constexpr uint16_t MOTION_MOVE_B = 0x4000;
 constexpr uint16_t MOTION_NO_LEDGE = 0x8000;
 
-// Creature movement flag word (the row's moveFlags) as the motion reads it.
+// The liquid flag word of a creature row (liquidFlags) as the motion reads it.
 constexpr uint16_t CMOVE_KNOCKBACK = 0x4;
 constexpr uint16_t CMOVE_SURFACE = 0x8;
 constexpr uint16_t CMOVE_SUBMERGED = 0x10;

@@ -150,12 +150,12 @@ void Surfacing(CreatureStep& c, bool atSurface) {
         rate = 4.0f;
         if (!(c.pos[1] < R.liquidSurface - depth)) return;
     } else if (atSurface) {
-        if (R.moveFlags & CMOVE_NO_RISE) return;
+        if (R.liquidFlags & CMOVE_NO_RISE) return;
         depth = light ? 1.0f : 0.8f * R.height;
         rate = light ? 1.0f : 3.0f;
         if (!(c.r->start[1] > R.liquidSurface - R.height)) return;
     } else {
-        if (!light || (R.moveFlags & (CMOVE_SURFACE | CMOVE_NO_RISE))) return;
+        if (!light || (R.liquidFlags & (CMOVE_SURFACE | CMOVE_NO_RISE))) return;
         depth = 1.0f;
         rate = 1.0f;
     }
@@ -166,7 +166,7 @@ void Surfacing(CreatureStep& c, bool atSurface) {
 
 float JumpRise(const CreatureStep& c) {
     const uint16_t ms = c.o->motionState;
-    if (c.R->moveFlags & CMOVE_SURFACE) return 1000.0f;
+    if (c.R->liquidFlags & CMOVE_SURFACE) return 1000.0f;
     if (ms & MOTION_RUNNING_JUMP) return 3200.0f;
     if (gJumpKind == JUMP_LEFT || gJumpKind == JUMP_RIGHT) return 512.0f;
     if (gJumpKind == JUMP_BACK) return 5120.0f;
@@ -176,8 +176,8 @@ float JumpRise(const CreatureStep& c) {
 float CreatureFallFactor(const CreatureStep& c) {
     const MonsterData& R = *c.R;
     const uint16_t ms = c.o->motionState;
-    if (R.moveFlags & CMOVE_SLOW_FALL) return 1638.4f;
-    if (R.moveFlags & CMOVE_KNOCKBACK) return kFallFactor;
+    if (R.liquidFlags & CMOVE_SLOW_FALL) return 1638.4f;
+    if (R.liquidFlags & CMOVE_KNOCKBACK) return kFallFactor;
     if (ms & MOTION_AIRBORNE) {
         if (!c.pc) return 24576.0f;
         if (ms & MOTION_RUNNING_JUMP) return kFallFactor * 1.3f;
@@ -198,7 +198,7 @@ bool HeldByState(const MonsterData& R) {
 bool VerticalMotion(CreatureStep& c) {
     MonsterData& R = *c.R;
     GOBJ* o = c.o;
-    const uint16_t cf = R.moveFlags;
+    const uint16_t cf = R.liquidFlags;
     if (HeldByState(R)) {
         if (o->motionState & MOTION_FLOATING)
             RaiseToSurface(c);
@@ -239,8 +239,8 @@ bool MayStartJump(CreatureStep& c) {
     const MonsterData& R = *c.R;
     const uint16_t ms = c.o->motionState;
     const float* s = c.r->start;
-    if (ms & MOTION_BLOCKED) return !(R.moveFlags & CMOVE_SURFACE) || s[1] >= R.liquidSurface - R.height;
-    if (R.moveFlags & CMOVE_SURFACE) return false;
+    if (ms & MOTION_BLOCKED) return !(R.liquidFlags & CMOVE_SURFACE) || s[1] >= R.liquidSurface - R.height;
+    if (R.liquidFlags & CMOVE_SURFACE) return false;
     if (ms & MOTION_GROUND) return true;
     float floor[3];
     Copy3(floor, s);
@@ -293,7 +293,7 @@ void Jumps(CreatureStep& c) {
 
 void KnockBack(CreatureStep& c) {
     MonsterData& R = *c.R;
-    if (!(R.moveFlags & CMOVE_KNOCKBACK)) return;
+    if (!(R.liquidFlags & CMOVE_KNOCKBACK)) return;
     KnockBackState& k = R.knockBack;
     const float s = std::fmin(gFrameSec * k.force, kKnockbackCap);
     float d[3];
@@ -301,7 +301,7 @@ void KnockBack(CreatureStep& c) {
     Vec3_NormalizeSafe(d);
     Vec3_Scale(d, s);
     if ((c.o->motionState & MOTION_AIRBORNE) && d[1] > 0) d[1] = 0;
-    if (R.moveFlags & CMOVE_SUBMERGED) {
+    if (R.liquidFlags & CMOVE_SUBMERGED) {
         d[0] *= 0.5f;
         d[2] *= 0.5f;
         if (d[1] > 0) d[1] = std::fmax(0.0f, std::fmin(d[1], R.liquidSurface - 0.8f * R.height - c.pos[1]));
@@ -310,7 +310,7 @@ void KnockBack(CreatureStep& c) {
     if (gGroundSlide != 0) PushKnockbackDownSlope(c.R, c.r, gGroundSlide);
     k.force -= 2.0f * s;
     if (gFrameSec * k.force < 16.0f) {
-        R.moveFlags &= static_cast<uint16_t>(~CMOVE_KNOCKBACK);
+        R.liquidFlags &= static_cast<uint16_t>(~CMOVE_KNOCKBACK);
         k.force = 0;
         std::memset(k.direction, 0, sizeof k.direction);
     }
@@ -321,16 +321,16 @@ void CreatureStepRun(MoveRequest* r) {
     if (!R) return;
     CreatureStep c{r, r->object, R, R->position, (R - Monster) < kPartyRows, 0, 0};
     GOBJ* o = c.o;
-    if (R->moveFlags & CMOVE_DAMP_FALL) {
+    if (R->liquidFlags & CMOVE_DAMP_FALL) {
         o->fallTimer *= 0.33f;
-        R->moveFlags &= static_cast<uint16_t>(~CMOVE_DAMP_FALL);
+        R->liquidFlags &= static_cast<uint16_t>(~CMOVE_DAMP_FALL);
     }
     c.y0 = c.pos[1];
     gBSPSteepSlopeCheck = 0;
     gGroundSlide = 0;
-    if (!(R->moveFlags & (CMOVE_SURFACE | CMOVE_HELD | CMOVE_NOFALL))) {
+    if (!(R->liquidFlags & (CMOVE_SURFACE | CMOVE_HELD | CMOVE_NOFALL))) {
         if (c.pc) {
-            if (R->moveFlags & CMOVE_SUBMERGED) {
+            if (R->liquidFlags & CMOVE_SUBMERGED) {
                 R->slopeSlide = 0;
             } else {
                 float height = 0;
@@ -348,9 +348,9 @@ void CreatureStepRun(MoveRequest* r) {
             if (c.pc) {
                 o->motionState &= static_cast<uint16_t>(~(MOTION_MOVE_A | MOTION_MOVE_B));
                 R->climb.phase = -1;
-                R->moveFlags &= static_cast<uint16_t>(~CMOVE_LEDGE_CLEAR);
+                R->liquidFlags &= static_cast<uint16_t>(~CMOVE_LEDGE_CLEAR);
                 o->motionState |= MOTION_LEDGE;
-            } else if (R->rec && R->rec->data.creatureType == kMonsterKindSwimmer && (R->moveFlags & CMOVE_SUBMERGED)) {
+            } else if (R->rec && R->rec->data.creatureType == kMonsterKindSwimmer && (R->liquidFlags & CMOVE_SUBMERGED)) {
                 c.pos[1] = std::fmax(std::fmin(c.pos[1], R->liquidSurface - 0.8f * R->height), c.y0);
             }
         }
@@ -442,7 +442,7 @@ void SlideOnTerrainSlope(MonsterData* R, MoveRequest* r, float scale) {
     }
     float moved[3];
     Vec3_SubOut(R->position, r->start, moved);
-    if ((R->moveFlags & CMOVE_KNOCKBACK) || Vec3_Length(moved) > 0.05f)
+    if ((R->liquidFlags & CMOVE_KNOCKBACK) || Vec3_Length(moved) > 0.05f)
         R->slopeSlide += 2.0f * gFrameSec;
     else
         R->slopeSlide *= 0.75f;

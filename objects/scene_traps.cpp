@@ -7,7 +7,7 @@
 #include "characters/pc_skills.h"
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/effect_messages.h"

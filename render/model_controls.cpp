@@ -58,6 +58,7 @@ void Claim(ZEMModel* inst, int c, int slot, int16_t kind, plat::ModelControl* ct
     inst->kind[c] = kind;
     inst->startClock[c] = gModelClock;
     inst->followUp[c] = 0;
+    inst->tag[c] = 0;
     inst->lastRawClock[c] = 0;
     for (ZEMCue& cue : inst->cues[c]) cue.flags = 0;
 }

@@ -95,6 +95,7 @@ void UpdateZEMModelControls(ZEMModel* inst) {
         if (inst->anim[c] == -1) continue;
         if (plat::ControlIsComplete(inst->control[c])) {
             if (inst->followUp[c]) inst->lastFollowUp = inst->followUp[c];
+            if (inst->tag[c]) inst->lastFollowUp = inst->tag[c];  // the completion notice
             ZEMModel_FreeControlSlot(inst, c);
         } else if (inst->cues[c][0].flags) {
             CuePass(inst, c);

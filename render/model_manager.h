@@ -203,7 +203,7 @@ struct ZEMModel {
     float startClock[kZEMControls];
     int16_t followUp[kZEMControls];
     plat::ModelControl* control[kZEMControls];
-    int16_t lastFollowUp;
+    int16_t lastFollowUp;  // the completion notice: the tag of the last control that finished (0 none)
     int16_t tag[kZEMControls];  // the creature code's mark of each control (animation selection)
     int16_t baseTransition;     // cleared when the legs are sent back to a plain pose
     ZEMCue cues[kZEMControls][kZEMCues];

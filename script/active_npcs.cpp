@@ -14,3 +14,6 @@ int NPC_GetNewNPCIndex() {
     gActiveNPCList.count = index + 1;
     return index;
 }
+
+void NPC_AddListener(int npc, int pc) { ServiceCall_Note("NPC_AddListener(%d, %d)", npc, pc); }
+void NPC_LeaveTalk(int pc) { ServiceCall_Note("NPC_LeaveTalk(%d)", pc); }

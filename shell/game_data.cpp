@@ -7,6 +7,7 @@
 #include "characters/party_roster.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_poison.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
@@ -128,7 +129,7 @@ int InitStuff() {
     DebugLog("InitStuff(): Begin");
     Screenshot_AllocBuffer();
     FrameClock_ResetTimeScale();
-    Monster_InitPoisonTicks();
+    InitPoisonIntervals();
     PC_InitAttributeTables();
     Card_CheckVideoMemory();
     gMusicOn = 0;

@@ -13,7 +13,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "net/hud_messages.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"

@@ -8,7 +8,7 @@
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "objects/gobj.h"
 #include "render/mouse_fields.h"
 #include "render/view.h"
@@ -271,10 +271,10 @@ void Move_UpdatePlayer(GOBJ* obj) {
     }
 
     // 6. Jumping in water or while climbing pushes straight up.
-    if (gMoveKeys[MOVE_JUMP] && (m.moveFlags & (MOVEF_IN_WATER | MOVEF_FLY)) && !(m.moveFlags & MOVEF_JUMP_TAKEN)) {
+    if (gMoveKeys[MOVE_JUMP] && (m.liquidFlags & (MOVEF_IN_WATER | MOVEF_FLY)) && !(m.liquidFlags & MOVEF_JUMP_TAKEN)) {
         m.velocity[0] = m.velocity[2] = 0.0f;
-        m.velocity[1] = (m.moveFlags & MOVEF_IN_WATER) ? 3072.0f : 2048.0f;
-        m.moveFlags |= MOVEF_JUMP_TAKEN;
+        m.velocity[1] = (m.liquidFlags & MOVEF_IN_WATER) ? 3072.0f : 2048.0f;
+        m.liquidFlags |= MOVEF_JUMP_TAKEN;
     }
 
     // 7. Step-bob ticks.
@@ -335,9 +335,9 @@ void Move_UpdatePlayer(GOBJ* obj) {
 
     // 16. Swimming, climbing and flying move along the look pitch.
     const float pitch = LookPitch(row);
-    if (!airborne && ((m.moveFlags & MOVEF_IN_WATER) ||
-                      ((m.conditionMask & kConditionSwim) && pitch >= 0.0f && (m.moveFlags & MOVEF_CLIMB)) ||
-                      (m.moveFlags & MOVEF_FLY)))
+    if (!airborne && ((m.liquidFlags & MOVEF_IN_WATER) ||
+                      ((m.conditionMask & kConditionSwim) && pitch >= 0.0f && (m.liquidFlags & MOVEF_CLIMB)) ||
+                      (m.liquidFlags & MOVEF_FLY)))
         c.sumVertical = -pitch * c.sumForward / 256.0f;
 
     // 17. The request.

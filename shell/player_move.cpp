@@ -3,7 +3,7 @@
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"

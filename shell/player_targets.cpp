@@ -9,7 +9,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "net/fight_messages.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
@@ -283,9 +283,10 @@ void Player_CycleTarget(int row) {
     MarkMonstersInFront(row, kCycleRange);
     if (gMarkedCount < 1) return;
     MonsterData& m = Monster[row];
-    int next = gMarkedRows[0];
-    for (int i = 0; i < gMarkedCount; ++i)
-        if (gMarkedRows[i] == m.targetRow) next = gMarkedRows[(i + 1) % gMarkedCount];
+    // The next creature after the current target, nearest first; else the nearest.
+    int next = gMarkedList[0].row;
+    for (int i = 0; i + 1 < gMarkedCount; ++i)
+        if (gMarkedList[i].row == m.targetRow) next = gMarkedList[i + 1].row;
     m.targetRow = next;
     if (row < kPlayerRows) gPCTargetLock[row] = 1;
 }

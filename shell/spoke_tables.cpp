@@ -12,6 +12,7 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "objects/object_motion.h"
 #include "objects/spoke_object_services.h"
 #include "script/scene.h"
 #include "shell/game_math.h"
@@ -353,8 +354,8 @@ void Ladder_Use(int row, int32_t tag) {
     if (row < 0 || row >= MAX_MONSTER || !Monster[row].obj) return;
     MonsterData& m = Monster[row];
     GOBJ* body = m.obj;
-    if (body->flags & (0x1000 | 0x8000)) return;
-    int climb = (body->flags & 0x2000) ? 1 : (body->flags & 0x4000) ? -1 : 0;
+    if (body->motionState & (MOTION_LEDGE | BODYM_DASH)) return;
+    int climb = (body->motionState & MOTION_MOVE_A) ? 1 : (body->motionState & MOTION_MOVE_B) ? -1 : 0;
     int index = ObjTag_ToWorldIndex(tag);
     GOBJ* ladderObj = index >= 0 ? WorldObject_Get(index) : nullptr;
     if (!ladderObj) return;
@@ -396,9 +397,15 @@ void Ladder_Use(int row, int32_t tag) {
     } else {
         up = climb < 0;
     }
-    body->flags &= ~(0x2000u | 0x4000u);
-    body->flags |= up ? 0x2000u : 0x4000u;
+    body->motionState &= static_cast<uint16_t>(~(MOTION_MOVE_A | MOTION_MOVE_B));
+    body->motionState |= up ? MOTION_MOVE_A : MOTION_MOVE_B;
     std::memcpy(m.climb.point, up ? top : bottom, sizeof m.climb.point);
+    std::memcpy(m.destination, up ? exit : bottom, sizeof m.destination);
     m.climb.phase = static_cast<int16_t>(climb == 0 ? -1 : 0);
     m.climb.ladder = static_cast<int16_t>(ladder);
+}
+
+const LadderRow* Ladder_Row(int index) {
+    constexpr int kRows = static_cast<int>(sizeof kLadders / sizeof kLadders[0]) - 1;
+    return index >= 0 && index < kRows ? &kLadders[index] : nullptr;
 }

@@ -61,4 +61,9 @@ struct LadderRow {
     int32_t tags[4];
     float bottom[3], top[3], exit[3];
 };
+// The ladder use of the player: near a ladder of the current spoke whose objects include the
+// one used, starts a climb up or down (body flags 0x2000 / 0x4000); used again while climbing,
+// reverses it.
 void Ladder_Use(int row, int32_t tag);
+// Row `index` of the ladder table, or null.
+const LadderRow* Ladder_Row(int index);

@@ -482,7 +482,7 @@ void GridAStar_Centre(GOBJ* mover) {
     g.originX = static_cast<float>(g.moverCol) * GRID_CELL;
     g.originZ = static_cast<float>(g.moverRow) * GRID_CELL;
     const MonsterData* m = PathAI_MoverRow(mover);
-    g.kindFlags = m ? (m->moveFlags & 0x18) : 0;
+    g.kindFlags = m ? (m->liquidFlags & 0x18) : 0;
 }
 
 int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map) {

@@ -49,8 +49,8 @@ Mover MakeMover(GOBJ* obj) {
         const uint32_t f = m.row->flags;
         m.loose = f & MONF_AMBIENT;
         m.hullLine = (f & MONF_KEEPS_POST) && !(f & MONF_FLEEING);
-        m.flyer = m.row->moveFlags & 0x18;
-        if (!(m.row->moveFlags & 0x38)) {  // a walker
+        m.flyer = m.row->liquidFlags & 0x18;
+        if (!(m.row->liquidFlags & 0x38)) {  // a walker
             m.p[1] = m.row->position[1] + kWalkerHeight;
             if (m.h < kWalkerHeight) m.h = kWalkerHeight;
         }

@@ -11,7 +11,7 @@
 #include "creatures/creature_sight.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "net/player_table_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"

@@ -21,7 +21,7 @@ bool InLeafList(const BSPMap* map, const GOBJ* o) {
 
 // One step of `forward` units along the body's heading, then the creature update's relink.
 void Step(float forward) {
-    const float turn[3] = {0, 0, 0}, move[3] = {0, 0, forward};
+    float turn[3] = {0, 0, 0}, move[3] = {0, 0, forward};
     MoveMonsterStep(0, turn, move);
     SyncMonsterObject(0);
 }
@@ -33,7 +33,7 @@ TEST_F(Motion, TheMoverRelinksTheBodyInTheGridAndTheLeaves) {
     Monster[0].angles[1] = 256;  // east, through the doorway into the room
     SyncMonsterObject(0);
     std::set<int> cells, leaves;
-    for (int i = 0; i < 28; ++i) {
+    for (int i = 0; i < 32; ++i) {
         Step(400);
         ASSERT_EQ(body->gridCell, GridCellOf(body->base)) << i;
         ASSERT_EQ(gOListHead[body->gridCell] != nullptr, true);

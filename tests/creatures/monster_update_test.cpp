@@ -184,8 +184,9 @@ TEST_F(CreatureUpdate, AHeroWakesTheDormantMonstersNearIt) {
     AddMonsterAlert(9, 1000.0f);
     AddMonsterAlert(8, 1000.0f);
     UpdateMonsters();
+    // Woken by the party row's update, the monster takes its own update in the same pass.
     EXPECT_EQ(Monster[8].bodyState, BODY_STUNNED);
-    EXPECT_EQ(Monster[8].actionTimer, 4000);
+    EXPECT_EQ(Monster[8].actionTimer, 4000 - gFrameMs);
     EXPECT_EQ(Monster[9].bodyState, BODY_DORMANT);
     ASSERT_EQ(gMonsterAlertCount, 1);
     EXPECT_EQ(gMonsterAlertRow[0], 9);

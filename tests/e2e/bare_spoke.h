@@ -6,19 +6,22 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/kit/datakit.h"
 #include "tools/kit/terrain_writer.h"
 
 namespace vxtest {
 
-// `withoutCreatures` takes the creature records out of the terrain object list as well.
-inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
+// `editList` changes the terrain object list (props, items and creatures) before it is written.
+inline void WriteBareSpokeZero(const std::string& dir,
+                               const std::function<void(std::vector<kit::TerrainListRecord>&)>& editList) {
     kit::TerrainDescription d = kit::DemoTerrain();
     kit::AddDemoTerrainObjects(d);
     d.objects.clear();
-    if (withoutCreatures) std::erase_if(d.list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+    editList(d.list);
     // The run's files are hard links into the test data tree: new files are written instead
     // of writing through the links.
     for (const char* name : {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
@@ -26,6 +29,13 @@ inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
         std::filesystem::remove(dir + "/" + name);
     std::string error;
     ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
+}
+
+// `withoutCreatures` takes the creature records out of the terrain object list as well.
+inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
+    WriteBareSpokeZero(dir, [withoutCreatures](std::vector<kit::TerrainListRecord>& list) {
+        if (withoutCreatures) std::erase_if(list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+    });
 }
 
 }  // namespace vxtest

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -41,12 +44,13 @@ struct Blow {
     std::string text;
 };
 
-// The hero's blows as logged by the hit messages: "HIT 0 -> <target>: <text>".
+// The hero's blows as logged by the hit messages: "HIT 0 -> <target>: <text>" (target 0 is a
+// blow the hero took).
 std::vector<Blow> HeroBlows(const GameRun& run) {
     std::vector<Blow> blows;
     for (int i = 0; i < static_cast<int>(run.log.size()); ++i) {
         int target = -1, consumed = 0;
-        if (std::sscanf(run.log[i].c_str(), "HIT 0 -> %d: %n", &target, &consumed) == 1 && consumed > 0)
+        if (std::sscanf(run.log[i].c_str(), "HIT 0 -> %d: %n", &target, &consumed) == 1 && consumed > 0 && target != 0)
             blows.push_back({i, target, run.log[i].substr(static_cast<size_t>(consumed))});
     }
     return blows;
@@ -67,7 +71,24 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     GameRunOptions options;
     options.replay = FightReplay();
     // Trees and grass would stand where the body is looked for: spoke 0 without its meadow.
-    options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
+    // This fight is the hero's walk and blows: the warden stands its ground (it only turns)
+    // and does not strike back, and the brutes, which hunt now, stay out of it. Monsters
+    // coming for the hero are the kobold fight's.
+    options.prepare = [](const std::string& dir) {
+        vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
+                                       std::erase_if(list, [](const kit::TerrainListRecord& r) {
+                                           return r.kind == 3 && r.rec != kit::kDemoWarden;
+                                       });
+                                   }));
+        auto monsters = kit::DemoMonsters();
+        kit::MonsterRecord& warden = monsters[kit::kDemoWarden];
+        warden.walkSpeed = 0;
+        warden.meleeFighter = 0;
+        warden.blockChance = 0;
+        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+    };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();

@@ -87,9 +87,9 @@ TEST(BspSpokeDraw, TheHeroStopsAtTheCrateAndSlidesAlongIt) {
     const float forward[2] = {std::sin(heading), std::cos(heading)}, side[2] = {forward[1], -forward[0]};
     int held = 0;
     float slid = 0;  // sideways travel while held at the crate
-    const float turn[3] = {0, 0, 0}, move[3] = {0, 0, 100};
     for (int step = 0; step < 60; ++step) {
         const float before[3] = {hero.position[0], hero.position[1], hero.position[2]};
+        float turn[3] = {0, 0, 0}, move[3] = {0, 0, 100};
         MoveMonsterStep(0, turn, move);
         SyncMonsterObject(0);
         ASSERT_FALSE(insideCrate(hero.position)) << "step " << step;

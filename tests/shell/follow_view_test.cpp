@@ -10,6 +10,7 @@
 #include "creatures/monster_records.h"
 #include "creatures/spoke_creature_services.h"
 #include "objects/gobj.h"
+#include "objects/object_motion.h"
 #include "render/cursor.h"
 #include "render/light_grid.h"
 #include "render/mouse_fields.h"
@@ -158,10 +159,11 @@ TEST_F(FollowView, MenuPointerTravelLeavesTheCameraBehindAtThePlacedPitch) {
     gThirdPerson = 1;
     Camera_ResetForLoad();
     View_FollowCreature(&view_, 0);
-    const float still[3] = {0.0f, 0.0f, 0.0f};
+    Monster[0].liquidFlags |= CMOVE_NOFALL;  // the hero stands where it was placed, over no floor
     for (int frame = 0; frame < 30; ++frame) {
         Cursor_Animate();
         EXPECT_EQ(Mouse_Update(0), 0);
+        float still[3] = {0.0f, 0.0f, 0.0f};
         MoveMonsterStep(0, gMouseTurn, still);
         View_FollowCreature(&view_, 0);
     }

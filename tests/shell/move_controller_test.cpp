@@ -15,6 +15,9 @@ using vxtest::kKeyW;
 
 namespace {
 
+// Forward with the run mode on (the forward key sets it) the body runs at this factor.
+constexpr float kRun = 1.75f;
+
 class MoveControl : public vxtest::PlayerFixture {
 protected:
     // Holds `key`, lets the speed settle for a second, then returns the distance per second
@@ -51,10 +54,10 @@ TEST_F(MoveControl, ForwardDistancePerSecondDoesNotDependOnTheFrameTime) {
         tenSeconds[i] = Body().position[2] / 10.0f;
         EXPECT_NEAR(Body().position[0], 0.0f, 0.01f);  // straight ahead along +z
     }
-    EXPECT_NEAR(steady[0], kMoveForwardSpeed, kMoveForwardSpeed * 0.01f);
+    EXPECT_NEAR(steady[0], kMoveForwardSpeed * kRun, kMoveForwardSpeed * kRun * 0.01f);
     EXPECT_NEAR(steady[1], steady[0], steady[0] * 0.01f);
     EXPECT_NEAR(tenSeconds[1], tenSeconds[0], tenSeconds[0] * 0.01f);
-    EXPECT_GT(tenSeconds[0], kMoveForwardSpeed * 0.95f);
+    EXPECT_GT(tenSeconds[0], kMoveForwardSpeed * kRun * 0.95f);
 }
 
 TEST_F(MoveControl, DoubleTapDashesByTheSkill) {
@@ -132,7 +135,7 @@ TEST_F(MoveControl, DiagonalStrafesAtHalfSpeedAndLeans) {
         Run(40, 1.0f);
         const float x0 = Body().position[0];
         Run(40, 1.0f);
-        EXPECT_NEAR((Body().position[0] - x0) * c.side, kMoveSideSpeed * 0.5f, kMoveSideSpeed * 0.005f);
+        EXPECT_NEAR((Body().position[0] - x0) * c.side, kMoveSideSpeed * 0.5f * kRun, kMoveSideSpeed * 0.005f * kRun);
         EXPECT_FLOAT_EQ(Body().bodyOffsetAngles[1], c.lean);
         Key(kKeyW, false);
         Key(c.second, false);

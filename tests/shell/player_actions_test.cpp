@@ -7,7 +7,7 @@
 
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
-#include "creatures/player_creature_services.h"
+#include "creatures/creature_targets.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"

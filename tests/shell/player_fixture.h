@@ -9,6 +9,7 @@
 
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "creatures/monster_move.h"
 #include "creatures/spoke_creature_services.h"
 #include "platform/input/input.h"
 #include "platform/sys/sys.h"
@@ -56,6 +57,8 @@ protected:
         InitPCMonsterSlot(0);
         Monster[0].angles[1] = 0.0f;  // facing +z
         Move_ResetController();
+        MonsterMove_Reset();
+        gMoveSpeed = 1.0f;  // the body moves by the request as it stands (running aside)
         ServiceCall_Clear();
     }
     void TearDown() override { plat::FrameClock_SetSourceForTest(nullptr); }

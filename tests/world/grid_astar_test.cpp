@@ -310,7 +310,7 @@ TEST(GridAStarIndoors, ADropIsTakenOnlyByCreaturesThatMayDrop) {
         float local[3] = {150, 200, 200}, feet[3];
         BSP_LocalToWorld(map, local, feet);
         GOBJ* mover = PlaceCreature(8, feet);
-        Monster[8].moveFlags = flags;
+        Monster[8].liquidFlags = flags;
         float goalLocal[3] = {700, 32, 200}, goal[4] = {0, 0, 0, 0};
         BSP_LocalToWorld(map, goalLocal, goal);
         PathAIRecord path{};

@@ -110,6 +110,9 @@ protected:
         vxtest::EnterFirstSpoke();
         ASSERT_EQ(gSpokeNumber, 0);
         ASSERT_TRUE(gSpokeHasTerrain);
+        // The spoke's monsters stay out of the creature update: thinking, they would walk into
+        // the view and draw on the random generator the clouds and the stars use.
+        for (int row = kPartyRows; row < gMonsterCount; ++row) Monster[row].bodyState = BODY_SKIP_UPDATE;
     }
     void TearDown() override {
         gGameState = GS_HOSTQUIT;

@@ -283,6 +283,74 @@ std::map<int, MonsterRecord> DemoMonsters() {
     skeleton.actionDelay = 1300;
     skeleton.soundRecord = 2;
     m[kDemoSkeleton] = skeleton;
+
+    MonsterRecord stag;  // peaceful: it never takes a target and wanders the meadows
+    stag.name = "MEADOW STAG";
+    stag.creatureType = 14;
+    stag.mass = 150;
+    stag.height = 1600;
+    stag.collisionRadius = 220;
+    stag.walkSpeed = 26;
+    stag.level = 2;
+    stag.hitDieSides = 8;
+    stag.modelKind = 25;
+    stag.experience = 10;
+    stag.actionDelay = 1200;
+    m[kDemoStag] = stag;
+
+    MonsterRecord hound;  // summoned beside its master, follows it and fights for it
+    hound.name = "SPIRIT HOUND";
+    hound.creatureType = 1;
+    hound.mass = 60;
+    hound.height = 800;
+    hound.walkSpeed = 34;
+    hound.level = 3;
+    hound.hitDieSides = 8;
+    hound.hitDieBonus = 4;
+    hound.combatValue1 = 4;
+    hound.modelKind = 3;
+    hound.equipment = {{1, 100, 107}};  // RAT BITE
+    hound.meleeFighter = 1;
+    hound.jumpChance = 20;
+    hound.actionDelay = 900;
+    hound.soundRecord = 1;
+    m[kDemoHound] = hound;
+
+    MonsterRecord cutpurse;  // goes for the purse rather than the throat
+    cutpurse.name = "GOBLIN CUTPURSE";
+    cutpurse.creatureType = 3;
+    cutpurse.mass = 70;
+    cutpurse.height = 1300;
+    cutpurse.walkSpeed = 32;
+    cutpurse.level = 3;
+    cutpurse.hitDieSides = 8;
+    cutpurse.combatValue1 = 3;
+    cutpurse.modelKind = 12;
+    cutpurse.experience = 50;
+    cutpurse.equipment = {{1, 100, 105}};
+    cutpurse.meleeFighter = 1;
+    cutpurse.stealChance = 60;
+    cutpurse.sideStepChance = 20;
+    cutpurse.actionDelay = 1000;
+    cutpurse.soundRecord = 2;
+    m[kDemoCutpurse] = cutpurse;
+
+    MonsterRecord kobold;  // weak-willed: a frightening spell sends it running
+    kobold.name = "TIMID KOBOLD";
+    kobold.creatureType = 3;
+    kobold.mass = 60;
+    kobold.height = 1400;
+    kobold.collisionRadius = 150;
+    kobold.walkSpeed = 28;
+    kobold.level = 1;
+    kobold.hitDieSides = 6;
+    kobold.combatValue1 = 2;
+    kobold.modelKind = 0;
+    kobold.experience = 20;
+    kobold.equipment = {{1, 100, 105}};  // GOBLIN SWORD
+    kobold.meleeFighter = 1;
+    kobold.actionDelay = 1100;
+    m[kDemoKobold] = kobold;
     return m;
 }
 

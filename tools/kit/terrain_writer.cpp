@@ -382,6 +382,10 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
     creature(kDemoWarden, kDemoWardenAt, 0.0f);
     creature(kDemoBrute, kDemoBruteAt[0], 128.0f);
     creature(kDemoBrute, kDemoBruteAt[1], 96.0f);
+    creature(kDemoStag, kDemoStagAt, 300.0f);
+    creature(kDemoShaman, kDemoShamanAt, 512.0f);
+    creature(kDemoCutpurse, kDemoCutpurseAt, 512.0f);
+    creature(kDemoKobold, kDemoKoboldAt, 512.0f);
 }
 
 namespace {

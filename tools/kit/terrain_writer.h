@@ -114,5 +114,11 @@ constexpr int kDemoBarrelTag = 3;
 // behind the party as a new game starts (facing it), the two brutes further back.
 constexpr float kDemoWardenAt[2] = {0.0f, -3500.0f};
 constexpr float kDemoBruteAt[2][2] = {{-5000.0f, -8000.0f}, {-6800.0f, -9200.0f}};
+// Far out in the hills, well beyond a monster's sight of the clearing: a peaceful stag that
+// wanders, a casting shaman, a cutpurse and a timid kobold.
+constexpr float kDemoStagAt[2] = {40000.0f, 30000.0f};
+constexpr float kDemoShamanAt[2] = {150000.0f, 120000.0f};
+constexpr float kDemoCutpurseAt[2] = {160000.0f, 140000.0f};
+constexpr float kDemoKoboldAt[2] = {140000.0f, 160000.0f};
 
 }  // namespace kit

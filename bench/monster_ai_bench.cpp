@@ -1,0 +1,132 @@
+// One frame of monster thinking on the demo terrain: 232 wardens and brutes hunting the 8
+// heroes of the party, spread over the slope above the river bank from a few hundred units to
+// a few terrain blocks away. A frame is the creature update (the AI with its targeting, sight
+// tests, turning, turn decisions, path planning and movement, and the per-frame upkeep) and
+// the timed event queue. 1,000 frames are timed one by one (thread processor time); the
+// counters give the median and the slowest frame in microseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "bench/bench_creature_world.h"
+#include "characters/mounts.h"
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "creatures/combat_events.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
+#include "creatures/monster_records.h"
+#include "creatures/monster_update.h"
+#include "net/net_state.h"
+#include "net/pc_action_request.h"
+#include "shell/control_pc.h"
+#include "shell/frame_clock.h"
+#include "shell/random.h"
+#include "shell/service_calls.h"
+#include "tools/kit/monster_files.h"
+#include "tools/kit/terrain_writer.h"
+
+namespace {
+
+constexpr int kFrames = 1000;
+constexpr int kWarmFrames = 60;
+constexpr float kSpacing = 900.0f;  // between monsters of the crowd
+
+double ThreadMicros() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The party in the clearing by the river and the crowd round it in a square of 16 x 15, every
+// monster a hunter of the party.
+void FillRows() {
+    gNetState.running = 0;
+    gRandSeed = 0x13572468u;
+    OLISTCLEAR();
+    Mount_ResetAll();
+    PCRequest_ClearAll();
+    ClearMonsterAlerts();
+    ZEMEvent_ClearQueue();
+    ResetCreatureClocks();
+    gDifficultyScale = 1.0f;
+    const float x0 = kit::kDemoClearing[0] * benchworld::kCell;
+    const float z0 = static_cast<float>(kit::kDemoRiverZ) - 12 * benchworld::kCell;
+    gPartyCount = kPartyRows;
+    for (int row = 0; row < kPartyRows; ++row) {
+        std::memset(&gPCData[row], 0, sizeof(PCRecord));
+        gPCData[row].level = 5;
+        benchworld::PlaceHero(row, x0 + 400.0f * static_cast<float>(row % 4),
+                              z0 + 400.0f * static_cast<float>(row / 4));
+        Monster[row].flags |= MONF_INVULNERABLE;  // the hunt goes on for every frame
+        Monster[row].angles[1] = static_cast<float>(row * 128);
+        gPartyList[row] = row;
+    }
+    gControlPC = 0;
+    gMonsterCount = MAX_MONSTER;
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
+        const int n = row - kPartyRows;
+        float at[3];
+        benchworld::Ground(x0 - 7000.0f + kSpacing * static_cast<float>(n % 16),
+                           z0 - 14000.0f + kSpacing * static_cast<float>(n / 16), at);
+        const float facing[3] = {0, static_cast<float>((row * 137) % 1024), 0};
+        CreateMonster(row, row % 2 ? kit::kDemoWarden : kit::kDemoBrute, at, facing, CREATE_NO_DROP, 0);
+        // The records are shared by the crowd: every warden and brute hunts.
+        if (Monster[row].rec) const_cast<MonRec*>(Monster[row].rec)->data.recordFlags |= MONREC_HUNTER;
+    }
+    gFrameMs = 16;
+    gFrameSec = 0.016f;
+    ServiceCall_Clear();
+    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
+}
+
+void FreeRows() {
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row)
+        if (Monster[row].inUse) RemoveMonster(row);
+    for (int row = 0; row < kPartyRows; ++row) {
+        GOBJ_Free(Monster[row].obj);
+        Monster[row] = MonsterData{};
+    }
+    DoneMonsters();
+    gMonsterCount = kPartyRows;
+    gPartyCount = 0;
+}
+
+void Frame() {
+    UpdateMonsters();
+    ZEMEvent_ProcessQueue();
+}
+
+}  // namespace
+
+static void BM_MonsterAIFrame(benchmark::State& state) {
+    if (const char* failure = benchworld::OpenWorld("vornak-monster-ai-bench")) {
+        state.SkipWithError(failure);
+        return;
+    }
+    std::vector<double> us;
+    for (auto _ : state) {
+        FillRows();
+        for (int i = 0; i < kWarmFrames; ++i) Frame();
+        us.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const double start = ThreadMicros();
+            Frame();
+            us.push_back(ThreadMicros() - start);
+        }
+        state.PauseTiming();
+        FreeRows();
+        state.ResumeTiming();
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["frames_over_goal"] =
+        static_cast<double>(std::count_if(us.begin(), us.end(), [](double t) { return t > 2000.0; }));
+    state.counters["median_us"] = us[us.size() / 2];
+    state.counters["p99_us"] = us[us.size() * 99 / 100];
+    state.counters["slowest_us"] = us.back();
+    state.counters["goal_us"] = 2000;
+}
+BENCHMARK(BM_MonsterAIFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
