@@ -151,13 +151,20 @@ TEST(ObjectDraw, PlayerCharactersGetAShadowRectangleAndKind26DoesNot) {
 TEST(ObjectDraw, EffectSpriteQueueHolds255) {
     OpenManager();
     const float p[3] = {0, 0, 0};
+    // No effect textures are on disk: each sprite drawn asks the texture cache once for its
+    // texture and logs the failure, which counts the sprites drawn.
+    auto drawn = [] {
+        int n = 0;
+        for (const std::string& l : Log())
+            for (int id : {100, 101, 102})
+                n += l == "ERROR: EFXCACHE GetItemData( " + std::to_string(id) + " ) == NULL";
+        return n;
+    };
     for (int i = 0; i < 256; ++i) EffectSprite_Add(100 + i % 3, p, 640, 255);
-    ServiceCall_Clear();
     FlushEffectSpriteQueue();
-    EXPECT_EQ(ServiceCall_Count("DrawEffectSprite"), 255);
-    ServiceCall_Clear();
+    EXPECT_EQ(drawn(), 255);
     FlushEffectSpriteQueue();
-    EXPECT_EQ(ServiceCall_Count("DrawEffectSprite"), 0) << "the flush empties the queue";
+    EXPECT_EQ(drawn(), 255) << "the flush empties the queue";
 }
 
 TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {
