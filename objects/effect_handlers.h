@@ -69,7 +69,3 @@ void EFX_SetSound(EffectRecord* e, int32_t cue, int emitterKind, int emitterInde
 // Bubble groups of effect 43.
 void Bubbles_Clear();
 int Bubbles_Start(EffectRecord* e, const float* point);
-
-// The blade of the item a creature wields: base and tip, the tip moved `offset` units along
-// the blade. -1 when the row is not in use or has no model instance.
-int GetWeaponBladePoints(int row, int itemId, float offset, float* outBase, float* outTip);

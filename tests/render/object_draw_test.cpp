@@ -5,6 +5,7 @@
 #include <string>
 
 #include "creatures/monster_data.h"
+#include "objects/efx_cache.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
 #include "objects/object_emitters.h"
@@ -24,6 +25,7 @@
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
+#include "tools/kit/efx_files.h"
 #include "tools/kit/model_files.h"
 #include "world/sky.h"
 #include "world/terrain_services.h"
@@ -148,23 +150,35 @@ TEST(ObjectDraw, PlayerCharactersGetAShadowRectangleAndKind26DoesNot) {
     FreeObject(creature);
 }
 
+namespace {
+
+// Sprite quads drawn on the recording device since the last clear.
+int SpriteDraws() {
+    int n = 0;
+    for (const std::string& l : plat::Gfx_RecordedCalls()) n += l.rfind("DrawPrimitiveUP", 0) == 0;
+    plat::Gfx_ClearRecordedCalls();
+    return n;
+}
+
+}  // namespace
+
 TEST(ObjectDraw, EffectSpriteQueueHolds255) {
     OpenManager();
-    const float p[3] = {0, 0, 0};
-    // No effect textures are on disk: each sprite drawn asks the texture cache once for its
-    // texture and logs the failure, which counts the sprites drawn.
-    auto drawn = [] {
-        int n = 0;
-        for (const std::string& l : Log())
-            for (int id : {100, 101, 102})
-                n += l == "ERROR: EFXCACHE GetItemData( " + std::to_string(id) + " ) == NULL";
-        return n;
-    };
+    std::string error;
+    ASSERT_TRUE(kit::WriteEfxTextures(".", &error)) << error;
+    InitSPELL_EFXLIST();
+    const float p[3] = {0, 0, 2000};  // ahead of the camera
+    plat::Gfx_ClearRecordedCalls();
+    EffectSprite_Add(100, p, 640, 255);
+    FlushEffectSpriteQueue();
+    const int perSprite = SpriteDraws();
+    ASSERT_GT(perSprite, 0);
     for (int i = 0; i < 256; ++i) EffectSprite_Add(100 + i % 3, p, 640, 255);
     FlushEffectSpriteQueue();
-    EXPECT_EQ(drawn(), 255);
+    EXPECT_EQ(SpriteDraws(), 255 * perSprite);
     FlushEffectSpriteQueue();
-    EXPECT_EQ(drawn(), 255) << "the flush empties the queue";
+    EXPECT_EQ(SpriteDraws(), 0) << "the flush empties the queue";
+    EFXCACHE_Flush();
 }
 
 TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {
