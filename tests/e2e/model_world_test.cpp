@@ -94,7 +94,7 @@ GameRun RunWorld(const std::string& caps) {
     GameRunOptions options;
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "300 snap first.png\n340 snap second.png\n350 quit\n";
+        "700 snap first.png\n740 snap second.png\n750 quit\n";
     if (!caps.empty()) options.env["VORNAK_CAPS"] = caps;
     return RunGame(options);
 }

@@ -33,7 +33,7 @@ GameRun RunNewGame(bool withoutCreatures) {
     GameRunOptions options;
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "300 snap first.png\n367 snap second.png\n370 quit\n";
+        "700 snap first.png\n767 snap second.png\n770 quit\n";
     options.prepare = [withoutCreatures](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, withoutCreatures); };
     return RunGame(options);
 }
