@@ -124,6 +124,7 @@ void Turn(StepState& s, const float* turn) {
         gCameraTurning = 1;
         return;
     }
+    gCameraTurning = 0;
     if (s.mode & (kModeLadder | kModeScene)) return;
     s.turnDirection = turn[1] < -4 ? -1 : turn[1] > 4 ? 1 : 0;
     for (int i = 0; i < 3; ++i) s.M->angles[i] += turn[i];
@@ -320,7 +321,8 @@ float MoveMonsterStep(int row, float* turn, float* move) {
     int bits = 0;
     UpdateMonsterLiquidFlags(s.mover, &bits, &s.headChanged);
     s.body->motionState &= static_cast<uint16_t>(~MOTION_RUNNING);
-    Copy3(s.start, s.M->position);
+    // The ladder's move of this frame counts as the frame's displacement (the climbing state).
+    if (!(s.mode & kModeLadder)) Copy3(s.start, s.M->position);
     s.swim = SwimState(*s.M);
 
     // 15, 16.
