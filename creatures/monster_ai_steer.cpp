@@ -17,6 +17,7 @@
 #include "creatures/monster_path.h"
 #include "creatures/monster_records.h"
 #include "creatures/monster_turn.h"
+#include "creatures/npc_greeting.h"
 #include "creatures/monster_update.h"
 #include "net/net_message.h"
 #include "net/object_stream_messages.h"
@@ -25,6 +26,7 @@
 #include "objects/object_ext.h"
 #include "objects/object_motion.h"
 #include "render/model_manager.h"
+#include "script/active_npcs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
@@ -436,6 +438,10 @@ void CombatDecision(int row, int mover) {
             if (reach < 2560.0f) reach = 2560.0f;
             if (!InDistance(row, target, reach)) m.flags |= MONF_MUST_FACE;
         }
+        if (m.obj && Monster[target].obj &&
+            Distance3(m.obj->centre, Monster[target].obj->centre) < static_cast<float>(m.npc->greetRadius) &&
+            m.npc->greetBlock[target] == 0 && CanNPCGreetPC(row, target))
+            NPC_AddListener(row, target);
         return;
     }
     bool mayAttack = true;

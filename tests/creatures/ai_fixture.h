@@ -12,6 +12,7 @@
 #include "creatures/monster_ai.h"
 #include "creatures/monster_records.h"
 #include "shell/frame_clock.h"
+#include "shell/level_services.h"
 #include "shell/random.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -38,6 +39,7 @@ protected:
         gFrameMs = 50;
         gFrameSec = 0.05f;
         gPartyCount = 0;
+        for (TalkState& t : gPCTalkState) t.npc = -1;  // nobody talks: no creature pauses
     }
     void TearDown() override {
         vxtest::FreePathActors();
