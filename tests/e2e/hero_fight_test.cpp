@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::string FightReplay() {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 move -219 0\n"
         "330 key 17 down\n398 key 17 up\n";
-    for (int pass = 400; pass < 780; pass += 20)
+    for (int pass = 440; pass < 780; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
     // Then a step to the right and back, so the hero's own body no longer hides the dead one.
     r += "820 key 32 down\n850 key 32 up\n882 key 31 down\n900 key 31 up\n940 snap body.png\n950 quit\n";
@@ -70,12 +71,20 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     GameRunOptions options;
     options.replay = FightReplay();
     // Trees and grass would stand where the body is looked for: spoke 0 without its meadow.
-    // The warden, four levels above the new hero, fights back: here it swings three times
-    // slower than its record says, so that the hero can win the fight.
+    // This fight is the hero's walk and blows: the warden stands its ground (it only turns)
+    // and does not strike back, and the brutes, which hunt now, stay out of it. Monsters
+    // coming for the hero are the kobold fight's.
     options.prepare = [](const std::string& dir) {
-        vxtest::WriteBareSpokeZero(dir, false);
+        vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
+                                       std::erase_if(list, [](const kit::TerrainListRecord& r) {
+                                           return r.kind == 3 && r.rec != kit::kDemoWarden;
+                                       });
+                                   }));
         auto monsters = kit::DemoMonsters();
-        monsters[kit::kDemoWarden].actionDelay *= 3;
+        kit::MonsterRecord& warden = monsters[kit::kDemoWarden];
+        warden.walkSpeed = 0;
+        warden.meleeFighter = 0;
+        warden.blockChance = 0;
         std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
