@@ -59,13 +59,17 @@ void PlaceBody(MonsterData& m, const float* from) {
     ADDOLIST(body, m.position);
 }
 
+// The world object a ladder's world tag names, or null.
+GOBJ* LadderObject(int32_t worldTag) {
+    return worldTag != 0 ? WorldObject_Get(ObjTag_ToWorldIndex(WorldTag_Lookup(worldTag))) : nullptr;
+}
+
 // The ladder's world objects (up to four) are left out of creature collision, or put back.
 void MarkLadderObjects(int ladder, bool climbing) {
     const LadderRow* L = Ladder_Row(ladder);
     if (!L) return;
     for (int32_t tag : L->tags) {
-        if (tag == 0) continue;
-        GOBJ* o = WorldObject_Get(WorldTagToIndex(tag));
+        GOBJ* o = LadderObject(tag);
         if (!o) continue;
         if (climbing)
             o->flags |= GOBJF_NOPICK;
@@ -76,7 +80,7 @@ void MarkLadderObjects(int ladder, bool climbing) {
 
 GOBJ* FirstLadderObject(int ladder) {
     const LadderRow* L = Ladder_Row(ladder);
-    return L && L->tags[0] != 0 ? WorldObject_Get(WorldTagToIndex(L->tags[0])) : nullptr;
+    return L ? LadderObject(L->tags[0]) : nullptr;
 }
 
 bool WantsOffLadder(const MonsterData& m) {

@@ -320,7 +320,8 @@ float MoveMonsterStep(int row, float* turn, float* move) {
     int bits = 0;
     UpdateMonsterLiquidFlags(s.mover, &bits, &s.headChanged);
     s.body->motionState &= static_cast<uint16_t>(~MOTION_RUNNING);
-    Copy3(s.start, s.M->position);
+    // The ladder's move of this frame counts as the frame's displacement (the climbing state).
+    if (!(s.mode & kModeLadder)) Copy3(s.start, s.M->position);
     s.swim = SwimState(*s.M);
 
     // 15, 16.

@@ -112,8 +112,9 @@ void Falls(StepState& s) {
         return;
     }
     // 3. Does one start?
-    if (s.swim != 0 || s.mode != 0 || s.D[1] > 0 || body->fallTimer > 0 || Monster_HasCondition(M, kConditionHover) ||
-        (body->motionState & MOTION_GROUND))
+    // The body's time in the air counts from a jump's take-off.
+    if (s.swim != 0 || s.mode != 0 || s.D[1] > 0 || (body->motionState & MOTION_AIRBORNE) ||
+        Monster_HasCondition(M, kConditionHover) || (body->motionState & MOTION_GROUND))
         return;
     const int h = static_cast<int>(y - s.floor[1]);
     if (h <= kFallCounts) {

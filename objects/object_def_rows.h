@@ -37,6 +37,7 @@ struct PropRows {
         Set(3, "PROP_BARREL.gr2", 1.0f);
         Set(4, "PROP_POST.gr2", 1.0f);
         Set(5, "PROP_TREE.gr2", 1.0f);
+        Set(6, "PROP_LADDER.gr2", 1.0f);
     }
     constexpr void Set(int n, const char* file, float scale) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);

@@ -154,7 +154,8 @@ const ExitLabelRow kExitLabels[] = {
 // ---- Ladders (ended by spoke -1) ----
 const LadderRow kLadders[] = {
     {0, -1, {310, 311, 0, 0}, {0, 0, 0}, {0, 1536, 0}, {0, 1536, 256}},
-    {4, 1, {100020, 0, 0, 0}, {-4096, 0, 0}, {-4096, 2048, 0}, {-4096, 2048, 512}},
+    // The demo building's ladder up to the hall's ledge (world object 6 of its piece).
+    {4, 1, {100007, 0, 0, 0}, {-7680, 0, -4000}, {-7680, 1792, -4000}, {-8960, 1792, -4000}},
     {-1, -1, {0, 0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
 };
 
@@ -363,7 +364,7 @@ void Ladder_Use(int row, int32_t tag) {
     for (int i = 0; kLadders[i].spoke != -1 && ladder < 0; ++i) {
         if (kLadders[i].spoke != gSpokeNumber) continue;
         for (int32_t t : kLadders[i].tags)
-            if (t != 0 && WorldTagToIndex(t) == index) ladder = i;
+            if (t != 0 && ObjTag_ToWorldIndex(WorldTag_Lookup(t)) == index) ladder = i;
     }
     if (ladder < 0) return;
     const LadderRow& L = kLadders[ladder];

@@ -283,11 +283,15 @@ BspBox HullBox(const BspBox& b, int hull) {
 }
 
 // The space a clip hull sees: liquids do not block bodies, so the hulls know only solid and
-// empty space.
+// empty space. A liquid's top reaches up by the hull's height, so that a body passes from the
+// liquid into the open space above it (narrowed on its own, each would stop short of the other).
 Space HullSpace(const Space& s, int hull) {
     Space out{{}, s.base};
     for (const BspBox& b : s.boxes) {
-        BspBox hb = HullBox(b, hull);
+        BspBox lifted = b;
+        if (b.contents == kBspWater || b.contents == kBspLiquid2)
+            lifted.maxs[1] += kBspHullBoxes[hull][4] - kBspHullBoxes[hull][1];
+        BspBox hb = HullBox(lifted, hull);
         if (hb.contents != kBspSolid) hb.contents = kBspEmpty;
         if (hb.mins[0] < hb.maxs[0] && hb.mins[1] < hb.maxs[1] && hb.mins[2] < hb.maxs[2]) out.boxes.push_back(hb);
     }

@@ -1,12 +1,14 @@
 // The demo building of spoke 4: a hall and a room joined by a doorway with a door slid up
 // into the lintel, a raised room reached through a passage with three steps, a ledge on the
-// hall's west wall, a pillar and a lift in the room and a pool in the hall floor. Local units (1 unit =
-// 16 world units), floor at y = 0, rooms 192 high:
+// hall's west wall with a ladder up to it (a prop of the object list), a pillar and a lift in
+// the room and a pool with a deep end in the hall floor. Local units (1 unit = 16 world
+// units), floor at y = 0, rooms 192 high, the hall 240 (room to stand on the ledge):
 //   hall   x -600..-100, z -500..300        doorway   x -180..180, z -200..-80, 112 high
 //   room   x  100..600,  z -500..100        passage   x 300..420,  z 20..380, 128 high
 //   upper  x  100..600,  z  300..800, floor y 48 (steps y 16, 32, 48 from z 180, 220, 260)
 //   ledge  x -600..-520, y 96..112, z -300..100   pillar x 300..380, z -300..-220
-//   pool   x -400..-250, y -64..0,  z 100..250 (water)
+//   pool   x -400..-250, y -64..0,  z 100..250 (water); deep end x -500..-330, y -100..0,
+//          z 120..250
 //   door   model 1: x -20..20, y 0..112, z -200..-80, shown raised by 112 (open)
 //   lift   model 2: a platform x 480..580, y 0..8, z -480..-380 in the room's south-east
 //          corner, at rest on the floor; it rises up to 96
@@ -24,12 +26,13 @@ BspDescription DemoBuilding() {
         return BspBox{{x0, y0, z0}, {x1, y1, z1}, contents};
     };
     d.world = {
-        box(-600, 0, -500, -100, 192, 300, kBspEmpty),  // hall
+        box(-600, 0, -500, -100, 240, 300, kBspEmpty),  // hall
         box(100, 0, -500, 600, 192, 100, kBspEmpty),    // room
         box(100, 48, 300, 600, 240, 800, kBspEmpty),    // upper room
         box(-180, 0, -200, 180, 112, -80, kBspEmpty),   // doorway hall - room
         box(300, 0, 20, 420, 128, 380, kBspEmpty),      // passage room - upper room
         box(-400, -64, 100, -250, 0, 250, kBspWater),   // pool
+        box(-500, -100, 120, -330, 0, 250, kBspWater),  // its deep end, to swim in
         box(300, 0, 180, 420, 16, 380, kBspSolid),      // steps
         box(300, 0, 220, 420, 32, 380, kBspSolid),      box(300, 0, 260, 420, 48, 380, kBspSolid),
         box(-600, 96, -300, -520, 112, 100, kBspSolid),  // ledge

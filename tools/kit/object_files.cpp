@@ -75,6 +75,7 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         // stripe the meadow.
         constexpr uint32_t kNoShadow = 0x40;
         r[4] = {"TREE", kTreePropModel, 0, 2, kSized | kNoShadow, 96, 800};
+        r[5] = {"LADDER", 6, 0, 2, kSized | kLabelled, 96, 928};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         return r;
     }();
@@ -83,7 +84,7 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
 
 const std::vector<std::pair<int, std::string>>& DemoPropNames() {
     static const std::vector<std::pair<int, std::string>> names = {{1, "Crate"}, {2, "Barrel"}, {3, "Post"},
-                                                                   {4, "Chest"}, {5, "Tree"},   {32, "Speaker"}};
+                                                                   {4, "Chest"}, {5, "Tree"},   {6, "Ladder"}, {32, "Speaker"}};
     return names;
 }
 
@@ -98,6 +99,7 @@ const std::vector<KitBolRecord>& DemoBuildingObjects() {
         {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},             // long sword
         {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},           // chain mail
         {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},             // candle
+        {'P', 6, {-8080, 0, -4000}, {0, 256, 0}, {}},            // ladder up to the ledge, facing east
         {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
         {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
@@ -169,6 +171,7 @@ constexpr ObjectModel kObjectModels[] = {
     {"PROP_CRATE.gr2", {512, 512, 512}, {150, 100, 50}},
     {"PROP_BARREL.gr2", {320, 448, 320}, {90, 60, 40}},
     {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},
+    {"PROP_LADDER.gr2", {160, 928, 32}, {120, 80, 40}},
     {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
     {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}},
     {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},
