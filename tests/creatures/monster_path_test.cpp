@@ -25,6 +25,7 @@ protected:
     }
     void TearDown() override {
         vxtest::FreePathActors();
+        FreeSegmentBSPs(gWorldGrid);
         gWorldGrid = nullptr;
     }
     MonsterData& Creature(int row, float x, float z, uint32_t flags = 0) {

@@ -40,7 +40,7 @@ void KoboldBeyondTheChest(std::vector<kit::TerrainListRecord>& list) {
 
 // The hero starts facing heading 640; the mouse turns it by about 0.58 a unit, so a move of
 // -352 turns it toward the chest and the kobold (heading 436). It walks a few steps toward
-// them, waits while the kobold comes round the chest (about 380 passes) and strikes at it,
+// them, waits while the kobold comes round the chest (about 250 passes) and strikes at it,
 // then swings (numpad 1) until it falls.
 std::string FightReplay() {
     std::string r =
@@ -48,9 +48,9 @@ std::string FightReplay() {
         "300 move -352 0\n"
         "330 snap before.png\n"
         "340 key 17 down\n370 key 17 up\n";
-    for (int pass = 800; pass < 1100; pass += 20)
+    for (int pass = 720; pass < 960; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
-    r += "1140 snap after.png\n1150 quit\n";
+    r += "1000 snap after.png\n1010 quit\n";
     return r;
 }
 
