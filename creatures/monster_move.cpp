@@ -124,6 +124,7 @@ void Turn(StepState& s, const float* turn) {
         gCameraTurning = 1;
         return;
     }
+    gCameraTurning = 0;
     if (s.mode & (kModeLadder | kModeScene)) return;
     s.turnDirection = turn[1] < -4 ? -1 : turn[1] > 4 ? 1 : 0;
     for (int i = 0; i < 3; ++i) s.M->angles[i] += turn[i];

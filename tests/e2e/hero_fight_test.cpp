@@ -24,13 +24,13 @@ namespace {
 
 // The hero starts at the clearing's centre facing heading 640 (of 1024); the warden stands
 // 3,500 units away along -z (heading 512). The mouse turns the hero by about 0.58 heading
-// steps per unit, a walk of 68 passes ends (after the hero slows) just in front of the
+// steps per unit, a run of 43 passes ends (after the hero slows) just in front of the
 // warden, and a swing and its recovery take about two presses of the attack key (numpad 1).
 std::string FightReplay() {
     std::string r =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 move -219 0\n"
-        "330 key 17 down\n398 key 17 up\n";
+        "330 key 17 down\n373 key 17 up\n";
     for (int pass = 440; pass < 780; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
     // Then a step to the right and back, so the hero's own body no longer hides the dead one.

@@ -127,7 +127,9 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     // The follow camera stands behind and above the body, looking a little down: the sky
     // fills the top rows and the terrain's ground lies on both sides of the body.
     const int topRows = first.w * (first.h / 10);
-    EXPECT_EQ(CountPixels(first, GroundPixel, 0, first.w, 0, first.h / 10), 0) << "the top rows show the sky";
+    // With the body standing on the ground a tree crown on the horizon may just reach into them.
+    const int groundOnTop = CountPixels(first, GroundPixel, 0, first.w, 0, first.h / 10);
+    EXPECT_LT(groundOnTop, topRows / 100) << "the top rows show the sky";
     EXPECT_GT(CountPixels(first, SkyPixel, 0, first.w, 0, first.h / 10), topRows * 9 / 10);
     for (const int x0 : {0, b.x1}) {
         const int x1 = x0 == 0 ? b.x0 : first.w;

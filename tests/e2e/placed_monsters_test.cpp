@@ -26,15 +26,17 @@ void Keep(const GameRun& run, const std::string& name, const std::string& as) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-// A new game from the menu, snaps one second (67 passes) apart, then quit. The trees and the
+// A new game from the menu, snaps one second (67 passes) apart once the hero has come down onto
+// the ground where it was placed and the camera has settled, then quit. The trees and the
 // meadow of spoke 0 sway in the wind, so both runs leave them out: only the monsters move.
 // `withoutCreatures` also leaves out the creature records.
 GameRun RunNewGame(bool withoutCreatures) {
     GameRunOptions options;
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "300 snap first.png\n367 snap second.png\n370 quit\n";
+        "600 snap first.png\n667 snap second.png\n670 quit\n";
     options.prepare = [withoutCreatures](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, withoutCreatures); };
+    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     return RunGame(options);
 }
 

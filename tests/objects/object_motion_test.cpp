@@ -91,9 +91,9 @@ const MoveCase kMoveCases[] = {
          EXPECT_NEAR(Monster[0].position[1], at.v[1] + 300.0f, 0.01f);
          EXPECT_NEAR(body->centre[1], Monster[0].position[1] + kBodyHalfHeight, 0.01f);
          EXPECT_TRUE(InMovedChain(body));
-         // Into the ceiling (the hall is 3072 high): the lift cannot take it.
+         // Into the ceiling (the hall is 3840 high): the lift cannot take it.
          const float before = Monster[0].position[1];
-         EXPECT_EQ(PushEntity(body, PUSH_AXIS_Y, 3000.0f, 1), 0);
+         EXPECT_EQ(PushEntity(body, PUSH_AXIS_Y, 3800.0f, 1), 0);
          EXPECT_EQ(Monster[0].position[1], before);
          // Down: as far as the floor allows.
          EXPECT_EQ(PushEntity(body, PUSH_AXIS_Y, -1000.0f, 1), 1);
