@@ -22,6 +22,7 @@
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
+#include "script/npc_talk.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
@@ -66,6 +67,7 @@ void FillRows() {
         gPartyList[row] = row;
     }
     gControlPC = 0;
+    NPC_ResetTalkState();  // nobody talks: the world runs
     gMonsterCount = MAX_MONSTER;
     for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
         const int n = row - kPartyRows;
@@ -108,6 +110,7 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
         return;
     }
     std::vector<double> us;
+    int hunting = 0;
     for (auto _ : state) {
         FillRows();
         for (int i = 0; i < kWarmFrames; ++i) Frame();
@@ -118,10 +121,14 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
             us.push_back(ThreadMicros() - start);
         }
         state.PauseTiming();
+        hunting = 0;
+        for (int row = kPartyRows; row < MAX_MONSTER; ++row)
+            hunting += Monster[row].inUse && Monster[row].targetRow >= 0 && Monster[row].targetRow < kPartyRows;
         FreeRows();
         state.ResumeTiming();
     }
     std::sort(us.begin(), us.end());
+    state.counters["hunting"] = static_cast<double>(hunting);
     state.counters["frames_over_goal"] =
         static_cast<double>(std::count_if(us.begin(), us.end(), [](double t) { return t > 2000.0; }));
     state.counters["median_us"] = us[us.size() / 2];
