@@ -24,17 +24,28 @@ namespace {
 
 // The hero starts at the clearing's centre facing heading 640 (of 1024); the warden stands
 // 3,500 units away along -z (heading 512). The mouse turns the hero by about 0.58 heading
-// steps per unit, a run of 43 passes ends (after the hero slows) just in front of the
-// warden, and a swing and its recovery take about two presses of the attack key (numpad 1).
+// steps per unit, and a run of 43 passes ends (after the hero slows) just in front of the
+// warden. A swing of the attack key (numpad 1) and its recovery take about 60 passes; every
+// blow that hurts knocks the warden back about 1,100 units, so the sword (reach about 1,800)
+// reaches it for two blows, then the hero runs after it for 16 passes and swings again.
 std::string FightReplay() {
     std::string r =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 move -219 0\n"
         "330 key 17 down\n373 key 17 up\n";
-    for (int pass = 440; pass < 780; pass += 20)
-        r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
-    // Then a step to the right and back, so the hero's own body no longer hides the dead one.
-    r += "820 key 32 down\n850 key 32 up\n882 key 31 down\n900 key 31 up\n940 snap body.png\n950 quit\n";
+    for (int pass = 440; pass < 800; pass += 150) {
+        const auto at = [&](int offset, const char* event) { r += std::to_string(pass + offset) + event; };
+        at(0, " key 0x4F down\n");
+        at(2, " key 0x4F up\n");
+        at(60, " key 0x4F down\n");
+        at(62, " key 0x4F up\n");
+        at(90, " key 17 down\n");
+        at(106, " key 17 up\n");
+    }
+    // Then up to the body, and a step to the right and back, so the hero's own body no longer
+    // hides the dead one.
+    r += "980 key 17 down\n1000 key 17 up\n";
+    r += "1040 key 32 down\n1070 key 32 up\n1102 key 31 down\n1120 key 31 up\n1160 snap body.png\n1170 quit\n";
     return r;
 }
 
