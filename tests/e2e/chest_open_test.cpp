@@ -33,10 +33,10 @@ int ItemPixels(const vxtest::Snap& s) {
 TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     GameRunOptions options;
     // "New game"; the party enters facing south-west with the chests behind its left: A
-    // strafes left, W walks on to stand in front of the plain chest, E uses it.
+    // strafes left, W runs on to stand in front of the plain chest, E uses it.
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "310 key 30 down\n392 key 30 up\n394 key 17 down\n424 key 17 up\n"
+        "310 key 30 down\n392 key 30 up\n394 key 17 down\n413 key 17 up\n"
         "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n530 quit\n";
     // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
