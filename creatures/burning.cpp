@@ -14,8 +14,8 @@
 #include "net/combat_messages.h"
 #include "net/creature_messages.h"
 #include "net/script_messages.h"
-#include "objects/effect_services.h"
 #include "objects/effects_frame.h"
+#include "objects/particles.h"
 #include "render/model_manager.h"
 #include "shell/frame_clock.h"
 
@@ -199,7 +199,9 @@ int EmitFireParticles(int row, int kind, const float* point, float size) {
         int32_t textures[3];
         FireTextures(kind, &scale, textures);
         static const float kNoDirection[3] = {0, 0, 0};
-        if (CreateEmitter(kFireEmitterPreset, gBoneList[bone], kNoDirection, textures, scale, 0) >= 0) ++started;
+        if (CreateEmitter(kFireEmitterPreset, gBoneList[bone], kNoDirection, textures[0], textures[1], textures[2],
+                          scale, 0) != 0)
+            ++started;
     }
     return started;
 }

@@ -2,7 +2,7 @@
 
 #include "creatures/combat_events.h"
 #include "net/effect_messages.h"
-#include "objects/effect_services.h"
+#include "objects/bone_emitters.h"
 
 namespace {
 constexpr int kSoundOnCreature = 1;

@@ -1,12 +1,15 @@
-// The timed game-event queue. Blows resolve at once; the launch, bash, throw, theft and
+// The timed game-event queue. Blows and throws resolve at once; the launch, bash, theft and
 // spell-effect handlers belong to the missile and spell work: until those land each due event
 // of theirs is noted (a least form that work replaces).
 #include "creatures/combat_events.h"
 
+#include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_effects.h"
 #include "net/effect_messages.h"
 #include "objects/effect_services.h"
+#include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -79,15 +82,15 @@ void Fire(const ZEMEvent& e) {
             if (RowInUse(e.source)) ServiceCall_Note("ResolveObjectBash(%d, %d)", e.source, e.target);
             break;
         case ZEMEV_THROW:
-            if (RowInUse(e.source))
-                ServiceCall_Note("ThrowWeapon(%d, %d, %d, %d, %d)", e.source, e.target, e.parameter, e.word5, e.word6);
+            LaunchThrownWeapon(e.source, e.target, e.parameter, static_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_STEALGOLD:
             if (RowInUse(e.source) && RowInUse(e.target)) ServiceCall_Note("StealGold(%d, %d)", e.source, e.target);
             break;
         case ZEMEV_SPELLEFFECT:
             if (RowInUse(e.source) && RowInUse(e.target))
-                ServiceCall_Note("ApplySpellEffect(%d, %d, %d)", e.parameter & 0xFFFF, e.source, e.target);
+                ApplySpellEffect(e.parameter & 0xFFFF, OBJTAG_MONSTER + e.source, OBJTAG_MONSTER + e.target,
+                                 Monster[e.source].position);
             break;
         case ZEMEV_FEETVISUAL:
             FeetVisual(e);

@@ -12,6 +12,7 @@
 #include "creatures/status_local.h"
 #include "net/effect_messages.h"
 #include "net/script_messages.h"
+#include "objects/bone_emitters.h"
 #include "objects/effect_services.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"

@@ -10,7 +10,7 @@
 #include "creatures/statuses.h"
 #include "net/effect_messages.h"
 #include "net/script_messages.h"
-#include "objects/effect_services.h"
+#include "objects/fire_swords.h"
 #include "shell/level_services.h"
 #include "shell/random.h"
 

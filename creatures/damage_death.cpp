@@ -18,7 +18,7 @@
 #include "net/effect_messages.h"
 #include "net/net_message.h"
 #include "net/script_messages.h"
-#include "objects/effect_services.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/world_items.h"
 #include "render/model_manager.h"

@@ -13,3 +13,6 @@ void OPFIGHT(int row, int target, int combo);
 int ThrowMonsterWeapon(int row, int weaponSet);
 // 0 when a thrown object flies freely from `row` to creature `target`, else -1.
 int ThrowLineClear(int row, int target, float radius);
+// The thrown-weapon event: the weapon hanging at the thrower's attach code `key` leaves the
+// hand and flies at `target` (a row or -1) as missile `kind` at `speed` units a second.
+void LaunchThrownWeapon(int row, int target, int kind, float speed, int key);

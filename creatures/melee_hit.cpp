@@ -22,6 +22,7 @@
 #include "creatures/creature_search.h"
 #include "creatures/damage.h"
 #include "creatures/damage_local.h"
+#include "creatures/hit_defence.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -29,7 +30,7 @@
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/player_table_messages.h"
-#include "objects/effect_services.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/world_items.h"
 #include "render/string_files.h"
@@ -387,66 +388,12 @@ int RollToHit(Blow& b, int* attackerLevel, int* targetLevel) {
         b.B -= 20;
     else if (a.statuses[1].value)
         b.B -= 5;
-    // Step 12: the target's defence.
-    int D;
-    const bool helpless = t.statuses[0].value || t.statuses[3].value || t.statuses[8].value || t.statuses[12].value ||
-                          t.statuses[13].value || t.lifeState != LIFE_ACTIVE;
-    if (helpless) {
-        b.B += 20;
-        D = 0;
-    } else if (t.statuses[4].value) {
-        b.B += 5;
-        D = 0;
-    } else if (t.statuses[1].value) {
-        b.B += 2;
-        D = -1;
-    } else {
-        D = 1;
-    }
-    if (t.flags & MONF_CONDITION_B)
-        b.B -= 25;
-    else if (t.flags & (MONF_CONDITION_A | MONF_SNEAK))
-        b.B -= 15;
-    else if (t.obj && (t.obj->flags & 0x8000))
-        b.B -= 5;
-    if (t.actionState != ACTION_BLOCKING) b.B += std::clamp(std::max(t.actionTimer, t.bodyTimer) / 250, 0, 3);
-    if (t.actionState == ACTION_STUNNED) b.B += 4;
-    if (t.combatValues[1] < 0) b.B += -t.combatValues[1];
-    // Step 13: parry and shield chances.
+    // Steps 12 and 13: the target's defence, its parry and shield chances.
+    const int D = TargetDefenceState(b.target, &b.B);
     float parry = 0, block = 0;
-    if (D != 0) {
-        const float g = 0.2f * static_cast<float>(d + 10 * (d / 3));
-        const float v = IsParty(b.target) ? t.attributes[3] : t.combatValues[1];
-        parry = 0.2f * v / ((Lt - 1) * 0.01f + 1.0f) - g;
-        if (D == -1) parry *= 0.5f;
-        float q = t.bonusTotals[3];
-        if (D == -1) q *= 0.5f;
-        if (Monster_HasCondition(t, 12)) q += 5;
-        if (IsParty(b.target)) {
-            int sum = 0;
-            if (Trait(b.target, 38)) sum += 1;
-            for (int tr : {9, 12, 35})
-                if (Trait(b.target, tr)) sum += 2;
-            if (Trait(b.target, 24)) sum += 4;
-            if (Trait(b.target, 31)) sum += 5;
-            q += D == -1 ? sum * 0.5f : static_cast<float>(sum);
-        }
-        parry = std::max(0.0f, parry + q);
-        const int shieldSkill = SkillOf(b.target, 17);
-        if (IsParty(b.target) && shieldSkill > 0) {
-            int w = 0;
-            const ItemInstance* main = PC_Slot(gPCData[b.target], 131);
-            if (main && main->itemId) {
-                const int k = Item_Def(main->itemId).requiredSkill;
-                if (k > 0 && k < kPCSkills) w = SkillOf(b.target, k);
-            }
-            block = std::max(0.0f, (0.5f * w + shieldSkill) / (Lt * 0.1f + 1.0f) - g);
-        }
-    }
+    if (D != 0) TargetDefenceChances(b.target, D, d, Lt, false, &parry, &block);
     // Step 14: the rolls.
-    const float f = (La - 1) * 0.01f + 1.0f;
-    float miss = 100.0f - (0.2f * b.skill / f + 0.2f * b.B / f + 0.2f * a.attributes[2] / f + base);
-    miss = std::clamp(miss, 0.0f, 95.0f);
+    float miss = MissChance(b.skill, b.B, a.attributes[2], La, base);
     for (int c : {1, 4, 11, 21, 22})
         if (Monster_HasCondition(a, c)) miss = 0;
     const float r = Rand_Below(10000) * 0.01f;

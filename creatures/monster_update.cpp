@@ -23,7 +23,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
-#include "objects/effect_services.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/world_items.h"
 #include "objects/object_grid.h"

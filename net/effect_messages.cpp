@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/spell_table.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "net/creature_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "objects/bone_emitters.h"
 #include "objects/effect_services.h"
+#include "objects/effects.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
@@ -100,7 +104,14 @@ void ProcMsg_EFX(const uint8_t* msg) {
     for (int32_t& v : params) v = r.i32();
     const int32_t owner = r.i32(), target = r.i32(), value = r.i32(), extra = r.i32(), flags = r.i32();
     if (!NetMsg_CheckFinite(points, 6, "ProcMsg_EFX")) return;
-    SPELLEFF_Start(type, points, points + 3, params, owner, target, value, extra, flags);
+    // The spell row is checked against the spell table here; SPELLEFF_Start refuses a bad type.
+    if (value < -1 || value >= kNumSpells) {
+        NetMsg_Refuse("ProcMsg_EFX: effect %d spell %d refused", type, value);
+        return;
+    }
+    float orientation[9];
+    std::memcpy(orientation, params, sizeof orientation);
+    SPELLEFF_Start(nullptr, type, points, orientation, points + 3, owner, target, value, extra, flags);
 }
 
 void NetMsg_FIRESWORD(int row, const int32_t* params) {
@@ -116,7 +127,7 @@ void ProcMsg_FIRESWORD(const uint8_t* msg) {
     ByteReader r(msg + 8, kMsgFireSwordSize - 8);
     int32_t params[kFireSwordParams];
     for (int32_t& v : params) v = r.i32();
-    StartFireSword(row, params);
+    StartFireSwordWords(row, params);
 }
 
 void NetMsg_SWTRAILSTART(int row, int32_t key, int32_t colour, int32_t width) {

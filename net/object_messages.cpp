@@ -14,6 +14,7 @@
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
 #include "script/entity_moves.h"

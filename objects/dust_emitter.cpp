@@ -1,9 +1,16 @@
-// Least form of the dust-puff emitter: notes the call until the emitters are built.
 #include "objects/dust_emitter.h"
 
-#include "shell/service_calls.h"
+#include "objects/particles.h"
 
-void StartDustEmitter(const float* position, int kind, float scale) {
-    ServiceCall_Note("StartDustEmitter(%.1f, %.1f, %.1f, %d, %.1f)", position[0], position[1], position[2], kind,
-                     scale);
+namespace {
+constexpr int kDustPreset = 65;
+constexpr int kRoadDustTexture = 129;
+constexpr int kSmokeTexture = 109;
+}  // namespace
+
+int32_t StartDustEmitter(const float* position, int kind, float scale) {
+    if (kind != 1 && kind != 2) return 0;
+    static const float kNoDirection[3] = {0.0f, 0.0f, 0.0f};
+    return CreateEmitter(kDustPreset, position, kNoDirection, kind == 1 ? kRoadDustTexture : kSmokeTexture, -1, -1,
+                         scale, 0);
 }

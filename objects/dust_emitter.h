@@ -1,5 +1,8 @@
-// The dust-puff emitter preset.
+// The dust puff of model animation cues.
 #pragma once
 
-// Starts a dust puff at `position` (world units); kind 1 or 2 picks the puff texture.
-void StartDustEmitter(const float* position, int kind, float scale);
+#include <cstdint>
+
+// Starts a dust puff at `position` (world units): kind 1 road dust, kind 2 smoke; other kinds
+// start nothing. Returns the emitter id, 0 when none was started.
+int32_t StartDustEmitter(const float* position, int kind, float scale);

@@ -1,41 +1,20 @@
-// Spell visuals, burning weapons, bone emitters and missiles stuck in creatures, as the effect
-// and missile messages start them. Least forms until the effect system and the missiles land:
-// each notes its call.
+// Burning weapons, bone emitters and missiles stuck in creatures, as the effect and missile
+// messages start them. Least forms until the bone-emitter and missile work lands: each notes
+// its call. The spell visuals themselves are in objects/effects.h.
 #pragma once
 
 #include <cstdint>
+
+#include "objects/bone_emitters.h"
+#include "objects/fire_swords.h"
+#include "objects/effects.h"
 
 struct GOBJ;
 struct GOBJAttachSlot;
 
 constexpr int kEffectParams = 9;     // words of a spell visual's parameter block
-constexpr int kFireSwordParams = 9;  // words of a burning weapon's parameters
-constexpr int kBoneEmitterTextures = 3;
 
-void SPELLEFF_Start(int type, const float* start, const float* target, const int32_t* params, int32_t ownerTag,
-                    int32_t targetTag, int32_t value, int32_t extra, int32_t flags);
-void StartFireSword(int row, const int32_t* params);
-// The index (0..15) of the row's active burning weapon, or -1 (least form: none burns).
-int FindFireSword(int row);
-// The to-hit and damage bonuses, hit kind and fire kind of the row's burning weapon; false
-// when none burns.
-bool FireSwordValues(int row, int* toHit, int* damage, int* hitKind, int* fireKind);
-// True while a bone emitter started on the row's `key` has not been stopped.
-bool IsBoneEmitterActive(int row, int32_t key);
-void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textures, int32_t sound, int32_t value);
-// Stops the row's bone emitters of `key` (-1: every key).
-void StopBoneEmitters(int row, int32_t key);
-// Ends the row's burning-weapon effect.
-void StopFireSword(int row);
-// Forget creature row `row` as the target of storms, of running effects and of missiles.
-void ClearStormTargets(int row);
-void ClearEffectTargets(int row);
+// Forget creature row `row` as the target of missiles.
 void ClearMissileTarget(int row);
 void StickMissileInCreature(GOBJ* missile, int objectIndex, int row, int32_t key);
 
-constexpr int kEmitterPresets = 90;  // emitter presets 0..89
-// Starts a particle emitter from `preset` at `position` with up to three textures (-1 none);
-// its id, or -1 when the preset is unknown. Counted in gEmittersStarted.
-int CreateEmitter(int preset, const float* position, const float* direction, const int32_t* textures, float scale,
-                  int flags);
-extern int32_t gEmittersStarted;

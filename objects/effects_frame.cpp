@@ -1,27 +1,5 @@
-// Least form until the effects are built: every call is noted.
+// The view the effects of a frame are placed and drawn in, and the count of sprites queued.
 #include "objects/effects_frame.h"
 
-#include "shell/service_calls.h"
-
 int32_t gQueuedSpriteCount = 0;
-
-void UpdateDecals() { ServiceCall_Note("UpdateDecals()"); }
-void UpdateBoneEmitters() { ServiceCall_Note("UpdateBoneEmitters()"); }
-void UpdateFireSwords() { ServiceCall_Note("UpdateFireSwords()"); }
-void UpdateEffects() { ServiceCall_Note("UpdateEffects()"); }
-void DrawSpellVisuals() { ServiceCall_Note("DrawSpellVisuals()"); }
-void UpdateEmitters() { ServiceCall_Note("UpdateEmitters()"); }
-void DrawDecals() { ServiceCall_Note("DrawDecals()"); }
-void DrawWeaponTrails() { ServiceCall_Note("DrawWeaponTrails()"); }
-void DrawFireSwords() { ServiceCall_Note("DrawFireSwords()"); }
-void DrawQueuedSprites() {
-    ServiceCall_Note("DrawQueuedSprites()");
-    gQueuedSpriteCount = 0;
-}
-void DrawEffects() { ServiceCall_Note("DrawEffects()"); }
-void DrawStormSpells() { ServiceCall_Note("DrawStormSpells()"); }
-void DrawEmitters() { ServiceCall_Note("DrawEmitters()"); }
-void DrawBoneEmitters() { ServiceCall_Note("DrawBoneEmitters()"); }
-void EFXCACHE_Trim() { ServiceCall_Note("EFXCACHE_Trim()"); }
-
 CardView* gEffectView = nullptr;

@@ -1,20 +1,16 @@
-// Effects of one frame: decals, bone emitters, fire swords, spell visuals, emitters, sprites.
+// Effects of one frame: decals, bone emitters, fire swords, spell visuals, sprites.
 #pragma once
 
-void UpdateDecals();
-void UpdateBoneEmitters();
-void UpdateFireSwords();
+#include "objects/bone_emitters.h"
+#include "objects/creature_decals.h"
+#include "objects/fire_swords.h"
+#include "objects/weapon_trails.h"
+
 void UpdateEffects();
 void DrawSpellVisuals();
-void UpdateEmitters();
-void DrawDecals();
-void DrawWeaponTrails();
-void DrawFireSwords();
 void DrawQueuedSprites();
 void DrawEffects();
 void DrawStormSpells();
-void DrawEmitters();
-void DrawBoneEmitters();
 void EFXCACHE_Trim();
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "net/object_stream_messages.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_emitters.h"
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"
 #include "objects/object_motion.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "script/prop_sounds.h"
@@ -94,7 +95,7 @@ void GOBJ_Free(GOBJ* obj) {
     }
     PropWalk_RemoveObject(obj);
     PropSounds_RemoveObject(obj);
-    ReleaseObjectEmitter(obj->emitter);
+    ReleaseObjectEmitter(&obj->emitter);
     FreeBlock(obj->ext);
     FreeBlock(obj);
 }

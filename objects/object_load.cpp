@@ -11,6 +11,7 @@
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"

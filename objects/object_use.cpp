@@ -15,6 +15,7 @@
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
 #include "objects/treasure.h"
@@ -138,8 +139,7 @@ void StartCreatureEmitter(int row, int preset, int texture, int announce) {
 void StopCreatureEmitter(int row) {
     GOBJ* body = CreatureBody(row);
     if (!body) return;
-    ReleaseObjectEmitter(body->emitter);
-    body->emitter = -1;
+    ReleaseObjectEmitter(&body->emitter);
 }
 
 void OpenPropModel(int index, int announce) {

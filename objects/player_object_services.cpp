@@ -16,5 +16,3 @@ float PropRec_FallValue(int record) {
     if (record < 0 || record >= kPropRecords) return 0.0f;
     return gPropRec[record] ? gPropRec[record]->fall : gPropFallValue[record];
 }
-
-void DrawTargetMarker(int row, CardView* view) { ServiceCall_Note("DrawTargetMarker(%d)", row); }

@@ -23,12 +23,6 @@ std::map<int, int>& PropSounds() {
 }
 }  // namespace
 
-void GetObjectEmitterPos(int handle, float* out) { out[0] = out[1] = out[2] = 0.0f; }
-
-void MoveObjectEmitter(int handle, const float* p) {
-    ServiceCall_Note("MoveObjectEmitter(%d, %g, %g, %g)", handle, p[0], p[1], p[2]);
-}
-
 int PropRec_GetSound(int propRecord) {
     if (propRecord >= 0 && propRecord < MAX_PROPS && gPropRec[propRecord]) return gPropRec[propRecord]->sound;
     auto it = PropSounds().find(propRecord);

@@ -16,8 +16,6 @@ constexpr int kAttachPointNames = 28;
 // Bone names of the attach points, by attach code.
 extern const char* const gAttachPointNames[kAttachPointNames];
 
-void GetObjectEmitterPos(int handle, float* out);
-void MoveObjectEmitter(int handle, const float* point);
 // The sound of a prop record (0 for none).
 int PropRec_GetSound(int propRecord);
 void PropRec_SetSoundForTest(int propRecord, int sound);

@@ -4,27 +4,16 @@
 
 #include <cstdint>
 
+#include "objects/bone_emitters.h"
+#include "objects/creature_decals.h"
+#include "objects/fire_swords.h"
+#include "objects/efx_cache.h"
+#include "objects/effects.h"
+
 struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void InitDecals();
-void InitBoneEmitters();
-void InitFireSwords();
-void FreeDecals();
-void FreeBoneEmitters();
-void FreeFireSwords();
-void InitSPELL_EFXLIST();
-void EffectsSky_Init();
-void InitEffects();
-void InitEmitterPresets();
-void InitParticles();
-void InitSPELL_PROPEFX();
-void EFXCACHE_Flush();
-void FreeObjectEmitters();
-void DoneEFX();
-void FreeEffects();
-void ClearStormSpells();
 void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);

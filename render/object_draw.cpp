@@ -11,6 +11,7 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/player_object_services.h"
 #include "objects/script_object_services.h"
 #include "render/card_state.h"

@@ -6,6 +6,7 @@
 
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/object_draw.h"
@@ -47,14 +48,14 @@ void FlushEffectSpriteQueue() {
 
 void ObjectDraw_QueueEmitter(GOBJ* obj, const CardView* view) {
     if (s_emitterCount >= kEmitterQueue) {
-        DrawObjectEmitter(obj, view, obj->emitter);
+        DrawObjectEmitter(obj->emitter, view);
         return;
     }
     s_emitters[s_emitterCount++] = obj;
 }
 
 void FlushObjectEmitterQueue() {
-    for (int i = 0; i < s_emitterCount; ++i) DrawObjectEmitter(s_emitters[i], &gMainView, s_emitters[i]->emitter);
+    for (int i = 0; i < s_emitterCount; ++i) DrawObjectEmitter(s_emitters[i]->emitter, &gMainView);
     s_emitterCount = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "creatures/statuses.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
@@ -394,6 +395,7 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
         case 90: {
             int index = Event_TagObject(v[0]);
             if (index < 0 || gTerrObj[index]->emitter < 0) return true;
+            p[0] = p[1] = p[2] = 0.0f;
             GetObjectEmitterPos(gTerrObj[index]->emitter, p);
             int32_t colour = ((v[2] & 0xFF) << 16) | ((v[3] & 0xFF) << 8) | (v[4] & 0xFF);
             AddColorLight(p, colour, static_cast<float>(v[1]) * 16.0f, 0, 0);

@@ -10,6 +10,8 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "objects/object_emitters.h"
+#include "objects/particles.h"
 #include "objects/spoke_object_services.h"
 #include "objects/treasure.h"
 #include "render/card_device.h"

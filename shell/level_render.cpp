@@ -4,6 +4,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "objects/effects_frame.h"
+#include "objects/particles.h"
 #include "render/bloom.h"
 #include "render/card_device.h"
 #include "render/card_frame.h"
@@ -114,7 +115,7 @@ void Level_UpdateAndRender(int row) {
     DrawQueuedSprites();
     DrawEffects();
     DrawStormSpells();
-    DrawEmitters();
+    DrawEmitters(&gMainView);
     DrawBoneEmitters();
     FlushEffectSpriteQueue();
     FlushObjectEmitterQueue();

@@ -24,6 +24,8 @@ void LoadSOUNDS();
 void SFX_LoadIndex(int index);
 // Plays a registered row: kind 0 at the listener, else at the emitter (see Sound_PlayAt).
 void SFX_PlayIndex(int index, int kind, int emitterIndex, const float* offset);
+// The cache entry of a sound table row, -1 for a row outside the table or not registered.
+inline int SFX_CacheEntry(int index) { return index >= 0 && index < MAXIMUM_MSOUNDS ? gMonSound.handle[index] : -1; }
 void SFX_FreeNonResident();
 void SFX_FreeAll();
 // Stops every sound that plays: voices, the loop sound and the speech queue.

@@ -3,6 +3,7 @@
 
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
 #include "objects/object_ext.h"
 #include "objects/object_load.h"
 #include "objects/object_use.h"
@@ -99,10 +100,10 @@ int TerrQuad_StoreObjectData(uint8_t* buffer, int index) {
     c = TerrQuad_PutByte(c, Bit(o->flags, GOBJF_LISTFLAG), &n);
     c = TerrQuad_PutByte(c, Bit(o->motionState, kMotionLifted), &n);
     c = TerrQuad_PutLong(c, WorldItemList_Remaining(index), &n);
-    int emitting = 0, hidden = 0;
+    uint8_t emitting = 0, hidden = 0;
     if (o->emitter != -1) GetObjectEmitterState(o->emitter, &emitting, &hidden);
-    c = TerrQuad_PutByte(c, static_cast<uint8_t>(emitting != 0), &n);
-    c = TerrQuad_PutByte(c, static_cast<uint8_t>(hidden != 0), &n);
+    c = TerrQuad_PutByte(c, emitting, &n);
+    c = TerrQuad_PutByte(c, hidden, &n);
     const ObjectExt* ext = gTerrObjExt[index];
     c = TerrQuad_PutByte(c, ext ? 1 : 0, &n);
     if (ext) {

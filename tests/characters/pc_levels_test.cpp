@@ -11,6 +11,7 @@
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "objects/effects.h"
 #include "render/string_files.h"
 #include "shell/service_calls.h"
 #include "shell/status_lines.h"
@@ -156,7 +157,9 @@ TEST_F(Levels, RelicBoonsGrantUntilTheFifth) {
         EXPECT_EQ(pc.relicBoons, boon);
         const bool grants = boon < 5;
         // The boon's visual starts at the hero (effect 96, or 125 once the boons are spent).
-        EXPECT_EQ(ServiceCall_Count(grants ? "SPELLEFF_Start(96," : "SPELLEFF_Start(125,"), 1) << boon;
+        ASSERT_EQ(Effect_CountActive(), 1) << boon;
+        EXPECT_EQ(gEffectSlots[0]->type, grants ? 96 : 125) << boon;
+        FreeEffects();
     }
     // 25,000 x (1 + 2 + 3 + 4) and 3 to every attribute four times; the fifth and sixth add nothing.
     EXPECT_EQ(pc.experienceTally, tally + 250000);

@@ -9,8 +9,8 @@
 
 #include "creatures/conditions.h"
 #include "creatures/statuses.h"
-#include "objects/effect_services.h"
 #include "objects/effects_frame.h"
+#include "objects/particles.h"
 #include "render/model_manager.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/render/model_fixture.h"
@@ -201,11 +201,14 @@ TEST_F(BurningBody, FlamesNeedABoneNearTheFire) {
     MonsterData& m = Monster[8];
     const float chest[3] = {m.position[0], m.position[1] + 800.0f, m.position[2]};
     SetMonsterOnFire(8, 110, chest, 1024.0f, 0.0f, 5000, 3, -1);
-    const int before = gEmittersStarted;
+    InitEmitterPresets();
+    InitParticles();
     UpdateBurning(8);
     EXPECT_GT(m.burn.timeLeft, 0);
-    EXPECT_GT(gEmittersStarted, before);
-    EXPECT_LE(gEmittersStarted - before, 8) << "one flame per group of bones at most";
+    int flames = 0;
+    for (const Emitter& e : gEmitters) flames += (e.flags & EMITF_INUSE) && e.preset == 48;
+    EXPECT_GT(flames, 0);
+    EXPECT_LE(flames, 8) << "one flame per group of bones at most";
     // A fire whose point no bone comes near goes out at once.
     m.burn = BurnState{};
     const float far[3] = {m.position[0] + 50000.0f, m.position[1], m.position[2]};

@@ -52,7 +52,7 @@ TEST(ZEMEventQueue, HeldEventsWaitForTheCastersHold) {
         Monster[8].castHoldLeft = c.holdLeft;
         ZEMEvent_AddEvent(8, 9, ZEMEV_SPELLEFFECT, 12, 30.0f, 0, 0, 1);  // long delay, hold mode 1
         ZEMEvent_ProcessQueue();
-        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(12, 8, 9)"), c.fires ? 1 : 0) << c.holdLeft;
+        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(12, 0x20000008, 0x20000009"), c.fires ? 1 : 0) << c.holdLeft;
         EXPECT_EQ(gZEMEventCount, c.stays ? 1 : 0) << c.holdLeft;
     }
     // Once the creature update brings the hold to 0, the held effect fires regardless of its delay.

@@ -18,8 +18,13 @@
 #include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "objects/bone_emitters.h"
+#include "objects/fire_swords.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_grid.h"
+#include "objects/storm_spells.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
 #include "script/npc_data.h"
@@ -357,11 +362,33 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     ZEMEvent_AddEvent(4, 5, ZEMEV_MELEEHIT, 0, 1.0f, 0, 0, 0);
     ZEMEvent_AddEvent(kRow, 3, ZEMEV_SOUND, 0, 1.0f, 0, 0, 0);
     gMouseOverTag = OBJTAG_MONSTER + kRow;
+    // Its visuals: a bone emitter and a burning weapon.
+    const int32_t textures[3] = {-1, -1, -1};
+    StartBoneEmitter(kRow, 50, 0, textures, -1, 0);
+    const int32_t combat[4] = {10, 25, 9, 30};
+    StartFireSword(kRow, 1, 20000, combat, -1, 0, kSword);
+    ASSERT_EQ(IsBoneEmitterActive(kRow, -1), 1);
+    ASSERT_GE(FindFireSword(kRow), 0);
     GOBJ* body = m.obj;
     const int cell = body->gridCell;
+    const float at[3] = {0, 0, 0};
+    const int effect = SPELLEFF_Start(nullptr, 102, at, nullptr, at, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + kRow, -1,
+                                      0, 0);
+    ASSERT_GE(effect, 0);
+    const int32_t tag = OBJTAG_MONSTER + kRow;
+    StormSpell_Start(25, at, at, 0.025f, 128, 4096, 255, 640, 3, 0, 3072, 0.5f, 1024, -1, tag, tag, 25, 0);
     ServiceCall_Clear();
+    gMissiles[3] = Missile{};
+    gMissiles[3].active = 1;
+    gMissiles[3].target = OBJTAG_MONSTER + kRow;
 
     RemoveMonster(kRow);
+    EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
+    EXPECT_EQ(gEffectSlots[effect]->targetTag, 0);
+    EXPECT_EQ(gStormSpells[0].ownerTag, 0) << "so do storms";
+    EXPECT_EQ(gStormSpells[0].targetTag, 0);
+    ClearStormSpells();
+    FreeEffects();
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.rec, nullptr);
     EXPECT_EQ(m.obj, nullptr);
@@ -373,9 +400,12 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     ASSERT_EQ(gActiveNPCList.count, 1) << "the row leaves every active entry";
     EXPECT_EQ(gActiveNPCList.rows[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
-    for (const char* call : {"StopBoneEmitters(9, -1)", "StopFireSword(9)", "RemoveLastingSpellsOf(9)",
-                             "ClearStormTargets(9)", "ClearEffectTargets(9)", "ClearMissileTarget(9)"})
+    EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0) << "its bone emitters stop";
+    EXPECT_EQ(FindFireSword(kRow), -1) << "its weapon burns no more";
+    for (const char* call : {"RemoveLastingSpellsOf(9)"})
         EXPECT_EQ(ServiceCall_Count(call), 1) << call;
+    EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
+    gMissiles[3].active = 0;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";
     EXPECT_EQ(gZEMEvents[0].source, 4);
 }

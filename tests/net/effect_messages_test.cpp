@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/spell_table.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
@@ -14,19 +15,23 @@
 #include "net_msg_build.h"
 #include "net_roles.h"
 #include "objects/effect_services.h"
+#include "objects/effects.h"
 #include "objects/gobj.h"
-#include "render/model_manager.h"
 #include "objects/object_grid.h"
+#include "objects/weapon_trails.h"
+#include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/party_teleport.h"
 #include "shell/audio.h"
 #include "shell/config.h"
 #include "shell/control_pc.h"
+#include "shell/frame_clock.h"
 #include "shell/game_loop.h"
 #include "shell/service_calls.h"
 #include "shell/sfx_cache.h"
 #include "shell/sound_table.h"
 #include "shell/stay.h"
+#include "tests/objects/particle_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/sound_files.h"
 #include "world/bsp.h"
@@ -93,45 +98,59 @@ TEST(EffectMessages, ObjectTweaksByKind) {
         int kind, a, b;
         void (*prepare)(GOBJ*);
         bool (*changed)(const GOBJ*);
-        const char* call;  // the service it starts, "" for none
+        int slots;  // object emitters in use after the tweak
     };
     const TwidCase cases[] = {
-        {1, 0, 0, [](GOBJ* o) { o->visible = 1; }, [](const GOBJ* o) { return o->visible == 0; }, ""},
-        {1, 0, 0, [](GOBJ* o) { o->emitter = 7, o->visible = 1; }, [](const GOBJ* o) { return o->visible == 1; },
-         "SetObjectEmitterOn(7, 0)"},
-        {2, 0, 0, nullptr, [](const GOBJ* o) { return o->radius == 0.0f; }, ""},
-        {3, 1, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) != 0; }, ""},
+        {1, 0, 0, [](GOBJ* o) { o->visible = 1; }, [](const GOBJ* o) { return o->visible == 0; }, 0},
+        {1, 0, 0,
+         [](GOBJ* o) {
+             o->emitter = CreateObjectEmitter(48, o->base, o->base, 110, -1, -1, 1.0f, 1);
+             o->visible = 1;
+         },
+         [](const GOBJ* o) {
+             uint8_t emitting = 1, hidden = 1;
+             GetObjectEmitterState(o->emitter, &emitting, &hidden);
+             return o->visible == 1 && emitting == 0;
+         },
+         1},
+        {2, 0, 0, nullptr, [](const GOBJ* o) { return o->radius == 0.0f; }, 0},
+        {3, 1, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) != 0; }, 0},
         {3, 0, 0, [](GOBJ* o) { o->flags |= GOBJF_MARKED; },
-         [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) == 0; }, ""},
-        {4, 48, 110, nullptr, [](const GOBJ* o) { return o->emitter >= 0; },
-         "CreateObjectEmitter(48, 16384, 164, 24576, 110, -1, -1, 1, 1)"},
-        {4, 48, 110, [](GOBJ* o) { o->emitter = 3; }, [](const GOBJ* o) { return o->emitter == 3; }, ""},
-        {5, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_OPENED) != 0; }, ""},
-        {8, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) != 0; }, ""},
+         [](const GOBJ* o) { return (o->flags & GOBJF_MARKED) == 0; }, 0},
+        {4, 48, 110, nullptr,
+         [](const GOBJ* o) {
+             const Emitter* e = o->emitter >= 0 ? gObjectEmitters[o->emitter].emitter : nullptr;
+             return e && e->preset == 48 && e->textures[0] == 110 && e->textureCount == 1 &&
+                    e->position[0] == 16384.0f && e->position[1] == 164.0f && e->position[2] == 24576.0f &&
+                    e->sizeBase == gEmitterPresets[48].sizeBase && e->emitTime == 1.0f;
+         },
+         1},
+        {4, 48, 110, [](GOBJ* o) { o->emitter = 3; }, [](const GOBJ* o) { return o->emitter == 3; }, 0},
+        {5, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_OPENED) != 0; }, 0},
+        {8, 0, 0, nullptr, [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) != 0; }, 0},
         {8, 1, 0, [](GOBJ* o) { o->flags |= GOBJF_NOPICK; },
-         [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) == 0; }, ""},
-        {9, 256, 500, nullptr, [](const GOBJ* o) { return o->angles[1] == 256.5f; }, ""},
+         [](const GOBJ* o) { return (o->flags & GOBJF_NOPICK) == 0; }, 0},
+        {9, 256, 500, nullptr, [](const GOBJ* o) { return o->angles[1] == 256.5f; }, 0},
         {11, 1, 0, nullptr,
-         [](const GOBJ* o) { return (o->flags & (GOBJF_MARKED | GOBJF_NOPICK)) == (GOBJF_MARKED | GOBJF_NOPICK); }, ""},
+         [](const GOBJ* o) { return (o->flags & (GOBJF_MARKED | GOBJF_NOPICK)) == (GOBJF_MARKED | GOBJF_NOPICK); }, 0},
         {12, 1, 1, nullptr,
          [](const GOBJ* o) {
              return o->radius == 50.0f && (o->flags & (GOBJF_MARKED | GOBJF_NOPICK | GOBJF_OPENED)) == 0;
          },
-         ""},
+         0},
     };
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
     SinglePlayer();
     for (const TwidCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.a));
         GOBJ* obj = MakeObject(kObject);
         if (c.prepare) c.prepare(obj);
-        ServiceCall_Clear();
         NetMsg_OBJTWID(kObject, c.kind, c.a, c.b);
         EXPECT_TRUE(c.changed(obj));
-        if (c.call[0])
-            EXPECT_EQ(ServiceCall_Count(c.call), 1);
-        else
-            EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 0);
+        EXPECT_EQ(particletest::ObjectEmittersInUse(), c.slots);
         GOBJ_Free(obj);
+        EXPECT_EQ(particletest::ObjectEmittersInUse(), 0) << "freed with its object";
         gTerrObj[kObject] = nullptr;
     }
     // No object there: nothing; an index past the table: refused.
@@ -147,12 +166,17 @@ TEST(EffectMessages, AnObjectTweakOfKindTenNamesACreature) {
     Monster[kRow].inUse = 1;
     Monster[kRow].obj = GOBJ_New();
     Monster[kRow].obj->emitter = -1;
-    ServiceCall_Clear();
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
     NetMsg_OBJTWID(kRow, 10, 48, 7);  // no world object has the number: the creature still gets it
-    EXPECT_GE(Monster[kRow].obj->emitter, 0);
-    EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter(48, 0, 64, 0, 7, -1, -1, 1.5, 1)"), 1);
+    ASSERT_GE(Monster[kRow].obj->emitter, 0);
+    const Emitter* e = gObjectEmitters[Monster[kRow].obj->emitter].emitter;
+    EXPECT_EQ(e->preset, 48);
+    EXPECT_EQ(e->textures[0], 7);
+    EXPECT_EQ(e->position[1], 64.0f);
+    EXPECT_EQ(e->sizeBase, static_cast<int32_t>(static_cast<float>(gEmitterPresets[48].sizeBase) * 1.5f));
     NetMsg_OBJTWID(kRow, 10, 48, 7);
-    EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), 1) << "one emitter only";
+    EXPECT_EQ(particletest::ObjectEmittersInUse(), 1) << "one emitter only";
     const int refusals = NetMsg_RefusalCount();
     NetMsg_OBJTWID(240, 10, 48, 7);
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
@@ -177,9 +201,6 @@ TEST(EffectMessages, MissilesAndAttachments) {
     EXPECT_EQ(missile->gridCell, 4 * OLIST_CELLS + 1);
 
     Monster[kRow].inUse = 1;
-    ServiceCall_Clear();
-    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
-    EXPECT_EQ(ServiceCall_Count("StickMissileInCreature(40, 12, 5)"), 1);
     Dispatch(MsgBuilder(Z4sys_newattach, kRow).i32(10).i32(2));
     EXPECT_EQ(LogLinesWith("ZORN4: NEWATTACH MONSTER GOBJ == NULL"), 1) << "the creature has no body";
     Monster[kRow].obj = GOBJ_New();
@@ -201,6 +222,10 @@ TEST(EffectMessages, MissilesAndAttachments) {
     Dispatch(MsgBuilder(Z4sys_newattach, 240).i32(10).i32(2));
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 5);
     EXPECT_EQ(missile->base[0], 32768.0f);
+
+    // A missile stuck in a creature leaves the world's objects for the creature's body.
+    Dispatch(MsgBuilder(Z4sys_mslattach, kObject).i32(kRow).i32(5));
+    EXPECT_EQ(gTerrObj[kObject], nullptr);
 }
 
 TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
@@ -314,15 +339,73 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     NetMsg_BONEEMITEND(kRow, -1);
     NetMsg_EFX(21, from, params, to, OBJTAG_MONSTER + kRow, OBJTAG_MONSTER + 1, 5, 6, 7);
     NetMsg_FIRESWORD(kRow + 1, params);  // a free row: nothing
-    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{
-                                       "StartFireSword(12, 1, 9)", "StartWeaponTrail(0x10000000, 0x0, 255, 4)",
-                                       "StartBoneEmitter(12, 48, 2, 107, 120, 132, 478, 9)", "StopBoneEmitters(12, -1)",
-                                       "SPELLEFF_Start(21, 1, 2, 3, 4, 5, 6, 1, 0x2000000c, 0x20000001, 5, 6, 7)"}));
+    // The burning weapon of the row in use, with its words in their places.
+    const int fire = FindFireSword(kRow);
+    ASSERT_GE(fire, 0);
+    EXPECT_EQ(FindFireSword(kRow + 1), -1) << "a free row gets none";
+    const FireSwordEffect& f = gFireSwords[fire];
+    EXPECT_EQ(f.kind, 1);
+    EXPECT_EQ(f.timeLeftMs, 2);
+    EXPECT_EQ(f.combat[0], 3);
+    EXPECT_EQ(f.combat[3], 6);
+    EXPECT_EQ(f.soundIndex, 7);
+    EXPECT_EQ(f.itemId, 9);
+    // The trail on the attachment with the key, with its texture and alpha.
+    ASSERT_NE(sword->trail, nullptr);
+    EXPECT_EQ(sword->trail->texture, 0xFF);
+    EXPECT_EQ(sword->trail->alpha, 4);
+    // The bone emitter started and then stopped.
+    const BoneEmitter* be = nullptr;
+    for (const BoneEmitter& b : gBoneEmitters)
+        if ((b.flags & BONEEMIT_INUSE) && b.row == kRow) be = &b;
+    ASSERT_NE(be, nullptr);
+    EXPECT_EQ(be->preset, 48);
+    EXPECT_EQ(be->key, 2);
+    EXPECT_EQ(be->soundIndex, 478);
+    EXPECT_EQ(be->itemId, 9);
+    EXPECT_TRUE(be->flags & BONEEMIT_STOPPING);
+    EXPECT_EQ(IsBoneEmitterActive(kRow, 2), 0);
+    // The visual started here with every argument: value is the spell row, extra the flags
+    // word, flags the launch word.
+    const EffectRecord* e = gEffectSlots[0];
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, 21);
+    EXPECT_EQ(e->position[0], 4.0f) << "a burst starts at the target";
+    EXPECT_EQ(e->ownerTag, OBJTAG_MONSTER + kRow);
+    EXPECT_EQ(e->targetTag, OBJTAG_MONSTER + 1);
+    EXPECT_EQ(e->spellId, 5);
+    EXPECT_EQ(e->flags, 6);
+    EXPECT_EQ(e->ownerAttach, 7);
+    FreeEffects();
     Monster[kRow].obj->attach[3] = nullptr;
     Monster[kRow].obj->model = nullptr;
     GOBJ_Free(Monster[kRow].obj);
     Monster[kRow].obj = nullptr;
     GOBJ_Free(sword);
+}
+
+TEST(EffectMessages, ASpellVisualFromAPeerStartsHereWithACheckedSpell) {
+    Joiner();
+    const float at[3] = {10, 20, 30};
+    auto efx = [&](int32_t type, int32_t spell) {
+        MsgBuilder m(Z4sys_efx, type);
+        m.f32x3(at).f32x3(at).zeros(36).i32(0).i32(OBJTAG_MONSTER + 1).i32(spell).i32(0).i32(-1);
+        return m;
+    };
+    const int refusals = NetMsg_RefusalCount();
+    Dispatch(efx(102, 7));
+    ASSERT_NE(gEffectSlots[0], nullptr) << "the host's visual plays here too";
+    EXPECT_EQ(gEffectSlots[0]->spellId, 7);
+    Dispatch(efx(102, kNumSpells));
+    Dispatch(efx(102, -2));
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 2) << "a spell row past the table is refused";
+    Dispatch(efx(19, -1));  // a retired type: SPELLEFF_Start refuses it
+    EXPECT_EQ(Effect_CountActive(), 1);
+    gFrameMs = 2500;
+    for (int i = 0; i < 4 && gEffectSlots[0]; ++i) UpdateEffects();
+    EXPECT_EQ(gEffectSlots[0], nullptr);
+    EXPECT_EQ(ServiceCall_Count("ApplySpellEffect"), 0) << "a joiner never applies the spell";
+    FreeEffects();
 }
 
 }  // namespace

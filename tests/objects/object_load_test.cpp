@@ -19,9 +19,11 @@
 #include "objects/object_attach.h"
 #include "objects/object_create.h"
 #include "objects/object_defs.h"
+#include "objects/object_emitters.h"
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"
 #include "objects/object_load.h"
+#include "objects/particles.h"
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
 #include "shell/debug_log.h"
@@ -247,31 +249,28 @@ TEST_F(ObjectLoad, CreationReusesFreedIndicesAndRows) {
 
 TEST_F(ObjectLoad, GlowingItemsStartTheirEmitterExceptRecord262) {
     const float at[3] = {30000, 0, 30000}, angles[3] = {0, 0, 0};
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
     struct Case {
         int record, model;
-        const char* preset;   // the emitter started, null for none
-        const char* texture;  // its texture and the unused two
-    } cases[] = {{262, 12, nullptr, nullptr},
-                 {261, 12, "CreateObjectEmitter(40, ", ", 107, -1, -1, "},
-                 {261, 146, "CreateObjectEmitter(67, ", ", 128, -1, -1, "},
-                 {261, 348, "CreateObjectEmitter(40, ", ", 120, -1, -1, "},
-                 {546, 187, "CreateObjectEmitter(40, ", ", 107, -1, -1, "},
-                 {261, 187, nullptr, nullptr}};
+        int preset;   // the emitter started, -1 for none
+        int texture;  // its one texture
+    } cases[] = {{262, 12, -1, -1},   {261, 12, 40, 107},  {261, 146, 67, 128},
+                 {261, 348, 40, 120}, {546, 187, 40, 107}, {261, 187, -1, -1}};
     for (const Case& c : cases) {
         const int16_t saved = gItemData[c.record].modelId;
         gItemData[c.record].modelId = static_cast<int16_t>(c.model);
-        ServiceCall_Clear();
         ASSERT_EQ(LoadItemObject(0, c.record, at, angles, 0), 0);
-        EXPECT_EQ(ServiceCall_Count("CreateObjectEmitter"), c.preset ? 1 : 0) << c.record << " " << c.model;
-        EXPECT_EQ(gTerrObj[0]->emitter != -1, c.preset != nullptr) << c.record << " " << c.model;
-        if (c.preset) {
-            EXPECT_EQ(ServiceCall_Count(c.preset), 1) << c.preset;
-            for (const std::string& line : ServiceCall_Lines())
-                if (line.starts_with(c.preset)) {
-                    EXPECT_NE(line.find(c.texture), std::string::npos) << line;
-                }
+        const int16_t handle = gTerrObj[0]->emitter;
+        EXPECT_EQ(handle != -1, c.preset != -1) << c.record << " " << c.model;
+        if (c.preset != -1 && handle != -1) {
+            const Emitter* e = gObjectEmitters[handle].emitter;
+            EXPECT_EQ(e->preset, c.preset) << c.record << " " << c.model;
+            EXPECT_EQ(e->textures[0], c.texture) << c.record << " " << c.model;
+            EXPECT_EQ(e->textureCount, 1) << c.record << " " << c.model;
         }
         DestroyTerrObject(0);
+        EXPECT_EQ(IsObjectEmitterVisible(handle), 0) << "the emitter goes with its object";
         gItemData[c.record].modelId = saved;
     }
 }

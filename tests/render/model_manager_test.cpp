@@ -9,6 +9,7 @@
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "objects/particles.h"
 #include "platform/sys/files.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
@@ -260,11 +261,20 @@ TEST(ModelControls, CuesFireOncePerLoop) {
     AddZEMModelAnimCue(m, c, 500.0f, 0, 2, 0);
     float duration = ModelInfoTable[kBody].anim[kSlotWalk]->duration;
     ASSERT_GT(duration, 0.5f);
-    ServiceCall_Clear();
+    InitEmitterPresets();
+    InitParticles();
     RunTo(m, gModelClock + 3 * duration + 0.01f, 0.01f);
-    EXPECT_EQ(ServiceCall_Count("StartDustEmitter(100.0, "), 3);
-    EXPECT_EQ(ServiceCall_Count("StartDustEmitter("), 3);
-    EXPECT_TRUE(ServiceCall_Lines().back().find(", 2, 2.0)") != std::string::npos);
+    // Cue kind 2: a smoke puff at twice the size where the creature stands.
+    int puffs = 0;
+    for (const Emitter& e : gEmitters) {
+        if (!(e.flags & EMITF_INUSE)) continue;
+        ++puffs;
+        EXPECT_EQ(e.preset, 65);
+        EXPECT_EQ(e.textures[0], 109);
+        EXPECT_EQ(e.position[0], 100.0f);
+        EXPECT_EQ(e.sizeBase, gEmitterPresets[65].sizeBase * 2);
+    }
+    EXPECT_EQ(puffs, 3);
     FreeZEMModelInstance(m);
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "creatures/monster_data.h"
+#include "objects/efx_cache.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "objects/object_emitters.h"
+#include "objects/particles.h"
 #include "objects/player_object_services.h"
 #include "render/frame_lights.h"
 #include "render/model_collision.h"
@@ -17,10 +20,12 @@
 #include "render/shadow_volumes.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
+#include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
+#include "tools/kit/efx_files.h"
 #include "tools/kit/model_files.h"
 #include "world/sky.h"
 #include "world/terrain_services.h"
@@ -85,29 +90,39 @@ TEST(ObjectDraw, DistanceFadeRunsOverTheLastBandOfTheView) {
 TEST(ObjectDraw, FullyFadedModelIsNotDrawnButAKind227PropKeepsItsEmitter) {
     OpenManager();
     GOBJ* prop = MakeObject(OBJTAG_PROP + 5, kChest, 1000);
-    prop->emitter = 3;
+    InitEmitterPresets();
+    InitSPELL_PROPEFX();
+    gFrameSec = 0.1f;
+    // Switched off, the emitter only gathers time: each update adds one frame to it.
+    prop->emitter = CreateObjectEmitter(3, prop->base, prop->base, 95, -1, -1, 1.0f, 0);
+    ASSERT_GE(prop->emitter, 0);
+    const Emitter* emitter = gObjectEmitters[prop->emitter].emitter;
+    float seen = emitter->emitAccum;
+    auto updated = [&] {
+        const bool moved = emitter->emitAccum != seen;
+        seen = emitter->emitAccum;
+        return moved;
+    };
     Card_BeginFrame();
     plat::Gfx_ClearRecordedCalls();
     DrawObjectModel(&gMainView, prop);
     EXPECT_GT(Draws(), 0) << "a near prop is drawn";
-    EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter(3)"), 1);
+    EXPECT_TRUE(updated());
 
     gViewDistanceCells = 1.0f;  // everything lies past the view limit
     for (int kind : {0, 227}) {
         gTerrObjRecNo[5] = kind;
-        ServiceCall_Clear();
         plat::Gfx_ClearRecordedCalls();
         DrawObjectModel(&gMainView, prop);
         EXPECT_EQ(Draws(), 0) << kind;
-        EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter(3)"), kind == 227 ? 1 : 0) << kind;
+        EXPECT_EQ(updated(), kind == 227) << kind;
     }
     gTerrObjRecNo[5] = 0;
     gViewDistanceCells = 64.0f;
     // Outside the view nothing at all happens.
     prop->base[2] = -5000;
-    ServiceCall_Clear();
     DrawObjectModel(&gMainView, prop);
-    EXPECT_EQ(ServiceCall_Count("UpdateObjectEmitter"), 0);
+    EXPECT_FALSE(updated());
     Card_EndFrame();
     FreeObject(prop);
 }
@@ -135,16 +150,35 @@ TEST(ObjectDraw, PlayerCharactersGetAShadowRectangleAndKind26DoesNot) {
     FreeObject(creature);
 }
 
+namespace {
+
+// Sprite quads drawn on the recording device since the last clear.
+int SpriteDraws() {
+    int n = 0;
+    for (const std::string& l : plat::Gfx_RecordedCalls()) n += l.rfind("DrawPrimitiveUP", 0) == 0;
+    plat::Gfx_ClearRecordedCalls();
+    return n;
+}
+
+}  // namespace
+
 TEST(ObjectDraw, EffectSpriteQueueHolds255) {
     OpenManager();
-    const float p[3] = {0, 0, 0};
+    std::string error;
+    ASSERT_TRUE(kit::WriteEfxTextures(".", &error)) << error;
+    InitSPELL_EFXLIST();
+    const float p[3] = {0, 0, 2000};  // ahead of the camera
+    plat::Gfx_ClearRecordedCalls();
+    EffectSprite_Add(100, p, 640, 255);
+    FlushEffectSpriteQueue();
+    const int perSprite = SpriteDraws();
+    ASSERT_GT(perSprite, 0);
     for (int i = 0; i < 256; ++i) EffectSprite_Add(100 + i % 3, p, 640, 255);
-    ServiceCall_Clear();
     FlushEffectSpriteQueue();
-    EXPECT_EQ(ServiceCall_Count("DrawEffectSprite"), 255);
-    ServiceCall_Clear();
+    EXPECT_EQ(SpriteDraws(), 255 * perSprite);
     FlushEffectSpriteQueue();
-    EXPECT_EQ(ServiceCall_Count("DrawEffectSprite"), 0) << "the flush empties the queue";
+    EXPECT_EQ(SpriteDraws(), 0) << "the flush empties the queue";
+    EFXCACHE_Flush();
 }
 
 TEST(ObjectDraw, PortraitAndCameraLightsArePushedIntoSlotZero) {

@@ -61,10 +61,8 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          "damage p0 p1",
          {3, 2},
          0,
-         {"SPELLEFF_Start(107, 0, 0, 0, 0, 0, 0, 0, 0x0, 0x20000000, -1, 0, -1)", "Probe79(435, 1, 0)",
-          "Probe79(660, 1, 0)", "NetMsg_PMAN(0)",
-          // the poison's visual
-          "SPELLEFF_Start(13, 0, 1280, 0, 0, 1280, 0, -2147483648, 0x0, 0x20000000, -1, 1, 1073741834)"}},
+         // the hit and the poison's visuals start real effects, which note nothing
+         {"Probe79(435, 1, 0)", "Probe79(660, 1, 0)", "NetMsg_PMAN(0)"}},
         {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
         {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
         {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},

@@ -67,11 +67,13 @@ const Lines kTickSingle = {
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
     "ResolveObjectBash(8, -1)",
-    "UpdateMissiles()",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "NPC_UpdateAll()", "Scene_Update()", "NpcMsgStartDialog(0, 0)", "UpdateMissiles()", "NetMsg_ANIMPACK()",
+    "NPC_UpdateAll()",
+    "Scene_Update()",
+    "NpcMsgStartDialog(0, 0)",
+    "NetMsg_ANIMPACK()",
 };
 
 Lines Concat(Lines a, const Lines& b) {
@@ -137,27 +139,13 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
     // effects), the shadow casters, the translucent queue and the player's target searches
-    // are no longer least forms and note nothing; their tests are their own.
+    // are no longer least forms and note nothing; their tests are their own. So are the effect
+    // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
         "Sky_UpdateViewerOutside()",
-        "UpdateDecals()",
-        "UpdateBoneEmitters()",
-        "UpdateFireSwords()",
-        "UpdateEffects()",
-        "DrawSpellVisuals()",
-        "UpdateEmitters()",
         "DrawWaterSurfaces()",
-        "DrawDecals()",
-        "DrawWeaponTrails()",
-        "DrawFireSwords()",
         "LightBeams_Draw()",
-        "DrawQueuedSprites()",
-        "DrawEffects()",
-        "DrawStormSpells()",
-        "DrawEmitters()",
-        "DrawBoneEmitters()",
-        "EFXCACHE_Trim()",
         "NPCMsgQ_Pump()",
     };
     struct Case {

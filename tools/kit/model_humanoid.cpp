@@ -18,7 +18,8 @@ struct BoneDef {
     float x, y, z;  // rest position in model space, in heights (z up, facing -y)
 };
 
-// Positions are fractions of the body height; x of the left side is positive.
+// Positions are fractions of the body height; x of the left side is positive. The Arrow
+// bones are the hit zones a missile sticks in (back, sides, front, shoulders, shield).
 const BoneDef kBones[] = {
     {"ROOTNODE", nullptr, 0, 0, 0},
     {"Bip01", "ROOTNODE", 0, 0, 0.52f},
@@ -35,17 +36,25 @@ const BoneDef kBones[] = {
     {"NostrilBaseA", "Bip01 Head", 0.01f, -0.06f, 0.90f},
     {"NostrilBaseB", "Bip01 Head", -0.01f, -0.06f, 0.90f},
     {"BreathBase", "Bip01 Head", 0, -0.07f, 0.88f},
+    {"ArrowHead", "Bip01 Head", 0, -0.05f, 0.95f},
     {"EmitBase", "Bip01 Spine3", 0, -0.06f, 0.74f},
     {"SheathBase01", "Bip01 Spine3", 0, 0.06f, 0.76f},
     {"GemBase", "Bip01 Spine3", 0, -0.06f, 0.70f},
+    {"ArrowChest", "Bip01 Spine3", 0.03f, -0.07f, 0.76f},
+    {"ArrowHeart", "Bip01 Spine2", 0.04f, -0.07f, 0.68f},
+    {"ArrowBack", "Bip01 Spine3", 0, 0.07f, 0.74f},
     {"Bip01 L Clavicle", "Bip01 Neck", 0.04f, 0, 0.80f},
     {"Bip01 L UpperArm", "Bip01 L Clavicle", 0.10f, 0, 0.80f},
     {"ShoulderLBase", "Bip01 L UpperArm", 0.10f, 0, 0.83f},
     {"ShoulderLeftBase", "Bip01 L UpperArm", 0.11f, 0, 0.83f},
     {"UALBase", "Bip01 L UpperArm", 0.10f, 0, 0.72f},
+    {"ArrowLArm", "Bip01 L UpperArm", 0.14f, 0, 0.72f},
+    {"ArrowLShoulder", "Bip01 L UpperArm", 0.10f, 0, 0.86f},
     {"Bip01 L Forearm", "Bip01 L UpperArm", 0.10f, 0, 0.64f},
     {"ShieldBase01", "Bip01 L Forearm", 0.12f, 0, 0.58f},
     {"ShieldLBase", "Bip01 L Forearm", 0.12f, 0, 0.57f},
+    {"ArrowShieldA", "Bip01 L Forearm", 0.16f, -0.04f, 0.60f},
+    {"ArrowShieldB", "Bip01 L Forearm", 0.16f, -0.04f, 0.54f},
     {"Bip01 L Hand", "Bip01 L Forearm", 0.10f, 0, 0.50f},
     {"HandLBase", "Bip01 L Hand", 0.10f, -0.01f, 0.46f},
     {"Bip01 R Clavicle", "Bip01 Neck", -0.04f, 0, 0.80f},
@@ -53,6 +62,8 @@ const BoneDef kBones[] = {
     {"ShoulderRBase", "Bip01 R UpperArm", -0.10f, 0, 0.83f},
     {"ShoulderRightBase", "Bip01 R UpperArm", -0.11f, 0, 0.83f},
     {"UARBase", "Bip01 R UpperArm", -0.10f, 0, 0.72f},
+    {"ArrowRArm", "Bip01 R UpperArm", -0.14f, 0, 0.72f},
+    {"ArrowRShoulder", "Bip01 R UpperArm", -0.10f, 0, 0.86f},
     {"Bip01 R Forearm", "Bip01 R UpperArm", -0.10f, 0, 0.64f},
     {"ShieldBase02", "Bip01 R Forearm", -0.12f, 0, 0.58f},
     {"ShieldRBase", "Bip01 R Forearm", -0.12f, 0, 0.57f},
@@ -62,7 +73,9 @@ const BoneDef kBones[] = {
     {"Bip01 R Hand02", "Bip01 R Hand", -0.10f, 0.02f, 0.47f},
     {"RifleBase01", "Bip01 R Hand", -0.10f, -0.03f, 0.48f},
     {"HolsterBase", "Bip01 Pelvis", 0.08f, 0, 0.50f},
+    {"ArrowButt", "Bip01 Pelvis", 0, 0.07f, 0.52f},
     {"Bip01 L Thigh", "Bip01 Pelvis", 0.06f, 0, 0.50f},
+    {"ArrowThigh", "Bip01 L Thigh", 0.06f, -0.06f, 0.40f},
     {"Bip01 L Calf", "Bip01 L Thigh", 0.06f, 0, 0.27f},
     {"Bip01 L Foot", "Bip01 L Calf", 0.06f, 0, 0.04f},
     {"Bip01 L Toe0", "Bip01 L Foot", 0.06f, -0.08f, 0.01f},
@@ -70,6 +83,9 @@ const BoneDef kBones[] = {
     {"Bip01 R Calf", "Bip01 R Thigh", -0.06f, 0, 0.27f},
     {"Bip01 R Foot", "Bip01 R Calf", -0.06f, 0, 0.04f},
     {"Bip01 R Toe0", "Bip01 R Foot", -0.06f, -0.08f, 0.01f},
+    // Past each hand's base, along the grip: a held blade points from the base to these.
+    {"HandR", "HandRBase", -0.10f, -0.01f, 0.50f},
+    {"HandL", "HandLBase", 0.10f, -0.01f, 0.50f},
 };
 constexpr int kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 

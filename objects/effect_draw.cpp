@@ -1,0 +1,182 @@
+// The drawing routines of the effects: camera-facing sprite quads, one random frame of an
+// effect texture, the queued creature sprites, the target marker, beams and flat quads.
+#include <cstring>
+
+#include "creatures/burning.h"
+#include "creatures/monster_data.h"
+#include "objects/effect_missiles.h"
+#include "objects/effects_frame.h"
+#include "objects/efx_cache.h"
+#include "objects/gobj.h"
+#include "objects/object_effects.h"
+#include "render/card_device.h"
+#include "render/card_state.h"
+#include "render/frustum.h"
+#include "render/image_load.h"
+#include "render/video_texture.h"
+#include "render/view.h"
+#include "shell/frame_clock.h"
+#include "shell/game_math.h"
+#include "shell/random.h"
+#include "shell/view_projection.h"
+
+namespace {
+
+constexpr float kNearestSprite = 256.0f;
+constexpr int kBeamTexture = 101;
+constexpr int kMarkerTexture = 141;
+constexpr int kQueuedSpriteAlpha = 180;
+constexpr int kMarkerAlpha = 224;
+
+// The translucent bracket every sprite draw of the effects shares.
+void BeginSprites(int blend, int alpha) {
+    Card_EnableFog(0);
+    Card_SetBlendMode(blend, alpha);
+    Card_BeginTranslucent();
+}
+void EndSprites() {
+    Card_EndTranslucent();
+    Card_EnableFog(1);
+}
+
+// The four corners a + s, b + s, b - s, a - s in camera space.
+void BeamCorners(const CardView* view, const float* a, const float* b, const float* s, const float* uv,
+                 ClipVertex* out) {
+    const float* ends[4] = {a, b, b, a};
+    const float signs[4] = {1, 1, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+        float w[3];
+        for (int k = 0; k < 3; ++k) w[k] = ends[i][k] + signs[i] * s[k];
+        float c[3];
+        Card_WorldToCamera(view, w, c);
+        out[i] = ClipVertex{c[0], c[1], c[2], uv[2 * i], uv[2 * i + 1]};
+    }
+}
+
+void DrawBeamQuad(const CardView* view, const float* a, const float* b, const float* s, VideoTexture* texture, int red,
+                  int green, int blue) {
+    const float W = static_cast<float>(texture->width - 1), H = static_cast<float>(texture->height - 1);
+    const float uv[8] = {0, 0, 0, H, W, H, W, 0};
+    ClipVertex quad[4];
+    BeamCorners(view, a, b, s, uv, quad);
+    ClipDrawPolygonLit(quad, 4, view, CLIP_INSIDE_FAR, texture, static_cast<float>(red), static_cast<float>(green),
+                       static_cast<float>(blue));
+}
+
+const CardView* SpriteView() { return gEffectView ? gEffectView : &gMainView; }
+
+}  // namespace
+
+void DrawSpriteQuad(const float* centre, const float* frameSize, const void* frameTexture, float halfWidth,
+                    float halfHeight, const CardView* view, int alpha) {
+    if (!gD3DActive || !frameTexture || !view) return;
+    if (centre[2] < kNearestSprite || centre[2] > gViewFarDistance) return;
+    const float x = centre[0], y = centre[1], z = centre[2];
+    const float W = frameSize[0] - 1.0f, H = frameSize[1] - 1.0f;
+    const ClipVertex quad[4] = {{x - halfWidth, y + halfHeight, z, 0, 0},
+                                {x + halfWidth, y + halfHeight, z, W, 0},
+                                {x + halfWidth, y - halfHeight, z, W, H},
+                                {x - halfWidth, y - halfHeight, z, 0, H}};
+    Card_SetTextureAlpha(alpha);
+    ClipDrawPolygon(quad, 4, view, CLIP_INSIDE_FAR,
+                    const_cast<VideoTexture*>(static_cast<const VideoTexture*>(frameTexture)));
+}
+
+void DrawEffectFrame(int texture, int frame, const float* world, const CardView* view, float halfWidth,
+                     float halfHeight, int alpha) {
+    const AnimTex* tex = EFXCACHE_GetItemData(texture);
+    if (!tex || tex->count <= 0 || !view) return;
+    const int f = ((frame % tex->count) + tex->count) % tex->count;
+    const float size[2] = {static_cast<float>(tex->frames[f].width), static_cast<float>(tex->frames[f].height)};
+    float c[3];
+    Card_WorldToCamera(view, world, c);
+    DrawSpriteQuad(c, size, tex->textures ? &tex->textures[f] : nullptr, halfWidth, halfHeight, view, alpha);
+}
+
+void DrawEffectSprite(int texture, const float* position, const CardView* view, float width, float height, int alpha) {
+    const AnimTex* tex = EFXCACHE_GetItemData(texture);
+    if (!tex || tex->count <= 0 || !view) return;
+    BeginSprites(2, alpha);
+    DrawEffectFrame(texture, static_cast<int>(Rand_Below(static_cast<uint32_t>(tex->count))), position, view, width,
+                    height, alpha);
+    EndSprites();
+}
+
+void DrawQueuedSprites() {
+    const CardView* view = SpriteView();
+    BeginSprites(2, kQueuedSpriteAlpha);
+    const int count = gQueuedSpriteCount < kQueuedSpritesMax ? gQueuedSpriteCount : kQueuedSpritesMax;
+    for (int i = 0; i < count; ++i) {
+        const QueuedSprite& s = gQueuedSprites[i];
+        DrawEffectFrame(s.kind == 0 ? 8 : s.kind, s.variant, s.position, view, s.size, s.size, kQueuedSpriteAlpha);
+    }
+    EndSprites();
+    gQueuedSpriteCount = 0;
+}
+
+void DrawTargetMarker(int row, CardView* view) {
+    static float bob = 0.0f;
+    static bool rising = true;
+    static int frame = 0;
+    if (row < 0 || !Monster_RowInTable(row) || !Monster[row].inUse || !view) return;
+    const AnimTex* tex = EFXCACHE_GetItemData(kMarkerTexture);
+    if (!tex || tex->count <= 0) return;
+    bob += (rising ? 512.0f : -512.0f) * gFrameSec;
+    if (bob >= 256.0f) bob = 256.0f, rising = false;
+    if (bob <= 0.0f) bob = 0.0f, rising = true;
+    const MonsterData& m = Monster[row];
+    const float half = m.obj ? m.obj->halfHeight : 0.5f * m.height;
+    const float at[3] = {m.position[0], m.position[1] + 2.0f * half + 256.0f + bob, m.position[2]};
+    // The state reset at the start of the next frame restores fog and the translucent state.
+    Card_EnableFog(0);
+    Card_SetBlendMode(2, kMarkerAlpha);
+    Card_BeginTranslucent();
+    frame = (frame + 1) % tex->count;
+    DrawEffectFrame(kMarkerTexture, frame, at, view, 128.0f, 128.0f, kMarkerAlpha);
+}
+
+void DrawBeam(const CardView* view, const float* start, const float* end, float width, int red, int green, int blue,
+              int alpha) {
+    if (!view) return;
+    float d[3];
+    Vec3_SubOut(end, start, d);
+    const float L = Vec3_Length(d);
+    if (L <= 0.0f) return;
+    Vec3_Scale(d, 1.0f / L);
+    float e[3];
+    Vec3_SubOut(view->position, start, e);
+    const float along = Vec3_Dot(e, d);
+    for (int k = 0; k < 3; ++k) e[k] -= along * d[k];
+    if (e[0] == 0.0f && e[1] == 0.0f && e[2] == 0.0f) return;  // the camera is on the beam's line
+    Vec3_Normalize(e);
+    float s[3];
+    Vec3_Cross(d, e, s);
+    Vec3_Scale(s, width);
+    const AnimTex* tex = EFXCACHE_GetItemData(kBeamTexture);
+    if (!tex || tex->count <= 0 || !tex->textures) return;
+    int n = static_cast<int>(L / (width * 128.0f));
+    if (n < 1) n = 1;
+    float step[3];
+    Vec3_ScaleOut(d, step, L / static_cast<float>(n));
+    Card_EnableFog(0);
+    Card_SetBlendMode(3, alpha);
+    Card_BeginTranslucentTexture(tex->textures[0].texture);
+    float a[3] = {start[0], start[1], start[2]};
+    for (int i = 0; i < n; ++i) {
+        float b[3];
+        Vec3_AddOut(a, step, b);
+        DrawBeamQuad(view, a, b, s, &tex->textures[0], red, green, blue);
+        std::memcpy(a, b, sizeof a);
+    }
+    Card_EndTranslucentTexture();
+    Card_EnableFog(1);
+}
+
+void DrawFlatQuad(const CardView* view, const float* a, const float* b, const float* side, int red, int green,
+                  int blue) {
+    const float uv[8] = {};
+    ClipVertex quad[4];
+    BeamCorners(view, a, b, side, uv, quad);
+    ClipDrawPolygonFlat(quad, 4, view, CLIP_INSIDE_FAR, static_cast<float>(red), static_cast<float>(green),
+                        static_cast<float>(blue));
+}
