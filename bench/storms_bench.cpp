@@ -39,6 +39,7 @@ struct Field {
         OLISTCLEAR();
         gWorldGrid = nullptr;
         gNetState = NetState{};
+        InitSPELL_EFXLIST();
         for (int i = 0; i < kCrowd; ++i) {
             const int row = 8 + i;
             GOBJ& o = bodies[static_cast<size_t>(i)];

@@ -1,6 +1,7 @@
-// Spell visuals on screen over the demo terrain: a storm of flames streaming away from the
-// camera, a burst of fire on the ground ahead and a green beam across the view, each snapped (kept as a PNG with the
-// test output) and found in its flame colour where it must stand, and nowhere in the same view without it.
+// Spell visuals on screen over the demo terrain: a storm of flames streaming across the view,
+// a burst of fire on the ground ahead and a green beam across the view, each snapped (kept as
+// a PNG with the test output) and found in its colour where it must stand, and nowhere in the
+// same view without it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -128,7 +129,7 @@ protected:
     Picture before_;
 };
 
-TEST_F(SpellSnaps, AStormOfFlamesStreamsAwayFromTheCamera) {
+TEST_F(SpellSnaps, AStormOfFlamesStreamsAcrossTheView) {
     // Across the view, from the left to the right of the way ahead.
     float from[3], to[3], middle[3];
     Ahead(4000, -3000, 400, from);
