@@ -10,10 +10,10 @@
 #include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/image_load.h"
-#include "render/video_texture.h"
 #include "render/light_grid.h"
 #include "render/video_texture.h"
 #include "render/view.h"
+#include "render/world_poly.h"
 #include "shell/game_math.h"
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
@@ -94,7 +94,7 @@ void DrawSprites(const CardView* view, Emitter* e) {
     Card_SetBlendMode(mode < 0 ? 3 : mode, 0);
     if (e->flags & EMITF_NO_MULTISAMPLE) gCardMultisampleHoldOff = 1;
     const bool lit = (e->flags & EMITF_LIT) != 0;
-    if (lit) gLitSprites = 1;
+    if (lit) gCardAmbientLit = 1;
     EmitterTextures tex;
     FetchTextures(e, &tex);
     if (lit) {
@@ -177,12 +177,12 @@ void SortEmitterParticles(Emitter* e, const float* eye) {
 
 void DrawEmitter(const CardView* view, Emitter* e) {
     if (!(e->flags & EMITF_INUSE)) return;
-    gLitSprites = 0;
+    gCardAmbientLit = 0;
     if (e->flags & EMITF_RING)
         DrawRings(view, e);
     else
         DrawSprites(view, e);
-    gLitSprites = 0;
+    gCardAmbientLit = 0;
 }
 
 void DrawEmitters(const CardView* view) {

@@ -17,7 +17,6 @@ ModelLightSlot gModelLights[kModelLightSlots];
 float gModelLightPositions[kModelLightSlots][3];
 float gModelAmbientAdd = 0.2f;
 int32_t gCardAmbient[3] = {64, 64, 64};
-int32_t gLitSprites = 0;
 
 ActiveLight gActiveLights[kMaxActiveLights];
 int32_t gActiveLightCount = 0;

@@ -49,8 +49,6 @@ extern float gModelAmbientAdd;
 // Ambient colour of the last Card_ComputeAmbientAt, 0..255 per channel (red, green, blue);
 // the clipped-triangle path and the effect renderers read it.
 extern int32_t gCardAmbient[3];
-// Set while a lit particle emitter draws: its sprites take gCardAmbient as their colour.
-extern int32_t gLitSprites;
 
 // ---- The active list --------------------------------------------------------------------
 

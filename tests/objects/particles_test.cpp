@@ -12,6 +12,7 @@
 #include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/view.h"
+#include "render/world_poly.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "tests/objects/particle_fixture.h"
@@ -326,12 +327,13 @@ TEST_F(Particles, SortIsFarToNearKeepsTiesInListOrderAndStopsAt256) {
     std::vector<float> many(300);
     for (int i = 0; i < 300; ++i) many[i] = static_cast<float>(i);
     Emitter* big = EmitterWithParticles(many);
+    const int warned = LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED");
     SortEmitterParticles(big, eye);
     SortEmitterParticles(big, eye);
     EXPECT_EQ(gParticleSortCount, MAX_SORT_BITS) << "entries past the 256th are not stored";
     EXPECT_EQ(gParticleSort[0].particle->position[0], 255.0f);
     EXPECT_EQ(gParticleSort[MAX_SORT_BITS - 1].particle->position[0], 0.0f);
-    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), 1) << "once per emitter";
+    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), warned + 1) << "once per emitter";
 }
 
 TEST_F(Particles, InitParticlesDropsEveryEmitter) {
@@ -424,16 +426,55 @@ TEST_F(Particles, DrawingASortedEmitterPastTheTableWarnsOnceAndSetsTheCardsSwitc
     CreateEmitter(32, kOrigin, kUp, -1, -1, -1, 1.0f, EMITF_NO_COUNTDOWN);
     particletest::RunFrames(60, 0.05f);
     ASSERT_GT(FindEmitter(id)->particleCount, MAX_SORT_BITS);
+    const int warned = LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED");
     for (int frame = 0; frame < 3; ++frame) {
         Card_BeginFrame();
         gCardMultisampleHoldOff = 0;
         DrawEmitters(&view);
         EXPECT_EQ(gCardMultisampleHoldOff, 1) << "multisampling held off for the next frame";
-        EXPECT_EQ(gLitSprites, 0) << "lit sprites end with the emitter";
+        EXPECT_EQ(gCardAmbientLit, 0) << "lit sprites end with the emitter";
         Card_EndFrame();
     }
     EXPECT_EQ(gParticleSortCount, MAX_SORT_BITS);
-    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), 1);
+    EXPECT_EQ(LogCount("WARNING: EMITTER MAX_SORT_BITS EXCEEDED"), warned + 1) << "once per emitter";
+}
+
+}  // namespace
+
+namespace {
+
+int Triangles() {
+    int n = 0;
+    for (const std::string& l : plat::Gfx_RecordedCalls()) n += l.rfind("DrawPrimitiveUP", 0) == 0;
+    return n;
+}
+
+TEST_F(Particles, EachVisibleParticleIsOneQuadAndARingParticleARingOfThem) {
+    static CardView view;
+    const float eye[3] = {kOrigin[0], kOrigin[1], kOrigin[2] - 6000.0f};
+    Card_InitViewNoCanvas(&view, nullptr, eye, 640, 480, 0, 0);
+    Card_ViewBuildMatrix(&view);
+    const float facing[3] = {0.0f, 0.0f, -1.0f};
+    Emitter* sprites = FindEmitter(CreateEmitter(40, kOrigin, kUp, -1, -1, -1, 1.0f, 0));
+    Emitter* rings = FindEmitter(CreateEmitter(14, kOrigin, facing, -1, -1, -1, 1.0f, 0));
+    particletest::RunFrames(20, 0.1f);
+    int visible = 0;
+    for (const Particle* p = sprites->particles; p; p = p->next) visible += p->alpha > 0;
+    ASSERT_GT(visible, 0);
+    ASSERT_GT(rings->particleCount, 0);
+    Card_BeginFrame();
+    plat::Gfx_ClearRecordedCalls();
+    DrawEmitter(&view, sprites);
+    EXPECT_EQ(Triangles(), 2 * visible) << "faded-out particles are not drawn";
+    plat::Gfx_ClearRecordedCalls();
+    DrawEmitter(&view, rings);
+    EXPECT_EQ(Triangles(), 2 * rings->spread * rings->particleCount);
+    // An emitter that has ended draws nothing.
+    plat::Gfx_ClearRecordedCalls();
+    ClearEmitter(sprites);
+    DrawEmitter(&view, sprites);
+    EXPECT_EQ(Triangles(), 0);
+    Card_EndFrame();
 }
 
 }  // namespace
