@@ -24,6 +24,7 @@
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
+#include "tests/creatures/spell_calls.h"
 #include "tests/creatures/test_body.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/efx_files.h"
@@ -88,17 +89,7 @@ protected:
             if (e.flags & 0x1) return true;
         return false;
     }
-    static int LastingSpellsOn(int32_t tag) {
-        int n = 0;
-        for (const std::string& line : ServiceCall_Lines()) {
-            int spell = 0;
-            unsigned caster = 0, target = 0;
-            if (std::sscanf(line.c_str(), "StartLastingSpell(%d, %x, %x", &spell, &caster, &target) == 3 &&
-                static_cast<int32_t>(target) == tag)
-                ++n;
-        }
-        return n;
-    }
+    static int LastingSpellsOn(int32_t tag) { return creaturetest::LastingSpellsOn(tag); }
     GOBJ bodies_[2];
 };
 

@@ -26,6 +26,7 @@
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "tests/e2e/bare_spoke.h"
+#include "tests/objects/effect_snap_world.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
@@ -93,27 +94,12 @@ int NewFlamesAround(const Picture& before, const Picture& after, const float* wo
 class SpellSnaps : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
-        vxtest::WriteBareSpokeZero(".", true);
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-        cardtest::SettleFrames();
-        Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);
-        InitSpells();
-        gNumItems = MakeITEMS();
-        PName_Load();
-        InitSPELL_EFXLIST();
-        InitEffects();
-        InitEmitterPresets();
-        vxtest::NewGameParty();
-        vxtest::EnterFirstSpoke();
+        efxtest::OpenEffectSnapWorld(kW, kH);
+        if (HasFatalFailure()) return;
         before_ = Frames(8);
         ASSERT_GT(before_.w, 0);
     }
-    void TearDown() override {
-        gGameState = GS_HOSTQUIT;
-        Level_Leave();
-    }
+    void TearDown() override { efxtest::CloseEffectSnapWorld(); }
 
     // A point `distance` ahead of the hero in the camera's heading and `aside` to its right
     // (clear of the hero's body, which hides what stands straight ahead), `rise` above its feet.

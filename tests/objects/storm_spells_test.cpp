@@ -16,6 +16,7 @@
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
+#include "tests/creatures/spell_calls.h"
 #include "tests/creatures/test_body.h"
 #include "world/bsp.h"
 
@@ -67,17 +68,7 @@ protected:
         }
         return false;
     }
-    static int LastingSpellsOn(int32_t tag) {
-        int n = 0;
-        for (const std::string& line : ServiceCall_Lines()) {
-            int spell = 0;
-            unsigned caster = 0, target = 0;
-            if (std::sscanf(line.c_str(), "StartLastingSpell(%d, %x, %x", &spell, &caster, &target) == 3 &&
-                static_cast<int32_t>(target) == tag)
-                ++n;
-        }
-        return n;
-    }
+    static int LastingSpellsOn(int32_t tag) { return creaturetest::LastingSpellsOn(tag); }
     GOBJ bodies_[4];
 };
 

@@ -27,6 +27,7 @@
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "tests/e2e/bare_spoke.h"
+#include "tests/objects/effect_snap_world.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/kept_pictures.h"
 #include "tests/support/new_game.h"
@@ -81,30 +82,15 @@ int Around(const vxtest::Frame& f, const float* world, int half, Test test) {
 class WeaponSnaps : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
-        vxtest::WriteBareSpokeZero(".", true);
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-        cardtest::SettleFrames();
-        Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);
-        InitSpells();
-        gNumItems = MakeITEMS();
-        PName_Load();
-        InitSPELL_EFXLIST();
-        InitEffects();
-        InitEmitterPresets();
-        vxtest::NewGameParty();
-        vxtest::EnterFirstSpoke();
+        efxtest::OpenEffectSnapWorld(kW, kH);
+        if (HasFatalFailure()) return;
         AttachMonsterWeapon(gControlPC, kSword);  // the hero readies a sword
         before_ = Frames(8);
         ASSERT_GT(before_.w, 0);
         sword_ = HeroSword();
         ASSERT_NE(sword_, nullptr) << "the sword hangs in the hero's hand";
     }
-    void TearDown() override {
-        gGameState = GS_HOSTQUIT;
-        Level_Leave();
-    }
+    void TearDown() override { efxtest::CloseEffectSnapWorld(); }
 
     // The sword's object on the hero's body.
     static GOBJ* HeroSword() {
