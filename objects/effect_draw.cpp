@@ -161,9 +161,9 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                                             static_cast<uint32_t>(gCardAmbient[2] & 255))
                                          : 0xFFFFFFu;
     const uint32_t a = r.vertexAlpha ? static_cast<uint32_t>(alpha) << 24 : 0xFF000000u;
-    if (Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices) >
-        0)
-        ++gEffectSpriteStats.sprites;
+    const int triangles =
+        Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices);
+    if (triangles > 0) ++gEffectSpriteStats.sprites;
     if (alone) EFX_EndSpriteBatch();
 }
 
