@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/bench_card.h"
+#include "objects/effect_missiles.h"
 #include "objects/efx_cache.h"
 #include "objects/particles.h"
 #include "render/card_frame.h"
@@ -81,12 +82,16 @@ void BM_DrawFullPool(benchmark::State& state) {
     Card_InitViewNoCanvas(&view, nullptr, eye, 1280, 1024, 0, 0);
     Card_ViewBuildMatrix(&view);
     DrawEmitters(&view);  // loads the textures
+    const EffectSpriteStats before = gEffectSpriteStats;
     for (auto _ : state) {
         Card_BeginFrame();
         DrawEmitters(&view);
         Card_EndFrame();
     }
+    const double frames = static_cast<double>(state.iterations());
     state.counters["particles"] = PoolInUse();
+    state.counters["sprites"] = static_cast<double>(gEffectSpriteStats.sprites - before.sprites) / frames;
+    state.counters["draws"] = static_cast<double>(gEffectSpriteStats.draws - before.draws) / frames;
     EFXCACHE_Flush();
 }
 BENCHMARK(BM_DrawFullPool)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include "bench/bench_card.h"
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
+#include "objects/effect_missiles.h"
 #include "objects/effects_frame.h"
 #include "objects/efx_cache.h"
 #include "objects/gobj.h"
@@ -111,7 +112,11 @@ void BM_StormDraw(benchmark::State& state) {
     Card_ViewBuildMatrix(&view);
     View_ComputeFrustumPlanesWide(&view);
     gEffectView = &view;
+    const EffectSpriteStats before = gEffectSpriteStats;
     for (auto _ : state) DrawStormSpells();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["sprites"] = static_cast<double>(gEffectSpriteStats.sprites - before.sprites) / frames;
+    state.counters["draws"] = static_cast<double>(gEffectSpriteStats.draws - before.draws) / frames;
     gEffectView = nullptr;
     EFXCACHE_Flush();
 }

@@ -1,6 +1,7 @@
 // The drawing routines of the effects: camera-facing sprite quads, one random frame of an
 // effect texture, the queued creature sprites, the target marker, beams and flat quads.
 #include <cstring>
+#include <vector>
 
 #include "creatures/burning.h"
 #include "creatures/monster_data.h"
@@ -9,12 +10,17 @@
 #include "objects/efx_cache.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
+#include "platform/gfx/gfx.h"
 #include "render/card_device.h"
+#include "render/card_draw.h"
 #include "render/card_state.h"
+#include "render/frame_lights.h"
 #include "render/frustum.h"
 #include "render/image_load.h"
+#include "render/sprite_quads.h"
 #include "render/video_texture.h"
 #include "render/view.h"
+#include "render/world_poly.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
@@ -63,9 +69,71 @@ void DrawBeamQuad(const CardView* view, const float* a, const float* b, const fl
                        static_cast<float>(blue));
 }
 
+// The open sprite batch: consecutive sprites of one texture (and, unless the fade rides in the
+// vertex alpha, one texture alpha) gathered into one triangle list.
+struct SpriteRun {
+    int depth;
+    bool vertexAlpha;
+    bool swapped;  // the alpha arguments were turned from the texture factor to the vertex colour
+    uint32_t savedArg1, savedArg2;
+    VideoTexture* texture;
+    int alpha;      // of the run gathered
+    int lastAlpha;  // of the last sprite
+    std::vector<CardVertex> vertices;
+};
+SpriteRun s_run = {};
+
+void FlushRun() {
+    SpriteRun& r = s_run;
+    plat::GfxDevice* d = Card_Device();
+    if (r.vertices.empty() || !d) {
+        r.vertices.clear();
+        return;
+    }
+    if (r.vertexAlpha && !r.swapped) {
+        r.savedArg1 = gCardState.alphaArg1;
+        r.savedArg2 = gCardState.alphaArg2;
+        if (r.savedArg1 == plat::TA_TFACTOR) Card_SetMirroredStage0(plat::TSS_ALPHAARG1, plat::TA_DIFFUSE);
+        if (r.savedArg2 == plat::TA_TFACTOR) Card_SetMirroredStage0(plat::TSS_ALPHAARG2, plat::TA_DIFFUSE);
+        r.swapped = true;
+    }
+    Card_BindStage0(r.texture ? r.texture->texture : nullptr);
+    d->SetFVF(kFvfCardVertex);
+    gEffectSpriteStats.draws += Card_DrawSpriteTriangles(d, r.vertices);
+    r.vertices.clear();
+}
+
 const CardView* SpriteView() { return gEffectView ? gEffectView : &gMainView; }
 
 }  // namespace
+
+EffectSpriteStats gEffectSpriteStats = {};
+
+void EFX_BeginSpriteBatch() {
+    SpriteRun& r = s_run;
+    if (r.depth++ > 0) return;
+    // The fade rides in the vertex alpha when the alpha stage takes the texture factor and not
+    // the vertex colour: then sprites of differing alpha share a draw.
+    const uint32_t a1 = gCardState.alphaArg1, a2 = gCardState.alphaArg2;
+    r.vertexAlpha = (a1 == plat::TA_TFACTOR || a2 == plat::TA_TFACTOR) && a1 != plat::TA_DIFFUSE &&
+                    a2 != plat::TA_DIFFUSE && gCardState.colorOp != plat::TOP_BLENDDIFFUSEALPHA;
+    r.swapped = false;
+    r.texture = nullptr;
+    r.alpha = -1;
+    r.lastAlpha = -1;
+}
+
+void EFX_EndSpriteBatch() {
+    SpriteRun& r = s_run;
+    if (r.depth <= 0 || --r.depth > 0) return;
+    FlushRun();
+    if (r.swapped) {
+        Card_SetMirroredStage0(plat::TSS_ALPHAARG1, r.savedArg1);
+        Card_SetMirroredStage0(plat::TSS_ALPHAARG2, r.savedArg2);
+    }
+    // The texture factor is left as drawing the sprites one by one leaves it.
+    if (r.lastAlpha >= 0 && r.vertexAlpha) Card_SetTextureAlpha(r.lastAlpha);
+}
 
 void DrawSpriteQuad(const float* centre, const float* frameSize, const void* frameTexture, float halfWidth,
                     float halfHeight, const CardView* view, int alpha) {
@@ -77,9 +145,26 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                                 {x + halfWidth, y + halfHeight, z, W, 0},
                                 {x + halfWidth, y - halfHeight, z, W, H},
                                 {x - halfWidth, y - halfHeight, z, 0, H}};
-    Card_SetTextureAlpha(alpha);
-    ClipDrawPolygon(quad, 4, view, CLIP_INSIDE_FAR,
-                    const_cast<VideoTexture*>(static_cast<const VideoTexture*>(frameTexture)));
+    auto* texture = const_cast<VideoTexture*>(static_cast<const VideoTexture*>(frameTexture));
+    const bool alone = s_run.depth == 0;
+    if (alone) EFX_BeginSpriteBatch();
+    SpriteRun& r = s_run;
+    if (texture != r.texture || (!r.vertexAlpha && alpha != r.alpha)) FlushRun();
+    r.texture = texture;
+    if (!r.vertexAlpha && alpha != r.alpha) Card_SetTextureAlpha(alpha);
+    r.alpha = alpha;
+    r.lastAlpha = alpha;
+    // Unlit sprites are white; lit ones take the ambient colour and fog, as a clipped
+    // triangle does.
+    const uint32_t rgb = gCardAmbientLit ? (static_cast<uint32_t>(gCardAmbient[0] & 255) << 16 |
+                                            static_cast<uint32_t>(gCardAmbient[1] & 255) << 8 |
+                                            static_cast<uint32_t>(gCardAmbient[2] & 255))
+                                         : 0xFFFFFFu;
+    const uint32_t a = r.vertexAlpha ? static_cast<uint32_t>(alpha) << 24 : 0xFF000000u;
+    const int triangles =
+        Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices);
+    if (triangles > 0) ++gEffectSpriteStats.sprites;
+    if (alone) EFX_EndSpriteBatch();
 }
 
 void DrawEffectFrame(int texture, int frame, const float* world, const CardView* view, float halfWidth,
@@ -106,10 +191,12 @@ void DrawQueuedSprites() {
     const CardView* view = SpriteView();
     BeginSprites(2, kQueuedSpriteAlpha);
     const int count = gQueuedSpriteCount < kQueuedSpritesMax ? gQueuedSpriteCount : kQueuedSpritesMax;
+    EFX_BeginSpriteBatch();
     for (int i = 0; i < count; ++i) {
         const QueuedSprite& s = gQueuedSprites[i];
         DrawEffectFrame(s.kind == 0 ? 8 : s.kind, s.variant, s.position, view, s.size, s.size, kQueuedSpriteAlpha);
     }
+    EFX_EndSpriteBatch();
     EndSprites();
     gQueuedSpriteCount = 0;
 }

@@ -12,8 +12,22 @@
 // Drawing.
 // A camera-facing textured quad around a camera-space centre; `frameSize` is the frame's
 // texel width and height, `frameTexture` the frame's card texture.
+// Outside a sprite batch each quad is one draw.
 void DrawSpriteQuad(const float* centre, const float* frameSize, const void* frameTexture, float halfWidth,
                     float halfHeight, const CardView* view, int alpha);
+// A sprite batch: between these, DrawSpriteQuad gathers consecutive sprites of one texture
+// into one draw, in the order given, and sets the texture and its alpha only when they change.
+// The caller keeps the render states unchanged inside (the ambient colour may change);
+// batches nest, the outermost end draws what is left.
+void EFX_BeginSpriteBatch();
+void EFX_EndSpriteBatch();
+
+// Counts since start: sprites gathered (left after clipping) and their draw calls.
+struct EffectSpriteStats {
+    int64_t sprites;
+    int64_t draws;
+};
+extern EffectSpriteStats gEffectSpriteStats;
 // Frame `frame` (wrapped) of effect texture `texture` as a sprite at a world point, inside
 // the caller's translucent bracket.
 void DrawEffectFrame(int texture, int frame, const float* world, const CardView* view, float halfWidth,

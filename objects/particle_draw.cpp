@@ -69,7 +69,6 @@ struct SpriteRun {
     const CardView* view;
     const EmitterTextures* tex;
     bool lit;
-    int lastAlpha;  // the texture alpha is set only when it changes
     float fadeFrom, fadeSpan;
 };
 
@@ -81,8 +80,6 @@ void DrawParticle(SpriteRun* run, const Particle* p) {
     if (c[2] > run->fadeFrom && run->fadeSpan > 0.0f)
         a = std::min(a - static_cast<int>((c[2] - run->fadeFrom) * 255.0f / run->fadeSpan), 255);
     if (a <= 0) return;
-    if (a != run->lastAlpha) Card_SetTextureAlpha(a);
-    run->lastAlpha = a;
     if (run->lit) Card_ComputeAmbientAt(p->position);
     DrawFrame(run->view, run->tex->data[p->texIndex], p->frame, c, p->size, a);
 }
@@ -101,13 +98,15 @@ void DrawSprites(const CardView* view, Emitter* e) {
         GatherLightsAtPoint(e->position, 1.0f, 1.0f, 0);
         Card_RankDynamicLights();
     }
-    SpriteRun run{view, &tex, lit, -1, kFadeStart * gViewFarDistance, (1.0f - kFadeStart) * gViewFarDistance};
+    SpriteRun run{view, &tex, lit, kFadeStart * gViewFarDistance, (1.0f - kFadeStart) * gViewFarDistance};
+    EFX_BeginSpriteBatch();
     if (e->flags & EMITF_SORTED) {
         SortEmitterParticles(e, view->position);
         for (int i = 0; i < gParticleSortCount; ++i) DrawParticle(&run, gParticleSort[i].particle);
     } else {
         for (const Particle* p = e->particles; p; p = p->next) DrawParticle(&run, p);
     }
+    EFX_EndSpriteBatch();
     Card_EndTranslucent();
     Card_EnableFog(1);
 }
@@ -118,6 +117,9 @@ void DrawRings(const CardView* view, Emitter* e) {
     EmitterTextures tex;
     FetchTextures(e, &tex);
     const int mode = BlendMode(e->blend);
+    // Each sprite's alpha rides with the sprite, so the blend is set once.
+    if (mode >= 0) Card_SetBlendMode(mode, 255);
+    EFX_BeginSpriteBatch();
     if (e->spread > 0 && e->textureCount > 0) {
         const float step = 1024.0f / static_cast<float>(e->spread);
         for (Particle* p = e->particles; p; p = p->next) {
@@ -135,11 +137,11 @@ void DrawRings(const CardView* view, Emitter* e) {
                 float world[3], c[3];
                 Vec3_AddOut(p->position, offset, world);
                 Card_WorldToCamera(view, world, c);
-                if (mode >= 0) Card_SetBlendMode(mode, p->alpha);
                 DrawFrame(view, tex.data[slot], p->frame + i, c, p->size, p->alpha);
             }
         }
     }
+    EFX_EndSpriteBatch();
     Card_EndTranslucent();
     Card_EnableFog(1);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/aura_local.h"
+#include "objects/effect_missiles.h"
 #include "objects/effects_frame.h"
 #include "objects/efx_cache.h"
 #include "objects/storm_local.h"
@@ -84,7 +85,7 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
         for (int i = 0; i < MAX_STORM_SPRITES; ++i)
             if (s.sprites[i].flags & STORMSPR_INUSE) order[n++] = {0.0f, i};
     }
-    int lastAlpha = -1;
+    EFX_BeginSpriteBatch();
     for (int k = 0; k < n; ++k) {
         const int slotNumber = order[k].sprite;
         const StormSprite& sp = s.sprites[slotNumber];
@@ -92,10 +93,6 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
         int alpha = 0;
         SizeAndAlpha(s, sp, &size, &alpha);
         if (alpha <= 0) continue;
-        if (alpha != lastAlpha) {
-            Card_SetTextureAlpha(alpha);
-            lastAlpha = alpha;
-        }
         const AnimTex* texture = textures[0];
         int frame = sp.frame;
         if (SplitType(s.type)) {
@@ -120,6 +117,7 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
         Card_WorldToCamera(view, sp.position, camera);
         EFX_DrawTextureFrame(texture, frame, camera, size, size, view, alpha);
     }
+    EFX_EndSpriteBatch();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "render/card_state.h"
 #include "render/frustum.h"
 #include "render/image_load.h"
+#include "render/sprite_quads.h"
 #include "render/video_texture.h"
 #include "render/view.h"
 #include "render/world_light.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr float kTileSide = 4096.0f;
 constexpr float kTileRadius = 2896.3093f;  // half a tile's diagonal
 constexpr float kSqrt2 = 1.41421356f;
-constexpr int kBatchVertices = 4095;  // whole triangles within the card's batch limit
 constexpr int kTurn = 1024;
 
 struct SpriteBatch {
@@ -71,40 +71,6 @@ uint32_t SpriteColour(const float* pos) {
     uint32_t out = 0;
     for (float c : rgb) out = (out << 8) | static_cast<uint32_t>(std::clamp(static_cast<int>(c), 0, 255));
     return out;
-}
-
-// One sprite's quad, clipped (a quad wholly inside comes back unchanged) and projected,
-// appended as triangles.
-void AddQuad(const ClipVertex* quad, const CardView* view, VideoTexture* tex, uint32_t rgb, int fade,
-             std::vector<CardVertex>& out) {
-    ClipVertex v[kClipMaxVertices];
-    const int n = Clip_Polygon(quad, 4, view, CLIP_INSIDE_FAR, v);
-    if (n < 3) return;
-    const float su = tex->width > 0 ? tex->uScale / static_cast<float>(tex->width) : 0.0f;
-    const float sv = tex->height > 0 ? tex->vScale / static_cast<float>(tex->height) : 0.0f;
-    const uint32_t diffuse = static_cast<uint32_t>(255 - fade) << 24 | rgb;
-    CardVertex fan[kClipMaxVertices];
-    for (int i = 0; i < n; ++i) {
-        const float c[3] = {v[i].x, v[i].y, v[i].z};
-        float x, y, z;
-        Card_ProjectVertex(view, c, &x, &y, &z);
-        const float rhw = 1.0f / z;
-        fan[i] = CardVertex{x,           y,          rhw, rhw, diffuse, (Fog_VertexSpecular(rhw) & 0xFF000000u) | rgb,
-                            v[i].u * su, v[i].v * sv};
-    }
-    for (int i = 1; i + 1 < n; ++i) {
-        out.push_back(fan[0]);
-        out.push_back(fan[i]);
-        out.push_back(fan[i + 1]);
-    }
-}
-
-void DrawTriangles(plat::GfxDevice* d, const std::vector<CardVertex>& v) {
-    for (size_t first = 0; first < v.size(); first += kBatchVertices) {
-        const size_t n = std::min<size_t>(kBatchVertices, v.size() - first);
-        d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, static_cast<uint32_t>(n / 3), v.data() + first, sizeof(CardVertex));
-        ++gSpriteDrawStats.draws;
-    }
 }
 
 }  // namespace
@@ -158,7 +124,8 @@ void DrawSpriteGroup(CardView* view, GOBJ* obj) {
         }
         VideoTexture* tex = &kind.image->textures[0];
         SpriteBatch& batch = BatchFor(tex);
-        AddQuad(quad, view, tex, rgb, fade, fade > 0 ? batch.faded : batch.opaque);
+        Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, tex, static_cast<uint32_t>(255 - fade) << 24 | rgb, true,
+                              rgb, fade > 0 ? &batch.faded : &batch.opaque);
         ++gSpriteDrawStats.sprites;
         if (fade > 0) ++gSpriteDrawStats.faded;
     }
@@ -177,7 +144,7 @@ void SpriteGroup_FlushBatch() {
             if (!b.opaque.empty()) {
                 Card_SetAlphaTestMode(1, 0);
                 Card_SetTextureAlpha(255);
-                DrawTriangles(d, b.opaque);
+                gSpriteDrawStats.draws += Card_DrawSpriteTriangles(d, b.opaque);
             }
             if (!b.faded.empty()) {
                 // Blended: each vertex's alpha carries its sprite's fade. The blend factors go
@@ -186,7 +153,7 @@ void SpriteGroup_FlushBatch() {
                 Card_SetMirroredStage0(plat::TSS_ALPHAARG2, plat::TA_DIFFUSE);
                 d->SetRenderState(plat::RS_SRCBLEND, plat::BLEND_SRCALPHA);
                 d->SetRenderState(plat::RS_DESTBLEND, plat::BLEND_INVSRCALPHA);
-                DrawTriangles(d, b.faded);
+                gSpriteDrawStats.draws += Card_DrawSpriteTriangles(d, b.faded);
             }
         }
         Card_SetTwoSided(0);

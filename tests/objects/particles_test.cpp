@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -443,9 +444,13 @@ TEST_F(Particles, DrawingASortedEmitterPastTheTableWarnsOnceAndSetsTheCardsSwitc
 
 namespace {
 
+// Triangles of the recorded draws ("DrawPrimitiveUP <type> <count>").
 int Triangles() {
     int n = 0;
-    for (const std::string& l : plat::Gfx_RecordedCalls()) n += l.rfind("DrawPrimitiveUP", 0) == 0;
+    for (const std::string& l : plat::Gfx_RecordedCalls()) {
+        int type = 0, count = 0;
+        if (std::sscanf(l.c_str(), "DrawPrimitiveUP %d %d", &type, &count) == 2) n += count;
+    }
     return n;
 }
 

@@ -1,0 +1,145 @@
+// Effect sprites gathered into batches draw the very pixels of the plain form (each sprite's
+// alpha set on the card, then its quad clipped and drawn on its own), in one draw per run of
+// a texture, and leave the card's states as they found them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "objects/effect_missiles.h"
+#include "platform/gfx/gfx.h"
+#include "render/card_device.h"
+#include "render/card_draw.h"
+#include "render/card_frame.h"
+#include "render/card_state.h"
+#include "render/frame_lights.h"
+#include "render/frustum.h"
+#include "render/video_texture.h"
+#include "render/view.h"
+#include "render/world_poly.h"
+#include "shell/view_projection.h"
+#include "tests/render/card_fixture.h"
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+
+struct Sprite {
+    int texture;  // 0 or 1
+    float x, y, z, half;
+    int alpha;
+    int ambient[3];  // taken when lit
+};
+
+// Overlapping sprites in runs of two textures (3, 1, 2 and 3 long), far to near, of many
+// alphas; one half out of the view's left edge, so that clipping cuts it.
+const Sprite kSprites[] = {
+    {0, -300, 0, 2000, 400, 255, {255, 255, 255}}, {0, -100, 50, 1900, 300, 200, {200, 40, 40}},
+    {0, 100, -50, 1800, 350, 90, {40, 200, 40}},   {1, 0, 0, 1700, 500, 130, {40, 40, 200}},
+    {0, 200, 100, 1600, 250, 60, {90, 90, 90}},    {0, -1100, 0, 1500, 300, 255, {255, 128, 0}},
+    {1, -50, -100, 1400, 200, 180, {0, 128, 255}}, {1, 50, 80, 1300, 260, 30, {128, 0, 255}},
+    {1, 0, 0, 1200, 150, 250, {255, 255, 0}},
+};
+constexpr int kRuns = 4;
+
+struct SpriteCard {
+    std::vector<plat::GfxTexture*> owned;
+    VideoTexture textures[2];
+    CardView view;
+};
+
+// A 16x16 texture whose alpha and colour run across it.
+VideoTexture MakeTexture(SpriteCard* card, uint32_t rgb) {
+    plat::GfxTexture* t = nullptr;
+    EXPECT_EQ(Card_Device()->CreateTexture(16, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &t), plat::GFX_OK);
+    plat::LockedRect lr;
+    t->LockRect(0, &lr, nullptr, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint32_t a = static_cast<uint32_t>(x * 17), shade = static_cast<uint32_t>(255 - y * 8);
+            const uint32_t r = ((rgb >> 16) & 255) * shade / 255, g = ((rgb >> 8) & 255) * shade / 255,
+                           b = (rgb & 255) * shade / 255;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] =
+                a << 24 | r << 16 | g << 8 | b;
+        }
+    t->UnlockRect(0);
+    card->owned.push_back(t);
+    return VideoTexture{t, 16, 16};
+}
+
+enum class Form { Plain, Batched };
+
+std::vector<uint32_t> DrawScene(SpriteCard* card, Form form, int blend, bool lit) {
+    Card_BeginFrame();
+    Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
+    Card_EnableFog(0);
+    Card_SetBlendMode(blend, 0);
+    Card_BeginTranslucent();
+    gCardAmbientLit = lit ? 1 : 0;
+    if (form == Form::Batched) EFX_BeginSpriteBatch();
+    for (const Sprite& s : kSprites) {
+        for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
+        VideoTexture* tex = &card->textures[s.texture];
+        const float centre[3] = {s.x, s.y, s.z};
+        const float size[2] = {16, 16};
+        if (form == Form::Batched) {
+            DrawSpriteQuad(centre, size, tex, s.half, s.half, &card->view, s.alpha);
+            continue;
+        }
+        const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
+                                    {s.x + s.half, s.y + s.half, s.z, 15, 0},
+                                    {s.x + s.half, s.y - s.half, s.z, 15, 15},
+                                    {s.x - s.half, s.y - s.half, s.z, 0, 15}};
+        Card_SetTextureAlpha(s.alpha);
+        ClipDrawPolygon(quad, 4, &card->view, CLIP_INSIDE_FAR, tex);
+    }
+    if (form == Form::Batched) EFX_EndSpriteBatch();
+    gCardAmbientLit = 0;
+    Card_EndTranslucent();
+    Card_EnableFog(1);
+    Card_EndFrame();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    return pixels;
+}
+
+TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    card.textures[0] = MakeTexture(&card, 0xFF8020);
+    card.textures[1] = MakeTexture(&card, 0x30C0FF);
+    struct Case {
+        int blend;
+        bool lit;
+    };
+    // The modes the emitters, storms and effects draw in, white and lit.
+    const Case cases[] = {{1, false}, {2, false}, {3, false}, {8, false}, {2, true}, {3, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blend " << c.blend << (c.lit ? " lit" : ""));
+        const std::vector<uint32_t> plain = DrawScene(&card, Form::Plain, c.blend, c.lit);
+        const int64_t draws = gEffectSpriteStats.draws;
+        const std::vector<uint32_t> batched = DrawScene(&card, Form::Batched, c.blend, c.lit);
+        ASSERT_EQ(plain.size(), batched.size());
+        size_t differ = 0, lit = 0;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
+            lit += (plain[i] & 0xFFFFFFu) != 0x283C50u;
+        }
+        EXPECT_GT(lit, plain.size() / 10) << "the sprites cover the middle of the view";
+        EXPECT_EQ(differ, 0u);
+        // Mode 10 takes the vertex colour's alpha itself: its sprites keep a draw per alpha.
+        if (c.blend != 10) {
+            EXPECT_EQ(gEffectSpriteStats.draws - draws, kRuns);
+        }
+        EXPECT_EQ(gCardState.alphaArg2, c.blend == 10 ? plat::TA_DIFFUSE : plat::TA_TFACTOR)
+            << "the alpha stage is left as the blend mode set it";
+    }
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
+
+}  // namespace
