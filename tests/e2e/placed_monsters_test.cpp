@@ -11,6 +11,8 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -19,6 +21,8 @@ using vxtest::RunGame;
 namespace {
 
 using Picture = vxtest::Snap;
+
+constexpr int16_t kPeacefulType = 14;  // a creature type that never turns hostile by itself
 
 void Keep(const GameRun& run, const std::string& name, const std::string& as) {
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
@@ -35,7 +39,17 @@ GameRun RunNewGame(bool withoutCreatures) {
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "600 snap first.png\n667 snap second.png\n670 quit\n";
-    options.prepare = [withoutCreatures](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, withoutCreatures); };
+    options.prepare = [withoutCreatures](const std::string& dir) {
+        vxtest::WriteBareSpokeZero(dir, withoutCreatures);
+        // The warden and the brutes see the party from where they stand and would come to
+        // fight: peaceful, they stay where the list places them.
+        auto monsters = kit::DemoMonsters();
+        monsters[kit::kDemoWarden].creatureType = kPeacefulType;
+        monsters[kit::kDemoBrute].creatureType = kPeacefulType;
+        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+    };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     return RunGame(options);
 }
