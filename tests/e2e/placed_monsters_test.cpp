@@ -80,12 +80,14 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     ASSERT_GT(first.w, 0);
     ASSERT_EQ(first.w, second.w);
     ASSERT_EQ(first.w, without.w);
-    // The party looks across the clearing: the warden stands on the left, the two brutes
-    // beyond the chest, left of the hero.
+    // The party looks across the clearing: the warden stands beyond the chest, a brute far
+    // on the left and one beyond the warden, left of the hero.
     const struct {
         const char* who;
         float x0, x1, y0, y1;
-    } boxes[] = {{"warden", 0.12f, 0.30f, 0.30f, 0.65f}, {"brutes", 0.32f, 0.46f, 0.12f, 0.36f}};
+    } boxes[] = {{"warden", 0.24f, 0.33f, 0.21f, 0.42f},
+                 {"the left brute", 0.09f, 0.21f, 0.12f, 0.37f},
+                 {"the right brute", 0.37f, 0.46f, 0.12f, 0.31f}};
     for (const auto& b : boxes) {
         const int area = static_cast<int>((b.x1 - b.x0) * first.w * (b.y1 - b.y0) * first.h);
         const int shown = Differing(first, without, b.x0, b.x1, b.y0, b.y1);
@@ -101,7 +103,9 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal),
               without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal) + area / 100)
         << "the helmet";
+    // Across the clearing the sword is a thin blade a dozen pixels long; the meadow shows no
+    // steel at all.
     EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal),
-              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 30)
+              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 6)
         << "the sword";
 }
