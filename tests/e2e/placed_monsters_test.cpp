@@ -11,6 +11,8 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -19,6 +21,8 @@ using vxtest::RunGame;
 namespace {
 
 using Picture = vxtest::Snap;
+
+constexpr int16_t kPeacefulType = 14;  // a creature type that never turns hostile by itself
 
 void Keep(const GameRun& run, const std::string& name, const std::string& as) {
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG"))
@@ -35,7 +39,17 @@ GameRun RunNewGame(bool withoutCreatures) {
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "600 snap first.png\n667 snap second.png\n670 quit\n";
-    options.prepare = [withoutCreatures](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, withoutCreatures); };
+    options.prepare = [withoutCreatures](const std::string& dir) {
+        vxtest::WriteBareSpokeZero(dir, withoutCreatures);
+        // The warden and the brutes see the party from where they stand and would come to
+        // fight: peaceful, they stay where the list places them.
+        auto monsters = kit::DemoMonsters();
+        monsters[kit::kDemoWarden].creatureType = kPeacefulType;
+        monsters[kit::kDemoBrute].creatureType = kPeacefulType;
+        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+    };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     return RunGame(options);
 }
@@ -66,12 +80,14 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     ASSERT_GT(first.w, 0);
     ASSERT_EQ(first.w, second.w);
     ASSERT_EQ(first.w, without.w);
-    // The party looks across the clearing: the warden stands on the left, the two brutes
-    // beyond the chest, left of the hero.
+    // The party looks across the clearing: the warden stands beyond the chest, a brute far
+    // on the left and one beyond the warden, left of the hero.
     const struct {
         const char* who;
         float x0, x1, y0, y1;
-    } boxes[] = {{"warden", 0.12f, 0.30f, 0.30f, 0.65f}, {"brutes", 0.32f, 0.46f, 0.12f, 0.36f}};
+    } boxes[] = {{"warden", 0.24f, 0.33f, 0.21f, 0.42f},
+                 {"the left brute", 0.09f, 0.21f, 0.12f, 0.37f},
+                 {"the right brute", 0.37f, 0.46f, 0.12f, 0.31f}};
     for (const auto& b : boxes) {
         const int area = static_cast<int>((b.x1 - b.x0) * first.w * (b.y1 - b.y0) * first.h);
         const int shown = Differing(first, without, b.x0, b.x1, b.y0, b.y1);
@@ -87,7 +103,9 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal),
               without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::WarmMetal) + area / 100)
         << "the helmet";
+    // Across the clearing the sword is a thin blade a dozen pixels long; the meadow shows no
+    // steel at all.
     EXPECT_GT(first.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal),
-              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 30)
+              without.Count(w.x0, w.x1, w.y0, w.y1, vxtest::SteelMetal) + 6)
         << "the sword";
 }
