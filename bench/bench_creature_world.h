@@ -8,7 +8,9 @@
 
 #include "bench/bench_card.h"
 #include "characters/item_def.h"
+#include "characters/party_roster.h"
 #include "characters/spell_table.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -88,6 +90,19 @@ inline void PlaceHero(int row, float x, float z) {
     m.obj->halfHeight = m.height / 2;
     ADDOLIST(m.obj, m.position);
     GOBJ_SetPosition(m.obj, m.position);
+}
+
+// Frees every creature row, the party's bodies too, and leaves the table empty.
+inline void FreeRows() {
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row)
+        if (Monster[row].inUse) RemoveMonster(row);
+    for (int row = 0; row < kPartyRows; ++row) {
+        GOBJ_Free(Monster[row].obj);
+        Monster[row] = MonsterData{};
+    }
+    DoneMonsters();
+    gMonsterCount = kPartyRows;
+    gPartyCount = 0;
 }
 
 }  // namespace benchworld

@@ -74,17 +74,6 @@ void FillRows() {
     for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
-void FreeRows() {
-    for (int row = kPartyRows; row < MAX_MONSTER; ++row)
-        if (Monster[row].inUse) RemoveMonster(row);
-    for (int row = 0; row < kPartyRows; ++row) {
-        GOBJ_Free(Monster[row].obj);
-        Monster[row] = MonsterData{};
-    }
-    DoneMonsters();
-    gMonsterCount = kPartyRows;
-}
-
 // One tick's share of the party's requests and the creatures' later blows.
 void Feed(int tick) {
     const int swinger = tick % kSwingTicks;
@@ -122,6 +111,6 @@ static void BM_CreatureUpdateTick(benchmark::State& state) {
     state.counters["queued_events"] = gZEMEventCount;
     state.counters["heroes_in_water"] = wading;
     state.counters["monsters_with_models"] = modelled;
-    FreeRows();
+    benchworld::FreeRows();
 }
 BENCHMARK(BM_CreatureUpdateTick)->Unit(benchmark::kMicrosecond);

@@ -85,18 +85,6 @@ void FillRows() {
     for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
-void FreeRows() {
-    for (int row = kPartyRows; row < MAX_MONSTER; ++row)
-        if (Monster[row].inUse) RemoveMonster(row);
-    for (int row = 0; row < kPartyRows; ++row) {
-        GOBJ_Free(Monster[row].obj);
-        Monster[row] = MonsterData{};
-    }
-    DoneMonsters();
-    gMonsterCount = kPartyRows;
-    gPartyCount = 0;
-}
-
 void Frame() {
     UpdateMonsters();
     ZEMEvent_ProcessQueue();
@@ -124,7 +112,7 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
         hunting = 0;
         for (int row = kPartyRows; row < MAX_MONSTER; ++row)
             hunting += Monster[row].inUse && Monster[row].targetRow >= 0 && Monster[row].targetRow < kPartyRows;
-        FreeRows();
+        benchworld::FreeRows();
         state.ResumeTiming();
     }
     std::sort(us.begin(), us.end());
