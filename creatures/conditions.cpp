@@ -13,7 +13,10 @@
 #include "net/effect_messages.h"
 #include "net/script_messages.h"
 #include "objects/bone_emitters.h"
-#include "objects/effect_services.h"
+#include "objects/bone_emitters.h"
+#include "objects/effects.h"
+#include "objects/fire_swords.h"
+#include "objects/missiles.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 

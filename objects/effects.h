@@ -124,6 +124,8 @@ extern int32_t gEffectClockMs;      // the 100-ms accumulator
 extern int32_t gEffectLightBudget;  // BSP lights flickering effects may add this frame (1..4)
 extern int32_t gEffectBspLights;    // BSP lights added this frame
 
+constexpr int kEffectParams = 9;  // words of a spell visual's parameter block
+
 // Starts effect `type`; `context` and `orientation` are not read. Returns the slot 0..31, or
 // -1 when the type was refused, went to the storm table or no slot was free. `ownerTag` or
 // `targetTag` of -1 count as 0; `flagsWord` keeps 16 bits; `attachCode` -1 counts as 0.

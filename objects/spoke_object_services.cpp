@@ -1,7 +1,6 @@
 #include "objects/spoke_object_services.h"
 
 #include "objects/gobj.h"
-#include "shell/service_calls.h"
 
 int32_t gSpellTarget = 0;
 

@@ -1,5 +1,5 @@
-// Object, effect and treasure services the start-up and the spoke loader call whose full
-// forms come with the world objects and effects. Least forms until then.
+// The object and effect services the start-up and the spoke loader call, in one include:
+// the effect, emitter and missile tables, the world object lookup and the spell target.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include "objects/bone_emitters.h"
 #include "objects/creature_decals.h"
 #include "objects/fire_swords.h"
+#include "objects/missiles.h"
 #include "objects/efx_cache.h"
 #include "objects/effects.h"
 
@@ -14,6 +15,5 @@ struct GOBJ;
 
 extern int32_t gSpellTarget;
 
-void ClearMissiles();
 // The world object at `index`, null when there is none.
 GOBJ* WorldObject_Get(int index);
