@@ -275,7 +275,7 @@ int PC_EquipHands(int row, int equipSlot, int slot) {
 
 void PCInv_EquipItem(int row, int equipSlot, int slot) {
     if (row < 0 || row >= kPartySize || !Monster[row].inUse || equipSlot == -1 || slot == -1) return;
-    if (!SlotInRange(equipSlot) || !SlotInRange(slot)) return;
+    if (equipSlot < kFirstEquipSlot || equipSlot > kLastEquipSlot || !SlotInRange(slot)) return;
     const ItemInstance& inst = gPCData[row].inventory[slot];
     int itemClass = inst.itemId != 0 ? Item_Def(inst.itemId).itemClass : -1;
     if (itemClass == ITEMCLASS_WEAPON || itemClass == ITEMCLASS_SHIELD) {

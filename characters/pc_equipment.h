@@ -35,7 +35,7 @@ int PC_CanEquip(const PCRecord& pc, int slot, int equipSlot);
 // wear it there; else -1.
 int PCInv_EquipTarget(const PCRecord& pc, int slot, int preferredSlot);
 // Equips, takes off or swaps between inventory slot `slot` and `equipSlot` of party row
-// `row`; the hand rules refuse with the error sound.
+// `row` (an equipment slot 120..139, else nothing); the hand rules refuse with the error sound.
 void PCInv_EquipItem(int row, int equipSlot, int slot);
 // The hand rules for weapons and shields: 0 done, -1 refused.
 int PC_EquipHands(int row, int equipSlot, int slot);
