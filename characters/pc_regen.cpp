@@ -71,6 +71,7 @@ bool RegenMember(int row) {
     pc.hitPoints = m.hitPoints;
     return true;
 }
+
 bool SelfRecharging(const ItemDef& def) { return def.itemClass == ITEMCLASS_WEAPON && def.chargeMode == kChargeSelf; }
 
 // Adds `seconds` to the recharge clock of a self-recharging weapon and turns whole periods
@@ -121,7 +122,7 @@ void RegenMana(int row, float dt) {
     pc.mana = m.mana;
 }
 
-// Cooldowns of the usable items and the recharge of self-recharging weapons in the hero's
+// Cooldowns of the usable items and the recharge of self-recharging items in the hero's
 // slots 0..339.
 void TickItemTimers(int row, float dt) {
     PCRecord& pc = gPCData[row];
@@ -145,7 +146,8 @@ void TickItemTimers(int row, float dt) {
         }
         const bool held = def.itemClass == ITEMCLASS_SPELL4 && def.spellId == kSpellFightOnly && sneaking;
         if (!held) inst.cooldownLeft = inst.cooldownLeft > ms ? inst.cooldownLeft - ms : 0;
-        if (!SelfRecharging(def)) continue;
+        // Self-recharging weapons, and the timed items that recharge the same way.
+        if (def.chargeMode != kChargeSelf) continue;
         float seconds = dt;
         if (inst.itemId == kFastRechargeItem)
             seconds += dt * static_cast<float>(pc.skills[kSkillFastRecharge].level) * 0.1f;
