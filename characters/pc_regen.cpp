@@ -35,7 +35,7 @@ constexpr int kSkillCountdownA = 35;
 constexpr int kSkillCountdownB = 23;
 // Item timers.
 constexpr int kLastTimedSlot = 339;  // spell items end here; reagents and tools keep their timers
-constexpr int kChargeSelf = 4;       // chargeMode of a self-recharging weapon
+constexpr int kChargeSelf = 4;       // chargeMode of a self-recharging item
 constexpr int kUseRuleTimed = 2;
 constexpr int kSpellFightOnly = 145;  // its item's cooldown waits while the hero sneaks
 constexpr int kFastRechargeItem = 938;
