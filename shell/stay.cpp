@@ -552,21 +552,21 @@ void Level_Leave() {
 
 void Party_StageMember(int row, int pick) {
     if (row < 0 || row >= kPartyRows || pick < 0 || pick >= kMaxPartyRows) return;
-    gPickRow[pick] = row;
-    gPickRosterSlot[pick] = 1;
+    gPendingRows[pick] = row;
+    gPendingFlags[pick] = 1;
     PCRecord_ClearTimedStatuses(row);
-    std::memcpy(&gPickRecords[pick], &gPCData[row], sizeof(PCRecord));
+    std::memcpy(&gPendingHeroes[pick], &gPCData[row], sizeof(PCRecord));
     PC_CopyPortrait(pick, row);
 }
 
 void Party_ReturnToRoster() {
-    gPickCount = 0;
-    for (int i = 0; i < kMaxPartyRows; ++i) gPickRow[i] = gPickRosterSlot[i] = 0;
+    gPendingCount = 0;
+    for (int i = 0; i < kMaxPartyRows; ++i) gPendingRows[i] = gPendingFlags[i] = 0;
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
         int row = gPartyList[i];
         if (row < 0 || row >= kPartyRows || gPCData[row].owner != gNetState.localPlayerId) continue;
-        Party_StageMember(row, gPickCount);
-        ++gPickCount;
+        Party_StageMember(row, gPendingCount);
+        ++gPendingCount;
     }
     if (gNetState.running) {
         DebugLog("MULTIPLAYER: SENDING NetMsg_DELPC() TO HOST");
