@@ -64,17 +64,18 @@ void StoreHeader() {
 }  // namespace
 
 int Roster_ReadList() {
+    gRosterListCount = 0;
+    if (!gRosterOpen.open) return 0;
     const std::vector<uint8_t>& bytes = gRosterOpen.bytes;
     if (bytes.size() < static_cast<size_t>(kRosterHeaderSize))
         DebugLog("ROSTER: ROSTER.DAT holds %zu bytes, short of its header: the rest read as empty", bytes.size());
     // A short header reads as zeros where it ends.
     uint8_t raw[kRosterHeaderSize] = {};
-    std::memcpy(raw, bytes.data(), std::min(bytes.size(), sizeof raw));
+    if (!bytes.empty()) std::memcpy(raw, bytes.data(), std::min(bytes.size(), sizeof raw));
     ByteReader r(raw, sizeof raw);
     for (int32_t& v : gRosterHeader.offsets) v = r.i32();
     for (int32_t& v : gRosterHeader.status) v = r.i32();
 
-    gRosterListCount = 0;
     for (int slot = 0; slot < kRosterSlots; ++slot) {
         gRosterList[slot] = -1;
         gRosterOpen.usable[slot] = false;
@@ -109,6 +110,7 @@ int Roster_Open() {
 
 void Roster_Close() {
     gRosterOpen.open = false;
+    for (bool& usable : gRosterOpen.usable) usable = false;
     gRosterOpen.bytes.clear();
     gRosterOpen.bytes.shrink_to_fit();
 }
