@@ -27,8 +27,13 @@ bool SlotInRange(int slot) { return slot >= 0 && slot < kRosterSlots; }
 int ReadRosterBytes(std::vector<uint8_t>* out) {
     FILE* f = plat::OpenFile(kRosterFileName, "rb");
     if (!f) return errno ? errno : EIO;
-    out->assign(kRosterMaxBytes, 0);
-    const size_t n = std::fread(out->data(), 1, out->size(), f);
+    const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return EIO;
+    }
+    out->assign(std::min(static_cast<size_t>(size), kRosterMaxBytes), 0);
+    const size_t n = out->empty() ? 0 : std::fread(out->data(), 1, out->size(), f);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     out->resize(n);

@@ -8,8 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteInput("ROSTER.DAT", data, size);
     return fuzz::RunInput(
         [] {
-            Roster_Count();
-            for (int slot = 0; slot < kRosterSlots; ++slot) Roster_ReadHero(&gPendingHeroes[0], slot);
+            Roster_Open();
+            for (int slot = 0; slot < kRosterSlots; ++slot) Roster_ReadHeroAt(slot, &gPendingHeroes[0]);
+            Roster_Close();
+            Roster_ReadHero(&gPendingHeroes[0], 1);
             Roster_MarkSlots(2);
         },
         [] {
