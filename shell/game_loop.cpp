@@ -173,7 +173,7 @@ void PlayTheGame() {
                 gGameState = GS_MAIN;
             } else {
                 Roster_LoadHero(result);
-                gGameState = gPickCount > 0 ? GS_PLAY : GS_MAIN;
+                gGameState = gPendingCount > 0 ? GS_PLAY : GS_MAIN;
             }
             break;
         }
@@ -195,6 +195,9 @@ void PlayTheGame() {
             VX5150_HandleIntro(1, MOVIE_LOGO_B);
             VX5150_HandleIntro(1, MOVIE_OPENING);
             gGameState = GS_MAIN;
+            break;
+        case GS_ROSTER:
+            Roster_ShowFlagged();
             break;
         case GS_EXIT:
             DebugLog("PlayTheGame::GS_EXIT");
@@ -243,7 +246,7 @@ void MainMenu_Run() {
     gNetState.running = 0;
     gNetState.isHost = 0;
     gNetState.connectionType = -1;
-    gPickCount = 0;
+    gPendingCount = 0;
     gPartyCount = 0;
     gNetState.netSave = 0;
 
@@ -338,32 +341,32 @@ void NewGame_DeleteArchive() {
     std::snprintf(gMessageBuffer, sizeof gMessageBuffer, "%s", "Z4ARCHIV.DAT");
     DeleteIfPresent(gMessageBuffer);
     gScreenPartyRow = 0;
-    gPickCount = 0;
-    for (int i = 0; i < kMaxPartyRows; ++i) gPickRosterSlot[i] = gPickRow[i] = 0;
+    gPendingCount = 0;
+    for (int i = 0; i < kMaxPartyRows; ++i) gPendingFlags[i] = gPendingRows[i] = 0;
     Roster_ClearStatuses();
     DeleteWorkFiles(1);
     Spoke_ResetNumbers();
 }
 
 void Party_AddCreatedPCs() {
-    int count = gPickCount < 0 ? 0 : (gPickCount > kMaxPartyRows ? kMaxPartyRows : gPickCount);
+    int count = gPendingCount < 0 ? 0 : (gPendingCount > kMaxPartyRows ? kMaxPartyRows : gPendingCount);
     gPartyCount = count;
     for (int i = 0; i < count; ++i) {
-        int row = gPickRow[i];
+        int row = gPendingRows[i];
         if (row < 0 || row >= kMaxPartyRows) continue;  // a damaged pick never writes outside the party
         gPartyList[i] = row;
-        gPartyRosterSlot[i] = gPickRosterSlot[i];
+        gPartyRosterSlot[i] = gPendingFlags[i];
         gPartyMemberWords[i][0] = gPartyMemberWords[i][1] = 0;
-        std::memcpy(&gPCData[row], &gPickRecords[i], sizeof(PCRecord));
+        std::memcpy(&gPCData[row], &gPendingHeroes[i], sizeof(PCRecord));
     }
-    gPickCount = 0;
-    for (int i = 0; i < kMaxPartyRows; ++i) gPickRosterSlot[i] = gPickRow[i] = 0;
+    gPendingCount = 0;
+    for (int i = 0; i < kMaxPartyRows; ++i) gPendingFlags[i] = gPendingRows[i] = 0;
 }
 
 void Party_Reset() {
-    gPickCount = 0;
+    gPendingCount = 0;
     for (int i = 0; i < kMaxPartyRows; ++i) {
-        gPickRosterSlot[i] = gPickRow[i] = 0;
+        gPendingFlags[i] = gPendingRows[i] = 0;
         gPartyList[i] = 0;
         gPartyRosterSlot[i] = 0;
         gPartyMemberWords[i][0] = gPartyMemberWords[i][1] = 0;

@@ -1,9 +1,13 @@
 #include "platform/sys/files.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -135,6 +139,64 @@ bool FileModifiedTime(const char* name, int64_t* seconds) {
     struct stat info {};
     if (::stat(ResolvePath(name).c_str(), &info) != 0) return false;
     *seconds = static_cast<int64_t>(info.st_mtime);
+    return true;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+namespace {
+
+bool Fail(std::string* error, const char* step, const std::string& path, int code) {
+    if (error) *error = std::string(step) + " " + path + ": " + std::strerror(code);
+    return false;
+}
+
+// Writes all of `size` bytes, resuming after interrupted and partial writes.
+bool WriteAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const char* name, const void* data, size_t size, std::string* error) {
+    const std::string path = ResolvePath(name);
+    const std::string fresh = path + ".new";
+    int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Fail(error, "create", fresh, errno);
+    const bool written = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    int code = errno;
+    const bool synced = written && ::fsync(fd) == 0;
+    if (written && !synced) code = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && synced && !closed) code = errno;
+    if (!written || !synced || !closed) {
+        ::unlink(fresh.c_str());
+        return Fail(error, !written ? "write" : !synced ? "sync" : "close", fresh, code);
+    }
+    if (::rename(fresh.c_str(), path.c_str()) != 0) {
+        code = errno;
+        ::unlink(fresh.c_str());
+        return Fail(error, "rename", fresh, code);
+    }
+    // The rename itself is made lasting by syncing the folder that holds the name.
+    const std::string folder = fs::path(path).parent_path().string();
+    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     return true;
 }
 

@@ -26,6 +26,11 @@ bool ReadWholeFile(const char* name, std::vector<unsigned char>* out);
 // Names (not paths) of the files in `folder` that match the wildcard `pattern`
 // ('*' and '?', case-insensitive), sorted.
 std::vector<std::string> FindFiles(const char* folder, const char* pattern);
+// Replaces the file `name` whole: the bytes go to a new file beside it ("<name>.new"),
+// which is synced and then renamed over the old one, so the old contents stay intact until
+// the new ones are on disk. Every step is checked; on failure the new file is removed and
+// `error` (may be null) names the failing step and its system error.
+bool WriteFileReplacing(const char* name, const void* data, size_t size, std::string* error);
 // The file's last-modification time in whole seconds since 1970; false when the file
 // cannot be examined.
 bool FileModifiedTime(const char* name, int64_t* seconds);

@@ -177,7 +177,7 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     EXPECT_NE(CallIndex("TERRQUAD_INITTERRAIN(1.09005e+06, 0, 1.49658e+06)"), -1);
     EXPECT_EQ(gPCControlledPC[0], 0);  // the hero became the controlled PC of its banner
     EXPECT_EQ(gGameState, GS_NEWGAME);
-    EXPECT_EQ(gPickCount, 1);
+    EXPECT_EQ(gPendingCount, 1);
     EXPECT_EQ(gPartyCount, 0);
     EXPECT_EQ(gWorldGrid, nullptr);
     EXPECT_EQ(Monster[0].inUse, 0);

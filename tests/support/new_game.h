@@ -3,6 +3,7 @@
 #pragma once
 
 #include "characters/party_roster.h"
+#include "characters/pc_stats.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "shell/control_pc.h"
@@ -14,13 +15,24 @@
 
 namespace vxtest {
 
-// The party screen's hand-over: one hero from the pick.
+// A finished new hero of the first race and class with its starting kit, kept in roster
+// slot 0 as the creation screen leaves it.
+inline void StoreNewHero() {
+    PCRecord hero;
+    PC_InitNewHero(&hero, "Hero", 0, 0, 1);
+    hero.maxHitPoints = hero.hitPoints = static_cast<int16_t>(PC_CalcMaxHealth(hero));
+    hero.maxMana = hero.mana = static_cast<int16_t>(PC_CalcMaxMana(hero));
+    PC_GiveFullKit(&hero);
+    Roster_WriteHero(0, hero, ROSTER_FREE);
+}
+
+// The party screen's hand-over: the hero of roster slot 0 becomes the party.
 inline void NewGameParty() {
     InitPlayers();
     Spoke_ResetNumbers();
     gGameState = GS_PLAY;
-    gPickCount = 0;
-    gRosterHeroPending = 0;
+    gPendingCount = 0;
+    StoreNewHero();
     Roster_LoadHero(0);
     Party_AddCreatedPCs();
 }
