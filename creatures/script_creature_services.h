@@ -19,11 +19,6 @@ int SpawnMonster(int pc, const float* point, const float* angles, int monster, i
 int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
                    int extra);
 void SetSpawnZoneState(int zone, int state);
-// Creature `row` picks up world item `index` (least form until pick-up lands: noted).
-void PickUpItemObject(int row, int index, int flag);
-// Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
-// UseContainerObject (least form until the bash action lands: noted).
-void BashObject(int row, int32_t tag);
 // Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
                  int hold);

@@ -10,5 +10,4 @@ void ClearLastingSpells() {}
 void PreloadSpokeMonsters(int spoke) { ServiceCall_Note("PreloadSpokeMonsters(%d)", spoke); }
 
 void ComputePCOwnerIndexes() {}
-void DismountMonster(int row, int mount, int a, int b) {}
 void Preload_Terrain_Block_Monsters(int block) { ServiceCall_Note("Preload_Terrain_Block_Monsters(%d)", block); }

@@ -52,7 +52,7 @@ void QuietWorld() {
     // A waiting NPC line shows the dialog queue's step: it starts the line.
     DialogQueue_Clear();
     DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
-    // A blow due now shows the event queue's step: it fires.
+    // A bash due now shows the event queue's step: it fires and leaves the queue.
     ZEMEvent_ClearQueue();
     Monster[8].inUse = 1;
     ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
@@ -60,13 +60,8 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "UpdateRandomEncounters(0, 0)",
-    "DelayEncounters(0)",
-    "UpdateLastingSpells()",
-    "NPC_UpdateAll()",
-    "Scene_Update()",
+    "UpdateRandomEncounters(0, 0)", "DelayEncounters(0)", "UpdateLastingSpells()", "NPC_UpdateAll()", "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
-    "ResolveObjectBash(8, -1)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
@@ -112,6 +107,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const float modelClock = gModelClock;
         Level_Tick(0);
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
         gTerrObj[1] = nullptr;
         gTerrObjCount = 0;
