@@ -4,6 +4,7 @@
 #include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "creatures/spawn_points.h"
 #include "net/order_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -43,7 +44,8 @@ int FindDismountSpot(int mount, int rider, int mask, float distance, float drop)
         const float test[3] = {floor[0], floor[1] + HalfHeight(rider), floor[2]};
         float reached[3] = {test[0], test[1], test[2]};
         if (MoveWithCollision(gWorldGrid, r.position, reached, 0, 0, kProbeRadius) & kMoveBlocked) continue;
-        (void)piece;  // PENDING-SPAWN-CLEAR
+        BSPMap* map = piece >= 0 ? BSPMapTable[piece].map : nullptr;
+        if (!CheckSpawnPointClear(test, map, kSpotClearance)) continue;
         if (r.obj) REMOLIST(r.obj, r.position);
         r.position[0] = floor[0];
         r.position[1] = floor[1];
