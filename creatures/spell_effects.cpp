@@ -8,9 +8,3 @@ void ApplySpellEffect(int32_t spellId, int32_t casterTag, int32_t targetTag, con
     ServiceCall_Note("ApplySpellEffect(%d, 0x%x, 0x%x, %g, %g, %g)", spellId, casterTag, targetTag, point[0], point[1],
                      point[2]);
 }
-
-void StartLastingSpell(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point, float measure,
-                       float scale) {
-    ServiceCall_Note("StartLastingSpell(%d, 0x%x, 0x%x, %g, %g, %g, %g, %g)", spellId, casterTag, targetTag, point[0],
-                     point[1], point[2], measure, scale);
-}

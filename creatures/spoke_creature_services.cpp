@@ -6,7 +6,6 @@
 EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
 
 void ShortenEncounterDelay() {}
-void ClearLastingSpells() {}
 void PreloadSpokeMonsters(int spoke) { ServiceCall_Note("PreloadSpokeMonsters(%d)", spoke); }
 
 void ComputePCOwnerIndexes() {}

@@ -17,7 +17,6 @@ struct EncounterTiming {
 extern EncounterTiming gEncounterTiming;
 
 void ShortenEncounterDelay();
-void ClearLastingSpells();
 void PreloadSpokeMonsters(int spoke);
 void ComputePCOwnerIndexes();
 void DismountMonster(int row, int mount, int a, int b);

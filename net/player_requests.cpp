@@ -2,9 +2,6 @@
 
 #include "shell/service_calls.h"
 
-void NetMsg_USEITEM(int row, int target, int slot) {
-    ServiceCall_Note("NetMsg_USEITEM(%d, %d, %d)", row, target, slot);
-}
 void NetMsg_NPCINITTALK(int creature, int row) { ServiceCall_Note("NetMsg_NPCINITTALK(%d, %d)", creature, row); }
 void NetMsg_REQITEM(int row, int32_t tag, int flag) {
     ServiceCall_Note("NetMsg_REQITEM(%d, 0x%x, %d)", row, tag, flag);
