@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "creatures/conditions.h"
 #include "creatures/statuses.h"
 #include "tests/creatures/combat_fixture.h"
