@@ -30,6 +30,10 @@ extern const SpellReagent gSpellReagents[kSpellReagentRows + 1];
 // wait for the caster's hold time (hold 1 also sets it to the delay).
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
                  int hold);
+// Fires a due launch event (type 2 from a monster, 3 from a hero): starts the travelling
+// visual of the parameter's high half from the caster towards `target` (a hero's -1: its
+// current target; no target: straight ahead), carrying the spell row of the low half.
+void LaunchCastVisual(int type, int source, int target, int parameter, float aim, int launchWord);
 // The launch plan of spell row `spellRow`: the caster's hand visuals and its casts at
 // `target` (-1: none). Delays and emitter times in seconds. Does nothing for a spell without
 // a plan.
