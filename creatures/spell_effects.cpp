@@ -4,9 +4,15 @@
 
 #include "shell/service_calls.h"
 
-void ApplySpellEffect(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point) {
-    ServiceCall_Note("ApplySpellEffect(%d, 0x%x, 0x%x, %g, %g, %g)", spellId, casterTag, targetTag, point[0], point[1],
+void ApplySpellEffect(int32_t spellRow, int32_t casterTag, int32_t targetTag, const float* point) {
+    ServiceCall_Note("ApplySpellEffect(%d, 0x%x, 0x%x, %g, %g, %g)", spellRow, casterTag, targetTag, point[0], point[1],
                      point[2]);
+}
+
+void SummonCreatures(int caster, int skill, int summonLevel, int monster, int baseCount, int countRange,
+                     int lifetimeSec) {
+    ServiceCall_Note("SummonCreatures(%d, %d, %d, %d, %d, %d, %d)", caster, skill, summonLevel, monster, baseCount,
+                     countRange, lifetimeSec);
 }
 
 void StartLastingSpell(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point, float measure,
