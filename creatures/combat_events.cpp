@@ -1,11 +1,14 @@
-// The timed game-event queue. Blows and throws resolve at once; the launch, bash, theft and
-// spell-effect handlers belong to the missile and spell work: until those land each due event
-// of theirs is noted (a least form that work replaces).
+// The timed game-event queue. Blows, throws, launches and spell effects resolve at once; the
+// bash and theft handlers belong to the creature actions: until those land each due event of
+// theirs is noted (a least form that work replaces).
 #include "creatures/combat_events.h"
+
+#include <bit>
 
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_cast.h"
 #include "creatures/spell_effects.h"
 #include "net/effect_messages.h"
 #include "objects/bone_emitters.h"
@@ -78,8 +81,7 @@ void Fire(const ZEMEvent& e) {
             break;
         case ZEMEV_MONSTERLAUNCH:
         case ZEMEV_PCLAUNCH:
-            if (RowInUse(e.source))
-                ServiceCall_Note("LaunchVisual(%d, %d, %d, %d, %d)", e.type, e.source, e.target, e.parameter, e.word6);
+            LaunchCastVisual(e.type, e.source, e.target, e.parameter, std::bit_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_BASH:
             if (RowInUse(e.source)) ServiceCall_Note("ResolveObjectBash(%d, %d)", e.source, e.target);

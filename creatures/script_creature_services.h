@@ -1,6 +1,5 @@
 // Creature services the event code uses that the creature code does not provide yet. Least
-// forms: spawns, encounters, damage and casts are noted (damage also lowers the row's hit
-// points).
+// forms: spawns, encounters, pick-ups and bashes are noted.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,3 @@ void PickUpItemObject(int row, int index, int flag);
 // Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
 // UseContainerObject (least form until the bash action lands: noted).
 void BashObject(int row, int32_t tag);
-// Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
-void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
-                 int hold);

@@ -5,5 +5,11 @@
 
 #include <cstdint>
 
-// Applies spell row `spellId` from the caster to the target object or point.
-void ApplySpellEffect(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point);
+// Applies the effect of spell row `spellRow` (a row of gSpellData, -1 none) cast by the
+// tagged caster on the tagged target or at `point`. Single player or host only.
+void ApplySpellEffect(int32_t spellRow, int32_t casterTag, int32_t targetTag, const float* point);
+// Summons `baseCount` plus a value below `countRange` of monster number `monster` beside the
+// caster as its companions, capped by the summons the caster and the world already hold; a
+// party caster's `lifetimeSec` grows with its skill at `summonLevel`.
+void SummonCreatures(int caster, int skill, int summonLevel, int monster, int baseCount, int countRange,
+                     int lifetimeSec);
