@@ -7,6 +7,7 @@
 #include "characters/item_def.h"
 #include "characters/mounts.h"
 #include "characters/pc_record.h"
+#include "characters/pc_regen.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"
