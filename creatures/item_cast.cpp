@@ -129,9 +129,9 @@ bool FindSpecial(int spell, int row, Special* s) {
 struct CastTiming {
     int action = -1;  // the animation played, -1 none
     float base = 0, emitter = 0, delay2 = 0, emitter2 = 0, hold = 0;
-    float holdNow = 0;      // a hold applied at once, not divided by the speed
-    int actionTimer = 0;    // ms the action timer is raised to
-    int bodyTimer = -1;     // ms the body timer is set to, -1 unchanged
+    float holdNow = 0;    // a hold applied at once, not divided by the speed
+    int actionTimer = 0;  // ms the action timer is raised to
+    int bodyTimer = -1;   // ms the body timer is set to, -1 unchanged
     bool secondIsFirst = false;
 };
 
@@ -140,19 +140,45 @@ CastTiming ActionTiming(int action) {
     CastTiming t;
     t.action = action;
     switch (action) {
-        case 40: t.base = 0.4f, t.emitter = 0.5f; break;
-        case 45: t.base = 0.35f, t.emitter = 0.36f, t.delay2 = 0.68f, t.emitter2 = 0.69f; break;
-        case 46: t.base = 0.5f, t.emitter = 0.6f, t.hold = 1.5f; break;
-        case 47: t.base = 1.5f, t.emitter = 1.6f, t.hold = 1.6f; break;
-        case 48: t.base = 1.3f, t.emitter = 1.4f, t.hold = 2.5f; break;
-        case 49: t.base = 0.53f, t.emitter = 0.63f, t.actionTimer = 2100; break;
-        case 50: t.base = 0.53f, t.emitter = 0.63f, t.actionTimer = 3300; break;
-        case 51: t.base = 0.2f, t.emitter = 0.3f; break;
-        case 53: t.base = 0.83f, t.emitter = 0.93f; break;
-        case 54: t.base = 2.7f, t.emitter = 2.8f; break;
-        case 55: t.base = 2.26f, t.emitter = 2.36f, t.hold = 3.0f; break;
-        case 58: t.base = 0.9f, t.emitter = 0.91f; break;
-        default: t.action = 59, t.base = 0.6f, t.emitter = 0.7f; break;
+        case 40:
+            t.base = 0.4f, t.emitter = 0.5f;
+            break;
+        case 45:
+            t.base = 0.35f, t.emitter = 0.36f, t.delay2 = 0.68f, t.emitter2 = 0.69f;
+            break;
+        case 46:
+            t.base = 0.5f, t.emitter = 0.6f, t.hold = 1.5f;
+            break;
+        case 47:
+            t.base = 1.5f, t.emitter = 1.6f, t.hold = 1.6f;
+            break;
+        case 48:
+            t.base = 1.3f, t.emitter = 1.4f, t.hold = 2.5f;
+            break;
+        case 49:
+            t.base = 0.53f, t.emitter = 0.63f, t.actionTimer = 2100;
+            break;
+        case 50:
+            t.base = 0.53f, t.emitter = 0.63f, t.actionTimer = 3300;
+            break;
+        case 51:
+            t.base = 0.2f, t.emitter = 0.3f;
+            break;
+        case 53:
+            t.base = 0.83f, t.emitter = 0.93f;
+            break;
+        case 54:
+            t.base = 2.7f, t.emitter = 2.8f;
+            break;
+        case 55:
+            t.base = 2.26f, t.emitter = 2.36f, t.hold = 3.0f;
+            break;
+        case 58:
+            t.base = 0.9f, t.emitter = 0.91f;
+            break;
+        default:
+            t.action = 59, t.base = 0.6f, t.emitter = 0.7f;
+            break;
     }
     return t;
 }

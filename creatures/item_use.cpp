@@ -153,8 +153,8 @@ int UseItemFromSlot(int row, int target, int slot, int /*unused*/, int* out) {
         return UseMonsterItem(row, target, 0, slot);
     }
     if (party) {
-        if ((item->flags & INST_UNUSABLE) || item->cooldownLeft > 0 || m.spellRecoveryLeft > 0 ||
-            m.castHoldLeft > 0 || GetItemCount(row, slot) < 1)
+        if ((item->flags & INST_UNUSABLE) || item->cooldownLeft > 0 || m.spellRecoveryLeft > 0 || m.castHoldLeft > 0 ||
+            GetItemCount(row, slot) < 1)
             return -1;
         item->cooldownTotal = item->cooldownLeft = def.reuseDelay;
         if (def.useKind != kUseNoCharge) UseItemCharge(row, slot, 1);

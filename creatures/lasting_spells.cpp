@@ -2,6 +2,7 @@
 #include "creatures/lasting_spells.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "characters/spell_table.h"
 #include "creatures/attack_defence.h"
@@ -45,18 +46,30 @@ struct TouchParams {
 
 // Spells not listed gather nothing (their entries never get a pending amount).
 constexpr TouchParams kTouch[] = {
-    {1, 4, 2304, 1843.2f, 0, Gather::kDistance},  {8, 0, 0, 0, 128, Gather::kRatio},
-    {9, 18, 0, 0, 0, Gather::kRatio},             {10, 0, 0, 0, 128, Gather::kRatio},
-    {18, 36, 0, 0, 0, Gather::kRatio},            {19, 12, 5120, 2560, 0, Gather::kDistance},
-    {20, 6, 0, 0, 192, Gather::kRatio},           {21, 12, 0, 0, 192, Gather::kRatio},
-    {24, 4, 0, 0, 0, Gather::kTime},              {35, 28, 0, 0, 0, Gather::kTime},
-    {36, 24, 0, 0, 0, Gather::kTime},             {37, 6, 2304, 1843.2f, 0, Gather::kDistance},
-    {38, 4, 0, 0, 192, Gather::kTimeBits},        {43, 8, 0, 0, 16384, Gather::kRatio},
-    {65, 36, 0, 0, 0, Gather::kTime},             {70, 20, 0, 0, 0, Gather::kTime},
-    {71, 12, 0, 0, 0, Gather::kTime},             {72, 24, 2048, 1638.4f, 0, Gather::kDistance},
-    {73, 38, 0, 0, 0, Gather::kTime},             {83, 10, 0, 0, 0, Gather::kTime},
-    {119, 48, 0, 0, 0, Gather::kTime},            {129, 12, 0, 0, 8, Gather::kRatio},
-    {134, 7, 0, 0, 0, Gather::kDistance},         {136, 8, 0, 0, 0, Gather::kTime},
+    {1, 4, 2304, 1843.2f, 0, Gather::kDistance},
+    {8, 0, 0, 0, 128, Gather::kRatio},
+    {9, 18, 0, 0, 0, Gather::kRatio},
+    {10, 0, 0, 0, 128, Gather::kRatio},
+    {18, 36, 0, 0, 0, Gather::kRatio},
+    {19, 12, 5120, 2560, 0, Gather::kDistance},
+    {20, 6, 0, 0, 192, Gather::kRatio},
+    {21, 12, 0, 0, 192, Gather::kRatio},
+    {24, 4, 0, 0, 0, Gather::kTime},
+    {35, 28, 0, 0, 0, Gather::kTime},
+    {36, 24, 0, 0, 0, Gather::kTime},
+    {37, 6, 2304, 1843.2f, 0, Gather::kDistance},
+    {38, 4, 0, 0, 192, Gather::kTimeBits},
+    {43, 8, 0, 0, 16384, Gather::kRatio},
+    {65, 36, 0, 0, 0, Gather::kTime},
+    {70, 20, 0, 0, 0, Gather::kTime},
+    {71, 12, 0, 0, 0, Gather::kTime},
+    {72, 24, 2048, 1638.4f, 0, Gather::kDistance},
+    {73, 38, 0, 0, 0, Gather::kTime},
+    {83, 10, 0, 0, 0, Gather::kTime},
+    {119, 48, 0, 0, 0, Gather::kTime},
+    {129, 12, 0, 0, 8, Gather::kRatio},
+    {134, 7, 0, 0, 0, Gather::kDistance},
+    {136, 8, 0, 0, 0, Gather::kTime},
     {138, 7, 0, 0, 8, Gather::kTimeBits},
 };
 
@@ -75,17 +88,17 @@ struct TickParams {
 
 // Spells 8 and 10 deal no damage: their ticks only carry the extra effects.
 constexpr TickParams kTick[] = {
-    {1, -9, Scaling::kSkill, 18, true, 0, 110, false},     {9, 1, Scaling::kNone, 0, true, 1, 110, false},
-    {18, 1, Scaling::kLevel, 0, true, 1, 110, false},      {19, 2, Scaling::kLevel, 0, false, 0, 110, false},
-    {20, 5, Scaling::kLevel, 0, false, 0, 110, false},     {21, 5, Scaling::kLevel, 0, false, 0, 110, false},
-    {24, -9, Scaling::kNone, 0, false, 0, 110, true},      {136, -9, Scaling::kNone, 0, false, 0, 110, true},
-    {138, -9, Scaling::kNone, 0, false, 0, 110, true},     {35, 4, Scaling::kSkill, 18, false, 12, 110, false},
-    {36, -9, Scaling::kSkill, 19, false, 0, 110, true},    {83, -9, Scaling::kSkill, 19, false, 0, 110, true},
-    {37, -7, Scaling::kSkill, 20, false, 0, 110, false},   {38, 5, Scaling::kSkill, 20, false, 0, 110, false},
-    {43, -1, Scaling::kSkill, 18, false, 0, 110, false},   {65, -9, Scaling::kSkill, 20, false, 0, 110, true},
-    {70, -9, Scaling::kSkill, 18, false, 0, 110, false},   {71, -9, Scaling::kSkill, 18, false, 0, 110, true},
-    {72, -3, Scaling::kSkill, 18, false, 0, 110, false},   {73, 1, Scaling::kNone, 0, true, 1, 110, false},
-    {119, -1, Scaling::kSkill, 21, false, 0, 110, false},  {129, 0, Scaling::kNone, 0, true, 1, 126, false},
+    {1, -9, Scaling::kSkill, 18, true, 0, 110, false},    {9, 1, Scaling::kNone, 0, true, 1, 110, false},
+    {18, 1, Scaling::kLevel, 0, true, 1, 110, false},     {19, 2, Scaling::kLevel, 0, false, 0, 110, false},
+    {20, 5, Scaling::kLevel, 0, false, 0, 110, false},    {21, 5, Scaling::kLevel, 0, false, 0, 110, false},
+    {24, -9, Scaling::kNone, 0, false, 0, 110, true},     {136, -9, Scaling::kNone, 0, false, 0, 110, true},
+    {138, -9, Scaling::kNone, 0, false, 0, 110, true},    {35, 4, Scaling::kSkill, 18, false, 12, 110, false},
+    {36, -9, Scaling::kSkill, 19, false, 0, 110, true},   {83, -9, Scaling::kSkill, 19, false, 0, 110, true},
+    {37, -7, Scaling::kSkill, 20, false, 0, 110, false},  {38, 5, Scaling::kSkill, 20, false, 0, 110, false},
+    {43, -1, Scaling::kSkill, 18, false, 0, 110, false},  {65, -9, Scaling::kSkill, 20, false, 0, 110, true},
+    {70, -9, Scaling::kSkill, 18, false, 0, 110, false},  {71, -9, Scaling::kSkill, 18, false, 0, 110, true},
+    {72, -3, Scaling::kSkill, 18, false, 0, 110, false},  {73, 1, Scaling::kNone, 0, true, 1, 110, false},
+    {119, -1, Scaling::kSkill, 21, false, 0, 110, false}, {129, 0, Scaling::kNone, 0, true, 1, 126, false},
     {134, -7, Scaling::kNone, 0, false, 0, 110, false},
 };
 
@@ -171,8 +184,8 @@ void DealTick(LastingSpell& e, const TickParams& p, int spellLevel, bool ending)
     int roll = RollDice(dice[0], dice[1], dice[2]);
     if (p.scaling == Scaling::kLevel) roll = ScaleByCreatureLevel(e.caster, roll);
     const int sound = p.sound && !ending ? kTickSound + static_cast<int>(Rand_Below(2)) : -1;
-    DamageMonsterByBlast(e.target, roll, e.caster, BodyPoint(e.target), kBlastOuter, kBlastInner, sound,
-                         p.damageType, p.flags, p.fireKind, p.fromCaster ? 1 : 0);
+    DamageMonsterByBlast(e.target, roll, e.caster, BodyPoint(e.target), kBlastOuter, kBlastInner, sound, p.damageType,
+                         p.flags, p.fireKind, p.fromCaster ? 1 : 0);
 }
 
 void ApplyExtras(LastingSpell& e) {
@@ -184,7 +197,8 @@ void ApplyExtras(LastingSpell& e) {
     if (e.bits & kBitChoke)
         ApplyStatusBlast(e.target, 7, ScaleByCreatureLevel(e.caster, RollDice(1, 3, 3) * 1000), e.caster, point,
                          kBlastOuter, kBlastInner, 5);
-    if (e.bits & kBitPush) ReactMonsterToHit(e.caster, e.target, ScaleByCreatureLevel(e.caster, RollDice(1, 3, 0)), point);
+    if (e.bits & kBitPush)
+        ReactMonsterToHit(e.caster, e.target, ScaleByCreatureLevel(e.caster, RollDice(1, 3, 0)), point);
     e.bits = 0;
 }
 
