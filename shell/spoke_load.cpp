@@ -7,6 +7,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "creatures/combat_events.h"
+#include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "net/spoke_net_messages.h"

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "characters/spell_table.h"
+#include "shell/frame_clock.h"
 #include "shell/service_calls.h"
 
 namespace creaturetest {
@@ -21,5 +23,14 @@ inline int LastingSpellsOn(int32_t tag) {
     }
     return n;
 }
+
+// The row of the slow-motion spell, whose effect needs no creature: each application adds
+// 60 s of slow time to the frame clock, so a test counts the applications from a clock reset
+// with FrameClock_ResetTimeScale.
+inline int SlowMotionSpellRow() {
+    InitSpells();
+    return Spell_GetIndex(5);
+}
+inline int SlowMotionsApplied() { return static_cast<int>(gSlowMotionTimer / 60.0f + 0.5f); }
 
 }  // namespace creaturetest
