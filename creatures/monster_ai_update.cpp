@@ -18,7 +18,7 @@
 #include "creatures/monster_ai_local.h"
 #include "creatures/monster_records.h"
 #include "creatures/monster_update.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
 #include "net/combat_messages.h"

@@ -390,8 +390,7 @@ bool SingleRule(const Cast& c) {
             if (c.target >= 0) Cure(c.target, kCure95);
             return true;
         case 5:
-            gSlowMotionState = 1;
-            gSlowMotionTimer += 60.0f;
+            FrameClock_StartSlowMotion();
             return true;
         case 12:
             if (c.target >= 0) {

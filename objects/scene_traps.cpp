@@ -9,6 +9,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/creature_targets.h"
 #include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/effect_messages.h"
 #include "objects/gobj.h"

@@ -8,6 +8,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "net/spoke_net_messages.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "creatures/spoke_creature_services.h"
+#include "creatures/spawning.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_create.h"

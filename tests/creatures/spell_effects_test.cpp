@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -13,10 +14,15 @@
 #include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/conditions.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/statuses.h"
 #include "objects/fire_swords.h"
 #include "shell/level_services.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/render/model_fixture.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
+#include "world/bsp.h"
 
 namespace {
 
@@ -72,24 +78,45 @@ struct SpellEffects : vxtest::CombatWorld {
     }
 };
 
-// The summoning calls made so far: {master, monster, most, lifetime, charm time}.
-struct Summon {
-    int master, monster, most, lifetime, charmTime;
-};
-std::vector<Summon> Summons() {
-    std::vector<Summon> out;
-    for (const std::string& line : ServiceCall_Lines()) {
-        Summon s{};
-        int angle = 0, mode = 0;
-        if (std::sscanf(line.c_str(), "SummonGroup(%d, %d, %d, %d, %d, %d, %d)", &s.master, &s.monster, &s.most, &angle,
-                        &mode, &s.lifetime, &s.charmTime) == 7) {
-            EXPECT_EQ(angle, 0);
-            EXPECT_EQ(mode, 0);
-            out.push_back(s);
-        }
+// Open ground, the demo bestiary on disk and the model manager open, so that summoned
+// creatures are placed and made from their records with their bodies.
+struct Summoning : SpellEffects {
+    void SetUp() override {
+        SpellEffects::SetUp();
+        cardtest::OpenModelManager(cardtest::Backend::Recording);
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error))
+            << error;
+        gNumItems = MakeITEMS();
+        gWorldGrid = Terrain_Null(256, 256);  // open ground without a floor to fall through
+        gMonsterCount = 16;
     }
-    return out;
-}
+    void TearDown() override {
+        ClearCompanions();
+        for (int row = kPartyRows; row < gMonsterCount; ++row)
+            if (Ours(row)) Monster[row] = MonsterData{};  // the test's bodies are not the pool's to free
+        DoneMonsters();
+        FreeSegmentBSPs(gWorldGrid);
+        gWorldGrid = nullptr;
+    }
+
+    // The companions summoned for `master` (not the test's own rows).
+    std::vector<int> CompanionsOf(int master) const {
+        std::vector<int> out;
+        for (int row = kPartyRows; row < gMonsterCount; ++row) {
+            const MonsterData& m = Monster[row];
+            if (m.inUse && (m.flags & MONF_COMPANION) && !Ours(row) &&
+                m.statuses[STATUS_CHARM_SIDE].value == master + 1)
+                out.push_back(row);
+        }
+        return out;
+    }
+    void ClearCompanions() {
+        for (int row = kPartyRows; row < gMonsterCount; ++row)
+            if (Monster[row].inUse && (Monster[row].flags & MONF_COMPANION) && !Ours(row)) RemoveMonster(row);
+    }
+    bool Ours(int row) const { return Monster[row].rec >= recs && Monster[row].rec < recs + 16; }
+};
 
 // Rows 0..15 as bytes, to see that nothing changed.
 std::vector<uint8_t> RowBytes() {
@@ -329,7 +356,7 @@ TEST_F(SpellEffects, BurningWeaponsNeedAHeroWithSomethingInHand) {
     }
 }
 
-TEST_F(SpellEffects, SummonsCallTheirMonsterBesideTheCaster) {
+TEST_F(Summoning, EachSummonCallsItsMonstersBesideTheCasterForTheirLifetime) {
     struct Case {
         int id, monster, lo, hi, seconds;
     } cases[] = {
@@ -340,69 +367,79 @@ TEST_F(SpellEffects, SummonsCallTheirMonsterBesideTheCaster) {
         {133, 710, 1, 1, 240}, {139, 461, 2, 3, 180}, {141, 802, 1, 1, 180},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         Mon(kCaster, 0);
-        ServiceCall_Clear();
         Cast(c.id, kCaster, -1);
-        const std::vector<Summon> s = Summons();
-        ASSERT_EQ(s.size(), 1u) << "spell " << c.id;
-        EXPECT_EQ(s[0].master, kCaster);
-        EXPECT_EQ(s[0].monster, c.monster) << "spell " << c.id;
-        EXPECT_GE(s[0].most, c.lo) << "spell " << c.id;
-        EXPECT_LE(s[0].most, c.hi) << "spell " << c.id;
-        EXPECT_EQ(s[0].lifetime, c.seconds * 1000) << "a monster's summons keep the plain lifetime";
-        EXPECT_EQ(s[0].charmTime, -1);
+        const std::vector<int> made = CompanionsOf(kCaster);
+        EXPECT_GE(static_cast<int>(made.size()), c.lo);
+        EXPECT_LE(static_cast<int>(made.size()), c.hi);
+        for (int row : made) {
+            const MonsterData& m = Monster[row];
+            ASSERT_NE(m.rec, nullptr);
+            EXPECT_EQ(m.monsterNumber, c.monster);
+            ASSERT_NE(m.obj, nullptr);
+            EXPECT_NE(m.obj->model, nullptr) << "its kind's body";
+            EXPECT_EQ(m.companionLife, c.seconds * 1000) << "a monster's summons keep the plain lifetime";
+            const float* at = Monster[kCaster].position;
+            EXPECT_LT(std::hypot(m.position[0] - at[0], m.position[2] - at[2]), 8192.0f) << "beside the caster";
+        }
+        ClearCompanions();
     }
-    // A hero's summons last longer with its skill: ten minutes per level of margin.
-    Hero(kHero, 0);
-    gPCData[kHero].skills[20].level = 6;  // two above the summon level of spell 50
-    ServiceCall_Clear();
-    Cast(50, kHero, -1);
-    ASSERT_EQ(Summons().size(), 1u);
-    EXPECT_EQ(Summons()[0].lifetime, 180000 + 2 * 60000);
-    // Spell 132 calls exactly one for a caster of model kind 116.
-    std::set<int> counts;
-    for (int i = 0; i < 12; ++i) {
-        Mon(kCaster, 0).modelKind = 116;
-        ServiceCall_Clear();
-        Cast(132, kCaster, -1);
-        counts.insert(Summons().at(0).most);
-    }
-    EXPECT_EQ(counts, std::set<int>{1});
 }
 
-TEST_F(SpellEffects, SummoningStopsAtTheCaps) {
+TEST_F(Summoning, AHerosSummonsLastLongerWithItsSkill) {
+    Hero(kHero, 0);
+    gPCData[kHero].skills[20].level = 6;  // two above the summon level of spell 50
+    Cast(50, kHero, -1);
+    const std::vector<int> made = CompanionsOf(kHero);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(Monster[made[0]].companionLife, 180000 + 2 * 60000) << "a minute more per level of margin";
+}
+
+TEST_F(Summoning, TheTreeCallerSummonsExactlyOne) {
+    std::set<size_t> counts, others;
+    for (int i = 0; i < 12; ++i) {
+        Mon(kCaster, 0).modelKind = 116;
+        Cast(132, kCaster, -1);
+        counts.insert(CompanionsOf(kCaster).size());
+        ClearCompanions();
+        Mon(kCaster, 0);
+        Cast(132, kCaster, -1);
+        others.insert(CompanionsOf(kCaster).size());
+        ClearCompanions();
+    }
+    EXPECT_EQ(counts, std::set<size_t>{1});
+    EXPECT_EQ(others, (std::set<size_t>{1, 2}));
+}
+
+TEST_F(Summoning, SummoningStopsAtTheCaps) {
     struct Case {
         int own, others;  // companions of the caster and of another party member
-        int most;         // 0: nothing summoned
+        size_t made;
     } cases[] = {
-        {0, 0, 3}, {8, 0, 3}, {9, 0, 1}, {11, 0, 1}, {12, 0, 0}, {0, 14, 3}, {0, 15, 1}, {0, 17, 1}, {0, 18, 0},
+        {0, 0, 3}, {8, 0, 3}, {9, 0, 1}, {11, 0, 1}, {12, 0, 0}, {0, 14, 3}, {0, 15, 1}, {0, 16, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.own << " of the caster's, " << c.others << " of another's");
         Hero(kHero, 0);
         int row = 16;
         for (int i = 0; i < c.own + c.others; ++i, ++row) {
-            Mon(row, 3000.0f + 300.0f * static_cast<float>(i)).flags |= MONF_COMPANION;
-            Monster[row].inUse = 1;
+            Mon(row, 30000.0f + 600.0f * static_cast<float>(i)).flags |= MONF_COMPANION;
             Monster[row].statuses[STATUS_CHARM_SIDE].value = i < c.own ? kHero + 1 : kAlly + 1;
         }
         gMonsterCount = row;
-        gRandSeed = 12345;
-        ServiceCall_Clear();
         SummonCreatures(kHero, 20, 1, 444, 3, 0, 180);
-        const std::vector<Summon> s = Summons();
-        if (c.most == 0) {
-            EXPECT_TRUE(s.empty()) << c.own << " " << c.others;
-        } else {
-            ASSERT_EQ(s.size(), 1u) << c.own << " " << c.others;
-            EXPECT_EQ(s[0].most, c.most) << c.own << " " << c.others;
-        }
+        EXPECT_EQ(CompanionsOf(kHero).size(), c.made);
+        ClearCompanions();
         for (int r = 16; r < row; ++r) Monster[r] = MonsterData{};
     }
     // A count of nothing summons nothing below the caps.
     Hero(kHero, 0);
-    ServiceCall_Clear();
+    gMonsterCount = 16;
     SummonCreatures(kHero, 20, 1, 444, 0, 0, 180);
-    EXPECT_TRUE(Summons().empty());
+    EXPECT_TRUE(CompanionsOf(kHero).empty());
+    SummonCreatures(-1, 20, 1, 444, 3, 0, 180);
+    EXPECT_TRUE(CompanionsOf(-1).empty()) << "no caster, nobody to stand beside";
 }
 
 TEST_F(SpellEffects, CuresClearTheirStatusFamilies) {

@@ -3,6 +3,7 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_summons.h"
 
 namespace kit {
 
@@ -351,6 +352,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     kobold.meleeFighter = 1;
     kobold.actionDelay = 1100;
     m[kDemoKobold] = kobold;
+    AddSummonedMonsters(&m);
     return m;
 }
 
