@@ -1,12 +1,14 @@
-// The timed game-event queue. Blows, throws, bashes and thefts resolve at once; the launch
-// handlers belong to the spell work: until it lands each due launch is noted (a least form
-// that work replaces).
+// The timed game-event queue: blows, throws, launches, spell effects, bashes and thefts
+// resolve when their delay runs out.
 #include "creatures/combat_events.h"
+
+#include <bit>
 
 #include "creatures/creature_actions.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_cast.h"
 #include "creatures/spell_effects.h"
 #include "net/effect_messages.h"
 #include "objects/bone_emitters.h"
@@ -79,8 +81,7 @@ void Fire(const ZEMEvent& e) {
             break;
         case ZEMEV_MONSTERLAUNCH:
         case ZEMEV_PCLAUNCH:
-            if (RowInUse(e.source))
-                ServiceCall_Note("LaunchVisual(%d, %d, %d, %d, %d)", e.type, e.source, e.target, e.parameter, e.word6);
+            LaunchCastVisual(e.type, e.source, e.target, e.parameter, std::bit_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_BASH:
             ResolveObjectBash(e.source, e.target);

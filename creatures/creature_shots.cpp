@@ -10,7 +10,7 @@
 #include "creatures/creature_targets.h"
 #include "creatures/fight.h"
 #include "creatures/monster_data.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spell_cast.h"
 #include "creatures/statuses.h"
 #include "objects/object_attach.h"
 #include "shell/random.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "characters/party_roster.h"
+#include "characters/pc_regen.h"
 #include "creatures/attack_defence.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"
@@ -25,8 +26,8 @@
 #include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
-#include "objects/missiles.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_attach.h"
 #include "objects/object_grid.h"
 #include "objects/world_items.h"

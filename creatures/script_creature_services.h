@@ -1,5 +1,4 @@
-// Creature services the event code uses that the creature code does not provide yet. Least
-// form: casts are noted.
+// The AI state words the event code reads and sets.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +7,3 @@ constexpr int16_t kAIStateDormant = 13;  // waiting to be woken
 // AI state and previous AI state of each creature row.
 extern int16_t gMonsterAIState[240];
 extern int16_t gMonsterPrevAIState[240];
-// Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
-void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
-                 int hold);

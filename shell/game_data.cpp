@@ -5,6 +5,7 @@
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/pc_equipment.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_poison.h"
@@ -17,14 +18,13 @@
 #include "objects/treasure.h"
 #include "render/card_device.h"
 #include "render/card_pending.h"
-#include "render/gui_text.h"
-#include "render/string_files.h"
-#include "shell/msg_requester.h"
 #include "render/cursor.h"
+#include "render/gui_text.h"
 #include "render/model_manager.h"
+#include "render/overlay.h"
 #include "render/screen.h"
 #include "render/screen_effects.h"
-#include "render/overlay.h"
+#include "render/string_files.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
@@ -38,6 +38,7 @@
 #include "shell/game_paths.h"
 #include "shell/idle.h"
 #include "shell/level_services.h"
+#include "shell/msg_requester.h"
 #include "shell/music.h"
 #include "shell/random.h"
 #include "shell/sound_table.h"
@@ -143,7 +144,7 @@ int InitStuff() {
         gPartyMemberWords[row][0] = gPartyMemberWords[row][1] = 0;
         PCTalk_ClearSlot(row);
     }
-    HUD_SetDefaultHotKeys();
+    Item_InitSortOrder();
     Terrain_InitBuffers();
 
     InitSpells();

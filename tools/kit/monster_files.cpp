@@ -3,6 +3,7 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_summons.h"
 
 namespace kit {
 
@@ -366,6 +367,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     steed.actionDelay = 1200;
     steed.recordFlags = 0x200;  // mountable
     m[kDemoSteed] = steed;
+    AddSummonedMonsters(&m);
     return m;
 }
 
