@@ -16,4 +16,3 @@ void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, 
     ServiceCall_Note("CastSpellAt(%d, %d, %d, %d, %g, %g, %d, %d, %d)", caster, target, visual, spellRow, delay, aim,
                      sound, launch, hold);
 }
-

@@ -6,8 +6,8 @@
 
 #include "characters/pc_skills.h"
 #include "creatures/creature_anims.h"
-#include "creatures/monster_data.h"
 #include "creatures/creature_targets.h"
+#include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"

@@ -122,8 +122,8 @@ TEST_F(OpenWorld, AFootprintPropBlocksOnlyWhereItsCellsAreSet) {
     GOBJ* prop = vxtest::PlaceObject(OBJTAG_PROP, 7, base, 2000, 500, 9);
     const float box[6] = {kX - 2000, 0, kZ - 2000, kX + 2000, 1000, kZ + 2000};
     std::memcpy(prop->box, box, sizeof box);
-    const float onSetCell[3] = {(ownX + 2) * 576.0f + 288, 0, (ownZ) * 576.0f + 288};
-    const float onFreeCell[3] = {(ownX - 2) * 576.0f + 288, 0, (ownZ) * 576.0f + 288};
+    const float onSetCell[3] = {(ownX + 2) * 576.0f + 288, 0, (ownZ)*576.0f + 288};
+    const float onFreeCell[3] = {(ownX - 2) * 576.0f + 288, 0, (ownZ)*576.0f + 288};
     const float outsideBox[3] = {kX + 2700, 0, kZ};
     EXPECT_EQ(FootprintClear(prop, onSetCell, 100), -1) << "no footprint yet";
     prop->pathMap = vxtest::HandFloorGrid(6, 6, 3, 3, {{5, 3}});
