@@ -6,11 +6,6 @@
 int16_t gMonsterAIState[240];
 int16_t gMonsterPrevAIState[240];
 
-void PickUpItemObject(int row, int index, int flag) {
-    ServiceCall_Note("PickUpItemObject(%d, %d, %d)", row, index, flag);
-}
-void BashObject(int row, int32_t tag) { ServiceCall_Note("BashObject(%d, 0x%x)", row, tag); }
-
 void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
                  int hold) {
     ServiceCall_Note("CastSpellAt(%d, %d, %d, %d, %g, %g, %d, %d, %d)", caster, target, visual, spellRow, delay, aim,

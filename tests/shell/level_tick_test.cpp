@@ -54,7 +54,7 @@ void QuietWorld() {
     // A waiting NPC line shows the dialog queue's step: it starts the line.
     DialogQueue_Clear();
     DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
-    // A blow due now shows the event queue's step: it fires.
+    // A bash due now shows the event queue's step: it fires and leaves the queue.
     ZEMEvent_ClearQueue();
     Monster[8].inUse = 1;
     ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
@@ -66,7 +66,6 @@ const Lines kTickSingle = {
     "NPC_UpdateAll()",
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
-    "ResolveObjectBash(8, -1)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
@@ -112,6 +111,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const float modelClock = gModelClock;
         Level_Tick(0);
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
         EXPECT_EQ(gEncounterHoldOff, c.clockMoves ? 100000 : 0) << "encounters are held off by the authority only";
         gTerrObj[1] = nullptr;
