@@ -5,7 +5,6 @@ int32_t gPCBusy[8];
 
 void PC_InitAttributeTables() {}
 void HUD_SetDefaultHotKeys() {}
-void PCOrder_Clear(int which) {}
 void PC_ClearStayWords() {
     for (int32_t& w : gPCStayWord) w = 0;
 }

@@ -9,8 +9,6 @@ extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is o
 
 void PC_InitAttributeTables();
 void HUD_SetDefaultHotKeys();
-// Clears PC orders: -1 the local player's, any other negative value all eight.
-void PCOrder_Clear(int which);
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.
 void PC_CopyPortrait(int pick, int row);

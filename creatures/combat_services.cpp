@@ -18,7 +18,6 @@
 void SetMonsterHitStun(int row, float seconds) {
     ServiceCall_Note("SetMonsterHitStun(%d, %g)", row, static_cast<double>(seconds));
 }
-void FireBow(int row, int weaponSet) { ServiceCall_Note("FireBow(%d, %d)", row, weaponSet); }
 
 int SpellLevelOf(int spellId) {
     const int index = Spell_GetIndex(spellId);

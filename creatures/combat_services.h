@@ -6,8 +6,6 @@
 #include "creatures/climbing.h"  // FinishLedgeClimb
 // Holds the body still for `seconds` (least form: noted).
 void SetMonsterHitStun(int row, float seconds);
-// The bow operation of a weapon set (least form: noted).
-void FireBow(int row, int weaponSet);
 // The level of spell `spellId` in the spell book (0 for an unknown id).
 int SpellLevelOf(int spellId);
 

@@ -6,11 +6,13 @@
 
 #include "characters/item_def.h"
 #include "characters/mounts.h"
+#include "characters/pc_orders.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/conditions.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_poison.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"

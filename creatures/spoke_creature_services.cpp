@@ -9,4 +9,3 @@ void ShortenEncounterDelay() {}
 void ClearLastingSpells() {}
 
 void ComputePCOwnerIndexes() {}
-void DismountMonster(int row, int mount, int a, int b) {}

@@ -19,4 +19,3 @@ extern EncounterTiming gEncounterTiming;
 void ShortenEncounterDelay();
 void ClearLastingSpells();
 void ComputePCOwnerIndexes();
-void DismountMonster(int row, int mount, int a, int b);

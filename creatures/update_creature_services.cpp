@@ -11,8 +11,6 @@ int UseItemFromSlot(int row, int target, int slot, int subCode, int* out) {
     if (out) *out = 0;
     return 0;
 }
-void StealFromMonster(int row, int target) { ServiceCall_Note("StealFromMonster(%d, %d)", row, target); }
-void FireStaff(int row, int kind, int slot) { ServiceCall_Note("FireStaff(%d, %d, %d)", row, kind, slot); }
 void NetMsg_SPELLACK(int row, int slot, int result) {
     ServiceCall_Note("NetMsg_SPELLACK(%d, %d, %d)", row, slot, result);
 }
@@ -25,5 +23,3 @@ void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
 
 void PC_RegenTick(int, float) {}
 void Creature_RechargeItems(int, float) {}
-void PCOrder_Execute(int) {}
-int PCOrder_Pending(int) { return 0; }

@@ -8,8 +8,6 @@
 // Started by the party's action requests (each notes its call).
 int UseMonsterItem(int row, int target, int mode, int slot);
 int UseItemFromSlot(int row, int target, int slot, int subCode, int* out);
-void StealFromMonster(int row, int target);
-void FireStaff(int row, int kind, int slot);
 // The answers of the requests, handled locally for the local player.
 void NetMsg_SPELLACK(int row, int slot, int result);
 void NetMsg_USEACK(int row, int slot, int result, int out);
@@ -21,6 +19,3 @@ void NetMsg_BLOCKACK(int row);
 void PC_RegenTick(int row, float seconds);
 // The carried self-recharging weapons of a monster (nothing yet).
 void Creature_RechargeItems(int row, float seconds);
-void PCOrder_Execute(int row);
-// 0: the row has no pending order.
-int PCOrder_Pending(int row);

@@ -3,6 +3,7 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "net/msg_types.h"
