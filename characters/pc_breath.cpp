@@ -1,4 +1,4 @@
-// Breath maximum and refill of creature rows.
+// Breath of creature rows: maximum, current total, drain and refill.
 #include "characters/pc_breath.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
-#include "shell/service_calls.h"
 
 namespace {
 constexpr int kBreathSkill = 32;
@@ -20,6 +19,18 @@ ItemInstance* WornBreathItem(int row, int id) {
     const int slot = PC_FindEquipped(gPCData[row], id);
     return slot >= 0 && slot < kInventorySlots ? &gPCData[row].inventory[slot] : nullptr;
 }
+
+// Takes `amount` from the charges of `item` when they cover more than it (true); else empties
+// the item and lowers `amount` by what it held (false).
+bool DrainCharges(ItemInstance& item, int& amount) {
+    if (amount < item.count) {
+        item.count -= amount;
+        return true;
+    }
+    amount -= item.count;
+    item.count = 0;
+    return false;
+}
 }  // namespace
 
 int Creature_CalcMaxAir(int row, int base) {
@@ -27,7 +38,8 @@ int Creature_CalcMaxAir(int row, int base) {
     MonsterData& m = Monster[row];
     int own = base + 10;
     m.drownDamage = 0;
-    if (row < kPartyRows) own += std::min(gPCData[row].skills[kBreathSkill].level * 500, 3000) / 50;
+    if (row < kPartyRows) own += std::clamp(gPCData[row].skills[kBreathSkill].level, 0, 6) * 500 / 50;
+    own = std::clamp(own, 0, static_cast<int>(INT16_MAX));
     m.breath[1] = static_cast<int16_t>(own);
     int total = own;
     if (WornBreathItem(row, kBreathItemFirst)) {
@@ -49,4 +61,31 @@ void Creature_RefillAir(int row) {
     m.drownTimer = kDrownTimerMs;
 }
 
-void Creature_DrainAir(int row, int amount) { ServiceCall_Note("Creature_DrainAir(%d, %d)", row, amount); }
+int Creature_CalcAir(int row) {
+    if (!Monster_RowInTable(row)) return 0;
+    int air = Monster[row].breath[0];
+    if (const ItemInstance* first = WornBreathItem(row, kBreathItemFirst)) {
+        air += first->count;
+        if (const ItemInstance* second = WornBreathItem(row, kBreathItemSecond)) air += second->count;
+    }
+    return air;
+}
+
+void Creature_UpdateAir(int row, int base) {
+    if (!Monster_RowInTable(row)) return;
+    Monster[row].maxAir = Creature_CalcMaxAir(row, base);
+    Monster[row].air = Creature_CalcAir(row);
+}
+
+void Creature_DrainAir(int row, int amount) {
+    if (!Monster_RowInTable(row)) return;
+    MonsterData& m = Monster[row];
+    m.air -= amount;
+    if (ItemInstance* first = WornBreathItem(row, kBreathItemFirst)) {
+        if (DrainCharges(*first, amount)) return;
+        ItemInstance* second = WornBreathItem(row, kBreathItemSecond);
+        if (second && DrainCharges(*second, amount)) return;
+    }
+    m.breath[0] = static_cast<int16_t>(amount < m.breath[0] ? m.breath[0] - amount : 0);
+    m.drownDamage = 0;
+}

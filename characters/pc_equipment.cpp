@@ -3,9 +3,11 @@
 
 #include "characters/item_def.h"
 #include "characters/pc_inventory.h"
+#include "characters/pc_regen.h"
 #include "characters/pc_stats.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
+#include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
 #include "creatures/neighbour_services.h"
 #include "net/character_messages.h"
@@ -31,6 +33,27 @@ constexpr int kSkillRepair = 35;
 constexpr int kSkillTwoHandedOffHand = 49;
 constexpr int kItemUpCount = 3;  // ITEMUP kinds
 constexpr int kItemUpCondition = 2;
+constexpr int kSpellFightOnly = 145;  // a class-23 spell that cannot be cast in a fight
+constexpr int kSpellCloseRange = 45;  // class-21 and class-22 spells cast only at close range
+constexpr int kSpellCloseRangeB = 122;
+constexpr int kSpellCloseRangeC = 115;
+constexpr float kCloseRangeExtra = 512.0f;  // beyond melee reach
+constexpr int kActionBarRowEntries = 12;    // the first row, the one the slot keys reach
+
+constexpr int16_t kClassOrder[kItemClassCount] = {0,  1,  2,  3,  4,  5, 17, 10, 7,  8,  13, 15,
+                                                  11, 20, 21, 16, 19, 6, 23, 22, 18, 12, 14, 9};
+struct SubtypeOrder {
+    int itemClass;
+    int count;
+    int16_t rank[kSortedSubtypes];
+};
+constexpr SubtypeOrder kSubtypeOrder[] = {
+    {ITEMCLASS_WEAPON, 4, {1, 3, 2, 0}},
+    {ITEMCLASS_ARROW, 6, {5, 4, 3, 2, 0, 1}},
+    {ITEMCLASS_ARMOUR, 12, {1, 5, 6, 7, 8, 0, 11, 2, 4, 3, 9, 10}},
+    {ITEMCLASS_JEWEL, 5, {4, 3, 0, 2, 1}},
+    {ITEMCLASS_COUNTED, 3, {0, 2, 1}},
+};
 
 bool HasSkill(const PCRecord& pc, int skill) { return skill >= 0 && skill < kPCSkills && pc.skills[skill].level > 0; }
 bool SlotInRange(int slot) { return slot >= 0 && slot < kInventorySlots; }
@@ -50,6 +73,18 @@ bool MoveOut(int row, int from) {
     return true;
 }
 }  // namespace
+
+int16_t gItemClassOrder[kItemClassCount];
+int16_t gItemSubtypeOrder[kItemClassCount][kSortedSubtypes];
+
+void Item_InitSortOrder() {
+    for (int c = 0; c < kItemClassCount; ++c) {
+        gItemClassOrder[c] = kClassOrder[c];
+        for (int16_t& rank : gItemSubtypeOrder[c]) rank = 0;
+    }
+    for (const SubtypeOrder& order : kSubtypeOrder)
+        for (int t = 0; t < order.count; ++t) gItemSubtypeOrder[order.itemClass][t] = order.rank[t];
+}
 
 int Item_EquipSlotFor(int itemId, int preferredSlot) {
     const ItemDef& def = Item_Def(itemId);
@@ -148,12 +183,17 @@ int Item_IsUsable(int itemId) {
     }
 }
 
-int PC_CanEquip(const PCRecord& pc, int slot, int equipSlot) {
+int PC_IsWearableClass(const PCRecord& pc, int slot) {
     const ItemInstance* inst = PC_Slot(pc, slot);
-    if (!inst || inst->itemId <= 0) return 0;
-    const ItemDef& def = Item_Def(inst->itemId);
+    if (!inst || inst->itemId == 0) return 0;
+    const int c = Item_Def(inst->itemId).itemClass;
+    return c == ITEMCLASS_WEAPON || c == ITEMCLASS_ARMOUR || c == ITEMCLASS_SHIELD || c == ITEMCLASS_JEWEL ? 1 : 0;
+}
+
+int PC_CanEquip(const PCRecord& pc, int slot, int equipSlot) {
+    if (!PC_IsWearableClass(pc, slot)) return 0;  // also refuses an empty or unknown item
+    const ItemDef& def = Item_Def(PC_Slot(pc, slot)->itemId);
     const int c = def.itemClass;
-    if (c != ITEMCLASS_WEAPON && c != ITEMCLASS_ARMOUR && c != ITEMCLASS_SHIELD && c != ITEMCLASS_JEWEL) return 0;
     const bool namesSkill = def.requiredSkill > 0;
     if (equipSlot == kSlotMainHand) {
         if (c != ITEMCLASS_WEAPON) return 0;
@@ -235,7 +275,7 @@ int PC_EquipHands(int row, int equipSlot, int slot) {
 
 void PCInv_EquipItem(int row, int equipSlot, int slot) {
     if (row < 0 || row >= kPartySize || !Monster[row].inUse || equipSlot == -1 || slot == -1) return;
-    if (!SlotInRange(equipSlot) || !SlotInRange(slot)) return;
+    if (equipSlot < kFirstEquipSlot || equipSlot > kLastEquipSlot || !SlotInRange(slot)) return;
     const ItemInstance& inst = gPCData[row].inventory[slot];
     int itemClass = inst.itemId != 0 ? Item_Def(inst.itemId).itemClass : -1;
     if (itemClass == ITEMCLASS_WEAPON || itemClass == ITEMCLASS_SHIELD) {
@@ -299,4 +339,33 @@ int PCInv_RepairItem(int row, int target, int kit) {
     PC_RecalcStats(&pc);
     NetMsg_ITEMUP(row, target, kItemUpCondition, item.condition);
     return result;
+}
+
+void PCInv_UpdateUsableFlag(int row, int slot, int item) {
+    if (row < 0 || row >= kPartySize || !SlotInRange(slot)) return;
+    ItemInstance& inst = gPCData[row].inventory[slot];
+    inst.flags &= static_cast<uint16_t>(~INST_UNUSABLE);
+    const ItemDef& def = Item_Def(item);
+    bool unusable = false;
+    if (def.itemClass == ITEMCLASS_SPELL4 && def.spellId == kSpellFightOnly) {
+        unusable = gPCCombatTimer[row] != 0;
+    } else if ((def.itemClass == ITEMCLASS_SPELL2 && def.spellId == kSpellCloseRange) ||
+               (def.itemClass == ITEMCLASS_SPELL3 &&
+                (def.spellId == kSpellCloseRangeB || def.spellId == kSpellCloseRangeC))) {
+        const int target = Monster[row].targetRow;
+        unusable = Monster_RowInTable(target) && !InMeleeReachPlus(row, target, kCloseRangeExtra);
+    }
+    if (unusable) inst.flags |= INST_UNUSABLE;
+}
+
+void ActionBar_DropSlot(int row, int slot) {
+    if (slot == -1 || row < 0 || row >= kPartySize) return;
+    PCRecord& pc = gPCData[row];
+    const int item = SlotInRange(slot) ? pc.inventory[slot].itemId : 0;
+    for (int e = 0; e < kActionBarRowEntries; ++e) {
+        ActionBarEntry& entry = pc.actionBar[e];
+        if (entry.slot != slot || (item != 0 && item == entry.itemId)) continue;
+        entry.kind = 0;
+        entry.slot = -1;
+    }
 }

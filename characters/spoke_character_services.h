@@ -8,7 +8,6 @@ extern int32_t gPCStayWord[8];  // per-PC word cleared at every entry and spoke 
 extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is outstanding
 
 void PC_InitAttributeTables();
-void HUD_SetDefaultHotKeys();
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.
 void PC_CopyPortrait(int pick, int row);

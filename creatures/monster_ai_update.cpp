@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "characters/party_roster.h"
+#include "characters/pc_regen.h"
 #include "creatures/attack_defence.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"

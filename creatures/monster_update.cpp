@@ -8,6 +8,7 @@
 #include "characters/mounts.h"
 #include "characters/pc_orders.h"
 #include "characters/pc_record.h"
+#include "characters/pc_regen.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"

@@ -20,6 +20,3 @@ void NetMsg_USEACK(int row, int slot, int result, int out) {
 void NetMsg_STEALACK(int row) { ServiceCall_Note("NetMsg_STEALACK(%d)", row); }
 void NetMsg_FIREGUNACK(int row) { ServiceCall_Note("NetMsg_FIREGUNACK(%d)", row); }
 void NetMsg_BLOCKACK(int row) { ServiceCall_Note("NetMsg_BLOCKACK(%d)", row); }
-
-void PC_RegenTick(int, float) {}
-void Creature_RechargeItems(int, float) {}

@@ -1,6 +1,6 @@
-// Operations the creature update calls whose full forms come with combat, spells, item use,
-// regeneration and pending orders. Least forms until then: the operations a request starts
-// note their call; the per-frame ones do nothing.
+// Operations the creature update calls whose full forms come with combat, spells, item use
+// and pending orders. Least forms until then: the operations a request starts note their
+// call; the per-frame ones do nothing.
 #pragma once
 
 #include "creatures/creature_upkeep.h"
@@ -14,8 +14,3 @@ void NetMsg_USEACK(int row, int slot, int result, int out);
 void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);
-
-// Per-frame steps (nothing yet).
-void PC_RegenTick(int row, float seconds);
-// The carried self-recharging weapons of a monster (nothing yet).
-void Creature_RechargeItems(int row, float seconds);

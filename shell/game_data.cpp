@@ -5,6 +5,7 @@
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/pc_equipment.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_poison.h"
@@ -143,7 +144,7 @@ int InitStuff() {
         gPartyMemberWords[row][0] = gPartyMemberWords[row][1] = 0;
         PCTalk_ClearSlot(row);
     }
-    HUD_SetDefaultHotKeys();
+    Item_InitSortOrder();
     Terrain_InitBuffers();
 
     InitSpells();
