@@ -10,6 +10,7 @@
 #include "creatures/creature_turning.h"
 #include "creatures/fight.h"
 #include "creatures/hit_reactions.h"
+#include "creatures/item_use.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"

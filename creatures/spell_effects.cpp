@@ -28,7 +28,6 @@
 #include "objects/gobj.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 
 namespace {
 
@@ -480,11 +479,4 @@ void SummonCreatures(int caster, int skill, int summonLevel, int monster, int ba
     if (PartyRow(caster))
         lifetime = static_cast<int>(GetSpellPower(caster, skill, static_cast<float>(lifetime), 600000.0f, summonLevel));
     SummonMonsterNamed(caster, monster, count, 0, 0, lifetime, -1);
-}
-
-// Least form until lasting spells land: each call is only noted.
-void StartLastingSpell(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point, float measure,
-                       float scale) {
-    ServiceCall_Note("StartLastingSpell(%d, 0x%x, 0x%x, %g, %g, %g, %g, %g)", spellId, casterTag, targetTag, point[0],
-                     point[1], point[2], measure, scale);
 }

@@ -1,6 +1,6 @@
 // The spell rules the effect system hands a carried spell to: ApplySpellEffect when a
-// travelling visual reaches its goal, StartLastingSpell for each touch of a lasting visual.
-// Both run only in single player or on the host.
+// travelling visual reaches its goal (single player or host only). Each touch of a lasting
+// visual goes to StartLastingSpell (creatures/lasting_spells.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,3 @@ void ApplySpellEffect(int32_t spellRow, int32_t casterTag, int32_t targetTag, co
 // party caster's `lifetimeSec` grows with its skill at `summonLevel`.
 void SummonCreatures(int caster, int skill, int summonLevel, int monster, int baseCount, int countRange,
                      int lifetimeSec);
-// One touch of a lasting visual on a creature: adds to (or opens) the caster's entry for it.
-void StartLastingSpell(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point, float measure,
-                       float scale);

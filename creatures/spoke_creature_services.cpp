@@ -6,6 +6,5 @@
 EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
 
 void ShortenEncounterDelay() {}
-void ClearLastingSpells() {}
 
 void ComputePCOwnerIndexes() {}

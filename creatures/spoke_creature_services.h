@@ -17,5 +17,4 @@ struct EncounterTiming {
 extern EncounterTiming gEncounterTiming;
 
 void ShortenEncounterDelay();
-void ClearLastingSpells();
 void ComputePCOwnerIndexes();

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "creatures/monster_data.h"
-#include "creatures/spell_effects.h"
+#include "creatures/lasting_spells.h"
 #include "net/net_state.h"
 #include "objects/entity_sweep.h"
 #include "objects/gobj.h"

@@ -5,7 +5,7 @@
 
 #include "creatures/attack_defence.h"
 #include "creatures/monster_data.h"
-#include "creatures/spell_effects.h"
+#include "creatures/lasting_spells.h"
 #include "net/net_state.h"
 #include "objects/entity_sweep.h"
 #include "objects/gobj.h"

@@ -11,6 +11,8 @@
 #include "creatures/monster_data.h"
 #include "creatures/creature_targets.h"
 #include "net/fight_messages.h"
+#include "net/item_use_messages.h"
+#include "net/object_use_messages.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "objects/model_trace.h"

@@ -8,6 +8,7 @@
 #include "characters/pc_orders.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/combat_events.h"
+#include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "creatures/combat_events.h"
+#include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
@@ -58,11 +59,13 @@ void QuietWorld() {
     ZEMEvent_ClearQueue();
     Monster[8].inUse = 1;
     ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
+    // A lasting spell on a row no longer in use shows the lasting spells' step: it ends.
+    ClearLastingSpells();
+    AddLastingSpell(8, 20, 0);
     ServiceCall_Clear();
 }
 
 const Lines kTickSingle = {
-    "UpdateLastingSpells()",
     "NPC_UpdateAll()",
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
@@ -114,6 +117,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
         EXPECT_EQ(gEncounterHoldOff, c.clockMoves ? 100000 : 0) << "encounters are held off by the authority only";
+        EXPECT_EQ(gLastingSpellCount, c.clockMoves ? 0 : 1) << "lasting spells tick on the authority only";
         gTerrObj[1] = nullptr;
         gTerrObjCount = 0;
         GOBJ_Free(item);
