@@ -9,6 +9,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "net/net_state.h"
+#include "net/object_use_messages.h"
 #include "net/order_messages.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"

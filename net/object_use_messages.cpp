@@ -36,7 +36,7 @@ enum class UseKind { kInspect, kSmash, kPickUp };
 // A pick-up answers with the body timer first.
 void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     ByteReader r(msg + 4, kind == UseKind::kPickUp ? 12 : 8);
-    const int32_t row = r.i32(), object = r.i32(), value = r.i32();
+    const int32_t row = r.i32(), object = r.i32();  // a pick-up's third word is not needed here
     if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
         NetMsg_Refuse("ProcMsg_%s: row %d refused",
                       kind == UseKind::kSmash    ? "SMASH"
@@ -48,7 +48,7 @@ void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     int switchResult = -1, level = 0, gaveUp = 0;
     const int result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
     if (result == -1 && kind == UseKind::kSmash) BashObject(row, object);
-    if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF, value);
+    if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF);
     const MonsterData& m = Monster[row];
     const bool bodyFirst = kind == UseKind::kPickUp;
     ByteWriter w;
