@@ -1,5 +1,5 @@
 // The timed game-event queue: blows, throws, launches, spell effects, bashes and thefts
-// resolve when their delay runs out.
+// resolve when they fall due.
 #include "creatures/combat_events.h"
 
 #include <bit>

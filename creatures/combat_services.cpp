@@ -15,6 +15,7 @@
 #include "objects/object_attach.h"
 #include "shell/service_calls.h"
 
+
 int SpellLevelOf(int spellId) {
     const int index = Spell_GetIndex(spellId);
     return index >= 0 ? gSpellData[index].level : 0;

@@ -1,4 +1,4 @@
-// The AI state words the event code reads and sets.
+// The creature AI states that the event code reads and sets.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
-// The answers of the theft, staff and block requests, handled locally for the local player.
-// Least forms until the request answers are built: each notes its call.
+// The answers of the steal, staff and block requests. Least forms until the multiplayer
+// answers land: each notes its call.
 #pragma once
 
 #include "creatures/creature_upkeep.h"
 
+// The answers of the requests, handled locally for the local player.
 void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);
