@@ -166,21 +166,26 @@ TEST_F(ItemUseMessages, BadRowsSlotsAndItemsAreRefused) {
 }
 
 TEST_F(ItemUseMessages, APickUpRunsTheHostsHalfAndIsNotSentForNothing) {
-    constexpr int kIndex = 40;
-    GOBJ* item = GOBJ_New();
-    item->tag = OBJTAG_ITEM + kIndex;
-    gTerrObj[kIndex] = item;
+    constexpr int kIndex = 40, kItem = 29;
+    auto lay = [] {
+        GOBJ* item = GOBJ_New();
+        item->tag = OBJTAG_ITEM + kIndex;
+        gTerrObj[kIndex] = item;
+        gTerrObjRecNo[kIndex] = kItem;
+    };
+    lay();
 
     NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex + 1, 0);
     EXPECT_EQ(gPCBusy[kHero], 0) << "no such object: nothing sent";
-    EXPECT_EQ(Notes("PickUpItemObject"), 0);
+    EXPECT_NE(gTerrObj[kIndex], nullptr);
 
     NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
-    EXPECT_EQ(Notes("PickUpItemObject(0, 40, 0)"), 1) << "an item without a trap is picked up";
+    EXPECT_EQ(gTerrObj[kIndex], nullptr) << "an item without a trap is picked up";
     EXPECT_EQ(gPCBusy[kHero], 0) << "the answer came at once";
     EXPECT_TRUE(NetSend_Captured().empty());
 
     // A joiner sends it to the host; a joiner handling it decides nothing.
+    lay();
     Joiner();
     ServiceCall_Clear();
     NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
@@ -189,10 +194,10 @@ TEST_F(ItemUseMessages, APickUpRunsTheHostsHalfAndIsNotSentForNothing) {
     EXPECT_EQ(request.type, Z4sys_reqitem);
     ASSERT_EQ(static_cast<int32_t>(request.bytes.size()), kMsgReqItemSize);
     ProcMsg_REQITEM(request.bytes.data());
-    EXPECT_EQ(Notes("PickUpItemObject"), 0);
+    ASSERT_NE(gTerrObj[kIndex], nullptr) << "still lying there";
 
+    GOBJ_Free(gTerrObj[kIndex]);
     gTerrObj[kIndex] = nullptr;
-    GOBJ_Free(item);
 }
 
 }  // namespace
