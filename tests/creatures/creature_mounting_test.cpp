@@ -29,6 +29,7 @@ struct Mounting : vxtest::CombatWorld {
         Monster[kHero].riddenMount = Monster[kMount].riddenMount = -1;
         Monster[kHero].mountIndex = Monster[kMount].mountIndex = -1;
     }
+    void TearDown() override { Terrain_Free(); }
     static bool Logged(const char* text) {
         for (const std::string& line : vxtest::ReadLines("debug.log"))
             if (line.find(text) != std::string::npos) return true;
@@ -94,6 +95,7 @@ TEST_F(Mounting, BlockedSidesFallBackToTheDiagonalsThenTheRear) {
         {{2, 6, 1, 7, 3, 5}, -1},  // straight ahead and behind are never tried
     };
     for (const Case& c : cases) {
+        TearDown();
         SetUp();
         int row = 9;
         for (int d : c.blocked) Block(row++, d);
