@@ -10,6 +10,7 @@
 #include "tests/creatures/combat_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/world/terrain_fixture.h"
+#include "world/bsp.h"
 
 namespace {
 
@@ -29,7 +30,11 @@ struct Mounting : vxtest::CombatWorld {
         Monster[kHero].riddenMount = Monster[kMount].riddenMount = -1;
         Monster[kHero].mountIndex = Monster[kMount].mountIndex = -1;
     }
-    void TearDown() override { Terrain_Free(); }
+    void TearDown() override {
+        Terrain_Free();
+        FreeSegmentBSPs(gWorldGrid);
+        gWorldGrid = nullptr;
+    }
     static bool Logged(const char* text) {
         for (const std::string& line : vxtest::ReadLines("debug.log"))
             if (line.find(text) != std::string::npos) return true;
