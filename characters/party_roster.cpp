@@ -26,4 +26,3 @@ int CharCreate_Run(int mode, int flags) {
     return Roster_WriteHero(0, hero, ROSTER_FREE) == 0 ? 0 : -1;
 }
 
-void PCOrder_ResetAll() {}

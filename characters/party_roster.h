@@ -18,6 +18,3 @@ extern int32_t gCharCreateInProgress;
 extern int32_t gNewGameFlag;
 
 int CharCreate_Run(int mode, int flags);
-constexpr int kMaxMounts = 16;  // mount records a creature's mount index selects
-void Mount_ResetAll();
-void PCOrder_ResetAll();

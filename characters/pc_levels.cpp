@@ -11,7 +11,7 @@
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spell_cast.h"
 #include "net/character_messages.h"
 #include "net/effect_messages.h"
 #include "render/string_files.h"
@@ -25,7 +25,6 @@ constexpr int64_t kMaxIncrement = 1022000;  // no level costs more than this
 constexpr float kMultiplierStep = 0.02f;    // the curve flattens by this per level from 6 on
 constexpr int kPointsPerLevel = 3;          // skill and attribute points of each level
 constexpr int kLevelUpVisual = 63;          // visual of the level-up cast
-constexpr int kNoSpellRow = 0xFFFF;         // the cast carries no spell of its own
 constexpr int kLevelUpSound = 34;
 constexpr int kBoonSound = 34, kLastBoonSound = 38;
 constexpr int kBoonEffect = 96, kLastBoonEffect = 125;

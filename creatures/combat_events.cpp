@@ -1,18 +1,21 @@
-// The timed game-event queue. Blows and throws resolve at once; the launch, bash, theft and
-// spell-effect handlers belong to the missile and spell work: until those land each due event
-// of theirs is noted (a least form that work replaces).
+// The timed game-event queue: blows, throws, launches, spell effects, bashes and thefts
+// resolve when they fall due.
 #include "creatures/combat_events.h"
 
+#include <bit>
+
+#include "creatures/creature_actions.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_cast.h"
 #include "creatures/spell_effects.h"
 #include "net/effect_messages.h"
 #include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
-#include "objects/missiles.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_attach.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -78,17 +81,16 @@ void Fire(const ZEMEvent& e) {
             break;
         case ZEMEV_MONSTERLAUNCH:
         case ZEMEV_PCLAUNCH:
-            if (RowInUse(e.source))
-                ServiceCall_Note("LaunchVisual(%d, %d, %d, %d, %d)", e.type, e.source, e.target, e.parameter, e.word6);
+            LaunchCastVisual(e.type, e.source, e.target, e.parameter, std::bit_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_BASH:
-            if (RowInUse(e.source)) ServiceCall_Note("ResolveObjectBash(%d, %d)", e.source, e.target);
+            ResolveObjectBash(e.source, e.target);
             break;
         case ZEMEV_THROW:
             LaunchThrownWeapon(e.source, e.target, e.parameter, static_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_STEALGOLD:
-            if (RowInUse(e.source) && RowInUse(e.target)) ServiceCall_Note("StealGold(%d, %d)", e.source, e.target);
+            StealGold(e.source, e.target);
             break;
         case ZEMEV_SPELLEFFECT:
             if (RowInUse(e.source) && RowInUse(e.target))

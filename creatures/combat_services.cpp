@@ -15,10 +15,6 @@
 #include "objects/object_attach.h"
 #include "shell/service_calls.h"
 
-void SetMonsterHitStun(int row, float seconds) {
-    ServiceCall_Note("SetMonsterHitStun(%d, %g)", row, static_cast<double>(seconds));
-}
-void FireBow(int row, int weaponSet) { ServiceCall_Note("FireBow(%d, %d)", row, weaponSet); }
 
 int SpellLevelOf(int spellId) {
     const int index = Spell_GetIndex(spellId);

@@ -1,13 +1,9 @@
-// Creature services the fight, hit and damage rules call whose own work is not built yet:
-// held bodies and the bow hand-over, as least forms (each notes its call) until the item-use
-// work replaces them; and the weapon sets, which are whole.
+// Creature services the fight, hit and damage rules call: the bow hand-over, as a least form
+// (it notes its call) until its own work replaces it; and the weapon sets, which are whole.
 #pragma once
 
 #include "creatures/climbing.h"  // FinishLedgeClimb
-// Holds the body still for `seconds` (least form: noted).
-void SetMonsterHitStun(int row, float seconds);
-// The bow operation of a weapon set (least form: noted).
-void FireBow(int row, int weaponSet);
+#include "creatures/item_use.h"  // SetMonsterHitStun
 // The level of spell `spellId` in the spell book (0 for an unknown id).
 int SpellLevelOf(int spellId);
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-constexpr int kConditionTypes = 31;  // types 1..30; 0 marks a free slot
+constexpr int kConditionTypes = 32;  // types 1..31 (a bit each in the 32-bit mask); 0 marks a free slot
 // Condition types whose meaning the rules read.
 enum : int {
     COND_ENCHANT_D = 1,

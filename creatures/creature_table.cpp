@@ -5,7 +5,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/neighbour_services.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "net/creature_messages.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"

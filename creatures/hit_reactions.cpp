@@ -13,13 +13,15 @@
 #include "creatures/conditions.h"
 #include "creatures/creature_anims.h"
 #include "creatures/creature_lifecycle.h"
+#include "creatures/item_use.h"
 #include "creatures/monster_records.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spell_cast.h"
 #include "creatures/status_local.h"
 #include "creatures/statuses.h"
 #include "net/character_messages.h"
 #include "net/combat_messages.h"
 #include "net/effect_messages.h"
+#include "net/item_use_messages.h"
 #include "net/net_state.h"
 #include "net/player_requests.h"
 #include "objects/object_motion.h"
@@ -329,7 +331,7 @@ int RevivePC(int row, int slot) {
     Creature_RefillAir(row);
     m.animSpeed[0] = m.animSpeed[1] = 1.0f;
     ApplyMonsterCondition(row, COND_INVULNERABLE, 0, kReviveGrace);
-    CastSpellAt(row, row, withItem ? kReviveSpellItem : kReviveSpellPlain, 0xFFFF, 0, 0, -1, -1, 0);
+    CastSpellAt(row, row, withItem ? kReviveSpellItem : kReviveSpellPlain, kNoSpellRow, 0, 0, -1, -1, 0);
     static const float kNoOffset[3] = {0, 0, 0};
     NetMsg_SFX(kReviveSound, 1, row, kNoOffset);
     return withItem ? slot : -1;

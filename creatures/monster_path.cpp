@@ -9,7 +9,7 @@
 #include "creatures/creature_turning.h"
 #include "creatures/monster_ai_local.h"
 #include "creatures/monster_records.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "creatures/statuses.h"
 #include "net/combat_messages.h"
 #include "net/net_message.h"

@@ -6,16 +6,19 @@
 
 #include "characters/item_def.h"
 #include "characters/mounts.h"
+#include "characters/pc_orders.h"
 #include "characters/pc_record.h"
 #include "characters/pc_regen.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/burning.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/conditions.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_poison.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"
 #include "creatures/hit_reactions.h"
+#include "creatures/item_use.h"
 #include "creatures/monster_ai.h"
 #include "creatures/monster_data.h"
 #include "creatures/npc_greeting.h"
@@ -24,6 +27,7 @@
 #include "creatures/update_creature_services.h"
 #include "net/combat_messages.h"
 #include "net/fight_messages.h"
+#include "net/item_use_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
@@ -134,9 +138,9 @@ void RunRequest(int row) {
             NetMsg_SPELLACK(row, r.value, UseMonsterItem(row, r.target, 0, r.value));
             break;
         case PCREQ_USEITEM: {
-            int out = 0;
-            const int result = UseItemFromSlot(row, r.target, r.value, r.subCode, &out);
-            NetMsg_USEACK(row, r.value, result, out);
+            int out[3];
+            const int result = UseItemFromSlot(row, r.target, r.value, r.subCode, out);
+            NetMsg_USEACK(row, r.value, result, out[2]);
             break;
         }
         case PCREQ_STEAL:

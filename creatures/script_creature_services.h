@@ -1,6 +1,4 @@
-// Creature services the event code uses that the creature code does not provide yet. Least
-// forms: spawns, encounters, damage and casts are noted (damage also lowers the row's hit
-// points).
+// The creature AI states that the event code reads and sets.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +7,3 @@ constexpr int16_t kAIStateDormant = 13;  // waiting to be woken
 // AI state and previous AI state of each creature row.
 extern int16_t gMonsterAIState[240];
 extern int16_t gMonsterPrevAIState[240];
-// Random encounters on (1) or off (0).
-extern int32_t gRandomEncounters;
-
-// A random party member in use and alive, or `fallback`.
-int PickSpawnPC(int fallback);
-void GenerateEncounter(int centrePC, const float* point, int sizeMode, int monster, int a, int b, int c);
-int SpawnMonster(int pc, const float* point, const float* angles, int monster, int extra);
-int SpawnMonsterAt(int pc, const float* point, const float* angles, int monster, float clearance, int flags, int sound,
-                   int extra);
-void SetSpawnZoneState(int zone, int state);
-// Creature `row` picks up world item `index` (least form until pick-up lands: noted).
-void PickUpItemObject(int row, int index, int flag);
-// Starts creature `row`'s bash of the object `tag`; the bash event then opens it with
-// UseContainerObject (least form until the bash action lands: noted).
-void BashObject(int row, int32_t tag);
-// Schedules or applies one cast of `visual` (with spell row `spellRow`) from caster to target.
-void CastSpellAt(int caster, int target, int visual, int spellRow, float delay, float aim, int sound, int launch,
-                 int hold);

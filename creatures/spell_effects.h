@@ -1,12 +1,15 @@
 // The spell rules the effect system hands a carried spell to: ApplySpellEffect when a
-// travelling visual reaches its goal, StartLastingSpell for each touch of a lasting visual.
-// Both run only in single player or on the host.
+// travelling visual reaches its goal (single player or host only). Each touch of a lasting
+// visual goes to StartLastingSpell (creatures/lasting_spells.h).
 #pragma once
 
 #include <cstdint>
 
-// Applies spell row `spellId` from the caster to the target object or point.
-void ApplySpellEffect(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point);
-// One touch of a lasting visual on a creature: adds to (or opens) the caster's entry for it.
-void StartLastingSpell(int32_t spellId, int32_t casterTag, int32_t targetTag, const float* point, float measure,
-                       float scale);
+// Applies the effect of spell row `spellRow` (a row of gSpellData, -1 none) cast by the
+// tagged caster on the tagged target or at `point`. Single player or host only.
+void ApplySpellEffect(int32_t spellRow, int32_t casterTag, int32_t targetTag, const float* point);
+// Summons `baseCount` plus a value below `countRange` of monster number `monster` beside the
+// caster as its companions, capped by the summons the caster and the world already hold; a
+// party caster's `lifetimeSec` grows with its skill at `summonLevel`.
+void SummonCreatures(int caster, int skill, int summonLevel, int monster, int baseCount, int countRange,
+                     int lifetimeSec);

@@ -6,9 +6,5 @@
 EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
 
 void ShortenEncounterDelay() {}
-void ClearLastingSpells() {}
-void PreloadSpokeMonsters(int spoke) { ServiceCall_Note("PreloadSpokeMonsters(%d)", spoke); }
 
 void ComputePCOwnerIndexes() {}
-void DismountMonster(int row, int mount, int a, int b) {}
-void Preload_Terrain_Block_Monsters(int block) { ServiceCall_Note("Preload_Terrain_Block_Monsters(%d)", block); }

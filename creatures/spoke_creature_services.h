@@ -17,10 +17,4 @@ struct EncounterTiming {
 extern EncounterTiming gEncounterTiming;
 
 void ShortenEncounterDelay();
-void ClearLastingSpells();
-void PreloadSpokeMonsters(int spoke);
 void ComputePCOwnerIndexes();
-void DismountMonster(int row, int mount, int a, int b);
-// Prepares the creatures of terrain block `block` as it enters the window (least form until
-// the creatures come alive on the terrain: noted).
-void Preload_Terrain_Block_Monsters(int block);

@@ -29,16 +29,6 @@ int PartyRow(int32_t row, const char* what) {
     return -1;
 }
 
-void WriteAim(ByteWriter& w, int row) {
-    for (float v : gPCAimOffset[row]) w.f32(v);
-    for (float v : gPCAimAngles[row]) w.f32(v);
-}
-
-void ReadAim(ByteReader& r, int row) {
-    for (float& v : gPCAimOffset[row]) v = r.f32();
-    for (float& v : gPCAimAngles[row]) v = r.f32();
-}
-
 }  // namespace
 
 void NetMsg_FIGHT(int row, int target) {
@@ -47,7 +37,7 @@ void NetMsg_FIGHT(int row, int target) {
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_fight, row);
     w.i32(target);
-    WriteAim(w, row);
+    PCRequest_WriteAim(w, row);
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
 
@@ -56,7 +46,7 @@ void ProcMsg_FIGHT(const uint8_t* msg) {
     const int row = PartyRow(r.i32(), "ProcMsg_FIGHT");
     if (row < 0) return;
     const int32_t target = r.i32();
-    ReadAim(r, row);
+    PCRequest_ReadAim(r, row);
     PCRequest_Store(row, PCREQ_FIGHT, 0, target, 0);
 }
 
@@ -68,7 +58,7 @@ void NetMsg_POWERATTACK(int row, int target) {
     w.i32(target);
     w.i32(Monster[row].comboCode);
     w.i32(Monster[row].finisherCode);
-    WriteAim(w, row);
+    PCRequest_WriteAim(w, row);
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
 
@@ -79,7 +69,7 @@ void ProcMsg_POWERATTACK(const uint8_t* msg) {
     const int32_t target = r.i32();
     const int16_t combo = static_cast<int16_t>(r.i32());
     const int32_t finisher = r.i32();
-    ReadAim(r, row);
+    PCRequest_ReadAim(r, row);
     PCRequest_Store(row, PCREQ_POWERATTACK, combo, target, finisher);
 }
 

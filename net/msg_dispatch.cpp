@@ -10,6 +10,7 @@
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/item_use_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -51,6 +52,12 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_inspectack, ProcMsg_INSPECTACK},
     {Z4sys_smash, ProcMsg_SMASH},
     {Z4sys_smashack, ProcMsg_INSPECTACK},
+    {Z4sys_reqitem, ProcMsg_REQITEM},
+    {Z4sys_reqitemack, ProcMsg_REQITEMACK},
+    {Z4sys_useitem, ProcMsg_USEITEM},
+    {Z4sys_useack, ProcMsg_USEACK},
+    {Z4sys_spell, ProcMsg_SPELL},
+    {Z4sys_spellack, ProcMsg_SPELLACK},
     {Z4sys_efx, ProcMsg_EFX},
     {Z4sys_objtwid, ProcMsg_OBJTWID},
     {Z4sys_monfade, ProcMsg_MONFADE},

@@ -3,12 +3,14 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/player_requests.h"
+#include "objects/gobj.h"
 #include "objects/scene_traps.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
@@ -28,31 +30,65 @@ void SendUse(int32_t type, int row, int32_t object) {
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
 
+enum class UseKind { kInspect, kSmash, kPickUp };
+
 // The host's half: the object is used through its trap record; the answer goes to the owner.
-void HandleUse(const uint8_t* msg, int32_t answer, bool smash) {
-    ByteReader r(msg + 4, 8);
-    const int32_t row = r.i32(), object = r.i32();
+// A pick-up answers with the body timer first.
+void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
+    ByteReader r(msg + 4, kind == UseKind::kPickUp ? 12 : 8);
+    const int32_t row = r.i32(), object = r.i32();  // a pick-up's third word is not needed here
     if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
-        NetMsg_Refuse("ProcMsg_%s: row %d refused", smash ? "SMASH" : "INSPECT", row);
+        NetMsg_Refuse("ProcMsg_%s: row %d refused",
+                      kind == UseKind::kSmash    ? "SMASH"
+                      : kind == UseKind::kPickUp ? "REQITEM"
+                                                 : "INSPECT",
+                      row);
         return;
     }
     int switchResult = -1, level = 0, gaveUp = 0;
     const int result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
-    if (smash && result == -1) BashObject(row, object);
+    if (result == -1 && kind == UseKind::kSmash) BashObject(row, object);
+    if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF);
     const MonsterData& m = Monster[row];
+    const bool bodyFirst = kind == UseKind::kPickUp;
     ByteWriter w;
     NetMsg_Begin(w, answer, row);
     w.i16(m.bodyState);
     w.i16(m.actionState);
     w.i16(m.moveState);
     w.i16(m.actionSubState);
-    w.i32(m.actionTimer);
-    w.i32(m.bodyTimer);
+    w.i32(bodyFirst ? m.bodyTimer : m.actionTimer);
+    w.i32(bodyFirst ? m.actionTimer : m.bodyTimer);
     w.i32(object);
     w.i32(level);
     w.i16(static_cast<int16_t>(result));
     w.i16(static_cast<int16_t>(gaveUp));
     NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+}
+
+// The owner's half of every object-use answer.
+void HandleUseAck(const uint8_t* msg, bool bodyFirst, const char* what) {
+    ByteReader r(msg + 4, kMsgInspectAckSize - 4);
+    const int32_t row = r.i32();
+    if (row < 0 || row >= kPartySize) {
+        NetMsg_Refuse("%s: row %d refused", what, row);
+        return;
+    }
+    MonsterData& m = Monster[row];
+    m.bodyState = r.i16();
+    m.actionState = r.i16();
+    m.moveState = r.i16();
+    m.actionSubState = r.i16();
+    const int32_t first = r.i32(), second = r.i32();
+    m.bodyTimer = bodyFirst ? first : second;
+    m.actionTimer = bodyFirst ? second : first;
+    const int32_t object = r.i32(), level = r.i32();
+    const int16_t result = r.i16(), jam = r.i16();
+    if (result >= 0) {
+        PC_SetHandMode(row, kHandModeTrap, object, 0);
+        gPCTrapPrompt[row] = {1, result, level, jam, object};
+    }
+    gPCBusy[row] = 0;
 }
 }  // namespace
 
@@ -67,28 +103,27 @@ void NetMsg_SMASH(int row, int32_t tag) {
     SendUse(Z4sys_smash, row, tag);
 }
 
-void ProcMsg_INSPECT(const uint8_t* msg) { HandleUse(msg, Z4sys_inspectack, false); }
-void ProcMsg_SMASH(const uint8_t* msg) { HandleUse(msg, Z4sys_smashack, true); }
+void ProcMsg_INSPECT(const uint8_t* msg) { HandleUse(msg, Z4sys_inspectack, UseKind::kInspect); }
+void ProcMsg_SMASH(const uint8_t* msg) { HandleUse(msg, Z4sys_smashack, UseKind::kSmash); }
 
-void ProcMsg_INSPECTACK(const uint8_t* msg) {
-    ByteReader r(msg + 4, kMsgInspectAckSize - 4);
-    const int32_t row = r.i32();
-    if (row < 0 || row >= kPartySize) {
-        NetMsg_Refuse("ProcMsg_INSPECTACK: row %d refused", row);
-        return;
-    }
-    MonsterData& m = Monster[row];
-    m.bodyState = r.i16();
-    m.actionState = r.i16();
-    m.moveState = r.i16();
-    m.actionSubState = r.i16();
-    m.actionTimer = r.i32();
-    m.bodyTimer = r.i32();
-    const int32_t object = r.i32(), level = r.i32();
-    const int16_t result = r.i16(), jam = r.i16();
-    if (result >= 0) {
-        PC_SetHandMode(row, kHandModeTrap, object, 0);
-        gPCTrapPrompt[row] = {1, result, level, jam, object};
-    }
-    gPCBusy[row] = 0;
+void ProcMsg_INSPECTACK(const uint8_t* msg) { HandleUseAck(msg, false, "ProcMsg_INSPECTACK"); }
+
+void NetMsg_REQITEM(int row, int32_t tag, int value) {
+    ServiceCall_Note("NetMsg_REQITEM(%d, 0x%x, %d)", row, tag, value);
+    if (row < 0 || row >= kPartySize) return;
+    const int index = ObjTag_ToWorldIndex(tag);
+    if (index < 0 || !gTerrObj[index]) return;  // nothing there to pick up: not sent
+    gPCBusy[row] = 1;
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_reqitem, row);
+    w.i32(tag);
+    w.i32(value);
+    NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
+
+void ProcMsg_REQITEM(const uint8_t* msg) {
+    if (Net_IsJoiner()) return;  // the host's decision
+    HandleUse(msg, Z4sys_reqitemack, UseKind::kPickUp);
+}
+
+void ProcMsg_REQITEMACK(const uint8_t* msg) { HandleUseAck(msg, true, "ProcMsg_REQITEMACK"); }

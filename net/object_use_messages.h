@@ -1,4 +1,5 @@
-// The object-use requests of a player character (inspect and smash) and their answer.
+// The object-use requests of a player character (inspect, smash and picking an item up) and
+// their answers.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +21,11 @@ void ProcMsg_INSPECT(const uint8_t* msg);
 void ProcMsg_SMASH(const uint8_t* msg);
 // Serves the answers of both inspect and smash.
 void ProcMsg_INSPECTACK(const uint8_t* msg);
+
+constexpr int32_t kMsgReqItemSize = 16;
+// Party row `row` picks up the world item of `tag` (`value` is handed to the pick-up). Not
+// sent when the world object does not exist.
+void NetMsg_REQITEM(int row, int32_t tag, int value);
+// Host only: the trap of the item first, else the pick-up; answered to the owner.
+void ProcMsg_REQITEM(const uint8_t* msg);
+void ProcMsg_REQITEMACK(const uint8_t* msg);

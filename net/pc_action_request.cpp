@@ -2,6 +2,7 @@
 
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "shell/byte_io.h"
 #include "shell/debug_log.h"
 
 PCActionRequest gPCActionRequests[kPCRequestRows] = {
@@ -25,6 +26,16 @@ bool PCRequest_Store(int row, int kind, int subCode, int target, int value) {
     gPCActionRequests[row] = {static_cast<int16_t>(kind), static_cast<int16_t>(subCode), target, value};
     if (kind == PCREQ_FIGHT || kind == PCREQ_SPELL || kind == PCREQ_POWERATTACK) Monster[row].targetRow = target;
     return true;
+}
+
+void PCRequest_WriteAim(ByteWriter& w, int row) {
+    for (float v : gPCAimOffset[row]) w.f32(v);
+    for (float v : gPCAimAngles[row]) w.f32(v);
+}
+
+void PCRequest_ReadAim(ByteReader& r, int row) {
+    for (float& v : gPCAimOffset[row]) v = r.f32();
+    for (float& v : gPCAimAngles[row]) v = r.f32();
 }
 
 void PCRequest_ClearAll() {

@@ -38,5 +38,10 @@ extern float gPCAimOffset[kPCRequestRows][3];
 // outside 0..404 for kinds 1, 2 and 4 is refused (false, logged); a target that is no row
 // in use becomes -1.
 bool PCRequest_Store(int row, int kind, int subCode, int target, int value);
+class ByteReader;
+class ByteWriter;
+// The aim point and aim data of party row `row` as the aiming requests carry them (24 bytes).
+void PCRequest_WriteAim(ByteWriter& w, int row);
+void PCRequest_ReadAim(ByteReader& r, int row);
 // Clears every request (no request pending).
 void PCRequest_ClearAll();

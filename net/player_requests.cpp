@@ -2,13 +2,7 @@
 
 #include "shell/service_calls.h"
 
-void NetMsg_USEITEM(int row, int target, int slot) {
-    ServiceCall_Note("NetMsg_USEITEM(%d, %d, %d)", row, target, slot);
-}
 void NetMsg_NPCINITTALK(int creature, int row) { ServiceCall_Note("NetMsg_NPCINITTALK(%d, %d)", creature, row); }
-void NetMsg_REQITEM(int row, int32_t tag, int flag) {
-    ServiceCall_Note("NetMsg_REQITEM(%d, 0x%x, %d)", row, tag, flag);
-}
 void NetMsg_HITSW(int row, int32_t tag) { ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag); }
 void NetMsg_FOUNTAIN(int row, int32_t tag) { ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag); }
 void NetMsg_MOONBR(int row, int32_t tag) { ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag); }

@@ -6,9 +6,7 @@
 #include <cstdint>
 
 void NetMsg_SMASH(int row, int32_t tag);
-void NetMsg_USEITEM(int row, int target, int slot);
 void NetMsg_NPCINITTALK(int creature, int row);
-void NetMsg_REQITEM(int row, int32_t tag, int flag);
 void NetMsg_HITSW(int row, int32_t tag);
 void NetMsg_FOUNTAIN(int row, int32_t tag);
 void NetMsg_INSPECT(int row, int32_t tag);

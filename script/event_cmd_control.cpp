@@ -5,7 +5,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spawn_tables.h"
 #include "creatures/statuses.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
@@ -16,6 +16,7 @@
 #include "shell/game_loop.h"
 #include "shell/random.h"
 #include "shell/script_shell_services.h"
+#include "shell/spoke.h"
 #include "shell/spoke_state.h"
 
 namespace {
@@ -296,7 +297,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
             return true;
         }
         case 104:
-            if (v[0] != -1) gRandomEncounters = v[0] != 0;
+            if (v[0] != -1) gRandomEncountersOff = v[0] == 0;
             if (v[1] != -1) SetSpawnZoneState(v[1], v[2]);
             return true;
         case 109: NetMsg_GAMESTATUS(v[0], v[1]); return true;

@@ -10,6 +10,7 @@
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "creatures/statuses.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"

@@ -7,7 +7,7 @@
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_update.h"
 #include "creatures/random_encounters.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/frame_packs.h"
 #include "net/net_state.h"

@@ -5,7 +5,7 @@
 // (points far outside the piece, or not numbers) end in "no path", never in a loop.
 #include <cmath>
 
-#include "creatures/spawn_point_hidden.h"
+#include "creatures/spawn_points.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
 #include "world/bsp.h"

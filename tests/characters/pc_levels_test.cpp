@@ -11,11 +11,13 @@
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "creatures/spell_cast.h"
 #include "objects/effects.h"
 #include "render/string_files.h"
 #include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "tests/net/net_roles.h"
+#include "tests/support/queued_events.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
 
@@ -114,7 +116,8 @@ TEST_F(Levels, ExperienceCrossesTheThresholdsOnceWithPointsAndClassSpells) {
                                "You have reached level 3!", "3 skill points to spend.", "3 attribute points to spend.",
                                "You have reached level 4!", "3 skill points to spend.", "3 attribute points to spend."};
     for (int i = 0; i < 9; ++i) EXPECT_STREQ(gStatusUpper.lines[i].text, expected[i]) << i;
-    EXPECT_EQ(ServiceCall_Count("CastSpellAt(0, 0, 63,"), 1) << "one level-up effect";
+    EXPECT_EQ(vxtest::QueuedLaunches(0, 63), 1) << "one level-up effect";
+    EXPECT_EQ(gZEMEvents[0].parameter & 0xFFFF, kNoSpellRow) << "it carries no spell";
     EXPECT_EQ(pc.hitPoints, pc.maxHitPoints);
     EXPECT_EQ(pc.maxHitPoints, PC_CalcMaxHealth(pc));
     EXPECT_EQ(pc.mana, pc.maxMana);
@@ -123,11 +126,11 @@ TEST_F(Levels, ExperienceCrossesTheThresholdsOnceWithPointsAndClassSpells) {
 
     // Nothing more until the next threshold.
     pc.experience = 8124;
-    ServiceCall_Clear();
+    ZEMEvent_ClearQueue();
     PC_CheckLevelUp(0);
     EXPECT_EQ(pc.level, 4);
     EXPECT_EQ(pc.skillPoints, skill + 9);
-    EXPECT_EQ(ServiceCall_Count("CastSpellAt"), 0);
+    EXPECT_EQ(gZEMEventCount, 0);
 
     for (int level = 5; level <= 12; ++level) {
         pc.experience = static_cast<int32_t>(PC_XPForLevel(level));

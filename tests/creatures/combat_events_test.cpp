@@ -10,6 +10,7 @@
 #include "render/model_manager.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
+#include "tests/creatures/spell_calls.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/model_files.h"
 
@@ -22,8 +23,6 @@ void Fresh() {
     ServiceCall_Clear();
 }
 
-int Bashes() { return ServiceCall_Count("ResolveObjectBash"); }
-
 }  // namespace
 
 TEST(ZEMEventQueue, AnEventFiresAtItsTickAndNotBefore) {
@@ -31,17 +30,17 @@ TEST(ZEMEventQueue, AnEventFiresAtItsTickAndNotBefore) {
     ZEMEvent_AddEvent(8, 9, ZEMEV_BASH, 5, 0.25f, 0, 3, 7);  // 250 ms
     ZEMEvent_AddEvent(8, 7, ZEMEV_BASH, 6, 0.0f, 0, 0, 0);   // due at the next walk
     ZEMEvent_ProcessQueue();
-    EXPECT_EQ(Bashes(), 1);
+    ASSERT_EQ(gZEMEventCount, 1);
+    EXPECT_EQ(gZEMEvents[0].target, 9);
     ZEMEvent_ProcessQueue();  // 150 left, then 50
-    EXPECT_EQ(Bashes(), 1);
+    EXPECT_EQ(gZEMEventCount, 1);
     ZEMEvent_ProcessQueue();
-    EXPECT_EQ(Bashes(), 2);
-    ASSERT_FALSE(ServiceCall_Lines().empty());
-    EXPECT_EQ(ServiceCall_Lines().back(), "ResolveObjectBash(8, 9)");
     EXPECT_EQ(gZEMEventCount, 0);
 }
 
 TEST(ZEMEventQueue, HeldEventsWaitForTheCastersHold) {
+    using creaturetest::SlowMotionsApplied;
+    const int spell = creaturetest::SlowMotionSpellRow();
     struct Case {
         int32_t holdLeft;
         bool fires, stays;
@@ -49,20 +48,22 @@ TEST(ZEMEventQueue, HeldEventsWaitForTheCastersHold) {
     const Case cases[] = {{5000, false, true}, {0, true, false}, {-1, false, false}};
     for (const Case& c : cases) {
         Fresh();
+        FrameClock_ResetTimeScale();
         Monster[8].castHoldLeft = c.holdLeft;
-        ZEMEvent_AddEvent(8, 9, ZEMEV_SPELLEFFECT, 12, 30.0f, 0, 0, 1);  // long delay, hold mode 1
+        ZEMEvent_AddEvent(8, 9, ZEMEV_SPELLEFFECT, spell, 30.0f, 0, 0, 1);  // long delay, hold mode 1
         ZEMEvent_ProcessQueue();
-        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(12, 0x20000008, 0x20000009"), c.fires ? 1 : 0) << c.holdLeft;
+        EXPECT_EQ(SlowMotionsApplied(), c.fires ? 1 : 0) << c.holdLeft;
         EXPECT_EQ(gZEMEventCount, c.stays ? 1 : 0) << c.holdLeft;
     }
     // Once the creature update brings the hold to 0, the held effect fires regardless of its delay.
     Fresh();
+    FrameClock_ResetTimeScale();
     Monster[8].castHoldLeft = 5000;
-    ZEMEvent_AddEvent(8, 9, ZEMEV_SPELLEFFECT, 12, 30.0f, 0, 0, 1);
+    ZEMEvent_AddEvent(8, 9, ZEMEV_SPELLEFFECT, spell, 30.0f, 0, 0, 1);
     ZEMEvent_ProcessQueue();
     Monster[8].castHoldLeft = 0;
     ZEMEvent_ProcessQueue();
-    EXPECT_EQ(ServiceCall_Count("ApplySpellEffect"), 1);
+    EXPECT_EQ(SlowMotionsApplied(), 1);
 }
 
 TEST(ZEMEventQueue, RemovalKeepsOrderAndTrailEnds) {

@@ -16,11 +16,12 @@
 #include "creatures/creature_anims.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_models.h"
+#include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "objects/bone_emitters.h"
-#include "objects/fire_swords.h"
 #include "objects/effects.h"
+#include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/missiles.h"
 #include "objects/object_grid.h"
@@ -381,6 +382,10 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     gMissiles[3] = Missile{};
     gMissiles[3].active = 1;
     gMissiles[3].target = OBJTAG_MONSTER + kRow;
+    // A lasting spell on it goes; the one it cast on another row stays without a caster.
+    ClearLastingSpells();
+    AddLastingSpell(4, kRow, 3);
+    AddLastingSpell(kRow, 4, 3);
 
     RemoveMonster(kRow);
     EXPECT_EQ(gEffectSlots[effect]->ownerTag, 0) << "running effects forget the row";
@@ -402,8 +407,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0) << "its bone emitters stop";
     EXPECT_EQ(FindFireSword(kRow), -1) << "its weapon burns no more";
-    for (const char* call : {"RemoveLastingSpellsOf(9)"})
-        EXPECT_EQ(ServiceCall_Count(call), 1) << call;
+    ASSERT_EQ(gLastingSpellCount, 1);
+    EXPECT_EQ(gLastingSpells[0].caster, -1);
+    EXPECT_EQ(gLastingSpells[0].target, 4);
     EXPECT_EQ(gMissiles[3].target, 0) << "a missile flying at it flies on without a target";
     gMissiles[3].active = 0;
     ASSERT_EQ(gZEMEventCount, 1) << "only the events of other rows stay";

@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "creatures/conditions.h"
 #include "creatures/statuses.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/support/queued_events.h"
 
 namespace {
 
@@ -177,6 +176,7 @@ TEST_F(Reactions, RevivalCostsAnAttributePointOnlyWithoutAnItem) {
         int before = 0;
         for (int i = 0; i < 6; ++i) before += gPCData[0].attributes[i][0];
         ServiceCall_Clear();
+        ZEMEvent_ClearQueue();
         EXPECT_EQ(RevivePC(0, c.slot), c.result) << c.slot;
         int after = 0;
         for (int i = 0; i < 6; ++i) after += gPCData[0].attributes[i][0];
@@ -184,9 +184,7 @@ TEST_F(Reactions, RevivalCostsAnAttributePointOnlyWithoutAnItem) {
         EXPECT_EQ(m.lifeState, LIFE_ACTIVE);
         EXPECT_EQ(m.hitPoints, m.maxHitPoints);
         EXPECT_TRUE(Monster_HasCondition(m, COND_INVULNERABLE)) << "a short grace after revival";
-        char cast[32];
-        std::snprintf(cast, sizeof cast, "CastSpellAt(0, 0, %d,", c.spell);
-        EXPECT_EQ(Notes(cast), 1) << c.slot;
+        EXPECT_EQ(vxtest::QueuedLaunches(0, c.spell), 1) << c.slot;
     }
     Creature(0);
     EXPECT_EQ(RevivePC(0, -2), -1) << "the living are left alone";

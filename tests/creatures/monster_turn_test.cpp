@@ -37,12 +37,26 @@ struct MonsterTurn : vxtest::CombatWorld {
         CombatWorld::SetUp();
         gControlPC = 7;  // the music stays out of these turns
         gPartyCount = 0;
+        InitSpells();
     }
+
+    // The decider free to act, with school pools that pay for any spell.
+    static MonsterData& Ready(MonsterData& m) {
+        m.bodyState = BODY_NORMAL;
+        m.actionState = ACTION_FREE;
+        m.actionSubState = 0;
+        m.bodyTimer = m.actionTimer = 0;
+        for (int16_t& pool : m.schoolPools) pool = 100;
+        m.schoolPools[5] = 0;  // no special-spell cooldown
+        return m;
+    }
+    // True when the decider's turn started a cast.
+    static bool Cast() { return Monster[kMe].actionState == ACTION_CASTING; }
 
     // The decider on row 9 and its foe on row 0, `distance` apart along z.
     MonRecData& Pair(float distance) {
         Creature(kFoe, 0.0f, 0.0f);
-        MonsterData& m = Creature(kMe, 0.0f, distance, 100, 256.0f, 1600.0f, 512.0f);
+        MonsterData& m = Ready(Creature(kMe, 0.0f, distance, 100, 256.0f, 1600.0f, 512.0f));
         m.targetRow = kFoe;
         m.weaponHands[0] = m.weaponHands[2] = -1;
         return recs[kMe % 16].data;
@@ -66,8 +80,9 @@ struct MonsterTurn : vxtest::CombatWorld {
 
     static Pick Taken() {
         const MonsterData& m = Monster[kMe];
-        if (Notes("UseMonsterItem(9, ") > 0) return Pick::Cast;
-        if (Notes("StealFromMonster(9, 0)") > 0) return Pick::Steal;
+        if (Cast()) return Pick::Cast;
+        for (int i = 0; i < gZEMEventCount; ++i)
+            if (gZEMEvents[i].source == kMe && gZEMEvents[i].type == ZEMEV_STEALGOLD) return Pick::Steal;
         if (m.actionState == ACTION_BLOCKING) return Pick::Block;
         if (m.actionState == ACTION_ATTACKING) return Pick::Melee;
         return Pick::Wait;
@@ -100,6 +115,7 @@ TEST_F(MonsterTurn, ChoicesOverSituations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceCall_Clear();
+        ZEMEvent_ClearQueue();
         MonRecData& r = Pair(c.distance);
         r.stealChance = static_cast<int8_t>(c.steal);
         r.itemUseChance1 = static_cast<int8_t>(c.item);
@@ -182,7 +198,7 @@ TEST_F(MonsterTurn, SpellDistanceRulesByKind) {
         r.spellChance = 100;
         Monster[kMe].modelKind = static_cast<int16_t>(c.kind);
         MonsterTakeTurn(kMe);
-        EXPECT_EQ(Notes("UseMonsterItem(9, 0, "), c.casts ? 1 : 0);
+        EXPECT_EQ(Cast(), c.casts);
         if (c.casts) {
             EXPECT_EQ(Monster[kMe].actionMode, spell);
         }
@@ -199,7 +215,7 @@ TEST_F(MonsterTurn, TheCloseCasterCastsAtCloseRangeHalfOfTheTime) {
         r.spellChance = 100;
         Monster[kMe].monsterNumber = 744;
         MonsterTakeTurn(kMe);
-        casts += Notes("UseMonsterItem(9, 0, ");
+        casts += Cast() ? 1 : 0;
     }
     EXPECT_GT(casts, kTurns * 40 / 100);
     EXPECT_LT(casts, kTurns * 60 / 100);
@@ -211,19 +227,20 @@ TEST_F(MonsterTurn, TheHealerTendsTheMostHurtMember) {
     gPartyList[0] = 0;
     gPartyList[1] = 1;
     gPartyList[2] = 2;
-    MonsterData& m = Creature(kMe, 0.0f, 3000.0f);
+    MonsterData& m = Ready(Creature(kMe, 0.0f, 3000.0f));
     m.targetRow = 0;
     m.monsterNumber = 736;
     recs[kMe].data.spellChance = 100;
     MonsterTakeTurn(kMe);
-    EXPECT_EQ(Notes("UseMonsterItem"), 0) << "nobody is hurt: no cast";
+    EXPECT_FALSE(Cast()) << "nobody is hurt: no cast";
 
     Monster[1].hitPoints = 70;
     Monster[2].hitPoints = 60;
     Monster[0].hitPoints = 60;  // as hurt as row 2 and first
     m.targetRow = 1;
     MonsterTakeTurn(kMe);
-    EXPECT_EQ(Notes("UseMonsterItem(9, 0, 4, -1)"), 1);
+    EXPECT_TRUE(Cast());
+    EXPECT_EQ(m.actionSubState, 4) << "the healing spell";
     EXPECT_EQ(m.targetRow, 0);
     EXPECT_EQ(m.secondRow, 0);
 }

@@ -71,9 +71,12 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_BLOCK, 0, 8, 0));
     EXPECT_EQ(gPCActionRequests[1].target, -1) << "a block has no target";
     gPCBusy[0] = 1;
+    gPCBusy[2] = 1;
     UpdateMonsters();
-    const Lines expected = {"NetMsg_BLOCKACK(1)", "UseMonsterItem(2, 8, 0, 150)", "NetMsg_SPELLACK(2, 150, 0)"};
+    const Lines expected = {"NetMsg_BLOCKACK(1)"};
     EXPECT_EQ(Notes(), expected);
+    EXPECT_EQ(gPCBusy[2], 0) << "the cast was answered";
+    EXPECT_NE(Monster[2].actionState, ACTION_CASTING) << "item 1 casts nothing";
     EXPECT_EQ(Monster[1].actionState, ACTION_BLOCKING) << "the block request raised the guard";
     EXPECT_TRUE(Swung(0));
     EXPECT_EQ(gPCBusy[0], 0) << "the fight was answered";
@@ -118,7 +121,7 @@ TEST_F(CreatureUpdate, BadRequestsAreRefusedOrCancelled) {
     ServiceCall_Clear();
     UpdateMonsters();
     EXPECT_EQ(gPCBusy[1], 0) << "the cancelled request is answered";
-    EXPECT_EQ(ServiceCall_Count("UseMonsterItem"), 0);
+    EXPECT_NE(Monster[1].actionState, ACTION_CASTING);
     EXPECT_EQ(Monster[1].targetRow, -1);
     EXPECT_EQ(gPCRequestPending[1], 0);
 

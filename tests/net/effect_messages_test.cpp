@@ -17,9 +17,8 @@
 #include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
-#include "objects/missiles.h"
-#include "objects/effects.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_grid.h"
 #include "objects/weapon_trails.h"
 #include "render/model_manager.h"
@@ -34,6 +33,7 @@
 #include "shell/sfx_cache.h"
 #include "shell/sound_table.h"
 #include "shell/stay.h"
+#include "tests/creatures/spell_calls.h"
 #include "tests/objects/particle_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/sound_files.h"
@@ -396,9 +396,11 @@ TEST(EffectMessages, ASpellVisualFromAPeerStartsHereWithACheckedSpell) {
         return m;
     };
     const int refusals = NetMsg_RefusalCount();
-    Dispatch(efx(102, 7));
+    const int spell = creaturetest::SlowMotionSpellRow();
+    FrameClock_ResetTimeScale();
+    Dispatch(efx(102, spell));
     ASSERT_NE(gEffectSlots[0], nullptr) << "the host's visual plays here too";
-    EXPECT_EQ(gEffectSlots[0]->spellId, 7);
+    EXPECT_EQ(gEffectSlots[0]->spellId, spell);
     Dispatch(efx(102, kNumSpells));
     Dispatch(efx(102, -2));
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 2) << "a spell row past the table is refused";
@@ -407,7 +409,7 @@ TEST(EffectMessages, ASpellVisualFromAPeerStartsHereWithACheckedSpell) {
     gFrameMs = 2500;
     for (int i = 0; i < 4 && gEffectSlots[0]; ++i) UpdateEffects();
     EXPECT_EQ(gEffectSlots[0], nullptr);
-    EXPECT_EQ(ServiceCall_Count("ApplySpellEffect"), 0) << "a joiner never applies the spell";
+    EXPECT_EQ(creaturetest::SlowMotionsApplied(), 0) << "a joiner never applies the spell";
     FreeEffects();
 }
 

@@ -202,7 +202,8 @@ TEST_F(SpotEffects, TwoAurasOfOneModelShareItAndEachTakesItsOwnFade) {
 }
 
 TEST_F(SpotEffects, NovasAndGroundRingsGrowTheirRings) {
-    const int low = SPELLEFF_Start(nullptr, 20, kAt, nullptr, kAhead, 0, 0, 5, 0, 0);
+    FrameClock_ResetTimeScale();
+    const int low = SPELLEFF_Start(nullptr, 20, kAt, nullptr, kAhead, 0, 0, creaturetest::SlowMotionSpellRow(), 0, 0);
     const int wide = SPELLEFF_Start(nullptr, 27, kAt, nullptr, kAhead, 0, 0, -1, 0, 0);
     const int rings = SPELLEFF_Start(nullptr, 52, kAt, nullptr, kAhead, 0, 0, -1, 0, 0);
     for (int ms = 0; ms < 1500; ms += kFrameMs) Frame();
@@ -214,7 +215,7 @@ TEST_F(SpotEffects, NovasAndGroundRingsGrowTheirRings) {
     EXPECT_GE(n20->work.c[0], 128) << "the low nova is at least half faded";
     EXPECT_GT(n20->work.a[0], 512.0f);
     EXPECT_GT(n27->work.a[0], n27->work.a[2]) << "the first ring leads";
-    EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(5,"), 1) << "a nova's spell is due after 250 ms, once";
+    EXPECT_EQ(creaturetest::SlowMotionsApplied(), 1) << "a nova's spell is due after 250 ms, once";
     EXPECT_EQ(r52->count, 1) << "a second ring rose after the first one's second";
     EXPECT_GT(r52->work.b[0], kAt[1]);
     EXPECT_GT(r52->work.b[1], r52->work.b[0]) << "the newer ring stands higher";

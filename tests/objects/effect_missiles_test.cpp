@@ -18,6 +18,7 @@
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
+#include "tests/creatures/spell_calls.h"
 #include "tests/shell/building_spoke.h"
 
 namespace {
@@ -63,8 +64,9 @@ TEST_F(HallEffects, ABoltHandsItsSpellOverOnceOnTheHostAndNeverOnAJoiner) {
     for (const Case& c : cases) {
         gNetState.running = c.running;
         gNetState.isHost = c.isHost;
-        ServiceCall_Clear();
-        const int slot = SPELLEFF_Start(nullptr, kBolt, from_, nullptr, to_, OBJTAG_MONSTER + gControlPC, 0, 7, 0, 0);
+        FrameClock_ResetTimeScale();
+        const int slot = SPELLEFF_Start(nullptr, kBolt, from_, nullptr, to_, OBJTAG_MONSTER + gControlPC, 0,
+                                        creaturetest::SlowMotionSpellRow(), 0, 0);
         ASSERT_GE(slot, 0) << c.role;
         int frames = 0;
         while (gEffectSlots[slot] && frames < 200) {
@@ -72,7 +74,7 @@ TEST_F(HallEffects, ABoltHandsItsSpellOverOnceOnTheHostAndNeverOnAJoiner) {
             ++frames;
         }
         EXPECT_EQ(gEffectSlots[slot], nullptr) << c.role << ": the bolt strikes the hall's wall and ends";
-        EXPECT_EQ(ServiceCall_Count("ApplySpellEffect(7, "), c.applied) << c.role;
+        EXPECT_EQ(creaturetest::SlowMotionsApplied(), c.applied) << c.role;
         FreeEffects();
     }
     gNetState.running = gNetState.isHost = 0;

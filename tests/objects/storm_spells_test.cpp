@@ -39,6 +39,7 @@ protected:
         for (MonsterData& m : Monster) m = MonsterData{};
         OLISTCLEAR();
         ClearStormSpells();
+        ClearLastingSpells();
         ServiceCall_Clear();
         gNetState = NetState{};
         gWorldGrid = nullptr;
@@ -110,7 +111,7 @@ TEST_F(StormSpells, SpritesThatReachTheirRangeFadeWithoutTheirSpellAndTheRecordE
         EXPECT_GE(sp.position[0], from[0] - 64);
     }
     EXPECT_TRUE(RunUntilFree(3.0f + 3072.0f / 4096.0f + 0.5f + 0.2f));
-    EXPECT_EQ(ServiceCall_Count("StartLastingSpell("), 0) << "nothing stood in the way";
+    EXPECT_EQ(gLastingSpellCount, 0) << "nothing stood in the way";
 }
 
 TEST_F(StormSpells, ACreatureInThePathTakesTheSpellOnTheHostOnly) {
@@ -125,7 +126,7 @@ TEST_F(StormSpells, ACreatureInThePathTakesTheSpellOnTheHostOnly) {
         if (joiner) {
             EXPECT_EQ(LastingSpellsOn(OBJTAG_MONSTER + 9), 0) << "a joining machine shows the visual only";
         } else {
-            EXPECT_GT(LastingSpellsOn(OBJTAG_MONSTER + 9), 3);
+            EXPECT_EQ(LastingSpellsOn(OBJTAG_MONSTER + 9), 1) << "one entry gathers every touch";
         }
         // Sprites that struck fade from the body without going further.
         for (const StormSprite& sp : gStormSpells[0].sprites) {
@@ -222,7 +223,7 @@ TEST_F(StormSpells, AreaSpellsReachByHorizontalDistanceAndVerticalGap) {
     };
     for (const Case& c : cases) {
         OLISTCLEAR();
-        ServiceCall_Clear();
+        ClearLastingSpells();
         for (MonsterData& m : Monster) m = MonsterData{};
         MonsterData& m = creaturetest::StandBody(&bodies_[0], 9, point[0] + c.dx, point[2], c.bodyRadius, 512, 0);
         m.position[1] = bodies_[0].base[1] = c.y;
@@ -231,8 +232,9 @@ TEST_F(StormSpells, AreaSpellsReachByHorizontalDistanceAndVerticalGap) {
         EXPECT_EQ(LastingSpellsOn(OBJTAG_MONSTER + 9), c.reached ? 1 : 0) << c.dx << " " << c.y;
     }
     OLISTCLEAR();
+    ClearLastingSpells();
     AreaSpellEffect(point, -1, 0, 1.0f, 0);
-    EXPECT_EQ(ServiceCall_Count("StartLastingSpell("), 0);
+    EXPECT_EQ(gLastingSpellCount, 0);
 }
 
 TEST_F(StormSpells, TheSegmentFindsTheNearestCreatureItMeets) {

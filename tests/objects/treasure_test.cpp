@@ -42,7 +42,7 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     LoadTreasureLists();
     LoadTreasureTables();
     EXPECT_EQ(gNumTreasureLists, 2);
-    EXPECT_EQ(gNumTreasureTables, 2);
+    EXPECT_EQ(gNumTreasureTables, 3);
     EXPECT_EQ(GetTreasureListEntry(1, 0), 26);
     EXPECT_EQ(GetTreasureListEntry(1, 3), 29) << "the highest number of the second range";
     EXPECT_EQ(GetTreasureListEntry(3, 0), 0) << "no such list";
@@ -53,7 +53,12 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     EXPECT_EQ(chest->entry[0].listA, 100);
     EXPECT_EQ(chest->entry[1].c, 25);
     EXPECT_EQ(chest->entry[3].kind, TREASURE_NONE);
-    EXPECT_EQ(TreasureTable_Get(3), nullptr);
+    const TreasureTable* trapped = TreasureTable_Get(3);
+    ASSERT_NE(trapped, nullptr);
+    EXPECT_EQ(trapped->entry[0].kind, TREASURE_DICE);
+    EXPECT_EQ(trapped->entry[0].c, 60) << "a heal potion, always";
+    EXPECT_EQ(trapped->entry[5].c, 301) << "the charged staff";
+    EXPECT_EQ(TreasureTable_Get(4), nullptr);
     EXPECT_EQ(TreasureTable_Get(0), nullptr) << "the header record is no table";
     FreeTreasureLists();
     FreeTreasureTables();

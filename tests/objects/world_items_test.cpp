@@ -2,6 +2,7 @@
 // in the item's removal, containers spill their treasure, trapped chests spring.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "characters/party_roster.h"
@@ -171,6 +172,11 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_DONE);
     EXPECT_EQ(gSceneTraps.trap[1]->kindSet, 0);
     EXPECT_GT(gTerrObjCount, afterTrigger) << "the disarmed chest opens";
+    // Its treasure is what a hero fights with: potions, scrolls and the charged staff.
+    std::multiset<int> spilled;
+    for (int i = afterTrigger; i < gTerrObjCount; ++i)
+        if (gTerrObj[i]) spilled.insert(gTerrObjRecNo[i]);
+    EXPECT_EQ(spilled, (std::multiset<int>{60, 60, 69, 301, 708, 717}));
     for (int skill : {28, 30}) {
         const PCSkill& trained = gPCData[0].skills[skill];
         EXPECT_TRUE(trained.level > 1 || trained.practice > 0) << skill;

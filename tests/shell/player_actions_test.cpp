@@ -8,15 +8,19 @@
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_targets.h"
+#include "creatures/random_encounters.h"
+#include "creatures/spoke_creature_services.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
+#include "shell/config.h"
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
+#include "shell/spoke.h"
 #include "shell/status_lines.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
@@ -109,6 +113,9 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
     Player_ActionAttack(0);
     EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
+    EXPECT_EQ(Body().actionState, ACTION_BASHING) << "the hero swings at the prop";
+    Body().actionState = ACTION_FREE;  // the bash is over
+    Body().actionTimer = 0;
     gTerrObj[20]->flags |= 0x4000;  // smashed already: a swing at nothing
     ServiceCall_Clear();
     Player_ActionAttack(0);
@@ -184,7 +191,8 @@ TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {
     const int32_t tag = PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);
     Player_UseTarget(0, tag);
     EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM(0, 0x40000028, 0)"), 1);
-    gTerrObj[40]->flags = 0x40000;  // not pickable
+    PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);  // the request took it: another lies there
+    gTerrObj[40]->flags = 0x40000;            // not pickable
     ServiceCall_Clear();
     Player_UseTarget(0, tag);
     Player_UseTarget(0, tag | OBJTAG_MISSILE);
@@ -288,16 +296,35 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
 }
 
 TEST_F(PlayerActions, WalkingBringsTheEncounterCheck) {
+    // A forced check restarts the check timer; 25 spawned creatures about end every check there,
+    // so no encounter starts.
+    gRandomEncountersOff = 0;
+    gEncounterTiming.retryDelay = 7000;
+    gEncounterTimeOffset[1] = 0;
+    const int32_t monsterCount = gMonsterCount;
+    gMonsterCount = kPartyRows + 25;
+    for (int row = kPartyRows; row < gMonsterCount; ++row) {
+        Monster[row].inUse = 1;
+        Monster[row].flags = MONF_SPAWNED;
+    }
+    auto checks = [] {
+        const int passed = gEncounterClock.checkTimer == 7000;
+        gEncounterClock = {};
+        return passed;
+    };
+    gEncounterClock = {};
     gMoveRequest[0] = gMoveRequest[1] = 0.0f;
     gMoveRequest[2] = 100.0f;
     for (int i = 0; i < 52; ++i) Player_Move(0);  // 5200 units: one check
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
-    ServiceCall_Clear();
+    EXPECT_EQ(checks(), 1);
     gCombatFlag = 1;  // in a fight ten times as much walking is needed
     for (int i = 0; i < 510; ++i) Player_Move(0);
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters"), 0);
+    EXPECT_EQ(checks(), 0);
     for (int i = 0; i < 10; ++i) Player_Move(0);
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
+    EXPECT_EQ(checks(), 1);
+    for (int row = kPartyRows; row < gMonsterCount; ++row) Monster[row] = MonsterData{};
+    gMonsterCount = monsterCount;
+    gRandomEncountersOff = 1;
 }
 
 TEST_F(PlayerActions, CombatMusicEndsSoonWithNoHostileNear) {

@@ -10,6 +10,7 @@
 #include "platform/model/model.h"
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_summons.h"
 
 namespace kit {
 
@@ -516,6 +517,12 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
         k.push_back({172, "PROP_CHEST.gr2", 0, {{100, "PROP_CHEST_open.gr2"}}});
         k.push_back({173, "PROP_BRIDGE.gr2", 0, {}});
         k.push_back({752, "ITEM_SWORD.gr2", 0, {}});
+        // The summoned monsters' kinds: their own bodies with the generic creature's motions.
+        for (const SummonedMonster& s : SummonedMonsters())
+            k.push_back({s.modelKind + 17,
+                         std::string(s.modelStem) + ".gr2",
+                         0,
+                         {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}}});
         // The generic creature's helmet, an attachment sharing its skeleton's textures and animations.
         k.push_back({2040, "GZEM_basemodel_helm.gr2", 17, {}});
         return k;
@@ -567,6 +574,15 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
     ogre.faceTexture = "ogreheadtex.png";  // the head the ogre's hair substitute paints over
     if (!out.model("OGRE_basemodel", HumanoidBody(ogre), error)) return false;
     if (!out.animations(ogre, kOgreAnimations, std::size(kOgreAnimations), "", error)) return false;
+
+    for (const SummonedMonster& s : SummonedMonsters()) {
+        HumanoidLook look;
+        look.prefix = s.modelStem;
+        look.height = s.bodyHeight;
+        look.girth = s.girth;
+        std::memcpy(look.colour, s.colour, 3);
+        if (!out.model(s.modelStem, HumanoidBody(look), error)) return false;
+    }
 
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;
     if (!out.file("grn_model/PROP_CHEST_open.gr2", GlbBytes(ChestOpening()), error)) return false;

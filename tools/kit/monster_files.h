@@ -67,19 +67,21 @@ std::vector<uint8_t> MonsterSoundRecordBytes(const MonsterSoundRecord& rec);
 std::vector<uint8_t> MonsterFileBytes(const std::map<int, MonsterRecord>& records);
 std::vector<uint8_t> MonsterSoundFileBytes(const std::map<int, MonsterSoundRecord>& records);
 
-// The demo bestiary. The monsters placed in the demo world: a warden with a sword and a
+// The demo bestiary (with the summoned monsters of monster_summons.h). The monsters placed in
+// the demo world: a warden with a sword and a
 // helmet on the generic body, and hill brutes on the brute's body.
 constexpr int kDemoWarden = 5;
 constexpr int kDemoBrute = 6;
-constexpr int kDemoSpider = 7;    // poisons with its bite
-constexpr int kDemoSkeleton = 8;  // parries, blocks and resists
+constexpr int kDemoSpider = 7;     // poisons with its bite
+constexpr int kDemoSkeleton = 8;   // parries, blocks and resists
 constexpr int kDemoStag = 9;       // a peaceful wanderer
 constexpr int kDemoHound = 10;     // the companion a summoning calls to its master's side
 constexpr int kDemoCutpurse = 11;  // steals and runs
 constexpr int kDemoKobold = 12;    // a timid fighter, easily frightened into flight
 constexpr int kDemoShaman = 3;     // casts from a distance
-constexpr int kDemoSword = 29;    // LONGSWORD
-constexpr int kDemoHelmet = 193;  // FOOTMAN'S HELM
+constexpr int kDemoSteed = 20;     // a saddled elk a hero can ride
+constexpr int kDemoSword = 29;     // LONGSWORD
+constexpr int kDemoHelmet = 193;   // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();
 std::map<int, MonsterSoundRecord> DemoMonsterSounds();
 

@@ -41,6 +41,7 @@ std::vector<KitTrap> DemoTraps(int spoke) {
     plain.table = kDemoChestTable;
     KitTrap trapped = plain;
     trapped.worldTag = kDemoTrappedChestTag;
+    trapped.table = kDemoTrappedChestTable;
     trapped.kindSet = 1 << 3;  // a fire trap
     trapped.level = 2;
     return {plain, trapped};

@@ -59,6 +59,15 @@ const std::vector<KitTreasureTable>& DemoTreasureTables() {
         {{{3, 100, 1, 0, 0, 100, 0}, {1, 100, 1, 1, 25, 0, 0}, {4, 100, 2, 6, 10, 0, 0}}},
         // The barrel: two candles, and gear half of the time.
         {{{3, 100, 2, 0, 0, 100, 0}, {3, 100, 2, 0, 0, 100, 0}, {3, 50, 1, 2, 0, 50, 50}}},
+        // The trapped chest: what a hero uses in a fight, each always (no dice, the item id as
+        // the bonus): two heal potions (60), a mana potion (69), a scroll of each of spells 3
+        // (708) and 11 (717), and the wooden staff with its ten recharging charges (301).
+        {{{1, 100, 0, 1, 60},
+          {1, 100, 0, 1, 60},
+          {1, 100, 0, 1, 69},
+          {1, 100, 0, 1, 708},
+          {1, 100, 0, 1, 717},
+          {1, 100, 0, 1, 301}}},
     };
     return tables;
 }

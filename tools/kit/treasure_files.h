@@ -28,9 +28,10 @@ struct KitTreasureTable {
 std::vector<uint8_t> TreasureListFileBytes(const std::vector<KitTreasureList>& lists, int32_t count = -1);
 std::vector<uint8_t> TreasureTableFileBytes(const std::vector<KitTreasureTable>& tables, int32_t count = -1);
 
-// The demo's tables: 1 the chest near the entry, 2 the barrel.
+// The demo's tables: 1 the chest near the entry, 2 the barrel, 3 the trapped chest beside it.
 constexpr int kDemoChestTable = 1;
 constexpr int kDemoBarrelTable = 2;
+constexpr int kDemoTrappedChestTable = 3;
 const std::vector<KitTreasureList>& DemoTreasureLists();
 const std::vector<KitTreasureTable>& DemoTreasureTables();
 
