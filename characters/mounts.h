@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "characters/party_roster.h"
-
+constexpr int kMaxMounts = 16;        // mount records a creature's mount index selects
 constexpr int kMountRiderPlaces = 6;  // rider places of one mount record
 
 // One mount record, 18 bytes, as the world state keeps it.
@@ -20,3 +19,13 @@ struct MountRec {
 static_assert(sizeof(MountRec) == 18, "mount record layout");
 
 extern MountRec gMounts[kMaxMounts];
+
+// Frees every record; at start-up and on each segment load.
+void Mount_ResetAll();
+// The first free record, or -1.
+int Mount_FindFree();
+// Puts `rider` on `mount`, making the mount's record when it has none. Returns the record
+// index, or -1 (no free record or no free place) with the rider left unmounted.
+int ADDMOUNT(int rider, int mount);
+// Takes `rider` off `mount`; the record is freed when its last rider leaves.
+void REMOVEMOUNT(int rider, int mount);

@@ -54,4 +54,3 @@ void Roster_ResetPick() {
 }
 
 void Roster_StartupCheck() {}
-void PCOrder_ResetAll() {}

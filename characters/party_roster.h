@@ -28,6 +28,3 @@ void Roster_ClearStatuses();
 void Roster_LoadHero(int slot);
 void Roster_ResetPick();
 void Roster_StartupCheck();
-constexpr int kMaxMounts = 16;  // mount records a creature's mount index selects
-void Mount_ResetAll();
-void PCOrder_ResetAll();

@@ -8,8 +8,6 @@ extern int32_t gPCStayWord[8];  // per-PC word cleared at every entry and spoke 
 extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is outstanding
 
 void PC_InitAttributeTables();
-// Clears PC orders: -1 the local player's, any other negative value all eight.
-void PCOrder_Clear(int which);
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.
 void PC_CopyPortrait(int pick, int row);

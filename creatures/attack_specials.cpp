@@ -128,7 +128,7 @@ void WeaponSpecials(int victim, int attacker, int itemId, Specials& s) {
                 }
                 break;
             case 12:
-                TryKnockOut(victim, attacker, 0);
+                TryKnockOut(victim, attacker);
                 break;
             case 13:
                 s.deathChance = 100;
@@ -301,7 +301,7 @@ void ApplyAttackSpecials(int victim, int attacker, int itemId, int damage, int m
     Burn(victim, s, h);
     ApplyChances(victim, attacker, s);
     if (Chance(DeathStrikeChance(attacker, missile, s.deathChance))) {
-        TryDeathStrike(victim, attacker, 0);
+        TryDeathStrike(victim, attacker);
         if (Monster[victim].hitPoints <= 0 || Monster[victim].lifeState > 2) gDeathStrikeKilled = 1;
     }
 }

@@ -1,10 +1,9 @@
-// The timed game-event queue. Blows, throws, launches and spell effects resolve at once; the
-// bash and theft handlers belong to the creature actions: until those land each due event of
-// theirs is noted (a least form that work replaces).
+// The timed game-event queue: each due event goes to the handler of its type.
 #include "creatures/combat_events.h"
 
 #include <bit>
 
+#include "creatures/creature_actions.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
@@ -14,8 +13,8 @@
 #include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
-#include "objects/missiles.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_attach.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
@@ -84,13 +83,13 @@ void Fire(const ZEMEvent& e) {
             LaunchCastVisual(e.type, e.source, e.target, e.parameter, std::bit_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_BASH:
-            if (RowInUse(e.source)) ServiceCall_Note("ResolveObjectBash(%d, %d)", e.source, e.target);
+            ResolveObjectBash(e.source, e.target);
             break;
         case ZEMEV_THROW:
             LaunchThrownWeapon(e.source, e.target, e.parameter, static_cast<float>(e.word5), e.word6);
             break;
         case ZEMEV_STEALGOLD:
-            if (RowInUse(e.source) && RowInUse(e.target)) ServiceCall_Note("StealGold(%d, %d)", e.source, e.target);
+            StealGold(e.source, e.target);
             break;
         case ZEMEV_SPELLEFFECT:
             if (RowInUse(e.source) && RowInUse(e.target))

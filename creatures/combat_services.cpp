@@ -13,9 +13,7 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
-#include "shell/service_calls.h"
 
-void FireBow(int row, int weaponSet) { ServiceCall_Note("FireBow(%d, %d)", row, weaponSet); }
 
 int SpellLevelOf(int spellId) {
     const int index = Spell_GetIndex(spellId);

@@ -1,11 +1,8 @@
-// Creature services the fight, hit and damage rules call: the bow hand-over, as a least form
-// (it notes its call) until its own work replaces it; and the weapon sets, which are whole.
+// Creature services the fight, hit and damage rules call: the weapon sets.
 #pragma once
 
 #include "creatures/climbing.h"  // FinishLedgeClimb
 #include "creatures/item_use.h"  // SetMonsterHitStun
-// The bow operation of a weapon set (least form: noted).
-void FireBow(int row, int weaponSet);
 // The level of spell `spellId` in the spell book (0 for an unknown id).
 int SpellLevelOf(int spellId);
 

@@ -5,6 +5,7 @@
 
 #include "characters/pc_record.h"
 #include "creatures/combat_events.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_models.h"
@@ -16,12 +17,10 @@
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/bone_emitters.h"
-#include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
-#include "objects/missiles.h"
-#include "objects/fire_swords.h"
 #include "objects/gobj.h"
+#include "objects/missiles.h"
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"
 #include "objects/storm_spells.h"
@@ -141,7 +140,7 @@ void PCMonsterRemove(int row) {
     if (row < 0 || row >= kPartyRows) return;
     MonsterData& m = Monster[row];
     PCTalk_Free(row);
-    if (Net_HasWorldAuthority() && m.riddenMount != -1) DismountMonster(row, m.riddenMount, 0, 1);
+    if (Net_HasWorldAuthority() && m.riddenMount != -1) DismountMonster(row, m.riddenMount, 1);
     FreeBody(row);
     UnloadPCModels(row);
     UnloadPCAttachModels(row);

@@ -13,14 +13,15 @@
 #include "creatures/combat_services.h"
 #include "creatures/combat_sounds.h"
 #include "creatures/conditions.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_anims.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_search.h"
+#include "creatures/creature_targets.h"
 #include "creatures/damage.h"
 #include "creatures/fight_local.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
-#include "creatures/creature_targets.h"
 #include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
 #include "net/effect_messages.h"
@@ -90,13 +91,13 @@ bool HandOver(int row, const Weapon& w) {
         const bool charged = w.inst && w.inst->count > 0;
         const bool needsNone = d.chargeMode == 0;
         if (charged || needsNone || !(d.flags & 0x20000)) {
-            FireStaff(row, d.chargeLabel, w.set);
+            FireStaff(row, w.set, d.chargeLabel);
             return true;
         }
         return false;
     }
     if (d.subtype == 2) {
-        FireBow(row, w.set);
+        ShootBow(row, w.set);
         return true;
     }
     if (d.subtype == 1) {

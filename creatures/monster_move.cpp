@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "characters/pc_orders.h"
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/attack_defence.h"

@@ -6,6 +6,7 @@
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
 #include "creatures/combat_services.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_turning.h"
 #include "creatures/fight.h"
 #include "creatures/hit_reactions.h"

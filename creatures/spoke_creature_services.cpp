@@ -8,4 +8,3 @@ EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
 void ShortenEncounterDelay() {}
 
 void ComputePCOwnerIndexes() {}
-void DismountMonster(int row, int mount, int a, int b) {}

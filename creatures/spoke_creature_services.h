@@ -18,4 +18,3 @@ extern EncounterTiming gEncounterTiming;
 
 void ShortenEncounterDelay();
 void ComputePCOwnerIndexes();
-void DismountMonster(int row, int mount, int a, int b);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "characters/item_def.h"
+#include "characters/mounts.h"
 #include "characters/party_roster.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"

@@ -3,8 +3,9 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/creature_actions.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -34,8 +35,8 @@ enum class UseKind { kInspect, kSmash, kPickUp };
 // The host's half: the object is used through its trap record; the answer goes to the owner.
 // A pick-up answers with the body timer first.
 void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
-    ByteReader r(msg + 4, kind == UseKind::kPickUp ? 12 : 8);
-    const int32_t row = r.i32(), object = r.i32(), value = r.i32();
+    ByteReader r(msg + 4, 8);  // a pick-up's value word after the object is not used
+    const int32_t row = r.i32(), object = r.i32();
     if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
         NetMsg_Refuse("ProcMsg_%s: row %d refused",
                       kind == UseKind::kSmash    ? "SMASH"
@@ -47,7 +48,7 @@ void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     int switchResult = -1, level = 0, gaveUp = 0;
     const int result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
     if (result == -1 && kind == UseKind::kSmash) BashObject(row, object);
-    if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF, value);
+    if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF);
     const MonsterData& m = Monster[row];
     const bool bodyFirst = kind == UseKind::kPickUp;
     ByteWriter w;

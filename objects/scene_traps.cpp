@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "characters/pc_skills.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_anims.h"
-#include "creatures/monster_data.h"
 #include "creatures/creature_targets.h"
+#include "creatures/monster_data.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
@@ -201,7 +202,7 @@ void CompleteTrappedUse(int row, int32_t tag, int i, int useFlag, int* switchRes
             if (switchResult) *switchResult = result;
         }
     } else {
-        PickUpItemObject(row, index, 0);
+        PickUpItemObject(row, index);
     }
     t.state = TRAP_DONE;
 }

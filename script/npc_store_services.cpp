@@ -9,6 +9,7 @@ void NPC_BuyFromStore(int npc, int pc, int slot, int count) {
 void NPC_SellToStore(int npc, int pc, int slot, int mode, int count) {
     ServiceCall_Note("NPC_SellToStore(%d, %d, %d, %d, %d)", npc, pc, slot, mode, count);
 }
+void NPC_SellItem(int npc, int pc, int slot) { ServiceCall_Note("NPC_SellItem(%d, %d, %d)", npc, pc, slot); }
 void NPC_IdentifyItem(int npc, int pc, int slot) { ServiceCall_Note("NPC_IdentifyItem(%d, %d, %d)", npc, pc, slot); }
 void NPC_RepairItem(int npc, int pc, int slot) { ServiceCall_Note("NPC_RepairItem(%d, %d, %d)", npc, pc, slot); }
 void NPC_BuyService(int npc, int pc, int serviceCode, int value) {

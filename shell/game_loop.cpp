@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/mounts.h"
 #include "characters/party_roster.h"
+#include "characters/pc_orders.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "platform/sys/files.h"
@@ -370,7 +372,7 @@ void Party_Reset() {
     }
     gPartyCount = 0;
     gPartyWords[0] = gPartyWords[1] = 0;
-    PCOrder_ResetAll();
+    PCOrder_Clear(-2);
     Roster_StartupCheck();
     Mount_ResetAll();
 }

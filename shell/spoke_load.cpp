@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/mounts.h"
 #include "characters/party_roster.h"
+#include "characters/pc_orders.h"
 #include "characters/spoke_character_services.h"
-#include "creatures/monster_data.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/monster_data.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
@@ -18,9 +20,9 @@
 #include "objects/object_load.h"
 #include "objects/particles.h"
 #include "objects/path_map_cache.h"
+#include "objects/scene_traps.h"
 #include "objects/spoke_object_services.h"
 #include "objects/storm_spells.h"
-#include "objects/scene_traps.h"
 #include "objects/world_items.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"

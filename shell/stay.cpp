@@ -5,7 +5,9 @@
 
 #include "characters/party_roster.h"
 #include "characters/pc_equipment.h"
+#include "characters/pc_orders.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_session.h"
@@ -52,6 +54,7 @@
 
 int32_t gStayPendingScreen = 0;
 int32_t gStayTextBoxRequest = 0;
+int32_t gStayTextBoxText = 0;
 int32_t gStayScreen17Request = 0;
 int32_t gEndMovieCounter = 0;
 int32_t gEndMovieRequest = 0;
@@ -166,7 +169,7 @@ void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
 
 void PrepareMemberForChange(int row) {
     MonsterData& m = Monster[row];
-    if (HostOrSingle() && m.riddenMount >= 0 && m.mountIndex >= 0) DismountMonster(row, m.mountIndex, 1, 1);
+    if (HostOrSingle() && m.riddenMount >= 0) DismountMonster(row, m.riddenMount, 1);
     m.targetRow = -1;
     m.engaged = 0;
     m.secondRow = -1;

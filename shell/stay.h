@@ -5,6 +5,7 @@
 
 extern int32_t gStayPendingScreen;   // screen code the level frame asked for, 0 none
 extern int32_t gStayTextBoxRequest;  // 9 while a text box is asked for
+extern int32_t gStayTextBoxText;     // text id the asked-for text box shows
 extern int32_t gStayScreen17Request;
 extern int32_t gEndMovieCounter;
 extern int32_t gEndMovieRequest;

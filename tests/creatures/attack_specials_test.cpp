@@ -67,11 +67,12 @@ TEST_F(Specials, DeathStrikeChanceOfSkillsAndTraits) {
     struct Case {
         int skill, level, missile;
         bool traits;
-        int lo, hi;  // percent of blows that strike
+        int lo, hi;  // percent of blows that kill
     } cases[] = {
-        {42, 20, 1, false, 31, 39},  // 48 capped at 35
-        {38, 20, 0, true, 45, 55},   // 35 + 5 for each of three traits
-        {38, 1, 0, false, 7, 13},    // 10
+        // A struck victim at 1 hit point and level 0 dies on 124 rolls in 150.
+        {42, 20, 1, false, 25, 33},  // 48 capped at 35
+        {38, 20, 0, true, 37, 46},   // 35 + 5 for each of three traits
+        {38, 1, 0, false, 5, 11},    // 10
         {0, 0, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -82,10 +83,11 @@ TEST_F(Specials, DeathStrikeChanceOfSkillsAndTraits) {
             for (int t : {28, 31, 32}) gPCData[0].traits[t / 32] |= 1u << (t % 32);
         const int p = Percent(
             [&] {
-                Creature(8);
+                Creature(8, 0, 0, 1);
+                gDeathStrikeKilled = 0;
                 ApplyAttackSpecials(8, 0, 0, 10, c.missile);
             },
-            [] { return ServiceCall_Count("TryDeathStrike(8, 0") == 1; });
+            [] { return gDeathStrikeKilled == 1; });
         EXPECT_GE(p, c.lo) << c.skill;
         EXPECT_LE(p, c.hi) << c.skill;
     }

@@ -122,7 +122,15 @@ TEST_F(Fight, ABowHandsOverAndNoBlowIsQueued) {
     ServiceCall_Clear();
     OPFIGHT(0, 9, 0);
     EXPECT_TRUE(Blows().empty());
-    EXPECT_EQ(ServiceCall_Count("FireBow(0, 0)"), 1);
+    // The bow nocks its arrow (item 86) and looses it at the target.
+    int nocks = 0, shots = 0;
+    for (int i = 0; i < gZEMEventCount; ++i) {
+        const ZEMEvent& e = gZEMEvents[i];
+        nocks += e.source == 0 && e.type == ZEMEV_ATTACH && e.parameter == 86;
+        shots += e.source == 0 && e.type == ZEMEV_THROW && e.target == 9;
+    }
+    EXPECT_EQ(nocks, 1);
+    EXPECT_EQ(shots, 1);
 }
 
 TEST_F(Fight, AMonsterWithoutAFoeInReachDoesNotCommit) {

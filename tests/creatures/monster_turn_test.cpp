@@ -81,7 +81,8 @@ struct MonsterTurn : vxtest::CombatWorld {
     static Pick Taken() {
         const MonsterData& m = Monster[kMe];
         if (Cast()) return Pick::Cast;
-        if (Notes("StealFromMonster(9, 0)") > 0) return Pick::Steal;
+        for (int i = 0; i < gZEMEventCount; ++i)
+            if (gZEMEvents[i].source == kMe && gZEMEvents[i].type == ZEMEV_STEALGOLD) return Pick::Steal;
         if (m.actionState == ACTION_BLOCKING) return Pick::Block;
         if (m.actionState == ACTION_ATTACKING) return Pick::Melee;
         return Pick::Wait;
@@ -114,6 +115,7 @@ TEST_F(MonsterTurn, ChoicesOverSituations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceCall_Clear();
+        ZEMEvent_ClearQueue();
         MonRecData& r = Pair(c.distance);
         r.stealChance = static_cast<int8_t>(c.steal);
         r.itemUseChance1 = static_cast<int8_t>(c.item);

@@ -517,10 +517,12 @@ TEST_F(SpellEffects, SingleRules) {
     Cast(45, -1, kTarget);
     EXPECT_GT(Status(kTarget, STATUS_POISON), 0);
 
-    // Charm for 30 s.
+    // Charm for 30 s, by a caster far above its target so that the charm always takes.
     Mon(kCaster, 0);
+    recs[kCaster].data.level = 40;
     Cast(63, kCaster, kTarget);
-    EXPECT_EQ(Notes("CharmMonster(9, 8, 30000)"), 1);
+    EXPECT_EQ(Status(kTarget, STATUS_CHARM_SIDE), kCaster + 1);
+    EXPECT_EQ(Status(kTarget, STATUS_CHARM_TIME), 30000);
 
     // Contact target: not oneself.
     Cast(142, kCaster, kCaster);
@@ -604,7 +606,7 @@ TEST_F(SpellEffects, BadRowsAndMissingOrDeadTargetsChangeNothing) {
             ServiceCall_Clear();
             const int row = c.row == -2 ? Spell_GetIndex(id) : c.row;
             ApplySpellEffect(row, OBJTAG_MONSTER + kHero, c.targetTag, Monster[kTarget].position);
-            if (c.dead && (id == 97 || id == 144 || id == 63)) continue;  // these name no refusal of the dead
+            if (c.dead && (id == 97 || id == 144)) continue;  // these name no refusal of the dead
             EXPECT_EQ(RowBytes(), before) << "spell " << id << ": " << c.what;
             EXPECT_TRUE(ServiceCall_Lines().empty()) << "spell " << id << ": " << c.what;
         }

@@ -30,7 +30,11 @@ inline void PrepareWorldObjects() {
     std::string error;
     ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;
     ASSERT_TRUE(kit::WriteDemoTreasureFiles(".", &error)) << error;
-    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(kit::DemoMonsters()), &error)) << error;
+    // The bestiary without its sound records: the terrain blocks preload their monsters, and
+    // this world plays no sounds.
+    std::map<int, kit::MonsterRecord> monsters = kit::DemoMonsters();
+    for (auto& entry : monsters) entry.second.soundRecord = 0;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     InitSpells();
     gNumItems = MakeITEMS();
     LoadTreasureLists();

@@ -7,12 +7,14 @@
 #include "characters/pc_record.h"
 #include "characters/party_roster.h"
 #include "creatures/monster_data.h"
+#include "creatures/spawn_tables.h"
 #include "objects/gobj.h"
 #include "scene_fixture.h"
 #include "script/event_code.h"
 #include "script/event_queue.h"
 #include "shell/debug_log.h"
 #include "shell/game_loop.h"
+#include "shell/spoke.h"
 #include "shell/script_shell_services.h"
 #include "shell/stay.h"
 #include "net/msg_types.h"
@@ -51,12 +53,6 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"switch record", "setswitch p0 p1\n flipswitch p0", {1, 1}, -1,
          {"Switch_Set(-1, 1, 1)", "Switch_Set(-1, 1, 0)"}},
         {"item", "putitem p0 p1 p2 p3 p4", {5, 100, 200, 300, -1}, -1, {"PUTITEM(5, 100, 200, 300, 256, 64, 3)"}},
-        {"monster", "spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {1, 10, 20, 30, -1, 256, 512, 0, 7, 0}, 0,
-         {"SpawnMonsterAt(0, 10, 20, 30, 256, 1, 512, 0, 7, 0)"}},
-        {"monster unchecked", "spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {2, 1, 2, 3, -1, 0, 0, 0x80, 0, 4}, 0,
-         {"SpawnMonster(0, 1, 2, 3, 0, 2, 4)"}},
-        {"encounter", "encounter p0 p1 p2 p3 p4 p5 p6 p7 p8", {6, 1, 2, 3, -1, 7, 8, 9, 1}, -1,
-         {"GenerateEncounter(0, 1, 2, 3, 3, 6, 7, 8, 9)"}},
         {"damage",
          "damage p0 p1",
          {3, 2},
@@ -74,7 +70,6 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {"EventPool_Apply(2, 0, 300, 1, 2, 3)"}},
         {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
         {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {"LightBeam_Remove(6)"}},
-        {"encounters", "encounters p0 p1 p2", {0, 3, 1}, -1, {"SetSpawnZoneState(3, 1)"}},
         {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
         {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
     };
@@ -101,6 +96,37 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
         Scene_Free();
     }
+}
+
+TEST(EventCommands, SpawnsAndEncounterSwitchesAreApplied) {
+    // An unchecked spawn stands exactly where the code puts it; the encounter switch turns the
+    // random encounters on and gives every zone row of the spoke set 3.
+    LoadScene("event E\n spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9\n end\nevent F\n encounters p0 p1 p2\n end\n",
+              {Trig("E", {2, 1000, 20, 3000, -1, 256, 0, 0x80, 0, 0}), Trig("F", {1, 3, -1})});
+    kit::MonsterRecord archer = kit::DemoMonsters().at(2);
+    archer.soundRecord = 0;
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes({{2, archer}}), &error)) << error;
+    gNetState.location = PLOC_WORLD;
+    MakePartyMember(0);
+    gMonsterCount = kPartyRows;
+    RunTrigger(1, 0);
+    ASSERT_EQ(gMonsterCount, kPartyRows + 1);
+    const MonsterData& m = Monster[kPartyRows];
+    EXPECT_EQ(m.monsterNumber, 2);
+    EXPECT_EQ(m.position[0], 1000.0f);
+    EXPECT_EQ(m.position[2], 3000.0f);
+    EXPECT_EQ(m.angles[1], 256.0f);
+    EXPECT_NE(m.flags & MONF_SPAWNED, 0u);
+    EXPECT_EQ(m.targetRow, 0);
+    gRandomEncountersOff = 1;
+    const float anywhere[3] = {0, 0, 0};
+    ASSERT_EQ(GetSpawnZoneSet(anywhere, -1), 0);
+    RunTrigger(2, -1);
+    EXPECT_EQ(gRandomEncountersOff, 0);
+    EXPECT_EQ(GetSpawnZoneSet(anywhere, -1), 3);
+    SetSpawnZoneState(0, -1);
+    Scene_Free();
 }
 
 TEST(EventCommands, GameStatusIsAppliedHere) {

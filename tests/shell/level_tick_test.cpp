@@ -9,6 +9,7 @@
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
+#include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
@@ -46,6 +47,7 @@ void QuietWorld() {
     gSpokeHasTerrain = 0;
     gSkyFlags = 0;
     gCombatFlag = 0;
+    gEncounterHoldOff = 0;
     gFrameMs = 100;
     gFrameSec = 0.1f;
     WorldTime_SetRate(12);
@@ -53,7 +55,7 @@ void QuietWorld() {
     // A waiting NPC line shows the dialog queue's step: it starts the line.
     DialogQueue_Clear();
     DialogQueue_PushBack("Well met.", 0, DIALOG_NPC);
-    // A blow due now shows the event queue's step: it fires.
+    // A bash due now shows the event queue's step: it fires and leaves the queue.
     ZEMEvent_ClearQueue();
     Monster[8].inUse = 1;
     ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
@@ -64,12 +66,9 @@ void QuietWorld() {
 }
 
 const Lines kTickSingle = {
-    "UpdateRandomEncounters(0, 0)",
-    "DelayEncounters(0)",
     "NPC_UpdateAll()",
     "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
-    "ResolveObjectBash(8, -1)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
@@ -98,7 +97,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         {Machine::Joiner, kTickJoiner, false},
     };
     // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin() + 2, "NetMsg_ADDOBJSTREAM(1073741825)");
+    cases[1].expected.insert(cases[1].expected.begin(), "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
@@ -115,8 +114,10 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const float modelClock = gModelClock;
         Level_Tick(0);
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
         EXPECT_EQ(gLastingSpellCount, c.clockMoves ? 0 : 1) << "lasting spells tick on the authority only";
+        EXPECT_EQ(gEncounterHoldOff, c.clockMoves ? 100000 : 0) << "encounters are held off by the authority only";
         gTerrObj[1] = nullptr;
         gTerrObjCount = 0;
         GOBJ_Free(item);
@@ -134,8 +135,7 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
         gEncounterTiming.retryDelay = 7000;
         gEncounterTiming.next = 0;
         Level_Tick(0);
-        EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters"), 0);
-        EXPECT_EQ(ServiceCall_Count("DelayEncounters"), 0);
+        EXPECT_EQ(gEncounterHoldOff, 0) << "the encounters are not run";
         EXPECT_EQ(gEncounterTiming.next, 12000);
     }
 }

@@ -8,6 +8,8 @@
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_targets.h"
+#include "creatures/random_encounters.h"
+#include "creatures/spoke_creature_services.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
@@ -15,6 +17,8 @@
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "shell/level_services.h"
+#include "shell/config.h"
+#include "shell/spoke.h"
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
 #include "shell/status_lines.h"
@@ -288,16 +292,35 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
 }
 
 TEST_F(PlayerActions, WalkingBringsTheEncounterCheck) {
+    // A forced check restarts the check timer; 25 spawned creatures about end every check there,
+    // so no encounter starts.
+    gRandomEncountersOff = 0;
+    gEncounterTiming.retryDelay = 7000;
+    gEncounterTimeOffset[1] = 0;
+    const int32_t monsterCount = gMonsterCount;
+    gMonsterCount = kPartyRows + 25;
+    for (int row = kPartyRows; row < gMonsterCount; ++row) {
+        Monster[row].inUse = 1;
+        Monster[row].flags = MONF_SPAWNED;
+    }
+    auto checks = [] {
+        const int passed = gEncounterClock.checkTimer == 7000;
+        gEncounterClock = {};
+        return passed;
+    };
+    gEncounterClock = {};
     gMoveRequest[0] = gMoveRequest[1] = 0.0f;
     gMoveRequest[2] = 100.0f;
     for (int i = 0; i < 52; ++i) Player_Move(0);  // 5200 units: one check
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
-    ServiceCall_Clear();
+    EXPECT_EQ(checks(), 1);
     gCombatFlag = 1;  // in a fight ten times as much walking is needed
     for (int i = 0; i < 510; ++i) Player_Move(0);
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters"), 0);
+    EXPECT_EQ(checks(), 0);
     for (int i = 0; i < 10; ++i) Player_Move(0);
-    EXPECT_EQ(ServiceCall_Count("UpdateRandomEncounters(0, 1)"), 1);
+    EXPECT_EQ(checks(), 1);
+    for (int row = kPartyRows; row < gMonsterCount; ++row) Monster[row] = MonsterData{};
+    gMonsterCount = monsterCount;
+    gRandomEncountersOff = 1;
 }
 
 TEST_F(PlayerActions, CombatMusicEndsSoonWithNoHostileNear) {

@@ -210,9 +210,7 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
     int saved = CallIndex("SegWrite_Segment(Z4SEG00.GAM)");
     int terrainFreed = CallIndex("Terrain_Free()");
-    int monsters = CallIndex("PreloadSpokeMonsters(4)");
-    EXPECT_TRUE(saved >= 0 && saved < terrainFreed && terrainFreed < monsters)
-        << saved << " " << terrainFreed << " " << monsters;
+    EXPECT_TRUE(saved >= 0 && saved < terrainFreed) << saved << " " << terrainFreed;
     // The terrain's objects were stored with the spoke it left.
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.LST"));
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.NFO"));

@@ -352,6 +352,21 @@ std::map<int, MonsterRecord> DemoMonsters() {
     kobold.meleeFighter = 1;
     kobold.actionDelay = 1100;
     m[kDemoKobold] = kobold;
+
+    MonsterRecord steed;  // peaceful and saddled: one rider sits on its back
+    steed.name = "SADDLED ELK";
+    steed.creatureType = 14;
+    steed.mass = 300;
+    steed.height = 1800;
+    steed.collisionRadius = 300;
+    steed.walkSpeed = 40;
+    steed.level = 3;
+    steed.hitDieSides = 10;
+    steed.modelKind = 25;  // the stag's body
+    steed.experience = 10;
+    steed.actionDelay = 1200;
+    steed.recordFlags = 0x200;  // mountable
+    m[kDemoSteed] = steed;
     AddSummonedMonsters(&m);
     return m;
 }

@@ -79,6 +79,7 @@ constexpr int kDemoHound = 10;     // the companion a summoning calls to its mas
 constexpr int kDemoCutpurse = 11;  // steals and runs
 constexpr int kDemoKobold = 12;    // a timid fighter, easily frightened into flight
 constexpr int kDemoShaman = 3;     // casts from a distance
+constexpr int kDemoSteed = 20;     // a saddled elk a hero can ride
 constexpr int kDemoSword = 29;     // LONGSWORD
 constexpr int kDemoHelmet = 193;   // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();

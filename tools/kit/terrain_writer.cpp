@@ -386,6 +386,7 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
     creature(kDemoShaman, kDemoShamanAt, 512.0f);
     creature(kDemoCutpurse, kDemoCutpurseAt, 512.0f);
     creature(kDemoKobold, kDemoKoboldAt, 512.0f);
+    creature(kDemoSteed, kDemoSteedAt, 200.0f);
 }
 
 namespace {

@@ -120,5 +120,6 @@ constexpr float kDemoStagAt[2] = {40000.0f, 30000.0f};
 constexpr float kDemoShamanAt[2] = {150000.0f, 120000.0f};
 constexpr float kDemoCutpurseAt[2] = {160000.0f, 140000.0f};
 constexpr float kDemoKoboldAt[2] = {140000.0f, 160000.0f};
+constexpr float kDemoSteedAt[2] = {44000.0f, 26000.0f};  // grazing near the stag
 
 }  // namespace kit
