@@ -35,7 +35,7 @@ constexpr int kSkillCountdownA = 35;
 constexpr int kSkillCountdownB = 23;
 // Item timers.
 constexpr int kLastTimedSlot = 339;  // spell items end here; reagents and tools keep their timers
-constexpr int kChargeSelf = 4;       // chargeMode of a self-recharging weapon
+constexpr int kChargeSelf = 4;       // chargeMode of a self-recharging item
 constexpr int kUseRuleTimed = 2;
 constexpr int kSpellFightOnly = 145;  // its item's cooldown waits while the hero sneaks
 constexpr int kFastRechargeItem = 938;
@@ -71,6 +71,7 @@ bool RegenMember(int row) {
     pc.hitPoints = m.hitPoints;
     return true;
 }
+
 bool SelfRecharging(const ItemDef& def) { return def.itemClass == ITEMCLASS_WEAPON && def.chargeMode == kChargeSelf; }
 
 // Adds `seconds` to the recharge clock of a self-recharging weapon and turns whole periods
@@ -121,7 +122,7 @@ void RegenMana(int row, float dt) {
     pc.mana = m.mana;
 }
 
-// Cooldowns of the usable items and the recharge of self-recharging weapons in the hero's
+// Cooldowns of the usable items and the recharge of self-recharging items in the hero's
 // slots 0..339.
 void TickItemTimers(int row, float dt) {
     PCRecord& pc = gPCData[row];
@@ -145,7 +146,8 @@ void TickItemTimers(int row, float dt) {
         }
         const bool held = def.itemClass == ITEMCLASS_SPELL4 && def.spellId == kSpellFightOnly && sneaking;
         if (!held) inst.cooldownLeft = inst.cooldownLeft > ms ? inst.cooldownLeft - ms : 0;
-        if (!SelfRecharging(def)) continue;
+        // Self-recharging weapons, and the timed items that recharge the same way.
+        if (def.chargeMode != kChargeSelf) continue;
         float seconds = dt;
         if (inst.itemId == kFastRechargeItem)
             seconds += dt * static_cast<float>(pc.skills[kSkillFastRecharge].level) * 0.1f;

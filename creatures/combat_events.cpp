@@ -1,4 +1,5 @@
-// The timed game-event queue: each due event goes to the handler of its type.
+// The timed game-event queue: blows, throws, launches, spell effects, bashes and thefts
+// resolve when they fall due.
 #include "creatures/combat_events.h"
 
 #include <bit>

@@ -28,6 +28,7 @@
 #include "objects/object_ext.h"
 #include "objects/object_use.h"
 #include "objects/particles.h"
+#include "objects/player_object_services.h"
 #include "render/string_files.h"
 #include "script/npc_store_services.h"
 #include "script/scene.h"
@@ -50,11 +51,7 @@ bool InUse(int row) { return Monster_RowInTable(row) && Monster[row].inUse; }
 // The world object of an index, or null.
 GOBJ* WorldObject(int index) { return index >= 0 && index < MAX_WORLDOBJECTS ? gTerrObj[index] : nullptr; }
 
-bool Breakable(int index) {
-    if (!WorldObject(index)) return false;
-    const PropRecord* rec = PropRec_Get(gTerrObjRecNo[index]);
-    return rec && (rec->flags & kPropBreakable);
-}
+bool Breakable(int index) { return WorldObject(index) && (PropRec_Flags(gTerrObjRecNo[index]) & kPropBreakable); }
 
 void QueueSwingSound(int row, float delay) {
     const int sound = PickSwingSoundId(row);

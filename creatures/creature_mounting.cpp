@@ -28,36 +28,58 @@ uint32_t RecordFlags(int row) { return Monster[row].rec ? Monster[row].rec->data
 float HalfHeight(int row) { return Monster[row].obj ? Monster[row].obj->halfHeight : 0.0f; }
 float Radius(int row) { return Monster[row].obj ? Monster[row].obj->radius : 0.0f; }
 
+// The spot of direction d around the mount (a floor point) when the rider can get there and
+// stand; false when the way is blocked or the spot is taken.
+bool FreeSpot(int mount, int rider, int d, float distance, float drop, float* floor) {
+    const float* centre = Monster[mount].position;
+    const int angle = (static_cast<int>(Monster[mount].angles[1]) + 128 * d) & (kAngleUnits - 1);
+    floor[0] = centre[0] + distance * gSinTable[angle];
+    floor[1] = centre[1];
+    floor[2] = centre[2] + distance * gCosTable[angle];
+    DropPointToFloor(gWorldGrid, floor, drop);
+    const int piece = FindBSPAtPoint(floor);
+    const float test[3] = {floor[0], floor[1] + HalfHeight(rider), floor[2]};
+    float reached[3] = {test[0], test[1], test[2]};
+    if (MoveWithCollision(gWorldGrid, Monster[rider].position, reached, 0, 0, kProbeRadius) & kMoveBlocked)
+        return false;
+    return CheckSpawnPointClear(test, piece >= 0 ? BSPMapTable[piece].map : nullptr, kSpotClearance) != 0;
+}
+
 }  // namespace
 
 int FindDismountSpot(int mount, int rider, int mask, float distance, float drop) {
     static constexpr int kOrder[] = {2, 6, 1, 7, 3, 5, 4, 0};
     if (!Monster_RowInTable(mount) || !Monster_RowInTable(rider)) return -1;
     MonsterData& r = Monster[rider];
-    const float* centre = Monster[mount].position;
-    for (int d : kOrder) {
-        if (!(mask & (1 << d))) continue;
-        const int angle = (static_cast<int>(Monster[mount].angles[1]) + 128 * d) & (kAngleUnits - 1);
-        float floor[3] = {centre[0] + distance * gSinTable[angle], centre[1], centre[2] + distance * gCosTable[angle]};
-        DropPointToFloor(gWorldGrid, floor, drop);
-        const int piece = FindBSPAtPoint(floor);
-        const float test[3] = {floor[0], floor[1] + HalfHeight(rider), floor[2]};
-        float reached[3] = {test[0], test[1], test[2]};
-        if (MoveWithCollision(gWorldGrid, r.position, reached, 0, 0, kProbeRadius) & kMoveBlocked) continue;
-        BSPMap* map = piece >= 0 ? BSPMapTable[piece].map : nullptr;
-        if (!CheckSpawnPointClear(test, map, kSpotClearance)) continue;
-        if (r.obj) REMOLIST(r.obj, r.position);
-        r.position[0] = floor[0];
-        r.position[1] = floor[1];
-        r.position[2] = floor[2];
-        DropPointToFloor(gWorldGrid, r.position, drop);
-        if (r.obj) {
-            ADDOLIST(r.obj, r.position);
-            GOBJ_SetPosition(r.obj, r.position);
-        }
-        return 0;
+    // The mount and the rider stand where the rider sits: neither may block the spots
+    // around it, so both leave the object grid while the spots are tested.
+    GOBJ* bodies[2] = {Monster[mount].obj, r.obj};
+    bool listed[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        listed[i] = bodies[i] && bodies[i]->gridCell != -1;
+        if (listed[i]) OLIST_Unlink(bodies[i]);
     }
-    return -1;
+    float floor[3];
+    int found = -1;
+    for (int d : kOrder)
+        if ((mask & (1 << d)) && FreeSpot(mount, rider, d, distance, drop, floor)) {
+            found = d;
+            break;
+        }
+    if (listed[0]) ADDOLIST(bodies[0], Monster[mount].position);
+    if (found == -1) {
+        if (listed[1]) ADDOLIST(bodies[1], r.position);
+        return -1;
+    }
+    r.position[0] = floor[0];
+    r.position[1] = floor[1];
+    r.position[2] = floor[2];
+    DropPointToFloor(gWorldGrid, r.position, drop);
+    if (r.obj) {
+        ADDOLIST(r.obj, r.position);
+        GOBJ_SetPosition(r.obj, r.position);
+    }
+    return 0;
 }
 
 void AttachRider(int rider, int mount) {
@@ -70,7 +92,7 @@ void AttachRider(int rider, int mount) {
     r.flags |= MONF_SEATED_RIDER;
     r.height = 2.0f * HalfHeight(rider);
     MonsterData& m = Monster[mount];
-    const float centre = m.obj ? m.obj->base[1] + m.obj->centreOffset[1] - m.position[1] : 0.0f;
+    const float centre = m.obj ? m.obj->centre[1] - m.position[1] : 0.0f;
     m.height = centre + r.height;
 }
 

@@ -51,7 +51,9 @@ struct Encounter {
     int target;
 };
 
-bool WaterSpoke() { return std::find(std::begin(kWaterSpokes), std::end(kWaterSpokes), gSpokeNumber) != std::end(kWaterSpokes); }
+bool WaterSpoke() {
+    return std::find(std::begin(kWaterSpokes), std::end(kWaterSpokes), gSpokeNumber) != std::end(kWaterSpokes);
+}
 
 // Step 2: where the encounter stands and which way its creatures face; false to give up.
 bool ChoosePoint(Encounter& e, const float* given, int placement) {

@@ -1,4 +1,4 @@
-// Creature state the event code reads and sets: the AI state words of each creature row.
+// The creature AI states that the event code reads and sets.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ constexpr float kFootprintCell = 576.0f;
 constexpr float kReachBelow = 2048.0f;  // how far below a blocker's base a point is still blocked
 constexpr float kReachAbove = 32.0f;
 constexpr uint32_t kPropRecFootprintOnly = 0x8000000;  // only the footprint's cells block
-constexpr int kTerrainRuleSpokes = 4;                   // spokes 0..3 test the big terrain props
+constexpr int kTerrainRuleSpokes = 4;                  // spokes 0..3 test the big terrain props
 
 int Cell(float v) { return static_cast<int>(v / kFootprintCell); }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+// clang-format off
 // The spoke's rows as shipped: a row of piece -1 applies everywhere, a later row of a piece
 // overrides it there.
 SpawnZone gSpawnZones[kSpawnZoneRows + 1] = {
@@ -70,7 +71,8 @@ SpawnZone gSpawnZones[kSpawnZoneRows + 1] = {
     {50, -1, 0, 0, {}, {}},
     {50, 1, 18, 0, {}, {}},
     {50, 2, 19, 0, {}, {}},
-    {-1, 0, 0, 0, {}, {}},};
+    {-1, 0, 0, 0, {}, {}},
+};
 
 // Group 0..5 of each set, tiers common, uncommon, rare.
 const int16_t gZoneMonsterSets[kZoneMonsterSets][kSetGroups][kSetTiers] = {
@@ -147,8 +149,9 @@ const int32_t gTerrainBlockZones[kTerrainBlocks] = {
     38, 38, 38, 39, 39, 40, 41, 41, 41, 42, 22, 22, 24, 24, 24, 26,  // z block 1
     22, 22, 22, 34, 34, 34, 42, 42, 42, 42, 42, 42, 41, 41, 41, 41,  // z block 0
 };
-const int32_t gSpawnGridOrder[kSpawnGridCells] = {12, 13, 18, 17, 16, 11, 6,  7,  8,  9,  14, 19, 24,
+const int32_t gSpawnGridOrder[kSpawnGridCells] = {12, 13, 18, 17, 16, 11, 6, 7, 8, 9, 14, 19, 24,
                                                   23, 22, 21, 20, 15, 10, 5, 0, 1, 2, 3, 4};
+// clang-format on
 
 SpawnGrid gSpawnGrid;
 

@@ -17,10 +17,10 @@ constexpr int kSpawnGridSide = 5;
 
 // One row of the spawn-zone table (ten signed 32-bit values).
 struct SpawnZone {
-    int32_t spoke;    // -1 ends the table
-    int32_t piece;    // BSP piece index, -1 for every place of the spoke
-    int32_t set;      // monster set 1..45, 0 for no encounters
-    int32_t boxFlag;  // nonzero: only inside the box
+    int32_t spoke;      // -1 ends the table
+    int32_t piece;      // BSP piece index, -1 for every place of the spoke
+    int32_t set;        // monster set 1..45, 0 for no encounters
+    int32_t boxFlag;    // nonzero: only inside the box
     int32_t boxMin[3];  // units of 1024, relative to the piece's origin for a piece of 0 or more
     int32_t boxMax[3];
 };

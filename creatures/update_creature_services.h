@@ -1,5 +1,5 @@
-// The answers of the party's steal, staff and block requests, which the creature update
-// sends. Least forms until the multiplayer work builds them: each notes its call.
+// The answers of the steal, staff and block requests. Least forms until the multiplayer
+// answers land: each notes its call.
 #pragma once
 
 #include "creatures/creature_upkeep.h"

@@ -35,8 +35,8 @@ enum class UseKind { kInspect, kSmash, kPickUp };
 // The host's half: the object is used through its trap record; the answer goes to the owner.
 // A pick-up answers with the body timer first.
 void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
-    ByteReader r(msg + 4, 8);  // a pick-up's value word after the object is not used
-    const int32_t row = r.i32(), object = r.i32();
+    ByteReader r(msg + 4, kind == UseKind::kPickUp ? 12 : 8);
+    const int32_t row = r.i32(), object = r.i32();  // a pick-up's third word is not needed here
     if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
         NetMsg_Refuse("ProcMsg_%s: row %d refused",
                       kind == UseKind::kSmash    ? "SMASH"

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "creatures/monster_data.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/monster_data.h"
 #include "engine/fx_bridge.h"
 #include "engine/ge_lightning_fx.h"
 #include "net/net_state.h"

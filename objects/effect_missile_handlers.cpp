@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/monster_data.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "objects/effect_factory.h"
 #include "objects/effect_missiles.h"

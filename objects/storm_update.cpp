@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "creatures/attack_defence.h"
-#include "creatures/monster_data.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "objects/entity_sweep.h"
 #include "objects/gobj.h"

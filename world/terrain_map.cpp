@@ -10,12 +10,12 @@
 
 #include "creatures/spawning.h"
 #include "net/net_state.h"
+#include "net/spoke_net_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_create.h"
 #include "objects/object_grid.h"
 #include "objects/world_items.h"
 #include "render/model_manager.h"
-#include "net/spoke_net_messages.h"
 #include "render/view.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
@@ -24,9 +24,9 @@
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
 #include "world/bsp.h"
+#include "world/sky.h"
 #include "world/sprite_groups.h"
 #include "world/terr_objects.h"
-#include "world/sky.h"
 #include "world/terrain_local.h"
 
 TerrMap* g_TerrMap = nullptr;

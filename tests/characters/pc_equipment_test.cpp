@@ -151,19 +151,26 @@ TEST_F(Equipment, RegenerationRestsFasterAndStopsForPoison) {
     m.maxHitPoints = 100;
     struct Case {
         int bodyState, poison, expected;
+        int regenPercent = 0, combatMs = 0;
     };
-    const Case cases[] = {{BODY_NORMAL, 0, 50 + 2}, {BODY_RESTING, 0, 50 + 10}, {BODY_NORMAL, 3, 50}};
+    const Case cases[] = {{BODY_NORMAL, 0, 50 + 2},
+                          {BODY_RESTING, 0, 50 + 10},
+                          {BODY_NORMAL, 3, 50},
+                          {BODY_NORMAL, 0, 50 + 1, 50},    // equipment at 50%: half speed
+                          {BODY_NORMAL, 0, 50, 0, 9000}};  // fighting: nothing
     for (const Case& c : cases) {
         m.hitPoints = 50;
         pc.hitPoints = 0;
         m.bodyState = static_cast<int16_t>(c.bodyState);
         m.statuses[6].value = c.poison;
         gPCHitPointAccum[0] = 0.0f;
+        pc.regenPercent = c.regenPercent;
+        gPCCombatTimer[0] = c.combatMs;
         gFrameMs = 100;
         gFrameSec = 0.1f;
         for (int frame = 0; frame < 20; ++frame) Party_RegenTick();  // two seconds
         EXPECT_EQ(m.hitPoints, c.expected) << c.bodyState << " " << c.poison;
-        EXPECT_EQ(pc.hitPoints, c.poison ? 0 : m.hitPoints) << "the record follows a change";
+        EXPECT_EQ(pc.hitPoints, c.expected == 50 ? 0 : m.hitPoints) << "the record follows a change";
     }
 }
 

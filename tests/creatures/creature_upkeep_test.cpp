@@ -1,7 +1,8 @@
 // The per-frame creature upkeep: corpses kept and faded on time, creatures the party left
 // removed, timed statuses with a hero's choking, face blinking and drowning.
-#include "characters/party_roster.h"
 #include "creatures/creature_upkeep.h"
+#include "characters/party_roster.h"
+#include "characters/pc_breath.h"
 #include "shell/spoke.h"
 #include "tests/creatures/combat_fixture.h"
 
@@ -62,9 +63,9 @@ TEST_F(Upkeep, CreaturesThePartyLeftAreRemoved) {
     struct Case {
         const char* what;
         uint32_t flags;
-        float distance;   // from the hero
-        int32_t life;     // companion lifetime (ms), -1 none
-        int removed;      // CheckMonsterDespawn's result
+        float distance;  // from the hero
+        int32_t life;    // companion lifetime (ms), -1 none
+        int removed;     // CheckMonsterDespawn's result
         bool fading;
     } cases[] = {
         {"spawned, near", MONF_SPAWNED, 20000, -1, 0, false},
@@ -104,8 +105,8 @@ TEST_F(Upkeep, CreaturesThePartyLeftAreRemoved) {
 
 TEST_F(Upkeep, StatusesCountDownAndTheHeroChokes) {
     MonsterData& hero = Creature(0);
-    hero.statuses[7].value = 120;   // choking
-    hero.statuses[15].value = 30;   // charmed, siding with hero 2
+    hero.statuses[7].value = 120;  // choking
+    hero.statuses[15].value = 30;  // charmed, siding with hero 2
     hero.statuses[11].value = 2;
     UpdateMonsterStatusTimers(0);
     EXPECT_EQ(hero.statuses[7].value, 70);
@@ -170,4 +171,35 @@ TEST_F(Upkeep, DrowningHurtsByTheMaximumHitPointsUnlessAquatic) {
             EXPECT_EQ(m.air, 50);
         }
     }
+}
+
+TEST_F(Upkeep, AHeroUnderWaterRunsOutOfBreathDrownsAndBreathesAgainInAir) {
+    SetFrame(100);
+    MonsterData& m = Creature(0, 0, 0, 100);
+    m.height = 1600;
+    Creature_CalcMaxAir(0, 2);  // own air 12: three drains of 4
+    Creature_RefillAir(0);
+    ASSERT_EQ(m.air, 12);
+    m.liquidFlags = LIQF_FEET;
+    m.liquidSurface = m.position[1] + 4000;
+    int firstHurtMs = -1;
+    for (int ms = 100; ms <= 16000; ms += 100) {
+        UpdateMonsterBreath(0);
+        if (m.hitPoints < 100 && firstHurtMs < 0) firstHurtMs = ms;
+        if (ms == 8000) {
+            EXPECT_EQ(m.air, 4) << "4 breath every 4 s";
+            EXPECT_EQ(m.breath[0], 4);
+        }
+    }
+    EXPECT_EQ(firstHurtMs, 12000) << "drowning starts when the breath is gone";
+    EXPECT_EQ(m.air, 0);
+    const int hurt = m.hitPoints;
+    EXPECT_LT(hurt, 100 - 10) << "two drowning ticks of at least a tenth of the maximum";
+    m.liquidSurface = m.position[1] - 100;  // the head is out of the water
+    UpdateMonsterBreath(0);
+    EXPECT_EQ(m.air, 12);
+    EXPECT_EQ(m.breath[0], 12);
+    EXPECT_EQ(m.drownTimer, 4000);
+    EXPECT_FALSE(m.liquidFlags & 0x100) << "breathing again";
+    EXPECT_EQ(m.hitPoints, hurt);
 }

@@ -116,8 +116,8 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
         EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
-        EXPECT_EQ(gLastingSpellCount, c.clockMoves ? 0 : 1) << "lasting spells tick on the authority only";
         EXPECT_EQ(gEncounterHoldOff, c.clockMoves ? 100000 : 0) << "encounters are held off by the authority only";
+        EXPECT_EQ(gLastingSpellCount, c.clockMoves ? 0 : 1) << "lasting spells tick on the authority only";
         gTerrObj[1] = nullptr;
         gTerrObjCount = 0;
         GOBJ_Free(item);

@@ -16,11 +16,11 @@
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
-#include "shell/level_services.h"
 #include "shell/config.h"
-#include "shell/spoke.h"
+#include "shell/level_services.h"
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
+#include "shell/spoke.h"
 #include "shell/status_lines.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
@@ -113,6 +113,9 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
     Player_ActionAttack(0);
     EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
+    EXPECT_EQ(Body().actionState, ACTION_BASHING) << "the hero swings at the prop";
+    Body().actionState = ACTION_FREE;  // the bash is over
+    Body().actionTimer = 0;
     gTerrObj[20]->flags |= 0x4000;  // smashed already: a swing at nothing
     ServiceCall_Clear();
     Player_ActionAttack(0);
@@ -188,7 +191,8 @@ TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {
     const int32_t tag = PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);
     Player_UseTarget(0, tag);
     EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM(0, 0x40000028, 0)"), 1);
-    gTerrObj[40]->flags = 0x40000;  // not pickable
+    PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);  // the request took it: another lies there
+    gTerrObj[40]->flags = 0x40000;            // not pickable
     ServiceCall_Clear();
     Player_UseTarget(0, tag);
     Player_UseTarget(0, tag | OBJTAG_MISSILE);
