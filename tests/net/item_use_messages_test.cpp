@@ -39,6 +39,7 @@ struct ItemUseMessages : vxtest::CombatWorld {
         d.useKind = 1;
         d.spellId = 30;
         d.reuseDelay = 5000;
+        d.amount = 1;  // one potion to an item picked up
         Slot() = ItemInstance{};
         Slot().itemId = kPotion;
         Slot().count = 2;
