@@ -13,7 +13,6 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
-#include "shell/service_calls.h"
 
 
 int SpellLevelOf(int spellId) {

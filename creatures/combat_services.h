@@ -1,5 +1,4 @@
-// Creature services the fight, hit and damage rules call: the bow hand-over, as a least form
-// (it notes its call) until its own work replaces it; and the weapon sets, which are whole.
+// Creature services the fight, hit and damage rules call: the weapon sets.
 #pragma once
 
 #include "creatures/climbing.h"  // FinishLedgeClimb

@@ -4,7 +4,6 @@
 
 #include "creatures/creature_upkeep.h"
 
-// The answers of the requests, handled locally for the local player.
 void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
 void NetMsg_BLOCKACK(int row);

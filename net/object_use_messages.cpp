@@ -5,7 +5,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
-#include "creatures/script_creature_services.h"
+#include "creatures/creature_actions.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"

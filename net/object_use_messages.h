@@ -23,7 +23,7 @@ void ProcMsg_SMASH(const uint8_t* msg);
 void ProcMsg_INSPECTACK(const uint8_t* msg);
 
 constexpr int32_t kMsgReqItemSize = 16;
-// Party row `row` picks up the world item of `tag` (`value` is handed to the pick-up). Not
+// Party row `row` picks up the world item of `tag`; `value` travels with the request. Not
 // sent when the world object does not exist.
 void NetMsg_REQITEM(int row, int32_t tag, int value);
 // Host only: the trap of the item first, else the pick-up; answered to the owner.

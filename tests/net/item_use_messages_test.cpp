@@ -39,6 +39,7 @@ struct ItemUseMessages : vxtest::CombatWorld {
         d.useKind = 1;
         d.spellId = 30;
         d.reuseDelay = 5000;
+        d.amount = 1;  // one potion to an item picked up
         Slot() = ItemInstance{};
         Slot().itemId = kPotion;
         Slot().count = 2;
@@ -166,38 +167,46 @@ TEST_F(ItemUseMessages, BadRowsSlotsAndItemsAreRefused) {
 }
 
 TEST_F(ItemUseMessages, APickUpRunsTheHostsHalfAndIsNotSentForNothing) {
-    constexpr int kIndex = 40, kItem = 29;
-    auto lay = [] {
-        GOBJ* item = GOBJ_New();
-        item->tag = OBJTAG_ITEM + kIndex;
-        gTerrObj[kIndex] = item;
-        gTerrObjRecNo[kIndex] = kItem;
+    constexpr int kIndex = 40;
+    GOBJ* item = GOBJ_New();
+    item->tag = OBJTAG_ITEM + kIndex;
+    gTerrObj[kIndex] = item;
+    gTerrObjRecNo[kIndex] = kPotion;
+    auto potions = [] {
+        int n = 0;
+        for (const ItemInstance& i : gPCData[kHero].inventory) n += i.itemId == kPotion ? i.count : 0;
+        return n;
     };
-    lay();
-
-    NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex + 1, 0);
-    EXPECT_EQ(gPCBusy[kHero], 0) << "no such object: nothing sent";
-    EXPECT_NE(gTerrObj[kIndex], nullptr);
-
-    NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
-    EXPECT_EQ(gTerrObj[kIndex], nullptr) << "an item without a trap is picked up";
-    EXPECT_EQ(gPCBusy[kHero], 0) << "the answer came at once";
-    EXPECT_TRUE(NetSend_Captured().empty());
 
     // A joiner sends it to the host; a joiner handling it decides nothing.
-    lay();
     Joiner();
-    ServiceCall_Clear();
+    gPCData[kHero].owner = kJoinerId;
     NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
     EXPECT_EQ(gPCBusy[kHero], 1);
     const NetSentMessage request = Sent();
+    EXPECT_EQ(request.dest, kHostId);
     EXPECT_EQ(request.type, Z4sys_reqitem);
     ASSERT_EQ(static_cast<int32_t>(request.bytes.size()), kMsgReqItemSize);
     ProcMsg_REQITEM(request.bytes.data());
-    ASSERT_NE(gTerrObj[kIndex], nullptr) << "still lying there";
+    EXPECT_EQ(potions(), 2);
 
-    GOBJ_Free(gTerrObj[kIndex]);
-    gTerrObj[kIndex] = nullptr;
+    // In single player the host's half and the answer run at once.
+    SinglePlayer();
+    gPCData[kHero].owner = 1;
+    gPCBusy[kHero] = 0;
+    NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex + 1, 0);
+    EXPECT_EQ(gPCBusy[kHero], 0) << "no such object: nothing sent";
+    EXPECT_EQ(potions(), 2);
+
+    NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
+    EXPECT_EQ(potions(), 3) << "an item without a trap is picked up";
+    EXPECT_EQ(Notes("NetMsg_DELTERRO(40)"), 1) << "and leaves the world";
+    EXPECT_EQ(gPCBusy[kHero], 0) << "the answer came at once";
+    EXPECT_TRUE(NetSend_Captured().empty());
+    if (gTerrObj[kIndex] == item) {
+        gTerrObj[kIndex] = nullptr;
+        GOBJ_Free(item);
+    }
 }
 
 }  // namespace
