@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -358,13 +359,18 @@ TEST_F(Actions, CharmDeathStrikeAndKnockOutRolls) {
 }
 
 TEST_F(Actions, StaffVolleysByKind) {
+    struct Shot {
+        int delayMs;
+        float aim;
+        int sound;
+    };
     struct Case {
         int kind, visual, spellRow;
-        std::vector<const char*> shots;  // "delay, aim, sound"
+        std::vector<Shot> shots;
     } cases[] = {
-        {10, 126, Spell_GetIndex(15), {"0.5, -18, 16", "0.625, 0, 16", "0.75, 18, 16", "0.875, 36, 16", "1, 54, 16"}},
-        {11, 126, Spell_GetIndex(15), {"0.5, -12, 16", "0.75, 0, 16", "1, 12, 16"}},
-        {40, 40, 40, {"0, 0, -1"}},  // any other kind names its spell row and visual itself
+        {10, 126, Spell_GetIndex(15), {{500, -18, 16}, {625, 0, 16}, {750, 18, 16}, {875, 36, 16}, {1000, 54, 16}}},
+        {11, 126, Spell_GetIndex(15), {{500, -12, 16}, {750, 0, 16}, {1000, 12, 16}}},
+        {40, 40, 40, {{0, 0, -1}}},  // any other kind names its spell row and visual itself
     };
     constexpr int kStaff = 120;
     ItemDef& d = Item(kStaff, 1, 3);
@@ -373,6 +379,7 @@ TEST_F(Actions, StaffVolleysByKind) {
     gPCData[kHero].weaponSlots[0] = 7;
     for (const Case& c : cases) {
         ServiceCall_Clear();
+        ZEMEvent_ClearQueue();
         Monster[kHero].actionState = ACTION_FREE;
         Monster[kHero].actionTimer = 0;
         Monster[kHero].targetRow = kMonster;
@@ -380,13 +387,24 @@ TEST_F(Actions, StaffVolleysByKind) {
         gPCData[kHero].inventory[7].itemId = kStaff;
         gPCData[kHero].inventory[7].count = 3;
         FireStaff(kHero, 0, c.kind);
-        EXPECT_EQ(Notes("CastSpellAt("), static_cast<int>(c.shots.size())) << c.kind;
-        for (const char* shot : c.shots) {
-            char cast[96];
-            std::snprintf(cast, sizeof cast, "CastSpellAt(0, 9, %d, %d, %s, %d,", c.visual, c.spellRow, shot,
-                          0x20000000 | kStaff);
-            EXPECT_EQ(Notes(cast), 1) << cast;
+        // Each shot is a launch from the hero at its target, with its cast sound beside it.
+        std::vector<ZEMEvent> launches, sounds;
+        for (int i = 0; i < gZEMEventCount; ++i)
+            (gZEMEvents[i].type == ZEMEV_SOUND ? sounds : launches).push_back(gZEMEvents[i]);
+        ASSERT_EQ(launches.size(), c.shots.size()) << c.kind;
+        for (size_t i = 0; i < c.shots.size(); ++i) {
+            const ZEMEvent& e = launches[i];
+            EXPECT_EQ(e.type, ZEMEV_PCLAUNCH) << c.kind;
+            EXPECT_EQ(e.source, kHero);
+            EXPECT_EQ(e.target, kMonster);
+            EXPECT_EQ(e.parameter, c.visual * 65536 + c.spellRow) << c.kind;
+            EXPECT_EQ(e.delay, c.shots[i].delayMs) << c.kind << " shot " << i;
+            EXPECT_EQ(std::bit_cast<float>(e.word5), c.shots[i].aim) << c.kind << " shot " << i;
+            EXPECT_EQ(e.word6, 0x20000000 | kStaff);
+            EXPECT_EQ(e.word7, 0);
         }
+        EXPECT_EQ(sounds.size(), c.shots[0].sound == -1 ? 0u : c.shots.size()) << c.kind;
+        for (const ZEMEvent& e : sounds) EXPECT_EQ(e.target, c.shots[0].sound);
         EXPECT_EQ(gPCData[kHero].inventory[7].count, 2) << "one charge a volley";
         EXPECT_EQ(Monster[kHero].actionState, ACTION_CASTING);
         EXPECT_GE(Monster[kHero].actionTimer, 800);
@@ -396,8 +414,9 @@ TEST_F(Actions, StaffVolleysByKind) {
     Monster[kHero].actionState = ACTION_FREE;
     Monster[kHero].actionTimer = 0;
     gPCData[kHero].inventory[7].count = 0;
+    ZEMEvent_ClearQueue();
     FireStaff(kHero, 0, 10);
-    EXPECT_EQ(Notes("CastSpellAt("), 0);
+    EXPECT_EQ(gZEMEventCount, 0);
     EXPECT_EQ(Monster[kHero].actionState, ACTION_FREE);
     EXPECT_EQ(Monster[kHero].actionTimer, 0);
     EXPECT_EQ(HasWeaponCharge(kHero), 0);

@@ -188,7 +188,8 @@ TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {
     const int32_t tag = PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);
     Player_UseTarget(0, tag);
     EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM(0, 0x40000028, 0)"), 1);
-    gTerrObj[40]->flags = 0x40000;  // not pickable
+    PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);  // the hero took it: another lies there
+    gTerrObj[40]->flags = 0x40000;            // not pickable
     ServiceCall_Clear();
     Player_UseTarget(0, tag);
     Player_UseTarget(0, tag | OBJTAG_MISSILE);
