@@ -22,6 +22,10 @@ struct Mounting : vxtest::CombatWorld {
         gSpokeNumber = 0;
         const float at[3] = {kX, 0.0f, kZ};
         vxtest::LoadTerrain(vxtest::FlatTerrain(), at);
+        Place();
+    }
+    // The hero beside a fresh mount, neither riding (the terrain stays as it is).
+    void Place() {
         Mount_ResetAll();
         Creature(kHero, 0, -1000);
         Creature(kMount, 0, 0, 100, 600.0f, 1800.0f);  // faces +z
@@ -94,7 +98,8 @@ TEST_F(Mounting, BlockedSidesFallBackToTheDiagonalsThenTheRear) {
         {{2, 6, 1, 7, 3, 5}, -1},  // straight ahead and behind are never tried
     };
     for (const Case& c : cases) {
-        SetUp();
+        CombatWorld::SetUp();  // a fresh table on the terrain already loaded
+        Place();
         int row = 9;
         for (int d : c.blocked) Block(row++, d);
         ToggleMount(kHero, kMount);
