@@ -404,6 +404,7 @@ TEST_F(Actions, StaffVolleysByKind) {
     Monster[kHero].actionState = ACTION_FREE;
     Monster[kHero].actionTimer = 0;
     gPCData[kHero].inventory[7].count = 0;
+    ZEMEvent_ClearQueue();
     FireStaff(kHero, 0, 10);
     EXPECT_EQ(gZEMEventCount, 0);
     EXPECT_EQ(Monster[kHero].actionState, ACTION_FREE);

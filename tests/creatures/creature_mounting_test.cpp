@@ -23,6 +23,10 @@ struct Mounting : vxtest::CombatWorld {
         gSpokeNumber = 0;
         const float at[3] = {kX, 0.0f, kZ};
         vxtest::LoadTerrain(vxtest::FlatTerrain(), at);
+        Place();
+    }
+    // The hero beside a fresh mount, neither riding (the terrain stays as it is).
+    void Place() {
         Mount_ResetAll();
         Creature(kHero, 0, -1000);
         Creature(kMount, 0, 0, 100, 600.0f, 1800.0f);  // faces +z

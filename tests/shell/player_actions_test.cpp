@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
@@ -24,6 +25,7 @@
 #include "shell/status_lines.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
+#include "tools/kit/object_files.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ TEST_F(PlayerActions, TheThingUnderTheAimBecomesTheTargetAndIsAttacked) {
 }
 
 TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;  // the bash reads the prop's record
     const int32_t tag = PlaceObject(20, OBJTAG_PROP, 40, 800.0f);
     gPropFlags[40] = PROPF_BASHABLE;
     gAimedTag = tag;
