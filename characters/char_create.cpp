@@ -312,6 +312,23 @@ int CharCreate_FinishHero(const char* name) {
     return 0;
 }
 
+void CharCreate_Begin(int mode, int fromNetworkPage) {
+    std::memset(&CharCreate_Working(), 0, sizeof(PCRecord));
+    gCharCreate = CharCreateState{};
+    gCharCreate.mode = mode;
+    gCharCreate.fromNetworkPage = fromNetworkPage;
+    gLeaveResult = -2;
+    ReadModeHero();
+    if (fromNetworkPage) Roster_MarkSlots(gCharCreate.mode);
+    CharCreate_UpdateSkillList(CharCreate_Working());
+}
+
+int CharCreate_TakeLeaveResult() {
+    const int result = gLeaveResult;
+    gLeaveResult = -2;
+    return result;
+}
+
 int CharCreate_Run(int mode, int fromNetworkPage) {
     DebugLog("CharCreate_Run( %d, %d )", mode, fromNetworkPage);
     const bool wide = UI_IsWideScreen() != 0;
@@ -322,14 +339,7 @@ int CharCreate_Run(int mode, int fromNetworkPage) {
         std::snprintf(gTipTexts[i], sizeof gTipTexts[i], "%s", SysString_Text(kTipTextFirst + i));
     Card_ClearOverlays();
 
-    std::memset(&CharCreate_Working(), 0, sizeof(PCRecord));
-    gCharCreate = CharCreateState{};
-    gCharCreate.mode = mode;
-    gCharCreate.fromNetworkPage = fromNetworkPage;
-    ReadModeHero();
-
-    if (fromNetworkPage) Roster_MarkSlots(gCharCreate.mode);
-    CharCreate_UpdateSkillList(CharCreate_Working());
+    CharCreate_Begin(mode, fromNetworkPage);
     const CardView savedView = gMainView;
     CharCreate_InitPreviewView(&gMainView);
     LoadPreviewFor(CharCreate_Working());
@@ -340,7 +350,6 @@ int CharCreate_Run(int mode, int fromNetworkPage) {
     }
     Mouse_ResetButtons();
 
-    gLeaveResult = -2;
     int result = -2;
     while (result == -2 && !gQuitGame) {
         PCRecord& pc = CharCreate_Working();
@@ -374,7 +383,8 @@ int CharCreate_Run(int mode, int fromNetworkPage) {
         gCharCreate.litAttribute = -1;
         gCharCreate.litArrow = 0;
         if (r != 0) CharCreate_HandleField(MouseButton_Id(r > 0 ? r : -r), r > 0);
-        if (gLeaveResult != -2) result = gLeaveResult;
+        const int leave = CharCreate_TakeLeaveResult();
+        if (leave != -2) result = leave;
         if (command == MENUCMD_ESCAPE || command == MENUCMD_JUMP) result = -1;
         UIFrame_End();
     }

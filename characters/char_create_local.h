@@ -54,6 +54,12 @@ bool CharCreate_AppearanceRowShown(int row, int race);
 uint8_t* CharCreate_AppearanceByte(PCRecord* pc, int row);
 // The extra attribute points of a new hero: (1d4 + 2) twice, and once in twenty one more.
 int CharCreate_RollPool();
+// The screen's state at entry for `mode`: the mode's roster hero (a multiplayer mode falls
+// back to slots 1 and 0) or the default hero in the working record.
+void CharCreate_Begin(int mode, int fromNetworkPage);
+// What a clicked menu button asked for: the roster slot to leave with, -1 to back out, -2 to
+// stay; taking it resets it to -2.
+int CharCreate_TakeLeaveResult();
 // The click or hover of one mouse field code (a hover with `click` false).
 void CharCreate_HandleField(int32_t code, bool click);
 // Rebuilds the working record as the default or chosen hero: PC_InitNewHero for the race
