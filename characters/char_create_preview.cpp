@@ -178,6 +178,9 @@ void CharCreate_FreePreview(int modelInfoIndex) {
     UnloadGrannyModel(modelInfoIndex);
     gModelInfoDefined[modelInfoIndex] = 0;
     p.kind = -1;
+    // The preview painted its head under party row 0's keys: the row's own model must paint
+    // its head afresh.
+    for (int32_t& key : gPCHeadTextureKeys[0]) key = -1;
 }
 
 void CharCreate_DrawPreviewHair() {
