@@ -98,7 +98,7 @@ void DrawTitles(const PCRecord& pc, int step) {
         GUIText_DrawCentred(kSubtitleFont, text, kTitleCentreX, kSubtitleY, 0);
         return;
     }
-    std::snprintf(text, sizeof text, "%s", pc.name);
+    std::snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof pc.name), pc.name);
     Str_TitleCase(text);
     GUIText_Draw(kTitleFont, text, kNameX, kTitleY, 0xFFFFFF);
     std::snprintf(text, sizeof text, "%s %d - %s %s", SysString_Text(kTextLevel), pc.level,
