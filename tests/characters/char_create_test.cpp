@@ -12,6 +12,7 @@
 #include "characters/pc_traits.h"
 #include "characters/roster.h"
 #include "creatures/pc_body_textures.h"
+#include "render/screen.h"
 #include "shell/random.h"
 
 namespace {
@@ -240,3 +241,14 @@ TEST_F(CharCreate, PreviewHairByModelKind) {
 }
 
 }  // namespace
+
+TEST(CharCreateLayout, WideScreenIsWiderThanTheFourThirdsArea) {
+    const struct {
+        int w, h, wide;
+    } cases[] = {{1280, 1024, 0}, {1024, 768, 0}, {1600, 1200, 0}, {1920, 1080, 1}, {1280, 720, 1}, {1680, 1050, 1}};
+    for (const auto& c : cases) {
+        gScreenWidth = c.w;
+        gScreenHeight = c.h;
+        EXPECT_EQ(UI_IsWideScreen(), c.wide) << c.w << "x" << c.h;
+    }
+}
