@@ -12,9 +12,9 @@
 
 #include "characters/pc_record.h"
 
-constexpr int kRosterSlots = 15;         // slots of the roster file
-constexpr int kRosterHeaderSize = 120;   // 15 record offsets, then 15 statuses
-constexpr int kRosterMarkedSlots = 3;    // slots 0..2, marked for the creation screen
+constexpr int kRosterSlots = 15;        // slots of the roster file
+constexpr int kRosterHeaderSize = 120;  // 15 record offsets, then 15 statuses
+constexpr int kRosterMarkedSlots = 3;   // slots 0..2, marked for the creation screen
 constexpr int kPendingHeroes = kPartySize;
 constexpr const char* kRosterFileName = "ROSTER.DAT";
 
@@ -33,8 +33,8 @@ static_assert(sizeof(RosterHeader) == kRosterHeaderSize);
 // The place of a slot's record in the file.
 constexpr int32_t Roster_SlotOffset(int slot) { return kRosterHeaderSize + slot * kPCRecordSize; }
 
-extern RosterHeader gRosterHeader;           // as last read or written
-extern int32_t gRosterList[kRosterSlots];    // slots holding a record, in slot order, -1 padded
+extern RosterHeader gRosterHeader;         // as last read or written
+extern int32_t gRosterList[kRosterSlots];  // slots holding a record, in slot order, -1 padded
 extern int32_t gRosterListCount;
 extern int32_t gRosterSlotMarks[kRosterMarkedSlots];  // by slot: 0 empty, 2 the mode's slot, 1 other
 

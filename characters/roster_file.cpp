@@ -27,8 +27,13 @@ bool SlotInRange(int slot) { return slot >= 0 && slot < kRosterSlots; }
 int ReadRosterBytes(std::vector<uint8_t>* out) {
     FILE* f = plat::OpenFile(kRosterFileName, "rb");
     if (!f) return errno ? errno : EIO;
-    out->assign(kRosterMaxBytes, 0);
-    const size_t n = std::fread(out->data(), 1, out->size(), f);
+    const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return EIO;
+    }
+    out->assign(std::min(static_cast<size_t>(size), kRosterMaxBytes), 0);
+    const size_t n = out->empty() ? 0 : std::fread(out->data(), 1, out->size(), f);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     out->resize(n);
@@ -64,17 +69,18 @@ void StoreHeader() {
 }  // namespace
 
 int Roster_ReadList() {
+    gRosterListCount = 0;
+    if (!gRosterOpen.open) return 0;
     const std::vector<uint8_t>& bytes = gRosterOpen.bytes;
     if (bytes.size() < static_cast<size_t>(kRosterHeaderSize))
         DebugLog("ROSTER: ROSTER.DAT holds %zu bytes, short of its header: the rest read as empty", bytes.size());
     // A short header reads as zeros where it ends.
     uint8_t raw[kRosterHeaderSize] = {};
-    std::memcpy(raw, bytes.data(), std::min(bytes.size(), sizeof raw));
+    if (!bytes.empty()) std::memcpy(raw, bytes.data(), std::min(bytes.size(), sizeof raw));
     ByteReader r(raw, sizeof raw);
     for (int32_t& v : gRosterHeader.offsets) v = r.i32();
     for (int32_t& v : gRosterHeader.status) v = r.i32();
 
-    gRosterListCount = 0;
     for (int slot = 0; slot < kRosterSlots; ++slot) {
         gRosterList[slot] = -1;
         gRosterOpen.usable[slot] = false;
@@ -109,6 +115,7 @@ int Roster_Open() {
 
 void Roster_Close() {
     gRosterOpen.open = false;
+    for (bool& usable : gRosterOpen.usable) usable = false;
     gRosterOpen.bytes.clear();
     gRosterOpen.bytes.shrink_to_fit();
 }

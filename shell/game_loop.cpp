@@ -196,6 +196,9 @@ void PlayTheGame() {
             VX5150_HandleIntro(1, MOVIE_OPENING);
             gGameState = GS_MAIN;
             break;
+        case GS_ROSTER:
+            Roster_ShowFlagged();
+            break;
         case GS_EXIT:
             DebugLog("PlayTheGame::GS_EXIT");
             gQuitGame = 1;

@@ -16,6 +16,7 @@ enum GameState : int32_t {
     GS_HOSTQUIT = 15,
     GS_CREDITS = 16,
     GS_INTRO = 17,
+    GS_ROSTER = 18,  // the roster screen of fallen heroes
     GS_EXIT = 99,
 };
 

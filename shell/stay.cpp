@@ -223,7 +223,7 @@ bool Stay_WaitBroken() {
 }
 
 void Net_CheckHostTimeout() {
-    if (gGameState == 18 || !gNetState.running) return;
+    if (gGameState == GS_ROSTER || !gNetState.running) return;
     if (!gNetState.isHost) {
         gNetState.hostSilence += gFrameMs;
         if (gNetState.hostSilence > kHostSilenceLimitMs) gNetState.sessionEnded = 1;
@@ -348,7 +348,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
             // A closed window leaves the world like the game menu's exit.
             if (gQuitGame && gGameState == GS_PLAY) gGameState = GS_EXIT;
             int s = gGameState;
-            if (s == GS_GAMEEND || s == GS_HOSTQUIT || s == GS_LEAVEGAME || s == 18 || s == GS_NEWGAME ||
+            if (s == GS_GAMEEND || s == GS_HOSTQUIT || s == GS_LEAVEGAME || s == GS_ROSTER || s == GS_NEWGAME ||
                 s == GS_EXIT) {
                 Level_Leave();
                 if (gStayPendingScreen == kScreenWin) gEndMovieCounter = kEndMovieFrames;
@@ -479,7 +479,7 @@ void Level_Leave() {
     if (gStayLeft) {
         DebugLog("*RETURN TO TOWN* RE-ENTRY, SO EXIT");
         gPartyWords[0] = 0;
-        if (gGameState != 18) gGameState = GS_NEWGAME;
+        if (gGameState != GS_ROSTER) gGameState = GS_NEWGAME;
         return;
     }
     Cursor_Set(MPNTR_WAIT);
@@ -543,7 +543,7 @@ void Level_Leave() {
     Level_ResetStayCounters();
     if (gGameState == GS_LOADREQUEST || gGameState == GS_LEAVEGAME)
         gGameState = GS_LOADREQUEST;
-    else if (gGameState != 18)
+    else if (gGameState != GS_ROSTER)
         gGameState = GS_NEWGAME;
     gStayLeft = 1;
     gInLevel = 0;
