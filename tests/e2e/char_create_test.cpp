@@ -124,7 +124,8 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "290 text Aldric\n296 key 28 down\n298 key 28 up\n"
         "304 moveto 1200 60\n308 snap made.png\n"
         "312 moveto 995 974\n314 button 0 down\n316 button 0 up\n"
-        "560 quit\n";
+        "520 quit\n";
+    first.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     const GameRun made = RunGame(first);
     ASSERT_FALSE(made.timedOut) << made.logText();
     EXPECT_EQ(made.exitCode, 0) << made.logText();
@@ -158,7 +159,8 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "220 moveto 1200 60\n226 snap shown.png\n"
         "230 moveto 995 974\n232 button 0 down\n234 button 0 up\n"
-        "480 quit\n";
+        "440 quit\n";
+    second.timeoutMs = 280000;
     const GameRun used = RunGame(second);
     ASSERT_FALSE(used.timedOut) << used.logText();
     EXPECT_EQ(used.exitCode, 0) << used.logText();

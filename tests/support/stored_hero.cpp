@@ -2,23 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 
 #include "characters/item_def.h"
 #include "shell/spoke.h"
 #include "tests/support/new_game.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/roster_files.h"
 
 namespace vxtest {
 
 void WriteStoredHeroRoster(const std::string& dir) {
-    // The roster is written where the game keeps it, in the working folder.
-    const std::filesystem::path back = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    if (gNumItems == 0) gNumItems = MakeITEMS();
-    StoreNewHero();
-    std::filesystem::current_path(back);
-    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(dir) / "ROSTER.DAT"));
+    if (gNumItems == 0) gNumItems = MakeITEMS();  // the kit's items
+    kit::RosterSlot slot;
+    PCRecord_ToBytes(ReadyHero(), &slot.record);
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(dir, "ROSTER.DAT", kit::RosterFileBytes({{0, slot}}), &error)) << error;
 }
 
 std::string ShiftReplay(const std::string& replay, int pass, int by) {
