@@ -107,4 +107,7 @@ void CharCreate_NameEntry(PCRecord* pc, char* name, int font, int x, int y, int 
         UIFrame_End();
     }
     Input_ClearTypedChars(0);
+    // The keys typed into the name (space, Escape) took no part in the bindings while the
+    // box was open: they must not act on the screen once it is closed.
+    Input_PollKeys();
 }

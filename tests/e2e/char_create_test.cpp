@@ -108,8 +108,9 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
 
     // First run: the roster is empty, so the screen offers a new hero. New hero (bottom
     // left), the human woman (second race portrait), the third class, the next skin (the
-    // right arrow of the skin row), one point on the first attribute, next, a name, Enter;
-    // then "use this hero" (bottom right) enters the world.
+    // right arrow of the skin row), one point on the first attribute, next, a name typed
+    // with the space bar and closed with Escape (neither acts on the screen afterwards); then
+    // "use this hero" (bottom right) enters the world.
     GameRunOptions first;
     first.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
@@ -121,7 +122,7 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "262 moveto 1200 60\n266 snap skin_b.png\n"
         "270 moveto 342 413\n272 button 0 down\n274 button 0 up\n"
         "280 moveto 100 974\n282 button 0 down\n284 button 0 up\n"
-        "290 text Aldric\n296 key 28 down\n298 key 28 up\n"
+        "290 text Al\n292 key 57 down\n294 key 57 up\n296 text Dric\n298 key 1 down\n300 key 1 up\n"
         "304 moveto 1200 60\n308 snap made.png\n"
         "312 moveto 995 974\n314 button 0 down\n316 button 0 up\n"
         "520 quit\n";
@@ -133,7 +134,7 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
 
     const RosterSlot0 hero = ReadSlot0(made.dir + "/ROSTER.DAT");
     EXPECT_EQ(hero.offset, 120);
-    EXPECT_EQ(hero.name, "Aldric");
+    EXPECT_EQ(hero.name, "Al Dric");
     EXPECT_EQ(hero.race, 0);
     EXPECT_EQ(hero.sex, 1);
     EXPECT_EQ(hero.heroClass, 3);
@@ -166,7 +167,7 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
     EXPECT_EQ(used.exitCode, 0) << used.logText();
     EXPECT_TRUE(used.hasInOrder(kEntersTheWorld)) << used.logText();
     const RosterSlot0 again = ReadSlot0(used.dir + "/ROSTER.DAT");
-    EXPECT_EQ(again.name, "Aldric");
+    EXPECT_EQ(again.name, "Al Dric");
     EXPECT_EQ(again.status, 2) << "slot 0's hero went into the game";
 
     const Snap shown = vxtest::ReadSnap(used.dir + "/shown.png");
