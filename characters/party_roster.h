@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "characters/char_create.h"
 #include "characters/pc_record.h"
 #include "characters/roster.h"
 
@@ -17,4 +18,3 @@ extern int32_t gPartyWords[2];
 extern int32_t gCharCreateInProgress;
 extern int32_t gNewGameFlag;
 
-int CharCreate_Run(int mode, int flags);

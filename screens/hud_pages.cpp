@@ -106,6 +106,11 @@ void Tooltip_Skill(int row, int skill, int x, int y) {
     ServiceCall_Note("Tooltip_Skill(%d, %d, %d, %d)", row, skill, x, y);
 }
 void Tooltip_TextEntry(int entry, int x, int y) { ServiceCall_Note("Tooltip_TextEntry(%d, %d, %d)", entry, x, y); }
+void CharCreate_TipAttribute(int attribute, int x, int y) {
+    ServiceCall_Note("CharCreate_TipAttribute(%d, %d, %d)", attribute, x, y);
+}
+void CharCreate_TipClass(int choice, int x, int y) { ServiceCall_Note("CharCreate_TipClass(%d, %d, %d)", choice, x, y); }
+void CharCreate_TipRace(int choice, int x, int y) { ServiceCall_Note("CharCreate_TipRace(%d, %d, %d)", choice, x, y); }
 void Tooltip_Creature(int creatureRow, int x, int y) {
     ServiceCall_Note("Tooltip_Creature(%d, %d, %d)", creatureRow, x, y);
 }

@@ -50,6 +50,10 @@ void Tooltip_ItemDef(int itemId, int row, int known, int x, int y);
 void Tooltip_Spell(int row, int entry, int x, int y);
 void Tooltip_Skill(int row, int skill, int x, int y);
 void Tooltip_TextEntry(int entry, int x, int y);
+// The creation screen's tooltips of an attribute 0..5, a class choice and a race/sex choice.
+void CharCreate_TipAttribute(int attribute, int x, int y);
+void CharCreate_TipClass(int choice, int x, int y);
+void CharCreate_TipRace(int choice, int x, int y);
 void Tooltip_Creature(int creatureRow, int x, int y);
 void Tooltip_Text(int textIndex, int x, int y);
 void ACTIONDETAIL(int row, int slot, int x, int y, int flag);

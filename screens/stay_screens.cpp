@@ -49,4 +49,3 @@ void Modal_Run(PCRecord* record, int row, int code) {
 void LockPick_Run(int row) {}
 void UI_AllocViewBuffers() {}
 void UI_FreeViewBuffers() {}
-bool UI_IsWideScreen() { return gScreenWidth * 1024 > gScreenHeight * 1280; }

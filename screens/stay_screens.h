@@ -9,5 +9,3 @@ void Modal_Run(PCRecord* record, int row, int code);
 void LockPick_Run(int row);
 void UI_AllocViewBuffers();
 void UI_FreeViewBuffers();
-// True when the screen is wider than the 4:3 design.
-bool UI_IsWideScreen();

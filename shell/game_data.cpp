@@ -54,7 +54,7 @@ ResidentArt gResidentArt;
 namespace {
 
 constexpr uint32_t kMaskKey = 0x00FF00;
-constexpr int kAudioFailString = 5272;  // system string of the failed audio start (one "%d")
+constexpr int kAudioFailString = 5273;  // system string of the failed audio start (one "%d")
 
 Bmp16* Masked(const char* name) { return Bmp16_MaskLoad(name, kMaskKey); }
 

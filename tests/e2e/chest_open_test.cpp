@@ -4,6 +4,7 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -40,6 +41,7 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
         "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n530 quit\n";
     // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
+    vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0) << run.logText();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -16,6 +17,7 @@ TEST(GameMenu, KeyOpensTheMenuAndItsLeaveChoiceReturnsToTheMainMenu) {
         "400 key 1 down\n402 key 1 up\n"
         "420 button 0 down\n422 button 0 up\n"
         "560 quit\n";
+    vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0);

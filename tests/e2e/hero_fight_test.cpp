@@ -13,6 +13,7 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 
@@ -101,6 +102,7 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
+    vxtest::UseStoredHero(&options);
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0) << run.logText();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -16,6 +17,7 @@ TEST(LeakCheck, NewGameWalkAboutAndQuitLeaveNoLeak) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "332 key 17 down\n380 key 17 up\n382 move 60 0\n384 key 30 down\n410 key 30 up\n"
         "412 move -30 0\n414 key 31 down\n430 key 31 up\n450 quit\n";
+    vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -96,6 +97,7 @@ GameRun RunWorld(const std::string& caps) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "300 snap first.png\n340 snap second.png\n350 quit\n";
     if (!caps.empty()) options.env["VORNAK_CAPS"] = caps;
+    vxtest::UseStoredHero(&options);
     return RunGame(options);
 }
 

@@ -13,6 +13,7 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 #include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
@@ -88,6 +89,7 @@ TEST(MonsterFight, AKoboldComesRoundTheChestAttacksAndTheHeroKillsIt) {
                                    std::function<void(std::vector<kit::TerrainListRecord>&)>(KoboldBeyondTheChest));
     };
     options.timeoutMs = 300000;  // the sanitizer build plays the same passes several times slower
+    vxtest::UseStoredHero(&options);
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0) << run.logText();

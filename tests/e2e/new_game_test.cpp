@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -17,6 +18,7 @@ TEST(NewGame, MenuClickEntersSpokeZeroAndCloseEndsNormally) {
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "400 key 62 down\n402 key 62 up\n520 quit\n";
+    vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.logText();
     EXPECT_EQ(run.exitCode, 0);

@@ -11,6 +11,7 @@
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 
@@ -56,6 +57,7 @@ GameRun RunNewGame(bool withoutCreatures) {
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
+    vxtest::UseStoredHero(&options);
     return RunGame(options);
 }
 

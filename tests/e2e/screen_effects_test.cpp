@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -20,6 +21,7 @@ GameRun WorldRun(const std::string& caps, std::vector<std::string> args = {}) {
     options.args = std::move(args);
     if (!caps.empty()) options.env = {{"VORNAK_CAPS", caps}};
     options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n380 snap world.png\n390 quit\n";
+    vxtest::UseStoredHero(&options);
     return RunGame(options);
 }
 

@@ -15,16 +15,18 @@
 
 namespace vxtest {
 
-// A finished new hero of the first race and class with its starting kit, kept in roster
-// slot 0 as the creation screen leaves it.
-inline void StoreNewHero() {
+// A finished new hero of the first race and class with its starting kit.
+inline PCRecord ReadyHero() {
     PCRecord hero;
     PC_InitNewHero(&hero, "Hero", 0, 0, 1);
     hero.maxHitPoints = hero.hitPoints = static_cast<int16_t>(PC_CalcMaxHealth(hero));
     hero.maxMana = hero.mana = static_cast<int16_t>(PC_CalcMaxMana(hero));
     PC_GiveFullKit(&hero);
-    Roster_WriteHero(0, hero, ROSTER_FREE);
+    return hero;
 }
+
+// The ready hero kept in roster slot 0 as the creation screen leaves it.
+inline void StoreNewHero() { Roster_WriteHero(0, ReadyHero(), ROSTER_FREE); }
 
 // The party screen's hand-over: the hero of roster slot 0 becomes the party.
 inline void NewGameParty() {

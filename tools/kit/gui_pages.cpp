@@ -29,6 +29,9 @@ constexpr uint32_t kKeyGreen = 0x00FF00;
 constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
 constexpr int kAreaSettingsFrame = 184;
 constexpr int kAreaKeysFrame = 190;
+// The race portraits of the creation page (page 12), in a row below its areas.
+constexpr int kRaceIcons = 9;
+constexpr int kRaceIconX = 2, kRaceIconY = 790, kRaceIconW = 70, kRaceIconH = 77, kRaceIconPitch = 72;
 
 uint32_t Rgb(int r, int g, int b) {
     auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -146,6 +149,7 @@ void GuiPageSize(int page, int* w, int* h) {
         cover(kGUICooldownCell * kGUICooldownColumns + 2,
               kGUICooldownCell * ((kGUICooldownFrames + kGUICooldownColumns - 1) / kGUICooldownColumns) + 2);
     if (page == 10) cover(614 + 37 * 11, 320 + 54 * 2);
+    if (page == 12) cover(kRaceIconX + kRaceIconPitch * kRaceIcons, kRaceIconY + kRaceIconH + 2);
     if (page == 27) cover(2 + 36 * 14, 184 + 2 + 46 * 3);
     if (page == 29) cover(400, 604);
     if (page >= 32 && page <= 38) cover(1280, 1024);
@@ -187,6 +191,20 @@ void SmallIconGrid(Picture& p, int x0, int y0, int pitchX, int pitchY, int colum
         const uint32_t base = Hue(seed + n * 97, 180);
         p.Panel(x, y, size, size, Mix(base, 0xFFFFFF, 1, 3), Mix(base, 0x000000, 1, 2), 255);
         p.Symbol(x + 4, y + 4, size - 8, n, 0xFFFFF8E0u);
+    }
+}
+
+// The creation page's race/sex portraits in choice order: a head and shoulders on a panel of
+// the race's colour.
+void RaceIcons(Picture& p) {
+    static const uint32_t kSkin[kRaceIcons] = {0xBE9678, 0xC8A087, 0xD2BEA0, 0xD7C3AA, 0xB48264,
+                                               0x968C82, 0x788C64, 0x8C78A0, 0x6EA08C};
+    for (int c = 0; c < kRaceIcons; ++c) {
+        const int x = kRaceIconX + kRaceIconPitch * c;
+        const uint32_t back = Hue(c * 40 + 20, 90);
+        p.Panel(x, kRaceIconY, kRaceIconW, kRaceIconH, Mix(back, 0xFFFFFF, 1, 4), Mix(back, 0x000000, 1, 2), 255);
+        p.Disc(x + kRaceIconW / 2, kRaceIconY + 30, 14, 0xFF000000u | kSkin[c]);
+        p.Panel(x + 15, kRaceIconY + 48, kRaceIconW - 30, 24, kSkin[c], Mix(kSkin[c], 0x000000, 1, 3), 255);
     }
 }
 
@@ -342,6 +360,7 @@ GuiPagePicture BuildGuiPage(int page) {
         SmallIconGrid(p, 614, 4, 37, 37, 11, 66, 36, 10);    // skill icons
         SmallIconGrid(p, 612, 320, 54, 54, 7, 14, 52, 200);  // class icons
     }
+    if (page == 12) RaceIcons(p);
     if (page == 27) {
         SmallIconGrid(p, 2, 2, 36, 46, 14, 42, 34, 30);
         SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits

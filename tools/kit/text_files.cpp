@@ -138,7 +138,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
                                                  "back",        "credits",       "tutorial"};
     for (int i = 0; i < 11; ++i) texts[1 + i] = kMenuButtons[i];
     // The failed audio start: the one text that takes the caller's number.
-    texts[5272] = "Unable to start the sound system (error %d).";
+    texts[5273] = "Unable to start the sound system (error %d).";
     // The level-up lines and the class spell a new level brings.
     texts[5222] = "You have reached level %d!";
     texts[5223] = "%d skill points to spend.";
@@ -150,6 +150,52 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5218] = "Parried";
     texts[5219] = "Blocked";
     texts[5255] = "Absorbed";
+    // The creation screen: attributes, races, classes and sexes by number, its titles,
+    // appearance rows, buttons and the network pages' help box.
+    static const char* const kAttributes[6] = {"strength", "intellect", "wisdom", "agility", "endurance", "presence"};
+    for (int i = 0; i < 6; ++i) texts[1100 + i] = kAttributes[i];
+    static const char* const kRaces[8] = {"human",  "elf",       "dwarf",     "wolfkin",
+                                          "ogrekin", "marshfolk", "drakeling", "half-elf"};
+    for (int i = 0; i < 8; ++i) texts[1300 + i] = kRaces[i];
+    static const char* const kClasses[5] = {"none", "warrior", "rogue", "priest", "mage"};
+    for (int i = 0; i < 5; ++i) texts[1400 + i] = kClasses[i];
+    texts[1500] = "male";
+    texts[1501] = "female";
+    static const std::pair<int, const char*> kCreation[] = {
+        {5123, "hand"},
+        {5124, "skin"},
+        {5125, "hair"},
+        {5126, "hair colour"},
+        {5160, "Click to choose."},
+        {5161, "Points go to the attribute."},
+        {5162, "Points come back to the pool."},
+        {5171, "right"},
+        {5172, "left"},
+        {5181, "Make a hero or take the one you have."},
+        {5182, "The hero goes with you into the world"},
+        {5183, "and comes back with you when you leave."},
+        {5184, "Choose a race and a class,"},
+        {5185, "spend the extra attribute points,"},
+        {5186, "pick a trait and the hero's looks,"},
+        {5187, "then press next and type a name."},
+        {5188, "Enter keeps the name."},
+        {5189, "Back leaves without a new hero."},
+        {5190, "Heroes are kept between games."},
+        {5194, "level"},
+        {5208, "skin"},
+        {5209, "style"},
+        {5210, "colour"},
+        {5211, "points to spend"},
+        {5212, "class"},
+        {5213, "a new hero"},
+        {5214, "choose race, class and looks"},
+        {5215, "name your hero"},
+        {5269, "new hero"},
+        {5270, "next"},
+        {5271, "back"},
+        {5272, "use this hero"},
+    };
+    for (const auto& [id, text] : kCreation) texts[id] = text;
     // The options screen: buttons, tabs, captions and choices.
     static const std::pair<int, const char*> kOptions[] = {
         {4000, "settings"},
@@ -356,6 +402,7 @@ bool WriteInterfaceImages(const std::string& root, std::string* error) {
         {"INTERFACE/REDXBUTTON.BMP", 24, 24, 0xB01818, true},
         {"INTERFACE/REDXBUTTON_GLOW.BMP", 24, 24, 0xFF5040, true},
         {"INTERFACE/CAMP02.BMP", 64, 64, 0x604828, true},
+        {"HELLBACK.BMP", 440, 420, 0x381810, false},  // the roster screen's backdrop
     };
     for (const Picture& p : kPictures)
         if (!WriteFileBytes(root, p.name, Bmp24Bytes(p.w, p.h, Panel(p.w, p.h, p.face, p.keyed)), error)) return false;
