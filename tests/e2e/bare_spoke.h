@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 #include "tools/kit/terrain_writer.h"
 
 namespace vxtest {
@@ -36,6 +37,24 @@ inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
     WriteBareSpokeZero(dir, [withoutCreatures](std::vector<kit::TerrainListRecord>& list) {
         if (withoutCreatures) std::erase_if(list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
     });
+}
+
+// Bare spoke 0 with the gate warden its only creature, standing its ground: it turns to the
+// hero but neither walks, strikes back nor blocks.
+inline void WriteStandingWardenSpoke(const std::string& dir) {
+    WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
+                           std::erase_if(list, [](const kit::TerrainListRecord& r) {
+                               return r.kind == 3 && r.rec != kit::kDemoWarden;
+                           });
+                       }));
+    auto monsters = kit::DemoMonsters();
+    kit::MonsterRecord& warden = monsters[kit::kDemoWarden];
+    warden.walkSpeed = 0;
+    warden.meleeFighter = 0;
+    warden.blockChance = 0;
+    std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
 }
 
 }  // namespace vxtest

@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
-#include "tools/kit/datakit.h"
-#include "tools/kit/monster_files.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -86,21 +83,7 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     // This fight is the hero's walk and blows: the warden stands its ground (it only turns)
     // and does not strike back, and the brutes, which hunt now, stay out of it. Monsters
     // coming for the hero are the kobold fight's.
-    options.prepare = [](const std::string& dir) {
-        vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
-                                       std::erase_if(list, [](const kit::TerrainListRecord& r) {
-                                           return r.kind == 3 && r.rec != kit::kDemoWarden;
-                                       });
-                                   }));
-        auto monsters = kit::DemoMonsters();
-        kit::MonsterRecord& warden = monsters[kit::kDemoWarden];
-        warden.walkSpeed = 0;
-        warden.meleeFighter = 0;
-        warden.blockChance = 0;
-        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
-        std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
-    };
+    options.prepare = vxtest::WriteStandingWardenSpoke;
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     const GameRun run = RunGame(options);

@@ -15,10 +15,11 @@
 
 namespace vxtest {
 
-// A finished new hero of the first race and class with its starting kit.
-inline PCRecord ReadyHero() {
+// A finished new hero of the first race and the class `heroClass` (the first by default) with
+// its starting kit.
+inline PCRecord ReadyHero(int heroClass = 1) {
     PCRecord hero;
-    PC_InitNewHero(&hero, "Hero", 0, 0, 1);
+    PC_InitNewHero(&hero, "Hero", 0, 0, heroClass);
     hero.maxHitPoints = hero.hitPoints = static_cast<int16_t>(PC_CalcMaxHealth(hero));
     hero.maxMana = hero.mana = static_cast<int16_t>(PC_CalcMaxMana(hero));
     PC_GiveFullKit(&hero);

@@ -12,10 +12,14 @@
 
 namespace vxtest {
 
-void WriteStoredHeroRoster(const std::string& dir) {
+void WriteStoredHeroRoster(const std::string& dir, int heroClass) {
     if (gNumItems == 0) gNumItems = MakeITEMS();  // the kit's items
+    WriteRosterHero(dir, ReadyHero(heroClass));
+}
+
+void WriteRosterHero(const std::string& dir, const PCRecord& hero) {
     kit::RosterSlot slot;
-    PCRecord_ToBytes(ReadyHero(), &slot.record);
+    PCRecord_ToBytes(hero, &slot.record);
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(dir, "ROSTER.DAT", kit::RosterFileBytes({{0, slot}}), &error)) << error;
 }
@@ -34,7 +38,7 @@ std::string ShiftReplay(const std::string& replay, int pass, int by) {
     return out;
 }
 
-void UseStoredHero(GameRunOptions* options) {
+void UseStoredHero(GameRunOptions* options, int heroClass) {
     const std::string click = std::to_string(kNewGamePass + 2) + " moveto " + std::to_string(kUseHeroX) + " " +
                               std::to_string(kUseHeroY) + "\n" + std::to_string(kNewGamePass + 4) + " button 0 down\n" +
                               std::to_string(kNewGamePass + 6) + " button 0 up\n";
@@ -53,9 +57,9 @@ void UseStoredHero(GameRunOptions* options) {
     if (!pointer.empty()) pointer = std::to_string(kNewGamePass + 7) + pointer + "\n";
     options->replay = before + click + pointer + after;
     auto prepare = options->prepare;
-    options->prepare = [prepare](const std::string& dir) {
+    options->prepare = [prepare, heroClass](const std::string& dir) {
         if (prepare) prepare(dir);
-        WriteStoredHeroRoster(dir);
+        WriteStoredHeroRoster(dir, heroClass);
     };
 }
 

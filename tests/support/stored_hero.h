@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "characters/pc_record.h"
 #include "tests/support/game_run.h"
 
 namespace vxtest {
@@ -19,13 +20,16 @@ constexpr int kUseHeroPasses = 8;
 // Where the "use this hero" button of the creation screen lies (virtual 910..1079 x 948..1000).
 constexpr int kUseHeroX = 995, kUseHeroY = 974;
 
-// Writes "ROSTER.DAT" into `dir` with the ready hero (the first race and class, its starting
-// kit, named "Hero") in slot 0.
-void WriteStoredHeroRoster(const std::string& dir);
+// Writes "ROSTER.DAT" into `dir` with the ready hero (the first race, the class `heroClass`,
+// its starting kit, named "Hero") in slot 0.
+void WriteStoredHeroRoster(const std::string& dir, int heroClass = 1);
+// Writes "ROSTER.DAT" into `dir` with `hero` in slot 0.
+void WriteRosterHero(const std::string& dir, const PCRecord& hero);
 // Replay events after `pass` moved by `by` passes (comments and blank lines dropped).
 std::string ShiftReplay(const std::string& replay, int pass, int by);
 // Makes a replay that pressed "new game" on kNewGamePass take the stored hero: the roster is
-// written before the run and the click on "use this hero" goes in after the press.
-void UseStoredHero(GameRunOptions* options);
+// written before the run and the click on "use this hero" goes in after the press. The hero
+// is of the class `heroClass`.
+void UseStoredHero(GameRunOptions* options, int heroClass = 1);
 
 }  // namespace vxtest
