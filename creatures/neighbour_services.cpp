@@ -8,6 +8,8 @@
 #include "characters/pc_record.h"
 #include "characters/pc_stats.h"
 #include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "objects/world_items.h"
 
 int32_t gDroppedItemCount;
 
@@ -40,6 +42,9 @@ void NetMsg_ITEMUP(int row, int slot, int kind, int value) {}
 void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance) {
     if (Item_Def(itemId).itemClass == ITEMCLASS_MONEY && instance && instance->count < 1) return;
     ++gDroppedItemCount;
+    // Single player and the host place the item here; a joiner's drop goes to the host with
+    // the multiplayer work.
+    if (!gNetState.running || gNetState.isHost) DropItemAt(itemId, position, 512, instance);
 }
 
 void Creature_DropPoint(int row, float* out) {

@@ -16,8 +16,10 @@ void NetMsg_PCGOLD(int row, int amount);
 void NetMsg_ZEROINVITEM(int row, int slot);
 // A changed value of a hero's slot: kind 2 condition, 3 count.
 void NetMsg_ITEMUP(int row, int slot, int kind, int value);
+// Drops an item into the world at `position` (spread 512), with `instance` or a fresh one;
+// a money item whose instance holds less than one coin is not dropped.
 void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance);
-// Items dropped into the world by NetMsg_DROPITEM so far (what the least form records).
+// Items dropped into the world by NetMsg_DROPITEM so far.
 extern int32_t gDroppedItemCount;
 
 // Objects: the drop point of a creature (its position raised by its body's half height).

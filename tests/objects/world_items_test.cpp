@@ -12,7 +12,9 @@
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
 #include "net/player_requests.h"
+#include "creatures/neighbour_services.h"
 #include "objects/falling_objects.h"
+#include "objects/label_object_services.h"
 #include "objects/object_create.h"
 #include "objects/object_use.h"
 #include "objects/scene_traps.h"
@@ -243,4 +245,20 @@ TEST(TrapRules, ActionsCountFailuresTowardsTheTrigger) {
     gSceneTraps.count = 0;
     GOBJ_Free(gTerrObj[20]);
     gTerrObj[20] = nullptr;
+}
+
+TEST_F(WorldItems, AHerosDroppedItemLiesInTheWorldWithItsInstance) {
+    ItemInstance sword{};
+    sword.itemId = 29;
+    sword.count = 1;
+    sword.condition = 77;
+    NetMsg_DROPITEM(29, kViewer, &sword);
+    int found = -1;
+    for (int i = 0; i < MAX_WORLDOBJECTS && found < 0; ++i)
+        if (gTerrObj[i] && gTerrObjRecNo[i] == 29) found = i;
+    ASSERT_GE(found, 0) << "the drop became a world item";
+    EXPECT_NE(FindWorldItemList(found), -1);
+    const ItemInstance* kept = ObjectExt_ItemInstance(found);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->condition, 77) << "the hero's own instance, not a fresh one";
 }
