@@ -14,6 +14,7 @@ int32_t gPixel555 = 0;
 int32_t gCardPixelFormat = 0x565;
 int32_t gAntialias = 0;
 int32_t gFogPercent = 0;
+float gWorldLightColour[3] = {255.0f, 255.0f, 255.0f};
 
 CardStateMirror gCardState;
 GfxTexture* gCardBoundTexture = nullptr;

@@ -10,6 +10,9 @@ extern int32_t gPixel555;         // 1 when gPixelFormat is not 0x565
 extern int32_t gCardPixelFormat;  // the card layer's copy of the pixel format
 extern int32_t gAntialias;        // configured antialiasing
 extern int32_t gFogPercent;       // fog strength 0..255 set by the world renderer
+// The world light colour: three channels 0..255 by which the terrain's and the ground
+// sprites' vertex colours are scaled; white unless a caller sets it.
+extern float gWorldLightColour[3];
 
 // The last value written to the device for each mirrored state.
 struct CardStateMirror {

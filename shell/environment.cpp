@@ -25,6 +25,7 @@ uint8_t gCameraUnderWater = 0;
 int32_t gCameraExtraPiece = -1;
 int32_t gEnvZoneFlag = 0;
 int32_t gWaterArt = -1;
+float gDynamicLightFactor = 1.0f;
 int16_t gDayFogColour[3] = {40, 70, 120};
 EnvFog gEnvFog = {2048.0f, 55296.0f, 0.0f, 0.0f, 1.0f};
 EnvSpokeDefault gEnvSpokeDefault = {};

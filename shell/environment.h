@@ -28,6 +28,9 @@ extern uint8_t gCameraUnderWater;  // 1 while the camera is submerged
 extern int32_t gCameraExtraPiece;  // the extra BSP piece holding the camera, -1 for none
 extern int32_t gEnvZoneFlag;       // 1 while the camera is in the crossfade zone
 extern int32_t gWaterArt;          // current water surface picture, -1 none
+// The factor by which the frame's dynamic light bytes are scaled where the ground is lit
+// (full strength, 1.0, unless a caller sets it).
+extern float gDynamicLightFactor;
 extern int16_t gDayFogColour[3];   // kinds 0 and 1 by day; written again at every spoke load
 
 struct EnvFog {
