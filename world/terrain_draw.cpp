@@ -21,12 +21,10 @@
 #include "render/video_texture.h"
 #include "render/view.h"
 #include "render/world_cache.h"
-#include "render/world_light.h"
 #include "render/world_poly.h"
 #include "shell/entry.h"
+#include "shell/environment.h"
 #include "shell/level_services.h"
-#include "shell/light_factor.h"
-#include "shell/service_calls.h"
 #include "shell/view_projection.h"
 #include "world/bsp_draw.h"
 #include "world/foliage_buffers.h"
@@ -602,8 +600,10 @@ void TerrQuad_AddWaterQuad(const TerrWaterVertex* four) {
 }
 
 void TerrQuad_DrawTerrain(CardView* view) {
+    // The terrain view keeps its own zoom and viewport (set at terrain set-up and by
+    // TerrainView_SetZoom); each frame takes the camera's angles and position only.
     CardView* tv = TerrQuad_View();
-    *tv = *view;
+    std::copy(view->angles, view->angles + 3, tv->angles);
     Card_ViewBuildMatrix(tv);
     for (int i = 0; i < 3; ++i) tv->position[i] = view->position[i] - gTerrOrigin[i];
     View_ComputeFrustumPlanesWide(tv);
@@ -628,7 +628,6 @@ void TerrQuad_DrawTerrain(CardView* view) {
 }
 
 void DrawTerrainFrame() {
-    ServiceCall_Note("DrawTerrainFrame()");
     // The window follows the local player's creature (the host's window moves for everyone).
     const int row = gFollowedCreature;
     if (Net_HasWorldAuthority() && row >= 0 && row < MAX_MONSTER && Monster[row].inUse && Monster[row].obj)

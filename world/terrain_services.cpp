@@ -1,5 +1,5 @@
 #include "world/terrain_services.h"
 
-#include "shell/service_calls.h"
+#include "render/view.h"
 
-void TerrainView_SetZoom(float zoom) { ServiceCall_Note("TerrainView_SetZoom(%g)", zoom); }
+void TerrainView_SetZoom(float zoom) { Card_ViewSetZoom(TerrQuad_View(), zoom); }

@@ -17,8 +17,7 @@
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "render/water_fx.h"
-#include "render/world_light.h"
-#include "shell/light_factor.h"
+#include "shell/environment.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/kept_pictures.h"
@@ -31,6 +30,7 @@
 #include "world/terr_objects.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
+#include "world/terrain_services.h"
 
 using namespace cardtest;
 
@@ -51,11 +51,11 @@ protected:
         Water_Init();  // the water drawing's device objects, as the model system's start makes them
         Card_SetFogRange(40960.0f, 106496.0f);  // the outdoor fog of a terrain spoke
         gSpokeNumber = 0;
+        Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
+        Card_ViewSetZoom(&gMainView, gMainView.zoom);
         const float entry[3] = {kit::kDemoClearing[0] * kCell, 0.0f, kit::kDemoClearing[1] * kCell};
         vxtest::LoadTerrain(kit::DemoTerrain(), entry);
         ASSERT_NE(g_TerrMap, nullptr);
-        Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
-        Card_ViewSetZoom(&gMainView, gMainView.zoom);
     }
     void TearDown() override {
         Terrain_Free();
@@ -211,6 +211,20 @@ TEST_F(TerrainDraw, NodesBehindTheCameraAreOutsideAndTrianglesAreClassed) {
     };
     const Case cases[] = {{{0, 0, 0}, 1}, {{1, 1, 3}, -1}, {{1, 2, 0}, 0}, {{4, 0, 0}, 0}, {{6, 2, 2}, -1}};
     for (const Case& c : cases) EXPECT_EQ(TerrQuad_TriangleClass(c.codes, 0, 1, 2), c.want);
+}
+
+TEST_F(TerrainDraw, TheTerrainViewTakesItsZoomFromTheShellAndItsCameraFromTheDrawnView) {
+    Look(kit::kDemoClearing[0], 3000.0f, kit::kDemoClearing[1], 32, 128);
+    TerrainView_SetZoom(2.0f);
+    Card_ViewSetZoom(&gMainView, 1.3f);  // the main view's own zoom does not reach the terrain view
+    Frame();
+    const CardView* view = TerrQuad_View();
+    EXPECT_FLOAT_EQ(view->zoom, 2.0f);
+    EXPECT_FLOAT_EQ(view->focal, 640.0f / 2.0f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(view->angles[i], gMainView.angles[i]);
+        EXPECT_FLOAT_EQ(view->position[i], gMainView.position[i] - gTerrOrigin[i]);
+    }
 }
 
 TEST(TerrainWaterList, TakesTwelveThousandVerticesAndDropsTheNextQuad) {

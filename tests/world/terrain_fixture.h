@@ -24,14 +24,13 @@ inline kit::TerrainDescription FlatTerrain() {
 }
 
 // Writes `d` as the terrain of the current spoke, with the sky files, and sets it up around
-// `position`.
+// `position`, its view made from the main view as the spoke loader makes it.
 inline void LoadTerrain(const kit::TerrainDescription& d, const float* position) {
     std::string error;
     ASSERT_TRUE(kit::WriteTerrainFiles(".", gSpokeNumber, d, &error)) << error;
     ASSERT_TRUE(kit::WriteSkyFiles(".", &error)) << error;  // the terrain set-up loads the sky
-    static CardView view;
     gSpokeHasTerrain = 1;
-    TERRQUAD_INITTERRAIN(&view, position);
+    TERRQUAD_INITTERRAIN(&gMainView, position);  // as the spoke loader: the terrain view starts as the main view
 }
 
 }  // namespace vxtest
