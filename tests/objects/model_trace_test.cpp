@@ -6,6 +6,7 @@
 #include "objects/model_trace.h"
 #include "objects/player_object_services.h"
 #include "tests/objects/motion_fixture.h"
+#include "tests/objects/prop_records_fixture.h"
 #include "tests/world/bsp_fixture.h"
 
 using namespace motiontest;
@@ -70,7 +71,7 @@ TEST_F(Motion, PickAndCameraAgainstCrates) {
     const Case cases[] = {{0, 0, false}, {0x4, 0, true}, {0x4 | 0x4000, GOBJF_OPENED, false}, {0x4 | 0x4000, 0, true},
                           {0x4 | 0x10, GOBJF_MARKED, false}};
     for (const Case& c : cases) {
-        gPropFlags[6] = c.recordFlags;
+        vxtest::LoadPropRecords({{6, vxtest::PropRecordWith(c.recordFlags)}});
         crate->flags = (crate->flags & ~(GOBJF_OPENED | GOBJF_MARKED)) | c.objectFlags;
         EXPECT_EQ(PickObjectAlongRay(eye.v, beyond.v, nullptr), c.picked ? crate->tag : 0) << c.recordFlags;
     }

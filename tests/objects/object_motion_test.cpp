@@ -3,14 +3,15 @@
 #include <cmath>
 #include <string>
 
+#include "creatures/monster_records.h"
 #include "objects/entity_push.h"
 #include "objects/entity_sweep.h"
 #include "objects/falling_objects.h"
 #include "objects/object_ext.h"
 #include "objects/player_object_services.h"
 #include "shell/player_input.h"
-#include "creatures/monster_records.h"
 #include "tests/objects/motion_fixture.h"
+#include "tests/objects/prop_records_fixture.h"
 
 using namespace motiontest;
 
@@ -101,7 +102,7 @@ const MoveCase kMoveCases[] = {
      }},
     {"FallingPropCarriesItsRiders",
      [](Motion& t) {
-         gPropFallValue[7] = 1.0f;
+         vxtest::LoadPropRecords({{7, vxtest::PropRecordWith(0, 1.0f)}});
          const WorldPoint air = t.At(-350, 60, -200);
          GOBJ* mover = t.Crate(1, 7, air.v);
          const float on[3] = {air.v[0] + 50, air.v[1] + 2 * kCrateHalf, air.v[2]};
@@ -120,8 +121,7 @@ const MoveCase kMoveCases[] = {
      }},
     {"FloatingPropRisesToThePoolSurface",
      [](Motion& t) {
-         gPropFallValue[8] = 1.0f;
-         gPropFlags[8] = PROPF_FLOATS;
+         vxtest::LoadPropRecords({{8, vxtest::PropRecordWith(PROPF_FLOATS, 1.0f)}});
          // Dropped into the pool (64 local units deep), above its bottom.
          const WorldPoint inWater = t.At(-325, -30, 175);
          GOBJ* prop = t.Crate(1, 8, inWater.v);
@@ -130,7 +130,7 @@ const MoveCase kMoveCases[] = {
          EXPECT_TRUE(prop->motionState & MOTION_FLOATING);
          EXPECT_FALSE(prop->motionState & (MOTION_GROUND | MOTION_STEEP)) << "a floating prop never stands";
          // The same prop without the floating flag sinks to the bottom.
-         gPropFlags[8] = 0;
+         vxtest::LoadPropRecords({{8, vxtest::PropRecordWith(0, 1.0f)}});
          for (int frame = 0; frame < 80; ++frame) UpdateFallingProps();
          EXPECT_NEAR(prop->base[1], t.Rest(0, -64, 0).v[1], 1.0f);
      }},
@@ -291,8 +291,8 @@ TEST_F(Motion, LedgeClimbFindsTheLedgeTop) {
 }
 
 TEST_F(Motion, FallPassesSkipPropsThatDoNotFall) {
-    gPropFallValue[5] = 0;  // never falls
-    gPropFallValue[6] = 1;
+    vxtest::LoadPropRecords(
+        {{5, vxtest::PropRecordWith(0, 0.0f)}, {6, vxtest::PropRecordWith(0, 1.0f)}});  // 5 never falls
     const WorldPoint air = At(-350, 100, -200), air2 = At(-200, 100, -200);
     GOBJ* fixed = Crate(1, 5, air.v);
     GOBJ* once = Crate(2, 6, air2.v);

@@ -12,6 +12,7 @@
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/world_to_screen.h"
+#include "tests/objects/prop_records_fixture.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ protected:
         Monster[0].obj = GOBJ_New();
         gTerrObj[5] = GOBJ_New();
         gTerrObjRecNo[5] = 302;  // a special door
-        gPropFlags[302] = PROPF_LABELLED;
+        vxtest::LoadPropRecords({{302, vxtest::PropRecordWith(PROPF_LABELLED)}});
         gPCData[0].skills[33].level = 5;  // reach 5 x 128 + 1024 = 1664
         gMouseOverTag = OBJTAG_PROP + 5;
         ServiceCall_Clear();

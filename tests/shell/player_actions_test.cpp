@@ -23,6 +23,7 @@
 #include "shell/script_shell_services.h"
 #include "shell/spoke.h"
 #include "shell/status_lines.h"
+#include "tests/objects/prop_records_fixture.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
 #include "tools/kit/object_files.h"
@@ -112,7 +113,7 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
     std::string error;
     ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;  // the bash reads the prop's record
     const int32_t tag = PlaceObject(20, OBJTAG_PROP, 40, 800.0f);
-    gPropFlags[40] = PROPF_BASHABLE;
+    vxtest::LoadPropRecords({{40, vxtest::PropRecordWith(PROPF_BASHABLE)}});
     gAimedTag = tag;
     Player_ActionAttack(0);
     EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
@@ -150,12 +151,12 @@ TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
 }
 
 TEST_F(PlayerActions, PropsActByTheirRecordFlags) {
-    gPropFlags[149] = PROPF_SWITCH;
-    gPropFlags[150] = PROPF_SWITCH;
-    gPropFlags[60] = PROPF_FOUNTAIN;
-    gPropFlags[61] = PROPF_INSPECT;
-    gPropFlags[62] = PROPF_MOONBRIDGE;
-    gPropFlags[63] = PROPF_CAMP;
+    vxtest::LoadPropRecords({{149, vxtest::PropRecordWith(PROPF_SWITCH)},
+                             {150, vxtest::PropRecordWith(PROPF_SWITCH)},
+                             {60, vxtest::PropRecordWith(PROPF_FOUNTAIN)},
+                             {61, vxtest::PropRecordWith(PROPF_INSPECT)},
+                             {62, vxtest::PropRecordWith(PROPF_MOONBRIDGE)},
+                             {63, vxtest::PropRecordWith(PROPF_CAMP)}});
     struct Case {
         int content;
         float distance;
