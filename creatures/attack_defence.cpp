@@ -7,6 +7,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
+#include "characters/spell_table.h"
 #include "creatures/combat_wear.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -369,3 +370,7 @@ int ScaleByCreatureLevel(int row, int amount) {
 }
 
 int RollCombatDice(int count, int sides, int bonus) { return RollDice(count, sides, bonus); }
+
+int GetSpellTargetKind(int spellIndex) {
+    return spellIndex >= 0 && spellIndex < kNumSpells ? gSpellData[spellIndex].targetKind : -1;
+}

@@ -54,3 +54,6 @@ float ScaleByLevelSteps(int row, int threshold, float value);
 // -row - 1 steps.
 int ScaleByCreatureLevel(int row, int amount);
 int RollCombatDice(int count, int sides, int bonus);
+// The target kind of the spell at row `spellIndex` of the spell table (Spell_GetIndex); -1
+// outside the table.
+int GetSpellTargetKind(int spellIndex);

@@ -89,6 +89,14 @@ int TurnMonsterToward(int row, float angle) {
     return left < kNearlyAligned ? 0 : -1;
 }
 
+int TurnMonsterTowardRow(int row, int other) {
+    if (other == row || !InUse(row) || !InUse(other) || (Monster[other].flags & MONF_INACTIVE)) return 0;
+    const GOBJ* body = Monster[row].obj;
+    const GOBJ* toward = Monster[other].obj;
+    if (!body || !toward) return 0;
+    return TurnMonsterToward(row, HeadingTo(body->centre, toward->centre));
+}
+
 int IsMonsterFacing(int row, int other, float limit) {
     if (!Monster_RowInTable(row) || !Monster_RowInTable(other)) return 0;
     const MonsterData& m = Monster[row];

@@ -6,6 +6,10 @@
 // aligned within 8 afterwards, 0 within 128, -1 farther. A creature held by statuses 0, 3, 12
 // or 13 does not turn; its ramp runs down. The orientation matrix is rebuilt in every case.
 int TurnMonsterToward(int row, float angle);
+// Turns the row toward the body of row `other` (TurnMonsterToward with the heading between the
+// two body objects) and returns its result; 0, turning nothing, when `other` is the row
+// itself, -1, not in use or inactive.
+int TurnMonsterTowardRow(int row, int other);
 // 1 when the row's yaw is strictly within `limit` of the heading to `other`.
 int IsMonsterFacing(int row, int other, float limit);
 // The row's turn rate at full ramp, in angle units per second.

@@ -388,8 +388,7 @@ void FaceAfterMove(int row, int mover, bool arrived) {
     const bool still = M.bodyState != BODY_MOVING || arrived;
     if ((still || M.maneuverBits) && target != -1 && !(M.flags & MONF_NONCOMBAT)) {
         m.flags |= MONF_FACES_TARGET;
-        if (target != mover && Monster[target].obj && !(Monster[target].flags & MONF_INACTIVE))
-            TurnMonsterToward(mover, HeadingTo(M.obj->centre, Monster[target].obj->centre));
+        TurnMonsterTowardRow(mover, target);
         return;
     }
     if (!still || m.npcNumber == 0 || !m.npc || !(PeacefulNPC(m) || target == -1)) return;

@@ -5,6 +5,7 @@
 
 #include "characters/item_def.h"
 #include "characters/spell_table.h"
+#include "creatures/attack_defence.h"
 #include "creatures/creature_names.h"
 #include "creatures/fight.h"
 #include "creatures/help_target.h"
@@ -82,7 +83,7 @@ int ChooseMonsterSpell(int row) {
         }
         const SpellDef& spell = gSpellData[index];
         if (spell.school < 0 || spell.school >= kSpellSchools || m.schoolPools[spell.school] < SpellCost(s)) continue;
-        const int kind = spell.targetKind;
+        const int kind = GetSpellTargetKind(index);
         if (kind == 0 || kind == 1 || kind == 10)
             Restore(m, saved);
         else if (kind >= 2 && kind <= 5)

@@ -38,6 +38,13 @@ int BSP_ModelEntityKind(const BSPMap* map, int model);
 // front, 3 crossing from behind (the crossing point written to `cross`).
 int BSP_SplitTraceSegment(const BSPPlane& plane, const float* a, const float* b, float* cross);
 
+// The box a trace from a to b may touch: {min x, y, z, max x, y, z} of the two ends, widened
+// by 8 on every side.
+void BSP_TraceSegmentBox(const float* a, const float* b, float* box);
+// True when the model's box (at its origin, widened by the hull's box) overlaps `box` on all
+// three axes.
+bool BSP_TraceModelInBox(const BSPMap* map, int model, int hull, const float* box);
+
 // Reads one entity-text token into the shared token buffer (returned by BSP_LastToken);
 // the position behind it, or null at the end of the text.
 const char* BSP_ParseToken(const char* text);

@@ -238,13 +238,6 @@ bool SnapMove(const float* start, float* end, float* delta) {
     return any;
 }
 
-void SegmentBox(const float* a, const float* b, float* box) {
-    for (int i = 0; i < 3; ++i) {
-        box[i] = (a[i] < b[i] ? a[i] : b[i]) - kSegmentBoxMargin;
-        box[i + 3] = (a[i] > b[i] ? a[i] : b[i]) + kSegmentBoxMargin;
-    }
-}
-
 // Bookkeeping of a hit on `plane`: result bits, floor plane, hit normal; `steep` for box traces.
 int HitBits(const BSPPlane& plane, bool box, bool* steep) {
     int bits = BSPTRACE_HITPLANE;
@@ -472,7 +465,14 @@ int BSP_ModelStopPoint(int model, int plane, const float* start, const float* en
     return StopPoint(model, plane, start, end, stop);
 }
 
-static bool ModelInBox(const BSPMap* map, int model, int hull, const float* box) {
+void BSP_TraceSegmentBox(const float* a, const float* b, float* box) {
+    for (int i = 0; i < 3; ++i) {
+        box[i] = (a[i] < b[i] ? a[i] : b[i]) - kSegmentBoxMargin;
+        box[i + 3] = (a[i] > b[i] ? a[i] : b[i]) + kSegmentBoxMargin;
+    }
+}
+
+bool BSP_TraceModelInBox(const BSPMap* map, int model, int hull, const float* box) {
     const BSPModel& m = map->models[model];
     const float* hb = BSPHullBoxes[hull];
     for (int i = 0; i < 3; ++i) {
@@ -486,14 +486,14 @@ int BSP_TraceModels(const float* start, float* end, int hull) {
     const BSPMap* map = gBSPTraceMap;
     s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
     float box[6];
-    SegmentBox(start, end, box);
+    BSP_TraceSegmentBox(start, end, box);
     float d[3];
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
     float bestDist = 0, bestA[3], bestB[3];
     for (int model = 0; model < map->numModels; ++model) {
-        if (model == gTraceSkipModel || !ModelInBox(map, model, s_traceHull, box)) continue;
+        if (model == gTraceSkipModel || !BSP_TraceModelInBox(map, model, s_traceHull, box)) continue;
         float a[3], b[3], local[3], stop[3];
         ToFrame(map, model, start, a);
         ToFrame(map, model, end, b);
@@ -631,8 +631,8 @@ int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta
     Add3(a, delta, b);
     float feetEnd[3];
     Copy3f(feetEnd, b);
-    SegmentBox(a, b, box);
-    if (mode == 2 || ModelInBox(map, model, s_traceHull, box)) {
+    BSP_TraceSegmentBox(a, b, box);
+    if (mode == 2 || BSP_TraceModelInBox(map, model, s_traceHull, box)) {
         int plane = BSP_TraceModel(model, a, b, stop);
         if (plane == -1) return -1;
         if (plane >= 0) {
@@ -643,8 +643,8 @@ int BSP_TraceMoveEntity(BSPMap* map, int model, float* point, const float* delta
     float up[3] = {0, height, 0};
     Add3(point, up, a);
     Add3(a, delta, b);
-    SegmentBox(a, b, box);
-    if (mode != 2 && !ModelInBox(map, model, s_traceHull, box)) return 0;
+    BSP_TraceSegmentBox(a, b, box);
+    if (mode != 2 && !BSP_TraceModelInBox(map, model, s_traceHull, box)) return 0;
     int plane = BSP_TraceModel(model, a, b, stop);
     if (plane == -1) return -1;
     if (plane >= 0) {

@@ -22,3 +22,9 @@ struct TerrFiles {
     int32_t texOffset[kQuadTexIds] = {};
 };
 extern TerrFiles gTerrFiles;
+
+// One positioned read each, of block `block`'s record in "TERRDATA.GRD" (decoded into the
+// block's 129 x 129 vertices) and in "TERRDATA.QAD" (its node records, raw, into `buffer`
+// of kTerrBlockNodes records); fatal when the record does not lie wholly in its file.
+void TerrQuad_ReadGridBlock(int block, TerrainVertex* verts);
+void TerrQuad_ReadQuadBlock(int block, uint8_t* buffer);

@@ -19,7 +19,6 @@
 #include "render/view.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
@@ -187,14 +186,15 @@ void ComputeNodePlanes(const TerrainVertex* v, int cx, int cz, int h, TerrQuadNo
     for (int l = 0; l < 8; ++l) PlaneOf(v, tris[l], &node->planes[l]);
 }
 
-void TerrQuad_LoadBlock(int block, int ox, int oz) {
-    TerrSlot& slot = gTerrSlots[ox][oz];
-    const int64_t gridAt = gTerrFiles.gridOffset + int64_t{block} * kTerrGridBlockBytes;
-    if (!ReadAt(gTerrFiles.grid, gridAt, s_gridBuffer, kTerrGridBlockBytes))
+}  // namespace
+
+void TerrQuad_ReadGridBlock(int block, TerrainVertex* verts) {
+    const int64_t at = gTerrFiles.gridOffset + int64_t{block} * kTerrGridBlockBytes;
+    if (!ReadAt(gTerrFiles.grid, at, s_gridBuffer, kTerrGridBlockBytes))
         FatalPath("TerrQuad_ReadGridBlock:: Read Error On %s", gTerrFiles.grid.path);
     ByteReader g(s_gridBuffer, kTerrGridBlockBytes);
     for (int i = 0; i < kTerrBlockVertexCount; ++i) {
-        TerrainVertex& t = slot.verts[i];
+        TerrainVertex& t = verts[i];
         t.height = g.f32();
         t.water = g.f32();
         t.light = g.u8();
@@ -203,9 +203,20 @@ void TerrQuad_LoadBlock(int block, int ox, int oz) {
         if (!std::isfinite(t.height) || !std::isfinite(t.water))
             FatalPath("TerrQuad_ReadGridBlock:: Read Error On %s", gTerrFiles.grid.path);
     }
-    const int64_t quadAt = gTerrFiles.quadOffset + int64_t{block} * kTerrBlockNodes * kTerrQuadRecordBytes;
-    if (!ReadAt(gTerrFiles.quad, quadAt, s_quadBuffer, size_t{kTerrBlockNodes} * kTerrQuadRecordBytes))
+}
+
+void TerrQuad_ReadQuadBlock(int block, uint8_t* buffer) {
+    const int64_t at = gTerrFiles.quadOffset + int64_t{block} * kTerrBlockNodes * kTerrQuadRecordBytes;
+    if (!ReadAt(gTerrFiles.quad, at, buffer, size_t{kTerrBlockNodes} * kTerrQuadRecordBytes))
         FatalPath("TerrQuad_ReadQuadBlock:: Read Error On %s", gTerrFiles.quad.path);
+}
+
+namespace {
+
+void TerrQuad_LoadBlock(int block, int ox, int oz) {
+    TerrSlot& slot = gTerrSlots[ox][oz];
+    TerrQuad_ReadGridBlock(block, slot.verts);
+    TerrQuad_ReadQuadBlock(block, s_quadBuffer);
     ByteReader q(s_quadBuffer, size_t{kTerrBlockNodes} * kTerrQuadRecordBytes);
     for (int i = 0; i < kTerrBlockNodes; ++i) {
         TerrQuadNode& n = slot.nodes[i];
@@ -492,7 +503,6 @@ void TerrQuad_CloseFiles() {
 }
 
 void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
-    ServiceCall_Note("TERRQUAD_INITTERRAIN(%g, %g, %g)", position[0], position[1], position[2]);
     if (g_TerrMap) Terrain_Free();
     s_terrView = *view;
     gTerrOrigin[0] = gTerrOrigin[1] = gTerrOrigin[2] = 0;
@@ -510,7 +520,6 @@ void TERRQUAD_INITTERRAIN(CardView* view, const float* position) {
 }
 
 void Terrain_Free() {
-    ServiceCall_Note("Terrain_Free()");
     if (!g_TerrMap) return;
     TerrQuad_CloseFiles();
     Sky_Free();

@@ -11,6 +11,7 @@ struct CardView;
 struct VideoTexture;
 struct AnimTex;
 struct Bitmap;
+struct Bmp16;
 
 constexpr int kTerrCellUnits = 1024;          // world units of one cell
 constexpr int kTerrBlockCells = 128;          // cells of a block side
@@ -175,6 +176,14 @@ extern int32_t gQuadTexLoads;             // textures read from the file since s
 void TerrQuad_OpenQuadTextures(const char* path);
 void TerrQuad_CloseQuadTextures();
 void TerrQuad_CheckQuadTextureId(uint32_t texWord);
+// A staging image of width x height 16-bit pixels (zeroed); its owner frees the pixels.
+Bmp16 TerrQuad_CreateImage16(int width, int height);
+// Reads quad texture `id` (both sizes) from the texture file, brightens its saturation and
+// copies it into the two video textures (either may be null); fatal on a read error.
+void TerrQuad_LoadQuadTexture(int id, VideoTexture* t256, VideoTexture* t128);
+// Converts every RGB565 pixel of `image` through AdjustTextureColour with these settings,
+// then puts the settings back to brightness 0, contrast 1 and saturation 1.
+void TerrQuad_SaturateImage(Bmp16* image, float brightness, float contrast, float saturation);
 void TerrQuad_CreateQuadTexCache();
 void TerrQuad_FreeQuadTexCache();
 void Terrain_ResetTextureCache();

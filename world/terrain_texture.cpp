@@ -12,7 +12,6 @@
 #include "render/video_texture.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
 #include "shell/status_message.h"
 #include "world/terrain_local.h"
 
@@ -43,11 +42,26 @@ uint8_t* s_patchBuffer = nullptr;
     FatalError(message);
 }
 
-Bmp16 CreateImage16(int w, int h) {
-    return Bmp16{w, h, static_cast<uint16_t*>(std::calloc(static_cast<size_t>(w) * h, sizeof(uint16_t)))};
+void ReadImage(int64_t offset, Bmp16* image) {
+    const size_t bytes = static_cast<size_t>(image->width) * image->height * 2;
+    std::vector<uint8_t> raw(bytes);
+    TerrFile& f = gTerrFiles.tex;
+    if (offset < 0 || offset + static_cast<int64_t>(bytes) > f.length ||
+        std::fseek(f.f, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(raw.data(), 1, bytes, f.f) != bytes) {
+        TexFileFatal();
+    }
+    ByteReader r(raw);
+    for (size_t i = 0; i < bytes / 2; ++i) image->pixels[i] = r.u16();
 }
 
-void SaturateImage(Bmp16* image, float brightness, float contrast, float saturation) {
+}  // namespace
+
+Bmp16 TerrQuad_CreateImage16(int width, int height) {
+    return Bmp16{width, height,
+                 static_cast<uint16_t*>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint16_t)))};
+}
+
+void TerrQuad_SaturateImage(Bmp16* image, float brightness, float contrast, float saturation) {
     gTexBrightness = brightness;
     gTexContrast = contrast;
     gTexSaturation = saturation;
@@ -63,30 +77,16 @@ void SaturateImage(Bmp16* image, float brightness, float contrast, float saturat
     gTexBrightness = 0.0f;
 }
 
-void ReadImage(int64_t offset, Bmp16* image) {
-    const size_t bytes = static_cast<size_t>(image->width) * image->height * 2;
-    std::vector<uint8_t> raw(bytes);
-    TerrFile& f = gTerrFiles.tex;
-    if (offset < 0 || offset + static_cast<int64_t>(bytes) > f.length ||
-        std::fseek(f.f, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(raw.data(), 1, bytes, f.f) != bytes) {
-        TexFileFatal();
-    }
-    ByteReader r(raw);
-    for (size_t i = 0; i < bytes / 2; ++i) image->pixels[i] = r.u16();
-}
-
-void LoadQuadTexture(int id, VideoTexture* t256, VideoTexture* t128) {
+void TerrQuad_LoadQuadTexture(int id, VideoTexture* t256, VideoTexture* t128) {
     const int64_t at = gTerrFiles.texOffset[id];
     ReadImage(at, &s_stage256);
-    SaturateImage(&s_stage256, 0, 1.0f, 1.55f);
+    TerrQuad_SaturateImage(&s_stage256, 0, 1.0f, 1.55f);
     if (t256) CC_CopyBMP16ToVideoTexture(&s_stage256, t256);
     ReadImage(at + 256 * 256 * 2, &s_stage128);
-    SaturateImage(&s_stage128, 0, 1.0f, 1.55f);
+    TerrQuad_SaturateImage(&s_stage128, 0, 1.0f, 1.55f);
     if (t128) CC_CopyBMP16ToVideoTexture(&s_stage128, t128);
     ++gQuadTexLoads;
 }
-
-}  // namespace
 
 void TerrQuad_OpenQuadTextures(const char* path) {
     TerrFile& f = gTerrFiles.tex;
@@ -103,8 +103,8 @@ void TerrQuad_OpenQuadTextures(const char* path) {
     ByteReader r(head);
     r.seek(kTerrTexOffsetTable);
     for (int32_t& offset : gTerrFiles.texOffset) offset = r.i32();
-    s_stage256 = CreateImage16(256, 256);
-    s_stage128 = CreateImage16(128, 128);
+    s_stage256 = TerrQuad_CreateImage16(256, 256);
+    s_stage128 = TerrQuad_CreateImage16(128, 128);
 }
 
 void TerrQuad_CloseQuadTextures() {
@@ -176,7 +176,7 @@ VideoTexture* TerrQuad_GetQuadTexture(uint32_t texWord, int farFlag) {
         }
         QuadTexEntry& e = gQuadTexCache[entry];
         if (e.id >= 0) gQuadTexMap[e.id] = -1;
-        LoadQuadTexture(id, e.tex256, e.tex128);
+        TerrQuad_LoadQuadTexture(id, e.tex256, e.tex128);
         gQuadTexMap[id] = entry;
         e.id = id;
         e.stamp = static_cast<uint32_t>(gTerrFrameStamp);
@@ -204,7 +204,6 @@ void TerrQuad_FreeDynamicLights() {
 int TerrQuad_LightPatchCount() { return s_patchCount; }
 
 void Terrain_AddDynamicLight(const float* point, int r, int g, int b, float radius) {
-    ServiceCall_Note("Terrain_AddDynamicLight(%d, %d, %d, %g)", r, g, b, radius);
     if (!g_TerrMap || !s_patchBuffer || s_patchCount >= kTerrLightPatches || !(radius > 0)) return;
     const float lx = point[0] - gTerrOrigin[0], ly = point[1] - gTerrOrigin[1], lz = point[2] - gTerrOrigin[2];
     int h = static_cast<int>(radius / kTerrCellUnits + 1);
@@ -236,7 +235,6 @@ void Terrain_AddDynamicLight(const float* point, int r, int g, int b, float radi
 }
 
 void Terrain_RestoreLightPatches() {
-    ServiceCall_Note("Terrain_RestoreLightPatches()");
     if (!g_TerrMap || !s_patchBuffer) {
         s_patchCount = s_patchBytes = 0;
         return;

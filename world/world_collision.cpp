@@ -328,11 +328,8 @@ bool BSP_SegmentHit(const BSPMap* map, const float* a, float* b, int model) {
     return true;
 }
 
-namespace {
-
-// 0 whole segment in front, 1 behind (or on the plane), 2 crossing (point in `cross`).
-int SplitSegment(const BSPPlane& p, const float* a, const float* b, float* cross) {
-    const float da = PlaneDist(p, a), db = PlaneDist(p, b);
+int BSP_SplitSegment(const float* a, const float* b, const BSPPlane& plane, float* cross) {
+    const float da = PlaneDist(plane, a), db = PlaneDist(plane, b);
     const bool front = da > kSplitEpsilon || db > kSplitEpsilon;
     const bool behind = da < -kSplitEpsilon || db < -kSplitEpsilon;
     if (!front) return 1;
@@ -341,6 +338,10 @@ int SplitSegment(const BSPPlane& p, const float* a, const float* b, float* cross
     for (int i = 0; i < 3; ++i) cross[i] = a[i] + (b[i] - a[i]) * t;
     return 2;
 }
+
+int BSP_PointSide(const float* point, const BSPPlane& plane) { return PlaneDist(plane, point) > 0 ? 1 : 0; }
+
+namespace {
 
 void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float* b, int pa, int pb) {
     if (s_collide.found) return;
@@ -354,7 +355,7 @@ void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float
     const BSPClipNode& n = map->clipNodes[node];
     const BSPPlane& plane = map->planes[n.planeIndex];
     float cross[3];
-    const int side = SplitSegment(plane, a, b, cross);
+    const int side = BSP_SplitSegment(a, b, plane, cross);
     if (side == 0) {
         FindBSPCollision_r(map, n.children[0], a, b, pa, pb);
         return;
@@ -380,7 +381,7 @@ void FindBSPCollision_r(const BSPMap* map, int node, const float* a, const float
         Copy3(front, cross), Copy3(front + 3, b), frontPlanes[0] = np, frontPlanes[1] = pb;
         Copy3(back, a), Copy3(back + 3, cross), backPlanes[0] = pa, backPlanes[1] = np;
     }
-    if (PlaneDist(plane, s_collide.queryStart) > 0) {
+    if (BSP_PointSide(s_collide.queryStart, plane)) {
         FindBSPCollision_r(map, n.children[0], front, front + 3, frontPlanes[0], frontPlanes[1]);
         FindBSPCollision_r(map, n.children[1], back, back + 3, backPlanes[0], backPlanes[1]);
     } else {

@@ -8,6 +8,7 @@
 struct WorldGrid;
 struct CardView;
 struct BSPMap;
+struct BSPPlane;
 
 // Result bits of MoveWithCollision.
 constexpr int MOVE_START_IN_PIECE = 0x1;  // the start lies in a BSP piece
@@ -38,6 +39,12 @@ int TerrainMoveBlocked(const WorldGrid* grid, const float* from, float* to);
 // First solid point of the model's hull-1 clip tree along a -> b (map-local): true and `b`
 // moved just before it; false when a is not in empty space or nothing is hit.
 bool BSP_SegmentHit(const BSPMap* map, const float* a, float* b, int model);
+// The split of the first-hit search: 1 when no end lies in front of the plane (above 0.001),
+// the whole segment behind; 0 when no end lies behind it (below -0.001); else 2 with the
+// crossing point written to `cross`.
+int BSP_SplitSegment(const float* a, const float* b, const BSPPlane& plane, float* cross);
+// 1 when the point lies strictly in front of the plane, else 0.
+int BSP_PointSide(const float* point, const BSPPlane& plane);
 // Frees a map-local point caught in solid space (stepping out along the axes with a growing
 // step); writes its new world position. False when no free spot was found within the cap.
 bool BSP_UnstickPoint(BSPMap* map, float* local, const float* target, float* world, int hull);

@@ -9,6 +9,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
+#include "characters/spell_table.h"
 #include "creatures/attack_defence.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -267,4 +268,13 @@ TEST_F(Rules, CreatureLevelAndSpellValuesScale) {
     // Monster margin: trunc(level / 3) - spell level.
     Mon(8, 12);
     EXPECT_FLOAT_EQ(GetSpellPowerValue(8, 18, 10.0f, 1), 10.0f + 10.0f * 3 * 0.1f + 0.5f);
+}
+
+TEST(SpellTargetKind, ReadsTheSpellTableRowAndAnswersMinusOneOutsideIt) {
+    gSpellData[3].targetKind = 4;
+    gSpellData[kNumSpells - 1].targetKind = 10;
+    struct Case {
+        int index, kind;
+    } cases[] = {{3, 4}, {kNumSpells - 1, 10}, {-1, -1}, {kNumSpells, -1}};
+    for (const Case& c : cases) EXPECT_EQ(GetSpellTargetKind(c.index), c.kind) << c.index;
 }

@@ -105,6 +105,24 @@ TEST_F(Turning, FacingIsStrictlyWithinTheLimit) {
     EXPECT_EQ(IsMonsterFacing(9, 10, 127.0f), 0);
 }
 
+TEST_F(Turning, TowardARowTurnsOnlyTowardAnotherActiveRowInUse) {
+    Creature(9, 0, 0, 100, 256, 1600, 0.0f);
+    Creature(10, 1000.0f, -1000.0f);  // more than 128 round
+    Creature(11, -1000.0f, 1000.0f);
+    Monster[11].flags |= MONF_INACTIVE;
+    struct Case {
+        int other;
+        int result;
+        bool turns;
+    } cases[] = {{9, 0, false}, {-1, 0, false}, {12, 0, false}, {11, 0, false}, {10, -1, true}};
+    for (const Case& c : cases) {
+        Monster[9].angles[1] = 0.0f;
+        Monster[9].turnRamp = 0.0f;
+        EXPECT_EQ(TurnMonsterTowardRow(9, c.other), c.result) << c.other;
+        EXPECT_EQ(Monster[9].angles[1] != 0.0f, c.turns) << c.other;
+    }
+}
+
 TEST_F(Turning, ManeuverPoints) {
     MonsterData& m = Walker(9, 0, 0);
     Walker(0, 0, 3000.0f);

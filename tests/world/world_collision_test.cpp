@@ -350,6 +350,30 @@ TEST_F(WorldCollision, ClearLineOverTheClipHull) {
     }
 }
 
+TEST(BspSplitSegment, EndsWithinTheEpsilonCountAsOnThePlane) {
+    const BSPPlane plane{{1, 0, 0}, 10, 0};  // x = 10, front towards +x
+    struct Case {
+        float a, b;  // x of the two ends
+        int side;
+        float crossX;  // when crossing
+    } cases[] = {
+        {12, 20, 0, 0},       {5, 8, 1, 0},   {10.0005f, 10, 1, 0},  // on the plane counts as behind
+        {10.0005f, 20, 0, 0}, {0, 20, 2, 10}, {20, 0, 2, 10},       {9.9995f, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const float a[3] = {c.a, 1, 2}, b[3] = {c.b, 1, 2};
+        float cross[3] = {-1, -1, -1};
+        EXPECT_EQ(BSP_SplitSegment(a, b, plane, cross), c.side) << c.a << " " << c.b;
+        if (c.side == 2) {
+            EXPECT_NEAR(cross[0], c.crossX, 1e-4f);
+            EXPECT_FLOAT_EQ(cross[1], 1);
+        }
+    }
+    const float front[3] = {10.0001f, 0, 0}, on[3] = {10, 0, 0};
+    EXPECT_EQ(BSP_PointSide(front, plane), 1);
+    EXPECT_EQ(BSP_PointSide(on, plane), 0);
+}
+
 TEST(WorldCollisionOutdoors, WithoutTerrainTheEndComesBackUnchanged) {
     WorldGrid* saved = gWorldGrid;
     gWorldGrid = nullptr;
