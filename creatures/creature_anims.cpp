@@ -8,10 +8,10 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
+#include "script/scripted_props.h"
 #include "shell/control_pc.h"
 #include "shell/player_targets.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 
 #include <initializer_list>
@@ -544,8 +544,7 @@ void SetPropAnim(int objectIndex, int code, int broadcast, float speed) {
     else
         FreeZEMModelControls(obj->model);
     PlayProp(obj->model, slot, loops, followUp, blend, speed);
-    // The prop's script value; a least form until the scripted props land.
-    ServiceCall_Note("PropAnim_SetValue(%d, 10000)", objectIndex);
+    PropAnim_SetValue(objectIndex, 10000);
 }
 
 void SetModelPropAnim(ZEMModel* inst, int code, float speed) {

@@ -19,7 +19,6 @@
 #include "shell/debug_log.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "world/bsp.h"
 #include "world/terr_objects.h"
 #include "world/world_collision.h"
@@ -65,8 +64,6 @@ void Announce(int index) {
 }  // namespace
 
 int PUTITEM(int itemRec, const float* P, float lift, int spread, int flags, const ItemInstance* instance) {
-    // The event code's tests follow its item drops through the service-call notes.
-    ServiceCall_Note("PUTITEM(%d, %g, %g, %g, %g, %d, %d)", itemRec, P[0], P[1], P[2], lift, spread, flags);
     if (Joiner() || !HasModel(itemRec)) return -1;
     const uint32_t h = Rand_Below(kAngleUnits);
     const int half = spread / 2;

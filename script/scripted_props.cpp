@@ -25,6 +25,8 @@ void Chessman_Move(int tag, int piece) { ServiceCall_Note("Chessman_Move(%d, %d)
 
 void ScriptedProps_Reset() { Moonbridges_Reset(); }
 
+void PropAnim_SetValue(int objectIndex, int ms) { ServiceCall_Note("PropAnim_SetValue(%d, %d)", objectIndex, ms); }
+
 void HitProp_Add(int index, int kind) { ServiceCall_Note("HitProp_Add(%d, %d)", index, kind); }
 
 void ObjectSpitter_Add(int index, int a, int b, int c, int d, int e, int f, int g) {

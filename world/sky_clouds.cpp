@@ -14,7 +14,6 @@
 #include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/view_projection.h"
 #include "world/sky.h"
 #include "world/terrain_draw.h"
@@ -182,7 +181,6 @@ void Sky_UpdateView(const CardView* view) {
 }
 
 void LoadCloudTextures() {
-    ServiceCall_Note("LoadCloudTextures()");
     const bool realm = Sky_InRealm(gMainView.position);
     gSkyCloudTex[0] = AnimTex_Load_Alpha8888(realm ? "sky/firecloud-lg.al8" : "sky/cloud-lg.al8", 1.0f);
     gSkyCloudTex[1] = AnimTex_Load_Alpha8888(realm ? "sky/firecloud-sm.al8" : "sky/cloud-sm.al8", 1.0f);
@@ -330,7 +328,6 @@ void Sky_DrawClouds() {
 }
 
 void Sky_Draw(CardView* view) {
-    ServiceCall_Note("Sky_Draw()");
     Sky_UpdateView(view);
     View_ComputeFrustumPlanesWide(&gSkyView);
     Card_SetWorldStates();

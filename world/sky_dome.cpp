@@ -10,7 +10,6 @@
 #include "render/object_draw.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "world/sky.h"
 
@@ -113,7 +112,6 @@ void ClearSkyGlobals() {
 }
 
 void UpdateSky(CardView* view) {
-    ServiceCall_Note("UpdateSky()");
     int next = 1 - gSkyDomeCur;
     if (gSkyWantClass != gSkyShownClass) {
         gSkyFade += gFrameSec * kFadePerSecond;

@@ -7,7 +7,6 @@
 #include "shell/camera.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "world/sky.h"
 #include "world/stars.h"
@@ -94,7 +93,6 @@ void Stars_Draw(const CardView* view) {
 }
 
 void Sky_UpdateViewerOutside(const CardView* view) {
-    ServiceCall_Note("Sky_UpdateViewerOutside()");
     if (gCameraSkyHidden || Sky_InRealm(view->position)) return;
     if (gSpokeStarsOn) Stars_Draw(view);
 }

@@ -17,7 +17,6 @@
 #include "render/view.h"
 #include "render/water_fx.h"
 #include "render/world_cache.h"
-#include "shell/service_calls.h"
 #include "world/bsp.h"
 #include "world/bsp_draw.h"
 #include "world/foliage_buffers.h"
@@ -221,7 +220,6 @@ void Water_EndDraw() {
 }
 
 void DrawWaterSurfaces(BSPMapSlot* pieces) {
-    ServiceCall_Note("DrawWaterSurfaces()");
     if (!gWaterAnySeen || !pieces || !Card_Device()) return;
     Water_BeginDraw(0);
     for (int m = 0; m < gWaterMapCount; ++m) {
@@ -254,7 +252,6 @@ void Sky_DrawTerrainWaterQuad(const CardView* view, const float corners[4][3]) {
 }
 
 void DrawTerrainWater() {
-    ServiceCall_Note("DrawTerrainWater()");
     GfxDevice* d = Card_Device();
     if (!d || gTerrWaterCount == 0 || !gWaterVertexBuffer) {
         gTerrWaterCount = 0;

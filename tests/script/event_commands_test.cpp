@@ -50,9 +50,11 @@ struct CommandCase {
 
 TEST(EventCommands, EachFamilyCallsItsOwners) {
     const CommandCase cases[] = {
-        {"switch record", "setswitch p0 p1\n flipswitch p0", {1, 1}, -1,
+        {"switch record",
+         "setswitch p0 p1\n flipswitch p0",
+         {1, 1},
+         -1,
          {"Switch_Set(-1, 1, 1)", "Switch_Set(-1, 1, 0)"}},
-        {"item", "putitem p0 p1 p2 p3 p4", {5, 100, 200, 300, -1}, -1, {"PUTITEM(5, 100, 200, 300, 256, 64, 3)"}},
         {"damage",
          "damage p0 p1",
          {3, 2},
@@ -65,7 +67,10 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         {"sound", "sound2d p0", {30}, -1, {"Probe79(30, 0, -1)"}},
         {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"Probe79(61, 0, -1)", "NetMsg_PMAN(0)"}},
         {"boon to a non-PC", "boon p0 p1 p2", {1, 10, 5}, 9, {}},
-        {"missile", "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9", {3, 4, -1, 1, 2, 3, 5, 6, 7, -1}, -1,
+        {"missile",
+         "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9",
+         {3, 4, -1, 1, 2, 3, 5, 6, 7, -1},
+         -1,
          {"LaunchEventMissile(3, 4, -1, 1, 2, 3, -1, 5, 6, 7, 1, src 0)"}},
         {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {"EventPool_Apply(2, 0, 300, 1, 2, 3)"}},
         {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
@@ -179,6 +184,23 @@ taken:
     Scene_Free();
 }
 
+TEST(EventCommands, PutItemPlacesTheItemWithinItsSpreadOfThePoint) {
+    vxtest::PrepareWorldObjects();  // the placed item is built with its model
+    LoadScene("event E\n    putitem p0 p1 p2 p3 p4\n    end\n", {Trig("E", {7, 100, 200, 300, -1})});
+    gNetState.location = PLOC_WORLD;
+    const int before = gTerrObjCount;
+    ServiceCall_Clear();
+    RunTrigger(1, -1);
+    int placed = -1;
+    for (int i = 0; i < gTerrObjCount; ++i)
+        if (gTerrObj[i] && gTerrObjRecNo[i] == 7) placed = i;
+    ASSERT_GE(placed, 0);
+    EXPECT_EQ(gTerrObjCount, before + 1);
+    const float dx = gTerrObj[placed]->base[0] - 100.0f, dz = gTerrObj[placed]->base[2] - 300.0f;
+    EXPECT_LE(dx * dx + dz * dz, 64.0f * 64.0f) << "within the spread of 64 around the point";
+    EXPECT_EQ(ServiceCall_Count("NetMsg_NEWITEM("), 1) << "the new item is announced";
+}
+
 TEST(EventCommands, OccupantSlotsAndTriggers) {
     vxtest::PrepareWorldObjects();  // the placed item is built with its model
     LoadScene(R"(
@@ -205,9 +227,7 @@ event F
     int index = gOccupiedSlot[7][2];
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
-    EXPECT_THAT(ServiceCall_Lines(),
-                ElementsAreArray(std::vector<std::string>{"PUTITEM(7, 100, 200, 300, 256, 0, 3)", "NetMsg_NEWITEM(0, 0)",
-                                                         "Probe79(77)"}));
+    EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(std::vector<std::string>{"NetMsg_NEWITEM(0, 0)", "Probe79(77)"}));
     // The placed object is turned to heading 11 and marked.
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);

@@ -50,7 +50,8 @@ protected:
 }  // namespace
 
 TEST_F(FollowView, PartyLightColoursFollowTheTimeOfDay) {
-    gSpokeHasTerrain = 1;
+    const float origin[3] = {0, 0, 0};
+    vxtest::LoadTerrain(vxtest::FlatTerrain(), origin);  // the light is cast on this ground
     const struct {
         float daylight;
         float r, g, b;  // the light's colour: the tint halved
@@ -66,7 +67,8 @@ TEST_F(FollowView, PartyLightColoursFollowTheTimeOfDay) {
         EXPECT_FLOAT_EQ(gFrameLights[0].colour[1], c.g) << c.daylight;
         EXPECT_FLOAT_EQ(gFrameLights[0].colour[2], c.b) << c.daylight;
         EXPECT_FLOAT_EQ(gFrameLights[0].radius, 768.0f * 12.0f);  // strength doubled outdoors
-        EXPECT_EQ(ServiceCall_Count("Terrain_AddDynamicLight("), 1);
+        EXPECT_EQ(TerrQuad_LightPatchCount(), 1) << "the light lit the ground";
+        Terrain_RestoreLightPatches();
         EXPECT_EQ(gPartyLightStrength[0], 0);
     }
     FreeTempLights();

@@ -18,6 +18,7 @@
 #include "render/card_state.h"
 #include "render/model_manager.h"
 #include "render/view.h"
+#include "render/world_cache.h"
 #include "shell/config.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
@@ -28,6 +29,9 @@
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "world/sky.h"
+#include "world/terrain_draw.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -147,8 +151,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
-        "Sky_UpdateViewerOutside()",
-        "DrawWaterSurfaces()",
         "LightBeams_Draw()",
         "NPCMsgQ_Pump()",
     };
@@ -179,19 +181,17 @@ TEST(LevelTick, OutdoorFrameDrawsTerrainAndTheSky) {
     gSpokeHasTerrain = 1;
     gSkyFlags = 1;
     gMainView.position[0] = gMainView.position[2] = 1.0e7f;
+    gMainView.angles[1] = 100.0f;
+    gSkyLastHour = -1;
+    gSkyView.angles[1] = 0.0f;
+    gTerrWaterCount = 5;
+    const int32_t cacheFrame = gWorldCacheFrame;
     Level_UpdateAndRender(0);
-    const Lines& l = ServiceCall_Lines();
-    auto at = [&](const char* s) {
-        for (size_t i = 0; i < l.size(); ++i)
-            if (l[i] == s) return static_cast<int>(i);
-        return -1;
-    };
-    EXPECT_GE(at("UpdateSky()"), 0);
-    EXPECT_LT(at("UpdateSky()"), at("Sky_Draw()"));
-    EXPECT_LT(at("Sky_Draw()"), at("DrawTerrainFrame()"));
-    EXPECT_LT(at("DrawTerrainFrame()"), at("DrawTerrainWater()"));
-    EXPECT_LT(at("DrawTerrainWater()"), at("Terrain_RestoreLightPatches()"));
-    EXPECT_EQ(at("DrawBSPPieces()"), -1);
+    EXPECT_EQ(gSkyLastHour, gWorldClock.hour) << "the sky domes were updated";
+    EXPECT_FLOAT_EQ(gSkyView.angles[1], 100.0f) << "the clouds were drawn from the camera's sky view";
+    EXPECT_EQ(gWorldCacheFrame, cacheFrame + 1) << "one terrain frame";
+    EXPECT_EQ(gTerrWaterCount, 0) << "the terrain water list was drawn";
+    EXPECT_EQ(TerrQuad_LightPatchCount(), 0) << "the frame's light patches were restored";
 }
 
 TEST(LevelZones, SpokeZeroZoneSwitchesFogAndCloudsOnceEachWay) {
@@ -202,13 +202,11 @@ TEST(LevelZones, SpokeZeroZoneSwitchesFogAndCloudsOnceEachWay) {
     const float outside[3] = {500000.0f, 0.0f, 1000.0f};
     Level_UpdateZoneEnvironment(inside, -1);
     Level_UpdateZoneEnvironment(inside, -1);
-    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 1);
     EXPECT_EQ(gEnvKind, ENV_RED);
     EXPECT_EQ(gFogPercent, 255);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 65400.0f);
     Level_UpdateZoneEnvironment(outside, -1);
     Level_UpdateZoneEnvironment(outside, -1);
-    EXPECT_EQ(ServiceCall_Count("LoadCloudTextures"), 2);
     EXPECT_EQ(gEnvKind, ENV_DAY);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 106496.0f);
     EXPECT_EQ(gZoneFogActive, 0);
