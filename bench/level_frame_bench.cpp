@@ -1,6 +1,7 @@
 // One in-world frame of the level loop over the placeholder world: the idle service, the
 // movement step, the tick and the world's draw order, the HUD pages, the input dispatch and
-// the end of the frame, with every subsystem still in its least form (no device, no spoke).
+// the end of the frame, with no device and no spoke loaded (the scene, NPC, HUD and
+// multiplayer parts of the frame still their stand-ins).
 // What it measures is the frame's own overhead; later work shows up as the growth of this
 // figure. The record of placeholder calls is filled first, so that it costs the same in
 // every frame.

@@ -1,4 +1,4 @@
-// Least forms of the services in combat_services.h, and the weapon sets.
+// The weapon sets the fight, hit and damage rules call, and the spell level lookup.
 #include "creatures/combat_services.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Least form until the message layer sends them: every call is noted.
+// Least form until the multiplayer work sends them: every call is noted.
 #include "net/frame_packs.h"
 
 #include "shell/service_calls.h"

@@ -1,5 +1,5 @@
-// Game messages the HUD and the talk window send. Least forms until the message layer
-// exists: each notes its call.
+// Game messages the HUD and the talk window send. Least forms until the multiplayer work
+// sends them: each notes its call.
 #pragma once
 
 void NetMsg_NPCINITTALK(int npc, int row);

@@ -240,7 +240,7 @@ void ProcMsg_NEWMISSILE(const uint8_t* msg) {
         obj->tag &= ~OBJTAG_MISSILE;
 }
 
-// Least form until the world-state streams land: the object stream is not built, so the
+// Least form until the multiplayer work builds the world-state streams: the object stream is not built, so the
 // host notes the missile it would add.
 void NetMsg_MISSILESTREAM(int objectIndex) {
     if (NetMsg_HostBroadcasts()) ServiceCall_Note("NetMsg_MISSILESTREAM(%d)", objectIndex);

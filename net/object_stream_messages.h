@@ -1,5 +1,5 @@
 // The object-stream messages a host sends when world objects move. Least form until the
-// message layer lands: every send is noted (only other machines need them).
+// multiplayer work sends them: every send is noted (only other machines need them).
 #pragma once
 
 struct GOBJ;

@@ -1,5 +1,5 @@
-// The spoke and entry messages of the stay in the world. Least forms until the game
-// messages exist: in single player nothing is sent.
+// The spoke and entry messages of the stay in the world. Least forms until the
+// multiplayer work sends them: in single player nothing is sent.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// Object and prop-record services the mouse-over labels read. Least forms until the prop
-// table and the object extensions exist.
+// Object and prop-record services the mouse-over labels read: the labelled-prop flag and the
+// item instance a world object's extension keeps.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The in-world HUD pages, tooltips and shop rules the level frame calls. Least forms until
-// the game screens exist: each draw registers no field and returns the next field number
+// the HUD work builds them: each draw registers no field and returns the next field number
 // unchanged, each tooltip notes its call.
 #pragma once
 

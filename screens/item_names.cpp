@@ -1,4 +1,4 @@
-// Least form until the item descriptions of the game screens come: every item is shown by
+// Least form until the HUD work builds the item descriptions of the game screens: every item is shown by
 // its definition's name, whether known or not and without magic words; those screens
 // replace this file.
 #include "screens/item_names.h"

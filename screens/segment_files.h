@@ -1,5 +1,5 @@
 // Segment state files, the world state file and savegames, as the spoke loader and the
-// stay use them. Least forms until the savegame system exists.
+// stay use them. Least forms until the saved-games work.
 #pragma once
 
 // Reads a spoke's state file; -1 when it is absent.

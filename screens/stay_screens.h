@@ -1,4 +1,4 @@
-// The modal screens the stay in the world opens. Least forms until the game screens exist.
+// The modal screens the stay in the world opens. Least forms until the HUD work builds the game screens.
 #pragma once
 
 struct PCRecord;

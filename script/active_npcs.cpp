@@ -1,4 +1,4 @@
-// Least form until the NPC system fills the list.
+// Least form until the NPC work fills the list.
 #include "script/active_npcs.h"
 
 ActiveNPCList gActiveNPCList;

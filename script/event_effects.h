@@ -1,5 +1,5 @@
 // What event code does to creatures: pools and hazards, teleports, facing, pushes, and the
-// missiles it launches. Least form until these effects land: each call is noted.
+// missiles it launches. Least form until the scene work builds these effects: each call is noted.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Least form until light beams are built: the call is noted.
+// Least form until the scene work builds the light beams: the call is noted.
 #include "script/light_beams.h"
 
 #include "shell/service_calls.h"

@@ -1,6 +1,6 @@
 // NPC services the damage rules call: the NPC action queue's attack notice, the end of every
 // conversation with an NPC and the NPC state table's life state. Least forms until the NPC
-// script work builds them: each notes its call.
+// work builds them: each notes its call.
 #pragma once
 
 struct NPCDialogRec;

@@ -1,4 +1,4 @@
-// Least forms of the NPC system's dialog-queue answers: every call is noted.
+// Least forms of the NPC system's dialog-queue answers until the NPC work: every call is noted.
 #include "script/npc_messages.h"
 
 #include "creatures/monster_data.h"

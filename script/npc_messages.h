@@ -1,5 +1,5 @@
 // The NPC system's answers to the dialog queue for the NPC lines it queued (kinds 3, 6, 8
-// and 9), and the talk pose of a speaking NPC. Least forms until the NPC dialogue exists:
+// and 9), and the talk pose of a speaking NPC. Least forms until the NPC work builds the dialogue:
 // each notes its call; the answers can be set by tests.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Least forms until NPC trade lands: each call is noted.
+// Least forms until the NPC work builds trade: each call is noted.
 #include "script/npc_store_services.h"
 
 #include "shell/service_calls.h"

@@ -1,5 +1,5 @@
 // The NPC store and service operations a party member's requests reach. Least forms until
-// NPC trade lands: each call is noted.
+// the NPC work builds trade: each call is noted.
 #pragma once
 
 void NPC_BuyFromStore(int npc, int pc, int slot, int count);

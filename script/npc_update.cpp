@@ -1,4 +1,4 @@
-// Least form until NPC behaviour is built: every call is noted; the conversation timer is
+// Least form until the NPC work builds NPC behaviour: every call is noted; the conversation timer is
 // counted down where the world's authority is.
 #include "script/npc_update.h"
 

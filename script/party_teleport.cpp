@@ -1,4 +1,4 @@
-// Least forms (see party_teleport.h); the party teleport and prop fade work replaces them.
+// Least forms (see party_teleport.h); the scene work's party teleport and prop fades replace them.
 #include "script/party_teleport.h"
 
 #include "shell/service_calls.h"

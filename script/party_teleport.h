@@ -1,5 +1,5 @@
 // The pending party teleport a moon-bridge journey asks for, and the prop fades of the scene.
-// Least forms until the party teleport and prop fade work lands: the teleport is only stored,
+// Least forms until the scene work builds the party teleport and prop fades: the teleport is only stored,
 // and a prop fade start is noted.
 #pragma once
 

@@ -1,5 +1,5 @@
 // NPC services the player's targeting and actions call whose full forms come with the NPC
-// system. Least forms until then.
+// work. Least forms until then.
 #pragma once
 
 // The talk byte of the creature's NPC record: 255 while a conversation may start; 0 for a

@@ -1,4 +1,4 @@
-// Least form until prop walks and proximity sounds land: starts are noted.
+// Least form until the scene work builds prop walks and proximity sounds: starts are noted.
 #include "script/prop_sounds.h"
 
 #include "objects/gobj.h"

@@ -13,7 +13,7 @@ void PropWalk_Start(int objectIndex, int speed, const float* target);
 void PropCircle_Start(int objectIndex, int speed, const float* centre, int radius, int angle);
 // Forget every walk, or every proximity sound (scene load); stop every proximity sound.
 void PropWalks_Reset();
-// A proximity sound of a prop (least form until the prop sounds land: the call is noted).
+// A proximity sound of a prop (least form until the scene work builds the prop sounds: the call is noted).
 void PropSounds_Add(int objectIndex, int sound, int radius);
 void PropSounds_Reset();
 void PropSounds_StopAll();

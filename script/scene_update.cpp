@@ -1,4 +1,4 @@
-// Least form until the scene rules are built: the call is noted and, in single player or on
+// Least form until the scene work builds the scene rules: the call is noted and, in single player or on
 // the host, the relic-boon switch is checked and the waiting event commands advance.
 #include "script/scene_update.h"
 

@@ -1,5 +1,5 @@
 // NPC, talk and scene-prop services the start-up and the loader call whose full forms come
-// with the NPC system. Least forms until then.
+// with the NPC and scene work. Least forms until then.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Least form until the level services choose the controlled character.
+// The controlled character's party row.
 #include "shell/controlled_pc.h"
 
 int32_t gControlPC = 0;
