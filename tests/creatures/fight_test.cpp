@@ -26,6 +26,7 @@ namespace {
 constexpr int kSword = 29;
 constexpr int kSpear = 63;  // a weapon of skill 6
 constexpr int kBow = 85;
+constexpr int kKnife = 270;  // a thrown weapon
 
 struct Fight : Arena {
     // Hero 0 with a sword and weapon style `style`, monster 9 in reach in front of it.
@@ -120,6 +121,23 @@ TEST_F(Fight, AHerosRecoveryComesFromItsSpeedTraitsAndHaste) {
         OPFIGHT(0, 9, 0);
         ASSERT_FALSE(Blows().empty());
         EXPECT_EQ(Monster[0].actionTimer, c.timer);
+    }
+}
+
+// A hero's throw recovers by its missile action time (trait 26 takes a quarter) plus 600 ms.
+TEST_F(Fight, AHerosThrowRecoversByItsMissileTime) {
+    for (const bool trait26 : {false, true}) {
+        SCOPED_TRACE(trait26);
+        SetUp();
+        Ready(1);
+        Wield(0, kKnife);
+        GOBJAttachSlot hands[kGOBJAttachSlots] = {};  // the throw looks for the knife in the hand
+        for (int i = 0; i < kGOBJAttachSlots; ++i) bodies[0].attach[i] = &hands[i];
+        gPCData[0].speedValue = 1000;
+        if (trait26) PC_SetTrait(&gPCData[0], 26);
+        OPFIGHT(0, 9, 0);
+        EXPECT_TRUE(Blows().empty()) << "the knife flies";
+        EXPECT_EQ(Monster[0].actionTimer, trait26 ? 1350 : 1600);
     }
 }
 
