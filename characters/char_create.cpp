@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "characters/char_create_local.h"
 #include "characters/pc_skills.h"
@@ -292,7 +293,10 @@ void CharCreate_HandleField(int32_t code, bool click) {
 }
 
 int CharCreate_FinishHero(const char* name) {
-    PCRecord& pc = CharCreate_Working();
+    // The hero is finished on a copy: a failed write leaves the choices as they were for
+    // another try.
+    const auto finished = std::make_unique<PCRecord>(CharCreate_Working());
+    PCRecord& pc = *finished;
     std::snprintf(pc.name, sizeof pc.name, "%s", name);
     for (int a = 0; a < kCharCreateAttributes; ++a) {
         pc.attributes[a][0] = static_cast<int16_t>(pc.attributes[a][0] + gCharCreate.increments[a]);
@@ -306,6 +310,7 @@ int CharCreate_FinishHero(const char* name) {
     pc.rosterSlot = gCharCreate.mode;
     pc.owner = gNetState.localPlayerId;
     if (Roster_WriteHero(gCharCreate.mode, pc, ROSTER_FREE) != 0) return -1;
+    CharCreate_Working() = pc;
     gCharCreate.step = CCSTEP_SHOW;
     gCharCreate.showNewHero = gCharCreate.showUseHero = 1;
     ClearChoices();

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "creatures/model_sound_cues.h"
+#include "objects/object_defs.h"
 #include "shell/entry.h"
 #include "shell/spoke.h"
 
@@ -15,6 +16,9 @@ int32_t gLoadingPreviewModel;
 float gModelScaleFactor = 1.0f;
 
 namespace {
+
+constexpr int kBillboardKind = 79;    // the one creature kind drawn with a billboard sprite too
+constexpr int kBillboardSprite = 29;  // its sprite kind
 
 struct SlotFile {
     int16_t slot;
@@ -645,6 +649,8 @@ ZEMModel* LoadMonsterModel(int index, int kind, int32_t ownerTag, int loadFlags)
             StoreMonsterKind(r, kind);
         }
         r->scale = scale * gModelScaleFactor;
+        gSpriteModels[index] = {};
+        if (kind == kBillboardKind) SetupSpriteModel(index, kBillboardSprite, 0, r->scale);
     }
     ZEMModel* instance = LoadGrannyModel(index, ownerTag, loadFlags);
     gModelInfoDefined[index] = 1;

@@ -56,10 +56,10 @@ void UpdateMonsterPoison(int row) {
         m.poisonTimer = static_cast<int32_t>(timer - step);
         return;
     }
-    // A negative resistance wraps the product and pushes the next tick far off, as the
-    // interval always did; the poison then waits rather than racing.
+    // Resistance lengthens the interval; a creature weak to poison ticks at the plain one.
     const uint32_t interval = static_cast<uint32_t>(gPoisonInterval[used - 1]);
-    m.poisonTimer = static_cast<int32_t>(interval + interval * static_cast<uint32_t>(resistance) / 50u);
+    const uint32_t lengthen = resistance > 0 ? static_cast<uint32_t>(resistance) : 0u;
+    m.poisonTimer = static_cast<int32_t>(interval + interval * lengthen / 50u);
     if (row < kPartyRows) gPCData[row].poisonTimer = m.poisonTimer;
     if (m.hitPoints > 1) {
         SetHitPoints(row, static_cast<int16_t>(m.hitPoints - 1));

@@ -40,6 +40,7 @@ namespace {
 
 constexpr float kPCSearchReach = 51200.0f;
 constexpr int kGlowSound = 17;  // the start sound of a weapon's or claw's glow
+constexpr float kTrailStart = 0.1f;  // seconds into a hero's swing when its weapon trail starts
 
 bool InUse(int row) { return Monster_RowInTable(row) && Monster[row].inUse; }
 bool IsParty(int row) { return row >= 0 && row < kPartyRows; }
@@ -309,9 +310,9 @@ void OPFIGHT(int row, int target, int combo) {
     m.actionState = ACTION_ATTACKING;
     m.actionSubState = static_cast<int16_t>(w.set);
     if (pc) {
-        int recovery = GetActionRecovery(row) + m.bonusTotals[4];
+        int recovery = GetPCActionTime(row, 0);
         if (weapon.requiredSkill == 6 && PC_TestTraitAlive(row, 29))
-            recovery = static_cast<int>(std::lround(recovery * 0.8f));
+            recovery = static_cast<int>(std::lround(recovery * 0.8));
         m.actionTimer = std::max(200, recovery);
     } else {
         m.actionTimer = m.bonusTotals[4] + m.actionDelay + 500;
@@ -348,6 +349,7 @@ void OPFIGHT(int row, int target, int combo) {
         attack = ContinueCombo(attack, combo != 0 ? combo : m.comboCode, style);
         HumanoidTiming(p, attack, style);
     }
+    if (pc) ScheduleSwingTrail(row, 0, FindFireSword(row), kTrailStart, p.hit);
     if (p.cry >= 0) cry = p.cry;
     if (p.soundA != -2) soundA = p.soundA;
     if (p.soundB != -2) soundB = p.soundB;
@@ -445,7 +447,7 @@ int ThrowMonsterWeapon(int row, int weaponSet) {
     MonsterData& m = Monster[row];
     const bool pc = IsParty(row);
     const int kind = m.modelKind;
-    int recovery = pc ? GetActionRecovery(row) + 600 : std::max(1166, m.bonusTotals[4] + m.actionDelay + 1166);
+    int recovery = pc ? GetPCActionTime(row, 1) + 600 : std::max(1166, m.bonusTotals[4] + m.actionDelay + 1166);
     const int key = kind == 40 ? 26 : (kind == 77 ? 1 : (kind == 61 ? 7 : 0));
     const Weapon w = WeaponOfSet(row, weaponSet);
     if (w.itemId == 0) return 0;

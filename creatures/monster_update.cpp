@@ -256,6 +256,11 @@ void UpdatePCMonster(int row) {
         }
     }
     UpdateMonsterFaceBlink(row);
+    if (m.flags & MONF_FADING) {
+        FadeOutMonster(row);
+        if (m.flags & MONF_INACTIVE) return;
+        m.flags |= MONF_REMOVING;
+    }
     if (m.obj) {
         float& offset = m.modelOffset[1];
         if (m.obj->flags & GOBJF_IN_LIQUID)

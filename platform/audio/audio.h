@@ -88,6 +88,8 @@ void Voice_SetVolume(Voice voice, float volume);  // 0..1
 float Voice_Volume(Voice voice);
 void Voice_SetEffectsLevel(Voice voice, float level);
 void Voice_SetPosition(Voice voice, float x, float y, float z);
+// The position last set (relative to the listener; 0 0 0 for a voice heard at the listener).
+void Voice_Position(Voice voice, float out[3]);
 void Voice_SetOrientation(Voice voice, float fx, float fy, float fz, float ux, float uy, float uz);
 
 // ---- Listener ----

@@ -187,6 +187,15 @@ void Voice_SetPosition(Voice voice, float x, float y, float z) {
     alSourcefv(v->source, AL_POSITION, p);
 }
 
+void Voice_Position(Voice voice, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    VoiceSlot* v = Get(voice);
+    if (!v) return;
+    float p[3];
+    alGetSourcefv(v->source, AL_POSITION, p);
+    ToAl(p[0], p[1], p[2], out);  // the axis flip is its own inverse
+}
+
 void Voice_SetOrientation(Voice voice, float fx, float fy, float fz, float ux, float uy, float uz) {
     VoiceSlot* v = Get(voice);
     if (!v) return;

@@ -1,6 +1,10 @@
 // Character creation's choices and the hero it makes, without drawing: the screen's state
 // is driven through the same field codes its mouse fields carry.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -196,6 +200,60 @@ TEST_F(CharCreate, NewHeroGoesToSlotZeroWithItsChoicesWhateverTheMode) {
     PCRecord kept;
     ASSERT_EQ(Roster_ReadHero(&kept, 1), 1);
     EXPECT_EQ(std::memcmp(&kept, &solo, sizeof kept), 0);
+}
+
+// A write that fails leaves the hero being made as it was: the retry adds the attribute points
+// and gives the kit once, as one clean try does.
+TEST_F(CharCreate, AHeroRetriedAfterAFailedWriteIsBuiltOnce) {
+    // The same choices each time, from the same draws.
+    auto choose = [] {
+        gRandSeed = 777;
+        CharCreate_Begin(0, 0);
+        Click(CCFIELD_BUTTON + CCBUTTON_NEW);
+        Click(CCFIELD_CLASS + 1);
+        gCharCreate.pool = 4;
+        Click(CCFIELD_ATTRIBUTE + CCFIELD_NEXT + 0);
+        Click(CCFIELD_ATTRIBUTE + CCFIELD_NEXT + 0);
+        CharCreate_ApplyTrait();
+        Click(CCFIELD_BUTTON + CCBUTTON_NEXT);
+        ASSERT_EQ(gCharCreate.step, CCSTEP_NAME);
+    };
+    choose();
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const uint32_t seed = gRandSeed;
+        const rlimit tight{30000, RLIM_INFINITY};  // past the roster's header, short of the hero
+        setrlimit(RLIMIT_FSIZE, &tight);
+        const int failed = CharCreate_FinishHero("Bryn");
+        const int step = gCharCreate.step;
+        const rlimit open{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &open);
+        gRandSeed = seed;
+        const int retried = CharCreate_FinishHero("Bryn");
+        _exit(failed == -1 && step == CCSTEP_NAME && retried == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the first write fails, the retry is written";
+    PCRecord retried;
+    ASSERT_EQ(Roster_ReadHero(&retried, 0), 0);
+
+    choose();
+    ASSERT_EQ(CharCreate_FinishHero("Bryn"), 0);
+    PCRecord clean;
+    ASSERT_EQ(Roster_ReadHero(&clean, 0), 0);
+    EXPECT_EQ(retried.attributes[0][0], clean.attributes[0][0]);
+    EXPECT_EQ(retried.attributes[0][1], clean.attributes[0][1]);
+    int retriedItems = 0, cleanItems = 0;
+    for (int i = 0; i < kInventorySlots; ++i) {
+        retriedItems += retried.inventory[i].itemId != 0;
+        cleanItems += clean.inventory[i].itemId != 0;
+    }
+    EXPECT_EQ(retriedItems, cleanItems) << "one kit";
+    EXPECT_EQ(std::memcmp(&retried, &clean, sizeof clean), 0);
 }
 
 TEST(CharCreateName, TypedCharactersEditTheName) {

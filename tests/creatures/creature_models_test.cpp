@@ -5,6 +5,7 @@
 
 #include "creatures/creature_models.h"
 #include "creatures/model_sound_cues.h"
+#include "objects/object_defs.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
@@ -36,24 +37,26 @@ TEST(CreatureModels, KindsGetTheirBaseModelSlotsAndScale) {
         float scale;
         int slot;
         const char* file;
+        float sprite;  // the billboard sprite's draw scale, 0 without one
     };
     const Case cases[] = {
-        {200, 1, "GZEM_basemodel.grn", 7.2f, 80, "GZEM_readyA.grn"},
-        {-3, 1, "GZEM_basemodel.grn", 7.2f, 0, "GZEM_readyA.grn"},
-        {1, 1, "GZEM_basemodel.grn", 7.2f, 80, "GZEM_climbing.grn"},
-        {49, 1, "PCDM_basemodel_pants.gr2", 7.2f, 40, "PCDM_injury_front_reg.grn"},
-        {65, 1, "PCEM_basemodel.gr2", 7.2f, 40, "PCHM_injury_front_reg.grn"},
-        {66, 1, "PCEF_basemodel.gr2", 7.2f, 40, "PCHF_injury_front_reg.grn"},
-        {75, 1, "PCDT_basemodel_pants.gr2", 5.0f, 0, "PCDT_Idle_DEFAULT.grn"},
-        {25, 1, "OGRE_basemodel.grn", 8.5f, 130, "OGRE_readychains.grn"},
-        {36, 1, "DRAKE_FIRE_basemodel.grn", 6.0f, 161, "DRAKE_flying_attack_fullbite.grn"},
-        {84, 6, "PCHM_Volgar.gr2", 7.2f, 0, "PCHM_Idle_FULL_HOVER.grn"},
-        {84, 5, "PCHM_Volgar.gr2", 7.2f, 0, "PCHM_Idle_DEFAULT.grn"},
-        {136, 1, "PCHM_Ninja_Red.GR2", 7.2f, 7, "PCHM_move_jumping_martialarts.grn"},
-        {92, 1, "PCDM_Aliester.GR2", 7.2f, 9, "PCDM_combat_idle_standard.grn"},
-        {80, 1, "PCUM_basemodel_pants.grn", 7.2f, 9, "PCUM_idle_full_combat_longswordA.grn"},
-        {99, 1, "PCEM_Emindor.GR2", 7.2f, 231, "PCHM_injury_kneeling_loop.grn"},
-        {12, 1, "", 0.0f, 0, ""},
+        {200, 1, "GZEM_basemodel.grn", 7.2f, 80, "GZEM_readyA.grn", 0},
+        {-3, 1, "GZEM_basemodel.grn", 7.2f, 0, "GZEM_readyA.grn", 0},
+        {1, 1, "GZEM_basemodel.grn", 7.2f, 80, "GZEM_climbing.grn", 0},
+        {49, 1, "PCDM_basemodel_pants.gr2", 7.2f, 40, "PCDM_injury_front_reg.grn", 0},
+        {65, 1, "PCEM_basemodel.gr2", 7.2f, 40, "PCHM_injury_front_reg.grn", 0},
+        {66, 1, "PCEF_basemodel.gr2", 7.2f, 40, "PCHF_injury_front_reg.grn", 0},
+        {75, 1, "PCDT_basemodel_pants.gr2", 5.0f, 0, "PCDT_Idle_DEFAULT.grn", 0},
+        {25, 1, "OGRE_basemodel.grn", 8.5f, 130, "OGRE_readychains.grn", 0},
+        {36, 1, "DRAKE_FIRE_basemodel.grn", 6.0f, 161, "DRAKE_flying_attack_fullbite.grn", 0},
+        {84, 6, "PCHM_Volgar.gr2", 7.2f, 0, "PCHM_Idle_FULL_HOVER.grn", 0},
+        {84, 5, "PCHM_Volgar.gr2", 7.2f, 0, "PCHM_Idle_DEFAULT.grn", 0},
+        {136, 1, "PCHM_Ninja_Red.GR2", 7.2f, 7, "PCHM_move_jumping_martialarts.grn", 0},
+        {92, 1, "PCDM_Aliester.GR2", 7.2f, 9, "PCDM_combat_idle_standard.grn", 0},
+        {80, 1, "PCUM_basemodel_pants.grn", 7.2f, 9, "PCUM_idle_full_combat_longswordA.grn", 0},
+        {99, 1, "PCEM_Emindor.GR2", 7.2f, 231, "PCHM_injury_kneeling_loop.grn", 0},
+        {79, 1, "TREEANT_basemodel.grn", 10.0f, 0, "GZEM_readyA.grn", 10.0f},  // and a billboard sprite
+        {12, 1, "", 0.0f, 0, "", 0},
     };
     for (const Case& c : cases) {
         gSpokeNumber = c.spoke;
@@ -61,6 +64,7 @@ TEST(CreatureModels, KindsGetTheirBaseModelSlotsAndScale) {
         EXPECT_STREQ(r.name, c.base) << c.kind;
         EXPECT_FLOAT_EQ(r.scale, c.scale) << c.kind;
         EXPECT_EQ(Slot(r, c.slot), c.file) << c.kind << " slot " << c.slot;
+        EXPECT_FLOAT_EQ(gSpriteModels[CreatureModelIndex(c.kind)].value, c.sprite) << c.kind;
     }
     EXPECT_EQ(WantedSlots(Defined(30)), 76) << "the style slots come with the equipment";
 }

@@ -45,6 +45,8 @@ TEST_F(Poison, TicksByStrengthAndResistance) {
         {16, 0, 2},      // 27 ms: every second frame of 20 ms
         {40, 0, 2},      // stronger than 16 counts as 16
         {4, 100, 1944},  // 12960 x 3
+        {1, -50, 3000},  // weakness to poison keeps the plain interval
+        {1, -100, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "strength " << c.strength << ", resistance " << c.resistance);

@@ -2,20 +2,31 @@
 // and combos, sweeps, the hand-over of bows, and monsters without a foe in reach.
 #include <string>
 
+#include "characters/pc_equipment.h"
+#include "characters/pc_traits.h"
+#include "creatures/creature_actions.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/fight.h"
 #include "creatures/melee_hit.h"
+#include "objects/object_attach.h"
+#include "objects/weapon_trails.h"
 #include "shell/debug_log.h"
+#include "shell/frame_clock.h"
 #include "shell/service_calls.h"
 #include "tests/creatures/arena_fixture.h"
+#include "tests/render/model_fixture.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/model_files.h"
+#include "tools/kit/object_files.h"
 
 using combattest::Arena;
 
 namespace {
 
 constexpr int kSword = 29;
+constexpr int kSpear = 63;  // a weapon of skill 6
 constexpr int kBow = 85;
+constexpr int kKnife = 270;  // a thrown weapon
 
 struct Fight : Arena {
     // Hero 0 with a sword and weapon style `style`, monster 9 in reach in front of it.
@@ -70,6 +81,120 @@ TEST_F(Fight, TheStyleAndHasteSetTheTimeOfTheBlow) {
         EXPECT_EQ(Monster[0].actionState, ACTION_ATTACKING);
         EXPECT_GE(Monster[0].actionTimer, 200);
     }
+}
+
+// A hero's recovery is its speed and bonus total shortened by its traits and haste, a fifth
+// less with trait 29 and a skill-6 weapon, at least 200 ms and at least the combo delay.
+TEST_F(Fight, AHerosRecoveryComesFromItsSpeedTraitsAndHaste) {
+    struct Case {
+        const char* what;
+        int weapon, style;
+        uint32_t haste;
+        bool trait29;
+        int speed, bonus;
+        int16_t moveState;  // 7 while moving: attack 1, which leaves the combo delay alone
+        int timer;
+    };
+    const Case cases[] = {
+        {"one-handed", kSword, 1, 0, false, 1000, 0, 0, 1000},
+        {"the bonus total adds", kSword, 1, 0, false, 900, 100, 0, 1000},
+        {"haste takes 35 %", kSword, 1, 0x80, false, 1000, 0, 0, 650},
+        {"trait 29 needs a skill-6 weapon", kSword, 1, 0, true, 1000, 0, 0, 1000},
+        {"the spear with trait 29", kSpear, 5, 0, true, 1000, 0, 0, 800},
+        {"the spear with trait 29 and haste", kSpear, 5, 0x80, true, 1000, 0, 0, 520},
+        {"the staff style's combo delay is longer", kSpear, 5, 0, false, 500, 0, 0, 700},
+        {"a quick hero waits 200 ms", kSword, 1, 0, false, 100, 0, 7, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Ready(c.style);
+        Wield(0, c.weapon);
+        gPCData[0].speedValue = c.speed;
+        Monster[0].bonusTotals[4] = static_cast<int16_t>(c.bonus);
+        Monster[0].conditionMask = c.haste;
+        if (c.trait29) PC_SetTrait(&gPCData[0], 29);
+        if (c.moveState) {
+            Monster[0].bodyState = BODY_MOVING;
+            Monster[0].moveState = c.moveState;
+        }
+        OPFIGHT(0, 9, 0);
+        ASSERT_FALSE(Blows().empty());
+        EXPECT_EQ(Monster[0].actionTimer, c.timer);
+    }
+}
+
+// A hero's throw recovers by its missile action time (trait 26 takes a quarter) plus 600 ms.
+TEST_F(Fight, AHerosThrowRecoversByItsMissileTime) {
+    for (const bool trait26 : {false, true}) {
+        SCOPED_TRACE(trait26);
+        SetUp();
+        Ready(1);
+        Wield(0, kKnife);
+        GOBJAttachSlot hands[kGOBJAttachSlots] = {};  // the throw looks for the knife in the hand
+        for (int i = 0; i < kGOBJAttachSlots; ++i) bodies[0].attach[i] = &hands[i];
+        gPCData[0].speedValue = 1000;
+        if (trait26) PC_SetTrait(&gPCData[0], 26);
+        OPFIGHT(0, 9, 0);
+        EXPECT_TRUE(Blows().empty()) << "the knife flies";
+        EXPECT_EQ(Monster[0].actionTimer, trait26 ? 1350 : 1600);
+    }
+}
+
+// The weapon in the hero's hand draws its trail from 0.1 s into the swing until 0.2 s past
+// the blow.
+TEST_F(Fight, AHerosSwingDrawsItsWeaponTrail) {
+    cardtest::OpenModelManager(cardtest::Backend::Recording);
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;  // the sword's model
+    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error)) << error;  // the hero's skin
+    PCRecord& pc = Hero(0, 0);
+    pc.modelKind = 30;
+    CreateMonsterModel(0, pc.modelKind);
+    MonsterData& m = Monster[0];
+    GOBJ* body = m.obj;
+    ASSERT_NE(body->model, nullptr);
+    body->base[0] = combattest::kX;
+    body->base[2] = combattest::kZ;
+    body->halfHeight = 800.0f;
+    body->radius = 100.0f;
+    ADDOLIST(body, body->base);
+    std::copy(body->base, body->base + 3, m.position);
+    m.height = 1600.0f;
+    m.hitPoints = m.maxHitPoints = 100;
+    m.targetRow = m.mountIndex = -1;
+    Wield(0, kSword);
+    pc.inventory[131].flags |= INST_EQUIPPED;
+    PC_RecalcEquipment(0, 0);
+    // The weapon object in the hand (readying the weapon for the swing may replace it).
+    const auto inHand = [body]() -> const GOBJ* {
+        const int slot = FindAttachSlot(0, 0);
+        return slot >= 0 ? body->attach[slot]->object : nullptr;
+    };
+    ASSERT_NE(inHand(), nullptr) << "the sword in the hand";
+    Body(9, 0, 1200, 512, 500);
+    Record(9, 0, 1);
+
+    OPFIGHT(0, 9, 0);
+    ASSERT_FALSE(Blows().empty());
+    const int hit = Blows()[0].delay;  // 430 ms: attack 21, one-handed
+    const GOBJ* sword = inHand();
+    ASSERT_NE(sword, nullptr);
+    gFrameMs = 10;
+    const WeaponTrail* trail = nullptr;
+    for (int ms = 10; ms <= hit + 250; ms += 10) {
+        ZEMEvent_ProcessQueue();
+        const WeaponTrail* t = sword->trail;
+        if (t) trail = t;
+        const bool drawing = t && (t->flags & TRAIL_INUSE) && !(t->flags & TRAIL_ENDING);
+        EXPECT_EQ(drawing, ms >= 100 && ms < hit + 200) << ms << " ms";
+    }
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(trail->texture, 112) << "a plain blade's trail";
+    EXPECT_NE(trail->visibleMask, 0u) << "the blade was recorded as the trail started";
+    EXPECT_EQ(trail->flags, TRAIL_INUSE | TRAIL_ENDING) << "its last pairs fade";
+    DetachCreatureAttachments(0);
+    UnloadMonsterModel(0);
 }
 
 TEST_F(Fight, CombosRunTheirChainsAndTheStyleCutsThem) {

@@ -210,3 +210,25 @@ TEST_F(CreatureUpdate, PartyRowsTakeTheLiquidTestAndMountMarksLastOneFrame) {
     EXPECT_EQ(gMounts[2].mountRow, 8);
     Mount_ResetAll();
 }
+
+TEST_F(CreatureUpdate, AFadingHeroFadesOnAndAnInactiveOneStopsThere) {
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool removing;  // the removal mark after the update
+        bool swings;    // the rest of the update (its pending request) ran
+    } cases[] = {
+        {"not fading", 0, false, true},
+        {"fading", MONF_FADING, true, true},
+        {"fading, already out of the world", MONF_FADING | MONF_INACTIVE, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Monster[0].flags = c.flags;
+        ASSERT_TRUE(PCRequest_Store(0, PCREQ_FIGHT, 0, 8, 0));
+        UpdateMonsters();
+        EXPECT_EQ((Monster[0].flags & MONF_REMOVING) != 0, c.removing);
+        EXPECT_EQ(Swung(0), c.swings);
+    }
+}

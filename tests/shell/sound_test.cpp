@@ -6,15 +6,25 @@
 #include <thread>
 
 #include "creatures/monster_data.h"
+#include "net/effect_messages.h"
+#include "net/net_state.h"
+#include "objects/missiles.h"
+#include "objects/object_create.h"
+#include "objects/object_use.h"
 #include "platform/audio/audio.h"
 #include "shell/audio.h"
 #include "shell/config.h"
 #include "shell/frame_clock.h"
+#include "shell/game_data.h"
 #include "shell/sfx_cache.h"
+#include "shell/sound_table.h"
+#include "tests/objects/world_objects_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/wave_reader.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/sound_files.h"
+#include "tools/kit/terrain_writer.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -258,4 +268,103 @@ TEST(PositionalSound, CreatureHeardOnItsSideAndFadingWithDistance) {
     EXPECT_GT(nearRight, 2.0 * nearLeft);
     EXPECT_GT(farLeft, 2.0 * farRight);
     EXPECT_LT(farLeft + farRight, 0.25 * (nearLeft + nearRight));
+}
+
+namespace {
+
+constexpr float kBlock = 131072.0f;
+const float kViewer[3] = {8.5f * kBlock, 0.0f, 11.5f * kBlock};
+constexpr int kSpillSound = 64;   // the sound of a container's contents spilling
+constexpr int kMissileSound = 15;
+
+// Flat ground with the demo objects, the listener at the viewer, and two sound slots (the
+// spill and one more) on cache entries of their own.
+class PlacedSound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vxtest::PrepareWorldObjects();
+        vxtest::LoadFlatSpoke(vxtest::FlatTerrain(), kViewer);
+        ClearMissiles();
+        OpenSound();
+        InitPlayers();
+        gNetState.location = PLOC_WORLD;
+        for (int32_t& h : gMonSound.handle) h = -1;
+        static char spill[] = "creature_grunt.wav", hum[] = "slowmo_hum.wav";
+        spillEntry = Slot(kSpillSound, spill);
+        missileEntry = Slot(kMissileSound, hum);
+        const float view[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        Audio_UpdateListener(kViewer, view);
+    }
+    void TearDown() override {
+        Audio_Close();
+        ClearMissiles();
+        Terrain_Free();
+    }
+
+    static int Slot(int slot, char* name) {
+        const int entry = SFXCache_Register((std::string("sounds/") + name).c_str(), 22050);
+        gMonSound.handle[slot] = entry;
+        gMonSound.name[slot] = name;
+        return entry;
+    }
+
+    // Where instance 0 of `entry` plays, in world units (the voice is placed from the listener).
+    static void HeardAt(int entry, float out[3]) {
+        ASSERT_NE(SFXCache_HasVoice(entry, 0), nullptr) << "nothing plays";
+        plat::Voice_Position(VoiceOf(entry, 0), out);
+        for (int i = 0; i < 3; ++i) out[i] += kViewer[i];
+    }
+
+    int spillEntry = -1, missileEntry = -1;
+};
+
+}  // namespace
+
+// Opening a container plays its spill at the object, raised by the object's half height, with
+// the audible range the object sounds carry, and follows it.
+TEST_F(PlacedSound, AnOpenedContainerSoundsAtTheObject) {
+    const float at[3] = {kViewer[0] + 3000.0f, 0.0f, kViewer[2] + 1000.0f}, angles[3] = {0, 0, 0};
+    const int barrel = CreatePROPObject(kit::kDemoBarrelProp, at, angles, 1);
+    ASSERT_GE(barrel, 0);
+    const GOBJ* o = gTerrObj[barrel];
+    OpenContainerObject(0, o->tag, 0, 0);
+    float heard[3];
+    HeardAt(spillEntry, heard);
+    EXPECT_NEAR(heard[0], o->base[0], 0.5f);
+    EXPECT_NEAR(heard[1], o->base[1] + o->halfHeight, 0.5f);
+    EXPECT_NEAR(heard[2], o->base[2], 0.5f);
+    const SoundEmitter* e = Sound_Emitter(spillEntry, 0);
+    EXPECT_EQ(e->minDistance, 1024.0f);
+    EXPECT_EQ(e->maxDistance, 2.0f * 24576.0f);
+    EXPECT_EQ(e->tracked, 1);
+    EXPECT_EQ(e->index, barrel);
+    // An empty world object entry plays nothing and answers 0.
+    const float offset[3] = {0, 0, 24576.0f};
+    EXPECT_EQ(Sound_PlayAt(spillEntry, 0, EMIT_WORLD_OBJECT, MAX_WORLDOBJECTS - 1, offset), 0);
+    EXPECT_EQ(SFXCache_HasVoice(spillEntry, 1), nullptr);
+    EXPECT_EQ(Sound_PlayAt(spillEntry, 0, EMIT_WORLD_OBJECT, -1, offset), 0);
+}
+
+// A sound sent to a flying missile starts where the missile's object is, plus its offset,
+// placed once; a missile whose flight has ended plays nothing.
+TEST_F(PlacedSound, ASoundOnAMissileStartsAtTheMissile) {
+    const float from[3] = {kViewer[0] - 2000.0f, 900.0f, kViewer[2] + 500.0f};
+    const float to[3] = {kViewer[0] + 8000.0f, 900.0f, kViewer[2] + 500.0f};
+    LaunchMissile(-1, 0, 86, nullptr, 0, from, to, 0, 16384.0f, 0);  // a wood arrow
+    ASSERT_TRUE(gMissiles[0].active);
+    const float* base = gMissiles[0].object->base;
+    const float offset[3] = {10.0f, 20.0f, 30.0f};
+    NetMsg_SFX(kMissileSound, EMIT_MISSILE, 0, offset);
+    float heard[3];
+    HeardAt(missileEntry, heard);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(heard[i], base[i] + offset[i], 0.5f) << i;
+    const SoundEmitter* e = Sound_Emitter(missileEntry, 0);
+    EXPECT_EQ(e->minDistance, 5120.0f);
+    EXPECT_EQ(e->maxDistance, 98304.0f);
+    EXPECT_EQ(e->tracked, 0) << "placed once";
+    // The flight ends: the record is free and a sound sent to it plays nothing.
+    RemoveMissilesOfObject(gMissiles[0].index);
+    NetMsg_SFX(kMissileSound, EMIT_MISSILE, 0, offset);
+    EXPECT_EQ(SFXCache_HasVoice(missileEntry, 1), nullptr);
+    EXPECT_EQ(Sound_PlayAt(missileEntry, 0, EMIT_MISSILE, kMaxMissiles, offset), 0);
 }
