@@ -19,9 +19,9 @@ TEST(LeakCheck, NewGameWalkAboutAndQuitLeaveNoLeak) {
         "412 move -30 0\n414 key 31 down\n430 key 31 up\n450 quit\n";
     vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE", "End of VORNAK (Status = 0)"}))
         << run.logText();
 }
