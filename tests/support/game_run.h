@@ -19,7 +19,7 @@ struct GameRunOptions {
     std::string replay;                            // VORNAK_INPUT_REPLAY text ("" for none)
     std::map<std::string, std::string> env;        // extra or overriding settings
     std::function<void(const std::string& dir)> prepare;  // changes the tree before the run
-    int timeoutMs = 120000;
+    int timeoutMs = 240000;  // a loaded two-core machine plays a new game in well under this
     // The desktop size the game is given, and so the size it draws at. Mesa's software renderer
     // pays for every pixel of every frame: a world drawn at the quarter size (QuarterScreen)
     // plays several times as fast. The replay's "moveto" positions are written for 1280 x 1024
