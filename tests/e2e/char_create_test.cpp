@@ -125,11 +125,11 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "290 text Al\n292 key 57 down\n294 key 57 up\n296 text Dric\n298 key 1 down\n300 key 1 up\n"
         "304 moveto 1200 60\n308 snap made.png\n"
         "312 moveto 995 974\n314 button 0 down\n316 button 0 up\n"
-        "520 quit\n";
+        "340 quit\n";
     first.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     const GameRun made = RunGame(first);
-    ASSERT_FALSE(made.timedOut) << made.logText();
-    EXPECT_EQ(made.exitCode, 0) << made.logText();
+    ASSERT_FALSE(made.timedOut) << made.report();
+    EXPECT_EQ(made.exitCode, 0) << made.report();
     EXPECT_TRUE(made.hasInOrder(kEntersTheWorld)) << made.logText();
 
     const RosterSlot0 hero = ReadSlot0(made.dir + "/ROSTER.DAT");
@@ -160,11 +160,11 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "220 moveto 1200 60\n226 snap shown.png\n"
         "230 moveto 995 974\n232 button 0 down\n234 button 0 up\n"
-        "440 quit\n";
+        "258 quit\n";
     second.timeoutMs = 280000;
     const GameRun used = RunGame(second);
-    ASSERT_FALSE(used.timedOut) << used.logText();
-    EXPECT_EQ(used.exitCode, 0) << used.logText();
+    ASSERT_FALSE(used.timedOut) << used.report();
+    EXPECT_EQ(used.exitCode, 0) << used.report();
     EXPECT_TRUE(used.hasInOrder(kEntersTheWorld)) << used.logText();
     const RosterSlot0 again = ReadSlot0(used.dir + "/ROSTER.DAT");
     EXPECT_EQ(again.name, "Al Dric");

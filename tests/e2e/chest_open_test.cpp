@@ -43,8 +43,8 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
     vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"})) << run.logText();
     const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
     const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");

@@ -21,8 +21,8 @@ TEST(FatalBox, DamagedFontAfterTheDisplayIsUpShowsTheBoxUntilEnter) {
     };
     options.replay = "40 snap box.png\n45 key 28 down\n47 key 28 up\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_NE(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_NE(run.exitCode, 0) << run.report();
     ASSERT_FALSE(run.log.empty());
     EXPECT_EQ(run.log.back(), "KORVEX ERROR: ZORN4: Font_Load Error On ZEMFNT15.FNT") << run.logText();
     EXPECT_NE(run.find("ZORN4: Font_Load Error On ZEMFNT15.FNT"), -1);  // the box's own line

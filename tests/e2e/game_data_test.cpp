@@ -12,8 +12,8 @@ TEST(GameData, StartUpRunsItsStepsInOrderAndWritesThePathsFile) {
     options.args = {"-QM"};
     options.replay = "30 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"InitStuff(): Begin",
                                 "LoadPaths(): Done",
                                 "InitSpells(): Done",
@@ -68,8 +68,8 @@ TEST(GameData, FailedAudioShowsTheRequesterAndEndsTheGame) {
     options.env = {{"VORNAK_AUDIO", "fail"}};
     options.replay = "60 snap requester.png\n80 quit\n";  // the requester waits until the window closes
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"SetWorldTime(): Done", "InitLIGHTFADE(): Done", "InitStuff(): @EXIT",
                                 "DoneSystem(): Begin", "End of VORNAK (Status = 0)"}))
         << run.logText();

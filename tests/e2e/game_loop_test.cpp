@@ -15,8 +15,8 @@ TEST(GameLoop, StatesRunFromIntroToExit) {
     options.env = {{"VORNAK_TIMER_MAX_MS", ""}};  // the timer's own period
     options.replay = "250 quit\n";  // after the three intro movies
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"D3DTimer_Create(): Begin", "D3DTimer_Verify(): Done", "Card_Initialize(): Done",
                                 "InitInstance: OK", "Call: PlayTheGame()", "PlayTheGame(): Begin",
                                 "InitStuff(): Begin", "InitStuff(): Done",
@@ -31,8 +31,8 @@ TEST(GameLoop, CloseDuringStartUpStillEndsTheRun) {
     GameRunOptions options;
     options.replay = "0 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(run.find("PlayTheGame::GS_MAIN"), -1);
     EXPECT_EQ(run.log.back(), "End of VORNAK (Status = 0)");
 }
@@ -41,7 +41,7 @@ TEST(GameLoop, ConfigurationRoundTrip) {
     GameRunOptions options;
     options.replay = "20 quit\n";
     GameRun first = RunGame(options);
-    EXPECT_EQ(first.exitCode, 0);
+    EXPECT_EQ(first.exitCode, 0) << first.report();
     EXPECT_NE(first.find("VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1280x1024"), -1);
     ASSERT_EQ(std::filesystem::file_size(first.dir + "/config.dat"), 100u);
     EXPECT_TRUE(std::filesystem::exists(first.dir + "/default.kbd"));
@@ -53,7 +53,7 @@ TEST(GameLoop, ConfigurationRoundTrip) {
         std::filesystem::resize_file(dir + "/config.dat", 12);
     };
     GameRun second = RunGame(options);
-    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.exitCode, 0) << second.report();
     EXPECT_EQ(second.find("VX5150: CONFIG.DAT NOT FOUND - USING DESKTOP RESOLUTION: 1280x1024"), -1);
     EXPECT_EQ(std::filesystem::file_size(second.dir + "/config.dat"), 100u);
 }

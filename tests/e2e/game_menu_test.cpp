@@ -18,9 +18,10 @@ TEST(GameMenu, KeyOpensTheMenuAndItsLeaveChoiceReturnsToTheMainMenu) {
         "420 button 0 down\n422 button 0 up\n"
         "560 quit\n";
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(
         {"PlayTheGame::GS_MAIN", "ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ", "LOAD SEGMENT: 0 DONE!",
          "GAME MENU: OPEN (PC 0)", "GAME MENU: LEAVE THE WORLD", "*RETURN TO TOWN* (gPartyN=1)",

@@ -87,8 +87,8 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     const GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
 
     // Every blow lands on one creature; some deal damage, and the kill's experience follows
     // the last of them: the dead body takes no more blows.

@@ -15,8 +15,8 @@ TEST(InputRun, DefaultBindingsLoadAndSurviveARunWithReplayedInput) {
         "2 key 17 down\n3 key 17 up\n3 key 1 down\n4 key 1 up\n4 button 0 down\n5 button 0 up\n"
         "5 move 10 -4\n6 wheel -120\n6 text hello\n7 key 0x3E down\n7 key 0x3E up\n9 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"DI_InitKeyboard::CreateDevice(g_DI) DONE", "SetCooperativeLevel() DONE",
                                 "DI_DisableStickyKeys() DONE", "DI_InitKeyboard(): Done", "DI_InitMouse: DONE",
                                 "InitBindings() DONE", "ConLex_Process() DONE", "DirectInput Kill(): Done",
@@ -59,8 +59,8 @@ TEST(InputRun, AReplayThatCannotBeReadEndsTheProgramAtStartUp) {
         std::string message =
             c.replay ? "vornak: input replay " + path + c.error : "vornak: cannot read input replay " + path;
         SCOPED_TRACE(message);
-        ASSERT_FALSE(run.timedOut);
-        EXPECT_EQ(run.exitCode, 1);
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 1) << run.report();
         EXPECT_NE(run.output.find(message + "\n"), std::string::npos) << run.output;
         EXPECT_EQ(run.find("WinMain(): Begin"), -1) << run.logText();
     }

@@ -18,10 +18,11 @@ TEST(LeakCheck, NewGameWalkAboutAndQuitLeaveNoLeak) {
         "332 key 17 down\n380 key 17 up\n382 move 60 0\n384 key 30 down\n410 key 30 up\n"
         "412 move -30 0\n414 key 31 down\n430 key 31 up\n450 quit\n";
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.output.find("LeakSanitizer"), std::string::npos) << run.output;
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE", "End of VORNAK (Status = 0)"}))
         << run.logText();
 }

@@ -25,8 +25,8 @@ TEST(MainMenuDraw, SnapShowsTheMenuPageItsButtonsAndTheCursor) {
     // ("load game", virtual 557..726 x 386..438 on the 1280 x 1024 screen).
     options.replay = "200 moveto 700 420\n215 snap menu.png\n230 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_MAIN",
                                 "VX5150_LoadGUI( 25 ) - LOADING interface_VX5150/VX5150_MainMenu_1280x1024_03_RM.bmp",
                                 "VX5150_ReleaseGUI( 25 ) - RELEASING TEXTURE", "PlayTheGame::Process Loop Exit",
@@ -73,8 +73,8 @@ TEST(MainMenuDraw, MultiplayerButtonShowsTheFourButtonList) {
         "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n206 moveto 300 200\n215 snap net.png\n"
         "230 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(run.find("PlayTheGame::GS_NETGAME"), -1);
     const std::string snap = run.dir + "/net.png";
     for (int row = 0; row < 6; ++row) {

@@ -98,6 +98,7 @@ GameRun RunWorld(const std::string& caps) {
         "300 snap first.png\n340 snap second.png\n350 quit\n";
     if (!caps.empty()) options.env["VORNAK_CAPS"] = caps;
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     return RunGame(options);
 }
 
@@ -105,8 +106,8 @@ GameRun RunWorld(const std::string& caps) {
 // first snap.
 Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     GameRun run = RunWorld(caps);
-    EXPECT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    EXPECT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"}));
     const Picture first = ReadPicture(run.dir + "/first.png");
     const Picture second = ReadPicture(run.dir + "/second.png");
@@ -121,10 +122,10 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     const Box b = BodyBox(first);
     const int area = (b.x1 - b.x0) * (b.y1 - b.y0);
     const int model = ModelPixels(first);
-    EXPECT_GT(model, 1000) << "the body stands in front of the camera";
+    EXPECT_GT(model, first.Pixels(1000)) << "the body stands in front of the camera";
     EXPECT_LT(model, area * 9 / 10) << model;
-    EXPECT_GT(ChangedPixels(first, second), 20) << "the idle animation moves the body";
-    EXPECT_GT(ShadowPixels(first, 0, first.w), 1000) << "the body casts its shadow on the ground";
+    EXPECT_GT(ChangedPixels(first, second), first.Pixels(20)) << "the idle animation moves the body";
+    EXPECT_GT(ShadowPixels(first, 0, first.w), first.Pixels(1000)) << "the body casts its shadow on the ground";
     EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
     // The follow camera stands behind and above the body, looking a little down: the sky
     // fills the top rows and the terrain's ground lies on both sides of the body.
@@ -153,5 +154,5 @@ TEST(ModelWorld, BodyStandsInTheWorldOnAShaderCard) {
     // The same scene without shaders: the body is lit by other means, so it looks different.
     const Picture fixed = CheckBodyInWorld("vs=0.0,ps=0.0", "fixed");
     ASSERT_EQ(shaded.w, fixed.w);
-    EXPECT_GT(ChangedPixels(shaded, fixed), 200) << "the model shaders light the body";
+    EXPECT_GT(ChangedPixels(shaded, fixed), shaded.Pixels(200)) << "the model shaders light the body";
 }

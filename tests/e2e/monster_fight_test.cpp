@@ -90,9 +90,10 @@ TEST(MonsterFight, AKoboldComesRoundTheChestAttacksAndTheHeroKillsIt) {
     };
     options.timeoutMs = 300000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     Keep(run, "before.png");
     Keep(run, "after.png");
 

@@ -33,8 +33,8 @@ TEST(MovieRun, IntroPlaysTheThreeMoviesToTheirEnds) {
     GameRunOptions options;
     options.replay = "30 snap mid.png\n250 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(kIntroLines)) << run.logText();
     for (const std::string& line : run.log) EXPECT_EQ(line.find("BinkPlayVideo::"), std::string::npos) << line;
     // Mid-movie the first (blue) movie shows, black around it.
@@ -48,7 +48,7 @@ TEST(MovieRun, EscapeSkipsToTheNextMovie) {
     GameRunOptions options;
     options.replay = "20 key 1 down\n21 key 1 up\n32 snap next.png\n250 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_TRUE(run.hasInOrder(kIntroLines)) << run.logText();
     // The second (yellow) movie already plays where the first would still run.
     uint32_t p = SnapPixel(run.dir + "/next.png", kMovieX, kMovieY);
@@ -62,8 +62,8 @@ TEST(MovieRun, MissingMovieIsLoggedAndTheGameGoesOn) {
     options.replay = "250 quit\n";
     options.prepare = [](const std::string& dir) { std::filesystem::remove(dir + "/bink_video/zr_logo.bik"); };
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/zr_logo.bik )",
                                 "BinkPlayVideo:: BINK FILE NOT FOUND: bink_video/zr_logo.bik",
                                 "VX5150::HandleIntro() qo_BinkPlayVideo DONE",

@@ -19,9 +19,10 @@ TEST(NewGame, MenuClickEntersSpokeZeroAndCloseEndsNormally) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "400 key 62 down\n402 key 62 up\n520 quit\n";
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_MAIN", "ENTER SPOKE 0  MP: 0  Host: 0  loadFlag: 0 fname: ",
                                 "LOAD SEGMENT: 0 START", "LOAD SEGMENT: 0 INITSKYANDTREE DONE!",
                                 "LOAD SEGMENT: 0 INITLISTS DONE!", "LOAD SEGMENT: 0 INITMONSTERS DONE!",

@@ -48,8 +48,8 @@ TEST(OptionsScreen, ADifficultyChangedFromTheMainMenuIsSaved) {
                      "230 moveto 940 925\n232 button 0 down\n234 button 0 up\n"
                      "250 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_CREDITS", "OPTIONS SCREEN: OPEN (tab 0)",
                                 "VX5150_LoadGUI( 30 ) - LOADING interface_VX5150/VX5150_Config_1280x1024_RM_V01.bmp",
                                 "OPTIONS SCREEN: CLOSED", "PlayTheGame::GS_MAIN", "PlayTheGame::Process Loop Exit",
@@ -90,8 +90,8 @@ TEST(OptionsScreen, AKeyCellTakesANewKey) {
                      "244 key 1 down\n248 key 1 up\n"  // Escape leaves the screen
                      "260 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"OPTIONS SCREEN: OPEN (tab 0)", "OPTIONS SCREEN: CLOSED", "PlayTheGame::GS_MAIN",
                                 "End of VORNAK (Status = 0)"}))
         << run.logText();

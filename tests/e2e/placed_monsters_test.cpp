@@ -75,8 +75,8 @@ TEST(PlacedMonsters, TheArmedWardenAndTheBrutesStandInTheirIdleAnimation) {
     const GameRun run = RunNewGame(false);
     const GameRun bare = RunNewGame(true);
     for (const GameRun* r : {&run, &bare}) {
-        ASSERT_FALSE(r->timedOut) << r->logText();
-        EXPECT_EQ(r->exitCode, 0) << r->logText();
+        ASSERT_FALSE(r->timedOut) << r->report();
+        EXPECT_EQ(r->exitCode, 0) << r->report();
     }
     Keep(run, "first.png", "first.png");
     Keep(run, "second.png", "second.png");

@@ -8,7 +8,6 @@
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
 using vxtest::RunGame;
-using vxtest::SnapPixel;
 
 namespace {
 
@@ -22,6 +21,7 @@ GameRun WorldRun(const std::string& caps, std::vector<std::string> args = {}) {
     if (!caps.empty()) options.env = {{"VORNAK_CAPS", caps}};
     options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n380 snap world.png\n390 quit\n";
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     return RunGame(options);
 }
 
@@ -38,8 +38,8 @@ TEST(ScreenEffects, StartUpMakesWhatTheCardSupports) {
         if (c.caps[0]) options.env = {{"VORNAK_CAPS", c.caps}};
         options.replay = "30 quit\n";
         GameRun run = RunGame(options);
-        ASSERT_FALSE(run.timedOut) << c.caps;
-        EXPECT_EQ(run.exitCode, 0) << c.caps;
+        ASSERT_FALSE(run.timedOut) << c.caps << run.report();
+        EXPECT_EQ(run.exitCode, 0) << c.caps << run.report();
         int fade = run.find("InitLIGHTFADE(): Done"), exit = run.find("InitStuff(): @EXIT");
         int targets = run.find(kTargets);
         EXPECT_EQ(targets > fade && targets < exit, c.bloom) << c.caps << run.logText();
@@ -54,9 +54,9 @@ TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
     // Without the effects the world shows its colour as it was drawn (a pixel of the sky above
     // the terrain).
     GameRun plain = WorldRun("ps=1.1");
-    ASSERT_FALSE(plain.timedOut) << plain.logText();
+    ASSERT_FALSE(plain.timedOut) << plain.report();
     ASSERT_NE(plain.find("LOAD SEGMENT: 0 DONE!"), -1) << plain.logText();
-    const uint32_t clear = SnapPixel(plain.dir + "/world.png", 200, 50);
+    const uint32_t clear = vxtest::ReadSnap(plain.dir + "/world.png").Virtual(200, 50);
     ASSERT_NE(clear, 0xFFFFFFFFu);
     ASSERT_NE(clear, 0u) << "the outdoor world is cleared to its fog colour";
 
@@ -64,10 +64,10 @@ TEST(ScreenEffects, TheWorldReachesTheScreenThroughTheEffects) {
     // "-TOONOFF" only the bloom changes it (a touch darker, the bright sky with a glow).
     for (const char* word : {"", "-TOONOFF"}) {
         GameRun fx = WorldRun("", word[0] ? std::vector<std::string>{word} : std::vector<std::string>{});
-        ASSERT_FALSE(fx.timedOut) << fx.logText();
-        EXPECT_EQ(fx.exitCode, 0);
+        ASSERT_FALSE(fx.timedOut) << fx.report();
+        EXPECT_EQ(fx.exitCode, 0) << fx.report();
         ASSERT_NE(fx.find("LOAD SEGMENT: 0 DONE!"), -1) << fx.logText();
-        const uint32_t shown = SnapPixel(fx.dir + "/world.png", 200, 50);
+        const uint32_t shown = vxtest::ReadSnap(fx.dir + "/world.png").Virtual(200, 50);
         ASSERT_NE(shown, 0xFFFFFFFFu) << word;
         EXPECT_NE(shown, 0u) << word;
         EXPECT_NE(shown, clear) << word;

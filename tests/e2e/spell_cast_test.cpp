@@ -84,13 +84,14 @@ TEST_P(BarSpell, TheBarSpellBurnsTheWardenAndSpendsTheMana) {
     options.prepare = vxtest::WriteStandingWardenSpoke;
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options, kCasterClass);
+    vxtest::QuarterScreen(&options);
     options.prepare = [prepare = options.prepare, c](const std::string& dir) {
         prepare(dir);
         WriteCasterRoster(dir, c.mana);
     };
     const GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.logText();
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     Keep(run, "before.png");
     Keep(run, "burst.png");
 
@@ -113,7 +114,7 @@ TEST_P(BarSpell, TheBarSpellBurnsTheWardenAndSpendsTheMana) {
     ASSERT_EQ(burst.w, before.w);
     const int flameBefore = before.Count(0.35f, 0.65f, 0.2f, 0.8f, Flame);
     const int flameAfter = burst.Count(0.35f, 0.65f, 0.2f, 0.8f, Flame);
-    EXPECT_GT(flameAfter, 10 * flameBefore + 400) << "flame " << flameAfter << " against " << flameBefore;
+    EXPECT_GT(flameAfter, 10 * flameBefore + burst.Pixels(400)) << "flame " << flameAfter << " against " << flameBefore;
 }
 
 // Full mana casts twice; mana for one ball (a ball costs 15 or a little more) leaves too

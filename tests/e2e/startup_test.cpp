@@ -14,8 +14,8 @@ TEST(Startup, RunsTheWholeStartAndShutDownOrder) {
     GameRunOptions options;
     options.replay = "5 quit\n";
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.logText();
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     ASSERT_FALSE(run.log.empty());
     EXPECT_EQ(run.log.front(), "WinMain(): Begin");
     EXPECT_TRUE(run.hasInOrder({
@@ -37,7 +37,7 @@ TEST(Startup, WindowedSwitchOpensNoMouseDevice) {
     options.args = {"-gdi"};
     options.replay = "2 quit\n";
     GameRun run = RunGame(options);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(run.find("DI_InitMouse: DONE"), -1);
     EXPECT_NE(run.find("CALL SCREENOPEN( 1280x1024, 0 )"), -1) << run.logText();
 }
@@ -47,12 +47,12 @@ TEST(Startup, CommandLineWordLimit) {
     options.replay = "1 quit\n";
     for (int i = 0; i < 31; ++i) options.args.push_back("W" + std::to_string(i));
     GameRun ok = RunGame(options);
-    EXPECT_EQ(ok.exitCode, 0);
+    EXPECT_EQ(ok.exitCode, 0) << ok.report();
     EXPECT_EQ(ok.log.back(), "End of VORNAK (Status = 0)");
 
     options.args.push_back("ONEMORE");
     GameRun fatal = RunGame(options);
-    EXPECT_NE(fatal.exitCode, 0);
+    EXPECT_NE(fatal.exitCode, 0) << fatal.report();
     ASSERT_FALSE(fatal.log.empty());
     EXPECT_EQ(fatal.log.back(), "KORVEX ERROR: ZORN4: Too Many Command Line Args!");
 }
@@ -67,7 +67,7 @@ TEST(Startup, LanguageFileSelectsTheLetter) {
             std::filesystem::copy_file(dir + "/" + name, dir + "/G" + name);
     };
     GameRun run = RunGame(options);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"PARSE LANGAUGE.TXT FOUND: G", "GAME LANGUAGE TOKEN: G"})) << run.logText();
 }
 
@@ -75,7 +75,7 @@ TEST(Startup, NoDisplayFailsWithNonzeroStatus) {
     GameRunOptions options;
     options.env = {{"VORNAK_VIDEO", "window"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
     GameRun run = RunGame(options);
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 0) << run.report();
     ASSERT_FALSE(run.log.empty());
     EXPECT_EQ(run.log.back(), "NO 3D HARDWARE DETECTED - CheckForD3D(): ***FAIL***");
 }

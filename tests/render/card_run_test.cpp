@@ -15,8 +15,8 @@ TEST(CardRun, HeadlessRunBringsTheCardUpAndDown) {
     options.replay = "3 snap shot.png\n5 quit\n";
     options.env = {{"VORNAK_VIDEO", "offscreen"}};
     GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({
         "CALL SCREENOPEN( 1280x1024, 3 )", "Screen_Open(): Begin", "Card_Init_DD_D3D(): Begin",
         "CC_Init_DirectDraw(): Begin", "CC_Create_Direct3D() OK", "Enum DisplayMode[0] 640x480 Format:22",
@@ -40,7 +40,7 @@ TEST(CardRun, CapsOverridesReachTheLog) {
     options.replay = "2 quit\n";
     options.env = {{"VORNAK_VIDEO", "offscreen"}, {"VORNAK_CAPS", "vs=1.1,ps=1.4,aniso=0"}};
     GameRun run = RunGame(options);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_NE(run.find("D3D CAPS: Vertex shader and pixel shader versions: FFFE0101, FFFF0104."), -1) << run.logText();
     EXPECT_NE(run.find("PIXEL SHADER 3.0 NOT SUPPORTED"), -1);
 }

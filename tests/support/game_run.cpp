@@ -8,6 +8,7 @@
 #include <stb_image.h>
 
 #include <cctype>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +74,31 @@ std::string GameRun::logText() const {
     return text;
 }
 
+std::string GameRun::report() const {
+    // The end of the log holds the last steps before an exit; the whole of it can be thousands
+    // of lines.
+    constexpr size_t kLogLines = 80;
+    std::string text = timedOut ? "the run timed out" : "exit status " + std::to_string(exitCode);
+    text += "\n--- output ---\n" + output + "--- the last lines of debug.log ---\n";
+    for (size_t i = log.size() > kLogLines ? log.size() - kLogLines : 0; i < log.size(); ++i) text += log[i] + "\n";
+    return text;
+}
+
+std::string ScaleReplay(const std::string& replay, int width, int height) {
+    if (width == kReplayWidth && height == kReplayHeight) return replay;
+    std::istringstream in(replay);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        int frame = 0, x = 0, y = 0;
+        char word[16] = {};
+        if (std::sscanf(line.c_str(), "%d %15s %d %d", &frame, word, &x, &y) == 4 && std::string(word) == "moveto")
+            line = std::to_string(frame) + " moveto " + std::to_string(x * width / kReplayWidth) + " " +
+                   std::to_string(y * height / kReplayHeight);
+        out += line + "\n";
+    }
+    return out;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);
@@ -101,9 +127,10 @@ GameRun RunGame(const GameRunOptions& options) {
         {"VORNAK_FIXED_FRAME_MS", "16"},
         {"VORNAK_RAND_SEED", "12345"},
         {"VORNAK_TIMER_MAX_MS", "2"},  // frames wait on the frame timer: keep its period short
+        {"VORNAK_DESKTOP", std::to_string(options.width) + "x" + std::to_string(options.height)},
     };
     if (!options.replay.empty()) {
-        std::ofstream(dir / "replay.txt") << options.replay;
+        std::ofstream(dir / "replay.txt") << ScaleReplay(options.replay, options.width, options.height);
         env["VORNAK_INPUT_REPLAY"] = (dir / "replay.txt").string();
     }
     for (const auto& [k, v] : options.env) env[k] = v;

@@ -10,13 +10,32 @@
 
 namespace vxtest {
 
+// Replays place the pointer ("moveto") and tests read snaps in the pixels of the 1280 x 1024
+// desktop the layer reports by default.
+constexpr int kReplayWidth = 1280, kReplayHeight = 1024;
+
 struct GameRunOptions {
     std::vector<std::string> args;                 // command-line words
     std::string replay;                            // VORNAK_INPUT_REPLAY text ("" for none)
     std::map<std::string, std::string> env;        // extra or overriding settings
     std::function<void(const std::string& dir)> prepare;  // changes the tree before the run
-    int timeoutMs = 120000;
+    int timeoutMs = 240000;  // a loaded two-core machine plays a new game in well under this
+    // The desktop size the game is given, and so the size it draws at. Mesa's software renderer
+    // pays for every pixel of every frame: a world drawn at the quarter size (QuarterScreen)
+    // plays several times as fast. The replay's "moveto" positions are written for 1280 x 1024
+    // and scaled to this size.
+    int width = kReplayWidth, height = kReplayHeight;
 };
+
+// Draws the run at 640 x 512: for replays whose snaps are read in fractions of the frame or
+// through Snap::Virtual and Snap::Pixels.
+inline void QuarterScreen(GameRunOptions* options) {
+    options->width = kReplayWidth / 2;
+    options->height = kReplayHeight / 2;
+}
+
+// The replay with its "moveto" positions scaled from 1280 x 1024 to `width` x `height`.
+std::string ScaleReplay(const std::string& replay, int width, int height);
 
 struct GameRun {
     int exitCode = -1;       // -1 when the process did not exit normally
@@ -30,6 +49,8 @@ struct GameRun {
     // True when every line of `lines` appears in the log in this order.
     bool hasInOrder(const std::vector<std::string>& lines) const;
     std::string logText() const;
+    // What a failed check shows of the run: its exit, its output and the end of its log.
+    std::string report() const;
 };
 
 GameRun RunGame(const GameRunOptions& options);
@@ -46,6 +67,16 @@ struct Snap {
     std::vector<uint32_t> rgb;
     uint32_t at(int x, int y) const {
         return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+    }
+    // The pixel at (x, y) of the 1280 x 1024 screen, on a frame of any size; 0xFFFFFFFF
+    // outside the screen or when the frame could not be read (as SnapPixel).
+    uint32_t Virtual(int x, int y) const {
+        if (w == 0 || x < 0 || y < 0 || x >= kReplayWidth || y >= kReplayHeight) return 0xFFFFFFFFu;
+        return at(x * w / kReplayWidth, y * h / kReplayHeight);
+    }
+    // A count of pixels given for a 1280 x 1024 frame, for a frame of this size (by area).
+    int Pixels(int fullScreenCount) const {
+        return static_cast<int>(static_cast<int64_t>(fullScreenCount) * w * h / (kReplayWidth * kReplayHeight));
     }
     // Pixels passing `test` in the box [x0, x1) x [y0, y1), given in fractions of the frame.
     template <typename Test>
