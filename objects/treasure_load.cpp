@@ -69,7 +69,10 @@ void TreasureTable_Decode(const uint8_t* bytes, TreasureTable* table) {
 }
 
 void LoadTreasureLists() {
-    std::srand(plat::GetMilliseconds());
+    // The treasure rolls draw on the C library's generator, seeded from the clock unless a
+    // fixed seed is set (replays then roll the same treasure every run).
+    uint32_t seed = 0;
+    std::srand(plat::Setting_RandSeed(&seed) ? seed : plat::GetMilliseconds());
     FreeTreasureLists();
     int32_t n = 0;
     uint8_t* raw =

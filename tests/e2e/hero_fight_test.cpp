@@ -23,7 +23,7 @@ namespace {
 // The hero starts at the clearing's centre facing heading 640 (of 1024); the warden stands
 // 3,500 units away along -z (heading 512). The mouse turns the hero by about 0.58 heading
 // steps per unit, and a run of 43 passes ends (after the hero slows) just in front of the
-// warden. A swing of the attack key (numpad 1) and its recovery take about 60 passes; every
+// warden. A swing of the attack key (numpad 1) and its recovery take about 64 passes; every
 // blow that hurts knocks the warden back about 1,100 units, so the sword (reach about 1,800)
 // reaches it for two blows, then the hero runs after it for 16 passes and swings again.
 std::string FightReplay() {
@@ -35,14 +35,14 @@ std::string FightReplay() {
         const auto at = [&](int offset, const char* event) { r += std::to_string(pass + offset) + event; };
         at(0, " key 0x4F down\n");
         at(2, " key 0x4F up\n");
-        at(60, " key 0x4F down\n");
-        at(62, " key 0x4F up\n");
+        at(64, " key 0x4F down\n");
+        at(66, " key 0x4F up\n");
         at(90, " key 17 down\n");
         at(106, " key 17 up\n");
     }
     // Then up to the body, and a step to the right and back, so the hero's own body no longer
     // hides the dead one.
-    r += "980 key 17 down\n1000 key 17 up\n";
+    r += "980 key 17 down\n990 key 17 up\n";
     r += "1040 key 32 down\n1070 key 32 up\n1102 key 31 down\n1120 key 31 up\n1160 snap body.png\n1170 quit\n";
     return r;
 }
@@ -86,6 +86,7 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     options.prepare = vxtest::WriteStandingWardenSpoke;
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
