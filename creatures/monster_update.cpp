@@ -25,6 +25,7 @@
 #include "creatures/script_creature_services.h"
 #include "creatures/statuses.h"
 #include "creatures/update_creature_services.h"
+#include "net/block_messages.h"
 #include "net/combat_messages.h"
 #include "net/fight_messages.h"
 #include "net/item_use_messages.h"

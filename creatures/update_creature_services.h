@@ -1,4 +1,4 @@
-// The answers of the steal, staff and block requests. Least forms until the multiplayer
+// The answers of the steal and staff requests. Least forms until the multiplayer
 // answers land: each notes its call.
 #pragma once
 
@@ -6,4 +6,3 @@
 
 void NetMsg_STEALACK(int row);
 void NetMsg_FIREGUNACK(int row);
-void NetMsg_BLOCKACK(int row);

@@ -17,14 +17,22 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "render/string_files.h"
+#include "screens/item_names.h"
 #include "shell/byte_io.h"
 #include "shell/service_calls.h"
+#include "shell/status_lines.h"
 #include "shell/status_message.h"
 
 namespace {
 
 constexpr int kAttributes = 6;
 constexpr int kGiveModes = 5;  // give modes 0..4
+// The status lines of a hero handed something: the gold (with the amount), the item (with
+// its name) and the item for which the bag had no room (it lies at the hero's feet).
+constexpr int kTextGoldReceived = 5002;
+constexpr int kTextItemReceived = 5003;
+constexpr int kTextNoRoom = 5004;
 
 bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetState.localPlayerId; }
 
@@ -194,9 +202,20 @@ void ProcMsg_GIVEITPC(const uint8_t* msg) {
     int gold = 0;
     const int slot = PCInv_AddItem(&pc, row, itemId, hasInstance == 1 ? ITEMAMOUNT_INSTANCE : ITEMAMOUNT_NEW,
                                    hasInstance == 1 ? &instance : nullptr, &gold);
-    if (gold > 0 || slot < 0 || slot >= kInventorySlots) return;
-    if (mode == 1 || mode == 3)
-        pc.inventory[slot].flags |= INST_KNOWN;
-    else if (!(pc.inventory[slot].flags & INST_KNOWN))
-        PCInv_AutoIdentify(&pc, slot);
+    char line[kOnScreenTextBytes];
+    if (gold > 0) {
+        Character_FormatText(SysString(kTextGoldReceived), gold, "", line, sizeof line);
+    } else if (slot < 0 || slot >= kInventorySlots) {
+        Character_FormatText(SysString(kTextNoRoom), 0, "", line, sizeof line);
+    } else {
+        ItemInstance& given = pc.inventory[slot];
+        if (mode == 1 || mode == 3)
+            given.flags |= INST_KNOWN;
+        else if (!(given.flags & INST_KNOWN))
+            PCInv_AutoIdentify(&pc, slot);
+        char name[kItemNameTextBytes];
+        Item_GetName(given.itemId, (given.flags & INST_KNOWN) ? 1 : 0, &given, name);
+        Character_FormatText(SysString(kTextItemReceived), 0, name, line, sizeof line);
+    }
+    StatusText_Add(line);
 }

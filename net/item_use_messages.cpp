@@ -27,42 +27,6 @@ bool PartySlot(int32_t row, int32_t slot, const char* what) {
     return false;
 }
 
-void WriteSlotItem(ByteWriter& w, int row, int slot) {
-    const ItemInstance* item = PC_Slot(gPCData[row], slot);
-    const ItemInstance none{};
-    w.bytes(item ? item : &none, sizeof(ItemInstance));
-}
-
-// Reads an instance into the slot; an instance naming no item of the table is refused.
-bool ReadSlotItem(ByteReader& r, int row, int slot, const char* what) {
-    ItemInstance instance;
-    r.bytes(&instance, sizeof instance);
-    if (instance.itemId != 0 && !Item_IdInTable(instance.itemId)) {
-        NetMsg_Refuse("%s: item %d refused", what, instance.itemId);
-        return false;
-    }
-    gPCData[row].inventory[slot] = instance;
-    return true;
-}
-
-void WriteActionState(ByteWriter& w, const MonsterData& m) {
-    w.i16(m.bodyState);
-    w.i16(m.actionState);
-    w.i16(m.moveState);
-    w.i16(m.actionSubState);
-    w.i32(m.bodyTimer);
-    w.i32(m.actionTimer);
-}
-
-void ReadActionState(ByteReader& r, MonsterData& m) {
-    m.bodyState = r.i16();
-    m.actionState = r.i16();
-    m.moveState = r.i16();
-    m.actionSubState = r.i16();
-    m.bodyTimer = r.i32();
-    m.actionTimer = r.i32();
-}
-
 // A target other than -1 becomes the row's engaged target.
 void TakeTarget(MonsterData& m, int32_t target) {
     if (target == -1) return;
@@ -90,7 +54,7 @@ void NetMsg_USEITEM(int row, int target, int slot) {
     NetMsg_Begin(w, Z4sys_useitem, row);
     w.i32(target);
     w.i32(slot);
-    WriteSlotItem(w, row, slot);
+    PCAnswer_WriteSlotItem(w, row, slot);
     w.i32(kUseSubCode);
     PCRequest_WriteAim(w, row);
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
@@ -99,7 +63,7 @@ void NetMsg_USEITEM(int row, int target, int slot) {
 void ProcMsg_USEITEM(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgUseItemSize - 4);
     const int32_t row = r.i32(), target = r.i32(), slot = r.i32();
-    if (!PartySlot(row, slot, "ProcMsg_USEITEM") || !ReadSlotItem(r, row, slot, "ProcMsg_USEITEM")) return;
+    if (!PartySlot(row, slot, "ProcMsg_USEITEM") || !PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_USEITEM")) return;
     const int32_t subCode = r.i32();
     PCRequest_ReadAim(r, row);
     PCRequest_Store(row, PCREQ_USEITEM, subCode, target, slot);
@@ -112,8 +76,8 @@ void NetMsg_USEACK(int row, int slot, int result, int target) {
     NetMsg_Begin(w, Z4sys_useack, row);
     w.i32(slot);
     w.i32(result);
-    WriteSlotItem(w, row, slot);
-    WriteActionState(w, m);
+    PCAnswer_WriteSlotItem(w, row, slot);
+    PCAnswer_WriteActionState(w, row);
     w.i32(target);
     w.i32(gPCCombatTimer[row]);
     w.i32(m.castHoldLeft);
@@ -126,9 +90,9 @@ void NetMsg_USEACK(int row, int slot, int result, int target) {
 void ProcMsg_USEACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgUseAckSize - 4);
     const int32_t row = r.i32(), slot = r.i32(), result = r.i32();
-    if (!PartySlot(row, slot, "ProcMsg_USEACK") || !ReadSlotItem(r, row, slot, "ProcMsg_USEACK")) return;
+    if (!PartySlot(row, slot, "ProcMsg_USEACK") || !PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_USEACK")) return;
     MonsterData& m = Monster[row];
-    ReadActionState(r, m);
+    PCAnswer_ReadActionState(r, row);
     const int32_t target = r.i32();
     gPCCombatTimer[row] = r.i32();
     m.castHoldLeft = r.i32();
@@ -154,8 +118,8 @@ void NetMsg_SPELLACK(int row, int slot, int result) {
     NetMsg_Begin(w, Z4sys_spellack, row);
     w.i32(slot);
     w.i32(result);
-    WriteSlotItem(w, row, slot);
-    WriteActionState(w, m);
+    PCAnswer_WriteSlotItem(w, row, slot);
+    PCAnswer_WriteActionState(w, row);
     w.i32(m.targetRow);
     w.i32(gPCCombatTimer[row]);
     w.i16(m.mana);
@@ -166,9 +130,9 @@ void NetMsg_SPELLACK(int row, int slot, int result) {
 void ProcMsg_SPELLACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgSpellAckSize - 4);
     const int32_t row = r.i32(), slot = r.i32(), result = r.i32();
-    if (!PartySlot(row, slot, "ProcMsg_SPELLACK") || !ReadSlotItem(r, row, slot, "ProcMsg_SPELLACK")) return;
+    if (!PartySlot(row, slot, "ProcMsg_SPELLACK") || !PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_SPELLACK")) return;
     MonsterData& m = Monster[row];
-    ReadActionState(r, m);
+    PCAnswer_ReadActionState(r, row);
     const int32_t target = r.i32();
     gPCCombatTimer[row] = r.i32();
     m.mana = r.i16();

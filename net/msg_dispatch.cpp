@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "net/block_messages.h"
 #include "net/character_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
@@ -16,6 +17,7 @@
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
+#include "net/revive_request.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
 
@@ -80,6 +82,10 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_giveitpc, ProcMsg_GIVEITPC},
     {Z4sys_pcstat, ProcMsg_PCSTAT},
     {Z4sys_relicboon, ProcMsg_RELICBOON},
+    {Z4sys_block, ProcMsg_BLOCK},
+    {Z4sys_blockack, ProcMsg_BLOCKACK},
+    {Z4sys_revivepc, ProcMsg_REVIVEPC},
+    {Z4sys_reviveack, ProcMsg_REVIVEACK},
 };
 
 struct HandlerTable {

@@ -1,7 +1,9 @@
 #include "net/pc_action_request.h"
 
+#include "characters/item_def.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "net/net_message.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 
@@ -36,6 +38,63 @@ void PCRequest_WriteAim(ByteWriter& w, int row) {
 void PCRequest_ReadAim(ByteReader& r, int row) {
     for (float& v : gPCAimOffset[row]) v = r.f32();
     for (float& v : gPCAimAngles[row]) v = r.f32();
+}
+
+void PCAnswer_WriteActionState(ByteWriter& w, int row) {
+    const MonsterData& m = Monster[row];
+    w.i16(m.bodyState);
+    w.i16(m.actionState);
+    w.i16(m.moveState);
+    w.i16(m.actionSubState);
+    w.i32(m.bodyTimer);
+    w.i32(m.actionTimer);
+}
+
+void PCAnswer_ReadActionState(ByteReader& r, int row) {
+    MonsterData& m = Monster[row];
+    m.bodyState = r.i16();
+    m.actionState = r.i16();
+    m.moveState = r.i16();
+    m.actionSubState = r.i16();
+    m.bodyTimer = r.i32();
+    m.actionTimer = r.i32();
+}
+
+void PCAnswer_WriteCombatHead(ByteWriter& w, int row) {
+    const MonsterData& m = Monster[row];
+    PCAnswer_WriteActionState(w, row);
+    w.i16(m.combatWord);
+    w.i16(m.mana);
+    w.i32(m.spellRecoveryLeft);
+    w.u16(m.maneuverBits);
+}
+
+void PCAnswer_ReadCombatHead(ByteReader& r, int row, bool poolWord) {
+    MonsterData& m = Monster[row];
+    PCAnswer_ReadActionState(r, row);
+    m.combatWord = r.i16();
+    m.mana = r.i16();
+    gPCData[row].mana = m.mana;
+    const int32_t pool = r.i32();
+    if (poolWord) m.spellRecoveryLeft = pool;
+    m.maneuverBits = r.u16();
+}
+
+void PCAnswer_WriteSlotItem(ByteWriter& w, int row, int slot) {
+    const ItemInstance* item = PC_Slot(gPCData[row], slot);
+    const ItemInstance none{};
+    w.bytes(item ? item : &none, sizeof(ItemInstance));
+}
+
+bool PCAnswer_ReadSlotItem(ByteReader& r, int row, int slot, const char* what) {
+    ItemInstance instance;
+    r.bytes(&instance, sizeof instance);
+    if (instance.itemId != 0 && !Item_IdInTable(instance.itemId)) {
+        NetMsg_Refuse("%s: item %d refused", what, instance.itemId);
+        return false;
+    }
+    gPCData[row].inventory[slot] = instance;
+    return true;
 }
 
 void PCRequest_ClearAll() {

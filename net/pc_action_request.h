@@ -43,5 +43,19 @@ class ByteWriter;
 // The aim point and aim data of party row `row` as the aiming requests carry them (24 bytes).
 void PCRequest_WriteAim(ByteWriter& w, int row);
 void PCRequest_ReadAim(ByteReader& r, int row);
+// The action state of party row `row` as the answers carry it (16 bytes): body state,
+// action state, movement state and action sub-state (16-bit each), body timer, action timer.
+void PCAnswer_WriteActionState(ByteWriter& w, int row);
+void PCAnswer_ReadActionState(ByteReader& r, int row);
+// The head the fight and block answers share (26 bytes): the action state, the attribute word,
+// the action pool (16-bit each), the pool word (32-bit) and the second flag word (16-bit).
+// The block answer leaves the pool word unset: its reader passes `poolWord` false.
+void PCAnswer_WriteCombatHead(ByteWriter& w, int row);
+void PCAnswer_ReadCombatHead(ByteReader& r, int row, bool poolWord);
+// The item of party row `row`'s inventory slot as the answers carry it (48 bytes; zeros for
+// a slot outside the inventory). Reading stores it into the slot (0..404, checked by the
+// caller); an instance naming no item of the table is refused (false, logged, not stored).
+void PCAnswer_WriteSlotItem(ByteWriter& w, int row, int slot);
+bool PCAnswer_ReadSlotItem(ByteReader& r, int row, int slot, const char* what);
 // Clears every request (no request pending).
 void PCRequest_ClearAll();

@@ -6,4 +6,3 @@ void NetMsg_NPCINITTALK(int creature, int row) { ServiceCall_Note("NetMsg_NPCINI
 void NetMsg_HITSW(int row, int32_t tag) { ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag); }
 void NetMsg_FOUNTAIN(int row, int32_t tag) { ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag); }
 void NetMsg_MOONBR(int row, int32_t tag) { ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag); }
-void ProcMsg_BLOCK(int row) { ServiceCall_Note("ProcMsg_BLOCK(%d)", row); }

@@ -11,5 +11,3 @@ void NetMsg_HITSW(int row, int32_t tag);
 void NetMsg_FOUNTAIN(int row, int32_t tag);
 void NetMsg_INSPECT(int row, int32_t tag);
 void NetMsg_MOONBR(int row, int32_t tag);
-// Stores a pending block action for the row (every machine, no message).
-void ProcMsg_BLOCK(int row);

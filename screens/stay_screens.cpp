@@ -1,5 +1,6 @@
 #include "screens/stay_screens.h"
 
+#include "creatures/monster_data.h"
 #include "render/card_device.h"
 #include "render/card_frame.h"
 #include "render/card_pending.h"
@@ -46,6 +47,16 @@ void Modal_Run(PCRecord* record, int row, int code) {
     ServiceCall_Note("Modal_Run(%d, %d)", row, code);
     if (code == kScreenGameMenu) GameMenu_Run(row);
 }
-void LockPick_Run(int row) {}
+// The lock and trap minigame until the head-up display work builds it: the screen is left at
+// once, as the player leaves it with its close box (no result goes to the host), so that the
+// stay goes on with the world's frames.
+void LockPick_Run(int row) {
+    DebugLog("LOCK PICK: LEFT AT ONCE (PC %d)", row);
+    PC_SetHandMode(row, ACTMODE_STANCE, 0, 1);
+    if (row < 0 || row >= kLevelPartyRows) return;
+    MonsterData& m = Monster[row];
+    m.bodyState = m.actionState = m.moveState = m.actionSubState = 0;
+    m.bodyTimer = m.actionTimer = 0;
+}
 void UI_AllocViewBuffers() {}
 void UI_FreeViewBuffers() {}

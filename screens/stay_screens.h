@@ -1,4 +1,9 @@
+<<<<<<< HEAD
 // The modal screens the stay in the world opens. Least forms until the HUD work builds the game screens.
+=======
+// The modal screens the stay in the world opens. Least forms until the head-up display work
+// builds the game screens (the game menu, the lock and trap minigame).
+>>>>>>> i38-keys
 #pragma once
 
 struct PCRecord;
@@ -6,6 +11,9 @@ struct PCRecord;
 // Runs modal screen `code` for the party row; code 19 is the game menu, whose leave choice
 // leaves the world.
 void Modal_Run(PCRecord* record, int row, int code);
+// The lock and trap minigame of party row `row` (hand mode 11); ends with hand mode 2 and
+// the row's action state cleared. A least form until the head-up display work builds the
+// minigame: the screen is left at once.
 void LockPick_Run(int row);
 void UI_AllocViewBuffers();
 void UI_FreeViewBuffers();

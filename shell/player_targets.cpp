@@ -10,6 +10,7 @@
 #include "creatures/creature_targets.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
+#include "net/block_messages.h"
 #include "net/fight_messages.h"
 #include "net/item_use_messages.h"
 #include "net/object_use_messages.h"
@@ -240,7 +241,7 @@ void Player_RequestBlock(int row) {
     if (row < kPlayerRows && gPowerAttackCharge[row]) return;
     const MonsterData& m = Monster[row];
     if (!m.inUse || PCBusy(row) || m.lifeState != LIFE_ACTIVE || (ObjFlags(row) & kObjNoBlock)) return;
-    ProcMsg_BLOCK(gControlPC);
+    NetMsg_BLOCK(gControlPC);
 }
 
 void Player_UseItem(int row, int target, int slot) {

@@ -71,10 +71,11 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_BLOCK, 0, 8, 0));
     EXPECT_EQ(gPCActionRequests[1].target, -1) << "a block has no target";
     gPCBusy[0] = 1;
+    gPCBusy[1] = 1;
     gPCBusy[2] = 1;
     UpdateMonsters();
-    const Lines expected = {"NetMsg_BLOCKACK(1)"};
-    EXPECT_EQ(Notes(), expected);
+    EXPECT_EQ(Notes(), Lines{});
+    EXPECT_EQ(gPCBusy[1], 0) << "the block was answered";
     EXPECT_EQ(gPCBusy[2], 0) << "the cast was answered";
     EXPECT_NE(Monster[2].actionState, ACTION_CASTING) << "item 1 casts nothing";
     EXPECT_EQ(Monster[1].actionState, ACTION_BLOCKING) << "the block request raised the guard";

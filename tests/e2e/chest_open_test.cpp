@@ -1,5 +1,7 @@
 // A replayed new game walks to the plain chest by the entry and opens it with the object
-// action key: the treasure it spills lies on the ground in the snap that follows.
+// action key: the treasure it spills lies on the ground in the snap that follows. Then it
+// walks on to the trapped chest beside it and uses that too: the trap's minigame is left and
+// the game goes on to its quit.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/bare_spoke.h"
@@ -38,18 +40,29 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
         "310 key 30 down\n392 key 30 up\n394 key 17 down\n413 key 17 up\n"
-        "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n530 quit\n";
+        "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n"
+        // D strafes right and W runs on to the trapped chest, E uses it.
+        "522 key 32 down\n578 key 32 up\n580 key 17 down\n616 key 17 up\n"
+        "624 snap trapped.png\n626 key 18 down\n628 key 18 up\n640 snap after.png\n642 quit\n";
     // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
     vxtest::UseStoredHero(&options);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"})) << run.logText();
+    EXPECT_TRUE(
+        run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOCK PICK: LEFT AT ONCE (PC 0)", "End of VORNAK (Status = 0)"}))
+        << run.logText();
     const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
     const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");
     ASSERT_GT(closed.w, 0);
     ASSERT_GT(opened.w, 0);
     EXPECT_EQ(ItemPixels(closed), 0) << "nothing lies by the closed chest";
     EXPECT_GT(ItemPixels(opened), 500) << "its treasure lies on the ground";
+    // The world is still drawn after the trapped chest's use.
+    const vxtest::Snap trapped = vxtest::ReadSnap(run.dir + "/trapped.png");
+    const vxtest::Snap after = vxtest::ReadSnap(run.dir + "/after.png");
+    ASSERT_GT(trapped.w, 0);
+    ASSERT_EQ(after.w, trapped.w) << "a frame follows the use";
+    EXPECT_NE(after.rgb, trapped.rgb);
 }

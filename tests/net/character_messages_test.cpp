@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "characters/item_def.h"
@@ -15,8 +16,12 @@
 #include "net/msg_types.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
+#include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "shell/service_calls.h"
+#include "shell/status_lines.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/text_files.h"
 
 namespace {
 
@@ -192,6 +197,51 @@ TEST_F(HeroMessages, AnItemGivenToAnOwnHeroIsPutAtOnce) {
     ASSERT_EQ(NetSend_Captured().size(), 1u);
     EXPECT_EQ(NetSend_Captured()[0].dest, kJoinerId);
     EXPECT_EQ(NetSend_Captured()[0].bytes.size(), 68u);
+}
+
+// The status line a hero handed something is shown: the gold with its amount, the item with
+// its name, or, with a full bag, the item that fell to the ground.
+TEST_F(HeroMessages, AHeroHandedGoldOrAnItemIsToldOnTheStatusLine) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(kit::DemoSystemStrings()), &error));
+    LoadSTRINGS();
+    pc.owner = gNetState.localPlayerId;
+    int money = 0;
+    for (int id = 1; id <= gNumItems && !money; ++id)
+        if (Item_Def(id).itemClass == ITEMCLASS_MONEY) money = id;
+    ASSERT_GT(money, 0);
+    struct Case {
+        const char* what;
+        int item, mode;
+        bool fullBag;
+    } cases[] = {
+        {"gold", money, 0, false},
+        {"an item", 29, 3, false},
+        {"an item without room", 29, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (ItemInstance& slot : pc.inventory) slot = ItemInstance{};
+        if (c.fullBag)
+            for (ItemInstance& slot : pc.inventory) Item_MakeInstance(&slot, 29, ITEMAMOUNT_DEFINED);
+        const int32_t gold = pc.gold;
+        std::memset(&gStatusBottom, 0, sizeof gStatusBottom);
+        NetSend_ClearCaptured();
+        NetMsg_GIVEITPC(kRow, c.item, c.mode, nullptr);
+        std::string expected;
+        if (c.item == money)
+            expected = "You receive " + std::to_string(pc.gold - gold) + " gold.";
+        else if (c.fullBag)
+            expected = "Your pack is full: it falls to the ground.";
+        else
+            expected = std::string("You receive ") + Item_Def(29).name + ".";
+        EXPECT_STREQ(StatusText_Last(), expected.c_str());
+        EXPECT_EQ(gStatusBottom.count, 1) << "one line";
+        if (c.item == money) {
+            EXPECT_GT(pc.gold, gold);
+        }
+    }
+    SysString_Free();
 }
 
 }  // namespace

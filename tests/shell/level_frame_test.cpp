@@ -13,6 +13,7 @@
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "creatures/monster_update.h"
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/mouse_fields.h"
@@ -346,20 +347,25 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     ASSERT_TRUE(vxtest::StartInputDevices());
     InitBindings();
     ConLex_Process("bind K_LSHIFT +blockbutton");
+    gBlockingOn = 0;  // the key's press also toggles blocking: here it switches it on
     vxtest::FeedKey(42, true);
     Level_Frame();
-    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
-    gMoveFrozen = 1;
-    gBlockTarget = 5;
-    Monster[0].actionState = ACTION_BLOCKING;  // the host raised the guard
+    EXPECT_EQ(gBlockingOn, 1);
+    EXPECT_EQ(gPCActionRequests[0].kind, PCREQ_BLOCK) << "single player: the request is stored at once";
+    EXPECT_EQ(gMoveFrozen, 0) << "the guard waits for the creature update";
+    UpdatePCMonster(0);
+    EXPECT_EQ(gPCActionRequests[0].kind, PCREQ_NONE);
+    EXPECT_EQ(Monster[0].actionState, ACTION_BLOCKING) << "the answer raised the guard";
+    EXPECT_EQ(gMoveFrozen, 1) << "and froze the walking keys";
     Level_Frame();
     EXPECT_EQ(Monster[0].actionState, ACTION_BLOCKING) << "held: blocking goes on";
+    EXPECT_EQ(gMoveFrozen, 1);
     vxtest::FeedKey(42, false);
     Level_Frame();
     EXPECT_EQ(Monster[0].actionState, ACTION_FREE);
     EXPECT_EQ(Monster[0].blockingTime, 200) << "a pause before the next block";
+    EXPECT_EQ(gMoveFrozen, 0) << "the walking keys are back";
     EXPECT_EQ(gBlockTarget, 0);
-    gMoveFrozen = 0;
 }
 
 TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {

@@ -210,13 +210,13 @@ TEST_F(PlayerActions, BlockingIsRefusedWhileAPowerAttackCharges) {
     gPowerAttackCharge[0] = 1;
     gPowerAttackTimer[0] = 400;
     Player_RequestBlock(0);
-    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK"), 0);
+    EXPECT_EQ(FightRequests(PCREQ_BLOCK, -1), 0);
     Player_CancelPowerAttack(0);
     Player_RequestBlock(0);
-    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK(0)"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_BLOCK, -1), 1);
     Body().obj->flags = 0x2;
     Player_RequestBlock(0);
-    EXPECT_EQ(ServiceCall_Count("ProcMsg_BLOCK"), 1);
+    EXPECT_EQ(FightRequests(PCREQ_BLOCK, -2), 0);
 }
 
 TEST_F(PlayerActions, PowerAttackGoesOffWhenTheChargeRunsOutWithTheButtonHeld) {

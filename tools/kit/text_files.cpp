@@ -146,6 +146,10 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5245] = "You learn %s.";
     // The experience award and the texts of a blow that does not hurt.
     texts[5005] = "You gain %d experience.";
+    // What a hero is handed: gold, an item by its name, an item without room in the bag.
+    texts[5002] = "You receive %d gold.";
+    texts[5003] = "You receive %s.";
+    texts[5004] = "Your pack is full: it falls to the ground.";
     texts[5217] = "Miss";
     texts[5218] = "Parried";
     texts[5219] = "Blocked";
