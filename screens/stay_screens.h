@@ -1,9 +1,5 @@
-<<<<<<< HEAD
-// The modal screens the stay in the world opens. Least forms until the HUD work builds the game screens.
-=======
 // The modal screens the stay in the world opens. Least forms until the head-up display work
 // builds the game screens (the game menu, the lock and trap minigame).
->>>>>>> i38-keys
 #pragma once
 
 struct PCRecord;
