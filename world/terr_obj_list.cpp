@@ -52,8 +52,9 @@ void DecodeRecord(ByteReader& rd, TerrObjListRecord* r) {
     r->variant = rd.i16();
     r->flags = rd.u16();
     r->createFlags = rd.i32();
-    for (float& v : r->pos) v = rd.f32();
-    for (float& v : r->angles) v = rd.f32();
+    // Element by element: a reference into the packed record could be misaligned.
+    for (int i = 0; i < 3; ++i) r->pos[i] = rd.f32();
+    for (int i = 0; i < 3; ++i) r->angles[i] = rd.f32();
     r->slot = rd.i32();
 }
 }  // namespace

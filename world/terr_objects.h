@@ -58,8 +58,8 @@ inline void TerrQuad_EncodeListRecord(ByteWriter& w, const TerrObjListRecord& r)
     w.i16(r.variant);
     w.u16(r.flags);
     w.i32(r.createFlags);
-    for (float v : r.pos) w.f32(v);
-    for (float v : r.angles) w.f32(v);
+    for (int i = 0; i < 3; ++i) w.f32(r.pos[i]);  // element by element: the record is packed
+    for (int i = 0; i < 3; ++i) w.f32(r.angles[i]);
     w.i32(r.slot);
 }
 
