@@ -161,10 +161,8 @@ void TerrQuad_RemoveListObject(int kind, int index) {
     const int n = TerrQuad_FindListObjectByIndex(kind, index);
     if (n == -1) return;
     TerrObjListRecord& r = gTerrObjList.recs[n];
-    if (r.slot != -1) {
-        if (gTerrObjList.head && r.slot >= 0 && r.slot < TOBJLIST_MAXRECS) gTerrObjList.head->slotUsed[r.slot] &= ~1u;
-        r.slot = -1;
-    }
+    TerrQuad_FreeTerrObjSlot(r.slot);
+    r.slot = -1;
     r.flags &= static_cast<uint16_t>(~TOBJF_INUSE);
     ClearTag(r.id);
 }

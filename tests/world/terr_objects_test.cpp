@@ -65,6 +65,12 @@ std::vector<uint8_t> ReadSlot(int slot) {
     return out;
 }
 
+int UsedSlots() {
+    int n = 0;
+    for (const uint8_t used : gTerrObjList.head->slotUsed) n += used & 1;
+    return n;
+}
+
 }  // namespace
 
 TEST(TerrObjList, RecordsAreReusedFoundAndRemoved) {
@@ -369,6 +375,38 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     EXPECT_EQ(FileSize("Z4SEG00.LST"), 4 + 6 * kTerrObjListRecordBytes) << "the forgotten one packed away";
     EXPECT_EQ(gTerrObjWriteFailures, 0);
     Terrain_Free();
+}
+
+// A stored blob that reads back but builds nothing: the record makes its thing fresh and lets
+// the slot go, in the file's head too, so no slot is lost however often it happens.
+TEST_F(TerrObjWalk, AnUnbuildableBlobFreesItsSlot) {
+    const std::vector<uint8_t> junk = Blob(5, 0x5A);
+    for (const int kind : {TOBJ_PROP, TOBJ_ITEM, TOBJ_CREATURE}) {
+        SCOPED_TRACE(kind);
+        kit::TerrainDescription d = vxtest::FlatTerrain();
+        d.list = {vxtest::Listed(kind, kind == TOBJ_PROP ? 1 : kind == TOBJ_ITEM ? 26 : 5, 8.4f * kBlock,
+                                 11.4f * kBlock)};
+        vxtest::LoadFlatSpoke(d, kViewer);
+        TerrObjListRecord& r = gTerrObjList.recs[0];
+        const int block = TerrQuad_BlockOfPoint(r.pos);
+        ASSERT_NE(r.index, -1);
+        int start = -1;
+        for (int round = 0; round < 20; ++round) {
+            TerrQuad_WriteTerrObjFileInfo(block);
+            r.slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, junk.data(), static_cast<int>(junk.size()), r.slot);
+            ASSERT_NE(r.slot, -1);
+            if (start < 0) start = UsedSlots();
+            EXPECT_EQ(UsedSlots(), start) << "round " << round;
+            LoadTerrListObjectsBlock(block);
+            ASSERT_NE(r.index, -1) << "made fresh from its record";
+            EXPECT_EQ(r.slot, -1);
+        }
+        EXPECT_EQ(UsedSlots(), start - 1);
+        gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
+        EXPECT_EQ(UsedSlots(), start - 1) << "compaction keeps nothing of it";
+        EXPECT_NE(DebugLogText().find("RECORD SIZE MISMATCH!"), std::string::npos);
+        Terrain_Free();
+    }
 }
 
 TEST_F(TerrObjWalk, AnObjectBlobComesBackAsItWas) {
