@@ -7,6 +7,7 @@
 #include "characters/party_roster.h"
 #include "characters/pc_equipment.h"
 #include "characters/pc_levels.h"
+#include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_poison.h"
@@ -132,7 +133,7 @@ int InitStuff() {
     Screenshot_AllocBuffer();
     FrameClock_ResetTimeScale();
     InitPoisonIntervals();
-    PC_InitAttributeTables();
+    Stats_InitTables();
     Card_CheckVideoMemory();
     gMusicOn = 0;
     gSaveCounters[0] = gSaveCounters[1] = 0;
