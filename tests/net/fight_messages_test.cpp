@@ -174,6 +174,7 @@ TEST_F(FightMessages, TheAwardLineFillsItsTextAndNeverFormatsIt) {
         texts[5005] = c.text;
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(texts), &error)) << error;
+        SysString_Free();
         LoadSTRINGS();
         Joiner();
         gPCData[3].owner = kJoinerId;

@@ -380,33 +380,36 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
 // A stored blob that reads back but builds nothing: the record makes its thing fresh and lets
 // the slot go, in the file's head too, so no slot is lost however often it happens.
 TEST_F(TerrObjWalk, AnUnbuildableBlobFreesItsSlot) {
+    kit::TerrainDescription d = vxtest::FlatTerrain();
+    d.list = {vxtest::Listed(TOBJ_PROP, 1, 8.4f * kBlock, 11.4f * kBlock),
+              vxtest::Listed(TOBJ_ITEM, 26, 8.5f * kBlock, 11.4f * kBlock),
+              vxtest::Listed(TOBJ_CREATURE, 5, 8.6f * kBlock, 11.4f * kBlock)};
+    vxtest::LoadFlatSpoke(d, kViewer);
+    const int block = TerrQuad_BlockOfPoint(gTerrObjList.recs[0].pos);
     const std::vector<uint8_t> junk = Blob(5, 0x5A);
-    for (const int kind : {TOBJ_PROP, TOBJ_ITEM, TOBJ_CREATURE}) {
-        SCOPED_TRACE(kind);
-        kit::TerrainDescription d = vxtest::FlatTerrain();
-        d.list = {vxtest::Listed(kind, kind == TOBJ_PROP ? 1 : kind == TOBJ_ITEM ? 26 : 5, 8.4f * kBlock,
-                                 11.4f * kBlock)};
-        vxtest::LoadFlatSpoke(d, kViewer);
-        TerrObjListRecord& r = gTerrObjList.recs[0];
-        const int block = TerrQuad_BlockOfPoint(r.pos);
-        ASSERT_NE(r.index, -1);
-        int start = -1;
-        for (int round = 0; round < 20; ++round) {
-            TerrQuad_WriteTerrObjFileInfo(block);
+    int start = -1;
+    for (int round = 0; round < 20; ++round) {
+        TerrQuad_WriteTerrObjFileInfo(block);
+        for (int i = 0; i < 3; ++i) {
+            TerrObjListRecord& r = gTerrObjList.recs[i];
             r.slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, junk.data(), static_cast<int>(junk.size()), r.slot);
             ASSERT_NE(r.slot, -1);
-            if (start < 0) start = UsedSlots();
-            EXPECT_EQ(UsedSlots(), start) << "round " << round;
-            LoadTerrListObjectsBlock(block);
-            ASSERT_NE(r.index, -1) << "made fresh from its record";
-            EXPECT_EQ(r.slot, -1);
         }
-        EXPECT_EQ(UsedSlots(), start - 1);
-        gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
-        EXPECT_EQ(UsedSlots(), start - 1) << "compaction keeps nothing of it";
-        EXPECT_NE(DebugLogText().find("RECORD SIZE MISMATCH!"), std::string::npos);
-        Terrain_Free();
+        if (start < 0) start = UsedSlots();
+        EXPECT_EQ(UsedSlots(), start) << "round " << round;
+        LoadTerrListObjectsBlock(block);
+        for (int i = 0; i < 3; ++i) {
+            const int32_t index = gTerrObjList.recs[i].index, slot = gTerrObjList.recs[i].slot;
+            ASSERT_NE(index, -1) << "made fresh from its record: " << i;
+            EXPECT_EQ(slot, -1) << i;
+        }
     }
+    EXPECT_EQ(UsedSlots(), start - 3);
+    gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
+    EXPECT_EQ(UsedSlots(), start - 3) << "compaction keeps nothing of them";
+    EXPECT_NE(DebugLogText().find("TerrQuad_FetchObjectData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
+    EXPECT_NE(DebugLogText().find("TerrQuad_FetchMonsterData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
+    Terrain_Free();
 }
 
 TEST_F(TerrObjWalk, AnObjectBlobComesBackAsItWas) {
