@@ -38,7 +38,10 @@ int Creature_CalcMaxAir(int row, int base) {
     MonsterData& m = Monster[row];
     int own = base + 10;
     m.drownDamage = 0;
-    if (row < kPartyRows) own += std::clamp(gPCData[row].skills[kBreathSkill].level, 0, 6) * 500 / 50;
+    if (row < kPartyRows) {
+        const int level = gPCData[row].skills[kBreathSkill].level;  // a packed field: copied first
+        own += std::clamp(level, 0, 6) * 500 / 50;
+    }
     own = std::clamp(own, 0, static_cast<int>(INT16_MAX));
     m.breath[1] = static_cast<int16_t>(own);
     int total = own;

@@ -13,6 +13,7 @@
 #include "net/character_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "objects/world_items.h"
 #include "shell/audio.h"
 #include "shell/random.h"
 
@@ -308,7 +309,7 @@ void PCInv_DropItem(int slot, int row) {
     NetMsg_ZEROINVITEM(row, slot);
     copy.flags &= static_cast<uint16_t>(~(INST_EQUIPPED | INST_STORE_CLEARED));
     float point[3];
-    Creature_DropPoint(row, point);
+    Creature_ModelDropPoint(row, point);
     NetMsg_DROPITEM(copy.itemId, point, &copy);
 }
 

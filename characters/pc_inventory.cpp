@@ -8,6 +8,7 @@
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "creatures/neighbour_services.h"
+#include "objects/world_items.h"
 #include "shell/random.h"
 
 namespace {

@@ -3,7 +3,6 @@
 int32_t gPCStayWord[8];
 int32_t gPCBusy[8];
 
-void PC_InitAttributeTables() {}
 void PC_ClearStayWords() {
     for (int32_t& w : gPCStayWord) w = 0;
 }

@@ -1,5 +1,5 @@
-// Character services the start-up, the loader and the stay call whose full forms come with
-// the character rules and the HUD. Least forms until then.
+// Character words the loader and the stay clear, and PC_CopyPortrait, a least form until the
+// HUD work.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 extern int32_t gPCStayWord[8];  // per-PC word cleared at every entry and spoke change
 extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is outstanding
 
-void PC_InitAttributeTables();
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.
 void PC_CopyPortrait(int pick, int row);

@@ -249,8 +249,12 @@ float GetArmourSkillFactor(int row) {
         const int s = Item_Def(item->itemId).requiredSkill;
         if (s < 11 || s > 15) continue;
         int best = 0;
-        for (int k = s; k <= 15; ++k) best = std::max<int>(best, pc.skills[k].level);
-        total += static_cast<float>(best - std::max<int>(1, item->magicLevel));
+        for (int k = s; k <= 15; ++k) {
+            const int level = pc.skills[k].level;  // packed fields are copied before std::max
+            best = std::max(best, level);
+        }
+        const int magicLevel = item->magicLevel;
+        total += static_cast<float>(best - std::max(1, magicLevel));
         ++n;
     }
     return n ? std::clamp(1.0f + 0.05f * total / static_cast<float>(n), 0.75f, 1.25f) : 1.0f;

@@ -1,5 +1,5 @@
-// Least forms of other subsystems' services (see neighbour_services.h): single-player
-// behaviour only, no network, no world objects.
+// Least forms of the inventory's item and gold messages (see neighbour_services.h) until the
+// multiplayer work sends them: single-player behaviour only.
 #include "creatures/neighbour_services.h"
 
 #include <cstring>
@@ -12,11 +12,6 @@
 #include "objects/world_items.h"
 
 int32_t gDroppedItemCount;
-
-namespace {
-constexpr float kDefaultHalfHeight = 824.0f;  // a new game object's half height
-}  // namespace
-
 
 void NetMsg_PCITEM(int32_t playerId, int row, int slot, const ItemInstance& instance) {}
 
@@ -45,13 +40,4 @@ void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* inst
     // Single player and the host place the item here; a joiner's drop goes to the host with
     // the multiplayer work.
     if (!gNetState.running || gNetState.isHost) DropItemAt(itemId, position, 512, instance);
-}
-
-void Creature_DropPoint(int row, float* out) {
-    out[0] = out[1] = out[2] = 0.0f;
-    if (!Monster_RowInTable(row)) return;
-    const MonsterData& m = Monster[row];
-    out[0] = m.position[0];
-    out[1] = m.position[1] + kDefaultHalfHeight;
-    out[2] = m.position[2];
 }

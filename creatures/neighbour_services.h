@@ -1,5 +1,5 @@
-// Least forms of services that other subsystems own, as the creature and character code
-// uses them. Each is replaced by its owner's version when that lands.
+// The item and gold messages of a hero's inventory as the creature and character code uses
+// them. Least forms until the multiplayer work sends them to the peers.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,3 @@ void NetMsg_ITEMUP(int row, int slot, int kind, int value);
 void NetMsg_DROPITEM(int itemId, const float* position, const ItemInstance* instance);
 // Items dropped into the world by NetMsg_DROPITEM so far.
 extern int32_t gDroppedItemCount;
-
-// Objects: the drop point of a creature (its position raised by its body's half height).
-void Creature_DropPoint(int row, float* out);

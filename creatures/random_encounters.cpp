@@ -44,6 +44,9 @@ bool CheckPasses(int row) {
 EncounterClock gEncounterClock;
 int32_t gEncountersBlocked = 0;
 int32_t gEncounterHoldOff = 0;
+int32_t gEncounterDelayWord = 0;
+
+void ShortenEncounterDelay() { gEncounterDelayWord = 30000; }
 
 void UpdateRandomEncounters(int row, int forced) {
     if (gNetState.running) {

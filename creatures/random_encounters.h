@@ -15,9 +15,13 @@ extern EncounterClock gEncounterClock;
 extern int32_t gEncountersBlocked;
 // The encounter hold-off word that DelayEncounters sets.
 extern int32_t gEncounterHoldOff;
+// The shared encounter word: set at every spoke load; nothing reads it.
+extern int32_t gEncounterDelayWord;
 
 // The per-frame driver: counts the timers and, when a check passes, generates an encounter
 // around party row `row`. `forced` skips the check timer and the conversation test.
 void UpdateRandomEncounters(int row, int forced);
 // Sets the encounter hold-off word.
 void DelayEncounters(int row);
+// Sets the shared encounter word to 30000.
+void ShortenEncounterDelay();

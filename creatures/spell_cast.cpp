@@ -118,7 +118,8 @@ int UseSpellReagent(int row, int itemId) {
         if (d.itemClass == ITEMCLASS_REAGENT && d.subtype == r->reagentSubtype) break;
     }
     if (slot > kReagentSlotLast) return -1;
-    const int levels = std::clamp<int>(pc.skills[kReagentSkill].level, 0, kReagentSkillCap);
+    const int skill = pc.skills[kReagentSkill].level;  // a packed field: copied first
+    const int levels = std::clamp(skill, 0, kReagentSkillCap);
     double chance = r->chance;
     for (int i = 0; i < levels; ++i) chance *= 0.9;
     return static_cast<int>(Rand_Below(100)) < static_cast<int>(chance) ? slot : -2;

@@ -5,6 +5,4 @@
 
 EncounterTiming gEncounterTiming = {10000, 5120, 240000, 30000, 0};
 
-void ShortenEncounterDelay() {}
-
 void ComputePCOwnerIndexes() {}

@@ -1,5 +1,5 @@
-// Creature services the spoke loader and the stay call whose full forms come with the
-// creature update, spawning and combat. Least forms until then.
+// Creature services the spoke loader and the stay call use: the random-encounter timing of the
+// spoke and ComputePCOwnerIndexes, a least form until the multiplayer work.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +16,4 @@ struct EncounterTiming {
 };
 extern EncounterTiming gEncounterTiming;
 
-void ShortenEncounterDelay();
 void ComputePCOwnerIndexes();

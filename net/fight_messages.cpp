@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "characters/pc_levels.h"
 #include "characters/pc_record.h"
 #include "characters/pc_regen.h"
 #include "characters/spoke_character_services.h"
@@ -165,7 +166,7 @@ void ProcMsg_AWARDEXP(const uint8_t* msg) {
     pc.heroesKilled = r.i32();
     pc.value261 = r.i32();
     char line[320];
-    std::snprintf(line, sizeof line, SysString(5005), amount);
+    Character_FormatText(SysString(5005), amount, "", line, sizeof line);  // a text from a file, never a format
     StatusText_Add(line);
     DebugLog("%s", line);
 }

@@ -157,10 +157,31 @@ int CreateWorldItem(int itemRec, const float* point, const float* angles, int ma
     return index;
 }
 
+namespace {
+void RaisedPosition(int row, float raise, float* out) {
+    const MonsterData& m = Monster[row];
+    out[0] = m.position[0];
+    out[1] = m.position[1] + raise;
+    out[2] = m.position[2];
+}
+}  // namespace
+
+void Creature_DropPoint(int row, float* out) {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (!Monster_RowInTable(row)) return;
+    const GOBJ* body = Monster[row].obj;
+    RaisedPosition(row, body ? body->halfHeight : 0.0f, out);
+}
+
+void Creature_ModelDropPoint(int row, float* out) {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (Monster_RowInTable(row)) RaisedPosition(row, Monster[row].modelOffset[1], out);
+}
+
 int DropItemAtCreature(int row, int itemRec) {
     if (itemRec == 0 || !Monster_RowInTable(row) || !Monster[row].inUse) return -1;
-    const MonsterData& m = Monster[row];
-    const float at[3] = {m.position[0], m.position[1] + (m.obj ? m.obj->halfHeight : 0.0f), m.position[2]};
+    float at[3];
+    Creature_DropPoint(row, at);
     const int index = DropItemAt(itemRec, at, 512, nullptr);
     if (index >= 0) PlayObjectSound(index, 64);
     return index;

@@ -46,7 +46,13 @@ int ScatterItemObject(int itemRec, const float* point, float lift, int spread, i
 int CreateWorldItem(int itemRec, const float* point, const float* angles, int mark);
 // Removes world object `index` from the world and every list that holds it.
 void DestroyTerrObject(int index);
-// Drops one item at a creature (its position raised by its body's half height).
+// Where an item leaves creature row `row`: its position raised by the half height of its
+// body object (not raised without one). Zeros for a row outside the table.
+void Creature_DropPoint(int row, float* out);
+// A hero's own drop: its position raised by its model's height offset. Zeros for a row
+// outside the table.
+void Creature_ModelDropPoint(int row, float* out);
+// Drops one item at a creature's drop point.
 int DropItemAtCreature(int row, int itemRec);
 // Rolls one entry of a monster's loot table and drops what it gives.
 void DropMonsterTreasure(int row);

@@ -6,6 +6,8 @@
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
 #include "characters/pc_equipment.h"
+#include "characters/pc_levels.h"
+#include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_poison.h"
@@ -104,8 +106,8 @@ void FreeResidentGFX() {
     FreeArt(a.camp);
 }
 
-// The audio-failure text comes from the string file: the code is put in only when the
-// text has exactly one "%d" and no other conversion.
+// The audio-failure text comes from the string file, so it is filled, never used as a format:
+// the code is put in only when the text has exactly one "%d" and no other conversion.
 void FormatAudioFailure(const char* text, int code) {
     int conversions = 0, decimals = 0;
     for (const char* c = text; *c; ++c) {
@@ -118,7 +120,7 @@ void FormatAudioFailure(const char* text, int code) {
         if (c[1] == 'd') ++decimals;
     }
     if (conversions == 1 && decimals == 1) {
-        std::snprintf(gMessageBuffer, sizeof gMessageBuffer, text, code);
+        Character_FormatText(text, code, "", gMessageBuffer, sizeof gMessageBuffer);
     } else {
         std::snprintf(gMessageBuffer, sizeof gMessageBuffer, "%s (%d)", text, code);
     }
@@ -131,7 +133,7 @@ int InitStuff() {
     Screenshot_AllocBuffer();
     FrameClock_ResetTimeScale();
     InitPoisonIntervals();
-    PC_InitAttributeTables();
+    Stats_InitTables();
     Card_CheckVideoMemory();
     gMusicOn = 0;
     gSaveCounters[0] = gSaveCounters[1] = 0;

@@ -10,6 +10,7 @@
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
+#include "creatures/random_encounters.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"

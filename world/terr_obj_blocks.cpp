@@ -74,6 +74,13 @@ bool CreatureForgotten(const TerrObjListRecord& r, int row, bool keepStaying) {
     return (keepStaying && !(r.flags & TOBJF_STAYS)) || deadAndEmpty;
 }
 
+// The record lets its slot go (its blob could not be read or built): the slot is freed in
+// the head too, or it would stay in use for good.
+void DropSlot(TerrObjListRecord& r) {
+    TerrQuad_FreeTerrObjSlot(r.slot);
+    r.slot = -1;
+}
+
 // A world object of a stored slot; -1 when the blob cannot be read or built.
 int FetchObject(const TerrObjListRecord& r) {
     const int size = TerrQuad_ReadTerrObjFileInfo(gTerrObjInfoFile, r.slot, gTerrObjList.buffer);
@@ -88,7 +95,7 @@ int CreateProp(TerrObjListRecord& r) {
     if (r.slot != -1) index = FetchObject(r);
     // A slot that could not be read gives the object fresh from its record.
     if (index < 0 || !gTerrObj[index]) {
-        r.slot = -1;
+        DropSlot(r);
         index = CreatePROPObject(r.rec, r.pos, r.angles, 1);
     }
     if (index < 0 || !gTerrObj[index]) return -1;
@@ -105,7 +112,7 @@ int CreateItem(TerrObjListRecord& r) {
     int index = -1;
     if (r.slot != -1) index = FetchObject(r);
     if (index < 0 || !gTerrObj[index]) {
-        r.slot = -1;
+        DropSlot(r);
         const bool plain = (r.id == 344 && r.rec == 212) || (r.id == 700 && r.rec == 917);
         index = CreateItemObject(r.rec, r.pos, r.angles, plain ? 0 : 3);
     }
@@ -126,7 +133,7 @@ int CreateCreature(TerrObjListRecord& r) {
     }
     if (row < 0 || !RowInUse(row)) {
         // Never stored, or its slot could not be read: made fresh from its record.
-        r.slot = -1;
+        DropSlot(r);
         row = CreateMonsterObject(r.rec, r.pos, r.angles, -1, r.createFlags, r.variant);
         if (!RowInUse(row)) return -1;
         static constexpr struct {

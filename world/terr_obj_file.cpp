@@ -174,6 +174,10 @@ int TerrQuad_WriteTerrObjSlot(FILE* file, const uint8_t* data, int size, int old
     return slot;
 }
 
+void TerrQuad_FreeTerrObjSlot(int slot) {
+    if (gTerrObjList.head && slot >= 0 && slot < TOBJLIST_MAXRECS) gTerrObjList.head->slotUsed[slot] &= ~1u;
+}
+
 FILE* TerrQuad_CompactFileInfo(FILE* file, const char* path) {
     FILE* out = plat::OpenFile(kCompactName, "wb+");
     if (!out) FatalPath("TerrQuad_CompactFileInfo:: Create Error On %s", kCompactName);

@@ -52,8 +52,9 @@ void DecodeRecord(ByteReader& rd, TerrObjListRecord* r) {
     r->variant = rd.i16();
     r->flags = rd.u16();
     r->createFlags = rd.i32();
-    for (float& v : r->pos) v = rd.f32();
-    for (float& v : r->angles) v = rd.f32();
+    // Element by element: a reference into the packed record could be misaligned.
+    for (int i = 0; i < 3; ++i) r->pos[i] = rd.f32();
+    for (int i = 0; i < 3; ++i) r->angles[i] = rd.f32();
     r->slot = rd.i32();
 }
 }  // namespace
@@ -160,10 +161,8 @@ void TerrQuad_RemoveListObject(int kind, int index) {
     const int n = TerrQuad_FindListObjectByIndex(kind, index);
     if (n == -1) return;
     TerrObjListRecord& r = gTerrObjList.recs[n];
-    if (r.slot != -1) {
-        if (gTerrObjList.head && r.slot >= 0 && r.slot < TOBJLIST_MAXRECS) gTerrObjList.head->slotUsed[r.slot] &= ~1u;
-        r.slot = -1;
-    }
+    TerrQuad_FreeTerrObjSlot(r.slot);
+    r.slot = -1;
     r.flags &= static_cast<uint16_t>(~TOBJF_INUSE);
     ClearTag(r.id);
 }

@@ -58,8 +58,8 @@ inline void TerrQuad_EncodeListRecord(ByteWriter& w, const TerrObjListRecord& r)
     w.i16(r.variant);
     w.u16(r.flags);
     w.i32(r.createFlags);
-    for (float v : r.pos) w.f32(v);
-    for (float v : r.angles) w.f32(v);
+    for (int i = 0; i < 3; ++i) w.f32(r.pos[i]);  // element by element: the record is packed
+    for (int i = 0; i < 3; ++i) w.f32(r.angles[i]);
     w.i32(r.slot);
 }
 
@@ -138,6 +138,9 @@ int TerrQuad_ReadTerrObjFileInfo(FILE* file, int slot, uint8_t* buffer);
 // Stores a blob and returns its slot, or -1 when no slot is free. When the write fails it is
 // reported and the old slot (which still holds the last stored state) is returned.
 int TerrQuad_WriteTerrObjSlot(FILE* file, const uint8_t* data, int size, int oldSlot);
+// Lets a record's slot go: clears its used bit in the in-memory head (nothing for -1 or a
+// slot out of range). The blob stays in the file until compaction drops it.
+void TerrQuad_FreeTerrObjSlot(int slot);
 FILE* TerrQuad_CompactFileInfo(FILE* file, const char* path);
 void TerrQuad_CloseFileInfo();
 void TerrQuad_OpenSegmentFileInfo();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "characters/pc_record.h"
@@ -15,7 +16,10 @@
 #include "net/pc_action_request.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
+#include "render/string_files.h"
 #include "shell/status_lines.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/text_files.h"
 
 namespace {
 
@@ -155,4 +159,29 @@ TEST_F(FightMessages, ABadRowInAReceivedMessageIsDropped) {
     ProcMsg_Dispatch(kHostId, Z4sys_target, target.data());
     EXPECT_EQ(Monster[3].targetRow, -1);
     EXPECT_EQ(LogLinesWith("ProcMsg_TARGET: target 9999 refused"), 1);
+}
+
+// The award's line is system text 5005 filled with the amount. The text comes from the string
+// file, so it is never a format: any other conversion in it stays as written.
+TEST_F(FightMessages, TheAwardLineFillsItsTextAndNeverFormatsIt) {
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    for (const Case c : {Case{"You gain %d experience.", "You gain 250 experience."}, Case{"%s%s%n", "%s%n"},
+                         Case{"%d%% more, %d%s", "250% more, %d"}}) {
+        std::map<int32_t, std::string> texts = kit::DemoSystemStrings();
+        texts[5005] = c.text;
+        std::string error;
+        ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(texts), &error)) << error;
+        SysString_Free();
+        LoadSTRINGS();
+        Joiner();
+        gPCData[3].owner = kJoinerId;
+        const MsgBuilder award = MsgBuilder(Z4sys_awardexp, 3).i32(1000).i32(2000).i32(250).i32(4).i32(0).i32(0).i32(0);
+        ProcMsg_Dispatch(kHostId, Z4sys_awardexp, award.data());
+        EXPECT_STREQ(StatusText_Last(), c.line) << c.text;
+        const int32_t experience = gPCData[3].experience;
+        EXPECT_EQ(experience, 2000);
+    }
 }

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "characters/item_def.h"
+#include "characters/spell_table.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "shell/random.h"
@@ -162,6 +164,21 @@ TEST_F(ObjectGrid, ObjectInSpaceLeavesItsCellAndGoesToTheOrigin) {
     EXPECT_NE(DebugLogText().find("BAD OBJECT ERROR: Type:BADOBJECT_PROP    (4) Err:MONSTERINSPACE ErrData:0"),
               std::string::npos);
     EXPECT_NE(DebugLogText().find("BADOBJ NOTVALID PROP[17]"), std::string::npos);
+}
+
+TEST_F(ObjectGrid, AnItemInSpaceIsReportedWithItsName) {
+    InitSpells();
+    gNumItems = MakeITEMS();
+    ASSERT_STRNE(gItemData[29].name, "");
+    GOBJ* o = NewObject(OBJTAG_ITEM + 17);
+    gTerrObj[17] = o;
+    gTerrObjRecNo[17] = 29;
+    float space[3] = {1500000, 0, 900000};
+    MoveAndRelink(o, space);
+    gTerrObj[17] = nullptr;
+    EXPECT_NE(DebugLogText().find(std::string("BADOBJ TERROBJ ITEM[17] Name:") + gItemData[29].name + "\n"),
+              std::string::npos);
+    EXPECT_NE(DebugLogText().find("BADOBJ OBJID: ITEM"), std::string::npos);
 }
 
 TEST_F(ObjectGrid, FeetAndHeadLinksFollowTheObject) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "characters/party_roster.h"
+#include "characters/pc_equipment.h"
+#include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
@@ -261,4 +263,40 @@ TEST_F(WorldItems, AHerosDroppedItemLiesInTheWorldWithItsInstance) {
     const ItemInstance* kept = ObjectExt_ItemInstance(found);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->condition, 77) << "the hero's own instance, not a fresh one";
+}
+
+// Where an item leaves a hero: one that finds no room in the bag at the body's half height, one
+// the hero drops itself at its model's height offset (the drop lifts both by 256).
+TEST_F(WorldItems, ItemsLeaveAHeroAtItsBodyOrItsModelHeight) {
+    GOBJ* body = GOBJ_New();
+    body->halfHeight = 300.0f;
+    Monster[0].obj = body;
+    Monster[0].position[1] = 2000.0f;
+    Monster[0].modelOffset[1] = -200.0f;
+    struct Case {
+        bool ownDrop;
+        float y;
+    };
+    for (const Case c : {Case{false, 2000.0f + 300.0f + 256.0f}, Case{true, 2000.0f - 200.0f + 256.0f}}) {
+        PCRecord& pc = gPCData[0];
+        pc = PCRecord{};
+        ItemInstance sword{};
+        sword.itemId = 29;
+        sword.count = 1;
+        if (c.ownDrop) {
+            pc.inventory[4] = sword;
+            PCInv_DropItem(4, 0);
+        } else {
+            for (int s = 0; s < kInventorySlots; ++s) pc.inventory[s].itemId = 8;
+            EXPECT_EQ(PCInv_PutInstance(&pc, 0, 29, &sword), -1);
+        }
+        int found = -1;
+        for (int i = 0; i < MAX_WORLDOBJECTS && found < 0; ++i)
+            if (gTerrObj[i] && gTerrObjRecNo[i] == 29) found = i;
+        ASSERT_GE(found, 0) << c.ownDrop;
+        EXPECT_FLOAT_EQ(gTerrObj[found]->base[1], c.y) << c.ownDrop;
+        DestroyTerrObject(found);
+    }
+    Monster[0].obj = nullptr;
+    GOBJ_Free(body);
 }

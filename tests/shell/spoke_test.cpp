@@ -19,6 +19,7 @@
 #include "characters/party_roster.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
+#include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
@@ -175,6 +176,7 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
         << Text(log);
     // The hero went back to the pick (its place on entry 0 is checked by the spoke change).
     EXPECT_EQ(gPCControlledPC[0], 0);  // the hero became the controlled PC of its banner
+    EXPECT_EQ(gEncounterDelayWord, 30000) << "the spoke load shortens the encounter delay";
     EXPECT_EQ(gGameState, GS_NEWGAME);
     EXPECT_EQ(gPendingCount, 1);
     EXPECT_EQ(gPartyCount, 0);

@@ -65,6 +65,12 @@ std::vector<uint8_t> ReadSlot(int slot) {
     return out;
 }
 
+int UsedSlots() {
+    int n = 0;
+    for (const uint8_t used : gTerrObjList.head->slotUsed) n += used & 1;
+    return n;
+}
+
 }  // namespace
 
 TEST(TerrObjList, RecordsAreReusedFoundAndRemoved) {
@@ -368,6 +374,41 @@ TEST_F(TerrObjWalk, BlocksStoreTheirObjectsAndFindThemAgain) {
     EXPECT_EQ(FileSize("Z4SEG00.NFO"), used);
     EXPECT_EQ(FileSize("Z4SEG00.LST"), 4 + 6 * kTerrObjListRecordBytes) << "the forgotten one packed away";
     EXPECT_EQ(gTerrObjWriteFailures, 0);
+    Terrain_Free();
+}
+
+// A stored blob that reads back but builds nothing: the record makes its thing fresh and lets
+// the slot go, in the file's head too, so no slot is lost however often it happens.
+TEST_F(TerrObjWalk, AnUnbuildableBlobFreesItsSlot) {
+    kit::TerrainDescription d = vxtest::FlatTerrain();
+    d.list = {vxtest::Listed(TOBJ_PROP, 1, 8.4f * kBlock, 11.4f * kBlock),
+              vxtest::Listed(TOBJ_ITEM, 26, 8.5f * kBlock, 11.4f * kBlock),
+              vxtest::Listed(TOBJ_CREATURE, 5, 8.6f * kBlock, 11.4f * kBlock)};
+    vxtest::LoadFlatSpoke(d, kViewer);
+    const int block = TerrQuad_BlockOfPoint(gTerrObjList.recs[0].pos);
+    const std::vector<uint8_t> junk = Blob(5, 0x5A);
+    int start = -1;
+    for (int round = 0; round < 20; ++round) {
+        TerrQuad_WriteTerrObjFileInfo(block);
+        for (int i = 0; i < 3; ++i) {
+            TerrObjListRecord& r = gTerrObjList.recs[i];
+            r.slot = TerrQuad_WriteTerrObjSlot(gTerrObjInfoFile, junk.data(), static_cast<int>(junk.size()), r.slot);
+            ASSERT_NE(r.slot, -1);
+        }
+        if (start < 0) start = UsedSlots();
+        EXPECT_EQ(UsedSlots(), start) << "round " << round;
+        LoadTerrListObjectsBlock(block);
+        for (int i = 0; i < 3; ++i) {
+            const int32_t index = gTerrObjList.recs[i].index, slot = gTerrObjList.recs[i].slot;
+            ASSERT_NE(index, -1) << "made fresh from its record: " << i;
+            EXPECT_EQ(slot, -1) << i;
+        }
+    }
+    EXPECT_EQ(UsedSlots(), start - 3);
+    gTerrObjInfoFile = TerrQuad_CompactFileInfo(gTerrObjInfoFile, "Z4SEG00.NFO");
+    EXPECT_EQ(UsedSlots(), start - 3) << "compaction keeps nothing of them";
+    EXPECT_NE(DebugLogText().find("TerrQuad_FetchObjectData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
+    EXPECT_NE(DebugLogText().find("TerrQuad_FetchMonsterData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
     Terrain_Free();
 }
 
