@@ -1,5 +1,5 @@
 // The answers of the steal and staff requests. Least forms until the multiplayer
-// answers land: each notes its call.
+// work sends the answers: each notes its call.
 #pragma once
 
 #include "creatures/creature_upkeep.h"

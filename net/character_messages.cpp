@@ -1,4 +1,5 @@
-// Hero statistics, relic boons and items handed to a hero: senders and handlers.
+// Hero statistics, relic boons and items handed to a hero: senders and handlers. The whole-hero
+// update is a least form until the multiplayer work.
 #include "net/character_messages.h"
 
 #include <algorithm>
@@ -47,8 +48,7 @@ int PartyRow(int32_t row, const char* what) {
 
 }  // namespace
 
-// Sending a whole hero comes with the hero transfers of network play; until then the send
-// is noted.
+// Least form until the multiplayer work sends a whole hero: the send is noted.
 void NetMsg_PCUPDATE(int row, int32_t dest) { ServiceCall_Note("NetMsg_PCUPDATE(%d, %d)", row, dest); }
 
 void NetMsg_PCSTAT(int row, int kind, int index) {

@@ -538,5 +538,5 @@ void ProcMsg_VULNERABLE(const uint8_t* msg) {
         m->flags &= ~MONF_INVULNERABLE;
 }
 
-// Least form until the multiplayer work sends it.
+// Least form until the NPC work sends it.
 void NetMsg_LOADNPCINV(int row) { ServiceCall_Note("NetMsg_LOADNPCINV(%d)", row); }

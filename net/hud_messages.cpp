@@ -1,3 +1,5 @@
+// Least forms: the talk and trade messages until the NPC work, the loot request until the
+// head-up display work. Each notes its call.
 #include "net/hud_messages.h"
 
 #include "shell/service_calls.h"

@@ -1,5 +1,5 @@
-// Game messages the HUD and the talk window send. Least forms until the multiplayer work
-// sends them: each notes its call.
+// Game messages the HUD and the talk window send. Least forms, each noting its call: the talk
+// and trade messages until the NPC work, the loot request until the head-up display work.
 #pragma once
 
 void NetMsg_NPCINITTALK(int npc, int row);

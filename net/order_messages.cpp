@@ -1,3 +1,5 @@
+// Least forms until the multiplayer work sends these messages: each send to another machine is
+// noted; the local halves run here.
 #include "net/order_messages.h"
 
 #include "characters/pc_record.h"

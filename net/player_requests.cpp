@@ -1,3 +1,5 @@
+// Least forms: the talk request until the NPC work, the switch and fountain requests until the
+// scene work, the moonbridge request until the head-up display work. Each request is noted.
 #include "net/player_requests.h"
 
 #include "shell/service_calls.h"

@@ -1,6 +1,7 @@
 // The player's action requests. In single player and on the host they reach their handlers
-// at once; a joining machine sends them to the host. Least forms until the game messages are
-// built: each request is noted.
+// at once; a joining machine sends them to the host. Least forms, each request noted: the talk request until
+// the NPC work, the switch and fountain requests until the scene work, the moonbridge request
+// until the head-up display work.
 #pragma once
 
 #include <cstdint>

@@ -34,7 +34,7 @@ void ProcMsg_STARTGAME(const uint8_t* msg);
 void ProcMsg_MULTIOPS(const uint8_t* msg);
 void ProcMsg_NETCHAT(const uint8_t* msg);
 
-// The front end's session chat list and session page (least forms until the front end
-// lands): each notes its call.
+// The front end's session chat list and session page (least forms until the multiplayer
+// front end work): each notes its call.
 void FrontEnd_AddSessionChatLine(const char* line);
 void FrontEnd_RefreshSessionPage();

@@ -1,3 +1,5 @@
+// Least forms, each send noted: the NPC reply, farewell, text and quest-flag messages until the NPC
+// work, the others until the multiplayer work.
 #include "net/script_messages.h"
 
 #include "net/net_state.h"

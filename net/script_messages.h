@@ -1,5 +1,6 @@
 // Game messages the event code sends whose message families are not built yet. Least forms
-// until the multiplayer work:
+// until the NPC work (the NPC reply, farewell, text and quest-flag messages) and the
+// multiplayer work (the others):
 // every send is noted; the local half of a local-then-broadcast message is applied where the
 // event code relies on it (an object deleted by NetMsg_DELTERRO is gone). The creature,
 // effect and object messages it also sends come with the headers included here.

@@ -1,5 +1,6 @@
 // Renderer services the shell calls whose full forms arrive with the views of the
-// renderer (and the headers of the input and GUI parts their callers use).
+// renderer (and the headers of the input and GUI parts their callers use). The two-line box
+// and the modal frame are least forms until the saved-games work.
 #pragma once
 
 #include <cstdint>

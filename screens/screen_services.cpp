@@ -1,3 +1,5 @@
+// Least forms until the saved-games work (the save screen, the camp request, the game data) and the
+// head-up display work (the automap): the automap update is noted.
 #include "screens/screen_services.h"
 
 #include "shell/service_calls.h"
@@ -15,6 +17,7 @@ void LoadGMDATA() {}
 int32_t gCampRequest = 0;
 int32_t gPCCampWord[8];
 
+// Least form until the head-up display work draws the automap: the call is noted.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {
     ServiceCall_Note("GameMap_Update(%d, %d, %d, %d, %d)", row, x, y, w, h);
 }

@@ -1,4 +1,5 @@
-// Game screens and savegame services the game flow calls.
+// Game screens and savegame services the game flow calls. Least forms until the saved-games work
+// (savegame services) and the head-up display work (the automap).
 #pragma once
 
 #include <cstdint>

@@ -43,6 +43,8 @@ void GameMenu_Run(int row) {
 }
 }  // namespace
 
+// Least form until the saved-games work (the game menu's save screen) and the head-up display work
+// (the other modal screens): the call is noted and only the game menu runs.
 void Modal_Run(PCRecord* record, int row, int code) {
     ServiceCall_Note("Modal_Run(%d, %d)", row, code);
     if (code == kScreenGameMenu) GameMenu_Run(row);

@@ -1,5 +1,6 @@
 // The modal screens the stay in the world opens. Least forms until the head-up display work
-// builds the game screens (the game menu, the lock and trap minigame).
+// builds the game screens (the game menu, the lock and trap minigame); the game menu's save
+// screen comes with the saved-games work.
 #pragma once
 
 struct PCRecord;

@@ -1,3 +1,5 @@
+// Least form until the scene work builds the movable entities: the pose moves without carrying or
+// pushing anything, and every call is noted.
 #include "script/entity_moves.h"
 
 #include "shell/service_calls.h"
@@ -19,6 +21,7 @@ BSPEntity* FindEntity(int piece, int entity, BSPMap** mapOut) {
 }
 }  // namespace
 
+// Least form until the scene work: the pose alone moves.
 int32_t MOVEENTITY(int piece, int entity, float step, int marginRow, int mode, float* pose) {
     ServiceCall_Note("MOVEENTITY(%d, %d, %g, %d, %d)", piece, entity, step, marginRow, mode);
     gEntityBlocked = 0;

@@ -1,5 +1,5 @@
 // Movable BSP entities (doors, lifts, turning parts) as the event queue drives them. Least
-// form until entity moves land: the pose moves between 0 (closed) and the entity's largest
+// form until the scene work builds them: the pose moves between 0 (closed) and the entity's largest
 // move without carrying or pushing anything; every call is noted.
 #pragma once
 

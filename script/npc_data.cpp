@@ -1,4 +1,5 @@
-// Reading the NPC script archive and the NPC records, and the life of an NPC's record.
+// Reading the NPC script archive and the NPC records, and the life of an NPC's record. The
+// store's stock is a least form until the NPC work builds trade.
 #include "script/npc_data.h"
 
 #include <cctype>
@@ -219,7 +220,7 @@ void NPCData_LoadScript(NPCDialogRec* rec) {
 }
 
 void NPC_BuildStore(NPCDialogRec* rec) {
-    // The stock from the store tables comes with trading; until then the slots stay empty.
+    // Least form until the NPC work builds trade: the call is noted and the slots stay empty.
     ServiceCall_Note("NPC_BuildStore(%d)", rec->npcNum);
     if (rec->storeCount <= 0) {
         rec->storeCount = 0;

@@ -1,6 +1,6 @@
 // The answer to an NPC's question, the lines said locally and the talk-state reset of a
-// segment load. The NPC message queue behind them comes with the NPC dialogue flow: until
-// then the local line and the end of a question on screen are noted.
+// segment load. Least forms until the NPC work builds the NPC message queue behind them: the
+// local line and the end of a question on screen are noted.
 #include "script/npc_talk.h"
 
 #include <cstring>
@@ -29,10 +29,11 @@ void NPC_ChooseReply(int npc, int pc, int resume, int index, int firstReply) {
 void NPC_ClearPCTalkLink(int npc, int pc, int firstReply) {
     if (!PartyRow(pc)) return;
     gPCTalkChoice[pc].active = 0;
-    // The question on screen ends with the message queue's line.
+    // Least form until the NPC work: the question on screen ends with the message queue's line.
     ServiceCall_Note("NPC_ClearPCTalkLink(%d, %d, %d)", npc, pc, firstReply);
 }
 
+// Least form until the NPC work: the line is noted.
 void NPC_SayLine(int speaker, int textIndex, int keyword, const char* text) {
     ServiceCall_Note("NPC_SayLine(%d, %d, %d, %.81s)", speaker, textIndex, keyword, text ? text : "");
 }

@@ -1,3 +1,5 @@
+// The player's targets and actions. The loot bag of a dead creature and the automap clock are least
+// forms until the head-up display work: each notes its call.
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
 
@@ -124,6 +126,7 @@ void UseCreature(int row, int target) {
     MonsterData& t = Monster[target];
     MonsterData& m = Monster[row];
     if (t.lifeState >= LIFE_DEAD) {
+        // Least form until the head-up display work opens the loot bag: the call is noted.
         if (t.lootLeft > 0 && t.corpseTimer[0] <= 0) ServiceCall_Note("OpenLootBag(%d)", target);
         return;
     }
@@ -323,6 +326,7 @@ void HUD_ClockText(int32_t hhmm, char* out, int size) {
     std::snprintf(out, static_cast<size_t>(size), "%d:%02d", hour, hhmm % 100);
 }
 
+// Least form until the head-up display work draws the automap panel: the clock is noted.
 int HUD_DrawMiniMapClock(int row, int fields) {
     char clock[16];
     HUD_ClockText(gWorldClock.hhmm, clock, sizeof clock);
