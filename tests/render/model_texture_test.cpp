@@ -449,7 +449,7 @@ TEST(ModelTexture, SixtyFifthSubstitutionIsRefused) {
     OpenTextures();
     ZEMModel* m = LoadFixture({{"OGRE_BODY.png", {90, 90, 90, 255}}});
     ASSERT_NE(m, nullptr);
-    char name[32];
+    char name[48];
     for (int i = 0; i <= MAX_GRANNY_TEXSUB; ++i) {
         std::snprintf(name, sizeof name, "grn_texture/monster/SUB%02d.bmp", i);
         WriteBmp(name, kSide, 0x010101u * static_cast<uint32_t>(i));
@@ -478,7 +478,7 @@ TEST(ModelTexture, TenthInstanceSubstitutionIsRefused) {
     static MonsterData row{};
     body.model = m;
     row.obj = &body;
-    char name[32];
+    char name[48];
     for (int i = 0; i < kZEMTexSubs + 1; ++i) {
         std::snprintf(name, sizeof name, "grn_texture/monster/TORSO%d.bmp", i);
         WriteBmp(name, kSide, 0x203040u + static_cast<uint32_t>(i));
