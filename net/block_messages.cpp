@@ -11,17 +11,6 @@
 #include "shell/control_pc.h"
 #include "shell/player_move.h"
 
-namespace {
-
-// The party row a message names, or -1 (refused and logged).
-int PartyRow(int32_t row, const char* what) {
-    if (row >= 0 && row < kPartySize) return row;
-    NetMsg_Refuse("%s: party row %d refused", what, row);
-    return -1;
-}
-
-}  // namespace
-
 void NetMsg_BLOCK(int row) {
     if (row < 0 || row >= kPartySize) return;
     ByteWriter w;
@@ -31,7 +20,7 @@ void NetMsg_BLOCK(int row) {
 
 void ProcMsg_BLOCK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgBlockSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_BLOCK");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_BLOCK");
     if (row < 0) return;
     PCRequest_Store(row, PCREQ_BLOCK, 0, -1, 0);
 }
@@ -46,7 +35,7 @@ void NetMsg_BLOCKACK(int row) {
 
 void ProcMsg_BLOCKACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgBlockAckSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_BLOCKACK");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_BLOCKACK");
     if (row < 0) return;
     PCAnswer_ReadCombatHead(r, row, false);
     if (Monster[row].actionState == ACTION_BLOCKING && row == gControlPC) Move_FreezeInput();

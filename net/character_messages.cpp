@@ -39,12 +39,6 @@ bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetS
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-// The party row of a received hero message, or -1 (refused and logged).
-int PartyRow(int32_t row, const char* what) {
-    if (row >= 0 && row < kPartySize) return row;
-    NetMsg_Refuse("%s: party row %d refused", what, row);
-    return -1;
-}
 
 }  // namespace
 
@@ -98,7 +92,7 @@ void NetMsg_PCSTAT(int row, int kind, int index) {
 
 void ProcMsg_PCSTAT(const uint8_t* msg) {
     ByteReader r(msg + 4, 20);
-    const int row = PartyRow(r.i32(), "ProcMsg_PCSTAT");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_PCSTAT");
     if (row < 0) return;
     const int32_t kind = r.i32(), index = r.i32(), v1 = r.i32(), v2 = r.i32();
     PCRecord& pc = gPCData[row];
@@ -164,7 +158,7 @@ void NetMsg_RELICBOON(int row, int count, int tally, int attributes) {
 void ProcMsg_RELICBOON(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, 16);
-    const int row = PartyRow(r.i32(), "ProcMsg_RELICBOON");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_RELICBOON");
     if (row < 0 || !OwnHero(row)) return;
     const int32_t count = r.i32(), tally = r.i32(), attributes = r.i32();
     PC_ApplyRelicBoon(row, count, tally, attributes);
@@ -185,7 +179,7 @@ void NetMsg_GIVEITPC(int row, int itemId, int mode, const ItemInstance* instance
 void ProcMsg_GIVEITPC(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, 16);
-    const int row = PartyRow(r.i32(), "ProcMsg_GIVEITPC");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_GIVEITPC");
     if (row < 0) return;
     const int32_t itemId = r.i32(), mode = r.i32(), hasInstance = r.i32();
     if (!Item_IdInTable(itemId) || mode < 0 || mode >= kGiveModes) {

@@ -23,12 +23,6 @@ namespace {
 
 bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetState.localPlayerId; }
 
-// The party row a received message names, or -1 (refused and logged).
-int PartyRow(int32_t row, const char* what) {
-    if (row >= 0 && row < kPartySize) return row;
-    NetMsg_Refuse("%s: party row %d refused", what, row);
-    return -1;
-}
 
 }  // namespace
 
@@ -44,7 +38,7 @@ void NetMsg_FIGHT(int row, int target) {
 
 void ProcMsg_FIGHT(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgFightSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_FIGHT");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_FIGHT");
     if (row < 0) return;
     const int32_t target = r.i32();
     PCRequest_ReadAim(r, row);
@@ -65,7 +59,7 @@ void NetMsg_POWERATTACK(int row, int target) {
 
 void ProcMsg_POWERATTACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgPowerAttackSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_POWERATTACK");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_POWERATTACK");
     if (row < 0) return;
     const int32_t target = r.i32();
     const int16_t combo = static_cast<int16_t>(r.i32());
@@ -92,7 +86,7 @@ void NetMsg_FIGHTACK(int row) {
 
 void ProcMsg_FIGHTACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgFightAckSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_FIGHTACK");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_FIGHTACK");
     if (row < 0) return;
     MonsterData& m = Monster[row];
     PCAnswer_ReadCombatHead(r, row, true);
@@ -126,7 +120,7 @@ void NetMsg_TARGET(int32_t playerId, int row, int target, int engaged) {
 
 void ProcMsg_TARGET(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgTargetSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_TARGET");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_TARGET");
     if (row < 0 || !OwnHero(row) || !Monster[row].inUse) return;
     const int32_t target = r.i32(), engaged = r.i32();
     if (target != -1 && !Monster_RowInTable(target)) {
@@ -155,7 +149,7 @@ void NetMsg_AWARDEXP(int row, int amount) {
 void ProcMsg_AWARDEXP(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, kMsgAwardExpSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_AWARDEXP");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_AWARDEXP");
     if (row < 0) return;
     PCRecord& pc = gPCData[row];
     pc.experienceTally = r.i32();
@@ -188,7 +182,7 @@ void NetMsg_HITMSG(int attacker, int target, int colour, const char* text) {
 void ProcMsg_HITMSG(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, kMsgHitMsgHeadSize - 4);
-    const int row = PartyRow(r.i32(), "ProcMsg_HITMSG");
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_HITMSG");
     if (row < 0 || !OwnHero(row)) return;
     const int32_t target = r.i32(), colour = r.i32();
     if (!Monster_RowInTable(target)) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "characters/pc_record.h"
 #include "net/block_messages.h"
 #include "net/character_messages.h"
 #include "net/creature_messages.h"
@@ -169,6 +170,12 @@ void NetMsg_Refuse(const char* format, ...) {
         DebugLog("%s (from 0x%x)", line, static_cast<uint32_t>(sSender));
     else
         DebugLog("%s", line);
+}
+
+int NetMsg_PartyRow(int32_t row, const char* what) {
+    if (row >= 0 && row < kPartySize) return row;
+    NetMsg_Refuse("%s: party row %d refused", what, row);
+    return -1;
 }
 
 int NetMsg_RefusalCount() { return sRefusals; }

@@ -27,11 +27,8 @@ void ProcMsg_REVIVEPC(const uint8_t* msg) {
     }
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, kMsgRevivePCSize - 4);
-    const int32_t row = r.i32();
-    if (row < 0 || row >= kPartySize) {
-        NetMsg_Refuse("ProcMsg_REVIVEPC: party row %d refused", row);
-        return;
-    }
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_REVIVEPC");
+    if (row < 0) return;
     NetMsg_REVIVEACK(row, RevivePC(row, -1));
 }
 
