@@ -47,6 +47,10 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };
     vxtest::UseStoredHero(&options);
+    // Three quarters of the full frame: at half size a single edge pixel by the closed chest
+    // comes out cool.
+    options.width = vxtest::kReplayWidth * 3 / 4;
+    options.height = vxtest::kReplayHeight * 3 / 4;
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
@@ -58,7 +62,7 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     ASSERT_GT(closed.w, 0);
     ASSERT_GT(opened.w, 0);
     EXPECT_EQ(ItemPixels(closed), 0) << "nothing lies by the closed chest";
-    EXPECT_GT(ItemPixels(opened), 500) << "its treasure lies on the ground";
+    EXPECT_GT(ItemPixels(opened), opened.Pixels(500)) << "its treasure lies on the ground";
     // The world is still drawn after the trapped chest's use.
     const vxtest::Snap trapped = vxtest::ReadSnap(run.dir + "/trapped.png");
     const vxtest::Snap after = vxtest::ReadSnap(run.dir + "/after.png");

@@ -14,9 +14,9 @@ TEST(GameMenu, KeyOpensTheMenuAndItsLeaveChoiceReturnsToTheMainMenu) {
     // game menu, a left click chooses to leave; back in the main menu the run is ended.
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "400 key 1 down\n402 key 1 up\n"
-        "420 button 0 down\n422 button 0 up\n"
-        "560 quit\n";
+        "310 key 1 down\n312 key 1 up\n"
+        "330 button 0 down\n332 button 0 up\n"
+        "470 quit\n";
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);

@@ -17,7 +17,7 @@ TEST(NewGame, MenuClickEntersSpokeZeroAndCloseEndsNormally) {
     // takes a screenshot.
     options.replay =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "400 key 62 down\n402 key 62 up\n520 quit\n";
+        "310 key 62 down\n312 key 62 up\n330 quit\n";
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);

@@ -19,14 +19,13 @@
 #include "shell/stay.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
-#include "tools/kit/datakit.h"
 
 namespace efxtest {
 
 inline void OpenEffectSnapWorld(int width, int height) {
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+    vxtest::CopyTestDataTree(".");
     vxtest::WriteBareSpokeZero(".", true);
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, width, height));
     cardtest::SettleFrames();

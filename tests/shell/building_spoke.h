@@ -24,12 +24,11 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
-#include "tools/kit/datakit.h"
 
 inline void EnterBuildingHall(int w, int h) {
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+    vxtest::CopyTestDataTree(".");
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, w, h));
     cardtest::SettleFrames();
     Card_InitView(&gMainView, nullptr, nullptr, w, h, 0, 0);

@@ -84,8 +84,7 @@ int CallIndex(const std::string& call) {
 class Stay : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+        vxtest::CopyTestDataTree(".");
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));  // the loading screen draws
         DebugLog_Clear();
         ServiceCall_Clear();

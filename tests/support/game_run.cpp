@@ -22,8 +22,10 @@ namespace vxtest {
 
 namespace {
 
-// Interface pictures of a megabyte or more are only ever read by the game, so a run shares them
+// Interface pictures of a megabyte or more are only ever read by the game, so a copy shares them
 // with the test data tree through hard links instead of copying them (most of the tree's bytes).
+// The kit's writers replace a file instead of writing into it, so a test that writes one of
+// them again leaves the shared tree as it was.
 constexpr std::uintmax_t kSharedPictureBytes = 1u << 20;
 
 // The terrain files are read only too, and the grid and node files are mostly holes that a
@@ -35,8 +37,10 @@ bool SharedPicture(const fs::directory_entry& entry) {
     return ext == ".bmp" && entry.file_size() >= kSharedPictureBytes;
 }
 
-// Copies the test data tree into `to` for one run of the game.
-void CopyDataTree(const fs::path& from, const fs::path& to) {
+}  // namespace
+
+void CopyTestDataTree(const std::string& toPath) {
+    const fs::path from = VORNAK_TEST_DATA, to = toPath;
     fs::create_directories(to);
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path target = to / fs::relative(it->path(), from);
@@ -48,9 +52,8 @@ void CopyDataTree(const fs::path& from, const fs::path& to) {
         if (SharedPicture(*it)) fs::create_hard_link(it->path(), target, linked);
         if (!SharedPicture(*it) || linked) fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing);
     }
+    fs::remove(to / ".stamp");
 }
-
-}  // namespace
 
 int GameRun::find(const std::string& line, int from) const {
     for (int i = from < 0 ? 0 : from; i < static_cast<int>(log.size()); ++i)
@@ -115,8 +118,7 @@ GameRun RunGame(const GameRunOptions& options) {
     static int s_runNumber = 0;
     fs::path dir = fs::current_path() / ("run" + std::to_string(++s_runNumber));
     fs::remove_all(dir);
-    CopyDataTree(VORNAK_TEST_DATA, dir);
-    fs::remove(dir / ".stamp");
+    CopyTestDataTree(dir.string());
     run.dir = dir.string();
     if (options.prepare) options.prepare(run.dir);
 

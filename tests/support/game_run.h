@@ -55,6 +55,11 @@ struct GameRun {
 
 GameRun RunGame(const GameRunOptions& options);
 
+// Copies the build's demo data tree (made once by the data kit, as kit::WriteDemoTree writes
+// it) into the folder `to`: what a game run starts from, and a test's much quicker stand-in
+// for writing the whole tree itself.
+void CopyTestDataTree(const std::string& to);
+
 // Reads a text file into lines (CR dropped).
 std::vector<std::string> ReadLines(const std::string& path);
 

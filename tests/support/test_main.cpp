@@ -1,17 +1,105 @@
-// Test entry: every test process works in a scratch folder of its own, removed at exit,
-// so that the files the game writes to its working folder never collide.
+// Test entry: every test runs in a process of its own, in a scratch folder of its own that is
+// removed at exit, so that the game's globals and the files it writes to its working folder
+// never carry from one test to the next.
+//
+// ctest starts a program once per test suite with --vx_suite=<suite>: the program maps its
+// libraries and registers its globals once, then forks a child for each test of the suite,
+// which is as fresh as a process started for it alone at a fraction of the start-up cost.
+// Without --vx_suite the program runs the tests its gtest flags select in this one process.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Leaks fail a test; what the display and sound libraries keep for themselves is
 // suppressed. The game binaries that tests start read the same settings from the
 // environment.
 #define VX_LEAK_OPTIONS "suppressions=" VORNAK_SOURCE_DIR "/tests/support/leak_suppressions.txt:print_suppressions=0"
 extern "C" const char* __lsan_default_options() { return VX_LEAK_OPTIONS; }
+
+namespace {
+
+// Runs the selected tests in a fresh scratch folder; the folder goes when they end.
+int RunInScratch() {
+    std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
+    if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) {
+        std::perror("vornak tests: scratch folder");
+        return 2;
+    }
+    int result = RUN_ALL_TESTS();
+    if (chdir("/") == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    return result;
+}
+
+// The full names of the tests of `suite`, in the order they were declared.
+std::vector<std::string> TestsOf(const std::string& suite) {
+    std::vector<std::string> names;
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& s = *all.GetTestSuite(i);
+        if (suite != s.name()) continue;
+        for (int j = 0; j < s.total_test_count(); ++j) names.push_back(suite + "." + s.GetTestInfo(j)->name());
+    }
+    return names;
+}
+
+// What a test may take before its child is ended, as a test of its own had.
+constexpr unsigned kTestSeconds = 300;
+
+// Runs each test of `suite` in a child process of its own; fails if any child fails.
+int RunSuiteInChildren(const std::string& suite) {
+    const std::vector<std::string> tests = TestsOf(suite);
+    if (tests.empty()) {
+        std::fprintf(stderr, "vornak tests: no test suite is called \"%s\"\n", suite.c_str());
+        return 2;
+    }
+    std::vector<std::string> failed;
+    for (const std::string& name : tests) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t child = fork();
+        if (child < 0) {
+            std::perror("vornak tests: fork");
+            return 2;
+        }
+        if (child == 0) {
+            alarm(kTestSeconds);
+            GTEST_FLAG_SET(filter, name);
+            std::exit(RunInScratch());
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0)
+            if (errno != EINTR) {
+                std::perror("vornak tests: waitpid");
+                return 2;
+            }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) continue;
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+            std::printf("[  TIMEOUT ] %s: still running after %u s\n", name.c_str(), kTestSeconds);
+        else if (WIFSIGNALED(status))
+            std::printf("[  CRASHED ] %s: signal %d (%s)\n", name.c_str(), WTERMSIG(status), strsignal(WTERMSIG(status)));
+        else
+            std::printf("[  FAILED  ] %s: exit status %d\n", name.c_str(), WEXITSTATUS(status));
+        failed.push_back(name);
+    }
+    std::printf("[==========] %zu of %zu tests of %s passed, each in a process of its own\n",
+                tests.size() - failed.size(), tests.size(), suite.c_str());
+    for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
+    return failed.empty() ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The layer's headless settings, for this process and every game it starts.
@@ -21,12 +109,9 @@ int main(int argc, char** argv) {
     setenv("LSAN_OPTIONS", VX_LEAK_OPTIONS, 0);
     setenv("VORNAK_TIMER_MAX_MS", "2", 0);  // frames wait on the frame timer: keep its period short
     ::testing::InitGoogleTest(&argc, argv);
-    std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
-    if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) return 2;
-    int result = RUN_ALL_TESTS();
-    if (chdir("/") == 0) {
-        std::error_code ec;
-        std::filesystem::remove_all(scratch, ec);
-    }
-    return result;
+    constexpr const char kSuiteFlag[] = "--vx_suite=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], kSuiteFlag, sizeof kSuiteFlag - 1) == 0)
+            return RunSuiteInChildren(argv[i] + sizeof kSuiteFlag - 1);
+    return RunInScratch();
 }

@@ -31,9 +31,9 @@
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/game_run.h"
 #include "tests/support/kept_pictures.h"
 #include "tests/support/new_game.h"
-#include "tools/kit/datakit.h"
 #include "world/foliage_buffers.h"
 #include "world/sky.h"
 #include "world/sprite_groups.h"
@@ -99,8 +99,7 @@ int StarPixels(const vxtest::Frame& f, int y0, int y1) {
 class SkyPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteDemoTree(".", &error)) << error;
+        vxtest::CopyTestDataTree(".");
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
         cardtest::SettleFrames();
         Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);

@@ -49,6 +49,7 @@ bool WriteFileBytes(const std::string& root, const std::string& relative, const 
     fs::path path = fs::path(root) / relative;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    fs::remove(path, ec);  // a new file: one linked from elsewhere stays as it was
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

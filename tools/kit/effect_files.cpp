@@ -1,10 +1,11 @@
 // The screen effects and the water shaders, surface pictures and bump image.
 //
 // Bloom: the scene a touch darker ("CurrentEye") plus a soft glow of its bright parts
-// ("CurrentBrightness") gathered from two rings of taps at 3 and 7 pixels ("rcpres" holds the
-// screen size in pixels). Toon: the picture smoothed over half a pixel ("KuwaOffset"), its
-// brightness cut into four bands with the hue kept, and dark outlines where the brightness
-// changes sharply (taps at a fifth of "EdgeOffset", about one pixel).
+// ("CurrentBrightness") gathered from a ring of eight taps 5 pixels out ("rcpres" holds the
+// screen size in pixels): nine reads a pixel keep it cheap on software renderers. Toon: the
+// picture smoothed over half a pixel ("KuwaOffset"), its brightness cut into four bands with
+// the hue kept, and dark outlines where the brightness changes sharply (taps at a fifth of
+// "EdgeOffset", about one pixel).
 // Water: the surface texture shifted by two scrolling layers of the bump map, tinted by the
 // pixel constant c0 (rgb x 2, alpha), with a glint on the ripple crests that grows at
 // grazing angles; the BSP water surfaces take one bump layer and light the surface with
@@ -30,18 +31,12 @@ const float kThreshold = 0.6;
 const vec2 kRing[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
                               vec2(0.7071, 0.7071), vec2(-0.7071, 0.7071), vec2(0.7071, -0.7071),
                               vec2(-0.7071, -0.7071));
-vec3 bright_part(vec2 uv) {
-    vec3 s = texture(s1, uv).rgb;
-    return max(s - vec3(kThreshold), vec3(0.0)) / (1.0 - kThreshold);
-}
+vec3 bright(vec3 s) { return max(s - vec3(kThreshold), vec3(0.0)) / (1.0 - kThreshold); }
 void vx_main() {
     vec2 px = 1.0 / max(c[2].xy, vec2(1.0));
     vec3 base = texture(s0, v_tex0).rgb;
-    vec3 glow = bright_part(v_tex0) * 0.2;
-    for (int i = 0; i < 8; ++i) {
-        glow += bright_part(v_tex0 + kRing[i] * px * 3.0) * 0.06;
-        glow += bright_part(v_tex0 + kRing[i] * px * 7.0) * 0.04;
-    }
+    vec3 glow = bright(base) * 0.2;
+    for (int i = 0; i < 8; ++i) glow += bright(texture(s1, v_tex0 + kRing[i] * px * 5.0).rgb) * 0.1;
     out_color = vec4(clamp(base * c[0].x + glow * c[1].x * 0.5, 0.0, 1.0), 1.0);
 }
 )";

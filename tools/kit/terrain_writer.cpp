@@ -38,6 +38,8 @@ bool PutAt(std::FILE* f, int64_t offset, const std::vector<uint8_t>& bytes) {
 // A file of `length` bytes holding `parts` at their offsets; the rest is left as holes.
 bool WriteSparse(const fs::path& path, int64_t length,
                  const std::vector<std::pair<int64_t, std::vector<uint8_t>>>& parts, std::string* error) {
+    std::error_code removed;
+    fs::remove(path, removed);  // a new file: one linked from elsewhere stays as it was
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
     bool ok = f != nullptr;
     for (const auto& [offset, bytes] : parts)
