@@ -15,6 +15,7 @@
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
 #include "tools/kit/monster_files.h"
+#include "tests/support/test_paths.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -74,8 +75,8 @@ std::vector<Hit> Hits(const GameRun& run) {
 
 void Keep(const GameRun& run, const char* name) {
     std::error_code ec;
-    std::filesystem::create_directories(VORNAK_TEST_OUTPUT, ec);
-    std::filesystem::copy_file(run.dir + "/" + name, std::string(VORNAK_TEST_OUTPUT) + "/monster_fight_" + name,
+    std::filesystem::create_directories(vxtest::kTestOutput, ec);
+    std::filesystem::copy_file(run.dir + "/" + name, std::string(vxtest::kTestOutput) + "/monster_fight_" + name,
                                std::filesystem::copy_options::overwrite_existing, ec);
 }
 

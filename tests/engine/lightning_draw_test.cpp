@@ -16,6 +16,7 @@
 #include "platform/sys/sys.h"
 #include "tests/engine/gl_test_device.h"
 #include "tools/kit/effect_textures.h"
+#include "tests/support/test_paths.h"
 
 using namespace plat;
 
@@ -85,7 +86,7 @@ TEST(LightningTexture, CoreAboveGlowBelowClearEdgesAndInTheDemoTree) {
     tex->Release();
     dev->Release();
 
-    std::ifstream demo(std::filesystem::path(VORNAK_TEST_DATA) / kit::kLightningTextureFile, std::ios::binary);
+    std::ifstream demo(std::filesystem::path(vxtest::kTestDataDir) / kit::kLightningTextureFile, std::ios::binary);
     ASSERT_TRUE(demo.good());
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(demo)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, kit::BuildTga32(kit::kLightningTextureWidth, kit::kLightningTextureHeight,

@@ -33,6 +33,7 @@
 #include "tools/kit/monster_files.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -484,7 +485,7 @@ TEST(ObjectModelTables, EveryRowNamesAModelOfTheDemoTree) {
     auto check = [&](const char* file) {
         if (!file[0]) return;
         ++named;
-        EXPECT_TRUE(std::filesystem::exists(std::string(VORNAK_TEST_DATA) + "/grn_model/" + file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(std::string(vxtest::kTestDataDir) + "/grn_model/" + file)) << file;
     };
     for (const ItemModelDef& row : gItemModelDefs) check(row.file);
     for (const PropModelDef& row : gPropModelDefs) check(row.file);

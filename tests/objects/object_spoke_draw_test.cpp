@@ -21,6 +21,7 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/object_files.h"
 #include "world/bsp.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<uint32_t> Frame(int* w, int* h) {
 
 // Kept with the build's test output, or where VORNAK_KEEP_PNG says.
 void Keep(const std::vector<uint32_t>& pixels, int w, int h, const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_DATA).parent_path() / "test-output";
+    std::filesystem::path dir = std::filesystem::path(vxtest::kTestDataDir).parent_path() / "test-output";
     std::string path = (dir / name).string();
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG")) path = std::string(keep) + "." + name;
     std::error_code ec;

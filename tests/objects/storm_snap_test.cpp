@@ -31,6 +31,7 @@
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
 #include "world/bsp.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ Picture Frames(int count) {
 
 // Kept with the build's test output, or where VORNAK_KEEP_PNG says.
 void Keep(const Picture& p, const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_DATA).parent_path() / "test-output";
+    std::filesystem::path dir = std::filesystem::path(vxtest::kTestDataDir).parent_path() / "test-output";
     std::string path = (dir / name).string();
     if (const char* keep = std::getenv("VORNAK_KEEP_PNG")) path = std::string(keep) + "." + name;
     std::error_code ec;

@@ -8,12 +8,13 @@
 #include "platform/model/model.h"
 #include "platform/sys/files.h"
 #include "shell/byte_io.h"
+#include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kModels = fs::path(VORNAK_TEST_DATA) / "grn_model";
+const fs::path kModels = fs::path(vxtest::kTestDataDir) / "grn_model";
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -86,13 +87,13 @@ TEST(ModelDemo, EveryModelLoadsAndPoses) {
 }
 
 TEST(ModelDemo, KhronosValidatorFindsNoErrors) {
-    fs::path build = fs::path(VORNAK_TEST_DATA).parent_path();
+    fs::path build = fs::path(vxtest::kTestDataDir).parent_path();
     fs::path validator = build / "gltf-validator" / "node_modules" / "gltf-validator";
     if (!fs::exists(validator / "package.json"))
         GTEST_SKIP() << "the glTF validator is not installed in " << validator << " (scripts/setup installs it)";
     if (std::system("node --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
-    std::string command = "node \"" + std::string(VORNAK_SOURCE_DIR) + "/tests/platform/validate_models.js\" \"" +
-                          validator.string() + "\" \"" + std::string(VORNAK_TEST_DATA) + "\" > validator.txt 2>&1";
+    std::string command = "node \"" + std::string(vxtest::kSourceDir) + "/tests/platform/validate_models.js\" \"" +
+                          validator.string() + "\" \"" + std::string(vxtest::kTestDataDir) + "\" > validator.txt 2>&1";
     int rc = std::system(command.c_str());
     std::vector<unsigned char> text;
     plat::ReadWholeFile("validator.txt", &text);

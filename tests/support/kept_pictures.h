@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx.h"
+#include "tests/support/test_paths.h"
 
 namespace vxtest {
 
@@ -32,11 +33,11 @@ inline Frame PresentedFrame() {
 // Writes the frame as "<test output>/<name>.png"; false when it cannot.
 inline bool KeepPicture(const std::string& name, const Frame& f) {
     std::error_code ec;
-    std::filesystem::create_directories(VORNAK_TEST_OUTPUT, ec);
+    std::filesystem::create_directories(vxtest::kTestOutput, ec);
     std::vector<uint32_t> argb;
     argb.reserve(f.rgb.size());
     for (uint32_t p : f.rgb) argb.push_back(0xFF000000u | p);
-    return plat::Gfx_WritePng(std::string(VORNAK_TEST_OUTPUT) + "/" + name + ".png", argb, f.w, f.h);
+    return plat::Gfx_WritePng(std::string(vxtest::kTestOutput) + "/" + name + ".png", argb, f.w, f.h);
 }
 
 }  // namespace vxtest

@@ -21,6 +21,7 @@
 #include "render/world_poly.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/test_paths.h"
 #include "tests/world/bsp_fixture.h"
 #include "world/bsp_draw.h"
 #include "world/texlist.h"
@@ -453,7 +454,7 @@ void KeepFrame(const char* name) {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     ASSERT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
-    const std::filesystem::path dir = std::filesystem::path(VORNAK_TEST_OUTPUT) / "world";
+    const std::filesystem::path dir = std::filesystem::path(vxtest::kTestOutput) / "world";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(plat::Gfx_WritePng((dir / name).string(), pixels, w, h));
 }
