@@ -74,9 +74,10 @@ int D3DTimer_Create() {
     }
     s_timer.timerId.store(id, std::memory_order_release);
 
-    SpinMs(kSettleSpinMs);
+    const uint32_t settle = plat::Timer_SettleMs(kSettleSpinMs);
+    SpinMs(settle);
     PumpMessages();
-    SpinMs(kSettleSpinMs);
+    SpinMs(settle);
 
     DebugLog("s_Timer_iId = %d", static_cast<int>(id));
     DebugLog("D3DTimer_Verify(): Begin");

@@ -63,6 +63,12 @@ void TimerCaps(uint32_t* minPeriod, uint32_t* maxPeriod) {
     }
 }
 
+uint32_t Timer_SettleMs(uint32_t defaultMs) {
+    // VORNAK_TIMER_SETTLE_MS shortens the waits for a new timer to settle (fast headless runs).
+    long ms = std::strtol(Setting("VORNAK_TIMER_SETTLE_MS").c_str(), nullptr, 10);
+    return ms > 0 && static_cast<uint32_t>(ms) < defaultMs ? static_cast<uint32_t>(ms) : defaultMs;
+}
+
 void TimerCaps_SetForTest(uint32_t minPeriod, uint32_t maxPeriod) {
     s_capsMin = minPeriod;
     s_capsMax = maxPeriod;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/sys/timer.h"
 #include "render/card_device.h"
 #include "shell/debug_log.h"
@@ -53,4 +55,15 @@ TEST(FrameTimer, FailedStartIsReported) {
     EXPECT_EQ(D3DTimer_Create(), 0);
     plat::Timer_FailStartForTest(false);
     EXPECT_EQ(vxtest::ReadLines("debug.log").back(), "D3DTimer_Create(): FAIL");
+}
+
+TEST(FrameTimer, SettleSettingOnlyShortensTheWait) {
+    const struct {
+        const char* setting;
+        uint32_t ms;
+    } cases[] = {{"", 100}, {"1", 1}, {"40", 40}, {"250", 100}, {"0", 100}, {"-5", 100}, {"soon", 100}};
+    for (const auto& c : cases) {
+        setenv("VORNAK_TIMER_SETTLE_MS", c.setting, 1);
+        EXPECT_EQ(plat::Timer_SettleMs(100), c.ms) << '"' << c.setting << '"';
+    }
 }

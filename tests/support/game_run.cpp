@@ -129,6 +129,7 @@ GameRun RunGame(const GameRunOptions& options) {
         {"VORNAK_FIXED_FRAME_MS", "16"},
         {"VORNAK_RAND_SEED", "12345"},
         {"VORNAK_TIMER_MAX_MS", "2"},  // frames wait on the frame timer: keep its period short
+        {"VORNAK_TIMER_SETTLE_MS", "1"},
         {"VORNAK_DESKTOP", std::to_string(options.width) + "x" + std::to_string(options.height)},
     };
     if (!options.replay.empty()) {

@@ -24,6 +24,7 @@
 // environment.
 #define VX_LEAK_OPTIONS "suppressions=" VORNAK_SOURCE_DIR "/tests/support/leak_suppressions.txt:print_suppressions=0"
 extern "C" const char* __lsan_default_options() { return VX_LEAK_OPTIONS; }
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
@@ -76,7 +77,13 @@ int RunSuiteInChildren(const std::string& suite) {
         if (child == 0) {
             alarm(kTestSeconds);
             GTEST_FLAG_SET(filter, name);
-            std::exit(RunInScratch());
+            const int result = RunInScratch();
+            // The test has ended: the leak check (which ends the child when it finds one)
+            // and the exit, without the libraries' exit handlers, a good part of a short
+            // test's cost.
+            std::fflush(nullptr);
+            if (__lsan_do_leak_check) __lsan_do_leak_check();
+            std::_Exit(result);
         }
         int status = 0;
         while (waitpid(child, &status, 0) < 0)
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     setenv("LSAN_OPTIONS", VX_LEAK_OPTIONS, 0);
     setenv("VORNAK_TIMER_MAX_MS", "2", 0);  // frames wait on the frame timer: keep its period short
+    setenv("VORNAK_TIMER_SETTLE_MS", "1", 0);  // every card opened would spin 200 ms for its timer
     ::testing::InitGoogleTest(&argc, argv);
     constexpr const char kSuiteFlag[] = "--vx_suite=";
     for (int i = 1; i < argc; ++i)
