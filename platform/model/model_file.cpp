@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <exception>
 #include <map>
 
 #if defined(__GNUC__)
@@ -575,7 +576,14 @@ ModelFile* ReadModelFileFromMemory(const uint8_t* bytes, size_t size, const char
     tinygltf::Model gm;
     std::string err, warn;
     loader.SetImageLoader(&LoadCheckedImage, &gm);
-    bool ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes, static_cast<unsigned int>(size), "");
+    bool ok = false;
+    try {
+        ok = loader.LoadBinaryFromMemory(&gm, &err, &warn, bytes, static_cast<unsigned int>(size), "");
+    } catch (const std::exception& e) {
+        // The parser indexes some parts of a damaged file unchecked (an empty binary chunk
+        // under an image's buffer view): it throws, and the file is refused like any other.
+        err = e.what();
+    }
     if (!ok) {
         ModelLog(ModelLog_Error, ModelOrigin_File, "%s: %s", nameForLog, err.c_str());
         return nullptr;
