@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,11 +22,8 @@ inline void WriteBareSpokeZero(const std::string& dir,
     kit::AddDemoTerrainObjects(d);
     d.objects.clear();
     editList(d.list);
-    // The run's files are hard links into the test data tree: new files are written instead
-    // of writing through the links.
-    for (const char* name : {"Spoke0/TERRDATA.GRD", "Spoke0/TERRDATA.QAD", "Spoke0/TERRDATA.TEX", "Spoke0/TERRDATA.OBJ",
-                             "Spoke0/TERRDATA.LST", "roadway/roadway.al8", "terrmap/RGBBUMPMAP.BMP"})
-        std::filesystem::remove(dir + "/" + name);
+    // The kit writes new files: the terrain files the run shares with the test data tree by
+    // hard links stay as they were there.
     std::string error;
     ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
 }
@@ -52,7 +48,6 @@ inline void WriteStandingWardenSpoke(const std::string& dir) {
     warden.walkSpeed = 0;
     warden.meleeFighter = 0;
     warden.blockChance = 0;
-    std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
 }

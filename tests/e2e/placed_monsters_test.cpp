@@ -52,7 +52,6 @@ GameRun RunNewGame(bool withoutCreatures) {
         auto monsters = kit::DemoMonsters();
         monsters[kit::kDemoWarden].creatureType = kPeacefulType;
         monsters[kit::kDemoBrute].creatureType = kPeacefulType;
-        std::filesystem::remove(dir + "/Z4MONS.DAT");  // a hard link into the test data tree
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     };

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/test_paths.h"
+
 namespace fs = std::filesystem;
 
 namespace vxtest {
@@ -40,7 +42,7 @@ bool SharedPicture(const fs::directory_entry& entry) {
 }  // namespace
 
 void CopyTestDataTree(const std::string& toPath) {
-    const fs::path from = VORNAK_TEST_DATA, to = toPath;
+    const fs::path from = kTestDataDir, to = toPath;
     fs::create_directories(to);
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path target = to / fs::relative(it->path(), from);
@@ -155,10 +157,10 @@ GameRun RunGame(const GameRunOptions& options) {
             close(fd);
         }
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(VORNAK_BINARY));
+        argv.push_back(const_cast<char*>(kGameBinary));
         for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VORNAK_BINARY, argv.data());
+        execv(kGameBinary, argv.data());
         _exit(127);
     }
 
