@@ -516,6 +516,11 @@ public:
     // Writes the frame just presented to `path` as PNG: at once when nothing was drawn
     // since the last present, else at the next present (before it is shown).
     virtual void RequestSnap(const std::string& path);
+    // Off: the frames that follow are played without being drawn (the replay's "draw off",
+    // for the waits of a replayed game that nothing reads): draws and clears are discarded
+    // and presents show nothing new, while the game and every call into this device run as
+    // ever. Pictures read back from the device then hold what was last drawn.
+    virtual void SetDrawing(bool on);
 
     // Backend hooks (called by resources).
     virtual void OnSurfaceLocked(GfxSurface* s);

@@ -196,9 +196,11 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
-        if (cursorShown && cursorImage) DrawCursor(dw, dh);
-        SDL_GL_SwapWindow(m_window);
+        if (m_drawing) {
+            glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
+            if (cursorShown && cursorImage) DrawCursor(dw, dh);
+            SDL_GL_SwapWindow(m_window);
+        }
         m_boundFbo = ~0u;
         m_drawnSincePresent = false;
         ++m_stats.presents;
@@ -266,6 +268,14 @@ public:
         glReadPixels(0, 0, *w, *h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels->data());
         for (uint32_t& p : *pixels) p |= 0xFF000000u;
         return true;
+    }
+
+    void SetDrawing(bool on) override {
+        if (on == m_drawing) return;
+        Flush();
+        m_drawing = on;
+        if (on) glDisable(GL_RASTERIZER_DISCARD);
+        else glEnable(GL_RASTERIZER_DISCARD);
     }
 
     void RequestSnap(const std::string& path) override {
@@ -980,6 +990,7 @@ private:
     bool m_anisoExt = false;
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
+    bool m_drawing = true;  // SetDrawing
     std::string m_pendingSnap;
     GlProgram* m_program = nullptr;
     VertexLayout m_layout;
@@ -1016,8 +1027,10 @@ GfxDevice* Gfx_CreateGlDevice(uint32_t window, const Caps& caps, const PresentPa
     if (!s_snapSinkInstalled) {
         s_snapSinkInstalled = true;
         Replay_AddSink([](const ReplayEvent& e) {
-            if (e.kind == ReplayKind::Snap)
-                if (GfxDevice* d = Gfx_CurrentDevice()) d->RequestSnap(e.text);
+            GfxDevice* d = Gfx_CurrentDevice();
+            if (!d) return;
+            if (e.kind == ReplayKind::Snap) d->RequestSnap(e.text);
+            else if (e.kind == ReplayKind::Draw) d->SetDrawing(e.a != 0);
         });
     }
     *result = GFX_OK;

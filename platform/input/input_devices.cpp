@@ -338,6 +338,7 @@ void Input_Feed(const ReplayEvent& e) {
             for (char c : e.text) PostMessage(Window_Current(), MSG_CHAR, static_cast<unsigned char>(c), 0);
             break;
         case ReplayKind::Snap:
+        case ReplayKind::Draw:
         case ReplayKind::Quit:
             break;
     }

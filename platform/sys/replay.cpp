@@ -104,6 +104,10 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
         ev->kind = ReplayKind::Snap;
         if (!words.Next(&w1)) return Fail(why, "expected: snap <file.png>");
         ev->text = w1;
+    } else if (kind == "draw") {
+        ev->kind = ReplayKind::Draw;
+        if (!words.Next(&w1) || (w1 != "on" && w1 != "off")) return Fail(why, "expected: draw on|off");
+        ev->a = w1 == "on" ? 1 : 0;
     } else if (kind == "quit") {
         ev->kind = ReplayKind::Quit;
     } else {

@@ -111,11 +111,11 @@ bool Setting_RandSeed(uint32_t* seed);
 std::string Setting(const char* name, const char* fallback = "");
 
 // ---- Input replay (VORNAK_INPUT_REPLAY) ----
-enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Quit };
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
-    int a = 0;         // key code, button, dx, x, wheel units
+    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0)
     int b = 0;         // down (1) / up (0), dy, y
     std::string text;  // typed characters or the snapshot file
 };

@@ -38,11 +38,11 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     // "New game"; the party enters facing south-west with the chests behind its left: A
     // strafes left, W runs on to stand in front of the plain chest, E uses it.
     options.replay =
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
         "310 key 30 down\n392 key 30 up\n394 key 17 down\n413 key 17 up\n"
-        "450 snap closed.png\n460 key 18 down\n462 key 18 up\n520 snap opened.png\n"
+        "440 draw on\n450 snap closed.png\n460 key 18 down\n462 key 18 up\n470 draw off\n510 draw on\n520 snap opened.png\n"
         // D strafes right and W runs on to the trapped chest, E uses it.
-        "522 key 32 down\n578 key 32 up\n580 key 17 down\n616 key 17 up\n"
+        "522 draw off\n522 key 32 down\n578 key 32 up\n580 key 17 down\n614 draw on\n616 key 17 up\n"
         "624 snap trapped.png\n626 key 18 down\n628 key 18 up\n640 snap after.png\n642 quit\n";
     // The meadow's flowers are of the items' cool colours: spoke 0 without its foliage.
     options.prepare = [](const std::string& dir) { vxtest::WriteBareSpokeZero(dir, false); };

@@ -29,7 +29,7 @@ namespace {
 // reaches it for two blows, then the hero runs after it for 16 passes and swings again.
 std::string FightReplay() {
     std::string r =
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
         "300 move -219 0\n"
         "330 key 17 down\n373 key 17 up\n";
     for (int pass = 440; pass < 800; pass += 150) {
@@ -44,7 +44,7 @@ std::string FightReplay() {
     // Then up to the body, and a step to the right and back, so the hero's own body no longer
     // hides the dead one.
     r += "980 key 17 down\n990 key 17 up\n";
-    r += "1040 key 32 down\n1070 key 32 up\n1102 key 31 down\n1120 key 31 up\n1160 snap body.png\n1170 quit\n";
+    r += "1040 key 32 down\n1070 key 32 up\n1102 key 31 down\n1120 key 31 up\n1150 draw on\n1160 snap body.png\n1170 quit\n";
     return r;
 }
 

@@ -94,8 +94,8 @@ int ChangedPixels(const Picture& a, const Picture& b) {
 GameRun RunWorld(const std::string& caps) {
     GameRunOptions options;
     options.replay =
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
-        "300 snap first.png\n340 snap second.png\n350 quit\n";
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n290 draw on\n"
+        "300 snap first.png\n302 draw off\n330 draw on\n340 snap second.png\n350 quit\n";
     if (!caps.empty()) options.env["VORNAK_CAPS"] = caps;
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);

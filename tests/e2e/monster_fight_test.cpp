@@ -46,13 +46,13 @@ void KoboldBeyondTheChest(std::vector<kit::TerrainListRecord>& list) {
 // then swings (numpad 1) until it falls.
 std::string FightReplay() {
     std::string r =
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
         "300 move -352 0\n"
-        "330 snap before.png\n"
+        "320 draw on\n330 snap before.png\n332 draw off\n"
         "340 key 17 down\n370 key 17 up\n";
     for (int pass = 720; pass < 960; pass += 20)
         r += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n";
-    r += "1000 snap after.png\n1010 quit\n";
+    r += "990 draw on\n1000 snap after.png\n1010 quit\n";
     return r;
 }
 

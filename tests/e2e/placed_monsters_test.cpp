@@ -38,7 +38,7 @@ void Keep(const GameRun& run, const std::string& name, const std::string& as) {
 GameRun RunNewGame(bool withoutCreatures) {
     GameRunOptions options;
     options.replay =
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n590 draw on\n"
         "600 snap first.png\n667 snap second.png\n670 quit\n";
     options.prepare = [withoutCreatures](const std::string& dir) {
         // Only the warden and the brutes: the grazing steed would wander into their boxes.

@@ -19,7 +19,7 @@ GameRun WorldRun(const std::string& caps, std::vector<std::string> args = {}) {
     GameRunOptions options;
     options.args = std::move(args);
     if (!caps.empty()) options.env = {{"VORNAK_CAPS", caps}};
-    options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n300 snap world.png\n301 quit\n";
+    options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n290 draw on\n300 snap world.png\n301 quit\n";
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     return RunGame(options);

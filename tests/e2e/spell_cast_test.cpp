@@ -34,12 +34,12 @@ constexpr int kCasterClass = 2;
 // press. The second press comes soon after the first ball has burst, before the mana spent
 // on it has grown back, and its ball bursts before the run ends.
 std::string CastReplay() {
-    return "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+    return "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
            "300 move -219 0\n"
-           "340 key 15 down\n342 key 15 up\n"
+           "338 draw on\n340 key 15 down\n342 key 15 up\n"
            "348 snap before.png\n"
-           "350 key 3 down\n352 key 3 up\n"
-           "475 snap burst.png\n"
+           "350 key 3 down\n350 draw off\n352 key 3 up\n"
+           "465 draw on\n475 snap burst.png\n477 draw off\n"
            "500 key 3 down\n502 key 3 up\n"
            "660 quit\n";
 }

@@ -356,6 +356,22 @@ TEST_F(GfxDeviceTest, InjectedLossLastsUntilReset) {
     EXPECT_EQ(dev->Present(nullptr, nullptr), GFX_OK);
 }
 
+TEST_F(GfxDeviceTest, FramesPlayedWithoutDrawingKeepTheLastPicture) {
+    Quad(0, 0, 16, 16, 0.5f, 0xFFFF0000u);
+    ASSERT_EQ(dev->Present(nullptr, nullptr), GFX_OK);
+    dev->SetDrawing(false);
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 0.0f, 0);
+    Quad(16, 16, 32, 32, 0.5f, 0xFF00FF00u);
+    EXPECT_EQ(dev->Present(nullptr, nullptr), GFX_OK);
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000u) << "the clear is discarded";
+    EXPECT_EQ(Pixel(20, 20), 0u) << "the draw is discarded";
+    dev->SetDrawing(true);
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF0000FFu, 0.0f, 0);
+    Quad(16, 16, 32, 32, 0.5f, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+    EXPECT_EQ(Pixel(20, 20), 0x00FF00u);
+}
+
 TEST_F(GfxDeviceTest, SmallDrawsAreBatchedIntoFewBackendDraws) {
     dev->ResetStats();
     for (int i = 0; i < 200; ++i) {

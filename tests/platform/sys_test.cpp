@@ -36,10 +36,10 @@ TEST(InputReplay, ParsesEveryEventKind) {
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
         "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
-        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n",
+        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n",
         &events, &error))
         << error;
-    ASSERT_EQ(events.size(), 9u);
+    ASSERT_EQ(events.size(), 11u);
     EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
     EXPECT_EQ(events[0].a, 0x3E);
     EXPECT_EQ(events[0].b, 1);
@@ -50,6 +50,9 @@ TEST(InputReplay, ParsesEveryEventKind) {
     EXPECT_EQ(events[7].text, "shot.png");
     EXPECT_EQ(events[8].kind, plat::ReplayKind::Quit);
     EXPECT_EQ(events[8].frame, 7u);
+    EXPECT_EQ(events[9].kind, plat::ReplayKind::Draw);
+    EXPECT_EQ(events[9].a, 0);
+    EXPECT_EQ(events[10].a, 1);
 }
 
 TEST(InputReplay, RejectsBadLines) {
@@ -61,6 +64,8 @@ TEST(InputReplay, RejectsBadLines) {
                                     "1 fly",
                                     "5 quit\n2 quit",
                                     "1 move 3",
+                                    "1 draw",
+                                    "1 draw maybe",
                                     "1 key 4294967313 down",  // would wrap round to key 17
                                     "1 wheel 0x",
                                     "1 key 1\0 down"sv,

@@ -7,6 +7,8 @@
 // which is as fresh as a process started for it alone at a fraction of the start-up cost.
 // Without --vx_suite the program runs the tests its gtest flags select in this one process.
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +60,35 @@ std::vector<std::string> TestsOf(const std::string& suite) {
 // What a test may take before its child is ended, as a test of its own had.
 constexpr unsigned kTestSeconds = 300;
 
+// Reads one byte of each page of [begin, end), the globals' redzones among them.
+__attribute__((no_sanitize("address"))) void TouchPages(uintptr_t begin, uintptr_t end) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (uintptr_t p = begin; p < end; p += page) (void)*reinterpret_cast<volatile const char*>(p);
+}
+
+// Backs the program's zero-filled globals (some 50 MB, most of it the model table) with huge
+// pages before the children are forked. The leak check at the end of each child reads every
+// page of the globals; on a virtual machine the first touch of each 4 KB page by a new
+// process costs a fault in the host, which made that check about a fifth of a second a test.
+// Read here once, the pages come as 2 MB pages that every child shares.
+void BackGlobalsWithHugePages() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            constexpr uintptr_t kHuge = 2u << 20;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& seg = info->dlpi_phdr[i];
+                if (seg.p_type != PT_LOAD || !(seg.p_flags & PF_W) || seg.p_memsz <= seg.p_filesz) continue;
+                const uintptr_t zeroBegin = info->dlpi_addr + seg.p_vaddr + seg.p_filesz;
+                const uintptr_t begin = (zeroBegin + kHuge - 1) & ~(kHuge - 1);
+                const uintptr_t end = (info->dlpi_addr + seg.p_vaddr + seg.p_memsz) & ~(kHuge - 1);
+                if (end <= begin) continue;
+                if (madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0) TouchPages(begin, end);
+            }
+            return 1;  // the program comes first; the libraries' own globals gained nothing
+        },
+        nullptr);
+}
+
 // Runs each test of `suite` in a child process of its own; fails if any child fails.
 int RunSuiteInChildren(const std::string& suite) {
     const std::vector<std::string> tests = TestsOf(suite);
@@ -65,6 +96,7 @@ int RunSuiteInChildren(const std::string& suite) {
         std::fprintf(stderr, "vornak tests: no test suite is called \"%s\"\n", suite.c_str());
         return 2;
     }
+    if (__lsan_do_leak_check) BackGlobalsWithHugePages();
     std::vector<std::string> failed;
     for (const std::string& name : tests) {
         std::fflush(stdout);
@@ -119,7 +151,11 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     constexpr const char kSuiteFlag[] = "--vx_suite=";
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], kSuiteFlag, sizeof kSuiteFlag - 1) == 0)
-            return RunSuiteInChildren(argv[i] + sizeof kSuiteFlag - 1);
+        if (std::strncmp(argv[i], kSuiteFlag, sizeof kSuiteFlag - 1) == 0) {
+            // This process ran no test itself: nothing for a leak check or exit handlers.
+            const int result = RunSuiteInChildren(argv[i] + sizeof kSuiteFlag - 1);
+            std::fflush(nullptr);
+            std::_Exit(result);
+        }
     return RunInScratch();
 }
