@@ -43,8 +43,11 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + x] & 0xFFFFFFu; }
 };
 
+// Runs `count` frames; only the last is drawn (the software renderer would pay for the others,
+// which nothing reads).
 Picture Frames(int count) {
     for (int frame = 0; frame < count; ++frame) {
+        plat::Gfx_CurrentDevice()->SetDrawing(frame == count - 1);
         gFrameMs = 33;
         gFrameSec = 0.033f;
         Level_UpdateAndRender(gControlPC);

@@ -14,6 +14,7 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "platform/gfx/gfx.h"
 #include "objects/spoke_object_services.h"
 #include "render/view.h"
 #include "shell/camera.h"
@@ -127,6 +128,7 @@ protected:
         gPCLookAngles[0][0] = pitch;
         gCameraReset = 1;
         for (int frame = 0; frame < 14; ++frame) {
+            plat::Gfx_CurrentDevice()->SetDrawing(frame == 13);  // only the picture read is drawn
             gFrameMs = 500;
             gFrameSec = 0.5f;
             Level_UpdateAndRender(gControlPC);
