@@ -12,6 +12,7 @@
 #include "shell/service_calls.h"
 #include "tests/creatures/spell_calls.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/demo_models.h"
 #include "tools/kit/model_files.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(ZEMEventQueue, EventsOfAFreedCreatureAreDroppedUnfired) {
 TEST(ZEMEventQueue, AnAttachmentChangeReplacesWhatHangsUnderItsCode) {
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
     std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+    ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
     ASSERT_EQ(ZEMGranny_Init(), 0);
     Fresh();
     MonsterData& m = Monster[8];

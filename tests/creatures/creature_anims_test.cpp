@@ -11,6 +11,7 @@
 #include "render/model_manager.h"
 #include "shell/player_targets.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/demo_models.h"
 #include "tools/kit/model_files.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
         std::string error;
-        ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+        ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
         ASSERT_EQ(ZEMGranny_Init(), 0);
         gSoftTarget = -1;
     }

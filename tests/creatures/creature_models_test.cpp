@@ -9,6 +9,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/demo_models.h"
 #include "tools/kit/model_files.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST(CreatureModels, RacePrefixesAndBadNamesAreFatal) {
 TEST(CreatureModels, EveryDemoCreatureKindLoadsAndFindsEachSlot) {
     ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
     std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+    ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
     ASSERT_EQ(ZEMGranny_Init(), 0);
     for (int kind : {0, 1, 25, 30, 32, 33, 49, 64, 65, 66, 75, 76}) {
         const int index = CreatureModelIndex(kind);

@@ -1,6 +1,7 @@
 // The movement state machine of a walking monster over a table of situations, with its
 // animation, the maneuver choice and jumps; a fixed seed and one AI frame per situation.
 #include "tests/creatures/ai_fixture.h"
+#include "tests/support/demo_models.h"
 
 #include "creatures/creature_models.h"
 #include "objects/object_motion.h"
@@ -18,7 +19,7 @@ protected:
         BuildingAI::SetUp();
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
         std::string error;
-        ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+        ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
         ASSERT_EQ(ZEMGranny_Init(), 0);
     }
     void TearDown() override {

@@ -11,6 +11,7 @@
 #include "render/model_texture.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/demo_models.h"
 #include "tools/kit/model_files.h"
 
 namespace cardtest {
@@ -19,7 +20,7 @@ inline void OpenModelManager(Backend backend, int w = 640, int h = 480) {
     ASSERT_TRUE(OpenCard(backend, w, h));
     TrigTables();
     std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+    ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
     ASSERT_EQ(ZEMGranny_Init(), 0);
     for (const kit::DemoModelKind& k : kit::DemoModelKinds()) {
         ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);

@@ -19,6 +19,7 @@
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
 #include "tests/render/model_fixture.h"
+#include "tests/support/demo_models.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/glb_writer.h"
 #include "tools/kit/model_files.h"
@@ -504,7 +505,7 @@ TEST(ModelTexture, TenthInstanceSubstitutionIsRefused) {
 TEST(ModelTexture, DemoPicturesRepaintDemoModels) {
     OpenTextures();
     std::string error;
-    ASSERT_TRUE(kit::WriteDemoModels(".", &error)) << error;
+    ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
     std::vector<std::string> pictures;
     ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error, &pictures)) << error;
     // Every picture reads as a 16-bit image the size of the texture it is made for.

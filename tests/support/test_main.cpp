@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/suite_folder.h"
+
 // Leaks fail a test; what the display and sound libraries keep for themselves is
 // suppressed. The game binaries that tests start read the same settings from the
 // environment.
@@ -97,6 +99,20 @@ int RunSuiteInChildren(const std::string& suite) {
         return 2;
     }
     if (__lsan_do_leak_check) BackGlobalsWithHugePages();
+    // The tests' shared folder, removed when the suite ends (a child ends without unwinding).
+    struct SharedFolder {
+        std::string path = (std::filesystem::temp_directory_path() / "vornak-suite-XXXXXX").string();
+        ~SharedFolder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } shared;
+    if (!mkdtemp(shared.path.data())) {
+        shared.path.clear();
+        std::perror("vornak tests: suite folder");
+        return 2;
+    }
+    setenv(vxtest::kSuiteFolderSetting, shared.path.c_str(), 1);
     std::vector<std::string> failed;
     for (const std::string& name : tests) {
         std::fflush(stdout);
