@@ -40,9 +40,11 @@ constexpr int kSword = 29;              // longsword
 constexpr int kRedLook = 1;             // a burning weapon of red bolts and a red glow
 constexpr int kFireTrailTexture = 123;  // the demo's orange sword trail
 
-// Whole level frames; the hero slides `slide` units along x before each.
+// Whole level frames; the hero slides `slide` units along x before each. Only the last is
+// drawn: nothing reads the others.
 vxtest::Frame Frames(int count, float slide = 0.0f) {
     for (int frame = 0; frame < count; ++frame) {
+        plat::Gfx_CurrentDevice()->SetDrawing(frame == count - 1);
         gFrameMs = 33;
         gFrameSec = 0.033f;
         Monster[gControlPC].position[0] += slide;
