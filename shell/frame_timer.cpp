@@ -46,7 +46,6 @@ void D3DTimer_Callback(uint32_t id, uintptr_t user) {
     int32_t value = s_timer.requested.load(std::memory_order_relaxed);
     if (s_timer.active.load(std::memory_order_relaxed) != value) s_timer.active.store(value, std::memory_order_relaxed);
     s_timer.request.store(0, std::memory_order_release);
-    s_timer.request.notify_all();
 }
 
 int D3DTimer_Create() {
@@ -108,9 +107,7 @@ int D3DTimer_Verify() {
 void D3DTimer_SetActive(int value) {
     if (NoTimer()) return;
     Post(value);
-    // Sleeps until the callback has taken the request (a frame does this up to three times:
-    // spinning, it held a core for up to a timer period each time).
-    while (s_timer.request.load(std::memory_order_acquire)) s_timer.request.wait(1, std::memory_order_acquire);
+    while (s_timer.request.load(std::memory_order_acquire)) std::this_thread::yield();
 }
 
 int D3DTimer_GetActive() {
