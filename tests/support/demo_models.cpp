@@ -1,6 +1,5 @@
 #include "tests/support/demo_models.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -10,26 +9,6 @@
 namespace fs = std::filesystem;
 
 namespace vxtest {
-
-namespace {
-
-// Copies every file under `from` to the same place under `to`.
-bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const fs::path target = to / fs::relative(it->path(), from);
-        if (it->is_directory())
-            fs::create_directories(target, ec);
-        else
-            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
-        if (ec) break;
-    }
-    if (ec) *error = "cannot copy the demo models from " + from.string() + ": " + ec.message();
-    return !ec;
-}
-
-}  // namespace
 
 bool WriteDemoModels(const std::string& root, std::string* error) {
     const std::string shared = SuiteFolder();
@@ -48,7 +27,9 @@ bool WriteDemoModels(const std::string& root, std::string* error) {
             return false;
         }
     }
-    return CopyTree(made, root, error);
+    fs::copy(made, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) *error = "cannot copy the demo models from " + made.string() + ": " + ec.message();
+    return !ec;
 }
 
 }  // namespace vxtest
