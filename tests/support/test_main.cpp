@@ -26,7 +26,16 @@
 // Leaks fail a test; what the display and sound libraries keep for themselves is
 // suppressed. The game binaries that tests start read the same settings from the
 // environment.
-#define VX_LEAK_OPTIONS "suppressions=" VORNAK_SOURCE_DIR "/tests/support/leak_suppressions.txt:print_suppressions=0"
+//
+// intercept_tls_get_addr=0: the runtime's own record of dynamically loaded libraries' thread
+// storage guesses block sizes from the 16 bytes before a block whose address ends in 0x010,
+// and under this glibc those bytes are the allocator's chunk header; the leak check then scans
+// from a small number and its tracer dies ("Tracer caught signal 11"), failing a sound run
+// now and then. Those blocks are heap chunks that glibc's per-thread vector points to, so the
+// check still reaches everything they hold without the record.
+#define VX_LEAK_OPTIONS                                                                              \
+    "suppressions=" VORNAK_SOURCE_DIR "/tests/support/leak_suppressions.txt:print_suppressions=0" \
+    ":intercept_tls_get_addr=0"
 extern "C" const char* __lsan_default_options() { return VX_LEAK_OPTIONS; }
 extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
