@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-extern int32_t gPCStayWord[8];  // per-PC word cleared at every entry and spoke change
-extern int32_t gPCBusy[8];      // nonzero while a PC's request to the host is outstanding
+extern int32_t gPCStayWord[8];    // per-PC word cleared at every entry and spoke change
+extern int32_t gPCBusy[8];        // nonzero while a PC's request to the host is outstanding
+extern int32_t gPCUsedObject[8];  // set when a PC used a fountain or a mount; the party reset clears it
 
 void PC_ClearStayWords();
 // Copies the portrait of party row `row` with its record staged at `pick`.

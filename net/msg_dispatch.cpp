@@ -87,6 +87,8 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_blockack, ProcMsg_BLOCKACK},
     {Z4sys_revivepc, ProcMsg_REVIVEPC},
     {Z4sys_reviveack, ProcMsg_REVIVEACK},
+    {Z4sys_fountain, ProcMsg_FOUNTAIN},
+    {Z4sys_fountainack, ProcMsg_FOUNTAINACK},
 };
 
 struct HandlerTable {

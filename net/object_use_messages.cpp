@@ -5,13 +5,13 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
-#include "creatures/creature_actions.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "objects/scene_traps.h"
+#include "script/fountains.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
@@ -20,6 +20,17 @@ PCTrapPrompt gPCTrapPrompt[8];
 
 namespace {
 constexpr int kHandModeTrap = 11;
+
+// The four action-state words an answer carries.
+void WriteActionState(ByteWriter& w, const MonsterData& m) {
+    for (int16_t v : {m.bodyState, m.actionState, m.moveState, m.actionSubState}) w.i16(v);
+}
+void ReadActionState(ByteReader& r, MonsterData& m) {
+    m.bodyState = r.i16();
+    m.actionState = r.i16();
+    m.moveState = r.i16();
+    m.actionSubState = r.i16();
+}
 
 void SendUse(int32_t type, int row, int32_t object) {
     if (row < 0 || row >= kPartySize) return;
@@ -53,10 +64,7 @@ void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     const bool bodyFirst = kind == UseKind::kPickUp;
     ByteWriter w;
     NetMsg_Begin(w, answer, row);
-    w.i16(m.bodyState);
-    w.i16(m.actionState);
-    w.i16(m.moveState);
-    w.i16(m.actionSubState);
+    WriteActionState(w, m);
     w.i32(bodyFirst ? m.bodyTimer : m.actionTimer);
     w.i32(bodyFirst ? m.actionTimer : m.bodyTimer);
     w.i32(object);
@@ -75,10 +83,7 @@ void HandleUseAck(const uint8_t* msg, bool bodyFirst, const char* what) {
         return;
     }
     MonsterData& m = Monster[row];
-    m.bodyState = r.i16();
-    m.actionState = r.i16();
-    m.moveState = r.i16();
-    m.actionSubState = r.i16();
+    ReadActionState(r, m);
     const int32_t first = r.i32(), second = r.i32();
     m.bodyTimer = bodyFirst ? first : second;
     m.actionTimer = bodyFirst ? second : first;
@@ -127,3 +132,40 @@ void ProcMsg_REQITEM(const uint8_t* msg) {
 }
 
 void ProcMsg_REQITEMACK(const uint8_t* msg) { HandleUseAck(msg, true, "ProcMsg_REQITEMACK"); }
+
+// --- Fountains ------------------------------------------------------------------------------
+
+void NetMsg_FOUNTAIN(int row, int32_t tag) {
+    ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag);
+    if (row < 0 || row >= kPartySize) return;
+    gPCUsedObject[row] = 1;
+    SendUse(Z4sys_fountain, row, tag);
+}
+
+void ProcMsg_FOUNTAIN(const uint8_t* msg) {
+    if (Net_IsJoiner()) return;  // the host's decision
+    ByteReader r(msg + 4, kMsgFountainSize - 4);
+    const int32_t row = r.i32(), object = r.i32();
+    if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
+        NetMsg_Refuse("ProcMsg_FOUNTAIN: row %d refused", row);
+        return;
+    }
+    gPCUsedObject[row] = 1;
+    Fountain_Use(row, object);
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_fountainack, row);
+    WriteActionState(w, Monster[row]);
+    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+}
+
+void ProcMsg_FOUNTAINACK(const uint8_t* msg) {
+    ByteReader r(msg + 4, kMsgFountainAckSize - 4);
+    const int32_t row = r.i32();
+    if (row < 0 || row >= kPartySize) {
+        NetMsg_Refuse("ProcMsg_FOUNTAINACK: row %d refused", row);
+        return;
+    }
+    ReadActionState(r, Monster[row]);
+    gPCBusy[row] = 0;
+    gPCUsedObject[row] = 1;
+}

@@ -1,5 +1,5 @@
-// The object-use requests of a player character (inspect, smash and picking an item up) and
-// their answers.
+// The object-use requests of a player character (inspect, smash, picking an item up and
+// drinking at a fountain) and their answers.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +29,10 @@ void NetMsg_REQITEM(int row, int32_t tag, int value);
 // Host only: the trap of the item first, else the pick-up; answered to the owner.
 void ProcMsg_REQITEM(const uint8_t* msg);
 void ProcMsg_REQITEMACK(const uint8_t* msg);
+
+constexpr int32_t kMsgFountainSize = 12;
+constexpr int32_t kMsgFountainAckSize = 16;
+// Host only: the party row drinks at the fountain (the request marks the row as having used
+// an object); the four action-state words are answered to the owner.
+void ProcMsg_FOUNTAIN(const uint8_t* msg);
+void ProcMsg_FOUNTAINACK(const uint8_t* msg);

@@ -14,8 +14,6 @@ void Chessman_Setup(int tagA, int tagB, int tagC, int tagD);
 void Chessman_Move(int tag, int piece);
 // A prop that reacts to hits, of kind 1..4 (least form: the call is noted).
 void HitProp_Add(int objectIndex, int kind);
-// A prop that throws objects from its "EmitBase" bone (least form: the call is noted).
-void ObjectSpitter_Add(int objectIndex, int a, int b, int c, int d, int e, int f, int g);
 // Keeps the prop's model re-placed while its kind-3 entry of the prop fade and animation list
 // lives, `ms` milliseconds (least form: the call is noted).
 void PropAnim_SetValue(int objectIndex, int ms);

@@ -10,6 +10,3 @@ void PCTALKgMsgHead(int row) { ServiceCall_Note("PCTALKgMsgHead(%d)", row); }
 void NPCMsgQ_Clear() { ServiceCall_Note("NPCMsgQ_Clear()"); }
 void QuestText_Open() {}
 void QuestText_Close() {}
-void ObjectSpitters_Create() {}
-void ObjectSpinSpits_Create() {}
-void Fountains_Create() {}

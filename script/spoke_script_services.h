@@ -1,5 +1,5 @@
-// NPC, talk and scene-prop services the start-up and the loader call whose full forms come
-// with the NPC and scene work. Least forms until then.
+// NPC and talk services the start-up and the loader call whose full forms come
+// with the NPC work. Least forms until then.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,3 @@ void PCTALKgMsgHead(int row);
 void NPCMsgQ_Clear();
 void QuestText_Open();
 void QuestText_Close();
-void ObjectSpitters_Create();
-void ObjectSpinSpits_Create();
-void Fountains_Create();

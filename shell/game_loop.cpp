@@ -7,6 +7,7 @@
 #include "characters/mounts.h"
 #include "characters/party_roster.h"
 #include "characters/pc_orders.h"
+#include "characters/spoke_character_services.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "platform/sys/files.h"
@@ -372,6 +373,7 @@ void Party_Reset() {
         gPartyList[i] = 0;
         gPartyRosterSlot[i] = 0;
         gPartyMemberWords[i][0] = gPartyMemberWords[i][1] = 0;
+        gPCUsedObject[i] = 0;
     }
     gPartyCount = 0;
     gPartyWords[0] = gPartyWords[1] = 0;

@@ -37,6 +37,8 @@
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
 #include "script/event_code.h"
+#include "script/fountains.h"
+#include "script/object_spitters.h"
 #include "script/scene.h"
 #include "script/spoke_script_services.h"
 #include "shell/ambient_sound.h"
