@@ -22,6 +22,7 @@
 #include "render/light_grid.h"
 #include "render/model_manager.h"
 #include "script/prop_sounds.h"
+#include "script/prop_walks.h"
 #include "script/scripted_props.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"

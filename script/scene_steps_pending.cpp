@@ -1,0 +1,15 @@
+// Empty steps until their owners' work lands (see scene_steps_pending.h).
+#include "script/scene_steps_pending.h"
+
+void HitProps_Update() {}
+void HitProps_Reset() {}
+void EventPools_FrameStep() {}
+void ObjectSpitters_Update() {}
+void ObjectSpinSpits_Update() {}
+void ObjectSpitters_Reset() {}
+void ObjectSpinSpits_Reset() {}
+void Party_TeleportTo(int, int, const float*) {}
+void UsedObjects_Reset() {}
+void SceneRules_Update() {}
+void Moonbridges_Update() {}
+void SceneAreaLocks_Reset() {}

@@ -1,0 +1,16 @@
+// Steps of the scene update and its reset list that other work provides; until it lands each
+// does nothing here.
+#pragma once
+
+void HitProps_Update();
+void HitProps_Reset();
+void EventPools_FrameStep();
+void ObjectSpitters_Update();
+void ObjectSpinSpits_Update();
+void ObjectSpitters_Reset();
+void ObjectSpinSpits_Reset();
+void Party_TeleportTo(int spoke, int piece, const float* point);
+void UsedObjects_Reset();
+void SceneRules_Update();
+void Moonbridges_Update();
+void SceneAreaLocks_Reset();
