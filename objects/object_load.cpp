@@ -421,6 +421,7 @@ void ResetTerrObjects() {
     gFirstTerrObject = 0;
     gNumWorldTags = 0;
     PropWalks_Reset();
+    PropSounds_Reset();
     gMonsterCount = kPartyRows;
     ResetSpriteGroups();
     FreeSpriteKindImages();

@@ -245,8 +245,9 @@ void Scene_LoadSwitches(const char* path) {
 }
 
 void Scene_Load() {
+    // The prop sounds are emptied with the world objects: a terrain spoke's first objects
+    // (and their sounds) are loaded before its scene.
     PropWalks_Reset();
-    PropSounds_Reset();
     gNumTriggers = gNumBoundAreas = gNumSpecials = gNumSwitches = 0;
 
     Scene_LoadEventDecls("SCENEDATA/EVENTS.DCL");
