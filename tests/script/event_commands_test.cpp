@@ -344,6 +344,9 @@ int TaggedChest(float heading, bool model) {
     gOBJTag[kChestTag] = obj->tag;
     gNumWorldTags = kChestTag + 1;
     if (model) {
+        // The prop's own instance goes unless the prop keeps it as one of its models.
+        if (obj->model && obj->model != obj->closedModel && obj->model != obj->openModel)
+            FreeZEMModelInstance(obj->model);
         obj->extraModel = obj->model = LoadGrannyModel(kChestModel, obj->tag, ZEMLOAD_NOANIM);
         if (!obj->model) return -1;
         PlaceObjectModel(obj);
