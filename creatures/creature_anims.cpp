@@ -8,12 +8,13 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
-#include "script/scripted_props.h"
+#include "script/prop_fades.h"
 #include "shell/control_pc.h"
 #include "shell/player_targets.h"
 #include "shell/random.h"
 #include "shell/spoke.h"
 
+#include <cmath>
 #include <initializer_list>
 
 int32_t gMonsterAnimSuppress;
@@ -521,6 +522,15 @@ bool PropSlots(int code, int* slot, int* loops, int* followUp) {
     }
 }
 
+// How long one play of the slot lasts at the speed, in ms; 0 when the model lacks it.
+int AnimationMs(const ZEMModel* inst, int slot, float speed) {
+    if (!CheckZEMModelAnimation(inst, slot)) return 0;
+    const ModelInfo* info = GranModelIndex(inst);
+    const float rate = speed * inst->speed;
+    if (!info || !info->anim[slot] || rate <= 0.0f) return 0;
+    return static_cast<int>(std::ceil(info->anim[slot]->duration * 1000.0f / rate));
+}
+
 void PlayProp(ZEMModel* inst, int slot, int loops, int followUp, float blend, float speed) {
     SetZEMModelBaseAnimation(inst, slot, loops, blend, speed);
     if (followUp >= 0) AppendZEMModelBaseAnimation(inst, followUp, 0, 0.0f, 1.0f);
@@ -544,7 +554,8 @@ void SetPropAnim(int objectIndex, int code, int broadcast, float speed) {
     else
         FreeZEMModelControls(obj->model);
     PlayProp(obj->model, slot, loops, followUp, blend, speed);
-    PropAnim_SetValue(objectIndex, 10000);
+    const int ms = AnimationMs(obj->model, slot, speed);
+    if (ms > 0) PropAnim_SetValue(objectIndex, ms);
 }
 
 void SetModelPropAnim(ZEMModel* inst, int code, float speed) {

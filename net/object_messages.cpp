@@ -20,8 +20,9 @@
 #include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
+#include "render/model_manager.h"
 #include "script/entity_moves.h"
-#include "script/party_teleport.h"
+#include "script/prop_fades.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
 #include "shell/service_calls.h"
@@ -366,10 +367,10 @@ void ProcMsg_OBJTWID(const uint8_t* msg) {
             OpenPropModel(index, 0);
             break;
         case TWID_FADE_IN:
-            if (obj->model) PropFade_Start(index, 255, a);
+            if (obj->model) PropFade_Start(index, 1, obj->model->fadeA, 255);
             break;
         case TWID_FADE_OUT:
-            if (obj->model) PropFade_Start(index, 1, a);
+            if (obj->model) PropFade_Start(index, -1, obj->model->fadeA, 1);
             break;
         case TWID_PICKABLE:
             SetFlag(obj, GOBJF_NOPICK, a == 0);

@@ -9,6 +9,7 @@
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "script/prop_sounds.h"
+#include "script/prop_walks.h"
 #include "shell/debug_log.h"
 #include "shell/game_math.h"
 #include "world/bsp.h"

@@ -23,6 +23,7 @@
 #include "render/model_manager.h"
 #include "script/object_spitters.h"
 #include "script/prop_sounds.h"
+#include "script/prop_walks.h"
 #include "script/scripted_props.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
@@ -421,6 +422,7 @@ void ResetTerrObjects() {
     gFirstTerrObject = 0;
     gNumWorldTags = 0;
     PropWalks_Reset();
+    PropSounds_Reset();
     gMonsterCount = kPartyRows;
     ResetSpriteGroups();
     FreeSpriteKindImages();

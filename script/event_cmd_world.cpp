@@ -21,7 +21,8 @@
 #include "script/event_effects.h"
 #include "script/event_local.h"
 #include "script/event_queue.h"
-#include "script/prop_sounds.h"
+#include "script/light_beams.h"
+#include "script/prop_walks.h"
 #include "script/scene.h"
 #include "script/scripted_props.h"
 #include "shell/entry.h"
@@ -363,9 +364,12 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
                 if (!Event_PiecePoint(c, v[4], v[1], v[2], v[3], "ZORN4: PROPWALK BSP IS NULL", p, &f)) return true;
             } else {
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<float>(v[1 + k]);
-                // Relative to where the object stands (it has no walk target of its own yet).
-                if (v[4] == -2 && index >= 0)
-                    for (int k = 0; k < 3; ++k) p[k] += gTerrObj[index]->base[k];
+                // Relative to where the object is walking to, or to where it stands when it is not.
+                if (v[4] == -2 && index >= 0) {
+                    const int walk = PropWalk_Find(index);
+                    const float* from = walk >= 0 ? gPropWalk[walk].point : gTerrObj[index]->base;
+                    for (int k = 0; k < 3; ++k) p[k] += from[k];
+                }
             }
             if (index >= 0) PropWalk_Start(index, v[5], p);
             return true;
@@ -462,7 +466,8 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
             float m[9];
             if (index < 0 || v[2] < 0 || v[2] >= kAttachPointNames || !BonePoint(gTerrObj[index], v[2], p, m))
                 return true;
-            const float angles[3] = {0.0f, 0.0f, 0.0f};  // the bone's own turn is not known without its model
+            float angles[3];
+            GetAnglesFromMatrix(angles, m);
             CreateWorldItem(v[0], p, angles, 0);
             return true;
         }

@@ -15,6 +15,9 @@
 constexpr int kEventCommands = 113;
 constexpr uint16_t kEventWaitFlag = 0x8000;
 constexpr int kEventMaxNesting = 32;  // runs nested through command 55 (or switch uses)
+// Instructions one outermost run may execute, nested runs included; real code waits or ends
+// long before (a loop that waits ends the run).
+constexpr int32_t kEventMaxSteps = 100000;
 
 enum EventCmd : int {
     EVC_END = 1,

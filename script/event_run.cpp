@@ -39,6 +39,10 @@ constexpr int8_t kOperandCount[kEventCommands + 1] = {
 };
 
 int s_depth;
+// Instructions run since the outermost run began (nested runs included), and whether that run
+// has passed the limit: every nested run then returns at its next instruction.
+int32_t s_steps;
+bool s_overrun;
 
 void LogStop(int32_t at, int cmd, const char* reason) {
     ++gEventStops;
@@ -47,6 +51,14 @@ void LogStop(int32_t at, int cmd, const char* reason) {
 
 void RunLoop(int32_t pc, int32_t activator, int32_t* params) {
     for (;;) {
+        if (s_overrun) return;
+        if (++s_steps > kEventMaxSteps) {
+            s_overrun = true;
+            char reason[96];
+            std::snprintf(reason, sizeof reason, "more than %d instructions in one run", kEventMaxSteps);
+            LogStop(pc, 0, reason);
+            return;
+        }
         if (!EventCode_InRange(pc, 4)) {
             char reason[96];
             std::snprintf(reason, sizeof reason, "offset outside the code (%d bytes)", gEventCodeSize);
@@ -118,6 +130,10 @@ void RunEventCode(int32_t offset, int32_t activator, int32_t* params) {
     if (s_depth >= kEventMaxNesting) {
         LogStop(offset, 0, "event runs nested too deep");
         return;
+    }
+    if (s_depth == 0) {
+        s_steps = 0;
+        s_overrun = false;
     }
     ++s_depth;
     RunLoop(offset, activator, params);

@@ -1,5 +1,4 @@
-// The pending party teleport and the campfire list. PropFade_Start stays a least form until the
-// scene work builds the prop fades: it is noted.
+// The pending party teleport and the campfire list.
 #include "script/party_teleport.h"
 
 #include <cmath>
@@ -13,7 +12,6 @@
 #include "screens/screen_services.h"
 #include "script/event_effects.h"
 #include "shell/debug_log.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "world/bsp.h"
 
@@ -84,6 +82,3 @@ void UsedObject_Add(int32_t tag) {
     gUsedObjects[gUsedObjectCount++] = {tag, kUsedObjectStamp};
 }
 
-void PropFade_Start(int objectIndex, int toAlpha, int flag) {
-    ServiceCall_Note("PropFade_Start(%d, %d, %d)", objectIndex, toAlpha, flag);
-}

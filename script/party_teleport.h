@@ -1,6 +1,5 @@
-// The pending party teleport a moon-bridge journey asks for, the list of campfires already used
-// for a camp, and the prop fades of the scene (a least form until the scene work: a prop fade
-// start is noted).
+// The pending party teleport a moon-bridge journey asks for and the list of campfires already used
+// for a camp.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +39,3 @@ void UsedObject_Add(int32_t tag);
 // 1 when `tag` names an existing prop and every party member whose creature row is in use
 // stands within `distance` of its base; else 0.
 int PartyNearObject(int32_t tag, float distance);
-
-// Starts a fade of world object `objectIndex`'s model from its current alpha to `toAlpha`.
-void PropFade_Start(int objectIndex, int toAlpha, int flag);

@@ -1,19 +1,32 @@
-// Proximity sounds and walk lists of props.
+// Looping sounds attached to props: each plays while the listener is inside its radius.
 #pragma once
+
+#include <cstdint>
 
 struct GOBJ;
 
-// Remove every entry of the object from the prop sound list and the prop walk list.
-void PropSounds_RemoveObject(GOBJ* obj);
-void PropWalk_RemoveObject(GOBJ* obj);
+constexpr int kMaxPropSounds = 1024;  // list entries; the last one is never filled
 
-// Start a prop walk toward a point, or a circle around a centre (radius and start angle
-// are whole numbers).
-void PropWalk_Start(int objectIndex, int speed, const float* target);
-void PropCircle_Start(int objectIndex, int speed, const float* centre, int radius, int angle);
-// Forget every walk, or every proximity sound (scene load); stop every proximity sound.
-void PropWalks_Reset();
-// A proximity sound of a prop (least form until the scene work builds the prop sounds: the call is noted).
+// One prop proximity sound. Run-time only: never saved or sent.
+struct PropSound {
+    int32_t object;   // world object index
+    int16_t sound;    // sound-cache entry
+    int16_t playing;  // 1 while the loop plays
+    int32_t radius;   // world units
+    int32_t handle;   // instance of the playing loop
+};
+extern PropSound gPropSound[kMaxPropSounds];
+extern int32_t gPropSoundCount;
+
+// Registers a sound on a prop (the prop loader); a radius of 0 or less adds nothing.
 void PropSounds_Add(int objectIndex, int sound, int radius);
-void PropSounds_Reset();
+// Per frame: starts the loop of each sound whose prop is nearer to the listener's creature row
+// than its radius, stops it once the listener is at the radius or beyond; entries whose object
+// is gone are dropped. A row outside the creature table changes nothing.
+void PropSounds_Update(int listenerRow);
+// Removes every entry of the object without stopping its sound (the object is being freed).
+void PropSounds_RemoveObject(GOBJ* obj);
+// Stops every playing loop and empties the list.
 void PropSounds_StopAll();
+// Empties the list (spoke load).
+void PropSounds_Reset();

@@ -9,8 +9,9 @@
 #include "script/event_effects.h"
 #include "script/event_queue.h"
 #include "script/prop_sounds.h"
+#include "script/prop_walks.h"
 #include "script/scene_local.h"
-#include "script/scripted_props.h"
+#include "script/scene_update.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -244,8 +245,9 @@ void Scene_LoadSwitches(const char* path) {
 }
 
 void Scene_Load() {
+    // The prop sounds are emptied with the world objects: a terrain spoke's first objects
+    // (and their sounds) are loaded before its scene.
     PropWalks_Reset();
-    PropSounds_Reset();
     gNumTriggers = gNumBoundAreas = gNumSpecials = gNumSwitches = 0;
 
     Scene_LoadEventDecls("SCENEDATA/EVENTS.DCL");
@@ -260,7 +262,7 @@ void Scene_Load() {
     std::snprintf(path, sizeof path, "SCENEDATA/Z4SWIT%02d.DAT", gSpokeNumber);
     Scene_LoadSwitches(path);
 
-    ScriptedProps_Reset();
+    Scene_ResetScriptedProps();
     QEvent_Reset();
     if (SpokeInTable())
         for (int32_t& slot : gOccupiedSlot[gSpokeNumber]) slot = -1;

@@ -1,5 +1,4 @@
-// Least form until the scene work builds the scene rules: the call is noted and, in single player or on
-// the host, the relic-boon switch is checked and the waiting event commands advance.
+// The per-frame scene update in its fixed order, and the reset list of the scripted props.
 #include "script/scene_update.h"
 
 #include "characters/pc_levels.h"
@@ -7,8 +6,16 @@
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "script/event_queue.h"
+#include "script/light_beams.h"
+#include "script/object_spitters.h"
+#include "script/party_teleport.h"
+#include "script/prop_fades.h"
+#include "script/prop_sounds.h"
+#include "script/prop_walks.h"
 #include "script/scene.h"
-#include "shell/service_calls.h"
+#include "script/scene_steps_pending.h"
+#include "script/scripted_props.h"
+#include "shell/control_pc.h"
 #include "shell/spoke.h"
 
 namespace {
@@ -24,8 +31,32 @@ void RelicBoon_CheckSwitch() {
 }
 
 void Scene_Update() {
-    ServiceCall_Note("Scene_Update()");
+    PropSounds_Update(gControlPC);
+    PropFades_Update();
+    HitProps_Update();
     if (!Net_HasWorldAuthority()) return;
+
+    PropWalks_Update();
+    ObjectSpitters_Update();
+    ObjectSpinSpits_Update();
+    EventPools_FrameStep();
+    if (gPendingPartyTeleport.pending) {
+        gPendingPartyTeleport.pending = 0;
+        Party_TeleportTo(gPendingPartyTeleport.spoke, gPendingPartyTeleport.entry, gPendingPartyTeleport.point);
+    }
     RelicBoon_CheckSwitch();
+    SceneRules_Update();
     ProcessEvQueue();
+    Moonbridges_Update();
+}
+
+void Scene_ResetScriptedProps() {
+    SceneAreaLocks_Reset();
+    Moonbridges_Reset();
+    LightBeams_Reset();
+    UsedObjects_Reset();
+    PropFades_Reset();
+    HitProps_Reset();
+    ObjectSpitters_Reset();
+    ObjectSpinSpits_Reset();
 }

@@ -1,12 +1,10 @@
-// Scripted props and puzzles the event code starts: light beams, moonbridge spawn events and
-// the chessman puzzle. Least form until the scene work builds them: calls are noted; the moonbridge start
+// Scripted props and puzzles the event code starts: moonbridge spawn events and the chessman
+// puzzle. Least form until the scene work builds them: calls are noted; the moonbridge start
 // steps over its 19 operand words.
 #pragma once
 
 #include <cstdint>
 
-void LightBeam_Add(const float* start, const float* end, int style, int key);
-void LightBeam_Remove(int key);
 // Reads the 19 operand words that follow `offset` and returns the offset behind them.
 int32_t Moonbridge_Start(int32_t offset, int32_t* params);
 void Moonbridges_Reset();
@@ -14,8 +12,3 @@ void Chessman_Setup(int tagA, int tagB, int tagC, int tagD);
 void Chessman_Move(int tag, int piece);
 // A prop that reacts to hits, of kind 1..4 (least form: the call is noted).
 void HitProp_Add(int objectIndex, int kind);
-// Keeps the prop's model re-placed while its kind-3 entry of the prop fade and animation list
-// lives, `ms` milliseconds (least form: the call is noted).
-void PropAnim_SetValue(int objectIndex, int ms);
-// Clears the scripted-prop tables (scene load).
-void ScriptedProps_Reset();

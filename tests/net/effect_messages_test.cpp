@@ -24,6 +24,7 @@
 #include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/party_teleport.h"
+#include "script/prop_fades.h"
 #include "shell/audio.h"
 #include "shell/config.h"
 #include "shell/control_pc.h"
@@ -162,6 +163,32 @@ TEST(EffectMessages, ObjectTweaksByKind) {
     EXPECT_EQ(NetMsg_RefusalCount(), refusals);
     NetMsg_OBJTWID(4096, 2, 0, 0);
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+}
+
+TEST(EffectMessages, FadeTweaksStartFromTheModelsAlpha) {
+    const struct {
+        int kind;
+        int direction, limit;
+    } cases[] = {{6, 1, 255}, {7, -1, 1}};
+    SinglePlayer();
+    PropFades_Reset();
+    ZEMModel model{};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        GOBJ* obj = MakeObject(kObject);
+        obj->model = &model;
+        model.fadeA = 100;
+        NetMsg_OBJTWID(kObject, cases[i].kind, 0, 0);
+        const PropFadeEntry& e = gPropFade[i];
+        EXPECT_EQ(e.kind, PROPFADE_ALPHA);
+        EXPECT_EQ(e.alpha, 100);
+        EXPECT_EQ(e.direction, cases[i].direction);
+        EXPECT_EQ(e.limit, cases[i].limit);
+        EXPECT_EQ(model.fadeA, 100);
+        obj->model = nullptr;
+        GOBJ_Free(obj);
+        gTerrObj[kObject] = nullptr;
+    }
 }
 
 TEST(EffectMessages, AnObjectTweakOfKindTenNamesACreature) {

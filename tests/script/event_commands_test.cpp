@@ -9,10 +9,14 @@
 #include "creatures/monster_data.h"
 #include "creatures/spawn_tables.h"
 #include "objects/gobj.h"
+#include "objects/object_create.h"
 #include "scene_fixture.h"
 #include "script/event_code.h"
 #include "script/event_queue.h"
+#include "script/prop_fades.h"
+#include "script/prop_walks.h"
 #include "shell/debug_log.h"
+#include "shell/game_math.h"
 #include "shell/game_loop.h"
 #include "shell/script_shell_services.h"
 #include "shell/spoke.h"
@@ -74,7 +78,7 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          {"LaunchEventMissile(3, 4, -1, 1, 2, 3, -1, 5, 6, 7, 1, src 0)"}},
         {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {"EventPool_Apply(2, 0, 300, 1, 2, 3)"}},
         {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
-        {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {"LightBeam_Remove(6)"}},
+        {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {}},
         {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
         {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
     };
@@ -295,6 +299,105 @@ TEST(EventCommands, JumpsOutOfTheCodeAndEndlessNestingStop) {
     RunEventCode(-8, -1, gTrigRec[1].params);
     RunEventCode(gEventCodeSize - 2, -1, gTrigRec[1].params);
     EXPECT_EQ(gEventStops, stops + 4);
+    Scene_Free();
+}
+
+TEST(EventCommands, EndlessLoopsStopAfterTheInstructionLimitWithOneLine) {
+    // A jump to itself; a loop round a nested run; two nested runs that together pass the
+    // limit although neither does alone.
+    std::string longRun = "event G\n";
+    for (int i = 0; i < 60000; ++i) longRun += " nop19\n";
+    longRun += " end\n";
+    const struct {
+        const char* name;
+        int trigger;
+    } cases[] = {{"jump to itself", 1}, {"loop round a nested run", 2}, {"two long nested runs", 4}};
+    LoadScene("event E\nself:\n jmp @self\n end\nevent F\nloop:\n runtrig p0\n jmp @loop\n end\nevent H\n end\n"
+              "event L\n runtrig p0\n runtrig p0\n end\n" + longRun,
+              {Trig("E", {}), Trig("F", {3}), Trig("H", {}), Trig("L", {5}), Trig("G", {})});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("debug.log");
+        const int stops = gEventStops;
+        RunTrigger(c.trigger, -1);
+        EXPECT_EQ(gEventStops, stops + 1);
+        EXPECT_NE(LastLogLine().find("more than 100000 instructions in one run"), std::string::npos) << LastLogLine();
+    }
+    // One long nested run alone stays within the limit, and every run starts a fresh count.
+    const int stops = gEventStops;
+    RunTrigger(5, -1);
+    RunTrigger(5, -1);
+    EXPECT_EQ(gEventStops, stops);
+    Scene_Free();
+}
+
+constexpr int kChestModel = 172;  // the demo chest, with its "EmitBase" bone and its opening
+constexpr int kChestTag = 3;       // the world tag the scripts name the chest by
+
+// A chest prop at (5000, 0, 5000) turned to `heading`, named by kChestTag; with `model` it wears
+// the demo chest model, placed with the prop's turn. Its world object index, or -1.
+int TaggedChest(float heading, bool model) {
+    const float at[3] = {5000, 0, 5000}, angles[3] = {0, heading, 0};
+    const int chest = CreatePROPObject(kit::kDemoChestProp, at, angles, 0);
+    if (chest < 0) return -1;
+    GOBJ* obj = gTerrObj[chest];
+    gOBJTag[kChestTag] = obj->tag;
+    gNumWorldTags = kChestTag + 1;
+    if (model) {
+        // The prop's own instance goes unless the prop keeps it as one of its models.
+        if (obj->model && obj->model != obj->closedModel && obj->model != obj->openModel)
+            FreeZEMModelInstance(obj->model);
+        obj->extraModel = obj->model = LoadGrannyModel(kChestModel, obj->tag, ZEMLOAD_NOANIM);
+        if (!obj->model) return -1;
+        PlaceObjectModel(obj);
+    }
+    return chest;
+}
+
+TEST(EventCommands, BoneItemTakesTheBonesTurn) {
+    vxtest::PrepareWorldObjects();
+    LoadScene("event E\n boneitem p0 p1 p2 p3\n end\n", {Trig("E", {7, kChestTag, 7, 0})});
+    gNetState.location = PLOC_WORLD;
+    const int chest = TaggedChest(256, true);
+    ASSERT_GE(chest, 0);
+    RunTrigger(1, -1);
+    int item = -1;
+    for (int i = 0; i < gTerrObjCount; ++i)
+        if (gTerrObj[i] && i != chest && gTerrObjRecNo[i] == 7) item = i;
+    ASSERT_GE(item, 0);
+    // The chest's emitter bone points where the chest does.
+    EXPECT_NEAR(AngleNormalize(gTerrObj[item]->angles[1]), 256.0f, 0.5f);
+    Scene_Free();
+}
+
+TEST(EventCommands, PropAnimationHoldsThePlacementForItsLength) {
+    vxtest::PrepareWorldObjects();
+    LoadScene("event E\n propanim p0 p1\n end\n", {Trig("E", {kChestTag, 18})});
+    const int chest = TaggedChest(0, true);
+    ASSERT_GE(chest, 0);
+    ASSERT_EQ(LoadZEMModelAnimations(kChestModel), 0);
+    PropFades_Reset();
+    RunTrigger(1, -1);
+    // Code 18 plays the chest's one-second opening (slot 100) at speed 1.
+    EXPECT_EQ(gPropFade[0].kind, PROPFADE_HOLD);
+    EXPECT_EQ(gPropFade[0].object, chest);
+    EXPECT_EQ(gPropFade[0].time, 1000);
+    Scene_Free();
+}
+
+TEST(EventCommands, PropWalkFromTheObjectTakesItsWalkTarget) {
+    vxtest::PrepareWorldObjects();
+    LoadScene("event E\n propwalk p0 p1 p2 p3 p4 p5\n end\n", {Trig("E", {kChestTag, 100, 0, 50, -2, 10})});
+    ASSERT_GE(TaggedChest(0, false), 0);
+    PropWalks_Reset();
+    RunTrigger(1, -1);  // not walking: from where it stands
+    ASSERT_EQ(gPropWalkCount, 1);
+    EXPECT_EQ(gPropWalk[0].point[0], 5100.0f);
+    EXPECT_EQ(gPropWalk[0].point[2], 5050.0f);
+    RunTrigger(1, -1);  // walking: from where it is going
+    ASSERT_EQ(gPropWalkCount, 1);
+    EXPECT_EQ(gPropWalk[0].point[0], 5200.0f);
+    EXPECT_EQ(gPropWalk[0].point[2], 5100.0f);
     Scene_Free();
 }
 

@@ -1,7 +1,9 @@
 #include <cstring>
 
 #include "scene_fixture.h"
+#include "objects/object_load.h"
 #include "script/event_queue.h"
+#include "script/prop_sounds.h"
 #include "world/bsp.h"
 
 namespace {
@@ -51,6 +53,20 @@ TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
     EXPECT_EQ(gSpecialRec[1].params[1], 2100);
     EXPECT_FLOAT_EQ(gBoundArea[1].boxMax[0], 410000.0f);
     Scene_Free();
+}
+
+TEST(SceneLoad, PropSoundsOfObjectsLoadedBeforeTheSceneSurviveIt) {
+    // A terrain spoke's first props are loaded with its terrain, before its scene.
+    PropSounds_Reset();
+    PropSounds_Add(5, 3, 400);
+    LoadDemoSpoke(0);
+    EXPECT_EQ(gPropSoundCount, 1);
+    Scene_Free();
+    EXPECT_EQ(gPropSoundCount, 0) << "stopped and emptied when the scene goes";
+    // The next spoke's load empties the list with the world objects, before any is made.
+    PropSounds_Add(5, 3, 400);
+    ResetTerrObjects();
+    EXPECT_EQ(gPropSoundCount, 0);
 }
 
 TEST(SceneLoad, TriggerNamesLinkToTheFirstMatchingPrefix) {

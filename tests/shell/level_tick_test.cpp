@@ -71,13 +71,11 @@ void QuietWorld() {
 
 const Lines kTickSingle = {
     "NPC_UpdateAll()",
-    "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
 };
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
     "NPC_UpdateAll()",
-    "Scene_Update()",
     "NpcMsgStartDialog(0, 0)",
     "NetMsg_ANIMPACK()",
 };
@@ -151,7 +149,6 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // list, the storms and the effect texture cache.
     const Lines before = {};
     const Lines after = {
-        "LightBeams_Draw()",
         "NPCMsgQ_Pump()",
     };
     struct Case {

@@ -1,0 +1,10 @@
+// Steps of the scene update and its reset list that other work provides; until it lands each
+// does nothing here.
+#pragma once
+
+void HitProps_Update();
+void HitProps_Reset();
+void EventPools_FrameStep();
+void SceneRules_Update();
+void Moonbridges_Update();
+void SceneAreaLocks_Reset();
