@@ -27,8 +27,6 @@ void ScriptedProps_Reset() { Moonbridges_Reset(); }
 
 void PropAnim_SetValue(int objectIndex, int ms) { ServiceCall_Note("PropAnim_SetValue(%d, %d)", objectIndex, ms); }
 
-void HitProp_Add(int index, int kind) { ServiceCall_Note("HitProp_Add(%d, %d)", index, kind); }
-
 void ObjectSpitter_Add(int index, int a, int b, int c, int d, int e, int f, int g) {
     ServiceCall_Note("ObjectSpitter_Add(%d, %d, %d, %d, %d, %d, %d, %d)", index, a, b, c, d, e, f, g);
 }

@@ -12,8 +12,6 @@ int32_t Moonbridge_Start(int32_t offset, int32_t* params);
 void Moonbridges_Reset();
 void Chessman_Setup(int tagA, int tagB, int tagC, int tagD);
 void Chessman_Move(int tag, int piece);
-// A prop that reacts to hits, of kind 1..4 (least form: the call is noted).
-void HitProp_Add(int objectIndex, int kind);
 // A prop that throws objects from its "EmitBase" bone (least form: the call is noted).
 void ObjectSpitter_Add(int objectIndex, int a, int b, int c, int d, int e, int f, int g);
 // Keeps the prop's model re-placed while its kind-3 entry of the prop fade and animation list
