@@ -7,6 +7,9 @@
 
 #include "characters/party_roster.h"
 #include "script/event_effects.h"
+#include "shell/camera.h"
+#include "shell/follow_view.h"
+#include "world/bsp.h"
 #include "tests/creatures/combat_fixture.h"
 
 namespace {
@@ -143,6 +146,26 @@ TEST_F(EventEffects, NetworkPartyStandsOnACircleWithTheEighthInTheMiddle) {
     EXPECT_NEAR(Monster[0].position[2] - point[2], 1280.0f, 0.5f);
     const float a1 = static_cast<float>(1024 / 7) * 2.0f * static_cast<float>(M_PI) / 1024.0f;
     EXPECT_NEAR(Monster[1].position[0] - point[0], 1280.0f * std::sin(a1), 0.5f);
+}
+
+TEST_F(EventEffects, TeleportTakesTheNearestRingSpotWhereTheBodyFits) {
+    if (!gWorldGrid) gWorldGrid = Terrain_Null(2048, 2048);
+    Creature(9, 5000.0f, 0);  // stands on the wanted point, radius 256
+    MonsterData& m = Creature(10, 0, 0);
+    m.riddenMount = m.mountIndex = -1;
+    gFollowedCreature = 10;
+    gCameraReset = 0;
+    float point[3] = {kX + 5000.0f, 0.0f, kZ};
+    Creature_Teleport(10, -1, point, 0);
+    // x outer, z inner on rings of 256 and 384: the first spot at least 512 from the other
+    // body's centre is the ring-384 corner.
+    const float want[3] = {kX + 5384.0f, 800.0f, kZ + 384.0f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(point[k], want[k]) << k;
+        EXPECT_EQ(m.position[k], want[k]) << k;
+    }
+    EXPECT_EQ(m.obj->base[2], want[2]) << "the body follows";
+    EXPECT_EQ(gCameraReset, 1) << "the followed creature's camera snaps";
 }
 
 }  // namespace
