@@ -22,6 +22,7 @@
 #include "script/event_effects.h"
 #include "shell/camera.h"
 #include "shell/control_pc.h"
+#include "shell/debug_log.h"
 #include "shell/follow_view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
@@ -42,6 +43,13 @@ bool Movable(int row) {
     if (!RowInUse(row) || !Monster[row].obj) return false;
     const int mount = Monster[row].riddenMount;
     return mount < 0 || mount == row || !RowInUse(mount);
+}
+
+// Event data may name any point; the object grid takes only its own.
+bool OnGrid(const float* p, const char* who, int row) {
+    if (OLIST_PointInGrid(p)) return true;
+    DebugLog("%s: creature %d not moved to a point off the grid", who, row);
+    return false;
 }
 
 BSPMap* Piece(int piece) { return piece >= 0 && piece < MAX_BSP_PIECES ? BSPMapTable[piece].map : nullptr; }
@@ -105,12 +113,15 @@ void Event_XlateToBSP(int row, int piece, int navA, int navB) {
     const int current = FindBSPAtPoint(m.position);
     BSPMap* from = Piece(current);
     if (!to || !from || current == piece) return;
+    float moved[3];
+    for (int k = 0; k < 3; ++k) moved[k] = m.position[k] - from->origin[k] + to->origin[k];
+    if (!OnGrid(moved, "Event_XlateToBSP", row)) return;
     const int16_t formerGoal = m.path.currentNav;
     m.path = PathAIRecord{};
     m.path.reachedNav = static_cast<int16_t>(navA);
     m.path.currentNav = navB ? static_cast<int16_t>(navB) : formerGoal;
     OLIST_Unlink(m.obj);
-    for (int k = 0; k < 3; ++k) m.position[k] = m.position[k] - from->origin[k] + to->origin[k];
+    std::memcpy(m.position, moved, sizeof moved);
     // The nearest offset, on growing cubes round the point, that lies in empty space.
     const float steps[3] = {0.0f, 1.0f, -1.0f};
     bool found = false;
@@ -154,7 +165,7 @@ void Creature_Teleport(int row, int piece, float* point, int dropFlag) {
 }
 
 void Creature_PlaceAt(int row, const float* point) {
-    if (!RowInUse(row) || !Monster[row].obj) return;
+    if (!RowInUse(row) || !Monster[row].obj || !OnGrid(point, "Creature_PlaceAt", row)) return;
     MonsterData& m = Monster[row];
     if (row < kPartySize) FinishLedgeClimb(row);
     m.path = PathAIRecord{};
@@ -176,13 +187,15 @@ void Party_Teleport(const float* point) {
         if (!RowInUse(row) || !Monster[row].obj) continue;
         MonsterData& m = Monster[row];
         if (row < kPartySize) FinishLedgeClimb(row);
-        std::memcpy(m.position, point, sizeof m.position);
+        float spot[3] = {point[0], point[1], point[2]};
         if (gNetState.running && b != kPartySize - 1) {
             const int a = (kPartyCircleOrder[b] * 1024 / 7) & 1023;
             const float angle = static_cast<float>(a) * (2.0f * static_cast<float>(M_PI) / 1024.0f);
-            m.position[0] += std::sin(angle) * kPartyCircle;
-            m.position[2] += std::cos(angle) * kPartyCircle;
+            spot[0] += std::sin(angle) * kPartyCircle;
+            spot[2] += std::cos(angle) * kPartyCircle;
         }
+        if (!OnGrid(spot, "Party_Teleport", row)) continue;
+        std::memcpy(m.position, spot, sizeof spot);
         PlaceBody(row);
         ClearPlacement(m);
     }

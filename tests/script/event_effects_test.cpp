@@ -11,6 +11,7 @@
 #include "shell/follow_view.h"
 #include "world/bsp.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/script/scene_fixture.h"
 
 namespace {
 
@@ -166,6 +167,19 @@ TEST_F(EventEffects, TeleportTakesTheNearestRingSpotWhereTheBodyFits) {
     }
     EXPECT_EQ(m.obj->base[2], want[2]) << "the body follows";
     EXPECT_EQ(gCameraReset, 1) << "the followed creature's camera snaps";
+}
+
+TEST_F(EventEffects, APointOffTheGridLeavesTheCreatureWhereItIs) {
+    MonsterData& m = Creature(10, 0, 0);
+    m.riddenMount = m.mountIndex = -1;
+    gPartyCount = 1;
+    gPartyList[0] = 10;
+    const float before[3] = {m.position[0], m.position[1], m.position[2]};
+    float far[3] = {-4.0e8f, 0.0f, kZ};
+    Creature_PlaceAt(10, far);
+    Party_Teleport(far);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(m.position[k], before[k]) << k;
+    EXPECT_EQ(scenetest::LastLogLine(), "Party_Teleport: creature 10 not moved to a point off the grid\n");
 }
 
 }  // namespace
