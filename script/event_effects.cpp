@@ -21,17 +21,17 @@
 #include "world/bsp.h"
 
 const EventEffectKind PoolKind[kPoolKinds] = {
-    {0, 0, 0, 0, 0, 5000},  // revive and heal
-    {1, 4, 4, 1, 0, 3000},  // damage
+    {0, 0, 0, 0, 0, 5000},   // revive and heal
+    {1, 4, 4, 1, 0, 3000},   // damage
     {6, 6, 6, 2, 15, 2000},  // poison and blast
 };
 const EventEffectKind HazardKind[kHazardKinds] = {
-    {1, 3, 0, 0, 0, 500},    // blast
-    {3, 2, 0, 2, 0, 500},    // unscaled blast
-    {1, 3, 0, 1, 0, 500},    // heal
-    {3, 3, 3, 0, 0, 500},    // blast
-    {3, 3, 3, 3, 15, 250},   // poison and blast
-    {8, 8, 32, 4, 0, 250},   // fixed damage and fire
+    {1, 3, 0, 0, 0, 500},   // blast
+    {3, 2, 0, 2, 0, 500},   // unscaled blast
+    {1, 3, 0, 1, 0, 500},   // heal
+    {3, 3, 3, 0, 0, 500},   // blast
+    {3, 3, 3, 3, 15, 250},  // poison and blast
+    {8, 8, 32, 4, 0, 250},  // fixed damage and fire
 };
 
 EventPoolState gEventPoolState[kPartySize];

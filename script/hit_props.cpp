@@ -40,16 +40,15 @@ constexpr HitPropType kHitPropTypes[5] = {
     {5, 600, {-1024.0f, -128.0f, -512.0f}, {1024.0f, 128.0f, 512.0f}},
 };
 
+// Strength of the hit props by spoke; 2 elsewhere.
+constexpr struct {
+    int spoke, strength;
+} kSpokeStrengths[] = {{45, 10}, {46, 20}, {47, 15}, {48, 18}, {49, 5}, {50, 18}};
+
 int SpokeStrength(int spoke) {
-    switch (spoke) {
-        case 45: return 10;
-        case 46: return 20;
-        case 47: return 15;
-        case 48: return 18;
-        case 49: return 5;
-        case 50: return 18;
-        default: return 2;
-    }
+    for (const auto& s : kSpokeStrengths)
+        if (s.spoke == spoke) return s.strength;
+    return 2;
 }
 
 bool Turned(float heading) { return heading == 256.0f || heading == 768.0f; }

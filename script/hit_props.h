@@ -10,12 +10,12 @@ constexpr int kMaxHitProps = 64;  // hit props of one spoke
 
 struct HitProp {
     int16_t active;
-    int16_t object;  // world object index of the prop
-    int16_t type;    // 1..4
-    int32_t damage;  // damage base
-    int32_t rearm;   // ms a base rests after a hit
-    int32_t timerA;  // ms base A still rests
-    int32_t timerB;  // ms base B still rests (type 2 only)
+    int16_t object;   // world object index of the prop
+    int16_t type;     // 1..4
+    int32_t damage;   // damage base
+    int32_t rearm;    // ms a base rests after a hit
+    int32_t timerA;   // ms base A still rests
+    int32_t timerB;   // ms base B still rests (type 2 only)
     float boxMin[3];  // offsets from the bone position
     float boxMax[3];
 };

@@ -9,9 +9,9 @@
 #include "script/event_effects.h"
 #include "shell/camera.h"
 #include "shell/follow_view.h"
-#include "world/bsp.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/script/scene_fixture.h"
+#include "world/bsp.h"
 
 namespace {
 

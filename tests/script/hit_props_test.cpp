@@ -34,8 +34,8 @@ struct HitProps : vxtest::CombatWorld {
         const std::string prefix = "NetMsg_FALLDAM(" + std::to_string(row) + ", ";
         for (const std::string& line : ServiceCall_Lines()) {
             int r, amount, flags, time;
-            if (line.rfind(prefix, 0) == 0 && std::sscanf(line.c_str(), "NetMsg_FALLDAM(%d, %d, %d, %d)", &r, &amount,
-                                                          &flags, &time) == 4) {
+            if (line.rfind(prefix, 0) == 0 &&
+                std::sscanf(line.c_str(), "NetMsg_FALLDAM(%d, %d, %d, %d)", &r, &amount, &flags, &time) == 4) {
                 EXPECT_EQ(flags, 12);
                 amounts.push_back(amount);
             }
