@@ -6,7 +6,9 @@
 
 #include "characters/pc_record.h"
 #include "creatures/combat_services.h"
+#include "creatures/combat_sounds.h"
 #include "creatures/damage.h"
+#include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "objects/object_motion.h"
@@ -39,10 +41,13 @@ void NetMsg_STATMSG(int row, const char* text) {
     ShowStatusMessage(shown, 0);
 }
 
-void NetMsg_FALLDAM(int row, int amount, int flags, int timeMs, const float*) {
+void NetMsg_FALLDAM(int row, int amount, int flags, int timeMs, const float* position) {
     ServiceCall_Note("NetMsg_FALLDAM(%d, %d, %d, %d)", row, amount, flags, timeMs);
     if (!Net_HasWorldAuthority() || !Monster_RowInTable(row) || !Monster[row].inUse) return;
-    constexpr int kFallDamage = -3;
-    if (flags & 1) DamageMonster(row, amount, -1, nullptr, -1, kFallDamage, 0);
-    if ((flags & 2) && Monster[row].bodyTimer < timeMs) SetMonsterHitStun(row, static_cast<float>(timeMs) / 1000.0f);
+    const int sound = (flags & FALLDAM_HURT_SOUND) ? PickHurtSoundId(amount) : -1;
+    if (!(flags & FALLDAM_NO_DAMAGE))
+        DamageMonster(row, amount, -1, nullptr, sound, (flags & FALLDAM_HEAVY) ? DMODE_HEAVY : DMODE_PLAIN, 0);
+    if (flags & FALLDAM_REACT) ReactMonsterToHit(-1, row, amount, position);
+    if ((flags & FALLDAM_STUN) && Monster[row].bodyTimer < timeMs)
+        SetMonsterHitStun(row, static_cast<float>(timeMs) / 1000.0f);
 }

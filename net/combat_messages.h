@@ -16,7 +16,12 @@ void NetMsg_AFFLI(int row);
 // To the PC's owner: a status text of at most 255 characters (shown here when the owner is
 // this machine or no network game runs).
 void NetMsg_STATMSG(int row, const char* text);
-// To the host: falling damage of a row in use (flag 1: `amount` without attacker) and a stun
-// (flag 2: held for `timeMs` when its body timer is shorter). The host or a single player
-// applies it at once. `position` is carried along and not used.
+// Flags of the fall-damage message.
+constexpr int FALLDAM_HEAVY = 0x1;       // damage mode -3 (heavy, no blood); else -1
+constexpr int FALLDAM_STUN = 0x2;        // stun for `timeMs` when the body timer is shorter
+constexpr int FALLDAM_REACT = 0x4;       // the push of a blow from `position`
+constexpr int FALLDAM_HURT_SOUND = 0x8;  // a hurt sound picked for the amount
+constexpr int FALLDAM_NO_DAMAGE = 0x10;  // no damage is dealt
+// To the host: damage of a fall or a trap to a row in use, without attacker, by the FALLDAM_
+// flags. The host or a single player applies it at once.
 void NetMsg_FALLDAM(int row, int amount, int flags, int timeMs, const float* position);

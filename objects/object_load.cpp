@@ -21,6 +21,7 @@
 #include "render/image_load.h"
 #include "render/light_grid.h"
 #include "render/model_manager.h"
+#include "script/hit_props.h"
 #include "script/object_spitters.h"
 #include "script/prop_sounds.h"
 #include "script/prop_walks.h"

@@ -229,10 +229,6 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
         case 59: case 73: {
             int piece = v[3];
             if (!Event_PiecePoint(c, piece, v[0], v[1], v[2], "ZORN4: TELEPORT BSP IS NULL", p, &f)) return true;
-            // The teleport applies the piece itself: hand it the point as written.
-            p[0] = static_cast<float>(v[0]);
-            p[1] = static_cast<float>(v[1]);
-            p[2] = static_cast<float>(v[2]);
             int row = c.cmd == 59 ? a : Event_TagRow(v[4]);
             if (Event_RowValid(row)) Creature_Teleport(row, piece, p, c.cmd == 59 ? v[4] : v[5]);
             return true;

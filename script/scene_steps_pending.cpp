@@ -1,9 +1,6 @@
 // Empty steps until their owners' work lands (see scene_steps_pending.h).
 #include "script/scene_steps_pending.h"
 
-void HitProps_Update() {}
-void HitProps_Reset() {}
-void EventPools_FrameStep() {}
 void SceneRules_Update() {}
 void Moonbridges_Update() {}
 void SceneAreaLocks_Reset() {}

@@ -2,9 +2,6 @@
 // does nothing here.
 #pragma once
 
-void HitProps_Update();
-void HitProps_Reset();
-void EventPools_FrameStep();
 void SceneRules_Update();
 void Moonbridges_Update();
 void SceneAreaLocks_Reset();

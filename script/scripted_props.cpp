@@ -17,4 +17,3 @@ void Chessman_Setup(int a, int b, int c, int d) { ServiceCall_Note("Chessman_Set
 
 void Chessman_Move(int tag, int piece) { ServiceCall_Note("Chessman_Move(%d, %d)", tag, piece); }
 
-void HitProp_Add(int index, int kind) { ServiceCall_Note("HitProp_Add(%d, %d)", index, kind); }

@@ -10,5 +10,3 @@ int32_t Moonbridge_Start(int32_t offset, int32_t* params);
 void Moonbridges_Reset();
 void Chessman_Setup(int tagA, int tagB, int tagC, int tagD);
 void Chessman_Move(int tag, int piece);
-// A prop that reacts to hits, of kind 1..4 (least form: the call is noted).
-void HitProp_Add(int objectIndex, int kind);

@@ -12,6 +12,7 @@
 #include "objects/object_create.h"
 #include "scene_fixture.h"
 #include "script/event_code.h"
+#include "script/event_effects.h"
 #include "script/event_queue.h"
 #include "script/prop_fades.h"
 #include "script/prop_walks.h"
@@ -50,6 +51,7 @@ struct CommandCase {
     std::vector<int32_t> params;
     int activator;
     std::vector<std::string> calls;
+    std::function<bool()> effect = nullptr;  // what the command left behind, when its owner notes nothing
 };
 
 TEST(EventCommands, EachFamilyCallsItsOwners) {
@@ -75,9 +77,12 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          "missile p0 p1 p2 p3 p4 p5 p6 p7 p8 p9",
          {3, 4, -1, 1, 2, 3, 5, 6, 7, -1},
          -1,
-         {"LaunchEventMissile(3, 4, -1, 1, 2, 3, -1, 5, 6, 7, 1, src 0)"}},
-        {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {"EventPool_Apply(2, 0, 300, 1, 2, 3)"}},
-        {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {"Party_Teleport(7, 8, 9)"}},
+         // the hit sound at the target point; the effect itself notes nothing
+         {"Probe79(4, 4, -1)"}},
+        // a PC stepping into a pool is marked; its first effect waits 2000 ms
+        {"pool", "pool p0 p1 p2 p3 p4 p5", {2, -1, 300, 1, 2, 3}, 0, {}, [] { return gEventPoolState[0].poolMark == 1; }},
+        // the party member without a body stays where it is
+        {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {}},
         {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {}},
         {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
         {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
@@ -103,6 +108,9 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         RunTrigger(1, c.activator);
         EXPECT_EQ(gEventStops, stops);
         EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
+        if (c.effect) {
+            EXPECT_TRUE(c.effect());
+        }
         Scene_Free();
     }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "net/msg_types.h"
 #include "objects/gobj.h"
 #include "script/scene.h"
 #include "shell/frame_clock.h"
@@ -13,6 +14,7 @@
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/net/net_roles.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
@@ -63,6 +65,7 @@ TEST_F(Spitters, ASpitterThrowsOnItsPeriodAlongItsHeading) {
     EXPECT_EQ(s.emit[1], 200.0f);
     EXPECT_NEAR(s.target[2], 2048.0f, 0.01f) << "heading 0 points along +z";
     EXPECT_LT(s.timer, 2000);
+    vxtest::MsgProbe sounds(Z4sys_sfx, 28);
     const std::vector<int> shots = ShotTimes(30000);
     ASSERT_GE(shots.size(), 8u);
     EXPECT_LE(shots[0], 2000) << "the first shot within the random interval";
@@ -70,8 +73,9 @@ TEST_F(Spitters, ASpitterThrowsOnItsPeriodAlongItsHeading) {
         EXPECT_GE(shots[i] - shots[i - 1], 2000);
         EXPECT_LE(shots[i] - shots[i - 1], 4000);
     }
-    EXPECT_EQ(ServiceCall_Count("LaunchEventMissile(135, 11, 9, 500, 200, 0, -1, 500, 200, 2048, 1"),
-              static_cast<int>(shots.size()));
+    // Each shot sounds its sound 11 where it flies to.
+    ASSERT_EQ(sounds.seen().size(), shots.size());
+    for (size_t i = 0; i < shots.size(); ++i) EXPECT_EQ(sounds.word(i, 4), 11);
 }
 
 TEST_F(Spitters, ASpitterOnASwitchWaitsForItAndEndsWithItsProp) {
@@ -108,7 +112,7 @@ TEST_F(Spitters, ASpinSpitterSpinsStopsOnAQuarterTurnFiresThreeAndRests) {
     for (int t = 0; t <= 3000; t += kFrameMs) ObjectSpinSpits_Update();
     ASSERT_FALSE(s.flags & SPINSPIT_RESTING);
     EXPECT_GE(s.timer, 5000 - kFrameMs);
-    ServiceCall_Clear();
+    vxtest::MsgProbe sounds(Z4sys_sfx, 28);
     spinToStop();
     ASSERT_TRUE(s.flags & SPINSPIT_RESTING);
     EXPECT_GT(fastest, 1900.0f) << "it reaches about 2048 units a second";
@@ -117,7 +121,8 @@ TEST_F(Spitters, ASpinSpitterSpinsStopsOnAQuarterTurnFiresThreeAndRests) {
     EXPECT_GT(shortOf, 0.0f);
     EXPECT_LT(shortOf, 256.0f * 1.1f * gFrameSec + 1.0f) << "just short of a quarter turn";
     EXPECT_EQ(s.timer, 3000);
-    EXPECT_EQ(ServiceCall_Count("LaunchEventMissile(136, 19, 18"), 3);
+    ASSERT_EQ(sounds.seen().size(), 3u) << "three shots, each with its sound 19";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(sounds.word(i, 4), 19);
     // Resting it stays still for 3000 ms and then spins again.
     for (int t = 0; t < 2980; t += kFrameMs) ObjectSpinSpits_Update();
     EXPECT_EQ(prop.angles[1], heading);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "characters/party_roster.h"
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
 #include "objects/gobj.h"
@@ -14,6 +15,7 @@
 #include "shell/spoke.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/net/net_roles.h"
+#include "tests/creatures/combat_fixture.h"
 #include "world/bsp.h"
 
 namespace {
@@ -91,43 +93,55 @@ TEST_F(Campfires, TheSeventeenthCampfirePushesTheFirstOutOfTheList) {
     gTerrObj[100] = nullptr;
 }
 
-TEST(PartyTeleport, APendingMoonBridgeTeleportIsCarriedOut) {
+struct PartyTeleport : vxtest::CombatWorld {};
+
+TEST_F(PartyTeleport, APendingMoonBridgeTeleportIsCarriedOut) {
     nettest::SinglePlayer();
     gSpokeNumber = 5;
     gSpokeChange = SpokeChangeRequest{5, 0, 0, {}, -1, -1, 0};
+    Creature(0);
+    Monster[0].riddenMount = Monster[0].mountIndex = -1;
+    gPartyCount = 1;
+    gPartyList[0] = 0;
     BSPMap* map = static_cast<BSPMap*>(std::calloc(1, sizeof(BSPMap)));
     map->origin[0] = 1000.0f;
-    map->origin[1] = 2000.0f;
+    map->origin[1] = 0.0f;
     map->origin[2] = 3000.0f;
     BSPMapTable[2].map = map;
-    const float point[3] = {10.0f, 20.0f, 30.0f};
+    const float point[3] = {kX + 10.0f, 20.0f, kZ + 30.0f};
 
     // The same spoke: the party moves at once, by the piece's origin or in world coordinates.
     for (int piece : {2, -1}) {
-        ServiceCall_Clear();
         NetMsg_MBTELEPORT(5, piece, point);
         ASSERT_EQ(gPendingPartyTeleport.pending, 1);
         gPendingPartyTeleport.pending = 0;
         Party_TeleportTo(gPendingPartyTeleport.spoke, gPendingPartyTeleport.entry, gPendingPartyTeleport.point);
-        EXPECT_EQ(ServiceCall_Count(piece == 2 ? "Party_Teleport(1010, 2020, 3030)" : "Party_Teleport(10, 20, 30)"), 1);
+        const float shift = piece == 2 ? 1.0f : 0.0f;
+        EXPECT_EQ(Monster[0].position[0], point[0] + 1000.0f * shift);
+        EXPECT_EQ(Monster[0].position[2], point[2] + 3000.0f * shift);
+        EXPECT_EQ(Monster[0].obj->base[0], Monster[0].position[0]) << "the body follows";
         EXPECT_FALSE(Spoke_ChangePending());
     }
+    const float there[3] = {Monster[0].position[0], Monster[0].position[1], Monster[0].position[2]};
+    auto stayed = [&] {
+        return Monster[0].position[0] == there[0] && Monster[0].position[1] == there[1] &&
+               Monster[0].position[2] == there[2];
+    };
     // A piece this spoke has not loaded, or one outside the table, is refused.
-    ServiceCall_Clear();
     Party_TeleportTo(5, 3, point);
     Party_TeleportTo(5, MAX_BSP_PIECES, point);
-    EXPECT_EQ(ServiceCall_Count("Party_Teleport"), 0);
+    EXPECT_TRUE(stayed());
     EXPECT_EQ(nettest::LogLinesWith("ZORN4: TELEPORT BSP IS NULL"), 1);
 
     // Another spoke: the spoke loop changes spoke, arriving at the point and setting no switch.
     Party_TeleportTo(9, 3, point);
-    EXPECT_EQ(ServiceCall_Count("Party_Teleport"), 0);
+    EXPECT_TRUE(stayed());
     EXPECT_TRUE(Spoke_ChangePending());
     EXPECT_EQ(gSpokeChange.spoke, 9);
     EXPECT_EQ(gSpokeChange.piece, 3);
     EXPECT_EQ(gSpokeChange.exactEntry, 1);
     EXPECT_EQ(gSpokeChange.switchIndex, -1);
-    EXPECT_EQ(gSpokeChange.point[2], 30.0f);
+    EXPECT_EQ(gSpokeChange.point[2], point[2]);
 
     // A joiner never moves the party.
     gSpokeChange.spoke = gSpokeNumber;
@@ -135,7 +149,7 @@ TEST(PartyTeleport, APendingMoonBridgeTeleportIsCarriedOut) {
     Party_TeleportTo(9, -1, point);
     Party_TeleportTo(5, -1, point);
     EXPECT_FALSE(Spoke_ChangePending());
-    EXPECT_EQ(ServiceCall_Count("Party_Teleport"), 0);
+    EXPECT_TRUE(stayed());
     BSPMapTable[2].map = nullptr;
     std::free(map);
 }
