@@ -1,10 +1,9 @@
-// Least forms: the talk request until the NPC work, the switch and fountain requests until the
+// Least forms: the talk request until the NPC work, the fountain request until the
 // scene work, the moonbridge request until the head-up display work. Each request is noted.
 #include "net/player_requests.h"
 
 #include "shell/service_calls.h"
 
 void NetMsg_NPCINITTALK(int creature, int row) { ServiceCall_Note("NetMsg_NPCINITTALK(%d, %d)", creature, row); }
-void NetMsg_HITSW(int row, int32_t tag) { ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag); }
 void NetMsg_FOUNTAIN(int row, int32_t tag) { ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag); }
 void NetMsg_MOONBR(int row, int32_t tag) { ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag); }
