@@ -14,10 +14,10 @@ constexpr uint32_t kSwitchRefEntity = 0x80000000u;
 constexpr uint8_t SWF_ANIMATE = 0x01;
 constexpr uint8_t SWF_CONSUME_KEY = 0x02;
 constexpr uint8_t SWF_RETURN_KEY = 0x04;
-constexpr uint8_t SWF_SHOW_KEY = 0x08;      // on the prop's "GemBase" bone
-constexpr uint8_t SWF_KEEP_KEY = 0x10;      // the key stays in place (and the model stays)
+constexpr uint8_t SWF_SHOW_KEY = 0x08;  // on the prop's "GemBase" bone
+constexpr uint8_t SWF_KEEP_KEY = 0x10;  // the key stays in place (and the model stays)
 constexpr uint8_t SWF_KEY_BOTH_WAYS = 0x20;
-constexpr uint8_t SWF_KEY_FREE_OK = 0x40;   // the caller may waive the key
+constexpr uint8_t SWF_KEY_FREE_OK = 0x40;  // the caller may waive the key
 
 // The frame's scene rules in their order: bound areas, specials, switch watchers. Does
 // nothing without authority over the world. Cost: one pass over each record table, and for

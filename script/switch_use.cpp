@@ -35,14 +35,14 @@
 
 namespace {
 
-constexpr int kAnimSwitchOn = 19, kAnimSwitchOff = 21;   // prop animation codes
-constexpr int kPoseOn = 102, kPoseOff = 100;             // model animation slots of the poses
+constexpr int kAnimSwitchOn = 19, kAnimSwitchOff = 21;  // prop animation codes
+constexpr int kPoseOn = 102, kPoseOff = 100;            // model animation slots of the poses
 constexpr int kSoundEmitterObject = 10, kSoundEmitterEntity = 11;
 constexpr float kSwitchSoundReach = 24576.0f;
-constexpr int kTextNoKey = 5000, kTextKeyUsed = 5001;   // system strings
-constexpr int kEntityIdScale = 100000;                  // piece x 100000 + entity
-constexpr int kListItem = 2;                            // terrain object list kind of an item
-constexpr int kTweakShow = 3;                           // object tweak kind of a shown key
+constexpr int kTextNoKey = 5000, kTextKeyUsed = 5001;  // system strings
+constexpr int kEntityIdScale = 100000;                 // piece x 100000 + entity
+constexpr int kListItem = 2;                           // terrain object list kind of an item
+constexpr int kTweakShow = 3;                          // object tweak kind of a shown key
 constexpr const char* kKeyBone = "GemBase";
 
 using Visited = std::bitset<MAX_SWITCHES>;

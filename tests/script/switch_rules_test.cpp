@@ -10,13 +10,13 @@
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
+#include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
 #include "net/player_requests.h"
-#include "characters/spoke_character_services.h"
 #include "objects/gobj.h"
 #include "render/string_files.h"
 #include "scene_fixture.h"
@@ -32,12 +32,12 @@ namespace {
 using namespace scenetest;
 
 constexpr int kSpoke = 7;
-constexpr int kFlag = 7;             // the quest flag a firing counts on its PC activator
-constexpr int kFired = 20;           // the switch a firing sets
-constexpr int kAreaSwitch = 30;      // the switch an area without trigger drives
-constexpr int kKey = 300;            // the key item
-constexpr int kPropTag = 50;         // world tag of the switched prop
-constexpr int kPropObject = 40;      // its world object index
+constexpr int kFlag = 7;         // the quest flag a firing counts on its PC activator
+constexpr int kFired = 20;       // the switch a firing sets
+constexpr int kAreaSwitch = 30;  // the switch an area without trigger drives
+constexpr int kKey = 300;        // the key item
+constexpr int kPropTag = 50;     // world tag of the switched prop
+constexpr int kPropObject = 40;  // its world object index
 
 // Each firing sets S[20] and moves its PC activator's quest flag 7 from 0 to 1, then 1 to 2.
 const char* const kScript =
@@ -421,9 +421,9 @@ struct KeyCase {
     const char* name;
     uint8_t flags;
     bool carries;
-    bool stack;           // the key is a stack of three
+    bool stack;  // the key is a stack of three
     std::vector<Use> uses;
-    int keysLeft;         // keys carried at the end
+    int keysLeft;  // keys carried at the end
     int16_t keyInPlace;
 };
 
