@@ -51,6 +51,8 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_awardexp, ProcMsg_AWARDEXP},
     {Z4sys_hitmsg, ProcMsg_HITMSG},
     {Z4sys_target, ProcMsg_TARGET},
+    {Z4sys_hitsw, ProcMsg_HITSW},
+    {Z4sys_hitswack, ProcMsg_HITSWACK},
     {Z4sys_inspect, ProcMsg_INSPECT},
     {Z4sys_inspectack, ProcMsg_INSPECTACK},
     {Z4sys_smash, ProcMsg_SMASH},

@@ -12,6 +12,7 @@
 #include "objects/gobj.h"
 #include "objects/scene_traps.h"
 #include "script/fountains.h"
+#include "script/switch_rules.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
@@ -41,29 +42,51 @@ void SendUse(int32_t type, int row, int32_t object) {
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
 
-enum class UseKind { kInspect, kSmash, kPickUp };
+enum class UseKind { kInspect, kSmash, kPickUp, kSwitch };
+
+// The switch answer carries the switch result first; the common part starts here.
+constexpr int kSwitchAckTail = 60;
+
+const char* UseName(UseKind kind) {
+    switch (kind) {
+        case UseKind::kSmash: return "SMASH";
+        case UseKind::kPickUp: return "REQITEM";
+        case UseKind::kSwitch: return "HITSW";
+        default: return "INSPECT";
+    }
+}
+
+// A switch reference names a BSP entity or carries the BSP bit: no trap record applies.
+bool IsSwitchReference(int32_t object) {
+    return (static_cast<uint32_t>(object) & kSwitchRefEntity) || (object & OBJTAG_BSP);
+}
 
 // The host's half: the object is used through its trap record; the answer goes to the owner.
-// A pick-up answers with the body timer first.
+// A pick-up answers with the body timer first; a switch use with the switch's result first.
 void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     ByteReader r(msg + 4, kind == UseKind::kPickUp ? 12 : 8);
     const int32_t row = r.i32(), object = r.i32();  // a pick-up's third word is not needed here
     if (row < 0 || row >= kPartySize || !Monster[row].inUse) {
-        NetMsg_Refuse("ProcMsg_%s: row %d refused",
-                      kind == UseKind::kSmash    ? "SMASH"
-                      : kind == UseKind::kPickUp ? "REQITEM"
-                                                 : "INSPECT",
-                      row);
+        NetMsg_Refuse("ProcMsg_%s: row %d refused", UseName(kind), row);
         return;
     }
-    int switchResult = -1, level = 0, gaveUp = 0;
-    const int result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
+    int switchResult = -1, level = 0, gaveUp = 0, result = -1;
+    if (kind == UseKind::kSwitch && IsSwitchReference(object)) {
+        switchResult = Switch_Use(row, object, 0);
+    } else {
+        result = UseTrappedObject(row, object, 1, &switchResult, &level, &gaveUp);
+        if (result == -1 && kind == UseKind::kSwitch) switchResult = Switch_Use(row, object, 0);
+    }
     if (result == -1 && kind == UseKind::kSmash) BashObject(row, object);
     if (result == -1 && kind == UseKind::kPickUp) PickUpItemObject(row, object & 0xFFFF);
     const MonsterData& m = Monster[row];
     const bool bodyFirst = kind == UseKind::kPickUp;
     ByteWriter w;
     NetMsg_Begin(w, answer, row);
+    if (kind == UseKind::kSwitch) {
+        w.i32(switchResult);
+        w.zeros(kSwitchAckTail - 12);
+    }
     WriteActionState(w, m);
     w.i32(bodyFirst ? m.bodyTimer : m.actionTimer);
     w.i32(bodyFirst ? m.actionTimer : m.bodyTimer);
@@ -74,14 +97,15 @@ void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
     NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
 }
 
-// The owner's half of every object-use answer.
-void HandleUseAck(const uint8_t* msg, bool bodyFirst, const char* what) {
-    ByteReader r(msg + 4, kMsgInspectAckSize - 4);
-    const int32_t row = r.i32();
+// The owner's half of every object-use answer; its common part starts at byte `tail`.
+void HandleUseAck(const uint8_t* msg, int tail, bool bodyFirst, const char* what) {
+    ByteReader head(msg + 4, 4);
+    const int32_t row = head.i32();
     if (row < 0 || row >= kPartySize) {
         NetMsg_Refuse("%s: row %d refused", what, row);
         return;
     }
+    ByteReader r(msg + tail, kMsgInspectAckSize - 8);
     MonsterData& m = Monster[row];
     ReadActionState(r, m);
     const int32_t first = r.i32(), second = r.i32();
@@ -108,10 +132,22 @@ void NetMsg_SMASH(int row, int32_t tag) {
     SendUse(Z4sys_smash, row, tag);
 }
 
+void NetMsg_HITSW(int row, int32_t tag) {
+    ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag);
+    SendUse(Z4sys_hitsw, row, tag);
+}
+
+void ProcMsg_HITSW(const uint8_t* msg) {
+    if (Net_IsJoiner()) return;  // the host's decision
+    HandleUse(msg, Z4sys_hitswack, UseKind::kSwitch);
+}
+
+void ProcMsg_HITSWACK(const uint8_t* msg) { HandleUseAck(msg, kSwitchAckTail, false, "ProcMsg_HITSWACK"); }
+
 void ProcMsg_INSPECT(const uint8_t* msg) { HandleUse(msg, Z4sys_inspectack, UseKind::kInspect); }
 void ProcMsg_SMASH(const uint8_t* msg) { HandleUse(msg, Z4sys_smashack, UseKind::kSmash); }
 
-void ProcMsg_INSPECTACK(const uint8_t* msg) { HandleUseAck(msg, false, "ProcMsg_INSPECTACK"); }
+void ProcMsg_INSPECTACK(const uint8_t* msg) { HandleUseAck(msg, 8, false, "ProcMsg_INSPECTACK"); }
 
 void NetMsg_REQITEM(int row, int32_t tag, int value) {
     ServiceCall_Note("NetMsg_REQITEM(%d, 0x%x, %d)", row, tag, value);
@@ -131,7 +167,7 @@ void ProcMsg_REQITEM(const uint8_t* msg) {
     HandleUse(msg, Z4sys_reqitemack, UseKind::kPickUp);
 }
 
-void ProcMsg_REQITEMACK(const uint8_t* msg) { HandleUseAck(msg, true, "ProcMsg_REQITEMACK"); }
+void ProcMsg_REQITEMACK(const uint8_t* msg) { HandleUseAck(msg, 8, true, "ProcMsg_REQITEMACK"); }
 
 // --- Fountains ------------------------------------------------------------------------------
 

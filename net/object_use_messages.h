@@ -1,5 +1,5 @@
-// The object-use requests of a player character (inspect, smash, picking an item up and
-// drinking at a fountain) and their answers.
+// The object-use requests of a player character (inspect, smash, using a switch, picking an
+// item up and drinking at a fountain) and their answers.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,14 @@ void ProcMsg_INSPECT(const uint8_t* msg);
 void ProcMsg_SMASH(const uint8_t* msg);
 // Serves the answers of both inspect and smash.
 void ProcMsg_INSPECTACK(const uint8_t* msg);
+
+constexpr int32_t kMsgHitSwSize = 12;
+constexpr int32_t kMsgHitSwAckSize = 88;
+// Host only: a switch reference (a BSP entity, or the BSP bit) goes straight to the switch;
+// anything else through its trap record first, then the switch. Answered to the owner.
+void ProcMsg_HITSW(const uint8_t* msg);
+// Restores the PC's action state and trap prompt as the inspect answer does.
+void ProcMsg_HITSWACK(const uint8_t* msg);
 
 constexpr int32_t kMsgReqItemSize = 16;
 // Party row `row` picks up the world item of `tag`; `value` travels with the request. Not

@@ -1,9 +1,8 @@
-// Least forms: the talk request until the NPC work, the switch request until the
-// scene work, the moonbridge request until the head-up display work. Each request is noted.
+// Least forms: the talk request until the NPC work, the moonbridge request until the head-up
+// display work. Each request is noted.
 #include "net/player_requests.h"
 
 #include "shell/service_calls.h"
 
 void NetMsg_NPCINITTALK(int creature, int row) { ServiceCall_Note("NetMsg_NPCINITTALK(%d, %d)", creature, row); }
-void NetMsg_HITSW(int row, int32_t tag) { ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag); }
 void NetMsg_MOONBR(int row, int32_t tag) { ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag); }

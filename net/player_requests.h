@@ -1,7 +1,6 @@
 // The player's action requests. In single player and on the host they reach their handlers
 // at once; a joining machine sends them to the host. Least forms, each request noted: the talk request until
-// the NPC work, the switch request until the scene work, the moonbridge request
-// until the head-up display work.
+// the NPC work, the moonbridge request until the head-up display work.
 #pragma once
 
 #include <cstdint>

@@ -88,6 +88,9 @@ struct GOBJ {
     // some props are lit with.
     float shading[3];
     ObjectLight* light;  // the light the object carries, or null (owned by whoever sets it)
+    // World object index of the object a prop holds and shows (a switch's key on its bone);
+    // 0 when it holds none.
+    int32_t heldObject;
 };
 
 // Object flags.

@@ -156,7 +156,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
             return true;
         case 14:
             if (Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f))
-                gBoundArea[v[0]].active = gBoundArea[v[0]].repeat == 2 ? 0x3F : 1;
+                gBoundArea[v[0]].active = gBoundArea[v[0]].repeat == 2 ? kPerPlayerArm : 1;
             return true;
         case 15: if (Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f)) gBoundArea[v[0]].active = 0; return true;
         case 16: case 17:

@@ -19,6 +19,8 @@ constexpr int kSpokeSwitches = 256;       // switch numbers 0..255 of one spoke
 constexpr int kOccupantSlots = 8;         // occupant slots of one spoke
 constexpr int kEventParams = 32;          // the parameter block of a trigger
 constexpr int kTriggerNameBytes = 40;
+// The active byte of a per-player trigger or area when armed: every player slot may fire it.
+constexpr uint8_t kPerPlayerArm = 0xFF;
 
 // One trigger: links a name to an event declaration and carries the event's constants.
 struct TriggerRec {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "objects/gobj.h"
 #include "platform/sys/files.h"
 #include "script/entity_moves.h"
 #include "script/event_effects.h"
@@ -12,6 +13,8 @@
 #include "script/prop_walks.h"
 #include "script/scene_local.h"
 #include "script/scene_update.h"
+#include "script/switch_local.h"
+#include "script/switch_rules.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -42,7 +45,6 @@ constexpr int kTriggerBytes = 184;
 constexpr int kBoundAreaBytes = 38;
 constexpr int kSpecialBytes = 26;
 constexpr int kSwitchBytes = 21;
-constexpr int kPerPlayerMask = 0x3F;  // six player bits
 
 std::vector<uint8_t> ReadSceneFile(const char* path) {
     std::vector<unsigned char> bytes;
@@ -241,6 +243,10 @@ void Scene_LoadSwitches(const char* path) {
         // A negative number names a trigger, not a switch state: nothing to write.
         if (s.switchNum >= 0 && !SwitchState_Set(s.switchNum, s.state))
             DebugLog("SCENE: switch %d names switch number %d outside the spoke's row", i, s.switchNum);
+        // A prop shown switched on holds nothing yet.
+        const int object = Switch_Object(s);
+        if (object >= 0 && (gTerrObj[object]->tag & OBJTAG_PROP) && (s.flags & SWF_ANIMATE))
+            gTerrObj[object]->heldObject = 0;
     }
 }
 
@@ -248,6 +254,7 @@ void Scene_Load() {
     // The prop sounds are emptied with the world objects: a terrain spoke's first objects
     // (and their sounds) are loaded before its scene.
     PropWalks_Reset();
+    SceneRules_ResetReports();
     gNumTriggers = gNumBoundAreas = gNumSpecials = gNumSwitches = 0;
 
     Scene_LoadEventDecls("SCENEDATA/EVENTS.DCL");
@@ -271,9 +278,9 @@ void Scene_Load() {
     for (int i = 1; i <= gNumBoundAreas; ++i) {
         BoundArea& a = gBoundArea[i];
         if (a.repeat != 2) continue;
-        if (a.active) a.active = kPerPlayerMask;
+        if (a.active) a.active = kPerPlayerArm;
         if (a.trigger > 0 && a.trigger <= gNumTriggers && gTrigRec[a.trigger].active)
-            gTrigRec[a.trigger].active = kPerPlayerMask;
+            gTrigRec[a.trigger].active = kPerPlayerArm;
     }
 }
 

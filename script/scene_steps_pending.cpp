@@ -1,6 +1,5 @@
 // Empty steps until their owners' work lands (see scene_steps_pending.h).
 #include "script/scene_steps_pending.h"
 
-void SceneRules_Update() {}
 void Moonbridges_Update() {}
 void SceneAreaLocks_Reset() {}

@@ -2,6 +2,5 @@
 // does nothing here.
 #pragma once
 
-void SceneRules_Update();
 void Moonbridges_Update();
 void SceneAreaLocks_Reset();

@@ -17,6 +17,7 @@
 #include "script/scene.h"
 #include "script/scene_steps_pending.h"
 #include "script/scripted_props.h"
+#include "script/switch_rules.h"
 #include "shell/control_pc.h"
 #include "shell/spoke.h"
 

@@ -60,7 +60,7 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          "setswitch p0 p1\n flipswitch p0",
          {1, 1},
          -1,
-         {"Switch_Set(-1, 1, 1)", "Switch_Set(-1, 1, 0)"}},
+         {}},  // the switch rules act without notes (their own tests follow them)
         {"damage",
          "damage p0 p1",
          {3, 2},

@@ -34,9 +34,9 @@ TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
     }
     EXPECT_EQ(gSwitchRec[1].thing, 1);
     EXPECT_EQ(gSwitchState[4][11], 1);  // the lamp starts switched on
-    // The per-player pool area and its trigger are armed for six players.
-    EXPECT_EQ(gBoundArea[1].active, 0x3F);
-    EXPECT_EQ(gTrigRec[4].active, 0x3F);
+    // The per-player pool area and its trigger are armed for all eight player slots.
+    EXPECT_EQ(gBoundArea[1].active, 0xFF);
+    EXPECT_EQ(gTrigRec[4].active, 0xFF);
     EXPECT_EQ(qEventHEAD, -1);
     for (int s = 0; s < kOccupantSlots; ++s) EXPECT_EQ(gOccupiedSlot[4][s], -1);
 
