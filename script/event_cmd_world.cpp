@@ -18,9 +18,11 @@
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
+#include "script/chessman.h"
 #include "script/event_effects.h"
 #include "script/event_local.h"
 #include "script/event_queue.h"
+#include "script/moonbridges.h"
 #include "script/prop_sounds.h"
 #include "script/scene.h"
 #include "script/scripted_props.h"
@@ -42,7 +44,6 @@ constexpr float kEmitRange = 2048.0f;
 constexpr float kGridExtent = OLIST_CELLS * OLIST_CELL_SIZE;
 constexpr int kNavIdLimit = 20000;
 constexpr int kTerrainSpokes = 4;  // spokes 0..3 have terrain
-constexpr int kChessmen = 4;
 
 bool TerrainSpoke() { return gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes; }
 

@@ -7,11 +7,6 @@
 
 void LightBeam_Add(const float* start, const float* end, int style, int key);
 void LightBeam_Remove(int key);
-// Reads the 19 operand words that follow `offset` and returns the offset behind them.
-int32_t Moonbridge_Start(int32_t offset, int32_t* params);
-void Moonbridges_Reset();
-void Chessman_Setup(int tagA, int tagB, int tagC, int tagD);
-void Chessman_Move(int tag, int piece);
 // A prop that reacts to hits, of kind 1..4 (least form: the call is noted).
 void HitProp_Add(int objectIndex, int kind);
 // A prop that throws objects from its "EmitBase" bone (least form: the call is noted).
