@@ -291,7 +291,10 @@ TEST_F(Moonbridge, AFullTableGivesUpItsFirstEntry) {
     EXPECT_EQ(gMoonbridgeEvents[0].timer, 0) << "entry 0 started again";
 }
 
-TEST_F(Moonbridge, APieceThatIsNotLoadedIsFatal) {
+// Fatal ends run first, while the program has no threads to fork with.
+class MoonbridgeDeathTest : public Moonbridge {};
+
+TEST_F(MoonbridgeDeathTest, APieceThatIsNotLoadedIsFatal) {
     Operands o;
     o.piece = 5;
     EXPECT_FATAL_LINE(Start(o), "ZORN4: MOONBRIDGE SPAWNMONSTER BSP IS NULL");
