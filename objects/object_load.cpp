@@ -25,7 +25,6 @@
 #include "script/object_spitters.h"
 #include "script/prop_sounds.h"
 #include "script/prop_walks.h"
-#include "script/scripted_props.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"

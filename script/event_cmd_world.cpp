@@ -18,13 +18,15 @@
 #include "objects/object_grid.h"
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
+#include "script/chessman.h"
 #include "script/event_effects.h"
 #include "script/event_local.h"
 #include "script/event_queue.h"
 #include "script/light_beams.h"
+#include "script/moonbridges.h"
+#include "script/prop_sounds.h"
 #include "script/prop_walks.h"
 #include "script/scene.h"
-#include "script/scripted_props.h"
 #include "shell/entry.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
@@ -43,7 +45,6 @@ constexpr float kEmitRange = 2048.0f;
 constexpr float kGridExtent = OLIST_CELLS * OLIST_CELL_SIZE;
 constexpr int kNavIdLimit = 20000;
 constexpr int kTerrainSpokes = 4;  // spokes 0..3 have terrain
-constexpr int kChessmen = 4;
 
 bool TerrainSpoke() { return gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes; }
 

@@ -84,7 +84,7 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         // the party member without a body stays where it is
         {"teleport", "partyport p0 p1 p2 p3 p4", {7, 8, 9, -1, 0}, -1, {}},
         {"beam", "beam p0 p1 p2 p3 p4 p5 p6 p7 p8", {-1, 6, 0, 0, 0, 0, 0, 0, -1}, -1, {}},
-        {"chessman", "chessmove p0 p1 p2", {99, 2, 0}, -1, {"Chessman_Move(99, 2)"}},
+        {"chessman outside its spoke", "chessmove p0 p1 p2", {99, 2, 0}, -1, {}},
         {"no effect", "nop19\n nop25 p0\n nop57 p0 p0 p0\n nop87", {1}, -1, {}},
     };
     // Sounds play through their message's handler, run at once on the message built.
