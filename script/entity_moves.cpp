@@ -357,7 +357,9 @@ int32_t MOVEENTITY(int piece, int entity, float step, int marginRow, int mode, f
     BSP_LocalToWorld(map, local, gPusherCentre);
 
     MoveEntity_RecordObjects(gPusherCentre);
-    if (!ClearTheWay(t)) return result;
+    // A step that is not made reaches no end, even when it would have: the mover tries again
+    // or turns back instead of taking the end as reached.
+    if (!ClearTheWay(t)) return 0;
     MoveEntity_ReplaceFlyers();
     if (IsTurning(*ent)) {
         float angle = before + t.d;

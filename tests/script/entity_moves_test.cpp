@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,18 @@ TEST_F(EntityMovesInBuilding, ALiftCarriesABodyAndAnItemUp) {
     EXPECT_NEAR(Monster[3].position[1], bodyAt.v[1], 0.01f);
 }
 
+TEST_F(EntityMovesInBuilding, ALedgeHangingBodyHasItsLedgeCarried) {
+    const WorldPoint ledge = Rest(500, 8, -460), hanging = At(470, 20, -460);
+    GOBJ* body = Creature(4, hanging.v);
+    body->motionState |= MOTION_LEDGE;
+    std::memcpy(Monster[4].climb.point, ledge.v, sizeof ledge.v);
+    EXPECT_EQ(MOVEENTITY(1, kLift, 40, 1, 1, nullptr), 0);
+    // Tested at its ledge point, carried there, and given its own place back as far up.
+    EXPECT_NEAR(Monster[4].climb.point[1], ledge.v[1] + 40 * 16, 0.01f);
+    EXPECT_NEAR(Monster[4].position[1], hanging.v[1] + 40 * 16, 0.01f);
+    EXPECT_FLOAT_EQ(Monster[4].position[0], hanging.v[0]);
+}
+
 TEST_F(EntityMovesInBuilding, AClosingDoorStopsAtABodyItCannotPush) {
     const struct {
         const char* what;
@@ -193,6 +206,32 @@ TEST_F(EntityMovesInBuilding, AClosingDoorStopsAtABodyItCannotPush) {
     EXPECT_GT(std::fabs(item->base[0] - itemAt.v[0]) + std::fabs(item->base[2] - itemAt.v[2]), 16.0f);
 }
 
+TEST_F(EntityMovesInBuilding, ARefusedStepPutsPushedObjectsBackUnlessThereWereTooManyToRecord) {
+    const struct {
+        const char* what;
+        int extraObjects;
+        bool itemBack;
+    } cases[] = {
+        {"a few objects are put back", 0, true},
+        {"past the record's size nothing is put back", kMaxMoveRecords, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        for (int i = 0; i < c.extraObjects; ++i) WorldObject(100 + i, 0, 1, At(-300, 0, -140).v);
+        const WorldPoint bodyAt = Rest(0, 0, -140), itemAt = At(10, 0.5f, -130);
+        Creature(5, bodyAt.v);
+        GOBJ* item = Item(21, itemAt.v);  // met first: the cell lists the latest first
+        MOVEENTITY(1, kDoor, 20, 1, 3, nullptr);
+        EXPECT_EQ(MOVEENTITY(1, kDoor, 20, 1, 0, nullptr), 0);
+        EXPECT_FLOAT_EQ(DoorPose(), 20.0f);
+        EXPECT_EQ(gEntityBlocked, 1);
+        EXPECT_EQ(item->base[0] == itemAt.v[0] && item->base[2] == itemAt.v[2], c.itemBack);
+        TearDown();
+        objects.clear();
+    }
+}
+
 TEST_F(EntityMovesInBuilding, ASlidDoorBlocksTracesInItsNewPose) {
     float start[3] = {-350, 10, -140}, end[3] = {250, 10, -140};
     EXPECT_EQ(BSP_TraceBox(map, start, end, 1), 0);  // open: the doorway is free
@@ -208,6 +247,48 @@ TEST_F(EntityMovesInBuilding, ASlidDoorBlocksTracesInItsNewPose) {
     EXPECT_EQ(BSP_TracePoint(map, low, lowEnd, 0), 0);
     EXPECT_NE(BSP_TracePoint(map, high, highEnd, 0), 0);
     EXPECT_EQ(gBSPHitModel, 1);
+}
+
+TEST_F(EntityMovesInBuilding, ATurningGateStopsAtABodyInItsSweep) {
+    // A plank in the hall hinged at one end, turning about y for ever (entity 3).
+    vxtest::UnloadDemoSpoke();
+    kit::BspDescription d = kit::DemoBuilding();
+    kit::BspBrushModel gate;
+    gate.boxes = {kit::BspBox{{-400, 0, -100}, {-392, 100, 0}, kit::kBspSolid}};
+    gate.entityKeys = "\"z4type\" \"2\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"1024\"\n\"z4entid\" \"3\"\n"
+                      "\"z4rotx\" \"-396\"\n\"z4roty\" \"0\"\n\"z4rotz\" \"-100\"";
+    d.models.push_back(gate);
+    vxtest::WriteDemo(kit::BuildBsp(d), vxtest::DemoTwd());
+    map = vxtest::LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    const WorldPoint bodyAt = Rest(-330, 0, -60);
+    Creature(7, bodyAt.v);
+    float angle = 0.0f, last = -1.0f;
+    for (int steps = 0; steps < 64 && angle != last; ++steps) {
+        last = angle;
+        EXPECT_EQ(MOVEENTITY(1, 3, 16, 1, 1, &angle), 0);
+        EXPECT_EQ(gEntityBlocked, 0);  // a turning entity waits, it never turns back
+    }
+    EXPECT_EQ(angle, last);  // it stopped short of a whole turn
+    EXPECT_GT(angle, 0.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Monster[7].position[i], bodyAt.v[i]);
+    // The traces agree: the body's column is clear of the gate where it stopped and crosses it
+    // one step on.
+    const int model = map->entities[map->entityLookup[3]].model;
+    auto crosses = [&] {
+        float p[3];
+        BSP_WorldToLocal(map, bodyAt.v, p);
+        const float rise[3] = {0, 0.5f, 0};
+        return BSP_TraceMoveEntity(map, model, p, rise, Monster[7].height / 16, 1, 2) != 0;
+    };
+    EXPECT_FALSE(crosses());
+    MOVEENTITY(1, 3, angle + 16, 1, 3, nullptr);
+    EXPECT_TRUE(crosses());
+    MOVEENTITY(1, 3, angle, 1, 3, nullptr);
+    // With the body gone it turns on.
+    Monster[7].inUse = 0;
+    MOVEENTITY(1, 3, 16, 1, 1, &angle);
+    EXPECT_FLOAT_EQ(angle, last + 16);
 }
 
 TEST_F(EntityMovesInBuilding, TheTriggersCodeNamesThePosesToSaveAndSend) {
