@@ -206,31 +206,32 @@ TEST_F(EntityMovesInBuilding, AClosingDoorStopsAtABodyItCannotPush) {
     EXPECT_GT(std::fabs(item->base[0] - itemAt.v[0]) + std::fabs(item->base[2] - itemAt.v[2]), 16.0f);
 }
 
-TEST_F(EntityMovesInBuilding, ARefusedStepPutsPushedObjectsBackUnlessThereWereTooManyToRecord) {
-    const struct {
-        const char* what;
-        int extraObjects;
-        bool itemBack;
-    } cases[] = {
-        {"a few objects are put back", 0, true},
-        {"past the record's size nothing is put back", kMaxMoveRecords, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        SetUp();
-        for (int i = 0; i < c.extraObjects; ++i) WorldObject(100 + i, 0, 1, At(-300, 0, -140).v);
-        const WorldPoint bodyAt = Rest(0, 0, -140), itemAt = At(10, 0.5f, -130);
-        Creature(5, bodyAt.v);
-        GOBJ* item = Item(21, itemAt.v);  // met first: the cell lists the latest first
-        MOVEENTITY(1, kDoor, 20, 1, 3, nullptr);
-        EXPECT_EQ(MOVEENTITY(1, kDoor, 20, 1, 0, nullptr), 0);
-        EXPECT_FLOAT_EQ(DoorPose(), 20.0f);
-        EXPECT_EQ(gEntityBlocked, 1);
-        EXPECT_EQ(item->base[0] == itemAt.v[0] && item->base[2] == itemAt.v[2], c.itemBack);
-        TearDown();
-        objects.clear();
-    }
+struct RecordCase {
+    const char* what;
+    int extraObjects;
+    bool itemBack;
+};
+
+class EntityMovesRecord : public EntityMovesInBuilding, public ::testing::WithParamInterface<RecordCase> {};
+
+// The door meets an item it pushes aside, then a body it cannot push.
+TEST_P(EntityMovesRecord, ARefusedStepPutsPushedObjectsBackUnlessThereWereTooManyToRecord) {
+    const RecordCase& c = GetParam();
+    for (int i = 0; i < c.extraObjects; ++i) WorldObject(100 + i, 0, 1, At(-300, 0, -140).v);
+    const WorldPoint bodyAt = Rest(0, 0, -140), itemAt = At(10, 0.5f, -130);
+    Creature(5, bodyAt.v);
+    GOBJ* item = Item(21, itemAt.v);  // met first: the cell lists the latest first
+    MOVEENTITY(1, kDoor, 20, 1, 3, nullptr);
+    EXPECT_EQ(MOVEENTITY(1, kDoor, 20, 1, 0, nullptr), 0);  // no end reached: the step was not made
+    EXPECT_FLOAT_EQ(DoorPose(), 20.0f);
+    EXPECT_EQ(gEntityBlocked, 1);
+    EXPECT_EQ(item->base[0] == itemAt.v[0] && item->base[2] == itemAt.v[2], c.itemBack);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntityMovesRecord,
+                         ::testing::Values(RecordCase{"a few objects are put back", 0, true},
+                                           RecordCase{"past the record's size nothing is put back", kMaxMoveRecords, false}),
+                         [](const auto& info) { return std::string(info.param.extraObjects ? "TooMany" : "Few"); });
 
 TEST_F(EntityMovesInBuilding, ASlidDoorBlocksTracesInItsNewPose) {
     float start[3] = {-350, 10, -140}, end[3] = {250, 10, -140};
