@@ -10,6 +10,10 @@ void NetMsg_SEGLOAD(int kind, int spoke, int exact, const float* point) {
 }
 void NetMsg_PENTRY() { ServiceCall_Note("NetMsg_PENTRY()"); }
 void NetMsg_SRQINIT() { ServiceCall_Note("NetMsg_SRQINIT()"); }
+void NetMsg_ADDGENTPACK(int dest, int piece, int entity, float pose, int navIndex, int navBlocked) {
+    ServiceCall_Note("NetMsg_ADDGENTPACK(%d, %d, %d, %g, %d, %d)", dest, piece, entity, pose, navIndex, navBlocked);
+}
+void NetMsg_GENTPACK(int dest) { ServiceCall_Note("NetMsg_GENTPACK(%d)", dest); }
 void NetMsg_MPLOADPOS() { ServiceCall_Note("NetMsg_MPLOADPOS()"); }
 void NetMsg_PCEXIT() { ServiceCall_Note("NetMsg_PCEXIT()"); }
 void NetMsg_DELPC() { ServiceCall_Note("NetMsg_DELPC()"); }

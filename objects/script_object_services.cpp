@@ -31,7 +31,7 @@ int PropRec_GetSound(int propRecord) {
 
 void PropRec_SetSoundForTest(int propRecord, int sound) { PropSounds()[propRecord] = sound; }
 
-void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag) { ServiceCall_Note("GOBJ_SetIgnoreTag(%d, %d)", obj->tag, tag); }
+void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag) { obj->owner = tag; }
 
 void ObjectExt_SetItemId(int index, int itemId) {
     if (index < 0 || index >= MAX_WORLDOBJECTS) return;

@@ -1,6 +1,5 @@
 // Object services the event code uses: the attach point names, the prop record's sound, the
-// item id of a world item, and the ignore tag of an object (a least form until the scene work
-// builds it: the call is noted).
+// item id of a world item, and the ignore tag of an object.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +18,8 @@ extern const char* const gAttachPointNames[kAttachPointNames];
 // The sound of a prop record (0 for none).
 int PropRec_GetSound(int propRecord);
 void PropRec_SetSoundForTest(int propRecord, int sound);
-// The object ignores collisions with the object of `tag` (0 clears). Least form until the
-// scene work: noted.
+// The object ignores collisions with the object of `tag` (0 clears): the tag is kept as the
+// object's owner, which the entity sweep skips.
 void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag);
 // Changes the item id kept in the item-instance extension of world object `index`, if any.
 void ObjectExt_SetItemId(int index, int itemId);

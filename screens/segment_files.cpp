@@ -20,6 +20,11 @@ void SegWrite_Segment(const char* name, int flag) {
     if (std::FILE* f = std::fopen(name, "wb")) std::fclose(f);
 }
 
+void SegWrite_EventRecord(std::FILE* file, int32_t piece, int32_t entity, float pose, int32_t navIndex,
+                          int32_t navBlocked) {
+    ServiceCall_Note("SegWrite_EventRecord(%d, %d, %g, %d, %d)", piece, entity, pose, navIndex, navBlocked);
+}
+
 void WorldDat_Read() {}
 void WorldDat_Write() {}
 int SaveGame_Load(const char* name) { return 1; }

@@ -127,12 +127,12 @@ QRun RunDoor(int index, const QEvent& e, int cmd, int32_t* P) {
         SetNavBlocked(piece, navId, navFlag, &navIndex);
         if (!navIndex) navFlag = 0;
     }
-    NetMsg_MOVENT(piece, entity, pose, navIndex, navFlag, 0);
+    NetMsg_MOVENT(piece, entity, pose, navIndex, navFlag, gPushedList);
     if (pair && (atEnd || !blocked)) {
         float poseB = 0.0f;
         Step(piece, entityB, step, mode, &poseB);
         if (!atEnd && gEntityBlocked) blocked = true;
-        NetMsg_MOVENT(piece, entityB, poseB, 0, 0, 0);
+        NetMsg_MOVENT(piece, entityB, poseB, 0, 0, gPushedList);
     }
     if (atEnd) {
         EntitySound_Update(piece, entity, kind, 1, P);
@@ -174,14 +174,14 @@ QRun RunStepMove(int index, const QEvent& e, int32_t* P) {
         navFlag = mode == 1 ? 0 : 1;
         SetNavBlocked(piece, v[2], navFlag, &navIndex);
         if (!navIndex) navFlag = 0;
-        NetMsg_MOVENT(piece, entity, pose, navIndex, navFlag, 0);
+        NetMsg_MOVENT(piece, entity, pose, navIndex, navFlag, gPushedList);
         EntitySound_Update(piece, entity, v[6], 1, P);
         QEventDone(index, e.offset);
         return QRun::Done;
     }
     bool blocked = gEntityBlocked != 0;
     counter += v[1];
-    NetMsg_MOVENT(piece, entity, pose, 0, 0, 0);
+    NetMsg_MOVENT(piece, entity, pose, 0, 0, gPushedList);
     if (counter >= v[3]) {
         counter = 0;
         QEventDone(index, e.offset);
@@ -213,7 +213,7 @@ QRun RunCycle(int index, const QEvent& e, int32_t* P) {
         float reset = 0.0f;
         MOVEENTITY(piece, entity, 0.0f, 1, 3, &reset);
     }
-    NetMsg_MOVENT(piece, entity, pose, 0, 0, 0);
+    NetMsg_MOVENT(piece, entity, pose, 0, 0, gPushedList);
     return QRun::Pending;
 }
 

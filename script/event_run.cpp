@@ -214,25 +214,13 @@ int Event_SlotObject(int slot) {
 void Scene_PreloadEventSounds() {
     if (!EVENTCODE) return;
     for (int t = 1; t <= gNumTriggers; ++t) {
-        const int32_t* P = gTrigRec[t].params;
-        int32_t pc = gTrigRec[t].codeOffset;
-        while (EventCode_InRange(pc, 4)) {
-            uint16_t word = EventCode_U16(pc);
-            int cmd = word & 0x7FFF;
-            int n = static_cast<int16_t>(EventCode_U16(pc + 2));
-            if (cmd == EVC_END || n < 0 || !EventCode_InRange(pc + 4, 2 * n)) break;
-            auto param = [&](int k) -> int {
-                if (k >= n) return 0;
-                int w = static_cast<int16_t>(EventCode_U16(pc + 4 + 2 * k));
-                return (w >= 0 && w < kEventParams) ? P[w] : 0;
-            };
+        EventCode_Walk(gTrigRec[t].codeOffset, gTrigRec[t].params, [](const EventWalkStep& s) {
             int kindOperand = -1;
-            if (cmd == EVC_OPEN || cmd == EVC_CLOSE) kindOperand = 3;
-            if (cmd == EVC_OPENPAIR || cmd == EVC_CLOSEPAIR || cmd == EVC_CYCLE) kindOperand = 4;
-            if (cmd == EVC_STEPMOVE) kindOperand = 6;
-            if (kindOperand >= 0) EntitySound_Preload(param(kindOperand));
-            if (cmd == 68 || cmd == 113) SFX_LoadIndex(param(0));
-            pc += 4 + 2 * n + ((word & kEventWaitFlag) ? 4 : 0) + (EventCmd_IsJump(cmd) ? 4 : 0);
-        }
+            if (s.cmd == EVC_OPEN || s.cmd == EVC_CLOSE) kindOperand = 3;
+            if (s.cmd == EVC_OPENPAIR || s.cmd == EVC_CLOSEPAIR || s.cmd == EVC_CYCLE) kindOperand = 4;
+            if (s.cmd == EVC_STEPMOVE) kindOperand = 6;
+            if (kindOperand >= 0) EntitySound_Preload(s.Param(kindOperand));
+            if (s.cmd == 68 || s.cmd == 113) SFX_LoadIndex(s.Param(0));
+        });
     }
 }

@@ -70,6 +70,7 @@ inline void FreeObjectWorld(void (*freePieces)() = FreeDemoBuilding) {
 struct KeptBuilding {
     BSPMap* map = nullptr;
     std::vector<BSPEntity> entities;
+    std::vector<BSPModel> models;
     std::vector<NavPoint> navPoints;
 };
 inline KeptBuilding s_keptBuilding;
@@ -81,6 +82,7 @@ inline void LoadKeptObjectWorld() {
         LoadDemoBuilding();
         k.map = BSPMapTable[1].map;
         k.entities.assign(k.map->entities, k.map->entities + k.map->numEntities);
+        k.models.assign(k.map->models, k.map->models + k.map->numModels);
         k.navPoints.assign(k.map->navPoints, k.map->navPoints + k.map->numNavPoints);
     }
     LoadBuildingObjects();
@@ -92,9 +94,9 @@ inline void RestoreKeptBuilding() {
     BSP_ClearLeafLinks(k.map);
     BSP_ClearDynamicLights(k.map);
     std::copy(k.entities.begin(), k.entities.end(), k.map->entities);
+    std::copy(k.models.begin(), k.models.end(), k.map->models);
     std::copy(k.navPoints.begin(), k.navPoints.end(), k.map->navPoints);
     gEntityBlocked = 0;
-    gEntityBlockSteps = 0;
 }
 
 inline void FreeKeptObjectWorld() { FreeObjectWorld(RestoreKeptBuilding); }

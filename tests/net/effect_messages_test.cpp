@@ -265,8 +265,11 @@ TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
     map->numEntities = 1;
     map->entities[0].entId = 1;
     map->entities[0].maxMove = 112.0f;
-    map->entities[0].model = -1;
+    map->entities[0].model = 0;
     map->entityLookup[1] = 0;
+    BSPModel doorModel{};
+    map->models = &doorModel;
+    map->numModels = 1;
     std::vector<NavPoint> nav(3);
     map->navPoints = nav.data();
     map->numNavPoints = 3;
@@ -286,8 +289,7 @@ TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
     msg.i32(OBJTAG_MONSTER + kRow).f32x3(far).zeros(12);  // refused, the rest stays
     ServiceCall_Clear();
     Dispatch(msg);
-    EXPECT_EQ(ServiceCall_Count("MOVEENTITY(2, 1, 56, 1, 3)"), 1);
-    EXPECT_EQ(map->entities[0].move, 56.0f);
+    EXPECT_EQ(doorModel.origin[0], 56.0f);  // the slider's pose is its model's offset
     EXPECT_EQ(nav[2].flags & 1, 1);
     EXPECT_EQ(crate->base[1], 300.0f);
     EXPECT_EQ(Monster[kRow].position[1], 310.0f);

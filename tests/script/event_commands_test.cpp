@@ -291,6 +291,30 @@ TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
     }
 }
 
+TEST(EventCommands, ACreatureIgnoresTheObjectItIsToldTo) {
+    LoadScene("event E\n ignore p0 p1 p2\n end\n", {Trig("E", {5, 6, 1})});
+    GOBJ* crate = GOBJ_New();
+    crate->tag = OBJTAG_PROP + 3;
+    gTerrObj[3] = crate;
+    gNumWorldTags = 10;
+    gOBJTag[5] = crate->tag;
+    gOBJTag[6] = OBJTAG_MONSTER + 9;
+    Monster[9].inUse = 1;
+    Monster[9].lifeState = LIFE_ACTIVE;
+    Monster[9].obj = GOBJ_New();
+    RunTrigger(1, -1);
+    EXPECT_EQ(Monster[9].obj->owner, crate->tag);  // the tag the entity sweep skips
+    gTrigRec[1].params[2] = 0;
+    RunTrigger(1, -1);
+    EXPECT_EQ(Monster[9].obj->owner, 0);
+    EXPECT_TRUE(ServiceCall_Lines().empty());
+    GOBJ_Free(Monster[9].obj);
+    Monster[9].obj = nullptr;
+    GOBJ_Free(crate);
+    gTerrObj[3] = nullptr;
+    Scene_Free();
+}
+
 TEST(EventCommands, JumpsOutOfTheCodeAndEndlessNestingStop) {
     // A jump target past the end of the code, and a trigger that runs itself.
     LoadScene("event E\n jmp @x\nx:\n end\nevent F\n runtrig p0\n end\n", {Trig("E", {}), Trig("F", {2})});

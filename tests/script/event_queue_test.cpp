@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include <cstdlib>
 
+#include "entity_piece.h"
 #include "scene_fixture.h"
 #include "script/entity_moves.h"
 #include "script/event_code.h"
@@ -12,6 +12,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "tests/support/msg_probe.h"
+#include "tests/objects/motion_fixture.h"
 
 namespace {
 
@@ -23,24 +24,9 @@ struct SoundProbe {
     SoundProbe() { gNetState.location = PLOC_WORLD; }
 };
 
-// A piece 0 with the hall door (entity id 1) that opens over 112 units.
-struct DoorPiece {
-    BSPMap* map = static_cast<BSPMap*>(std::calloc(1, sizeof(BSPMap)));
-    DoorPiece() {
-        for (int16_t& e : map->entityLookup) e = -1;
-        map->numEntities = 1;
-        map->entities[0].entId = 1;
-        map->entities[0].maxMove = 112.0f;
-        map->entities[0].model = -1;
-        map->entityLookup[1] = 0;
-        BSPMapTable[0].map = map;
-        gBSPCount = 1;
-    }
-    ~DoorPiece() {
-        BSPMapTable[0].map = nullptr;
-        std::free(map);
-    }
-    float pose() const { return map->entities[0].move; }
+// The hall door: entity 1 of piece 0, opening over 112 units.
+struct DoorPiece : EntityPiece {
+    DoorPiece() : EntityPiece(1, 112.0f) {}
 };
 
 void RunTrigger(int trigger, int activator) {
@@ -97,25 +83,60 @@ TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
     Scene_Free();
 }
 
-TEST(EventQueue, AClosingDoorThatIsBlockedOpensAndClosesAgain) {
+// The demo building as piece 1 with bodies in it: its door is entity 100001 (open at 112),
+// its lift entity 100002 (down at 0).
+class EventQueueBodies : public motiontest::Motion {};
+
+TEST_F(EventQueueBodies, AClosingDoorBlockedByABodyOpensAndClosesAgain) {
     SoundProbe sounds;
-    DoorPiece piece;
-    piece.map->entities[0].move = 70.0f;
-    LoadScene("event E\n close p0 p1 p2 p3\n sound2d p4\n end\n", {Trig("E", {1, 35, 0, 0, 5})});
-    gFrameMs = 35;
+    const vxtest::WorldPoint inDoorway = Rest(0, 0, -140);
+    Creature(5, inDoorway.v);
+    LoadScene("event E\n close p0 p1 p2 p3\n sound2d p4\n end\n", {Trig("E", {100001, 35, 0, 0, 5})});
+    gFrameMs = 35;  // 35 units a frame
     RunTrigger(1, -1);
-    gEntityBlockSteps = 1;
-    ProcessEvQueue();  // blocked: turns back
+    const float* door = &map->models[1].origin[1];
+    ProcessEvQueue();  // 112 -> 77: the door's edge is still above the body's head
+    EXPECT_FLOAT_EQ(*door, 77.0f);
+    ProcessEvQueue();  // meets the head; the body cannot go down: the step is refused
+    EXPECT_FLOAT_EQ(*door, 77.0f);
     EXPECT_EQ(gTrigRec[1].params[31], 1);
-    ProcessEvQueue();  // 70 -> 105
-    ProcessEvQueue();  // open end: closing starts again
+    EXPECT_TRUE(Monster[5].flags & MONF_CRUSH_PENDING);
+    EXPECT_FLOAT_EQ(Monster[5].position[1], inDoorway.v[1]);
+    ProcessEvQueue();  // back open: closing starts again
+    EXPECT_FLOAT_EQ(*door, 112.0f);
     EXPECT_EQ(gTrigRec[1].params[31], 0);
-    EXPECT_FLOAT_EQ(piece.pose(), 112.0f);
+    Monster[5].inUse = 0;  // the body is gone
     for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();
     EXPECT_EQ(ServiceCall_Count("Probe79"), 0);
     ProcessEvQueue();  // 7 -> closed end: complete
-    EXPECT_FLOAT_EQ(piece.pose(), 0.0f);
+    EXPECT_FLOAT_EQ(*door, 0.0f);
     EXPECT_EQ(ServiceCall_Count("Probe79(5)"), 1);
+    Scene_Free();
+}
+
+TEST_F(EventQueueBodies, EachStepOfALiftSendsTheBodiesItCarried) {
+    const vxtest::WorldPoint onLift = Rest(530, 8, -430);
+    GOBJ* body = Creature(6, onLift.v);
+    gNetState.running = gNetState.isHost = 1;
+    gNetState.localPlayerId = 11;
+    gNetPlayerTable.playerId[0] = 11;
+    gNetPlayerTable.playerId[1] = 22;
+    NetSend_StartCapture();
+    LoadScene("event E\n open p0 p1 p2 p3\n end\n", {Trig("E", {100002, 35, 0, 0})});
+    gFrameMs = 35;
+    RunTrigger(1, -1);
+    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();  // 0 -> 35 -> 70 -> 96
+    EXPECT_EQ(qEventHEAD, -1);
+    EXPECT_NEAR(Monster[6].position[1], onLift.v[1] + 96 * 16, 0.01f);
+    int steps = 0;
+    for (const NetSentMessage& m : NetSend_Captured()) {
+        if (m.type != Z4sys_movent) continue;
+        ++steps;
+        ASSERT_EQ(m.bytes.size(), 28u + 28u);
+        EXPECT_EQ(m.bytes[24], 1);  // one moved object
+        EXPECT_EQ(vxtest::ReadI32(m.bytes, 28), body->tag);
+    }
+    EXPECT_EQ(steps, 3);
     Scene_Free();
 }
 
