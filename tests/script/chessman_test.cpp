@@ -9,13 +9,18 @@
 #include "characters/party_roster.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_records.h"
+#include "net/effect_messages.h"
+#include "net/msg_types.h"
 #include "net/net_state.h"
 #include "script/chessman.h"
 #include "script/npc_dialog_rec.h"
 #include "script/scene.h"
+#include "script/switch_rules.h"
 #include "shell/frame_clock.h"
 #include "shell/service_calls.h"
 #include "tests/script/board_spoke.h"
+#include "tests/script/scene_fixture.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 
@@ -28,6 +33,9 @@ constexpr int kChessMonster = 2;  // a demo monster
 constexpr float kStart[4][2] = {{61440, -1024}, {67584, -1024}, {67584, -6144}, {61440, -6144}};
 constexpr float kTrackX[4] = {14848, 17408, 19968, 22528};
 constexpr float kSquareZ[4] = {-35072, -37632, -40192, -42752};
+constexpr int kZapKind = 123, kZapSound = 54;
+constexpr float kZapHeight = 1152;
+constexpr int kWatcherSets = 100;  // the switch the trigger watching the end switch sets
 
 int Tag(int piece) { return piece + 1; }
 
@@ -58,6 +66,7 @@ protected:
     }
     void TearDown() override {
         Monster[kFirstChessRow + 1].npc = nullptr;  // the fixture's own record
+        Scene_Free();
         BoardTest::TearDown();
     }
     uint8_t& Switch(int n) { return gSwitchState[boardtest::kSpoke][n]; }
@@ -72,6 +81,8 @@ protected:
     void SetUpBoard() { Chessman_Setup(Tag(0), Tag(1), Tag(2), Tag(3)); }
 
     NPCDialogRec npc{};
+    vxtest::MsgProbe sounds{Z4sys_sfx, kMsgSfxSize};
+    vxtest::MsgProbe zaps{Z4sys_efx, kMsgEfxSize};
 };
 
 TEST_F(Chessboard, SetupHoldsTheChessmenOnTheirStartsAndSendsThePartyBehindTheBoard) {
@@ -95,12 +106,27 @@ TEST_F(Chessboard, SetupHoldsTheChessmenOnTheirStartsAndSendsThePartyBehindTheBo
     }
     EXPECT_EQ(npc.hostileTo, -1);
     // Each hero: a bolt where it stood and where it lands, placed on its start square, tinted.
-    EXPECT_EQ(ServiceCall_Count("LaunchEventMissile(123, 54, -1, "), 4);
+    ASSERT_EQ(zaps.seen().size(), 4u);
+    ASSERT_EQ(sounds.seen().size(), 4u);
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const vxtest::WorldPoint stood = At(map, 18000.0f + 1000.0f * i, 0, -30000);
         const vxtest::WorldPoint start = At(map, i == 0 ? 16384 : 20992, 0, -45568);
-        char placed[96];
-        std::snprintf(placed, sizeof placed, "Creature_PlaceAt(%d, %g, ", i, start.v[0]);
-        EXPECT_EQ(ServiceCall_Count(placed), 1) << placed;
+        EXPECT_FLOAT_EQ(Monster[i].position[0], start.v[0]);
+        EXPECT_FLOAT_EQ(Monster[i].position[2], start.v[2]);
+        EXPECT_FLOAT_EQ(Monster[i].obj->base[0], start.v[0]) << "the body moved with it";
+        EXPECT_FLOAT_EQ(Monster[i].obj->base[2], start.v[2]);
+        const size_t from = 2 * i, to = 2 * i + 1;
+        EXPECT_EQ(zaps.real(from, 8), stood.v[0]);
+        EXPECT_EQ(zaps.real(from, 16), stood.v[2]);
+        EXPECT_EQ(zaps.real(to, 8), start.v[0]);
+        EXPECT_EQ(zaps.real(to, 16), start.v[2]);
+        for (size_t z : {from, to}) {
+            EXPECT_EQ(zaps.word(z, 4), kZapKind);
+            EXPECT_EQ(zaps.real(z, 24), zaps.real(z, 12) + kZapHeight) << "it falls from above the point";
+            EXPECT_EQ(sounds.word(z, 4), kZapSound);
+            EXPECT_EQ(sounds.real(z, 16), zaps.real(z, 8)) << "sounding where it strikes";
+        }
         EXPECT_EQ(Monster[i].tintLevel, 255);
         EXPECT_EQ(Monster[i].tintDirection, -1);
         EXPECT_EQ(Monster[i].tintLimit, 0);
@@ -143,13 +169,24 @@ TEST_F(Chessboard, APieceThatMeetsThePartyEndsThePuzzle) {
         {"it arrives beside the party on the track after", 2, 2, 3, 2},
         {"the square ahead is occupied", 1, 3, 3, 2},
     };
+    // The spoke's scene: a trigger that sets a switch whenever the end switch becomes nonzero.
+    kit::SceneTrigger watcher = scenetest::Trig("ENDED", {kWatcherSets, 1});
+    watcher.watchSwitch = kChessEndSwitch;
+    watcher.condition = 1;
+    kit::SceneSpokeFiles files;
+    files.triggers = {watcher};
+    scenetest::WriteScene("event ENDED\n setsw p0 p1\n end\n", files, boardtest::kSpoke);
+    Scene_Load();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (uint8_t& s : gSwitchState[boardtest::kSpoke]) s = 0;
+        Trigger_CheckSwitches();  // the watcher sees the cleared end switch
         SetUpBoard();
         Occupy(c.track, c.square);
         for (int k = 1; k <= c.moves; ++k) {
             EXPECT_EQ(Switch(kChessOverSwitch), 0) << "over before move " << k;
+            Trigger_CheckSwitches();
+            EXPECT_EQ(Switch(kWatcherSets), 0) << "the watcher fired before move " << k;
             Chessman_Move(Tag(1), 1);
         }
         EXPECT_EQ(gChessTracks[1].position, c.endPosition);
@@ -157,6 +194,8 @@ TEST_F(Chessboard, APieceThatMeetsThePartyEndsThePuzzle) {
         EXPECT_EQ(Switch(kChessEndedBySwitch + 0), 0);
         EXPECT_EQ(Switch(kChessOverSwitch), 1);
         EXPECT_EQ(Switch(kChessEndSwitch), 1) << "the switch a trigger of the spoke watches";
+        Trigger_CheckSwitches();
+        EXPECT_EQ(Switch(kWatcherSets), 1) << "the trigger watching the end switch fired";
         EXPECT_EQ(Switch(kChessRunningSwitch), 0);
         const MonsterData& m = Piece(1);
         EXPECT_EQ(m.flags & 0x38u, 0u) << "released to fight";
@@ -184,6 +223,8 @@ TEST_F(Chessboard, OutsideItsSpokeSetupOnlyResetsTheTracks) {
     EXPECT_EQ(Piece(0).position[0], before[0]);
     EXPECT_EQ(Piece(0).position[2], before[2]);
     EXPECT_TRUE(ServiceCall_Lines().empty());
+    EXPECT_TRUE(zaps.seen().empty()) << "no hero sent behind the board";
+    EXPECT_TRUE(sounds.seen().empty());
     Chessman_Move(Tag(0), 0);
     EXPECT_EQ(gChessTracks[0].position, -1);
 }

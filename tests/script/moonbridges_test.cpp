@@ -11,6 +11,8 @@
 #include "characters/party_roster.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_records.h"
+#include "net/effect_messages.h"
+#include "net/msg_types.h"
 #include "net/net_state.h"
 #include "script/event_code.h"
 #include "script/moonbridges.h"
@@ -20,6 +22,7 @@
 #include "shell/service_calls.h"
 #include "tests/script/board_spoke.h"
 #include "tests/script/scene_fixture.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/monster_files.h"
 
 namespace {
@@ -118,8 +121,21 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Moonbridges_Update();
     }
-    int Bolts() const { return ServiceCall_Count("LaunchEventMissile(7, 9, -1, "); }
+    // The bolts sent so far: missiles of the bolt's kind, each with the bolt's sound.
+    int Bolts() const {
+        int bolts = 0;
+        for (size_t i = 0; i < missiles.seen().size(); ++i)
+            if (missiles.word(i, 4) == kBoltKind) ++bolts;
+        int boltSounds = 0;
+        for (size_t i = 0; i < sounds.seen().size(); ++i)
+            if (sounds.word(i, 4) == kBoltSound) ++boltSounds;
+        EXPECT_EQ(boltSounds, bolts) << "each bolt sounds";
+        return bolts;
+    }
     uint8_t& Switch(int n) { return gSwitchState[boardtest::kSpoke][n]; }
+
+    vxtest::MsgProbe sounds{Z4sys_sfx, kMsgSfxSize};
+    vxtest::MsgProbe missiles{Z4sys_efx, kMsgEfxSize};
 };
 
 TEST_F(Moonbridge, StartTakesItsOperands) {
@@ -151,10 +167,19 @@ TEST_F(Moonbridge, ACountedEventSpawnsItsMonstersInOrderAndEnds) {
     Frames(1);
     EXPECT_EQ(Bolts(), 1);
     const vxtest::WorldPoint p = At(map, kPoint[0], kPoint[1], kPoint[2]);
-    char bolt[160];
-    std::snprintf(bolt, sizeof bolt, "LaunchEventMissile(7, 9, -1, %g, %g, %g, -1, %g, %g, %g, 1, src 0)", p.v[0],
-                  p.v[1], p.v[2], p.v[0], p.v[1] + kBoltHeight, p.v[2]);
-    EXPECT_EQ(ServiceCall_Lines().back(), bolt);
+    // The bolt falls from kBoltHeight above the spawn point to it, from no source, at no
+    // target, and sounds where it lands.
+    ASSERT_EQ(missiles.seen().size(), 1u);
+    ASSERT_EQ(sounds.seen().size(), 1u);
+    const float top[3] = {p.v[0], p.v[1] + kBoltHeight, p.v[2]};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(missiles.real(0, 8 + 4 * i), p.v[i]) << "from " << i;
+        EXPECT_EQ(missiles.real(0, 20 + 4 * i), top[i]) << "to " << i;
+        EXPECT_EQ(sounds.real(0, 16 + 4 * i), top[i]) << "sound at " << i;
+    }
+    EXPECT_EQ(missiles.word(0, 68), 0) << "no source object";
+    EXPECT_EQ(missiles.word(0, 72), -1) << "no target";
+    EXPECT_EQ(missiles.word(0, 80), 1);
     Frames(2);
     EXPECT_TRUE(Made().empty());
     Frames(1);

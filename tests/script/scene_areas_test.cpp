@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "creatures/monster_data.h"
@@ -41,28 +40,45 @@ TEST_F(SceneAreas, ASlideTakesAPartyMemberCarriesItAndFlingsItAtItsPoint) {
     MonsterData& m = Stand(2, 59904, 43520);  // inside the first slide's box
     const vxtest::WorldPoint point =
         At(map, boardtest::kNavSlideA[0], boardtest::kNavSlideA[1], boardtest::kNavSlideA[2]);
-    char carry[128];
-    std::snprintf(carry, sizeof carry, "MoveCreatureToward(2, %g, %g, %g, 8192, 1, 1)", point.v[0], point.v[1],
-                  point.v[2]);
+    // One frame's carry: 8192 units a second from the body's centre toward the point.
+    auto carried = [&](const float* from) {
+        float v[3];
+        for (int k = 0; k < 3; ++k) v[k] = point.v[k] - m.obj->centre[k];
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const float step = std::fmin(8192.0f * gFrameSec, length);
+        return std::array<float, 2>{from[0] + v[0] / length * step, from[2] + v[2] / length * step};
+    };
+    std::array<float, 2> to = carried(m.position);
     EXPECT_EQ(SceneArea_CheckCreature(2), 1);
     EXPECT_EQ(gSceneAreaLocks[2], kSlideRow);
     ASSERT_EQ(sounds.seen().size(), 1u);
     EXPECT_EQ(sounds.word(0, 4), 66);
-    EXPECT_EQ(ServiceCall_Count(carry), 1) << "carried toward the slide's point at once";
+    EXPECT_NEAR(m.position[0], to[0], 0.5f) << "carried toward the slide's point at once";
+    EXPECT_NEAR(m.position[2], to[1], 0.5f);
+    EXPECT_NE(m.liquidFlags & CMOVE_NOFALL, 0) << "carried, not walking";
     // Still in the box: no second sound; the slide goes on while 1024..8192 from its point.
+    to = carried(m.position);
     EXPECT_EQ(SceneArea_CheckCreature(2), 1);
     EXPECT_EQ(sounds.seen().size(), 1u);
     EXPECT_EQ(gSceneAreaLocks[2], kSlideRow);
-    // Out of the box, close to the point: the slide ends with a fling toward it.
+    EXPECT_NEAR(m.position[0], to[0], 0.5f);
+    EXPECT_NEAR(m.position[2], to[1], 0.5f);
+    // Out of the box, close to the point: a last carry, and the slide ends with a fling toward it.
     vxtest::SetFeet(2, At(map, boardtest::kNavSlideA[0] + 600, 0, boardtest::kNavSlideA[2]).v);
     m.actionTimer = 300;
     m.liquidFlags = CMOVE_KNOCKBACK;
+    to = carried(m.position);
     EXPECT_EQ(SceneArea_CheckCreature(2), 1);
     EXPECT_EQ(gSceneAreaLocks[2], 0);
+    EXPECT_NEAR(m.position[0], to[0], 0.5f);
     EXPECT_EQ(m.actionTimer, 1000);
     EXPECT_NE(m.liquidFlags & CMOVE_KNOCKBACK, 0) << "a fresh knock-back";
     EXPECT_EQ(m.knockBack.force, 2560.0f);
-    EXPECT_NEAR(m.knockBack.direction[0], -600.0f / std::hypot(600.0f, boardtest::kNavSlideA[1]), 1e-4f);
+    float toward[3];
+    for (int k = 0; k < 3; ++k) toward[k] = point.v[k] - m.position[k];
+    ASSERT_LT(toward[0], 0.0f) << "the point is still ahead";
+    Vec3_Normalize(toward);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.knockBack.direction[k], toward[k], 1e-4f) << k;
     EXPECT_EQ(SceneArea_CheckCreature(2), 0) << "free again";
     EXPECT_EQ(sounds.seen().size(), 1u);
 }
@@ -72,11 +88,15 @@ TEST_F(SceneAreas, PitsAndSlidesTakeOnlyUnlockedCreatures) {
         const char* what;
         int row;
         int32_t lock;
-        float fallGain;  // seconds the pit adds to the fall clock
+        float fallTimer;  // the fall clock after the check, from 1 s
     } cases[] = {
-        {"a free party member falls faster", 1, 0, 4 * 0.05f},
+        {"a free party member falls faster", 1, 0, 1 + 4 * 0.05f},
+        // The slide's carry holds the body off its fall (a clock of 0), whatever the pit did.
         {"a party member a slide carries does not", 1, kSlideRow, 0},
-        {"a monster has no lock: the pit takes it", 20, 0, 4 * 0.05f},
+        // A slide whose point this hall lacks: the lock still keeps the pit off, then the carry
+        // ends without moving the body.
+        {"a locked party member does not", 1, kSlideRow + 1, 1},
+        {"a monster has no lock: the pit takes it", 20, 0, 1 + 4 * 0.05f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,16 +104,16 @@ TEST_F(SceneAreas, PitsAndSlidesTakeOnlyUnlockedCreatures) {
         if (c.row < kSceneAreaLocks) gSceneAreaLocks[c.row] = c.lock;
         m.obj->fallTimer = 1.0f;
         SceneArea_CheckCreature(c.row);
-        EXPECT_FLOAT_EQ(m.obj->fallTimer, 1.0f + c.fallGain);
+        EXPECT_FLOAT_EQ(m.obj->fallTimer, c.fallTimer);
         SceneAreaLocks_Reset();
     }
     // A monster in a slide box: no lock to take, no sound, nothing moved.
     vxtest::MsgProbe sounds(Z4sys_sfx, 28, 3);
-    Stand(21, 59904, 43520);
-    ServiceCall_Clear();
+    const MonsterData& monster = Stand(21, 59904, 43520);
+    const vxtest::WorldPoint stood = At(map, 59904, 0, 43520);
     EXPECT_EQ(SceneArea_CheckCreature(21), 0);
     EXPECT_TRUE(sounds.seen().empty());
-    EXPECT_TRUE(ServiceCall_Lines().empty());
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(monster.position[k], stood.v[k]) << k;
     for (int32_t lock : gSceneAreaLocks) EXPECT_EQ(lock, 0);
     // A stored lock naming no table row (a damaged segment file) is dropped.
     gSceneAreaLocks[3] = 99;
@@ -132,14 +152,26 @@ TEST_F(SceneAreas, ASinkholeDragsACreatureDownEverFaster) {
     const float feet[3] = {1990000, 0, 1840000};
     boardtest::Body(12, feet);
     MonsterData& m = Monster[12];
+    // It sinks toward the row's centre, 8192 below its feet, at 1024 units a second for each
+    // second inside: ever faster the longer it stays.
+    const float centreOfRow[3] = {1990656, feet[1] - 8192, 1835008};
     for (int frame = 1; frame <= 40; ++frame) {
-        ServiceCall_Clear();
+        SCOPED_TRACE(frame);
+        // Open ground has no floor to stop a fall: the body starts each frame where it stood
+        // with a clear fall clock, so that only the sink's own move is seen.
+        vxtest::SetFeet(12, feet);
+        m.obj->fallTimer = 0;
+        float v[3];
+        for (int k = 0; k < 3; ++k) v[k] = centreOfRow[k] - m.obj->centre[k];
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         EXPECT_EQ(SceneArea_CheckCreature(12), 0);
         EXPECT_NEAR(m.sceneArea, 0.025f * frame, 1e-5f);
+        const float step = 0.025f * frame * 1024 * gFrameSec;
+        EXPECT_NEAR(m.position[0], feet[0] + v[0] / length * step, 0.05f);
+        EXPECT_NEAR(m.position[2], feet[2] + v[2] / length * step, 0.05f);
+        EXPECT_LE(m.position[1], feet[1] + v[1] / length * step + 0.05f) << "down at least as far";
     }
     EXPECT_NE(m.liquidFlags & 0x80, 0);
-    // After two seconds inside it sinks at 1024 units a second toward the row's centre, 8192 down.
-    EXPECT_EQ(ServiceCall_Lines().back(), "MoveCreatureToward(12, 1.99066e+06, -8192, 1.83501e+06, 1024, 0, 0)");
     vxtest::SetFeet(12, std::array<float, 3>{1990000, 0, 1900000}.data());
     SceneArea_CheckCreature(12);
     EXPECT_EQ(m.sceneArea, 0.0f) << "stepping out resets the sink time";
