@@ -142,10 +142,10 @@ void ApplyCreationFlags(int row, const MonRecData& r, int flags) {
 }
 
 void ActivateNPC(int row) {
-    const int entry = gActiveNPCList.count;
+    const int entry = gActiveNPCCount;
     if (entry + 1 >= kMaxActiveNPCs) FatalError("ZORN4: *ERROR* MAX_ACTIVENPC Exceeded!");
-    gActiveNPCList.rows[entry] = row;
-    gActiveNPCList.count = entry + 1;
+    gActiveNPCs[entry] = row;
+    gActiveNPCCount = entry + 1;
     NPC_Activate(row, entry);
 }
 

@@ -66,10 +66,10 @@ void ClearMouseOverOf(int row) {
 // Takes every entry of `row` out of the active NPC list, the others keeping their order.
 void LeaveActiveNPCs(int row) {
     int kept = 0;
-    const int count = gActiveNPCList.count < kMaxActiveNPCs ? gActiveNPCList.count : kMaxActiveNPCs;
+    const int count = gActiveNPCCount < kMaxActiveNPCs ? gActiveNPCCount : kMaxActiveNPCs;
     for (int i = 0; i < count; ++i)
-        if (gActiveNPCList.rows[i] != row) gActiveNPCList.rows[kept++] = gActiveNPCList.rows[i];
-    gActiveNPCList.count = kept;
+        if (gActiveNPCs[i] != row) gActiveNPCs[kept++] = gActiveNPCs[i];
+    gActiveNPCCount = kept;
 }
 
 void UnloadPCModels(int row) {
@@ -165,7 +165,7 @@ void ClearMonsterRows() {
     ClearGrannyTexSubs();
     ClearMonsterAlerts();
     gMonRecCount = 0;
-    gActiveNPCList.count = 0;
+    gActiveNPCCount = 0;
     for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
         Monster[row].rec = nullptr;
         Monster[row].obj = nullptr;
@@ -175,12 +175,12 @@ void ClearMonsterRows() {
 
 void DoneMonsters() {
     StopCreatureSounds();
-    const int active = gActiveNPCList.count < kMaxActiveNPCs ? gActiveNPCList.count : kMaxActiveNPCs;
+    const int active = gActiveNPCCount < kMaxActiveNPCs ? gActiveNPCCount : kMaxActiveNPCs;
     for (int i = 0; i < active; ++i) {
-        const int row = gActiveNPCList.rows[i];
+        const int row = gActiveNPCs[i];
         if (Monster_RowInTable(row) && Monster[row].npc) DoneNPC(row);
     }
-    gActiveNPCList.count = 0;
+    gActiveNPCCount = 0;
     NPCMsgQ_Clear();
     MonRec_FreeAll();
     for (int row = kPartyRows; row < MAX_MONSTER; ++row) {

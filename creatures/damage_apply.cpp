@@ -166,13 +166,13 @@ void NotifyNPCAttacked(int pcRow, int target) {
     MonsterData& m = Monster[target];
     if (m.npcNumber == 0 || !m.npc || m.lifeState != LIFE_ACTIVE) return;
     if (IsProtectedNPC(target)) {
-        NPCAction(m.npc, pcRow, 0, 0);
+        NPC_PushAction(m.npc, pcRow, 0, 0);
         return;
     }
     SetMonsterTarget(target, pcRow, 1);
     if (static_cast<uint8_t>(m.npc->hostileTo) == 0xFF) {
         m.npc->hostileTo = static_cast<int8_t>(pcRow);
-        NPCAction(m.npc, pcRow, 0, 0);
+        NPC_PushAction(m.npc, pcRow, 0, 0);
     }
 }
 

@@ -28,7 +28,7 @@ float CentreDistance(const MonsterData& a, const MonsterData& b) {
     return Vec3_Length(d);
 }
 
-int ActiveCount() { return gActiveNPCList.count < kMaxActiveNPCs ? gActiveNPCList.count : kMaxActiveNPCs; }
+int ActiveCount() { return gActiveNPCCount < kMaxActiveNPCs ? gActiveNPCCount : kMaxActiveNPCs; }
 }  // namespace
 
 int CanNPCGreetPC(int npc, int pc) {
@@ -40,7 +40,7 @@ int CanNPCGreetPC(int npc, int pc) {
 void GreetApproachingPC(int pc) {
     if (pc < 0 || pc >= kPartyRows || !Monster[pc].inUse || !Monster[pc].obj) return;
     for (int i = 0; i < ActiveCount(); ++i) {
-        const int row = gActiveNPCList.rows[i];
+        const int row = gActiveNPCs[i];
         if (!Monster_RowInTable(row)) continue;
         const MonsterData& m = Monster[row];
         const NPCDialogRec* rec = m.npc;
@@ -58,7 +58,7 @@ void DismissDepartedListeners() {
     // Every party row: one that holds no hero is a PC that left the world.
     for (int pc = 0; pc < kPartyRows; ++pc) {
         for (int i = 0; i < ActiveCount(); ++i) {
-            const int row = gActiveNPCList.rows[i];
+            const int row = gActiveNPCs[i];
             if (!Monster_RowInTable(row) || !Monster[row].npc) continue;
             MonsterData& m = Monster[row];
             NPCDialogRec& rec = *m.npc;

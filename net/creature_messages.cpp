@@ -53,9 +53,9 @@ uint32_t FloatBits(float f) {
 }
 
 int ActiveIndexOf(int row) {
-    const int count = std::min(gActiveNPCList.count, kMaxActiveNPCs);
+    const int count = std::min(gActiveNPCCount, kMaxActiveNPCs);
     for (int i = 0; i < count; ++i)
-        if (gActiveNPCList.rows[i] == row) return i;
+        if (gActiveNPCs[i] == row) return i;
     return -1;
 }
 
@@ -233,8 +233,8 @@ void NetMsg_NEWMONS(int row) {
     if (!NetMsg_HostBroadcasts() || !Monster_RowInTable(row)) return;
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_newmons, gMonsterCount);
-    w.i32(gActiveNPCList.count);
-    for (int i = 0; i < kNewMonsActiveNPCs; ++i) w.i32(i < kMaxActiveNPCs ? gActiveNPCList.rows[i] : 0);
+    w.i32(gActiveNPCCount);
+    for (int i = 0; i < kNewMonsActiveNPCs; ++i) w.i32(i < kMaxActiveNPCs ? gActiveNPCs[i] : 0);
     WriteCreatureBody(w, row);
     Send(w);
     NetMsg_LOADNPCINV(row);
@@ -263,8 +263,8 @@ void ProcMsg_NEWMONS(const uint8_t* msg) {
     if (!CheckCreatureBody(b, "ProcMsg_NEWMONS")) return;
 
     gMonsterCount = monsterCount;
-    gActiveNPCList.count = activeCount;
-    for (int i = 0; i < kMaxActiveNPCs; ++i) gActiveNPCList.rows[i] = active[i];
+    gActiveNPCCount = activeCount;
+    for (int i = 0; i < kMaxActiveNPCs; ++i) gActiveNPCs[i] = active[i];
 
     MonsterData& m = Monster[b.row];
     if (m.obj) {

@@ -1,21 +1,18 @@
-// The NPCs active in the current spoke.
+// The NPCs active in the current spoke: creature rows in activation order.
 #pragma once
 
 #include <cstdint>
 
-constexpr int kMaxActiveNPCs = 64;  // NPCs a spoke can hold active at once
+constexpr int kMaxActiveNPCs = 128;  // list entries; at most kMaxActiveNPCs - 1 are in use
 
-struct ActiveNPCList {
-    int32_t count;
-    int32_t rows[kMaxActiveNPCs];  // creature rows
-};
-extern ActiveNPCList gActiveNPCList;
+extern int32_t gActiveNPCs[kMaxActiveNPCs];  // creature rows
+extern int32_t gActiveNPCCount;              // entries in use
 
 // Makes the NPC of creature row `row` active at list index `slot` (-1: not listed). Least
-// form until the NPC system lands: notes its call.
+// form until the NPC work lands: notes its call.
 void NPC_Activate(int row, int slot);
 // The next free active NPC index (a running count); taking the last index of the table is
-// fatal "NPC_GetNewNPCIndex: MAX_ACTIVENPC EXCEEDED". Least form until the NPC work.
+// fatal "NPC_GetNewNPCIndex: MAX_ACTIVENPC EXCEEDED".
 int NPC_GetNewNPCIndex();
 // Adds PC `pc` to the conversation partners of NPC row `npc` (the greeting). Least form until
 // the NPC work builds the conversations: notes its call.

@@ -6,7 +6,7 @@
 struct NPCDialogRec;
 
 // Queues action `type` (0: the attack notice) from party row `pcRow` for the NPC.
-void NPCAction(NPCDialogRec* npc, int pcRow, int type, int argument);
+void NPC_PushAction(NPCDialogRec* npc, int pcRow, int type, int argument);
 // Ends the conversation of every party member with the NPC of creature row `row`.
 void NPC_EndTalkAll(int row);
 // Ends the NPC's own conversation state (its queues and keys) for creature row `row`.

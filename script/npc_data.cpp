@@ -20,6 +20,10 @@
 NpcPakDirectory gNPCPakDir;
 uint8_t* gNPCKeyBuff = nullptr;
 int32_t gNPCKeyCount = 0;
+uint32_t gNPCScriptBits[kNpcNumbers];
+int32_t gNPCTimers[32];
+int32_t gNPCGlobalFlags[256];
+int16_t gNPCScriptCounters[kNpcNumbers];
 
 namespace {
 
@@ -99,8 +103,15 @@ constexpr PriceFactor kPriceFactors[] = {
 
 }  // namespace
 
+void NPC_ClearScriptState() {
+    std::memset(gNPCScriptBits, 0, sizeof gNPCScriptBits);
+    std::memset(gNPCTimers, 0, sizeof gNPCTimers);
+    std::memset(gNPCGlobalFlags, 0, sizeof gNPCGlobalFlags);
+    std::memset(gNPCScriptCounters, 0, sizeof gNPCScriptCounters);
+}
+
 void NPC_InitLevel() {
-    // The script bits, timers, global flags and death records arrive with the interpreter.
+    NPC_ClearScriptState();
     gNPCTalkTimer = 0;
     std::memset(&gNPCPakDir, 0, sizeof gNPCPakDir);
     char name[64];

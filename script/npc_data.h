@@ -30,6 +30,14 @@ struct NpcPakDirectory {
 };
 extern NpcPakDirectory gNPCPakDir;
 
+// The NPC script state that outlives segments (saved with the game and the world state).
+extern uint32_t gNPCScriptBits[kNpcNumbers];      // bit words per NPC number
+extern int32_t gNPCTimers[32];                    // script timers, ms, counted down each frame
+extern int32_t gNPCGlobalFlags[256];              // global script variables
+extern int16_t gNPCScriptCounters[kNpcNumbers];   // life state stored when an NPC is killed
+// Clears the four arrays above (start-up, and a stay that begins without a world state).
+void NPC_ClearScriptState();
+
 // The keyword lexicon: a keyword's id is its index.
 extern uint8_t* gNPCKeyBuff;
 extern int32_t gNPCKeyCount;

@@ -8,6 +8,39 @@
 
 constexpr int kNpcDialogPCs = 8;    // per-PC arrays are indexed by party row
 constexpr int kMaxNpcLexiOps = 16;  // keyword operations an NPC offers to chosen PCs
+constexpr int kMaxNpcTrainOps = 25; // training operations an NPC offers
+constexpr int kNpcActTypes = 17;    // action types 0..16 a script can handle
+constexpr int kMaxNpcActions = 16;  // entries of each action queue
+
+// An action queued for the NPC's script: who, what, where to resume and its arguments. Only
+// type 9 carries a text, which the entry owns.
+struct NPCAction {
+    int16_t from;  // party row
+    int16_t type;
+    int16_t resume;  // code address
+    int16_t arg;
+    int16_t arg2;
+    char* text;
+};
+
+// A greeting or a timed resumption of the NPC's script for one PC.
+struct NPCLocalAction {
+    int16_t pc;
+    int16_t kind;    // 0 timed resume, 1 greeting
+    int16_t resume;  // code address
+    int32_t delay;   // ms
+    int32_t second;  // always 0
+    uint8_t reserved[4];
+};
+
+struct NPCActQueue {
+    int32_t count;
+    NPCAction entries[kMaxNpcActions];
+};
+struct NPCLocalActQueue {
+    int32_t count;
+    NPCLocalAction entries[kMaxNpcActions];
+};
 
 struct NPCDialogRec {
     char name[24];
@@ -46,4 +79,16 @@ struct NPCDialogRec {
     int32_t lexiOpCount;  // 0..kMaxNpcLexiOps
     int32_t lexiOpKey[kMaxNpcLexiOps];
     uint16_t lexiOpMask[kMaxNpcLexiOps];  // bit n: party row n may ask the keyword
+    int32_t trainOpCount;                 // 0..kMaxNpcTrainOps
+    int32_t trainOpValue[kMaxNpcTrainOps];  // training service codes
+    int16_t trainOpReserved[kMaxNpcTrainOps];
+    int16_t trainOpA[kMaxNpcTrainOps];
+    int16_t trainOpB[kMaxNpcTrainOps];
+    int16_t onAct[kNpcActTypes];  // script entry per action type; -1: not handled
+    int32_t pendingCount;         // set to 0 by the end of every script run
+    NPCAction pendingActQ[kMaxNpcActions];  // kept in saved state; nothing fills it
+    NPCActQueue npcActQ;
+    NPCLocalActQueue localActQ;
+    int32_t reserved2;
+    uint8_t* extraBuffer;  // owned by the record when set
 };

@@ -23,9 +23,9 @@ int NpcNumberOf(int row) { return row >= 0 && row < MAX_MONSTER ? Monster[row].n
 
 // True while an active NPC with this number is speaking.
 bool NpcSpeaking(int npcNumber) {
-    int count = gActiveNPCList.count < kMaxActiveNPCs ? gActiveNPCList.count : kMaxActiveNPCs;
+    int count = gActiveNPCCount < kMaxActiveNPCs ? gActiveNPCCount : kMaxActiveNPCs;
     for (int i = 0; i < count; ++i) {
-        int row = gActiveNPCList.rows[i];
+        int row = gActiveNPCs[i];
         if (row >= 0 && row < MAX_MONSTER && Monster[row].npcNumber == npcNumber && gSpeechState[row] > 0)
             return true;
     }

@@ -343,11 +343,11 @@ TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
 }
 
 TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
-    gActiveNPCList.count = 0;
+    gActiveNPCCount = 0;
     Create(kSage);
     MonsterData& m = Monster[kRow];
-    ASSERT_EQ(gActiveNPCList.count, 1) << "an NPC takes an active entry";
-    EXPECT_EQ(gActiveNPCList.rows[0], kRow);
+    ASSERT_EQ(gActiveNPCCount, 1) << "an NPC takes an active entry";
+    EXPECT_EQ(gActiveNPCs[0], kRow);
     EXPECT_EQ(ServiceCall_Count("NPC_Activate(9, 0)"), 1);
     m.npc = static_cast<NPCDialogRec*>(std::calloc(1, sizeof(NPCDialogRec)));
     // Around it: alerts, other NPCs, events and the mouse-over on the row.
@@ -355,9 +355,9 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     AddMonsterAlert(5, 100.0f);
     AddMonsterAlert(kRow, 100.0f);
     AddMonsterAlert(6, 100.0f);
-    gActiveNPCList.count = 3;
-    gActiveNPCList.rows[1] = 14;
-    gActiveNPCList.rows[2] = kRow;
+    gActiveNPCCount = 3;
+    gActiveNPCs[1] = 14;
+    gActiveNPCs[2] = kRow;
     ZEMEvent_ClearQueue();
     ZEMEvent_AddEvent(kRow, 3, ZEMEV_MELEEHIT, 0, 1.0f, 0, 0, 0);
     ZEMEvent_AddEvent(4, 5, ZEMEV_MELEEHIT, 0, 1.0f, 0, 0, 0);
@@ -402,8 +402,8 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     EXPECT_EQ(gMonsterAlertRow[0], 5);
     EXPECT_EQ(gMonsterAlertRow[1], 6);
     EXPECT_EQ(m.npc, nullptr) << "its NPC record is released";
-    ASSERT_EQ(gActiveNPCList.count, 1) << "the row leaves every active entry";
-    EXPECT_EQ(gActiveNPCList.rows[0], 14);
+    ASSERT_EQ(gActiveNPCCount, 1) << "the row leaves every active entry";
+    EXPECT_EQ(gActiveNPCs[0], 14);
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(IsBoneEmitterActive(kRow, -1), 0) << "its bone emitters stop";
     EXPECT_EQ(FindFireSword(kRow), -1) << "its weapon burns no more";

@@ -18,11 +18,11 @@ struct Greeting : vxtest::CombatWorld {
         rec.hostileTo = -1;
         rec.greetRadius = 4096;
         rec.leaveRadius = 6000;
-        gActiveNPCList.count = 1;
-        gActiveNPCList.rows[0] = kNpc;
+        gActiveNPCCount = 1;
+        gActiveNPCs[0] = kNpc;
         for (auto& link : gPCTalkChoice) link = TalkChoiceState{};
     }
-    void TearDown() override { gActiveNPCList.count = 0; }
+    void TearDown() override { gActiveNPCCount = 0; }
 
     // The NPC at the origin and hero 0 `distance` away.
     MonsterData& Meet(float distance, int number = 1) {

@@ -172,8 +172,8 @@ TEST(CreatureMessages, AnNpcTakesItsListPlaceAndKeepsItsRecordAcrossARebuild) {
     hostNpc.canTrade = 1;
     Monster[kRow].npc = &hostNpc;
     Monster[kRow].npcNumber = 5;
-    gActiveNPCList.count = 3;
-    gActiveNPCList.rows[2] = kRow;
+    gActiveNPCCount = 3;
+    gActiveNPCs[2] = kRow;
     const std::vector<uint8_t> created = SentBy(NetMsg_NEWMONS, kRow, Z4sys_newmons);
     const std::vector<uint8_t> rebuilt = SentBy(NetMsg_MONREMAKE, kRow, Z4sys_monremake);
     Monster[kRow].npc = nullptr;
@@ -199,8 +199,8 @@ TEST(CreatureMessages, AnNpcTakesItsListPlaceAndKeepsItsRecordAcrossARebuild) {
 TEST(CreatureMessages, ACreationMessageNamingWhatNoTableHoldsIsRefused) {
     WriteMonsters();
     MakeMonster(kRow, 0);
-    gActiveNPCList.count = 1;  // one active NPC row, so that a bad one can be named
-    gActiveNPCList.rows[0] = 20;
+    gActiveNPCCount = 1;  // one active NPC row, so that a bad one can be named
+    gActiveNPCs[0] = 20;
     const std::vector<uint8_t> good = SentBy(NetMsg_NEWMONS, kRow, Z4sys_newmons);
     ForgetRow(kRow);
     struct BadCase {

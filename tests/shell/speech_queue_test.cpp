@@ -97,8 +97,8 @@ TEST(SpeechQueue, NpcWaitsWhileItsPartnerSpeaks) {
     Monster[40].inUse = Monster[41].inUse = 1;
     Monster[40].npcNumber = 54;
     Monster[41].npcNumber = 55;
-    gActiveNPCList.count = 1;
-    gActiveNPCList.rows[0] = 40;
+    gActiveNPCCount = 1;
+    gActiveNPCs[0] = 40;
     gSpeechState[40] = SPEECH_SPEAKING;
     SpeechQueue_Add(41, 1, 'C');
     SpeechQueue_Update();

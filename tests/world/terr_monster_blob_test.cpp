@@ -197,9 +197,9 @@ TEST_F(CreatureBlob, AnNpcKeepsItsRecordAndLosesItsTalkOnlyWhenItLeaves) {
     DoneNPC(9);
     RemoveMonster(9);
 
-    const int activeBefore = gActiveNPCList.count;
+    const int activeBefore = gActiveNPCCount;
     ASSERT_EQ(TerrQuad_FetchMonsterData(staying.data(), 12, static_cast<int>(staying.size()), -1), 12);
-    EXPECT_EQ(gActiveNPCList.count, activeBefore + 1) << "a new active NPC index";
+    EXPECT_EQ(gActiveNPCCount, activeBefore + 1) << "a new active NPC index";
     const NPCDialogRec* b = Monster[12].npc;
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->gold, 777);
