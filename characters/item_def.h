@@ -116,6 +116,8 @@ struct ItemDef {
     int16_t manaCost;
     int16_t bonus7;
     int16_t bonus8;
+    int16_t storeFlag;      // nonzero: a merchant may stock the item
+    int16_t identifyGrade;  // what a merchant's identification costs (0 and 1: nothing)
 };
 
 extern ItemDef gItemData[kItemTableRows];

@@ -953,5 +953,14 @@ void ItemTable_BuildRows() {
     ItemDef_MakeSpellItem(953, 23, 0, 1500, 1, 255, 40, 4, 143, 3000, 60, 1, 54.0f, 0);
     ItemDef_MakeSpellItem(954, 23, 0, 1500, 1, 256, 40, 4, 144, 3000, 60, 1, 5.0f, 0);
     ItemDef_MakeSpellItem(955, 23, 0, 1500, 1, 257, 40, 4, 145, 3000, 60, 1, 12.0f, 0);
+
+    // What merchants stock, with the grade of the identification the hidden ones need.
+    ItemDef_SetStock(27, 1, 4);   // chain mail
+    ItemDef_SetStock(29, 1, 2);   // longsword
+    ItemDef_SetStock(60, 1, 0);   // heal potion
+    ItemDef_SetStock(69, 1, 0);   // mana potion
+    ItemDef_SetStock(70, 1, 2);   // wooden shield
+    ItemDef_SetStock(79, 1, 2);   // dagger
+    ItemDef_SetStock(86, 1, 0);   // wood arrows
 }
 // clang-format on

@@ -59,6 +59,12 @@ void ItemDef_Direct(int id, const ItemDef& def) {
     row.name[kItemNameLen - 1] = 0;
 }
 
+void ItemDef_SetStock(int id, int storeFlag, int identifyGrade) {
+    if (!Item_IdInTable(id)) return;
+    gItemData[id].storeFlag = S16(storeFlag);
+    gItemData[id].identifyGrade = S16(identifyGrade);
+}
+
 void ItemDef_MakeHair(int id, const char* name, uint32_t extraFlags, int iconId, int modelId) {
     ItemDef& def = ClearRow(id);
     SetName(def, name);

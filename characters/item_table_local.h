@@ -24,6 +24,8 @@ void ItemDef_MakeClass9(int id, int itemClass, int subtype, int value, int amoun
                         int spellId, int castTime, int unreadNumber, int reuseDelay);
 void ItemDef_MakePotion(int id, const char* name, int itemClass, int subtype, int value, int amount, int iconId,
                         int modelId, int useKind, int spellId, int castTime, int unreadNumber, int reuseDelay);
+// Marks a built row as merchant stock (store flag) with its identification grade.
+void ItemDef_SetStock(int id, int storeFlag, int identifyGrade);
 
 // The content: every row of the table in ascending id order.
 void ItemTable_BuildRows();

@@ -30,7 +30,7 @@
 #include "objects/particles.h"
 #include "objects/player_object_services.h"
 #include "render/string_files.h"
-#include "script/npc_store_services.h"
+#include "script/npc_store.h"
 #include "script/scene.h"
 #include "shell/random.h"
 #include "shell/spoke.h"

@@ -13,7 +13,8 @@
 #include "creatures/status_local.h"
 #include "creatures/statuses.h"
 #include "creatures/summoning.h"
-#include "script/npc_store_services.h"
+#include "script/npc_lexicon.h"
+#include "script/npc_store.h"
 #include "shell/status_message.h"
 
 using namespace status_local;

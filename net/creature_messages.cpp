@@ -15,13 +15,13 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/npc_trade_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/active_npcs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
-#include "shell/service_calls.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ void NetMsg_NEWMONS(int row) {
     for (int i = 0; i < kNewMonsActiveNPCs; ++i) w.i32(i < kMaxActiveNPCs ? gActiveNPCs[i] : 0);
     WriteCreatureBody(w, row);
     Send(w);
-    NetMsg_LOADNPCINV(row);
+    NetMsg_LOADNPCINV(0, row);
 }
 
 void ProcMsg_NEWMONS(const uint8_t* msg) {
@@ -294,7 +294,7 @@ void NetMsg_MONREMAKE(int row) {
     w.i32(Z4sys_monremake);
     WriteCreatureBody(w, row);
     Send(w);
-    NetMsg_LOADNPCINV(row);
+    NetMsg_LOADNPCINV(0, row);
 }
 
 void ProcMsg_MONREMAKE(const uint8_t* msg) {
@@ -539,4 +539,3 @@ void ProcMsg_VULNERABLE(const uint8_t* msg) {
 }
 
 // Least form until the NPC work sends it.
-void NetMsg_LOADNPCINV(int row) { ServiceCall_Note("NetMsg_LOADNPCINV(%d)", row); }

@@ -47,10 +47,6 @@ void ProcMsg_MONONFIRE(const uint8_t* msg);
 void ProcMsg_MONONICE(const uint8_t* msg);
 void ProcMsg_VULNERABLE(const uint8_t* msg);
 
-// The NPC inventory that follows a creation message (least form until the multiplayer
-// work sends it: notes its call).
-void NetMsg_LOADNPCINV(int row);
-
 // Checks shared by the message handlers: a creature row in the table and in use (a change
 // for a free row is dropped as a refusal too); a point that is finite and inside the object
 // grid; angles (1024ths of a turn) within kNetAngleLimit either way, which keeps every

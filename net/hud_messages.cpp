@@ -10,7 +10,4 @@ void NetMsg_NPCTALK(int npc, int row, int argument, int keyword, const char* tex
     ServiceCall_Note("NetMsg_NPCTALK(%d, %d, %d, %d, %.*s)", npc, row, argument, keyword, kNpcTalkTextChars,
                      text ? text : "");
 }
-void NetMsg_NPCBUYSELL(int row, int merchant, int kind, int index, int count) {
-    ServiceCall_Note("NetMsg_NPCBUYSELL(%d, %d, %d, %d, %d)", row, merchant, kind, index, count);
-}
 void NetMsg_REQLOOT(int row, int bag, int entry) { ServiceCall_Note("NetMsg_REQLOOT(%d, %d, %d)", row, bag, entry); }

@@ -8,7 +8,5 @@ void NetMsg_NPCDONETRADE(int npc, int row);
 constexpr int kNpcTalkTextChars = 81;  // the text a talk message carries
 // Asks the NPC about a keyword (or a typed text, cut to kNpcTalkTextChars).
 void NetMsg_NPCTALK(int npc, int row, int argument, int keyword, const char* text);
-// kind 0 buy entry, 1 sell slot, 2 identify slot, 3 repair slot.
-void NetMsg_NPCBUYSELL(int row, int merchant, int kind, int index, int count);
 // Takes loot entry `entry` of creature `bag` (-1: everything).
 void NetMsg_REQLOOT(int row, int bag, int entry);

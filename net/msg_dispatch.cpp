@@ -16,6 +16,7 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/npc_trade_messages.h"
 #include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
 #include "net/revive_request.h"
@@ -91,6 +92,16 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_reviveack, ProcMsg_REVIVEACK},
     {Z4sys_fountain, ProcMsg_FOUNTAIN},
     {Z4sys_fountainack, ProcMsg_FOUNTAINACK},
+    {Z4sys_npcbuysell, ProcMsg_NPCBUYSELL},
+    {Z4sys_npcbuyack, ProcMsg_NPCBUYACK},
+    {Z4sys_npcbuytrain, ProcMsg_NPCBUYTRAIN},
+    {Z4sys_npcbuytrainac, ProcMsg_NPCBUYTRAINAC},
+    {Z4sys_npctrade, ProcMsg_NPCTRADE},
+    {Z4sys_npctrain, ProcMsg_NPCTRAIN},
+    {Z4sys_npcinv, ProcMsg_NPCINV},
+    {Z4sys_loadnpcinv, ProcMsg_LOADNPCINV},
+    {Z4sys_npclexiop, ProcMsg_NPCLEXIOP},
+    {Z4sys_pcclass, ProcMsg_PCCLASS},
 };
 
 struct HandlerTable {

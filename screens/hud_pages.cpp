@@ -1,7 +1,12 @@
 #include "screens/hud_pages.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "characters/item_def.h"
+#include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
+#include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
 #include "render/card_draw.h"
 #include "render/virtual_screen.h"
@@ -12,6 +17,13 @@ float gGameMapZoom = 1.0f;
 
 namespace {
 int gItemCountAnswer = 0;
+// The trading price: the skill, the trait and the carried item that better it, and the
+// attribute whose value adds to it.
+constexpr int kTradingSkill = 34;
+constexpr int kTraderTrait = 11;
+constexpr int kTraderCharm = 253;
+constexpr int kTradingAttribute = 5;
+constexpr double kTradingRateCap = 0.5;
 constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
 constexpr int kFrameBoxAlpha = 0x80;
@@ -71,7 +83,21 @@ void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
 void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
 void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }
 
-int Shop_AdjustPrice(int row, int price, int mode) { return price; }
+int Shop_AdjustPrice(int row, int price, int mode) {
+    if (row < 0 || row >= kPartySize) return price;
+    const PCRecord& pc = gPCData[row];
+    double bonus = PC_TestTraitAlive(row, kTraderTrait) ? 0.15 : 0.0;
+    if (PCInv_FindItem(pc, kTraderCharm) >= 0) bonus += 0.10;
+    const int32_t skill = pc.skills[kTradingSkill].level;
+    if (skill <= 0 && bonus <= 0) return price;
+    const int16_t charisma = pc.attributes[kTradingAttribute][0];
+    double rate = 0.05 + bonus + 0.005 * charisma + 0.02 * skill;
+    if (rate > kTradingRateCap) rate = kTradingRateCap;
+    const int64_t share = static_cast<int64_t>(static_cast<double>(price) * rate);
+    if (mode == 0) return static_cast<int>(price - share);
+    if (mode == 1) return static_cast<int>(std::min<int64_t>(price + share, INT32_MAX));
+    return price;
+}
 
 int Shop_ItemPrice(int row, int merchant, int slot, int mode) {
     if (row < 0 || row >= kPartySize || slot < 0 || slot >= kInventorySlots) return 0;

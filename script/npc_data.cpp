@@ -11,6 +11,7 @@
 #include "creatures/monster_data.h"
 #include "platform/sys/files.h"
 #include "render/string_files.h"
+#include "script/npc_store.h"
 #include "script/npc_talk.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
@@ -228,17 +229,6 @@ void NPCData_LoadScript(NPCDialogRec* rec) {
     if (!TextBlobValid(rec->rspBuff, gNPCPakDir.keys[npc].size, 4)) Fatalf("ZORN4: Read Error On %s", name);
     const int keys = BlobCount(rec->rspBuff);
     if (keys > MAX_LEXIKEYS) Fatalf("NPC:%d NUMKEYS:%d EXCEEDS MAX_LEXIKEYS!", npc, keys);
-}
-
-void NPC_BuildStore(NPCDialogRec* rec) {
-    // Least form until the NPC work builds trade: the call is noted and the slots stay empty.
-    ServiceCall_Note("NPC_BuildStore(%d)", rec->npcNum);
-    if (rec->storeCount <= 0) {
-        rec->storeCount = 0;
-        return;
-    }
-    rec->storeItems = static_cast<ItemInstance*>(Z4Calloc(rec->storeCount, sizeof(ItemInstance)));
-    rec->storePrices = static_cast<int32_t*>(Z4Calloc(rec->storeCount, sizeof(int32_t)));
 }
 
 void DoneNPC(int row) {

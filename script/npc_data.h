@@ -63,7 +63,5 @@ const char* NPCText_Get(const uint8_t* blob, int index);
 void NPC_LoadRecord(int row);
 // Loads the three blobs of the record's NPC number.
 void NPCData_LoadScript(NPCDialogRec* rec);
-// Fills the record's store from its store tables.
-void NPC_BuildStore(NPCDialogRec* rec);
 // Releases the NPC record of creature row `row` (fatal when it has none).
 void DoneNPC(int row);

@@ -9,6 +9,7 @@
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
 #include "net/hud_messages.h"
+#include "net/npc_trade_messages.h"
 #include "net/net_state.h"
 #include "net/script_messages.h"
 #include "screens/hud_pages.h"

@@ -196,12 +196,18 @@ TEST_F(Actions, GivingHandsTheActionSlotsItemOver) {
         bool npc, handed;
     } cases[] = {
         {"to another hero", 1, false, true},
-        {"to an NPC, who buys it", kMonster, true, false},
+        {"to an NPC, who takes it into its store", kMonster, true, true},
         {"to a plain monster: kept", kMonster, false, false},
     };
     NPCDialogRec npc{};
+    ItemInstance stock[2]{};
+    int32_t prices[2]{};
+    npc.storeCount = 2;
+    npc.storeItems = stock;
+    npc.storePrices = prices;
     for (const Case& c : cases) {
         ServiceCall_Clear();
+        stock[0] = ItemInstance{};
         Creature(1, 0, 300);
         Creature(kHero, 0, 0);
         gPCData[kHero] = PCRecord{};
@@ -217,7 +223,7 @@ TEST_F(Actions, GivingHandsTheActionSlotsItemOver) {
         int received = 0;
         for (const ItemInstance& it : gPCData[1].inventory) received += it.itemId == 29;
         EXPECT_EQ(received, c.receiver == 1 ? 1 : 0) << c.name;
-        EXPECT_EQ(Notes("NPC_SellItem(9, 0, 5)"), c.npc ? 1 : 0) << c.name;
+        EXPECT_EQ(stock[0].itemId, c.npc ? 29 : 0) << c.name;
     }
     Monster[kMonster].npc = nullptr;
     Monster[kHero].actionState = ACTION_FREE;

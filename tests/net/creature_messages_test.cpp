@@ -101,7 +101,9 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         gMonsterCount = 12;
         const std::vector<uint8_t> msg = SentBy(NetMsg_NEWMONS, kRow, Z4sys_newmons);
         ASSERT_EQ(msg.size(), static_cast<size_t>(kMsgNewMonsSize));
-        EXPECT_EQ(ServiceCall_Count("NetMsg_LOADNPCINV(9)"), 1) << "the NPC inventory follows";
+        int stores = 0;
+        for (const NetSentMessage& m : NetSend_Captured()) stores += m.type == Z4sys_loadnpcinv;
+        EXPECT_EQ(stores, 0) << "no NPC store: no store message follows";
         int16_t activeIndex;
         std::memcpy(&activeIndex, msg.data() + kNewMonsBody + 826, 2);
         EXPECT_EQ(activeIndex, -1) << "no NPC record: no active index";

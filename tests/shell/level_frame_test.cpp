@@ -14,6 +14,8 @@
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
+#include "net/msg_types.h"
+#include "net/npc_trade_messages.h"
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/mouse_fields.h"
@@ -35,6 +37,7 @@
 #include "shell/world_to_screen.h"
 #include "tests/shell/dialog_fixture.h"
 #include "tests/support/input_feed.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/sky_files.h"
 
 namespace {
@@ -146,6 +149,7 @@ TEST_F(LevelFrame, DraggingSwapsTwoSlotsAndAnUnusableEquipSlotChangesNothing) {
 }
 
 TEST_F(LevelFrame, ReleasingAStackOnTheMerchantOpensTheQuantityPopup) {
+    vxtest::MsgProbe request(Z4sys_npcbuysell, kMsgNpcBuySellSize, 5);
     Trade();
     Put(3, kGreaterHeal);
     UI_SetItemCountForTest(5);
@@ -161,10 +165,11 @@ TEST_F(LevelFrame, ReleasingAStackOnTheMerchantOpensTheQuantityPopup) {
     EXPECT_EQ(gHud.qtyValue, 5) << "not above the maximum";
     HUD_PressField(0, Step(0x8500, 0));
     EXPECT_EQ(gHud.qtySlot, -1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 3, 5)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe147(0, 20, 1, 3, 5)"), 1) << "the sale request";
 }
 
 TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
+    vxtest::MsgProbe request(Z4sys_npcbuysell, kMsgNpcBuySellSize, 5);
     Put(8, 949);  // a repair kit
     gMouseFlags = 0x2;
     HUD_HoverField(0, Inventory(8));
@@ -183,7 +188,7 @@ TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
     UI_SetItemCountForTest(1);
     gMouseFlags = 0x2;
     HUD_HoverField(0, Inventory(9));
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCBUYSELL(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
+    EXPECT_EQ(ServiceCall_Count("Probe147(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
 }
 
 TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu) {

@@ -49,6 +49,8 @@ const std::vector<KitTreasureList>& DemoTreasureLists() {
     static const std::vector<KitTreasureList> lists = {
         {{{26, 27}, {29, 29}}},  // 1: gear
         {{{26, 26}}},            // 2: candles
+        // 3: the merchant's arms and armour: longsword, dagger, wooden shield, chain mail.
+        {{{29, 79}, {70, 27}}},
     };
     return lists;
 }
@@ -68,6 +70,11 @@ const std::vector<KitTreasureTable>& DemoTreasureTables() {
           {1, 100, 0, 1, 708},
           {1, 100, 0, 1, 717},
           {1, 100, 0, 1, 301}}},
+        // The merchant's stock (kinds of the store: 3 the items of a list, 2 a single item
+        // when the dice count is 0): arms and armour, heal and mana potions.
+        {{{3, 100, 3, 0, 0, 0, 0}, {2, 100, 0, 0, 60, 0, 0}, {2, 100, 0, 0, 69, 0, 0}}},
+        // The merchant's reserved stock: wood arrows for the chosen.
+        {{{2, 100, 0, 0, 86, 0, 0}}},
     };
     return tables;
 }

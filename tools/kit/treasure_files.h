@@ -28,10 +28,14 @@ struct KitTreasureTable {
 std::vector<uint8_t> TreasureListFileBytes(const std::vector<KitTreasureList>& lists, int32_t count = -1);
 std::vector<uint8_t> TreasureTableFileBytes(const std::vector<KitTreasureTable>& tables, int32_t count = -1);
 
-// The demo's tables: 1 the chest near the entry, 2 the barrel, 3 the trapped chest beside it.
+// The demo's tables: 1 the chest near the entry, 2 the barrel, 3 the trapped chest beside it,
+// 4 and 5 the merchant's store.
 constexpr int kDemoChestTable = 1;
 constexpr int kDemoBarrelTable = 2;
 constexpr int kDemoTrappedChestTable = 3;
+// The demo merchant's store tables A (its stock) and B (reserved stock).
+constexpr int kDemoMerchantStoreA = 4;
+constexpr int kDemoMerchantStoreB = 5;
 const std::vector<KitTreasureList>& DemoTreasureLists();
 const std::vector<KitTreasureTable>& DemoTreasureTables();
 
