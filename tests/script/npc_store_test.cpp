@@ -327,3 +327,33 @@ TEST_F(Store, TheDemoMerchantsTablesStockItsWares) {
     EXPECT_EQ(stocked, 7);
     EXPECT_EQ(NPC_CountStoreItemsFor(kNpcRow, 0), 6) << "the arrows are reserved";
 }
+
+TEST_F(Store, CountsOutsideWhatASlotHoldsAreBounded) {
+    Open();
+    // No count buys one potion, for one potion's price.
+    NPC_BuyFromStore(kNpcRow, 0, Slot(kHealPotion), 0);
+    EXPECT_EQ(gPCData[0].gold, 1000 - 25);
+    EXPECT_EQ(Carried(0, kHealPotion), 1);
+    // A slot the NPC does not sell.
+    rec->storeItems[9] = rec->storeItems[0];
+    rec->storeItems[9].itemId = -kLongsword;
+    rec->storePrices[9] = 5;
+    EXPECT_EQ(NPC_BuyFromStore(kNpcRow, 0, 9, 1), 0);
+    EXPECT_EQ(gPCData[0].gold, 975);
+
+    // Selling more of a stack than it holds sells the stack; one left stays with the PC.
+    Put(0, 341, kArrows, 30);
+    const int arrows = Slot(kArrows);
+    const int before = rec->storeItems[arrows].count;
+    NPC_SellToStore(kNpcRow, 0, 341, 0, 29);
+    EXPECT_EQ(gPCData[0].inventory[341].count, 1);
+    NPC_SellToStore(kNpcRow, 0, 341, 0, 500);
+    EXPECT_EQ(gPCData[0].inventory[341].itemId, 0);
+    EXPECT_EQ(rec->storeItems[arrows].count, before + 30);
+    // A stack handed over (no count) goes whole.
+    Put(0, 342, kArrows, 12);
+    NPC_SellItem(kNpcRow, 0, 342);
+    EXPECT_EQ(gPCData[0].inventory[342].itemId, 0);
+    EXPECT_EQ(rec->storeItems[arrows].count, before + 42);
+    EXPECT_EQ(gPCData[0].gold, 975) << "nothing paid";
+}
