@@ -16,7 +16,6 @@
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
 
 NpcPakDirectory gNPCPakDir;
 uint8_t* gNPCKeyBuff = nullptr;
