@@ -48,9 +48,7 @@ int NpcKeyId(const NPCDialogRec* rec, const char* text) {
 struct KnownKeys {
     int pc, npcNum;
     int16_t words[kNpcMemoryWords];
-    KnownKeys(int p, int n) : pc(p), npcNum(n) {
-        std::memcpy(words, gPCData[pc].npcMemory[npcNum], sizeof words);
-    }
+    KnownKeys(int p, int n) : pc(p), npcNum(n) { std::memcpy(words, gPCData[pc].npcMemory[npcNum], sizeof words); }
     void store() const { std::memcpy(gPCData[pc].npcMemory[npcNum], words, sizeof words); }
     int count() const {
         const int n = words[kNpcMemoryWords - 1];

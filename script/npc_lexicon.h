@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-constexpr int kMaxMarkedWords = 32;     // marked words collected from one text
+constexpr int kMaxMarkedWords = 32;  // marked words collected from one text
 constexpr int kMaxMarkedWordChars = 255;
 
 // The marked-word list of the last text scanned.

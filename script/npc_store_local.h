@@ -14,7 +14,7 @@ constexpr int kActSellItem = 5;
 constexpr int kActBuyItem = 6;
 
 // Item definition flags the store reads.
-constexpr uint32_t kNoDrop = ITEM_QUEST;                 // never leaves its owner but to a wanting NPC
+constexpr uint32_t kNoDrop = ITEM_QUEST;  // never leaves its owner but to a wanting NPC
 constexpr uint32_t kStackable = ITEM_STACKS;
 constexpr uint32_t kHiddenFromSale = ITEM_NOT_LISTED;
 constexpr uint32_t kNotRepairable = ITEM_INDESTRUCTIBLE;

@@ -16,9 +16,9 @@ using namespace npcstore;
 
 namespace {
 
-constexpr int kShopPays = 0;     // the PC pays
-constexpr int kShopIsPaid = 1;   // the PC is paid
-constexpr int kGiveKnown = 1;    // give mode: the item arrives known
+constexpr int kShopPays = 0;    // the PC pays
+constexpr int kShopIsPaid = 1;  // the PC is paid
+constexpr int kGiveKnown = 1;   // give mode: the item arrives known
 
 bool HasGold(int pc, int64_t price) { return gPCData[pc].gold >= price; }
 

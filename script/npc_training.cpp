@@ -97,8 +97,7 @@ int NPC_BuyService(int npc, int pc, int code, int price) {
             if (index >= kPCSkills) return 0;
             const int32_t level = p.skills[index].level + 1;
             p.skills[index].level = level;
-            Character_FormatText(SysString(kTextSkillRaised), level, SysString(kSkillNames + index), line,
-                                 sizeof line);
+            Character_FormatText(SysString(kTextSkillRaised), level, SysString(kSkillNames + index), line, sizeof line);
             kind = PCSTAT_SKILL;
             break;
         }

@@ -11,8 +11,8 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
-#include "script/npc_store.h"
 #include "net_msg_build.h"
+#include "script/npc_store.h"
 #include "shell/level_services.h"
 #include "tests/script/trade_fixture.h"
 

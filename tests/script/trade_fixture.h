@@ -25,9 +25,8 @@ namespace tradetest {
 constexpr int kNpcRow = 20;
 constexpr int kMerchant = 7;  // NPC number
 constexpr int kLongsword = 29, kDagger = 79, kShield = 70, kChainMail = 27, kHealPotion = 60, kManaPotion = 69,
-              kArrows = 86, kCandle = 26,
-              kStaff = 301;  // a plain (not unique) weapon, value 60
-constexpr int kKnownGrade = 2;  // identification grade the kit gives the longsword
+              kArrows = 86, kCandle = 26;
+constexpr int kStaff = 301;  // a plain (not unique) weapon, value 60
 
 // Word 0 is a placeholder: id 0 cannot be told new (negative) from asked.
 inline std::vector<std::string> Lexicon() { return {"$blank$", "ferry", "iron gate", "rune", "river", "toll"}; }
