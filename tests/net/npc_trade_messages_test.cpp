@@ -27,7 +27,8 @@ std::vector<uint8_t> Request(int pc, int npc, int action, int slot, int value, i
     b.i32(npc).i32(action).i32(slot).i32(value);
     std::vector<uint8_t> bytes = b.bytes();
     ItemInstance inst{};
-    if (action != NPCSTORE_BUY && slot >= 0 && slot < kInventorySlots) inst = gPCData[pc].inventory[slot];
+    if (action != NPCSTORE_BUY && pc >= 0 && pc < kPartySize && slot >= 0 && slot < kInventorySlots)
+        inst = gPCData[pc].inventory[slot];
     if (itemId >= 0) inst.itemId = static_cast<int16_t>(itemId);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&inst);
     bytes.insert(bytes.end(), p, p + sizeof inst);
