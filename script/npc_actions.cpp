@@ -206,13 +206,12 @@ void NPC_DispatchActions() {
         if (a.type == ACT_GIVEGOLD) gGoldArg = a.arg;
         NPCAction copy = a;  // the run may move the queue; a keyword's text goes with the copy
         a.text = nullptr;
-        if (!RunAction(rec, copy)) return;
+        const bool kept = RunAction(rec, copy);
+        std::free(copy.text);
+        if (!kept) return;
         NPCActQueue& q = rec->npcActQ;
         if (q.count == 0) break;
-        if (q.entries[0].type == ACT_TALK) {
-            std::free(q.entries[0].text);
-            q.entries[0].text = nullptr;
-        }
+        std::free(q.entries[0].text);
         RemoveAction(q, 0);
     }
     RunLocalQueue(rec);
