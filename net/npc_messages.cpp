@@ -287,6 +287,11 @@ void ProcMsg_NPCMSG(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_NPCMSG: speaker %d or listener %d refused", speaker, listener);
         return;
     }
+    // Only the NPC kinds end through the NPC system; any other would hold the queue forever.
+    if (kind != NPCMSG_LINE && kind != NPCMSG_SYSTEM && kind != NPCMSG_NONAME && kind != NPCMSG_URGENT) {
+        NetMsg_Refuse("ProcMsg_NPCMSG: kind %d refused", kind);
+        return;
+    }
     if (npc >= kPartySize) {
         if (NPCDialogRec* rec = RecordOf(npc)) std::memcpy(rec->partner, msg + 40, sizeof rec->partner);
     }

@@ -92,9 +92,11 @@ void NPCMsgQ_Remove(int index) {
 void NPCMsgQ_Pump() {
     NPCMsgQueue& q = gNPCMsgQ;
     if (q.count == 0 || q.shown) return;
+    // A line the dialog queue would not take would hold the NPC queue until the segment ends.
+    if (gDialogQueue.count >= kDialogQueueLines) return;
     int i = 0;
     while (i < q.count) {
-        const int verdict = Eligibility(q.lines[i]);
+        const int verdict = q.lines[i].text[0] == '\0' ? 2 : Eligibility(q.lines[i]);
         if (verdict == 2) {
             NPCMsgQ_Remove(i);
             continue;

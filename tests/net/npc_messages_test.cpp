@@ -243,6 +243,13 @@ TEST_F(NpcMessages, AnNpcsLineGoesToTheListenersOwner) {
     EXPECT_STREQ(gNPCMsgQ.lines[0].text, "\x01Hello");
     EXPECT_EQ(gNPCMsgQ.lines[0].key, 2);
     EXPECT_EQ(rec.partner[kJoinerPC], 1);
+    // A line of a kind the NPC system does not end would hold the queue: refused.
+    std::vector<uint8_t> odd = bytes;
+    odd[36] = 0;  // kind 0
+    const int refusals = NetMsg_RefusalCount();
+    ProcMsg_Dispatch(kHostId, Z4sys_npcmsg, odd.data());
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+    EXPECT_EQ(gNPCMsgQ.count, 1);
     // A joiner's scripts send nothing.
     NetSend_ClearCaptured();
     NPC_Say("Quiet", 0, 0, -1, 0, NPCMSG_LINE);

@@ -101,6 +101,26 @@ TEST_F(NpcMessageQueue, OnlyLinesForTheLocalPCGoOnScreen) {
     EXPECT_STREQ(gDialogQueue.entries[0].text, "for PC 0");
 }
 
+TEST_F(NpcMessageQueue, ALineTheDialogQueueCannotTakeDoesNotHoldTheQueue) {
+    // An empty line is dropped: the dialog queue would not take it, and nothing would end it.
+    Add("", kNpc, 0);
+    Add("after", kNpc, 0);
+    NPCMsgQ_Pump();
+    ASSERT_EQ(gNPCMsgQ.count, 1);
+    EXPECT_EQ(gNPCMsgQ.shown, 1);
+    EXPECT_STREQ(gDialogQueue.entries[0].text, "after");
+    // A full dialog queue: the line waits.
+    NPCMsgQ_Clear();
+    DialogQueue_Clear();
+    for (int i = 0; i < kDialogQueueLines; ++i) DialogQueue_PushBack("filler", 0, DIALOG_SYSTEM);
+    Add("waiting", kNpc, 0);
+    NPCMsgQ_Pump();
+    EXPECT_EQ(gNPCMsgQ.shown, 0);
+    DialogQueue_PopFront();
+    NPCMsgQ_Pump();
+    EXPECT_EQ(gNPCMsgQ.shown, 1);
+}
+
 TEST_F(NpcMessageQueue, TheTalkerFollowsTheVoice) {
     struct Case {
         int speaker, listener, speech, talker;
