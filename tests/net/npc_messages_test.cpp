@@ -338,6 +338,43 @@ TEST_F(NpcMessages, TheOwnersHalvesSetTheirWords) {
     EXPECT_TRUE(NetSend_Captured().empty());
 }
 
+TEST_F(NpcMessages, MessagesForAnotherPlayersPCGoToItsOwner) {
+    gHud.questPopup = 0;
+    gStayTextBoxRequest = 0;
+    gPCActionMode[kJoinerPC] = ACTMODE_STANCE;
+    NetMsg_QUESTLOG(kJoinerPC, 12);
+    NetMsg_MAPTAG(kJoinerPC, 3, 1);
+    NetMsg_HERALDRY(kJoinerPC, 2);
+    NetMsg_NPCTALKMODE(kJoinerPC, kNpc);
+    NetMsg_NPCKILLSPEECH(kJoinerPC, kNpc);
+    NetMsg_PCQFLAG(kJoinerPC, 40, 2);
+    NetMsg_TEXTMSG(kJoinerId, 321, 0);
+    const std::vector<NetSentMessage> sent = NetSend_Captured();
+    const std::vector<int32_t> types = {Z4sys_questlog, Z4sys_maptag,   Z4sys_heraldry, Z4sys_npctalkmode,
+                                        Z4sys_npckillspeech, Z4sys_pcqflag, Z4sys_textmsg};
+    ASSERT_EQ(sent.size(), types.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].type, types[i]);
+        EXPECT_EQ(sent[i].dest, kJoinerId);
+    }
+    EXPECT_EQ(Words(sent[1]), (std::vector<int32_t>{Z4sys_maptag, kJoinerPC, 3, 1}));
+    EXPECT_EQ(gHud.questPopup, 0) << "nothing shown on the host";
+    EXPECT_EQ(gPCActionMode[kJoinerPC], ACTMODE_STANCE);
+    EXPECT_EQ(gStayTextBoxRequest, 0);
+
+    // A text for every player shows here too; the farewell is applied here and told the owner.
+    NetSend_ClearCaptured();
+    NetMsg_TEXTMSG(0, 322, 0);
+    EXPECT_EQ(gStayTextBoxText, 322);
+    rec.partner[kJoinerPC] = 1;
+    NetMsg_NPCADIOS(kNpc, kJoinerPC);
+    EXPECT_EQ(rec.partner[kJoinerPC], 0);
+    ASSERT_EQ(NetSend_Captured().size(), 2u);
+    EXPECT_EQ(NetSend_Captured()[0].dest, 0);
+    EXPECT_EQ(NetSend_Captured()[1].dest, kJoinerId);
+    EXPECT_EQ(NetSend_Captured()[1].type, Z4sys_npcadios);
+}
+
 TEST_F(NpcMessages, AJoinersReplyLockAlsoGoesToTheHostAndKillingTheQueueIsBroadcast) {
     Joiner();
     NetMsg_RLOCK(kNpc, kJoinerPC, 30, 3, kFirstReply);
