@@ -81,7 +81,8 @@ void Farewell(int row, int pc, const NPCDialogRec& rec) {
     }
 }
 
-void StopSpeechOf(int pc) { NetMsg_NPCKILLSPEECH(pc, gPCTalkChoice[pc].npc); }
+// Stops what the PC's machine still plays of `speaker`'s lines.
+void StopSpeechOf(int pc, int speaker) { NetMsg_NPCKILLSPEECH(pc, speaker); }
 
 // One entry of the action queue; false when the NPC lost its record.
 bool RunAction(NPCDialogRec* rec, NPCAction& a) {
@@ -97,8 +98,8 @@ bool RunAction(NPCDialogRec* rec, NPCAction& a) {
             return true;
         case ACT_REPLY: {
             if (!PcActive(pc)) return true;
-            StopSpeechOf(pc);
             const TalkChoiceState link = gPCTalkChoice[pc];
+            StopSpeechOf(pc, link.npc);
             NPC_ClearPCTalkLink(link.npc, pc, link.replyKey);
             NPC_SayReplyEcho(pc, a.arg + a.arg2);
             gReplyIndex = a.arg;
@@ -106,7 +107,7 @@ bool RunAction(NPCDialogRec* rec, NPCAction& a) {
         }
         case ACT_TALK:
             if (!PcActive(pc) || gPCTalkChoice[pc].active) return true;
-            StopSpeechOf(pc);
+            StopSpeechOf(pc, gNPCRow);
             NPC_HandleTalk(a);
             return RecordOf(gNPCRow) == rec;
         case ACT_MSGRETURN:
@@ -119,7 +120,7 @@ bool RunAction(NPCDialogRec* rec, NPCAction& a) {
     }
     if (type < 0 || type >= kNpcActTypes) return true;
     if (type > ACT_DONETRADE) return rec->onAct[type] == -1 || RunAt(rec->onAct[type], rec);
-    if (type == ACT_DONETALK && PartyRow(pc)) StopSpeechOf(pc);
+    if (type == ACT_DONETALK && PartyRow(pc)) StopSpeechOf(pc, gNPCRow);
     if (PartyRow(pc) && !PcActive(pc)) return true;
     if (rec->onAct[type] == -1) return true;
     if (PartyRow(pc) && (type == ACT_INITTALK || !rec->partner[pc])) NPC_JoinPartner(rec, pc);
