@@ -76,7 +76,7 @@ void NPC_Say(const char* text, int resume, int replies, int speech, int firstRep
 
 void NPC_SendLine(const char* line, int speaker, int resume, int replies, int speech, int firstReply, int kind) {
     const int key = resume != 0 ? NPCMsgQ_TakeKey(speaker, gTalkPC, resume) : 0;
-    if (resume != 0 && replies > 0) NPCAsked_Note(gNPCRow, gTalkPC, resume, replies, firstReply);
+    if (replies > 0) NPCAsked_Note(gNPCRow, gTalkPC, resume, replies, firstReply);
     NetMsg_NPCMSG(gNPCRow, line, speaker, gTalkPC, resume, replies, speech, key, firstReply, kind);
 }
 

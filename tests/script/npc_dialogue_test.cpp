@@ -315,6 +315,36 @@ TEST_F(NpcDialogue, DispatchedActionsReplyTalkAndFarewell) {
     EXPECT_EQ(Rec().partner[1], 1);
 }
 
+TEST_F(NpcDialogue, AQuestionGoesOnScreenAndItsAnswerComesBack) {
+    NPC_AddListener(kNpc, 0);
+    NPC_UpdateAll();
+    NPC_SetCurrent(kNpc, 0);
+    NPC_Say("Will you help?", 24, 3, -1, kReplyYes, NPCMSG_LINE);
+    NPCMsgQ_Pump();
+    DialogQueue_Update();
+    ASSERT_EQ(gDialogQueue.state, kNPCQuestionHold);
+    const TalkChoiceState link = gPCTalkChoice[0];
+    ASSERT_EQ(link.active, 1);
+    EXPECT_EQ(link.choiceCount, 3);
+    NPC_ChooseReply(link.npc, 0, link.replyRef, 1, link.replyKey);
+    EXPECT_EQ(gDialogQueue.state, -1) << "the question ends";
+    ASSERT_EQ(Rec().npcActQ.count, 1) << "the answer reached the NPC";
+    EXPECT_EQ(Rec().npcActQ.entries[0].type, ACT_REPLY);
+    EXPECT_EQ(Rec().npcActQ.entries[0].resume, 24);
+    DialogQueue_Update();
+    EXPECT_EQ(gNPCMsgQ.count, 0);
+    NPC_UpdateAll();
+    EXPECT_EQ(gReplyIndex, 1);
+    ASSERT_EQ(gNPCMsgQ.count, 1);
+    EXPECT_EQ(Line(0), "\x03" "Ayla: \x03No");
+    EXPECT_TRUE(LogHas("NPCMSG: Ayla: No")) << "the answer in the log";
+    // Answering the same question again reaches nothing.
+    NPC_ChooseReply(link.npc, 0, link.replyRef, 1, link.replyKey);
+    gPCTalkChoice[0] = link;
+    NPC_ChooseReply(link.npc, 0, link.replyRef, 1, link.replyKey);
+    EXPECT_EQ(Rec().npcActQ.count, 0);
+}
+
 TEST_F(NpcDialogue, TheRandomBitClockNeverClearsBit31) {
     gNPCScriptBits[kNpcNum] = 0xFFFFFFFFu;
     gFrameMs = 10001;
