@@ -175,12 +175,13 @@ void NPCMsgQ_ReleaseKeysOf(int speaker) {
         if (k.key != 0 && k.speaker == speaker) k = NPCMsgKey{};
 }
 
-void NPCMsgQ_Clear() {
-    for (int i = 0; i < gNPCMsgQ.count; ++i) std::free(gNPCMsgQ.lines[i].text);
-    NPCMsgQ_Reset();
-}
+void NPCMsgQ_Clear() { NPCMsgQ_Reset(); }
 
+// A reset that only forgot the texts would lose every line still queued when a segment loads
+// over a running one; the texts are the queue's own, so they are freed here as well.
 void NPCMsgQ_Reset() {
+    const int count = gNPCMsgQ.count < kNPCMsgQPlaces ? gNPCMsgQ.count : kNPCMsgQPlaces;
+    for (int i = 0; i < count; ++i) std::free(gNPCMsgQ.lines[i].text);
     std::memset(&gNPCMsgQ, 0, sizeof gNPCMsgQ);
     std::memset(gNPCMsgKeys, 0, sizeof gNPCMsgKeys);
     std::memset(gNPCAsked, 0, sizeof gNPCAsked);

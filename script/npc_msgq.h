@@ -66,7 +66,7 @@ int NPCMsgQ_TakeKey(int speaker, int listener, int resume);
 void NPCMsgQ_ReleaseKeysOf(int speaker);
 // Frees every text (end of segment).
 void NPCMsgQ_Clear();
-// Forgets every text without freeing it, the keys and the counter (start-up, segment load).
+// Empties the queue (its texts freed), the keys and the counter (start-up, segment load).
 void NPCMsgQ_Reset();
 // 0 while a foe in sight of the listener (or of a partner of the NPC) targets that PC; else 1.
 int NPC_MayTalkNow(int npc, int pc);

@@ -121,6 +121,19 @@ TEST_F(NpcMessageQueue, ALineTheDialogQueueCannotTakeDoesNotHoldTheQueue) {
     EXPECT_EQ(gNPCMsgQ.shown, 1);
 }
 
+TEST_F(NpcMessageQueue, ASegmentLoadEmptiesTheQueueAndTheKeys) {
+    Add("one", kNpc, 0, 0, -1, 5, NPCMsgQ_TakeKey(kNpc, 0, 5));
+    Add("two", kNpc, 0);
+    NPCMsgQ_Pump();
+    gPCTalkChoice[0].active = 1;
+    NPC_ResetTalkState();  // the texts are freed: the sanitizer build's leak check sees to it
+    EXPECT_EQ(gNPCMsgQ.count, 0);
+    EXPECT_EQ(gNPCMsgQ.shown, 0);
+    EXPECT_EQ(NPCMsgQ_FindKey(2), nullptr);
+    EXPECT_EQ(gNPCMsgKeyCounter, 1);
+    EXPECT_EQ(gPCTalkChoice[0].active, 0);
+}
+
 TEST_F(NpcMessageQueue, TheTalkerFollowsTheVoice) {
     struct Case {
         int speaker, listener, speech, talker;
