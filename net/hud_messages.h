@@ -1,12 +1,10 @@
-// Game messages the HUD and the talk window send. Least forms, each noting its call: the talk
-// and trade messages until the NPC work, the loot request until the head-up display work.
+// Game messages the HUD and the talk window send. The loot request is a least form until the
+// head-up display work and notes its call; the talk messages are net/npc_messages.h, the trade
+// messages net/npc_trade_messages.h.
 #pragma once
 
-void NetMsg_NPCINITTALK(int npc, int row);
-void NetMsg_NPCDONETALK(int npc, int row);
-void NetMsg_NPCDONETRADE(int npc, int row);
-constexpr int kNpcTalkTextChars = 81;  // the text a talk message carries
-// Asks the NPC about a keyword (or a typed text, cut to kNpcTalkTextChars).
-void NetMsg_NPCTALK(int npc, int row, int argument, int keyword, const char* text);
+#include "net/npc_messages.h"
+#include "net/npc_trade_messages.h"
+
 // Takes loot entry `entry` of creature `bag` (-1: everything).
 void NetMsg_REQLOOT(int row, int bag, int entry);

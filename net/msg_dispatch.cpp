@@ -17,6 +17,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/npc_trade_messages.h"
+#include "net/npc_messages.h"
 #include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
 #include "net/revive_request.h"
@@ -102,6 +103,28 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_loadnpcinv, ProcMsg_LOADNPCINV},
     {Z4sys_npclexiop, ProcMsg_NPCLEXIOP},
     {Z4sys_pcclass, ProcMsg_PCCLASS},
+    {Z4sys_npcinittalk, ProcMsg_NPCINITTALK},
+    {Z4sys_npctalk, ProcMsg_NPCTALK},
+    {Z4sys_reply, ProcMsg_REPLY},
+    {Z4sys_npcmdr, ProcMsg_NPCMDR},
+    {Z4sys_npcdonetalk, ProcMsg_NPCDONETALK},
+    {Z4sys_npcdonetrade, ProcMsg_NPCDONETRADE},
+    {Z4sys_npcbye, ProcMsg_NPCBYE},
+    {Z4sys_npcmsg, ProcMsg_NPCMSG},
+    {Z4sys_rlock, ProcMsg_RLOCK},
+    {Z4sys_npckillmsgq, ProcMsg_NPCKILLMSGQ},
+    {Z4sys_npcadios, ProcMsg_NPCADIOS},
+    {Z4sys_npctalkmode, ProcMsg_NPCTALKMODE},
+    {Z4sys_npckillspeech, ProcMsg_NPCKILLSPEECH},
+    {Z4sys_npcflags, ProcMsg_NPCFLAGS},
+    {Z4sys_npccountflag, ProcMsg_NPCCOUNTFLAG},
+    {Z4sys_npcregs, ProcMsg_NPCREGS},
+    {Z4sys_questlog, ProcMsg_QUESTLOG},
+    {Z4sys_maptag, ProcMsg_MAPTAG},
+    {Z4sys_heraldry, ProcMsg_HERALDRY},
+    {Z4sys_pcqflag, ProcMsg_PCQFLAG},
+    {Z4sys_textmsg, ProcMsg_TEXTMSG},
+    {Z4sys_pctalk, ProcMsg_PCTALK},
 };
 
 struct HandlerTable {

@@ -1,12 +1,13 @@
 // The player's action requests. In single player and on the host they reach their handlers
-// at once; a joining machine sends them to the host. Least forms, each request noted: the talk request until
-// the NPC work, the moonbridge request until the head-up display work.
+// at once; a joining machine sends them to the host. Least form, the request noted: the
+// moonbridge request until the head-up display work. The talk request is net/npc_messages.h.
 #pragma once
 
 #include <cstdint>
 
+#include "net/npc_messages.h"
+
 void NetMsg_SMASH(int row, int32_t tag);
-void NetMsg_NPCINITTALK(int creature, int row);
 void NetMsg_HITSW(int row, int32_t tag);
 void NetMsg_FOUNTAIN(int row, int32_t tag);
 void NetMsg_INSPECT(int row, int32_t tag);

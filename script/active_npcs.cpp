@@ -2,7 +2,9 @@
 // the NPC work builds activation and conversations.
 #include "script/active_npcs.h"
 
+#include "script/npc_talk.h"
 #include "shell/entry.h"
+#include "shell/level_services.h"
 #include "shell/service_calls.h"
 
 int32_t gActiveNPCs[kMaxActiveNPCs];
@@ -17,5 +19,9 @@ int NPC_GetNewNPCIndex() {
     return index;
 }
 
-void NPC_AddListener(int npc, int pc) { ServiceCall_Note("NPC_AddListener(%d, %d)", npc, pc); }
-void NPC_LeaveTalk(int pc) { ServiceCall_Note("NPC_LeaveTalk(%d)", pc); }
+// The last reply of every question is the way out of the conversation.
+void NPC_LeaveTalk(int pc) {
+    if (pc < 0 || pc >= kLevelPartyRows) return;
+    const TalkChoiceState& link = gPCTalkChoice[pc];
+    if (link.active) NPC_ChooseReply(link.npc, pc, link.replyRef, link.choiceCount - 1, link.replyKey);
+}

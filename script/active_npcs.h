@@ -14,9 +14,7 @@ void NPC_Activate(int row, int slot);
 // The next free active NPC index (a running count); taking the last index of the table is
 // fatal "NPC_GetNewNPCIndex: MAX_ACTIVENPC EXCEEDED".
 int NPC_GetNewNPCIndex();
-// Adds PC `pc` to the conversation partners of NPC row `npc` (the greeting). Least form until
-// the NPC work builds the conversations: notes its call.
+// Adds PC `pc` to the conversation partners of NPC row `npc` (the greeting; script/npc_actions).
 void NPC_AddListener(int npc, int pc);
-// The PC leaves its conversation with the last reply of its talk link. Least form until the
-// NPC conversations land: notes its call.
+// The PC leaves its conversation with the last reply of its talk link.
 void NPC_LeaveTalk(int pc);

@@ -42,8 +42,12 @@ int NPC_CollectLexiOpKeys(int pc, int npc, int32_t* out);
 // Sends the chosen reply of the PC's open question (an index outside the replies becomes
 // the last one) and ends the question.
 void NPC_ChooseReply(int npc, int pc, int resume, int index, int firstReply);
+// Ends the PC's question; the question on screen (the local player's) ends with it.
 void NPC_ClearPCTalkLink(int npc, int pc, int firstReply);
 // Shows the speaker's words locally: the lexicon word `keyword` (when not -1) or `text`.
+void NPC_SayLine(int speaker, int keyword, const char* text);
+// The keyword input's form; the text index is not used.
 void NPC_SayLine(int speaker, int textIndex, int keyword, const char* text);
-// Segment load: the conversation timer, every PC's question and talk state.
+// Segment load: the message queue, the conversation timer, every PC's question and talk
+// state, the typed text and the action arguments.
 void NPC_ResetTalkState();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "script/npc_data.h"  // NPC_InitLevel, NPCData_FreeKeyBuff
+#include "script/npc_msgq.h"  // NPCMsgQ_Clear
 #include "script/npc_talk.h"  // NPC_ResetTalkState
 
 extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
@@ -13,7 +14,5 @@ void PCTalk_ClearSlot(int row);
 void PCTalk_Free(int row);
 // Loads party row `row`'s talk pack.
 void PCTALKgMsgHead(int row);
-// Empties the queue of NPC messages waiting to be shown.
-void NPCMsgQ_Clear();
 void QuestText_Open();
 void QuestText_Close();

@@ -54,6 +54,7 @@ TEST_F(Greeting, WhoGreetsAnApproachingHero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ServiceCall_Clear();
+        rec.localActQ.count = 0;
         MonsterData& n = Meet(c.distance, c.number);
         rec.hostileTo = static_cast<int8_t>(c.hostile);
         rec.bflags = static_cast<uint32_t>(c.flags);
@@ -61,7 +62,8 @@ TEST_F(Greeting, WhoGreetsAnApproachingHero) {
         rec.noReply[0] = static_cast<int8_t>(c.ignore);
         n.bodyState = static_cast<int16_t>(c.bodyState);
         GreetApproachingPC(0);
-        EXPECT_EQ(Notes("NPC_AddListener(20, 0)"), c.greets ? 1 : 0);
+        EXPECT_EQ(rec.localActQ.count, c.greets ? 1 : 0) << "the greeting waits in the local queue";
+        EXPECT_EQ(rec.partner[0], c.greets || c.met ? 1 : 0);
     }
 }
 
@@ -85,13 +87,14 @@ TEST_F(Greeting, AListenerWalkingOffIsLetGo) {
     Meet(7000);
     DismissDepartedListeners();
     EXPECT_EQ(Notes("NetMsg_NPCBYE(20, 0)"), 1);
-    EXPECT_EQ(Notes("NPC_LeaveTalk"), 0);
+    EXPECT_EQ(Notes("NetMsg_REPLY"), 0);
 
     ServiceCall_Clear();
-    gPCTalkChoice[0].active = 1;
-    gPCTalkChoice[0].npc = kNpc;
+    rec.greetBlock[0] = 0;
+    gPCTalkChoice[0] = TalkChoiceState{1, kNpc, 3, 40, 7, 0};
     DismissDepartedListeners();
-    EXPECT_EQ(Notes("NPC_LeaveTalk(0)"), 1);
+    EXPECT_EQ(Notes("NetMsg_REPLY(20, 0, 40, 2, 7)"), 1) << "the hero leaves the talk with the last reply";
+    EXPECT_EQ(gPCTalkChoice[0].active, 0);
     EXPECT_EQ(Notes("NetMsg_NPCBYE(20, 0)"), 1);
 
     // Some NPCs keep their listeners at any distance.

@@ -5,7 +5,8 @@
 // the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
 // goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
 // each time over the demo building with its objects and a few creatures in the world (the
-// building loaded once, its objects and creatures for every run).
+// building loaded once, its objects and creatures for every run). The first creature is an
+// NPC with a dialogue record, so that the dialogue requests reach its queues.
 //
 // No message may end the game: a fatal error reached from a message aborts the run as a
 // failure, it is not caught as the loader targets catch theirs.
@@ -22,6 +23,9 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "script/npc_data.h"
+#include "script/npc_dialog_rec.h"
+#include "script/npc_msgq.h"
 #include "tests/fuzz/object_piece.h"
 #include "tests/net/net_roles.h"
 
@@ -33,6 +37,8 @@ constexpr int32_t kStrangerId = 0x3303;
 constexpr int kMaxRecords = 16;
 constexpr int kCreatures = 4;                        // rows after the party
 constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster records
+// The NPC's texts: a count, the offsets, the texts.
+constexpr uint8_t kNpcTexts[] = {3, 0, 0, 0, 16, 0, 0, 0, 19, 0, 0, 0, 22, 0, 0, 0, 'Q', '?', 0, 'A', '1', 0, 'A', '2', 0};
 
 // The world the handlers act on: the building, its objects, the two players' party rows and
 // a few creatures standing in the hall.
@@ -56,9 +62,24 @@ void LoadWorld() {
         ADDOLIST(Monster[row].obj, at);
     }
     gMonsterCount = kPartyRows + kCreatures;
+    // Released as the game releases a record (DoneNPC), when a message removes the creature.
+    auto* npc = static_cast<NPCDialogRec*>(std::calloc(1, sizeof(NPCDialogRec)));
+    npc->hostileTo = -1;
+    npc->strBuff = static_cast<uint8_t*>(std::malloc(sizeof kNpcTexts));
+    std::memcpy(npc->strBuff, kNpcTexts, sizeof kNpcTexts);
+    for (int16_t& entry : npc->onAct) entry = -1;
+    Monster[kPartyRows].npcNumber = 1;
+    Monster[kPartyRows].npc = npc;
 }
 
 void FreeWorld() {
+    for (int row = 0; row < MAX_MONSTER; ++row) {
+        NPCDialogRec* npc = Monster[row].npc;
+        if (!npc) continue;
+        for (int i = 0; i < npc->npcActQ.count; ++i) std::free(npc->npcActQ.entries[i].text);
+        DoneNPC(row);
+    }
+    NPCMsgQ_Clear();
     for (int row = 0; row < MAX_MONSTER; ++row) {
         MonsterData& m = Monster[row];
         DetachCreatureAttachments(row);

@@ -9,6 +9,7 @@
 #include "characters/party_roster.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_records.h"
+#include "script/npc_actions.h"
 #include "net/effect_messages.h"
 #include "net/msg_types.h"
 #include "net/net_state.h"
@@ -102,9 +103,11 @@ TEST_F(Chessboard, SetupHoldsTheChessmenOnTheirStartsAndSendsThePartyBehindTheBo
         EXPECT_EQ(m.targetRow, -1);
         EXPECT_EQ(gChessTracks[p].direction, 1);
         EXPECT_EQ(gChessTracks[p].position, -1);
-        EXPECT_EQ(ServiceCall_Count(("NPC_EndTalk(" + std::to_string(kFirstChessRow + p) + ")").c_str()), 1);
     }
     EXPECT_EQ(npc.hostileTo, -1);
+    // The chessman with a record ended its talk: the lone action waits for its script.
+    ASSERT_EQ(npc.npcActQ.count, 1);
+    EXPECT_EQ(npc.npcActQ.entries[0].type, ACT_ALONE);
     // Each hero: a bolt where it stood and where it lands, placed on its start square, tinted.
     ASSERT_EQ(zaps.seen().size(), 4u);
     ASSERT_EQ(sounds.seen().size(), 4u);

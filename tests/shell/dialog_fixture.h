@@ -1,7 +1,7 @@
 // The message windows and the dialog queue without a display: GUI fonts 34 and 35 replaced
 // by an in-memory font whose every character (the blank too) is 10 pixels wide, so that
 // breaks and widths can be counted by hand; a controlled PC in its fighting stance; the
-// NPC answers reset.
+// NPC message queue empty, and real NPC lines queued through it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@
 #include "net/net_state.h"
 #include "render/gui_text.h"
 #include "render/screen.h"
-#include "script/npc_messages.h"
+#include "script/npc_dialog_rec.h"
+#include "script/npc_msgq.h"
 #include "shell/control_pc.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
@@ -30,6 +31,21 @@
 namespace dialogtest {
 
 constexpr int kAdvance = 10;
+
+// Creature row `row` as a live NPC with a dialogue record.
+inline void MakeSpeaker(int row, NPCDialogRec* rec) {
+    Monster[row] = MonsterData{};
+    Monster[row].inUse = 1;
+    Monster[row].npcNumber = 5;
+    Monster[row].npc = rec;
+}
+
+// An NPC line of `speaker` to party row 0 through the NPC message queue, handed on to the
+// dialog queue. Speech -1 (no voice) lets the line count its own time down.
+inline void QueueNpcLine(const char* text, int kind, int speaker, int speech = -1, int replies = 0) {
+    NPCMsgQ_Add(text, speaker, 0, 0, replies, speech, 0, 0, kind);
+    NPCMsgQ_Pump();
+}
 
 inline GUIFont* FixedFont() {
     static GUIGlyph glyph{'A', 0, 0, kAdvance, 8, 0};
@@ -58,7 +74,7 @@ protected:
         gNetState.running = 0;
         gFrameMs = 100;
         gQuitGame = 1;  // the warnings' waits for Enter end at once
-        NpcMsg_SetAnswersForTest(-1, -1);
+        NPCMsgQ_Clear();
         InitSFXQ();
         Dialog_Reset();
         ChatLog_Clear();
@@ -67,6 +83,7 @@ protected:
     void TearDown() override {
         gGUIFonts[kDialogFont] = gGUIFonts[kChatFont] = nullptr;
         Dialog_Reset();
+        NPCMsgQ_Clear();
     }
 };
 

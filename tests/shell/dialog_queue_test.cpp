@@ -34,12 +34,7 @@ constexpr int kNpcRow = 20;
 class DialogQueueTest : public dialogtest::DialogTest {
 protected:
     NPCDialogRec npc_{};
-    void MakeNpc(int row) {
-        Monster[row] = MonsterData{};
-        Monster[row].inUse = 1;
-        Monster[row].npcNumber = 5;
-        Monster[row].npc = &npc_;
-    }
+    void MakeNpc(int row) { dialogtest::MakeSpeaker(row, &npc_); }
     // One tick's worth of the queue and the speech it starts.
     void Tick() {
         DialogQueue_Update();
@@ -152,48 +147,47 @@ TEST_F(DialogQueueTest, NpcLinesFollowTheirSpeakersSpeech) {
         int kind;
         int8_t speech;
         bool ends;  // at the next update
-        const char* call;
+        bool pose;  // the speech box line takes the talk pose
     };
     const Case cases[] = {
-        {DIALOG_NPC, SPEECH_SILENT, true, nullptr},
-        {DIALOG_NPC, SPEECH_SPEAKING, true, nullptr},
-        {DIALOG_NPC, SPEECH_BETWEEN_PARTS, false, nullptr},
-        {DIALOG_NPC, SPEECH_NOT_FOUND, true, nullptr},
-        {DIALOG_NPC_QUESTION, SPEECH_SILENT, true, nullptr},
-        {DIALOG_SPEECH_BOX, SPEECH_SILENT, true, nullptr},
-        {DIALOG_SPEECH_BOX, SPEECH_SPEAKING, false, "NPC_SetTalkPose(20)"},
-        {DIALOG_SPEECH_BOX, SPEECH_NOT_FOUND, false, nullptr},  // counts its own time down
+        {DIALOG_NPC, SPEECH_SILENT, true, false},
+        {DIALOG_NPC, SPEECH_SPEAKING, true, false},
+        {DIALOG_NPC, SPEECH_BETWEEN_PARTS, false, false},
+        {DIALOG_NPC, SPEECH_NOT_FOUND, true, false},
+        {DIALOG_NPC_QUESTION, SPEECH_SILENT, true, false},
+        {DIALOG_SPEECH_BOX, SPEECH_SILENT, true, true},
+        {DIALOG_SPEECH_BOX, SPEECH_SPEAKING, false, true},
+        {DIALOG_SPEECH_BOX, SPEECH_NOT_FOUND, false, true},  // counts its own time down
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " speech " + std::to_string(c.speech));
         DialogQueue_Clear();
-        NpcMsg_SetAnswersForTest(kNpcRow, 5000);
-        DialogQueue_PushBack("Greetings.", 0, c.kind);
+        NPCMsgQ_Clear();
+        Monster[kNpcRow].flags = 0;
+        dialogtest::QueueNpcLine("Greetings.", c.kind, kNpcRow, 7);  // voice line 7: the NPC is the talker
         DialogQueue_Update();
-        EXPECT_EQ(ServiceCall_Count("NpcMsgStartDialog(0, "), 1);
-        EXPECT_EQ(gDialogQueue.state, 5000);
+        EXPECT_EQ(gNPCMsgQ.shown, 1);
+        EXPECT_EQ(gDialogQueue.state, 2500) << "2000 ms and 50 ms a character";
+        EXPECT_EQ((Monster[kNpcRow].flags & MONF_TALK_POSE) != 0, c.pose);
         gSpeechState[kNpcRow] = c.speech;
-        ServiceCall_Clear();
         DialogQueue_Update();
         EXPECT_EQ(gDialogQueue.count, c.ends ? 0 : 1);
-        EXPECT_EQ(ServiceCall_Count("NpcMsgTerminate(0)"), c.ends ? 1 : 0);
-        if (c.call) {
-            EXPECT_EQ(ServiceCall_Count(c.call), 1);
-        }
+        EXPECT_EQ(gNPCMsgQ.count, c.ends ? 0 : 1) << "an ended line leaves the NPC message queue";
+        EXPECT_EQ(gNPCMsgQ.shown, c.ends ? 0 : 1);
     }
-    EXPECT_EQ(gDialogQueue.state, 4900) << "the last case counted 100 ms down";
+    EXPECT_EQ(gDialogQueue.state, 2400) << "the last case counted 100 ms down";
 }
 
 TEST_F(DialogQueueTest, ALineTheNpcSystemEndsOnlyLeavesTheTalkPose) {
     MakeNpc(kNpcRow);
     Monster[kNpcRow].flags |= MONF_TALK_POSE;
-    NpcMsg_SetAnswersForTest(kNpcRow, kDialogWaitForNpc);
-    DialogQueue_PushBack("Wait here.", 0, DIALOG_NPC);
+    dialogtest::QueueNpcLine("Choose.", DIALOG_NPC, kNpcRow, 7, 2);  // a question holds the line
     DialogQueue_Update();
+    EXPECT_EQ(gDialogQueue.state, kDialogWaitForNpc);
+    EXPECT_EQ(gPCTalkChoice[0].active, 1) << "the reply lock";
     gSpeechState[kNpcRow] = SPEECH_SILENT;
     for (int i = 0; i < 5; ++i) DialogQueue_Update();
     EXPECT_EQ(gDialogQueue.count, 1);
-    EXPECT_EQ(ServiceCall_Count("NPC_ClearTalkPose(20)"), 1);
     EXPECT_EQ(Monster[kNpcRow].flags & MONF_TALK_POSE, 0u);
 }
 
@@ -253,22 +247,22 @@ TEST_F(DialogQueueTest, TheTickShowsQueuedLinesBeforeTheSpeechRuns) {
 }
 
 TEST_F(DialogWindows, ASpeechBoxLineShowsForItsTimeThenTheHoldThenCloses) {
-    NpcMsg_SetAnswersForTest(-1, 3000);  // no talker: the line counts 3000 ms down
-    DialogQueue_PushBack("Halt, traveller!", 0, DIALOG_SPEECH_BOX);
+    MakeNpc(kNpcRow);
+    dialogtest::QueueNpcLine("Halt, traveller!", DIALOG_SPEECH_BOX, kNpcRow);  // no voice: 2800 ms
     int firstHidden = -1;
     for (int frame = 1; frame <= 80 && firstHidden < 0; ++frame) {
         DialogQueue_Update();
         if (!WindowsFrame()) firstHidden = frame;
     }
-    // 3000 ms of the line and 2000 ms of hold, in frames of 100 ms.
-    EXPECT_EQ(firstHidden, 50);
+    // 2800 ms of the line and 2000 ms of hold, in frames of 100 ms.
+    EXPECT_EQ(firstHidden, 48);
     EXPECT_FALSE(SpeechBox_HasText());
     EXPECT_EQ(gDialogHoldTimer, 0);
 }
 
 TEST_F(DialogWindows, TheLogShowsWhileTalkingAndEndsASpeechBoxLine) {
-    NpcMsg_SetAnswersForTest(-1, 3000);
-    DialogQueue_PushBack("In the box.", 0, DIALOG_SPEECH_BOX);
+    MakeNpc(kNpcRow);
+    dialogtest::QueueNpcLine("In the box.", DIALOG_SPEECH_BOX, kNpcRow);
     DialogQueue_Update();
     ASSERT_TRUE(SpeechBox_HasText());
     gPCActionMode[0] = ACTMODE_TALKING;

@@ -69,14 +69,9 @@ void QuietWorld() {
     ServiceCall_Clear();
 }
 
-const Lines kTickSingle = {
-    "NPC_UpdateAll()",
-    "NpcMsgStartDialog(0, 0)",
-};
+const Lines kTickSingle = {};
 const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
 const Lines kTickJoiner = {
-    "NPC_UpdateAll()",
-    "NpcMsgStartDialog(0, 0)",
     "NetMsg_ANIMPACK()",
 };
 
@@ -116,6 +111,7 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const float modelClock = gModelClock;
         Level_Tick(0);
         EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_EQ(gDialogQueue.state, -1) << "the dialog step started the line, which has no NPC line behind it";
         EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
         EXPECT_EQ(gEncounterHoldOff, c.clockMoves ? 100000 : 0) << "encounters are held off by the authority only";
@@ -148,9 +144,7 @@ TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // are no longer least forms and note nothing; their tests are their own. So are the effect
     // list, the storms and the effect texture cache.
     const Lines before = {};
-    const Lines after = {
-        "NPCMsgQ_Pump()",
-    };
+    const Lines after = {};
     struct Case {
         Machine machine;
         Lines tick;

@@ -10,7 +10,9 @@
 #include "render/card_frame.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
-#include "script/npc_messages.h"
+#include "creatures/monster_data.h"
+#include "script/npc_dialog_rec.h"
+#include "script/npc_msgq.h"
 #include "shell/control_pc.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
@@ -28,6 +30,7 @@ namespace {
 using cardtest::PresentedPixel;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kSpeaker = 20;  // an NPC row
 constexpr int kGrey = 0x40;  // the cleared background, each channel
 constexpr uint32_t kBackground = 0x404040;
 constexpr uint32_t kBox = 0x202020;      // black at alpha 0x80 over the background
@@ -46,11 +49,13 @@ protected:
         gPCActionMode[0] = ACTMODE_STANCE;
         gNetState.running = 0;
         gFrameMs = 100;
-        NpcMsg_SetAnswersForTest(-1, 3000);
+        NPCMsgQ_Clear();
         Dialog_Reset();
         ChatLog_Clear();
     }
     void TearDown() override {
+        NPCMsgQ_Clear();
+        Monster[kSpeaker] = MonsterData{};
         for (int font : {kChatFont, kDialogFont}) {
             GUIFont_Free(gGUIFonts[font]);
             gGUIFonts[font] = nullptr;
@@ -69,7 +74,14 @@ protected:
 }  // namespace
 
 TEST_F(MessageWindowsDraw, AQueuedSpeechLineAppearsInItsBoxThenCloses) {
-    DialogQueue_PushBack("HELLO THERE", 0, DIALOG_SPEECH_BOX);
+    static NPCDialogRec npc{};
+    Monster[kSpeaker] = MonsterData{};
+    Monster[kSpeaker].inUse = 1;
+    Monster[kSpeaker].npcNumber = 5;
+    Monster[kSpeaker].npc = &npc;
+    // A line without voice to the controlled PC: it counts its own 2550 ms down.
+    NPCMsgQ_Add("HELLO THERE", kSpeaker, 0, 0, 0, -1, 0, 0, DIALOG_SPEECH_BOX);
+    NPCMsgQ_Pump();
     DialogQueue_Update();
     Frame();
     // 11 characters of 8: the box is 118 x 54 at x 640 - 44 = 596, y 120; the text from
@@ -82,8 +94,8 @@ TEST_F(MessageWindowsDraw, AQueuedSpeechLineAppearsInItsBoxThenCloses) {
     EXPECT_EQ(PresentedPixel(594, 125), kBackground) << "left of the box";
     EXPECT_EQ(PresentedPixel(700, 176), kBackground) << "below it";
 
-    // 3000 ms of the line and 2000 ms of hold later, nothing is left on the screen.
-    for (int i = 0; i < 49; ++i) {
+    // 2550 ms of the line and 2000 ms of hold later, nothing is left on the screen.
+    for (int i = 0; i < 46; ++i) {
         DialogQueue_Update();
         Frame();
     }

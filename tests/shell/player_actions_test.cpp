@@ -17,6 +17,7 @@
 #include "render/model_manager.h"
 #include "render/view.h"
 #include "screens/screen_services.h"
+#include "script/npc_dialog_rec.h"
 #include "shell/config.h"
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
@@ -131,11 +132,15 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
 TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
     PlaceCreature(kFoe, 1000.0f);
     Monster[kFoe].npcNumber = 12;
+    NPCDialogRec npc{};
+    npc.hostileTo = -1;  // talk byte 255: the NPC talks
+    Monster[kFoe].npc = &npc;
     gPCActionMode[0] = ACTMODE_TRADING;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK("), 1) << "the trade ends first";
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(9, 0)"), 1);
     EXPECT_EQ(Body().targetRow, kFoe);
+    Monster[kFoe].npc = nullptr;
 
     // A dead creature opens its loot once its death timer has run out.
     ServiceCall_Clear();

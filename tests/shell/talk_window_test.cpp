@@ -240,7 +240,10 @@ TEST_F(TalkWindow, AskingATopicSendsItAndAskingALearntKeywordMarksItAsked) {
     Monster[kNpc].lifeState = 3;  // a dead NPC only hears the words locally
     TalkWindow_SelectKeyword(0, kNpc, 3);
     EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK"), 0);
-    EXPECT_EQ(ServiceCall_Count("NPC_SayLine(0, -1, 2, )"), 1);
+    ASSERT_EQ(gNPCMsgQ.count, 1) << "the hero's words are shown here";
+    EXPECT_EQ(gNPCMsgQ.lines[0].speaker, 0);
+    EXPECT_EQ(gNPCMsgQ.lines[0].kind, NPCMSG_SYSTEM);
+    EXPECT_NE(std::string(gNPCMsgQ.lines[0].text).find(std::string(": \x03") + Lexicon_Word(2)), std::string::npos);
 }
 
 TEST_F(TalkWindow, MarkingAKeywordLeavesTheSeparatorAndLaterCopiesAlone) {
