@@ -4,9 +4,4 @@
 
 int32_t gNpcRequestWord = 0;
 
-void PCTalk_ClearSlot(int row) {}
-void PCTalk_Free(int row) {}
-void PCTALKgMsgHead(int row) { ServiceCall_Note("PCTALKgMsgHead(%d)", row); }
 void NPCMsgQ_Clear() { ServiceCall_Note("NPCMsgQ_Clear()"); }
-void QuestText_Open() {}
-void QuestText_Close() {}

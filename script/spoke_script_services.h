@@ -1,5 +1,5 @@
-// NPC and talk services the start-up and the loader call whose full forms come
-// with the NPC work. Least forms until then.
+// NPC services the start-up and the loader call whose full forms come with the NPC work.
+// Least forms until then.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,5 @@
 
 extern int32_t gNpcRequestWord;  // cleared by the stay loop while in the world
 
-void PCTalk_ClearSlot(int row);
-void PCTalk_Free(int row);
-// Loads party row `row`'s talk pack.
-void PCTALKgMsgHead(int row);
 // Empties the queue of NPC messages waiting to be shown.
 void NPCMsgQ_Clear();
-void QuestText_Open();
-void QuestText_Close();
