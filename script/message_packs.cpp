@@ -23,13 +23,6 @@ uint8_t* s_questHeads = nullptr;  // count x 12 bytes, as stored
 int32_t s_questCount = 0;
 char s_questName[64];
 
-long FileBytes(FILE* f) {
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    return size;
-}
-
 void ForgetHeads() {
     std::free(s_questHeads);
     s_questHeads = nullptr;
@@ -62,6 +55,13 @@ int MsgPack_Find(const uint8_t* heads, int count, int id) {
     }
 }
 
+long MsgPack_FileBytes(FILE* f) {
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return size;
+}
+
 bool MsgPack_CountFits(int32_t count, long fileBytes) {
     return count >= 0 && fileBytes >= 4 && count <= (fileBytes - 4) / kMsgHeadBytes;
 }
@@ -85,7 +85,7 @@ void QuestText_OpenFile(const char* name) {
     std::snprintf(s_questName, sizeof s_questName, "%s", name);
     FILE* f = plat::OpenFile(name, "rb");
     if (!f) MsgPack_Fatal("ZORN4: Open Error On %s", name);
-    const long size = FileBytes(f);
+    const long size = MsgPack_FileBytes(f);
     uint8_t countBytes[4] = {};
     const bool countRead = std::fread(countBytes, 1, 4, f) == 4;
     const int32_t count = ByteReader(countBytes, 4).i32();

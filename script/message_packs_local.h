@@ -21,6 +21,8 @@ MsgHead MsgPack_Head(const uint8_t* heads, int index);
 int MsgPack_Find(const uint8_t* heads, int count, int id);
 // True when every head's text lies inside a file of `fileBytes` bytes, behind the count.
 bool MsgPack_HeadsFit(const uint8_t* heads, int count, long fileBytes);
+// The size of an open file; it is read from the start afterwards.
+long MsgPack_FileBytes(FILE* f);
 // True when `count` heads fit a pack file of `fileBytes` bytes behind its count.
 bool MsgPack_CountFits(int32_t count, long fileBytes);
 // FatalError with `format` ("%s" or "%d") filled in by the file name or the number.

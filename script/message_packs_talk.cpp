@@ -41,9 +41,7 @@ void PCTalk_Load(int row) {
     std::snprintf(name, sizeof name, "pctalk/TALKPAK.%03d", static_cast<int>(gPCData[row].race));
     FILE* f = plat::OpenFile(name, "rb");
     if (!f) MsgPack_Fatal("ZORN4: Open Error On %s", name);
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
+    const long size = MsgPack_FileBytes(f);
     // The pack's bytes after the count fill size - 4 bytes of the size-byte buffer; the byte
     // behind them stays a zero, so the last text ends inside the buffer whatever it holds.
     if (size < 4) {

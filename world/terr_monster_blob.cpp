@@ -26,18 +26,20 @@ namespace {
 constexpr int kHeadBytes = 29;   // monster number, appearance byte, variant, position, angles
 constexpr int kItemBytes = 48;   // one ItemInstance
 constexpr int kFirstItems = 10;  // the carried items, before the equipment visuals are set
+
 constexpr int kNpcListMax = kMaxNpcActions;  // entries of each of the NPC record's three lists
-constexpr int kNpcListEntry = 14;             // a reserved action: five int16 and a text place
-constexpr int kNpcLocalEntry = 18;            // a local action
+constexpr int kNpcListEntry = 14;            // a reserved action: five int16 and a text place
+constexpr int kNpcLocalEntry = 18;           // a local action
 constexpr int kNpcActionShorts = 5;
-constexpr int16_t kActTalk = 9;              // the action type whose text is a keyword's
+constexpr int kNpcStoredOnAct = 16;            // onAct entries kept; the last stays as the activation leaves it
+constexpr int16_t kActTalk = 9;                // the action type whose text is a keyword's
 constexpr size_t kMaxActionTextChars = 32766;  // a stored text's length (with its zero) is an int16
-constexpr int kNpcStoredOnAct = 16;  // onAct entries kept; the last one stays as activation leaves it
 constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;                                // orders 1..8
 constexpr int kNpcFixedAfter = 16 + 4 + 4 + 24 + 32 + 12 + 2 + 4 + 64 + 32 + 4 + 100 + 150 + 32;  // 11..24
-// Section offsets of the fields that name a row or count a table.
+// Section offsets of the fields that name a row or count a table; the last two count from
+// the start of orders 11..24.
 constexpr int kNpcAtHostileTo = 349;
-constexpr int kNpcAfterLexiOps = 94;    // from the start of orders 11..24
+constexpr int kNpcAfterLexiOps = 94;
 constexpr int kNpcAfterTrainOps = 194;
 constexpr int kActivationRadius = 4096;
 constexpr int kActivationLeave = 10240;

@@ -343,8 +343,8 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
         return b;
     };
-    const size_t pending = npc.size() - 12;  // the reserved list's count
-    const size_t locals = npc.size() - 4;    // the local queue's count
+    const size_t pending = npc.size() - 12;                 // the reserved list's count
+    const size_t locals = npc.size() - 4;                   // the local queue's count
     const size_t after = section + 353 + kStoreSlots * 52;  // the fields after the store
     // One entry of `bytes` put into the list whose count is at `at`.
     auto withEntry = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> bytes) {
@@ -353,8 +353,7 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         return b;
     };
     // An action whose text lacks its terminating zero.
-    const std::vector<uint8_t> badText =
-        withEntry(npc, actions, {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
+    const std::vector<uint8_t> badText = withEntry(npc, actions, {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
     const struct {
         const char* what;
         std::vector<uint8_t> blob;
@@ -368,8 +367,10 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         {"action text without its zero", badText},
         {"an action of a type past the entry table", withEntry(npc, actions, {0, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"an action from a row past the table", withEntry(npc, actions, {240, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"a reserved action of a negative type", withEntry(npc, pending, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
-        {"a local entry of no party row", withEntry(npc, locals, std::vector<uint8_t>{8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a reserved action of a negative type",
+         withEntry(npc, pending, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a local entry of no party row",
+         withEntry(npc, locals, std::vector<uint8_t>{8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"seventeen local entries", poke(npc, locals, {17, 0, 0, 0})},
         {"seventeen reserved actions", poke(npc, pending, {17, 0, 0, 0})},
         {"seventeen keyword operations", poke(npc, after + 94, {17, 0, 0, 0})},
