@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ByteReader r(data, size);
     r.skip(4);
     for (int i = 0; i < kMaxProbes && r.remaining() >= 12; ++i) {
-        const int32_t id = r.i32();
+        const uint32_t id = r.u32();
         r.skip(8);
-        s_ids.insert(s_ids.end(), {id, id - 1, id + 1});
+        for (uint32_t near : {id, id - 1u, id + 1u}) s_ids.push_back(static_cast<int32_t>(near));
     }
     return fuzz::RunInput(LookUpAll, Reset);
 }
