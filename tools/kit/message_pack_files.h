@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "characters/pc_record.h"
+
 namespace kit {
 
-constexpr int kTalkPackRaces = 8;  // race values 0..7 a hero record may carry
+constexpr int kTalkPackRaces = kNumRaces;  // race values a hero record may carry
 
 // A pack of the texts by id (a map, so the heads come out sorted).
 std::vector<uint8_t> MessagePackBytes(const std::map<int32_t, std::string>& texts);
