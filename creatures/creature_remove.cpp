@@ -28,6 +28,7 @@
 #include "render/model_texture.h"
 #include "script/active_npcs.h"
 #include "script/npc_data.h"
+#include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "shell/ambient_sound.h"
 #include "shell/debug_log.h"

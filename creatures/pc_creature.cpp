@@ -13,7 +13,7 @@
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
-#include "script/spoke_script_services.h"
+#include "script/message_packs.h"
 
 namespace {
 
@@ -123,6 +123,6 @@ void InitPCMonsterSlot(int row) {
     }
     InitPCMonster(row);
     AssignPCBanner(row);
-    PCTALKgMsgHead(row);
+    PCTalk_Load(row);
     m.inUse = 1;
 }

@@ -30,6 +30,7 @@
 #include "render/view.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
+#include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "shell/config.h"
 #include "shell/debug_log.h"

@@ -40,6 +40,7 @@
 #include "script/fountains.h"
 #include "script/object_spitters.h"
 #include "script/scene.h"
+#include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "shell/ambient_sound.h"
 #include "shell/audio.h"

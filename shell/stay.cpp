@@ -29,6 +29,7 @@
 #include "render/view.h"
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
+#include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "script/switch_rules.h"
 #include "shell/control_pc.h"

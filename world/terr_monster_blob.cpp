@@ -2,7 +2,9 @@
 // creature from it. The fields go in row and record order with fixed widths; positions of
 // the layout that this row or record does not hold are written as their fresh values and
 // skipped when read.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "creatures/creature_anims.h"
@@ -24,13 +26,21 @@ namespace {
 constexpr int kHeadBytes = 29;   // monster number, appearance byte, variant, position, angles
 constexpr int kItemBytes = 48;   // one ItemInstance
 constexpr int kFirstItems = 10;  // the carried items, before the equipment visuals are set
-constexpr int kNpcListMax = 16;  // entries of each of the NPC record's three lists
-constexpr int kNpcListEntry = 14;
-constexpr int kNpcPartnerEntry = 18;
+
+constexpr int kNpcListMax = kMaxNpcActions;  // entries of each of the NPC record's three lists
+constexpr int kNpcListEntry = 14;            // a reserved action: five int16 and a text place
+constexpr int kNpcLocalEntry = 18;           // a local action
 constexpr int kNpcActionShorts = 5;
-constexpr int kNpcWordCount = 25;
+constexpr int kNpcStoredOnAct = 16;            // onAct entries kept; the last stays as the activation leaves it
+constexpr int16_t kActTalk = 9;                // the action type whose text is a keyword's
+constexpr size_t kMaxActionTextChars = 32766;  // a stored text's length (with its zero) is an int16
 constexpr int kNpcFixedBefore = 4 + 4 + 4 + 64 + 256 + 16 + 3 + 2;                                // orders 1..8
 constexpr int kNpcFixedAfter = 16 + 4 + 4 + 24 + 32 + 12 + 2 + 4 + 64 + 32 + 4 + 100 + 150 + 32;  // 11..24
+// Section offsets of the fields that name a row or count a table; the last two count from
+// the start of orders 11..24.
+constexpr int kNpcAtHostileTo = 349;
+constexpr int kNpcAfterLexiOps = 94;
+constexpr int kNpcAfterTrainOps = 194;
 constexpr int kActivationRadius = 4096;
 constexpr int kActivationLeave = 10240;
 constexpr int kDeadAnimA = 167;
@@ -231,10 +241,85 @@ void NpcFixedAfter(BlobIO& io, NPCDialogRec& r) {
     io.I32(r.lexiOpCount);
     io.Each(r.lexiOpKey, &BlobIO::I32);
     io.Each(r.lexiOpMask, &BlobIO::U16);
-    io.PadI32();
-    for (int i = 0; i < kNpcWordCount; ++i) io.PadI32();
-    for (int i = 0; i < 3 * kNpcWordCount; ++i) io.PadI16();
-    for (int i = 0; i < kNpcListMax; ++i) io.PadI16(-1);
+    io.I32(r.trainOpCount);
+    io.Each(r.trainOpValue, &BlobIO::I32);
+    io.Each(r.trainOpReserved, &BlobIO::I16);
+    io.Each(r.trainOpA, &BlobIO::I16);
+    io.Each(r.trainOpB, &BlobIO::I16);
+    for (int i = 0; i < kNpcStoredOnAct; ++i) io.I16(r.onAct[i]);
+}
+
+// The five numbers of a queued action, in both directions.
+void ActionNumbers(BlobIO& io, NPCAction& a) {
+    for (int16_t* v : {&a.from, &a.type, &a.resume, &a.arg, &a.arg2}) io.I16(*v);
+}
+
+void LocalAction(BlobIO& io, NPCLocalAction& a) {
+    io.I16(a.pc);
+    io.I16(a.kind);
+    io.I16(a.resume);
+    io.I32(a.delay);
+    io.I32(a.second);
+    io.Raw(a.reserved, sizeof a.reserved);
+}
+
+// Frees the texts of the queued actions (the entries below the count own theirs).
+void FreeActionTexts(NPCActQueue& q) {
+    for (int i = 0; i < q.count; ++i) {
+        std::free(q.entries[i].text);
+        q.entries[i].text = nullptr;
+    }
+}
+
+// The reserved action list, the action queue and the local queue (orders 25 to 27). The
+// reserved list keeps no text: its entries come back without one.
+void StoreNpcQueues(BlobIO& io, NPCDialogRec& r) {
+    io.I32(r.pendingCount);
+    for (int i = 0; i < r.pendingCount; ++i) {
+        ActionNumbers(io, r.pendingActQ[i]);
+        io.PadI32();
+    }
+    io.I32(r.npcActQ.count);
+    for (int i = 0; i < r.npcActQ.count; ++i) {
+        NPCAction& a = r.npcActQ.entries[i];
+        ActionNumbers(io, a);
+        if (a.text && a.type != kActTalk) ShowStatusMessage("TerrQuad_StoreNPCData:: NON-ACT_TALK npcActQ.str pointer");
+        const size_t chars = a.text ? std::min(std::strlen(a.text), kMaxActionTextChars) : 0;
+        int16_t length = a.text ? static_cast<int16_t>(chars + 1) : 0;
+        io.I16(length);
+        if (a.text) {
+            uint8_t zero = 0;
+            io.Raw(a.text, static_cast<int>(chars));
+            io.U8(zero);
+        }
+    }
+    io.I32(r.localActQ.count);
+    for (int i = 0; i < r.localActQ.count; ++i) LocalAction(io, r.localActQ.entries[i]);
+}
+
+void FetchNpcQueues(BlobIO& io, NPCDialogRec& r) {
+    io.I32(r.pendingCount);
+    for (int i = 0; i < r.pendingCount; ++i) {
+        ActionNumbers(io, r.pendingActQ[i]);
+        r.pendingActQ[i].text = nullptr;
+        io.in += 4, io.count += 4;
+    }
+    // What the activation queued gives way to the stored queue.
+    FreeActionTexts(r.npcActQ);
+    io.I32(r.npcActQ.count);
+    for (int i = 0; i < r.npcActQ.count; ++i) {
+        NPCAction& a = r.npcActQ.entries[i];
+        ActionNumbers(io, a);
+        int16_t length = 0;
+        io.I16(length);
+        a.text = nullptr;
+        if (length > 0) {
+            a.text = static_cast<char*>(Z4Malloc(length));
+            io.Raw(a.text, length);
+        }
+    }
+    io.I32(r.localActQ.count);
+    for (int i = 0; i < r.localActQ.count; ++i) LocalAction(io, r.localActQ.entries[i]);
 }
 
 int32_t ReadI32(const uint8_t* p) {
@@ -250,24 +335,37 @@ int16_t ReadI16(const uint8_t* p) {
     return v;
 }
 
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A stored action names a creature row (or none) as its sender and an onAct entry as its type.
+bool ActionFits(const uint8_t* a) {
+    return InRange(ReadI16(a), -1, MAX_MONSTER - 1) && InRange(ReadI16(a + 2), 0, kNpcActTypes - 1);
+}
+
 // The bytes of an NPC section at `p` with `left` bytes after it, or -1 when they do not
-// make a whole section.
+// make a whole section or a count, row or action type in it lies outside its table.
 int NpcSectionSize(const uint8_t* p, int left) {
     int at = kNpcFixedBefore;
     if (left < at) return -1;
     const int store = ReadI16(p + at - 2);
-    if (store < 0 || store > kMaxStoreSlots) return -1;
-    at += store * (kItemBytes + 4) + kNpcFixedAfter;
-    if (left < at + 4) return -1;
-    const int32_t list = ReadI32(p + at);
-    if (list < 0 || list > kNpcListMax) return -1;
-    at += 4 + list * kNpcListEntry;
+    if (!InRange(store, 0, kMaxStoreSlots) || !InRange(static_cast<int8_t>(p[kNpcAtHostileTo]), -1, kNpcDialogPCs - 1))
+        return -1;
+    at += store * (kItemBytes + 4);
+    if (left < at + kNpcFixedAfter + 4 || !InRange(ReadI32(p + at + kNpcAfterLexiOps), 0, kMaxNpcLexiOps) ||
+        !InRange(ReadI32(p + at + kNpcAfterTrainOps), 0, kMaxNpcTrainOps))
+        return -1;
+    at += kNpcFixedAfter;
+    const int32_t pending = ReadI32(p + at);
+    at += 4;
+    if (!InRange(pending, 0, kNpcListMax) || left < at + pending * kNpcListEntry) return -1;
+    for (int i = 0; i < pending; ++i, at += kNpcListEntry)
+        if (!ActionFits(p + at)) return -1;
     if (left < at + 4) return -1;
     const int32_t actions = ReadI32(p + at);
-    if (actions < 0 || actions > kNpcListMax) return -1;
+    if (!InRange(actions, 0, kNpcListMax)) return -1;
     at += 4;
     for (int a = 0; a < actions; ++a) {
-        if (left < at + 2 * (kNpcActionShorts + 1)) return -1;
+        if (left < at + 2 * (kNpcActionShorts + 1) || !ActionFits(p + at)) return -1;
         at += 2 * kNpcActionShorts;
         const int length = ReadI16(p + at);
         at += 2;
@@ -278,10 +376,12 @@ int NpcSectionSize(const uint8_t* p, int left) {
         at += length;
     }
     if (left < at + 4) return -1;
-    const int32_t partners = ReadI32(p + at);
-    if (partners < 0 || partners > kNpcListMax) return -1;
-    at += 4 + partners * kNpcPartnerEntry;
-    return at <= left ? at : -1;
+    const int32_t locals = ReadI32(p + at);
+    at += 4;
+    if (!InRange(locals, 0, kNpcListMax) || left < at + locals * kNpcLocalEntry) return -1;
+    for (int i = 0; i < locals; ++i, at += kNpcLocalEntry)
+        if (!InRange(ReadI16(p + at), 0, kNpcDialogPCs - 1)) return -1;
+    return at;
 }
 
 // Blob offsets of the creature fields that name a row, a carried slot or a condition bit.
@@ -290,8 +390,6 @@ constexpr int kAtSecondRow = 913;    // then engaged and the target row (int32 r
 constexpr int kAtConditions = 953;   // 16 x {int16 type, 2 bytes, int32 value}
 constexpr int kAtLootCount = 1393;
 constexpr int kConditionBits = 32;  // a condition type is a bit of the 32-bit mask
-
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Every row, slot and condition the blob names lies inside its table.
 bool IndicesFit(const uint8_t* b) {
@@ -345,6 +443,7 @@ uint8_t* TerrQuad_StoreNPCData(uint8_t* cursor, int row, int32_t* count, int fin
     fresh.greetRadius = kActivationRadius;
     fresh.leaveRadius = kActivationLeave;
     fresh.faceHeading = -1;
+    for (int i = 0; i < kNpcStoredOnAct; ++i) fresh.onAct[i] = -1;
     NPCDialogRec& r = m.npc ? *m.npc : fresh;
     if (final) {
         // The creature leaves for good: its talk state ends with it.
@@ -368,9 +467,7 @@ uint8_t* TerrQuad_StoreNPCData(uint8_t* cursor, int row, int32_t* count, int fin
         io.I32(price);
     }
     NpcFixedAfter(io, r);
-    io.PadI32();  // the entry list, the action queue and the partner list: all empty
-    io.PadI32();
-    io.PadI32();
+    StoreNpcQueues(io, r);
     *count = io.count;
     return io.out;
 }
@@ -457,9 +554,6 @@ const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int ro
     const uint8_t tint[3] = {m.tintLevel, static_cast<uint8_t>(m.tintDirection), m.tintLimit};
     const int16_t tintWords[2] = {m.tintStart, m.tintClock};
     NPC_Activate(row, npcIndex);
-    // The activation loads the fresh record; one that left the creature without it (the
-    // NPC system not yet running its scripts) gets it here.
-    if (!m.npc) NPC_LoadRecord(row);
     m.flags = flags;
     m.bodyState = states[0], m.actionState = states[1], m.moveState = states[2], m.actionSubState = states[3];
     m.bodyTimer = timers[0], m.actionTimer = timers[1];
@@ -484,22 +578,8 @@ const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int ro
         if (r.storePrices) r.storePrices[i] = price;
     }
     NpcFixedAfter(io, r);
-    // The entry list, the action queue and the partner list have no place in this record:
-    // walked (their bounds were checked with the blob) and left out.
-    int32_t list = 0;
-    io.I32(list);
-    io.in += list * kNpcListEntry, io.count += list * kNpcListEntry;
-    int32_t actions = 0;
-    io.I32(actions);
-    for (int a = 0; a < actions; ++a) {
-        io.in += 2 * kNpcActionShorts, io.count += 2 * kNpcActionShorts;
-        int16_t length = 0;
-        io.I16(length);
-        io.in += length, io.count += length;
-    }
-    int32_t partners = 0;
-    io.I32(partners);
-    io.in += partners * kNpcPartnerEntry, io.count += partners * kNpcPartnerEntry;
+    FetchNpcQueues(io, r);
+    if (&r == &scratch) FreeActionTexts(scratch.npcActQ);
     *count = io.count;
     return io.in;
 }

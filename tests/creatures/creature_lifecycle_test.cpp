@@ -28,6 +28,7 @@
 #include "objects/storm_spells.h"
 #include "objects/treasure.h"
 #include "script/active_npcs.h"
+#include "script/message_packs.h"
 #include "script/npc_data.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
@@ -36,6 +37,7 @@
 #include "shell/world_to_screen.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/message_pack_files.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/treasure_files.h"
 #include "world/bsp.h"
@@ -524,6 +526,8 @@ TEST_F(Lifecycle, AHeroRowIsMadeWholeFromItsRecord) {
     m.burn.timeLeft = 900;
     m.climb.phase = 1;
     m.targetRow = 44;
+    std::string error;
+    ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;
     InitPCMonsterSlot(1);
     EXPECT_EQ(m.inUse, 1);
     EXPECT_EQ(m.rec, nullptr);
@@ -542,10 +546,11 @@ TEST_F(Lifecycle, AHeroRowIsMadeWholeFromItsRecord) {
     EXPECT_EQ(m.actionState, ACTION_DEAD);
     EXPECT_EQ(p.banner, 0) << "the first banner colour";
     EXPECT_EQ(gBannerHolder[1], 1);
-    EXPECT_EQ(ServiceCall_Count("PCTALKgMsgHead(1)"), 1);
+    EXPECT_STREQ(PCTalk_GetText(1, 1), "(kind 0) Well met.") << "the talk pack of the hero's race";
     PCMonsterRemove(1);
     EXPECT_EQ(m.inUse, 0);
     EXPECT_EQ(m.obj, nullptr);
+    EXPECT_EQ(PCTalk_Find(1, 1), -1) << "the talk pack goes with the row";
 }
 
 TEST_F(Lifecycle, TheBodyFollowsTheRowWithItsModelOffset) {

@@ -63,7 +63,8 @@ TEST(Startup, LanguageFileSelectsTheLetter) {
     options.prepare = [](const std::string& dir) {
         std::ofstream(dir + "/language.txt") << "G\n";
         // The language-dependent files of the demo tree, under the G letter.
-        for (const char* name : {"Z4STRING.DAT", "INAME.DAT", "MNAME.DAT", "PNAME.DAT", "NPCDATA.PAK"})
+        for (const char* name : {"Z4STRING.DAT", "INAME.DAT", "MNAME.DAT", "PNAME.DAT", "NPCDATA.PAK",
+                                 "QUESTTEXT.PAK"})
             std::filesystem::copy_file(dir + "/" + name, dir + "/G" + name);
     };
     GameRun run = RunGame(options);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
@@ -26,6 +27,7 @@
 #include "shell/spoke_state.h"
 #include "tests/support/input_feed.h"
 #include "tests/world/terrain_fixture.h"
+#include "tools/kit/message_pack_files.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ protected:
 
     void SetUp() override {
         TrigTables();
+        std::string error;
+        ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;  // the heroes' talk packs
         InitPCMonsterSlot(0);
         Monster[0].position[0] = 500.0f;
         Monster[0].position[1] = 100.0f;

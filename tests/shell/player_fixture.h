@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
@@ -31,6 +32,7 @@
 #include "shell/spoke.h"
 #include "tests/support/input_feed.h"
 #include "tools/kit/key_bindings.h"
+#include "tools/kit/message_pack_files.h"
 
 namespace vxtest {
 
@@ -54,6 +56,8 @@ protected:
         gCombatMode = 0;
         gInLevel = 1;
         gControlPC = 0;
+        std::string error;
+        ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;  // the hero's talk pack
         InitPCMonsterSlot(0);
         Monster[0].angles[1] = 0.0f;  // facing +z
         Move_ResetController();

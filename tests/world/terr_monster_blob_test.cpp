@@ -2,6 +2,7 @@
 // states a stored creature comes back in, and blobs that do not fit their layout.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +69,42 @@ std::vector<uint8_t> Store(int row, int final) {
     std::vector<uint8_t> blob(kTerrObjBlobBuffer);
     blob.resize(static_cast<size_t>(TerrQuad_StoreMonsterData(blob.data(), row, final)));
     return blob;
+}
+
+char* OwnedText(const char* text) {
+    char* copy = static_cast<char*>(std::malloc(std::strlen(text) + 1));
+    std::strcpy(copy, text);
+    return copy;
+}
+
+// Releases an NPC's record with the texts of its queued actions.
+void ReleaseNpc(int row) {
+    NPCActQueue& q = Monster[row].npc->npcActQ;
+    for (int i = 0; i < q.count; ++i) {
+        std::free(q.entries[i].text);
+        q.entries[i].text = nullptr;
+    }
+    DoneNPC(row);
+}
+
+// The NPC section of `blob` read back into creature row `row` as a block load reads it: the
+// creature made as creation makes it, its record fresh from the NPC files (as activation
+// loads it), then the section read over the record. A record activation loads itself
+// replaces the one made here.
+const NPCDialogRec& FetchSection(const std::vector<uint8_t>& blob, int row) {
+    MonsterData& m = MakeCreature(row, kFerrywoman);
+    NPCDialogRec* made = m.npc;
+    int32_t count = kTerrMonsterBlobBytes;
+    const uint8_t* end = TerrQuad_FetchNPCData(-1, blob.data() + kTerrMonsterBlobBytes, row, &count);
+    EXPECT_EQ(end, blob.data() + blob.size());
+    EXPECT_EQ(count, static_cast<int32_t>(blob.size()));
+    if (m.npc != made) {
+        NPCDialogRec* activated = m.npc;
+        m.npc = made;
+        DoneNPC(row);
+        m.npc = activated;
+    }
+    return *m.npc;
 }
 
 class CreatureBlob : public ::testing::Test {
@@ -166,17 +203,39 @@ TEST_F(CreatureBlob, StoredStatesComeBackSettled) {
     }
 }
 
-TEST_F(CreatureBlob, AnNpcKeepsItsRecordAndLosesItsTalkOnlyWhenItLeaves) {
+TEST_F(CreatureBlob, AnNpcKeepsItsRecordAndQueuesAndLosesItsTalkOnlyWhenItLeaves) {
     MonsterData& m = MakeCreature(9, kFerrywoman);
     ASSERT_NE(m.npc, nullptr);
     NPCDialogRec& r = *m.npc;
+    r.bflags = 0x80000005u;
     r.gold = 777;
     r.flags[5] = 3;
     r.cflag[2][7] = 11;
+    r.hostileTo = 2;
     r.storeItems[1] = Item(26, 1);
     r.storePrices[1] = 90;
+    r.wantedItems[3] = 41;
     r.lexiOpCount = 1;
     r.lexiOpKey[0] = 12;
+    r.lexiOpMask[0] = 0x0005;
+    r.trainOpCount = 2;
+    r.trainOpValue[1] = 9001;
+    r.trainOpReserved[1] = 4;
+    r.trainOpA[1] = 33;
+    r.trainOpB[24] = -7;
+    for (int i = 0; i < kNpcActTypes; ++i) r.onAct[i] = static_cast<int16_t>(i == 16 ? 0 : -1);
+    r.onAct[8] = 120;
+    r.onAct[15] = 64;
+    r.pendingCount = 2;
+    r.pendingActQ[0] = {3, 8, 44, 1, 5, nullptr};
+    r.pendingActQ[1] = {1, 9, 0, 0, 12, OwnedText("kept out")};
+    r.npcActQ.count = 3;
+    r.npcActQ.entries[0] = {0, 9, 0, 0, 12, OwnedText("iron gate")};
+    r.npcActQ.entries[1] = {2, 8, 96, 1, 3, nullptr};
+    r.npcActQ.entries[2] = {4, 4, 0, 26, 0, OwnedText("odd")};
+    r.localActQ.count = 2;
+    r.localActQ.entries[0] = {1, 1, 0, 0, 0, {}};
+    r.localActQ.entries[1] = {3, 0, 210, 1500, 0, {1, 2, 3, 4}};
     r.talkTimer = 4000;
     r.partner[0] = 1;
     r.pcTimer[3] = 250;
@@ -186,32 +245,84 @@ TEST_F(CreatureBlob, AnNpcKeepsItsRecordAndLosesItsTalkOnlyWhenItLeaves) {
     const std::vector<uint8_t> staying = Store(9, 0);
     EXPECT_EQ(r.talkTimer, 4000);
     EXPECT_EQ(r.partner[0], 1);
-    // Leaving for good clears it in the record itself.
+    EXPECT_NE(DebugLogText().find("TerrQuad_StoreNPCData:: NON-ACT_TALK npcActQ.str pointer"), std::string::npos)
+        << "a text on an action that is not a keyword is stored with a warning";
+    // Leaving for good (the block unloads) clears it in the record itself.
     const std::vector<uint8_t> leaving = Store(9, 1);
     EXPECT_EQ(r.talkTimer, 0);
     EXPECT_EQ(r.partner[0], 0);
     EXPECT_EQ(r.pcTimer[3], 0);
     EXPECT_EQ(r.timer[1], 0);
     ASSERT_EQ(staying.size(), leaving.size());
-    ASSERT_GT(leaving.size(), static_cast<size_t>(kTerrMonsterBlobBytes));
-    DoneNPC(9);
+    const NPCDialogRec before = r;
+    std::free(r.pendingActQ[1].text);  // the record's release leaves a reserved action's text alone
+    r.pendingActQ[1].text = nullptr;
+    ReleaseNpc(9);
     RemoveMonster(9);
 
     const int activeBefore = gActiveNPCCount;
-    ASSERT_EQ(TerrQuad_FetchMonsterData(staying.data(), 12, static_cast<int>(staying.size()), -1), 12);
+    const NPCDialogRec& b = FetchSection(leaving, 12);
     EXPECT_EQ(gActiveNPCCount, activeBefore + 1) << "a new active NPC index";
-    const NPCDialogRec* b = Monster[12].npc;
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->gold, 777);
-    EXPECT_EQ(b->flags[5], 3);
-    EXPECT_EQ(b->cflag[2][7], 11);
-    EXPECT_EQ(b->storeItems[1].itemId, 26);
-    EXPECT_EQ(b->storePrices[1], 90);
-    EXPECT_EQ(b->lexiOpKey[0], 12);
-    EXPECT_EQ(b->talkTimer, 4000);
-    EXPECT_EQ(b->partner[0], 1);
-    EXPECT_EQ(Store(12, 0), staying);
+    EXPECT_EQ(b.bflags, 0x80000005u);
+    EXPECT_EQ(b.gold, 777);
+    EXPECT_EQ(b.flags[5], 3);
+    EXPECT_EQ(b.cflag[2][7], 11);
+    EXPECT_EQ(b.hostileTo, 2);
+    EXPECT_EQ(b.storeItems[1].itemId, 26);
+    EXPECT_EQ(b.storePrices[1], 90);
+    EXPECT_EQ(b.wantedItems[3], 41);
+    EXPECT_EQ(b.talkTimer, 0);
+    EXPECT_EQ(b.lexiOpCount, 1);
+    EXPECT_EQ(b.lexiOpKey[0], 12);
+    EXPECT_EQ(b.lexiOpMask[0], 0x0005);
+    EXPECT_EQ(b.trainOpCount, 2);
+    EXPECT_EQ(0, std::memcmp(b.trainOpValue, before.trainOpValue, sizeof b.trainOpValue));
+    EXPECT_EQ(0, std::memcmp(b.trainOpReserved, before.trainOpReserved, sizeof b.trainOpReserved));
+    EXPECT_EQ(0, std::memcmp(b.trainOpA, before.trainOpA, sizeof b.trainOpA));
+    EXPECT_EQ(0, std::memcmp(b.trainOpB, before.trainOpB, sizeof b.trainOpB));
+    EXPECT_EQ(0, std::memcmp(b.onAct, before.onAct, sizeof b.onAct));
+    ASSERT_EQ(b.pendingCount, 2);
+    const NPCAction& p1 = b.pendingActQ[1];
+    EXPECT_EQ(std::vector<int>({p1.from, p1.type, p1.resume, p1.arg, p1.arg2}), std::vector<int>({1, 9, 0, 0, 12}));
+    EXPECT_EQ(b.pendingActQ[0].resume, 44);
+    EXPECT_EQ(p1.text, nullptr) << "a reserved action keeps no text";
+    ASSERT_EQ(b.npcActQ.count, 3);
+    const NPCAction* q = b.npcActQ.entries;
+    EXPECT_EQ(std::vector<int>({q[1].from, q[1].type, q[1].resume, q[1].arg, q[1].arg2}),
+              std::vector<int>({2, 8, 96, 1, 3}));
+    ASSERT_NE(q[0].text, nullptr);
+    EXPECT_STREQ(q[0].text, "iron gate");
+    EXPECT_EQ(q[1].text, nullptr);
+    ASSERT_NE(q[2].text, nullptr);
+    EXPECT_STREQ(q[2].text, "odd");
+    ASSERT_EQ(b.localActQ.count, 2);
+    const NPCLocalAction& l = b.localActQ.entries[1];
+    EXPECT_EQ(std::vector<int>({l.pc, l.kind, l.resume, l.delay, l.second}), std::vector<int>({3, 0, 210, 1500, 0}));
+    EXPECT_EQ(0, std::memcmp(l.reserved, before.localActQ.entries[1].reserved, sizeof l.reserved));
+    EXPECT_EQ(b.localActQ.entries[0].kind, 1);
+    // Stored again, it gives the same bytes.
+    EXPECT_EQ(Store(12, 1), leaving);
+    ReleaseNpc(12);
+    // The staying blob carries the talk.
+    EXPECT_EQ(FetchSection(staying, 13).partner[0], 1);
+    ReleaseNpc(13);
     EXPECT_EQ(DebugLogText().find("SIZE MISMATCH"), std::string::npos);
+}
+
+TEST_F(CreatureBlob, AnNpcActionTextIsStoredWithItsZero) {
+    MonsterData& m = MakeCreature(9, kFerrywoman);
+    m.npc->npcActQ.count = 2;
+    m.npc->npcActQ.entries[0] = {0, 9, 0, 0, -1, OwnedText("toll")};
+    m.npc->npcActQ.entries[1] = {0, 13, 0, 0, 0, nullptr};
+    const std::vector<uint8_t> blob = Store(9, 1);
+    ReleaseNpc(9);
+    // The queue follows the reserved list's empty count: count 2, then entry one with
+    // length 5 ("toll" and its zero), then entry two with length 0, then the local count.
+    const size_t queue = blob.size() - 4 - (12 + 5) - 12 - 4;
+    ASSERT_EQ(blob[queue], 2);
+    EXPECT_EQ(blob[queue + 4 + 10], 5) << "the length counts the zero";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&blob[queue + 16]), 5), std::string("toll\0", 5));
+    EXPECT_EQ(blob[queue + 4 + 12 + 5 + 10], 0) << "no text, no bytes";
 }
 
 TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
@@ -232,10 +343,17 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
         return b;
     };
+    const size_t pending = npc.size() - 12;                 // the reserved list's count
+    const size_t locals = npc.size() - 4;                   // the local queue's count
+    const size_t after = section + 353 + kStoreSlots * 52;  // the fields after the store
+    // One entry of `bytes` put into the list whose count is at `at`.
+    auto withEntry = [](std::vector<uint8_t> b, size_t at, std::vector<uint8_t> bytes) {
+        b[at] = 1;
+        b.insert(b.begin() + static_cast<long>(at + 4), bytes.begin(), bytes.end());
+        return b;
+    };
     // An action whose text lacks its terminating zero.
-    std::vector<uint8_t> badText = poke(npc, actions, {1, 0, 0, 0});
-    badText.insert(badText.begin() + static_cast<long>(actions + 4),
-                   {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
+    const std::vector<uint8_t> badText = withEntry(npc, actions, {0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 3, 0, 'a', 'b', 'c'});
     const struct {
         const char* what;
         std::vector<uint8_t> blob;
@@ -247,6 +365,17 @@ TEST_F(CreatureBlob, BlobsThatDoNotFitTheirLayoutBuildNothing) {
         {"unknown monster number", poke(beast, 0, {0xE7, 0x03})},
         {"store over 405 slots", poke(npc, storeCount, {0x96, 0x01})},
         {"action text without its zero", badText},
+        {"an action of a type past the entry table", withEntry(npc, actions, {0, 0, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"an action from a row past the table", withEntry(npc, actions, {240, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a reserved action of a negative type",
+         withEntry(npc, pending, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"a local entry of no party row",
+         withEntry(npc, locals, std::vector<uint8_t>{8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
+        {"seventeen local entries", poke(npc, locals, {17, 0, 0, 0})},
+        {"seventeen reserved actions", poke(npc, pending, {17, 0, 0, 0})},
+        {"seventeen keyword operations", poke(npc, after + 94, {17, 0, 0, 0})},
+        {"twenty-six training operations", poke(npc, after + 194, {26, 0, 0, 0})},
+        {"hostile to no party row", poke(npc, section + 349, {8})},
         {"cut inside the NPC section", cut(npc, npc.size() - 2)},
         {"a target row past the table", poke(beast, 921, {240, 0, 0, 0})},
         {"a weapon hand past the carried slots", poke(beast, 797, {16, 0})},
