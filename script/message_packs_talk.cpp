@@ -93,11 +93,11 @@ void PCTalk_FillWord(const char* text, const char* word, char* out) {
 void PCTalk_Say(int row, int id) {
     char line[kPCTalkTextBytes];
     std::snprintf(line, sizeof line, "%s", PCTalk_GetText(row, id));
-    NPC_SayLine(row, -1, -1, line);
+    NPC_SayLine(row, -1, line);
 }
 
 void PCTalk_SayWith(int row, int id, const char* word) {
     char line[kPCTalkTextBytes];
     PCTalk_FillWord(PCTalk_GetText(row, id), word, line);
-    NPC_SayLine(row, -1, -1, line);
+    NPC_SayLine(row, -1, line);
 }

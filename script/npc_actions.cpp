@@ -10,6 +10,8 @@
 #include "script/npc_data.h"
 #include "script/npc_msgq.h"
 #include "script/npc_pending_dialog.h"
+#include "script/message_packs.h"
+#include "script/npc_lexicon.h"
 #include "script/npc_registers.h"
 #include "script/npc_talk.h"
 #include "shell/frame_clock.h"

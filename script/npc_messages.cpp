@@ -9,6 +9,8 @@
 #include "net/npc_messages.h"
 #include "script/npc_msgq.h"
 #include "script/npc_pending_dialog.h"
+#include "script/message_packs.h"
+#include "script/npc_lexicon.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/speech_queue.h"

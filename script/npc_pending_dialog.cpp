@@ -2,6 +2,3 @@
 
 void RunNPCScript() {}
 void NPC_RunFromStart() {}
-void Lexicon_LearnMarkedWords(const char*, int, int) {}
-void PCTalk_Say(int, int) {}
-void PCTalk_SayWith(int, int, const char*) {}

@@ -10,7 +10,7 @@
 #include "net/npc_trade_messages.h"
 #include "render/string_files.h"
 #include "script/npc_lexicon.h"
-#include "script/npc_pending_trade.h"
+#include "script/npc_actions.h"
 #include "script/npc_registers.h"
 #include "shell/status_message.h"
 #include "shell/str_helpers.h"

@@ -41,11 +41,11 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     Write("Z4TREAS.DAT", kit::TreasureTableFileBytes(kit::DemoTreasureTables()));
     LoadTreasureLists();
     LoadTreasureTables();
-    EXPECT_EQ(gNumTreasureLists, 2);
-    EXPECT_EQ(gNumTreasureTables, 3);
+    EXPECT_EQ(gNumTreasureLists, 3);
+    EXPECT_EQ(gNumTreasureTables, 5);
     EXPECT_EQ(GetTreasureListEntry(1, 0), 26);
     EXPECT_EQ(GetTreasureListEntry(1, 3), 29) << "the highest number of the second range";
-    EXPECT_EQ(GetTreasureListEntry(3, 0), 0) << "no such list";
+    EXPECT_EQ(GetTreasureListEntry(4, 0), 0) << "no such list";
     EXPECT_EQ(GetTreasureListEntry(1, 20), 0);
     const TreasureTable* chest = TreasureTable_Get(kit::kDemoChestTable);
     ASSERT_NE(chest, nullptr);
@@ -58,7 +58,8 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     EXPECT_EQ(trapped->entry[0].kind, TREASURE_DICE);
     EXPECT_EQ(trapped->entry[0].c, 60) << "a heal potion, always";
     EXPECT_EQ(trapped->entry[5].c, 301) << "the charged staff";
-    EXPECT_EQ(TreasureTable_Get(4), nullptr);
+    EXPECT_NE(TreasureTable_Get(kit::kDemoMerchantStoreA), nullptr);
+    EXPECT_EQ(TreasureTable_Get(6), nullptr);
     EXPECT_EQ(TreasureTable_Get(0), nullptr) << "the header record is no table";
     FreeTreasureLists();
     FreeTreasureTables();

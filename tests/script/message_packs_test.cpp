@@ -1,5 +1,6 @@
 // The message packs: the halving look-up over both packs, the quest texts read from the open
 // pack, the PC talk packs by race and the lines they say, and packs that do not fit.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -9,6 +10,7 @@
 #include "characters/pc_record.h"
 #include "scene_fixture.h"
 #include "script/message_packs.h"
+#include "script/npc_msgq.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
 #include "shell/service_calls.h"
@@ -102,6 +104,7 @@ TEST(MessagePacks, TheQuestPackNameCarriesTheLanguageLetter) {
     std::free(text);
     QuestText_Close();
     gLanguage = 'E';
+    std::remove("QUESTTEXT.PAK");  // another test of the suite writes the whole kit set
     EXPECT_FATAL_LINE(QuestText_Open(), "ZORN4: Open Error On QUESTTEXT.PAK");
     gLanguage = 'F';
     EXPECT_FATAL_LINE(QuestText_Open(), "ZORN4: Open Error On FQUESTTEXT.PAK");
@@ -153,11 +156,22 @@ TEST(MessagePacks, AWordTakesThePlaceOfTheFirstDollar) {
 
 TEST(MessagePacks, APCSaysItsLines) {
     OpenBoth({{2, "I found $."}, {3, "I need rest."}});
-    ServiceCall_Clear();
+    NPCMsgQ_Reset();
     PCTalk_Say(1, 3);
     PCTalk_SayWith(1, 2, "a key");
-    EXPECT_EQ(ServiceCall_Count("NPC_SayLine(1, -1, -1, I need rest.)"), 1);
-    EXPECT_EQ(ServiceCall_Count("NPC_SayLine(1, -1, -1, I found a key.)"), 1);
+    ASSERT_EQ(gNPCMsgQ.count, 2);
+    const auto endsWith = [](const char* text, const std::string& tail) {
+        const std::string s = text ? text : "";
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(gNPCMsgQ.lines[0].text, ": \x03I need rest.")) << gNPCMsgQ.lines[0].text;
+    EXPECT_TRUE(endsWith(gNPCMsgQ.lines[1].text, ": \x03I found a key.")) << gNPCMsgQ.lines[1].text;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gNPCMsgQ.lines[i].speaker, 1);
+        EXPECT_EQ(gNPCMsgQ.lines[i].listener, 1) << "a PC's own words are said to itself";
+        EXPECT_EQ(gNPCMsgQ.lines[i].kind, NPCMSG_SYSTEM);
+    }
+    NPCMsgQ_Reset();
     PCTalk_Free(1);
     QuestText_Close();
 }

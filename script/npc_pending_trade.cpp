@@ -1,3 +1,0 @@
-#include "script/npc_pending_trade.h"
-
-void NPC_SystemLine(const char* text) {}
