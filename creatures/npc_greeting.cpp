@@ -48,7 +48,7 @@ void GreetApproachingPC(int pc) {
         if ((m.bodyState == BODY_DORMANT || m.bodyState == BODY_SKIP_UPDATE) && !Listed(kGreetWhileBusy, m.npcNumber))
             continue;
         if (rec->hostileTo != -1 && !(rec->bflags & kGreetsWhileHostile)) continue;
-        if (rec->partner[pc] != 0 || rec->noReply[pc] > 0) continue;
+        if (rec->partner[pc] != 0 || rec->greetBlock[pc] > 0) continue;
         if (static_cast<float>(rec->greetRadius) > CentreDistance(m, Monster[pc]) && CanNPCGreetPC(row, pc))
             NPC_AddListener(row, pc);
     }
@@ -66,7 +66,7 @@ void DismissDepartedListeners() {
             if (!Monster[pc].inUse) {
                 rec.partner[pc] = 0;
                 rec.pcTimer[pc] = 0;
-                rec.noReply[pc] = 0;
+                rec.greetBlock[pc] = 0;
                 if (m.targetRow == pc) {
                     m.targetRow = -1;
                     m.engaged = 0;
@@ -74,7 +74,7 @@ void DismissDepartedListeners() {
                 link = TalkChoiceState{};
                 continue;
             }
-            if (rec.partner[pc] == 0 || rec.noReply[pc] > 0 || Listed(kNeverDismiss, m.npcNumber)) continue;
+            if (rec.partner[pc] == 0 || rec.greetBlock[pc] > 0 || Listed(kNeverDismiss, m.npcNumber)) continue;
             if (!m.obj || !Monster[pc].obj || CentreDistance(m, Monster[pc]) <= static_cast<float>(rec.leaveRadius))
                 continue;
             if (link.active != 0 && link.npc == row) NPC_LeaveTalk(pc);

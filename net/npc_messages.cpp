@@ -529,6 +529,10 @@ void ProcMsg_PCTALK(const uint8_t* msg) {
     const int row = NetMsg_PartyRow(Word(msg, 4), "ProcMsg_PCTALK");
     if (row < 0) return;
     const int id = Word(msg, 8);
+    if (PCTalk_Find(row, id) < 0) {
+        NetMsg_Refuse("ProcMsg_PCTALK: line %d of party row %d refused", id, row);
+        return;
+    }
     const char* text = reinterpret_cast<const char*>(msg + kPCTalkTextOffset);
     if (Word(msg, kPCTalkTextOffset) != 0)
         PCTalk_SayWith(row, id, text);

@@ -59,7 +59,7 @@ TEST_F(Greeting, WhoGreetsAnApproachingHero) {
         rec.hostileTo = static_cast<int8_t>(c.hostile);
         rec.bflags = static_cast<uint32_t>(c.flags);
         rec.partner[0] = static_cast<int8_t>(c.met);
-        rec.noReply[0] = static_cast<int8_t>(c.ignore);
+        rec.greetBlock[0] = static_cast<int8_t>(c.ignore);
         n.bodyState = static_cast<int16_t>(c.bodyState);
         GreetApproachingPC(0);
         EXPECT_EQ(rec.localActQ.count, c.greets ? 1 : 0) << "the greeting waits in the local queue";
@@ -107,7 +107,7 @@ TEST_F(Greeting, AListenerWalkingOffIsLetGo) {
 TEST_F(Greeting, AHeroThatLeftTheWorldIsForgotten) {
     MonsterData& n = Meet(1000);
     rec.partner[0] = 1;
-    rec.noReply[0] = 1;
+    rec.greetBlock[0] = 1;
     rec.pcTimer[0] = 300;
     n.targetRow = 0;
     n.engaged = 1;
@@ -116,7 +116,7 @@ TEST_F(Greeting, AHeroThatLeftTheWorldIsForgotten) {
     Monster[0].inUse = 0;
     DismissDepartedListeners();
     EXPECT_EQ(rec.partner[0], 0);
-    EXPECT_EQ(rec.noReply[0], 0);
+    EXPECT_EQ(rec.greetBlock[0], 0);
     EXPECT_EQ(rec.pcTimer[0], 0);
     EXPECT_EQ(n.targetRow, -1);
     EXPECT_EQ(n.engaged, 0);

@@ -21,6 +21,9 @@
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/stay.h"
+#include "script/message_packs.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/message_pack_files.h"
 #include "tools/kit/npc_files.h"
 
 namespace {
@@ -403,3 +406,25 @@ TEST_F(NpcMessages, AJoinersReplyLockAlsoGoesToTheHostAndKillingTheQueueIsBroadc
 }
 
 }  // namespace
+
+TEST_F(NpcMessages, APCLineFromAPeerIsSaidOnlyWhenItsPackHoldsIt) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", kit::TalkPackName(0), kit::MessagePackBytes({{5, "I need rest."}}), &error))
+        << error;
+    gPCData[kHostPC].race = 0;
+    PCTalk_Load(kHostPC);
+    const auto talk = [](int id) {
+        MsgBuilder msg(Z4sys_pctalk, kHostPC);
+        msg.i32(id).i32(0).zeros(12);
+        ProcMsg_Dispatch(kJoinerId, Z4sys_pctalk, msg.data());
+    };
+    const int refusals = NetMsg_RefusalCount();
+    talk(77);
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1) << "a line the pack lacks is refused, not fatal";
+    EXPECT_EQ(gNPCMsgQ.count, 0);
+    talk(5);
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+    ASSERT_EQ(gNPCMsgQ.count, 1);
+    EXPECT_NE(std::strstr(gNPCMsgQ.lines[0].text, "I need rest."), nullptr);
+    PCTalk_Free(kHostPC);
+}
