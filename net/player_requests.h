@@ -7,7 +7,5 @@
 
 void NetMsg_SMASH(int row, int32_t tag);
 void NetMsg_NPCINITTALK(int creature, int row);
-void NetMsg_HITSW(int row, int32_t tag);
-void NetMsg_FOUNTAIN(int row, int32_t tag);
 void NetMsg_INSPECT(int row, int32_t tag);
 void NetMsg_MOONBR(int row, int32_t tag);
