@@ -212,12 +212,15 @@ GlbScene ObjectModelScene(const ObjectModel& o) {
     return scene;
 }
 
-bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string* error) {
-    const std::string stem = std::string(o.file).substr(0, std::strlen(o.file) - 4);
-    const GlbScene scene = ObjectModelScene(o);
-    if (!WriteFileBytes(root, "grn_model/" + std::string(o.file), GlbBytes(scene), error)) return false;
+// A model file "<stem>.gr2" with its ".LOD" side file and its image in the texture cache.
+bool WriteSceneModel(const std::string& root, const std::string& stem, const GlbScene& scene, std::string* error) {
+    if (!WriteFileBytes(root, "grn_model/" + stem + ".gr2", GlbBytes(scene), error)) return false;
     if (!WriteFileBytes(root, "grn_model/" + stem + ".LOD", LodBytes(scene), error)) return false;
     return WriteFileBytes(root, "CacheTex/" + scene.images[0].name, scene.images[0].png, error);
+}
+
+bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string* error) {
+    return WriteSceneModel(root, std::string(o.file).substr(0, std::strlen(o.file) - 4), ObjectModelScene(o), error);
 }
 
 // A box part of a jointed prop: half sizes and centre in the model's space (x, -z, y).
@@ -307,12 +310,6 @@ constexpr LeverMotionFile kLeverMotions[] = {
     {"PROP_LEVER_on.gr2", kLeverLean, kLeverLean},
     {"PROP_LEVER_push.gr2", kLeverLean, -kLeverLean},
 };
-
-bool WriteSceneModel(const std::string& root, const std::string& stem, const GlbScene& scene, std::string* error) {
-    if (!WriteFileBytes(root, "grn_model/" + stem + ".gr2", GlbBytes(scene), error)) return false;
-    if (!WriteFileBytes(root, "grn_model/" + stem + ".LOD", LodBytes(scene), error)) return false;
-    return WriteFileBytes(root, "CacheTex/" + scene.images[0].name, scene.images[0].png, error);
-}
 
 bool WriteJointedProps(const std::string& root, std::string* error) {
     if (!WriteSceneModel(root, "PROP_LEVER", LeverScene(), error)) return false;
