@@ -29,8 +29,8 @@ constexpr const char* kToTheLever =
 // which sends the party to the upper room; W walks on to the grate.
 constexpr const char* kThroughTheHall =
     "500 key 30 down\n520 key 30 up\n522 key 17 down\n615 key 17 up\n615 draw on\n625 snap through.png\n"
-    "626 draw off\n628 key 17 down\n655 key 17 up\n660 draw on\n670 snap pad.png\n"
-    "675 key 17 down\n705 key 17 up\n730 snap burning.png\n732 quit\n";
+    "626 draw off\n628 key 17 down\n655 key 17 up\n660 draw on\n670 snap pad.png\n671 draw off\n"
+    "675 key 17 down\n705 key 17 up\n720 draw on\n730 snap burning.png\n732 quit\n";
 
 // Pixels that changed between two frames of one size in the box [x0, x1) x [y0, y1), given
 // in fractions of the frame.
