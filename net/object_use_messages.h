@@ -23,6 +23,9 @@ void ProcMsg_SMASH(const uint8_t* msg);
 void ProcMsg_INSPECTACK(const uint8_t* msg);
 
 constexpr int32_t kMsgHitSwSize = 12;
+// Party row `row` uses the switch of `tag` (a world tag, or a BSP entity reference); the row
+// is busy until the answer. Sent to the host, handled at once in single player.
+void NetMsg_HITSW(int row, int32_t tag);
 constexpr int32_t kMsgHitSwAckSize = 88;
 // Host only: a switch reference (a BSP entity, or the BSP bit) goes straight to the switch;
 // anything else through its trap record first, then the switch. Answered to the owner.
@@ -39,6 +42,8 @@ void ProcMsg_REQITEM(const uint8_t* msg);
 void ProcMsg_REQITEMACK(const uint8_t* msg);
 
 constexpr int32_t kMsgFountainSize = 12;
+// Party row `row` drinks at the fountain of `tag`; marks the row as having used an object.
+void NetMsg_FOUNTAIN(int row, int32_t tag);
 constexpr int32_t kMsgFountainAckSize = 16;
 // Host only: the party row drinks at the fountain (the request marks the row as having used
 // an object); the four action-state words are answered to the owner.

@@ -8,7 +8,5 @@
 #include "net/npc_messages.h"
 
 void NetMsg_SMASH(int row, int32_t tag);
-void NetMsg_HITSW(int row, int32_t tag);
-void NetMsg_FOUNTAIN(int row, int32_t tag);
 void NetMsg_INSPECT(int row, int32_t tag);
 void NetMsg_MOONBR(int row, int32_t tag);

@@ -38,18 +38,39 @@ struct PropRows {
         Set(4, "PROP_POST.gr2", 1.0f);
         Set(5, "PROP_TREE.gr2", 1.0f);
         Set(6, "PROP_LADDER.gr2", 1.0f);
+        Set(7, "PROP_LEVER.gr2", 1.0f, 1);  // its four poses and swings from row 1
+        Set(8, "PROP_BLADE.gr2", 1.0f);
     }
-    constexpr void Set(int n, const char* file, float scale) {
+    constexpr void Set(int n, const char* file, float scale, int16_t anims = 0) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
         rows[n].scale = scale;
         rows[n].renderA = 1.0f;
         rows[n].renderB = 0.5f;
+        rows[n].anims = anims;
+    }
+};
+
+// The prop animation lists: file, slot, next row.
+struct PropAnimRows {
+    PropAnimDef rows[kPropAnimDefs];
+    constexpr PropAnimRows() : rows{} {
+        // The lever: off pose, pull, on pose, push.
+        Set(1, "PROP_LEVER_off.gr2", 100, 2);
+        Set(2, "PROP_LEVER_pull.gr2", 101, 3);
+        Set(3, "PROP_LEVER_on.gr2", 102, 4);
+        Set(4, "PROP_LEVER_push.gr2", 103, 0);
+    }
+    constexpr void Set(int n, const char* file, int16_t slot, int16_t next) {
+        ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
+        rows[n].slot = slot;
+        rows[n].next = next;
     }
 };
 
 inline constexpr ItemRows kItemRows;
 inline constexpr PropRows kPropRows;
-inline constexpr PropAnimDef kPropAnims[kPropAnimDefs] = {};
+inline constexpr PropAnimRows kPropAnimTable;
+inline constexpr const PropAnimDef (&kPropAnims)[kPropAnimDefs] = kPropAnimTable.rows;
 // Ground sprites: picture under "sprites/", size factor, sway factor.
 struct SpriteKindRows {
     SpriteKindDef rows[kSpriteKinds];

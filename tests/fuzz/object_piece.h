@@ -16,6 +16,7 @@
 #include "render/light_grid.h"
 #include "render/model_manager.h"
 #include "script/entity_moves.h"
+#include "script/hit_props.h"
 #include "shell/game_math.h"
 #include "shell/service_calls.h"
 #include "tests/fuzz/bsp_piece.h"
@@ -35,10 +36,12 @@ inline void StartObjects() {
     gNumItems = MakeITEMS();
 }
 
-// The building's objects read into emptied world object tables.
+// The building's objects read into emptied world object tables; the hit props its blade
+// trap adds start from an empty table, as the scene's load leaves it before the objects.
 inline void LoadBuildingObjects() {
     OLISTCLEAR();
     ResetTerrObjects();
+    HitProps_Reset();
     LoadBspObjects(kit::kDemoBuildingName, 1);
 }
 

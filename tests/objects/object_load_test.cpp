@@ -233,8 +233,9 @@ TEST_F(ObjectLoad, CreationReusesFreedIndicesAndRows) {
     DestroyTerrObject(4);
     EXPECT_EQ(Scenload_GetNewTerrObjIndex(), 10) << "below the first reusable index nothing is reused";
     gFirstTerrObject = 0;
-    // A prop that cannot be built leaves its index empty and is still returned.
-    EXPECT_EQ(CreatePROPObject(77, at, angles, 0), 4);
+    // A prop that cannot be built (the demo file holds no record 600) leaves its index empty
+    // and is still returned.
+    EXPECT_EQ(CreatePROPObject(600, at, angles, 0), 4);
     EXPECT_EQ(gTerrObj[4], nullptr);
     EXPECT_TRUE(Logged("ZEM: LoadPropObject() FAILURE INDEX=4 BASE=30000.00  0.00 30000.00"));
 
@@ -421,7 +422,7 @@ TEST_F(ObjectLoadDeathTest, LimitsAndBadNumbersAreFatal) {
          },
          "ZORN4: LoadBspObjects - MAX_MONSTER EXCEEDED!"},
         {[] {
-             Write("L.BOL", kit::BolFileBytes({Rec('X', 1, 0), Rec('P', 300, -20)}));
+             Write("L.BOL", kit::BolFileBytes({Rec('X', 1, 0), Rec('P', 600, -20)}));
              LoadBspObjects("L", 0);
          },
          "ZORN4: LoadPropObject() ERR ID=2 BASE=39980.00 100.00 40000.00"},

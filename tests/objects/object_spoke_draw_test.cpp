@@ -11,6 +11,9 @@
 
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
+#include "objects/player_object_services.h"
+#include "render/model_manager.h"
+#include "script/hit_props.h"
 #include "shell/level_tick.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -85,6 +88,31 @@ TEST(ObjectSpokeDraw, TheHallShowsThePropsAndItemsOfItsObjectList) {
     // Leaving the spoke frees its objects.
     EXPECT_EQ(gTerrObjCount, 0);
     EXPECT_EQ(gPropRec[1], nullptr);
+}
+
+TEST(ObjectSpokeDraw, TheLeverHasItsFourPosesAndTheBladeStrikesFromItsBone) {
+    EnterBuildingHall(640, 480);
+    ASSERT_FALSE(HasFatalFailure());
+    const int lever = ObjTag_ToWorldIndex(WorldTag_Lookup(kit::DemoBuildingPropTag(kit::kDemoLeverRecord)));
+    ASSERT_GE(lever, 0);
+    ASSERT_NE(gTerrObj[lever]->model, nullptr);
+    for (int slot : {100, 101, 102, 103})  // off, pull, on, push
+        EXPECT_NE(CheckZEMModelAnimation(gTerrObj[lever]->model, slot), 0) << slot;
+    EXPECT_NE(PropRec_Flags(kit::kDemoLeverRecord) & PROPF_SWITCH, 0u) << "the object key uses it as a switch";
+
+    const int blade = ObjTag_ToWorldIndex(WorldTag_Lookup(kit::DemoBuildingPropTag(kit::kDemoBladeRecord)));
+    ASSERT_GE(blade, 0);
+    ASSERT_EQ(gHitPropCount, 1);
+    EXPECT_EQ(gHitProps[0].object, blade);
+    EXPECT_EQ(gHitProps[0].type, 1);
+    const GOBJ* obj = gTerrObj[blade];
+    ASSERT_NE(obj->model, nullptr);
+    float bone[3];
+    ASSERT_NE(GetZEMModelBonePositionByName(obj->model, "HitBaseA", bone, nullptr), 0);
+    EXPECT_GT(bone[1], obj->base[1] + 200.0f) << "the arm crosses the post's top";
+    EXPECT_LT(bone[1], obj->base[1] + 640.0f);
+    gGameState = GS_HOSTQUIT;
+    Level_Leave();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/object_use_messages.h"
-#include "net/player_requests.h"
 #include "objects/player_object_services.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/net/net_msg_build.h"

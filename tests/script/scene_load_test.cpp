@@ -1,9 +1,12 @@
+#include <array>
 #include <cstring>
 
 #include "scene_fixture.h"
 #include "objects/object_load.h"
 #include "script/event_queue.h"
 #include "script/prop_sounds.h"
+#include "tools/kit/bsp_writer.h"
+#include "tools/kit/object_files.h"
 #include "world/bsp.h"
 
 namespace {
@@ -21,8 +24,8 @@ void LoadDemoSpoke(int spoke) {
 
 TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
     LoadDemoSpoke(4);
-    EXPECT_EQ(gNumTriggers, 7);
-    EXPECT_EQ(gNumBoundAreas, 1);
+    EXPECT_EQ(gNumTriggers, 10);
+    EXPECT_EQ(gNumBoundAreas, 5);
     EXPECT_EQ(gNumSpecials, 0);
     EXPECT_EQ(gNumSwitches, 2);
     ASSERT_GT(gEventCodeSize, 0);
@@ -32,11 +35,16 @@ TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
         EXPECT_STREQ(gEventDeclName[t.declIndex], t.name);
         EXPECT_EQ(t.codeOffset, gEventDeclOffset[t.declIndex]);
     }
-    EXPECT_EQ(gSwitchRec[1].thing, 1);
+    // The lever switch names the lever prop of the building's object list.
+    EXPECT_EQ(gSwitchRec[1].kind, 0);
+    EXPECT_EQ(gSwitchRec[1].thing, kit::DemoBuildingPropTag(kit::kDemoLeverRecord));
+    EXPECT_EQ(gSwitchRec[1].thing, kit::kDemoBuildingPiece * 100000 + 8);
     EXPECT_EQ(gSwitchState[4][11], 1);  // the lamp starts switched on
-    // The per-player pool area and its trigger are armed for all eight player slots.
-    EXPECT_EQ(gBoundArea[1].active, 0xFF);
-    EXPECT_EQ(gTrigRec[4].active, 0xFF);
+    // The per-player area at the top of the steps and its trigger are armed for all eight
+    // player slots; the pool, which acts every frame, keeps its own byte.
+    EXPECT_EQ(gBoundArea[2].active, 0xFF);
+    EXPECT_EQ(gTrigRec[gBoundArea[2].trigger].active, 0xFF);
+    EXPECT_EQ(gBoundArea[1].active, 1);
     EXPECT_EQ(qEventHEAD, -1);
     for (int s = 0; s < kOccupantSlots; ++s) EXPECT_EQ(gOccupiedSlot[4][s], -1);
 
@@ -51,8 +59,27 @@ TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
     EXPECT_EQ(gNumBoundAreas, 2);
     EXPECT_EQ(gNumSpecials, 1);
     EXPECT_EQ(gSpecialRec[1].params[1], 2100);
-    EXPECT_FLOAT_EQ(gBoundArea[1].boxMax[0], 410000.0f);
+    EXPECT_FLOAT_EQ(gBoundArea[1].boxMax[0], kit::kDemoGateArea[3]);
     Scene_Free();
+}
+
+TEST(SceneLoad, TheDemoGateLiesBesideTheEntryAndTheWayBackLandsOutsideIt) {
+    const auto inside = [](const std::array<float, 6>& box, const int32_t* p) {
+        for (int k = 0; k < 3; ++k)
+            if (p[k] < box[k] || p[k] >= box[3 + k]) return false;
+        return true;
+    };
+    // The building's way out returns to the entry, outside the gate: no walk back and forth.
+    EXPECT_FALSE(inside(kit::kDemoGateArea, kit::kDemoGateReturn));
+    // The gate begins within a few steps of the entry.
+    const float northOfEntry = kit::kDemoGateArea[2] - static_cast<float>(kit::kDemoGateReturn[2]);
+    EXPECT_GT(northOfEntry, 0.0f);
+    EXPECT_LT(northOfEntry, 2048.0f);
+    EXPECT_LT(kit::kDemoGateArea[0], kit::kDemoGateReturn[0]);
+    EXPECT_GT(kit::kDemoGateArea[3], kit::kDemoGateReturn[0]);
+    // The pad does not send the party into another pad or onto the grate.
+    EXPECT_FALSE(inside(kit::kDemoPadArea, kit::kDemoPadArrival));
+    EXPECT_FALSE(inside(kit::kDemoGrateArea, kit::kDemoPadArrival));
 }
 
 TEST(SceneLoad, PropSoundsOfObjectsLoadedBeforeTheSceneSurviveIt) {

@@ -16,7 +16,6 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
-#include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "render/string_files.h"
 #include "scene_fixture.h"

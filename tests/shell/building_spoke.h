@@ -38,7 +38,7 @@ inline void EnterBuildingHall(int w, int h) {
     vxtest::NewGameParty();
     vxtest::EnterFirstSpoke();
 
-    // As the building's scene event sends the party: into the hall of piece 1.
+    // Into the middle of the hall of piece 1.
     gSpokeChange = SpokeChangeRequest{4, 0, 1, {-5600, 128, -1600}, 1, -1, 0};
     Level_ChangeSpoke();
     ASSERT_EQ(gSpokeNumber, 4);

@@ -95,6 +95,9 @@ BspDescription DemoBuilding();
 // Name of the demo building's files (without extension) and its place in the demo spoke.
 constexpr const char* kDemoBuildingName = "DOJO02";
 constexpr int kDemoBuildingSpoke = 4;
+// The building's piece number in its spoke (the spoke loader keeps piece 0 empty): the piece
+// that event code, bound areas and switches name.
+constexpr int kDemoBuildingPiece = 1;
 // TerrainBSPLoad arguments of the building: grid x, z, width, depth, x and z adjustment.
 constexpr int kDemoBuildingGrid[6] = {150, 150, 33, 44, -17, -22};
 

@@ -15,6 +15,10 @@
 //   store  x -600..-300, z 400..700: walled in, no way in or out
 // Openings reach 80 units into the rooms they join, so that the clip hulls, which narrow each
 // open box by the hull's box, still join them.
+// The building's scene (tools/kit/scene_files.cpp) shuts the door at the first load and opens
+// it with the lever north of the doorway in the room; the lift rises under whoever stands on
+// it; the pool hurts; a pad in the hall sends the party to the upper room, where a fire grate
+// burns; a blade trap stands by the room's south wall (tools/kit/object_files.cpp).
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 

@@ -76,34 +76,59 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         constexpr uint32_t kNoShadow = 0x40;
         r[4] = {"TREE", kTreePropModel, 0, 2, kSized | kNoShadow, 96, 800};
         r[5] = {"LADDER", 6, 0, 2, kSized | kLabelled, 96, 928};
+        // A lever: a switch prop whose handle swings through its four poses.
+        constexpr uint32_t kSwitch = 0x1;
+        r[kDemoLeverRecord - 1] = {"LEVER", kLeverPropModel, 0, 2, kSwitch | kSized | kLabelled, 128, 240};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
+        // A blade trap: a post with an arm at its "HitBaseA" bone that strikes who comes near.
+        r.resize(kDemoBladeRecord);
+        for (size_t i = 32; i < r.size(); ++i) r[i].name = "PROP" + std::to_string(i + 1);
+        r[kDemoBladeRecord - 1] = {"BLADE", kBladePropModel, 0, 2, kSized | kLabelled, 96, 320};
         return r;
     }();
     return records;
 }
 
 const std::vector<std::pair<int, std::string>>& DemoPropNames() {
-    static const std::vector<std::pair<int, std::string>> names = {{1, "Crate"}, {2, "Barrel"}, {3, "Post"},
-                                                                   {4, "Chest"}, {5, "Tree"},   {6, "Ladder"}, {32, "Speaker"}};
+    static const std::vector<std::pair<int, std::string>> names = {{1, "Crate"},
+                                                                   {2, "Barrel"},
+                                                                   {3, "Post"},
+                                                                   {4, "Chest"},
+                                                                   {5, "Tree"},
+                                                                   {6, "Ladder"},
+                                                                   {32, "Speaker"},
+                                                                   {kDemoLeverRecord, "Lever"},
+                                                                   {kDemoBladeRecord, "Blade"}};
     return names;
 }
 
 const std::vector<KitBolRecord>& DemoBuildingObjects() {
-    // Hall floor, in world units from the piece's origin (local units x 16): the party
-    // enters at (-5600, 128, -1600) and looks south-west, where these stand; creatures come
-    // after the props and items.
+    // Hall floor, in world units from the piece's origin (local units x 16): seen from the
+    // hall's middle, (-5600, 128, -1600), looking south-west, these stand there; then the
+    // room's props; creatures come after the props and items.
     static const std::vector<KitBolRecord> records = {
-        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},             // crate
-        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},              // barrel, under the ledge
-        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},              // post
-        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},             // long sword
-        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},           // chain mail
-        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},             // candle
-        {'P', 6, {-8080, 0, -4000}, {0, 256, 0}, {}},            // ladder up to the ledge, facing east
+        {'P', 1, {-6800, 0, -4950}, {0, 64, 0}, {}},    // crate
+        {'P', 2, {-8750, 0, -3050}, {0, 0, 0}, {}},     // barrel, under the ledge
+        {'P', 3, {-8600, 0, -5450}, {0, 0, 0}, {}},     // post
+        {'I', 29, {-6600, 0, -3450}, {0, 0, 0}, {}},    // long sword
+        {'I', 27, {-7250, 0, -2250}, {0, 200, 0}, {}},  // chain mail
+        {'I', 26, {-7550, 0, -3100}, {0, 0, 0}, {}},    // candle
+        {'P', 6, {-8080, 0, -4000}, {0, 256, 0}, {}},   // ladder up to the ledge, facing east
+        // In the room: the lever north of the doorway, the blade trap by the south wall.
+        {'P', kDemoLeverRecord, {kDemoLeverAt[0], 0, kDemoLeverAt[2]}, {0, 768, 0}, {}},
+        {'P', kDemoBladeRecord, {3200, 0, -7040}, {0, 0, 0}, {}},
         {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
         {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
     return records;
+}
+
+int32_t DemoBuildingPropTag(int record) {
+    const auto& list = DemoBuildingObjects();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].kind == 'P' && list[i].number == record)
+            return static_cast<int32_t>(kDemoBuildingPiece * 100000 + i + 1);
+    return 0;
 }
 
 namespace {
@@ -187,12 +212,114 @@ GlbScene ObjectModelScene(const ObjectModel& o) {
     return scene;
 }
 
-bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string* error) {
-    const std::string stem = std::string(o.file).substr(0, std::strlen(o.file) - 4);
-    const GlbScene scene = ObjectModelScene(o);
-    if (!WriteFileBytes(root, "grn_model/" + std::string(o.file), GlbBytes(scene), error)) return false;
+// A model file "<stem>.gr2" with its ".LOD" side file and its image in the texture cache.
+bool WriteSceneModel(const std::string& root, const std::string& stem, const GlbScene& scene, std::string* error) {
+    if (!WriteFileBytes(root, "grn_model/" + stem + ".gr2", GlbBytes(scene), error)) return false;
     if (!WriteFileBytes(root, "grn_model/" + stem + ".LOD", LodBytes(scene), error)) return false;
     return WriteFileBytes(root, "CacheTex/" + scene.images[0].name, scene.images[0].png, error);
+}
+
+bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string* error) {
+    return WriteSceneModel(root, std::string(o.file).substr(0, std::strlen(o.file) - 4), ObjectModelScene(o), error);
+}
+
+// A box part of a jointed prop: half sizes and centre in the model's space (x, -z, y).
+struct BoxPart {
+    const char* node;
+    int parent;                // an earlier part, -1 for the root
+    float at[3];               // the node's place in its parent
+    float half[3], centre[3];  // the box, in the node's frame
+};
+
+// A prop of rigid parts, one node each, with the checker of `colour`.
+GlbScene PartsScene(const std::string& name, const std::vector<BoxPart>& parts, const uint8_t* colour) {
+    // The one-box model's image, material and held rest pose (its base animation, slot 0).
+    GlbScene scene = BoxModel(name, 1, 1, 1, colour);
+    scene.meshes.clear();
+    scene.nodes.clear();
+    for (const BoxPart& p : parts) {
+        GlbScene box = BoxModel(p.node, p.half[0], p.half[2], p.half[1], colour);
+        GlbMesh m = box.meshes[0];
+        for (size_t i = 0; i < m.positions.size(); i += 3) {
+            m.positions[i] += p.centre[0];
+            m.positions[i + 1] += p.centre[1];
+            m.positions[i + 2] += p.centre[2] - p.half[2];
+        }
+        m.primitives[0].material = 0;
+        GlbNode n;
+        n.name = p.node;
+        n.parent = p.parent;
+        for (int k = 0; k < 3; ++k) n.translation[k] = p.at[k];
+        n.mesh = static_cast<int>(scene.meshes.size());
+        scene.meshes.push_back(m);
+        scene.nodes.push_back(n);
+    }
+    return scene;
+}
+
+// The lever: a block on the floor and a handle that leans back (off) or forward (on) about
+// the model's x axis.
+constexpr float kLeverLean = 0.6f;  // radians either side of upright
+GlbScene LeverScene() {
+    const uint8_t iron[3] = {110, 110, 120};
+    return PartsScene("PROP_LEVER",
+                      {{"PROP_LEVER", -1, {0, 0, 0}, {96, 64, 80}, {0, 0, 80}},
+                       {"Handle", 0, {0, 0, 160}, {24, 24, 160}, {0, 0, 160}}},
+                      iron);
+}
+
+// One of the lever's four motions: the handle from lean `from` to lean `to` (held when equal).
+GlbScene LeverMotion(const char* name, float from, float to) {
+    GlbScene scene = LeverScene();
+    scene.meshes.clear();
+    scene.materials.clear();
+    scene.images.clear();
+    for (GlbNode& n : scene.nodes) n.mesh = -1;
+    GlbAnimation anim;
+    anim.name = name;
+    GlbChannel ch;
+    ch.node = 1;
+    for (int k = 0; k < 5; ++k) {
+        ch.times.push_back(0.125f * k);
+        float q[4];
+        AxisAngleQuat(1, 0, 0, from + (to - from) * k / 4.0f, q);
+        ch.values.insert(ch.values.end(), q, q + 4);
+    }
+    anim.channels.push_back(ch);
+    scene.animations.push_back(anim);
+    return scene;
+}
+
+// The blade trap: a post with an arm across its top; the arm's node is the "HitBaseA" bone.
+GlbScene BladeScene() {
+    const uint8_t steel[3] = {180, 185, 195};
+    return PartsScene("PROP_BLADE",
+                      {{"PROP_BLADE", -1, {0, 0, 0}, {64, 64, 320}, {0, 0, 320}},
+                       {"HitBaseA", 0, {0, 0, 400}, {400, 16, 48}, {0, 0, 0}}},
+                      steel);
+}
+
+// The lever's motions by file: the poses off and on and the swings between them.
+struct LeverMotionFile {
+    const char* file;
+    float from, to;
+};
+constexpr LeverMotionFile kLeverMotions[] = {
+    {"PROP_LEVER_off.gr2", -kLeverLean, -kLeverLean},
+    {"PROP_LEVER_pull.gr2", -kLeverLean, kLeverLean},
+    {"PROP_LEVER_on.gr2", kLeverLean, kLeverLean},
+    {"PROP_LEVER_push.gr2", kLeverLean, -kLeverLean},
+};
+
+bool WriteJointedProps(const std::string& root, std::string* error) {
+    if (!WriteSceneModel(root, "PROP_LEVER", LeverScene(), error)) return false;
+    for (const LeverMotionFile& m : kLeverMotions) {
+        const std::string stem = std::string(m.file).substr(0, std::strlen(m.file) - 4);
+        if (!WriteFileBytes(root, "grn_model/" + std::string(m.file), GlbBytes(LeverMotion(stem.c_str(), m.from, m.to)),
+                            error))
+            return false;
+    }
+    return WriteSceneModel(root, "PROP_BLADE", BladeScene(), error);
 }
 
 }  // namespace
@@ -200,13 +327,15 @@ bool WriteObjectModel(const std::string& root, const ObjectModel& o, std::string
 GlbScene DemoObjectScene(const std::string& file) {
     for (const ObjectModel& o : kObjectModels)
         if (file == o.file) return ObjectModelScene(o);
+    if (file == "PROP_LEVER.gr2") return LeverScene();
+    if (file == "PROP_BLADE.gr2") return BladeScene();
     return GlbScene{};
 }
 
 bool WriteDemoObjectFiles(const std::string& root, std::string* error) {
     for (const ObjectModel& o : kObjectModels)
         if (!WriteObjectModel(root, o, error)) return false;
-    if (!WriteFoliageFiles(root, error)) return false;
+    if (!WriteJointedProps(root, error) || !WriteFoliageFiles(root, error)) return false;
     return WriteFileBytes(root, "Z4PROP.DAT", PropFileBytes(DemoPropRecords()), error) &&
            WriteFileBytes(root, std::string(kDemoBuildingName) + ".BOL", BolFileBytes(DemoBuildingObjects()), error);
 }

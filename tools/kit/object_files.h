@@ -41,11 +41,23 @@ struct KitBolRecord {
 // "<piece>.BOL": record 0 holds `count` (records.size() + 1 when negative).
 std::vector<uint8_t> BolFileBytes(const std::vector<KitBolRecord>& records, int32_t count = -1);
 
+// Prop records and prop models of the demo building's lever and blade trap.
+constexpr int kDemoLeverRecord = 7;
+constexpr int kDemoBladeRecord = 403;  // a hit prop record: it strikes with its "HitBaseA" bone
+constexpr int kLeverPropModel = 7;
+constexpr int kBladePropModel = 8;
+// Where the lever stands, in world units from the building's origin: in the room, north of
+// the doorway.
+constexpr float kDemoLeverAt[3] = {2080, 0, -800};
+// The world tag of the first object of the building's list made from prop record `record`
+// (piece x 100000 + its place in the list, counted from 1); 0 when there is none.
+int32_t DemoBuildingPropTag(int record);
+
 // The demo's prop records, record 1 first; and the names the prop name list gives them.
 const std::vector<KitPropRecord>& DemoPropRecords();
 const std::vector<std::pair<int, std::string>>& DemoPropNames();
 // The object list of the demo building: a crate, a barrel, a post and items on the hall
-// floor, then two monsters ('M' records, last).
+// floor, the lever and the blade trap in the room, then two monsters ('M' records, last).
 const std::vector<KitBolRecord>& DemoBuildingObjects();
 
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.

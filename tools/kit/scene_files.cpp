@@ -1,10 +1,13 @@
 // Writers of the scene files and the demo scene of spokes 0 and 4.
 #include "tools/kit/scene_files.h"
 
+#include <array>
 #include <cstdio>
 
 #include "shell/byte_io.h"
+#include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/object_files.h"
 
 namespace kit {
 namespace {
@@ -86,6 +89,19 @@ SceneTrigger Trigger(const char* name, std::initializer_list<int32_t> params) {
     return t;
 }
 
+// A bound area watching the party that runs `trigger` (or drives a switch when 0): box
+// minimum and maximum, relative to `piece` (-1: world coordinates).
+SceneBoundArea Area(int16_t trigger, int16_t piece, const std::array<float, 6>& box) {
+    SceneBoundArea a;
+    a.trigger = trigger;
+    a.piece = piece;
+    for (int k = 0; k < 3; ++k) {
+        a.boxMin[k] = box[k];
+        a.boxMax[k] = box[3 + k];
+    }
+    return a;
+}
+
 bool WriteDemoScene(const std::string& root, std::string* error) {
     EventAssembly events = AssembleEvents(DemoEventScript());
     if (!events.ok()) {
@@ -140,8 +156,8 @@ event GIVE_ITEM         ; item, x, y, z, piece
 event RAT_SPAWN         ; monster, x, y, z, piece, turn, clearance, flags, sound, extra
     spawn p0 p1 p2 p3 p4 p5 p6 p7 p8 p9
     end
-event POOL_TRAP         ; damage, poison
-    damage p0 p1
+event POOL_TRAP         ; pool kind, piece, radius, x, y, z
+    pool p0 p1 p2 p3 p4 p5
     end
 event GREETING          ; text, extra
     text p0 p1
@@ -164,31 +180,33 @@ event TO_BUILDING       ; spoke, piece, switch record, state, -, x, y, z
 event TO_TERRAIN        ; spoke, piece, switch record, state, -, x, y, z
     gospoke p0 p1 p2 p3 p4 p5 p6 p7
     end
+event LIFT_UP           ; entity, speed, nav point, sound kind
+    open p0 p1 p2 p3
+    end
+event TELEPORT_PAD      ; x, y, z, piece, drop to the floor
+    teleport p0 p1 p2 p3 p4
+    end
+event FIRE_GRATE        ; hazard kind, piece, radius, x, y, z
+    hazard p0 p1 p2 p3 p4 p5
+    end
 )";
 }
 
 std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
     std::map<int, SceneSpokeFiles> spokes;
     SceneSpokeFiles& terrain = spokes[0];
+    // The gate into the building: the party arrives in its room, east of the doorway.
+    const int32_t piece = kDemoBuildingPiece;
     terrain.triggers = {
         Trigger("GREETING", {1, 0}),
-        Trigger("TO_BUILDING", {4, 0, -1, 0, 0, -5600, 128, -1600}),
+        Trigger("TO_BUILDING",
+                {kDemoBuildingSpoke, piece, -1, 0, 0, kDemoGateArrival[0], kDemoGateArrival[1], kDemoGateArrival[2]}),
         Trigger("GIVE_ITEM", {1, 400000, 0, 400000, -1}),
         Trigger("RAT_SPAWN", {1, 402000, 0, 402000, -1, 256, 512, 0, 0, 0}),
     };
-    SceneBoundArea gate;
-    gate.trigger = 2;
-    gate.repeat = 1;
-    gate.who = 0;
-    gate.boxMin[0] = 409000; gate.boxMin[1] = -1000; gate.boxMin[2] = 409000;
-    gate.boxMax[0] = 410000; gate.boxMax[1] = 4000; gate.boxMax[2] = 410000;
-    SceneBoundArea porch = gate;
-    porch.trigger = 0;
-    porch.switchNum = 5;
-    porch.repeat = 0;
-    porch.boxMin[0] = porch.boxMin[2] = 400000;
-    porch.boxMax[0] = porch.boxMax[2] = 401000;
-    terrain.areas = {gate, porch};
+    terrain.areas = {Area(2, -1, kDemoGateArea), Area(0, -1, {400000, -1000, 400000, 401000, 4000, 401000})};
+    terrain.areas[0].repeat = 1;
+    terrain.areas[1].switchNum = 5;  // the porch drives its switch
     SceneSpecial dusk;
     dusk.kind = 1;
     dusk.switchNum = 6;
@@ -196,32 +214,50 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
     dusk.params[1] = 2100;
     terrain.specials = {dusk};
 
-    SceneSpokeFiles& building = spokes[4];
-    SceneTrigger doorOpen = Trigger("DOOR_OPEN", {1, 8, 2, 1, 20, 1});
-    doorOpen.watchSwitch = 10;
+    // The building (world units from its origin; local units x 16).
+    SceneSpokeFiles& building = spokes[kDemoBuildingSpoke];
+    const int32_t door = piece * 100000 + 1, lift = piece * 100000 + 2;
+    SceneTrigger doorOpen = Trigger("DOOR_OPEN", {door, 8, 2, 1, 20, 1});
+    doorOpen.watchSwitch = 10;  // the lever's switch
     doorOpen.condition = 1;
+    // The hall door stands open in the piece: lit at the building's first load, the lamp's
+    // switch shuts it at once.
+    SceneTrigger doorShut = Trigger("DOOR_CLOSE", {door, 112, 2, 1});
+    doorShut.watchSwitch = 11;
+    doorShut.condition = 1;
+    doorShut.repeat = 1;
+    SceneTrigger bell = Trigger("DELAYED_BELL", {1500, 30, 21, 1});
+    bell.repeat = 2;
+    SceneTrigger liftUp = Trigger("LIFT_UP", {lift, 4, 0, 1});
+    liftUp.condition = 1;
+    SceneTrigger pad = Trigger("TELEPORT_PAD", {kDemoPadArrival[0], kDemoPadArrival[1], kDemoPadArrival[2], piece, 1});
+    pad.condition = 1;
     building.triggers = {
         doorOpen,
-        Trigger("DOOR_CLOSE", {1, 8, 2, 1}),
+        doorShut,
         Trigger("LEVER_FLIP", {1}),
-        Trigger("POOL_TRAP", {12, 3}),
-        Trigger("DELAYED_BELL", {1500, 30, 21, 1}),
-        Trigger("TO_TERRAIN", {0, -1, -1, 0, 0, 409500, 0, 409500}),
+        // The pool hurts: kind 1 at the water's middle, fading out over twice its half width.
+        Trigger("POOL_TRAP", {1, piece, 1200, -5200, -512, 2800}),
+        bell,
+        Trigger("TO_TERRAIN", {0, -1, -1, 0, 0, kDemoGateReturn[0], kDemoGateReturn[1], kDemoGateReturn[2]}),
         Trigger("GATE_CHECK", {20, 22, 0, 1}),
+        liftUp,
+        pad,
+        Trigger("FIRE_GRATE", {5, piece, 0, kDemoGrateCentre[0], kDemoGrateCentre[1], kDemoGrateCentre[2]}),
     };
-    SceneBoundArea pool;
-    pool.piece = 0;
-    pool.trigger = 4;
-    pool.repeat = 2;
-    pool.who = 0;
-    pool.boxMin[0] = -6400; pool.boxMin[1] = -1024; pool.boxMin[2] = 1600;
-    pool.boxMax[0] = -4000; pool.boxMax[1] = 256; pool.boxMax[2] = 4000;
-    building.areas = {pool};
+    building.areas = {
+        Area(4, piece, {-6400, -1024, 1600, -4000, 256, 4000}),  // the pool: every frame inside
+        Area(5, piece, {4800, 768, 4800, 6720, 3200, 6080}),     // the top of the steps: once a player
+        Area(8, piece, {7680, -256, -7680, 9280, 3200, -6080}),  // the lift's platform
+        Area(9, piece, kDemoPadArea),                            // the pad in the hall
+        Area(10, piece, kDemoGrateArea),                         // the grate in the upper room
+    };
+    building.areas[1].repeat = 2;
     SceneSwitch lever;
-    lever.thing = 1;  // piece 0, entity 1: the hall door
-    lever.kind = 1;
+    lever.thing = DemoBuildingPropTag(kDemoLeverRecord);
+    lever.kind = 0;
     lever.switchNum = 10;
-    lever.flags = 0x01;
+    lever.flags = 0x01;  // animate the prop
     SceneSwitch lamp;
     lamp.switchNum = 11;
     lamp.state = 1;

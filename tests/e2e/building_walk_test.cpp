@@ -1,0 +1,89 @@
+// A replayed new game walks into the demo building: the hero steps back into the gate area
+// beside the entry clearing and arrives in the building's room. It pulls the lever with the
+// object action key and the hall door, shut since the building was entered, slides up; it
+// walks through the doorway into the hall, steps on the teleport pad there and stands in the
+// upper room; it walks onto the fire grate and burns.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tests/support/game_run.h"
+#include "tests/support/stored_hero.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::RunGame;
+
+namespace {
+
+// "New game"; the party enters facing heading 640 (south-west). S steps back north-east into
+// the gate area and the building loads with the party in its room, still facing south-west.
+// The mouse turns it west, to the doorway; D steps it north, W walks it up to the lever, which
+// stands north of the doorway, and E pulls it.
+constexpr const char* kToTheLever =
+    "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
+    "310 key 31 down\n366 key 31 up\n380 move 221 0\n382 key 32 down\n392 key 32 up\n"
+    "395 key 17 down\n435 key 17 up\n440 draw on\n450 snap closed.png\n452 key 18 down\n454 key 18 up\n"
+    "456 draw off\n480 draw on\n490 snap opened.png\n491 draw off\n";
+// A steps back in line with the doorway and W walks through it into the hall; on to the pad,
+// which sends the party to the upper room; W walks on to the grate.
+constexpr const char* kThroughTheHall =
+    "500 key 30 down\n520 key 30 up\n522 key 17 down\n615 key 17 up\n615 draw on\n625 snap through.png\n"
+    "626 draw off\n628 key 17 down\n655 key 17 up\n660 draw on\n670 snap pad.png\n671 draw off\n"
+    "675 key 17 down\n705 key 17 up\n720 draw on\n730 snap burning.png\n732 quit\n";
+
+// Pixels that changed between two frames of one size in the box [x0, x1) x [y0, y1), given
+// in fractions of the frame.
+int Changed(const vxtest::Snap& a, const vxtest::Snap& b, float x0, float x1, float y0, float y1) {
+    int n = 0;
+    for (int y = static_cast<int>(y0 * a.h); y < static_cast<int>(y1 * a.h); ++y)
+        for (int x = static_cast<int>(x0 * a.w); x < static_cast<int>(x1 * a.w); ++x) n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
+// A flame's white-hot core: red and green near full, with some blue. The hero's yellow head
+// has no blue at all, its skin and tunic are darker, and the lit stone is dull.
+bool FlameCore(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r >= 240 && g >= 235 && b >= 8;
+}
+
+// Flame cores round the hero, who stands in the middle of the lower half.
+int FlamesRoundTheHero(const vxtest::Snap& s) { return s.Count(0.35f, 0.65f, 0.25f, 0.9f, FlameCore); }
+
+}  // namespace
+
+TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
+    GameRunOptions options;
+    options.replay = std::string(kToTheLever) + kThroughTheHall;
+    vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!", "End of VORNAK (Status = 0)"}))
+        << run.logText();
+
+    const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
+    const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");
+    const vxtest::Snap through = vxtest::ReadSnap(run.dir + "/through.png");
+    const vxtest::Snap pad = vxtest::ReadSnap(run.dir + "/pad.png");
+    const vxtest::Snap burning = vxtest::ReadSnap(run.dir + "/burning.png");
+    for (const vxtest::Snap* s : {&opened, &through, &pad, &burning}) {
+        ASSERT_GT(closed.w, 0);
+        ASSERT_EQ(s->w, closed.w);
+        ASSERT_EQ(s->h, closed.h);
+    }
+    // The doorway shows left of the hero: the shut door, the colour of the walls, gives way to
+    // the hall behind it.
+    const int window = static_cast<int>(0.10f * closed.w) * static_cast<int>(0.10f * closed.h);
+    EXPECT_GT(Changed(closed, opened, 0.34f, 0.44f, 0.35f, 0.45f), window / 2) << "the door slides up";
+    // In the hall, on the far side of the doorway, the view is another; and another again in
+    // the upper room the pad sends the party to.
+    const int frame = closed.w * closed.h;
+    EXPECT_GT(Changed(opened, through, 0, 1, 0, 1), frame / 3);
+    EXPECT_GT(Changed(through, pad, 0, 1, 0, 1), frame / 3);
+    // On the grate the hero burns.
+    EXPECT_EQ(FlamesRoundTheHero(pad), 0) << "no flames before the grate";
+    EXPECT_GT(FlamesRoundTheHero(burning), burning.Pixels(400)) << "flames round the hero";
+}
