@@ -1,14 +1,22 @@
-// The active NPC list. NPC_Activate, NPC_AddListener and NPC_LeaveTalk are least forms until
-// the NPC work builds activation and conversations.
+// The active NPC list and NPC activation. NPC_AddListener and NPC_LeaveTalk are least forms
+// until the NPC dialogue work builds conversations.
 #include "script/active_npcs.h"
 
+#include "script/npc_data.h"
+#include "script/npc_registers.h"
+#include "script/npc_script.h"
 #include "shell/entry.h"
 #include "shell/service_calls.h"
 
 int32_t gActiveNPCs[kMaxActiveNPCs];
 int32_t gActiveNPCCount = 0;
 
-void NPC_Activate(int row, int slot) { ServiceCall_Note("NPC_Activate(%d, %d)", row, slot); }
+void NPC_Activate(int row, int slot) {
+    if (slot >= 0 && slot < kMaxActiveNPCs) gActiveNPCs[slot] = row;
+    NPC_LoadRecord(row);
+    NPC_SetCurrent(row, 0);
+    NPC_RunFromStart();
+}
 
 int NPC_GetNewNPCIndex() {
     const int index = gActiveNPCCount;
