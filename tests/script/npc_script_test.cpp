@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
@@ -75,6 +76,7 @@ struct ScriptCase {
     const char* what;
     const char* source;
     std::function<bool()> check;
+    std::function<void()> setup = nullptr;  // after the reset, before the activation
 };
 
 void RunTable(const ScriptCase* cases, size_t n) {
@@ -87,6 +89,7 @@ void RunTable(const ScriptCase* cases, size_t n) {
         std::memset(gSwitchState, 0, sizeof gSwitchState);
         std::memset(gPendingExperience, 0, sizeof gPendingExperience);
         const int32_t stops = gNPCScriptStops;
+        if (c.setup) c.setup();
         Activate(std::string(c.source) + "\n end");
         EXPECT_EQ(gNPCScriptStops, stops) << "the script ran to its end";
         EXPECT_TRUE(c.check()) << c.source;
@@ -188,17 +191,61 @@ TEST(NpcScript, PartyStatements) {
         {"modify trait", "modify -1 5 3", [] { return (gPCData[0].traits[0] >> 3) & 1; }},
         {"modify on the NPC skips PC parts", "modify -2 9 7\n modify -2 5 3",
          [] { return gPCData[0].skills[7].level == 0 && gPCData[0].traits[0] == 0; }},
-        {"handover", "handover 44", [] { return Monster[kRow].items[2].itemId == 0; }},
+        {"handover", "handover 44", [] { return Monster[kRow].items[2].itemId == 0; },
+         [] { Monster[kRow].items[2].itemId = 44; }},
+        {"modify to 0 hit points kills", "modify -2 1 -100", [] { return Monster[kRow].lifeState >= LIFE_DEAD; }},
+        {"takeitem", "takeitem 44", [] { return gPCData[0].inventory[3].itemId == 0; },
+         [] { gPCData[0].inventory[3].itemId = 44; }},
+        {"takeitem 332 takes 914 when carried", "takeitem 332",
+         [] { return gPCData[0].inventory[3].itemId == 0 && gPCData[0].inventory[4].itemId == 332; },
+         [] {
+             gPCData[0].inventory[3].itemId = 914;
+             gPCData[0].inventory[4].itemId = 332;
+         }},
     };
-    Monster[kRow].items[2].itemId = 44;
-    const ScriptCase* handover = &cases[std::size(cases) - 1];
-    RunTable(cases, std::size(cases) - 1);
-    // The NPC's carried item is put in place between the reset and the run.
-    if (Monster[kRow].npc) DoneNPC(kRow);
-    Monster[kRow] = MonsterData{};
-    Monster[kRow].items[2].itemId = 44;
-    Activate(handover->source);
-    EXPECT_TRUE(handover->check());
+    RunTable(cases, std::size(cases));
+}
+
+TEST(NpcScript, PartnerStatementsServeThePartnersOnly) {
+    const std::string source =
+        "end\n"
+        "party:\n takepartyitem 44 1\n setpartnerflag 2 1\n setpartynpcflag 12 3 1\n dismiss\n"
+        " setflag 0 partneralive:1\n setflag 1 partneralive:0\n end";
+    Activate(source);
+    gPCData[1].inventory[3].itemId = gPCData[1].inventory[4].itemId = 44;
+    gPCData[0].inventory[3].itemId = 44;
+    Rec().partner[1] = 1;
+    RunFrom(source, "party", 1);
+    EXPECT_EQ(gPCData[1].inventory[3].itemId, 0);
+    EXPECT_EQ(gPCData[1].inventory[4].itemId, 44) << "mode 1 stops after the first item";
+    EXPECT_EQ(gPCData[0].inventory[3].itemId, 44) << "not a partner";
+    EXPECT_TRUE(PFlag(1, 2));
+    EXPECT_TRUE(PFlag(1, 3, 12));
+    EXPECT_FALSE(PFlag(0, 2));
+    EXPECT_EQ(Rec().leaveCount, 1);
+    EXPECT_EQ(Rec().leaveList[0], 1);
+    EXPECT_EQ(Flag(0), 1);
+    EXPECT_EQ(Flag(1), 0);
+}
+
+TEST(NpcScript, TargetStatements) {
+    const std::string source =
+        "end\n"
+        "near:\n target 0 10\n end\n"
+        "none:\n target -44 10\n end\n"
+        "sword:\n target -44 10\n end\n";
+    Activate(source);
+    Monster[kRow].targetRow = 1;
+    RunFrom(source, "near", 0);
+    EXPECT_EQ(Monster[kRow].targetRow, 1) << "no creature listed near: the current target stays, engaged";
+    EXPECT_EQ(Monster[kRow].engaged, 1);
+    RunFrom(source, "none", 0);
+    EXPECT_EQ(Monster[kRow].targetRow, -1) << "no PC wields item 44";
+    gPCData[1].inventory[kFirstEquipSlot].itemId = 44;
+    gPCData[1].inventory[kFirstEquipSlot].flags = INST_EQUIPPED;
+    RunFrom(source, "sword", 0);
+    EXPECT_EQ(Monster[kRow].targetRow, 1);
+    EXPECT_EQ(Monster[kRow].engaged, 1);
 }
 
 TEST(NpcScript, BodyStatements) {
