@@ -7,11 +7,13 @@
 #include <string>
 
 #include "characters/pc_equipment.h"
+#include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "npc_fixture.h"
 #include "scene_fixture.h"
+#include "net/net_state.h"
 #include "script/active_npcs.h"
 #include "script/npc_data.h"
 #include "script/npc_registers.h"
@@ -194,6 +196,8 @@ TEST(NpcScript, PartyStatements) {
         {"handover", "handover 44", [] { return Monster[kRow].items[2].itemId == 0; },
          [] { Monster[kRow].items[2].itemId = 44; }},
         {"modify to 0 hit points kills", "modify -2 1 -100", [] { return Monster[kRow].lifeState >= LIFE_DEAD; }},
+        {"giveitem", "giveitem 44", [] { return PCInv_FindItem(gPCData[0], 44) >= 0; },
+         [] { gNetState.location = PLOC_WORLD; }},
         {"takeitem", "takeitem 44", [] { return gPCData[0].inventory[3].itemId == 0; },
          [] { gPCData[0].inventory[3].itemId = 44; }},
         {"takeitem 332 takes 914 when carried", "takeitem 332",
@@ -269,7 +273,16 @@ TEST(NpcScript, BodyStatements) {
         {"walkto -2 stops", "walkto -1 25 0 -25\n walkto -2 0 0 0", [] { return !(Monster[kRow].flags & 0x10); }},
         {"walktonav 0 stops", "walkto -1 1 0 0\n walktonav 0 0", [] { return !(Monster[kRow].flags & 0x10); }},
         {"setswitch", "setswitch 63 255 7", [] { return gSwitchState[63][255] == 7; }},
-        {"tint", "tint 0", [] { return true; }},
+        {"tint", "tint 1", [] { return Monster[kRow].tintDirection == -1; }},
+        {"show", "show 0", [] { return Monster[kRow].obj == nullptr; }},
+        {"die", "die", [] { return Monster[kRow].lifeState >= LIFE_DEAD; }},
+        {"effects without a target or an object do nothing",
+         "useslot 2\n sound 5\n stateanim 0\n propanim 1 0 3\n dropitem 0\n equip 0 1\n setflag 1 1",
+         [] { return Flag(1) == 1 && Monster[kRow].actionSlot == 0; }},
+        {"teleport faces its heading (a body is placed by the move itself)", "teleport -1 25 0 -25 256",
+         [] { return Monster[kRow].angles[1] == 256.0f; }},
+        {"missile", "missile 0 0 0\n setflag 1 1", [] { return Flag(1) == 1; }},
+        {"fight", "fight\n setflag 1 1", [] { return Flag(1) == 1 && Monster[kRow].engaged == 1; }},
     };
     RunTable(cases, std::size(cases));
 }
