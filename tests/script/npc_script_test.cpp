@@ -444,3 +444,27 @@ TEST(NpcScript, ReleaseFreesTheActionTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NpcScriptDeathTest, TheLastActiveIndexIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    gActiveNPCCount = 0;
+    for (int i = 0; i < kMaxActiveNPCs - 2; ++i) NPC_GetNewNPCIndex();
+    EXPECT_EQ(NPC_GetNewNPCIndex(), kMaxActiveNPCs - 2) << "the 127th active NPC is accepted";
+    EXPECT_FATAL_LINE(NPC_GetNewNPCIndex(), "NPC_GetNewNPCIndex: MAX_ACTIVENPC EXCEEDED");
+}
+
+TEST(NpcScript, TheDemoNpcGreetsAndAsksOnActivation) {
+    WriteDemoNpcFiles();
+    NPC_InitLevel();
+    MakeParty();
+    Monster[kRow].inUse = 1;
+    Monster[kRow].npcNumber = kit::kDemoNpcNumber;
+    NPC_Activate(kRow, 0);
+    EXPECT_EQ(gScriptIP, 3) << "the greeting waits: the question comes next";
+    RunNPCScript();
+    EXPECT_EQ(gScriptIP, 13) << "after the question only the end is left";
+}
+
+}  // namespace
