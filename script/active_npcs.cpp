@@ -2,6 +2,7 @@
 // until the NPC dialogue work builds conversations.
 #include "script/active_npcs.h"
 
+#include "net/net_message.h"
 #include "script/npc_data.h"
 #include "script/npc_registers.h"
 #include "script/npc_script.h"
@@ -15,7 +16,8 @@ void NPC_Activate(int row, int slot) {
     if (slot >= 0 && slot < kMaxActiveNPCs) gActiveNPCs[slot] = row;
     NPC_LoadRecord(row);
     NPC_SetCurrent(row, 0);
-    NPC_RunFromStart();
+    // Scripts run where the world's authority is; a joiner learns their effects from the host.
+    if (!Net_IsJoiner()) NPC_RunFromStart();
 }
 
 int NPC_GetNewNPCIndex() {

@@ -110,6 +110,15 @@ TEST(NpcScript, ActivationRunsFromTheStartWithPartyRowZero) {
     EXPECT_EQ(Rec().pendingCount, 0);
 }
 
+TEST(NpcScript, AJoinerBuildsTheRecordButRunsNoScript) {
+    gNetState.running = 1;
+    gNetState.isHost = 0;
+    Activate("setflag 1 1\n end");
+    EXPECT_NE(Monster[kRow].npc, nullptr);
+    EXPECT_EQ(Flag(1), 0);
+    gNetState.running = 0;
+}
+
 TEST(NpcScript, FlowStatements) {
     const ScriptCase cases[] = {
         {"if holds skips the goto", "if flag:0 eq 0 @else\n setflag 1 1\n end\nelse:\n setflag 1 2", [] { return Flag(1) == 1; }},
