@@ -123,6 +123,10 @@ void NPCScript_Stop(const char* format, ...) {
 }
 
 bool NPCScript_Stopped() { return s_stopped; }
+
+void NPCScript_BeginTerm() {
+    if (!s_running) s_stopped = false;  // a term read on its own, outside any run
+}
 int32_t NPCScript_Instr() { return s_instr; }
 
 void NPCScript_Warn(const char* text) { ShowStatusMessage(text, 0); }

@@ -28,6 +28,8 @@ int32_t NPCRead_T();
 // Logs one line naming the NPC, the instruction and the reason, and stops the run.
 void NPCScript_Stop(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool NPCScript_Stopped();
+// Outside a run, forgets the last run's stop so that a term can be read on its own.
+void NPCScript_BeginTerm();
 // Offset of the running instruction.
 int32_t NPCScript_Instr();
 // Logs the warning and shows it without waiting.

@@ -133,6 +133,7 @@ int32_t PathDist(int who) {
 
 int32_t EvalNPCTerm(int kind) {
     if (!gNPCRec || kind < 0 || kind >= kNPCTermKinds) return 0;
+    NPCScript_BeginTerm();
     int w[3] = {};
     for (int i = 0; i < kNPCTermWords[kind]; ++i) w[i] = NPCRead_W();
     if (NPCScript_Stopped()) return 0;
@@ -205,7 +206,8 @@ int32_t EvalNPCTerm(int kind) {
         case 23: return NPC_IsPC(NPC_Target()) ? 1 : 0;
         case 24: {
             const int t = NPC_Target();
-            if (t < 0 || !Monster[t].inUse || Monster[t].lifeState != LIFE_ACTIVE) return kFarAway;
+            if (t < 0 || !Monster[t].inUse || (Monster[t].flags & MONF_INACTIVE) || Monster[t].lifeState != LIFE_ACTIVE)
+                return kFarAway;
             return CellsBetween(self.position, Monster[t].position);
         }
         case 25: case 26: case 27: {

@@ -477,3 +477,16 @@ TEST(NpcScript, TheDemoNpcGreetsAndAsksOnActivation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NpcScript, ATermReadOnItsOwnAfterAStoppedRun) {
+    const int32_t stops = gNPCScriptStops;
+    Activate("goto 999\n word -2");
+    ASSERT_EQ(gNPCScriptStops, stops + 1);
+    gScriptIP = 3;
+    EXPECT_EQ(EvalNPCTerm(13), kGold) << "the NPC's purse";
+    EXPECT_EQ(gScriptIP, 5);
+}
+
+}  // namespace
