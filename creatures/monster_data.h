@@ -264,6 +264,8 @@ struct MonsterData {
     float bodyOffsetAngles[3];  // current body offset angles (1024ths)
     float bodyPositionOffset[3];
     float slopeSlide;  // speed of the slide down a steep terrain slope
+    int32_t leader;      // row + 1 of the creature it follows, 0 without a leader
+    uint16_t poseFlags;  // 0x8 destination distance in three dimensions, 0x20 no talk pose
 };
 
 // Liquid flags (liquidFlags).

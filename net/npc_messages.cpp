@@ -15,7 +15,6 @@
 #include "script/npc_actions.h"
 #include "script/npc_data.h"
 #include "script/npc_msgq.h"
-#include "script/npc_pending_dialog.h"
 #include "script/message_packs.h"
 #include "script/npc_lexicon.h"
 #include "script/npc_talk.h"
@@ -28,6 +27,7 @@
 #include "shell/speech_queue.h"
 #include "shell/audio.h"
 #include "shell/stay.h"
+#include "script/npc_script.h"
 
 namespace {
 

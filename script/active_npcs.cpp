@@ -1,7 +1,10 @@
-// The active NPC list. NPC_Activate, NPC_AddListener and NPC_LeaveTalk are least forms until
-// the NPC work builds activation and conversations.
+// The active NPC list, NPC activation and a PC's way out of its conversation.
 #include "script/active_npcs.h"
 
+#include "net/net_message.h"
+#include "script/npc_data.h"
+#include "script/npc_registers.h"
+#include "script/npc_script.h"
 #include "script/npc_talk.h"
 #include "shell/entry.h"
 #include "shell/level_services.h"
@@ -10,7 +13,13 @@
 int32_t gActiveNPCs[kMaxActiveNPCs];
 int32_t gActiveNPCCount = 0;
 
-void NPC_Activate(int row, int slot) { ServiceCall_Note("NPC_Activate(%d, %d)", row, slot); }
+void NPC_Activate(int row, int slot) {
+    if (slot >= 0 && slot < kMaxActiveNPCs) gActiveNPCs[slot] = row;
+    NPC_LoadRecord(row);
+    NPC_SetCurrent(row, 0);
+    // Scripts run where the world's authority is; a joiner learns their effects from the host.
+    if (!Net_IsJoiner()) NPC_RunFromStart();
+}
 
 int NPC_GetNewNPCIndex() {
     const int index = gActiveNPCCount;

@@ -9,13 +9,13 @@
 #include "net/npc_messages.h"
 #include "script/npc_data.h"
 #include "script/npc_msgq.h"
-#include "script/npc_pending_dialog.h"
 #include "script/message_packs.h"
 #include "script/npc_lexicon.h"
 #include "script/npc_registers.h"
 #include "script/npc_talk.h"
 #include "shell/frame_clock.h"
 #include "shell/level_services.h"
+#include "script/npc_script.h"
 
 namespace {
 

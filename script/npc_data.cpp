@@ -11,6 +11,7 @@
 #include "creatures/monster_data.h"
 #include "platform/sys/files.h"
 #include "render/string_files.h"
+#include "script/npc_msgq.h"
 #include "script/npc_store.h"
 #include "script/npc_talk.h"
 #include "shell/byte_io.h"
@@ -25,13 +26,7 @@ int32_t gNPCTimers[32];
 int32_t gNPCGlobalFlags[256];
 int16_t gNPCScriptCounters[kNpcNumbers];
 
-namespace {
-
-constexpr const char* kPakName = "NPCDATA.PAK";
-constexpr int kKeyEntryBytes = 5;  // text offset and a byte the game does not read
-
-[[noreturn]] void Fatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Fatalf(const char* format, ...) {
+void NPC_Fatalf(const char* format, ...) {
     char message[256];
     va_list args;
     va_start(args, format);
@@ -39,6 +34,11 @@ void Fatalf(const char* format, ...) {
     va_end(args);
     FatalError(message);
 }
+
+namespace {
+
+constexpr const char* kPakName = "NPCDATA.PAK";
+constexpr int kKeyEntryBytes = 5;  // text offset and a byte the game does not read
 
 void PakName(char* out, int outBytes) { StringFile_Name(kPakName, out, outBytes); }
 
@@ -50,7 +50,7 @@ long FileSize(FILE* f) {
 // Reads a blob whole into a new buffer with one zero byte behind it (so the last text of
 // a text blob ends inside the buffer). A size of 0 is fatal with `what`'s malloc text.
 uint8_t* ReadBlob(const NpcBlobEntry& entry, const char* what) {
-    if (entry.size <= 0) Fatalf("KORVEX: Malloc Error %s (%d Bytes)", what, entry.size);
+    if (entry.size <= 0) NPC_Fatalf("KORVEX: Malloc Error %s (%d Bytes)", what, entry.size);
     char name[64];
     PakName(name, sizeof name);
     FILE* f = File_OpenOrDie(name);
@@ -121,12 +121,12 @@ void NPC_InitLevel() {
     uint8_t bytes[kNpcPakDirBytes] = {};
     File_ReadAt(f, 0, kNpcPakDirBytes, bytes);
     File_Close(f);
-    if (size < kNpcPakDirBytes) Fatalf("ZORN4: Read Error On %s", name);
+    if (size < kNpcPakDirBytes) NPC_Fatalf("ZORN4: Read Error On %s", name);
     ByteReader r(bytes, sizeof bytes);
     auto entry = [&r, size, name](NpcBlobEntry& e) {
         e.offset = r.i32();
         e.size = r.i32();
-        if (e.offset < 0 || e.size < 0 || e.offset > size - e.size) Fatalf("ZORN4: Read Error On %s", name);
+        if (e.offset < 0 || e.size < 0 || e.offset > size - e.size) NPC_Fatalf("ZORN4: Read Error On %s", name);
     };
     entry(gNPCPakDir.keyBuff);
     for (NpcBlobEntry& e : gNPCPakDir.code) entry(e);
@@ -141,10 +141,10 @@ void NPCData_LoadKeyBuff() {
     uint8_t* blob = ReadBlob(gNPCPakDir.keyBuff, "keyBuff");
     char name[64];
     PakName(name, sizeof name);
-    if (!TextBlobValid(blob, gNPCPakDir.keyBuff.size, kKeyEntryBytes)) Fatalf("ZORN4: Read Error On %s", name);
+    if (!TextBlobValid(blob, gNPCPakDir.keyBuff.size, kKeyEntryBytes)) NPC_Fatalf("ZORN4: Read Error On %s", name);
     const int32_t count = BlobCount(blob);
     // The keyword lists and mark tables of the talk are sized for this many words.
-    if (count > MAX_LEXIKEYS) Fatalf("NPC:LEXICON NUMKEYS:%d EXCEEDS MAX_LEXIKEYS!", count);
+    if (count > MAX_LEXIKEYS) NPC_Fatalf("NPC:LEXICON NUMKEYS:%d EXCEEDS MAX_LEXIKEYS!", count);
     gNPCKeyBuff = blob;
     gNPCKeyCount = count;
 }
@@ -175,9 +175,9 @@ const char* NPCText_Get(const uint8_t* blob, int index) {
 }
 
 void NPC_LoadRecord(int row) {
-    if (!Monster_RowInTable(row)) Fatalf("ZORN4: NPC ROW %d OUT OF RANGE", row);
+    if (!Monster_RowInTable(row)) NPC_Fatalf("ZORN4: NPC ROW %d OUT OF RANGE", row);
     const int npc = Monster[row].npcNumber;
-    if (npc < 0 || npc >= kNpcNumbers) Fatalf("ZORN4: NPC# %d OUT OF RANGE", npc);
+    if (npc < 0 || npc >= kNpcNumbers) NPC_Fatalf("ZORN4: NPC# %d OUT OF RANGE", npc);
     FILE* f = plat::OpenFile("Z4NPC.DAT", "rb");
     if (!f) FatalError("ZORN4: Error! Can't Open Z4NPC.DAT");
     const long size = FileSize(f);
@@ -218,21 +218,24 @@ void NPC_LoadRecord(int row) {
 
 void NPCData_LoadScript(NPCDialogRec* rec) {
     const int npc = rec->npcNum;
-    if (npc < 0 || npc >= kNpcNumbers) Fatalf("ZORN4: NPC# %d OUT OF RANGE", npc);
+    if (npc < 0 || npc >= kNpcNumbers) NPC_Fatalf("ZORN4: NPC# %d OUT OF RANGE", npc);
     char name[64];
     PakName(name, sizeof name);
     rec->codeBuff = ReadBlob(gNPCPakDir.code[npc], "CodeBuff");
     rec->strBuff = ReadBlob(gNPCPakDir.strings[npc], "StringBuff");
-    if (!TextBlobValid(rec->strBuff, gNPCPakDir.strings[npc].size, 4)) Fatalf("ZORN4: Read Error On %s", name);
+    if (!TextBlobValid(rec->strBuff, gNPCPakDir.strings[npc].size, 4)) NPC_Fatalf("ZORN4: Read Error On %s", name);
     rec->rspBuff = ReadBlob(gNPCPakDir.keys[npc], "rspBuff");
-    if (!TextBlobValid(rec->rspBuff, gNPCPakDir.keys[npc].size, 4)) Fatalf("ZORN4: Read Error On %s", name);
+    if (!TextBlobValid(rec->rspBuff, gNPCPakDir.keys[npc].size, 4)) NPC_Fatalf("ZORN4: Read Error On %s", name);
     const int keys = BlobCount(rec->rspBuff);
-    if (keys > MAX_LEXIKEYS) Fatalf("NPC:%d NUMKEYS:%d EXCEEDS MAX_LEXIKEYS!", npc, keys);
+    if (keys > MAX_LEXIKEYS) NPC_Fatalf("NPC:%d NUMKEYS:%d EXCEEDS MAX_LEXIKEYS!", npc, keys);
 }
 
 void DoneNPC(int row) {
-    if (!Monster_RowInTable(row) || !Monster[row].npc) Fatalf("ZORN4: ERROR DONE NPC# %d IS NULL!", row);
+    if (!Monster_RowInTable(row) || !Monster[row].npc) NPC_Fatalf("ZORN4: ERROR DONE NPC# %d IS NULL!", row);
     NPCDialogRec* rec = Monster[row].npc;
+    NPCMsgQ_RemoveByKey(row, -1);
+    for (int i = 0; i < rec->npcActQ.count && i < kMaxNpcActions; ++i) std::free(rec->npcActQ.entries[i].text);
+    std::free(rec->extraBuffer);
     std::free(rec->rspBuff);
     std::free(rec->strBuff);
     std::free(rec->codeBuff);

@@ -58,6 +58,9 @@ int Lexicon_FindKey(const char* text);
 int NPCText_Count(const uint8_t* blob);
 const char* NPCText_Get(const uint8_t* blob, int index);
 
+// The fatal error with its text formatted (the NPC loaders' and the script's checks).
+[[noreturn]] void NPC_Fatalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Builds the dialogue record of creature row `row` from its NPC number's record and
 // script; a missing file or a damaged record is fatal.
 void NPC_LoadRecord(int row);

@@ -8,12 +8,12 @@
 #include "net/net_state.h"
 #include "net/npc_messages.h"
 #include "script/npc_msgq.h"
-#include "script/npc_pending_dialog.h"
 #include "script/message_packs.h"
 #include "script/npc_lexicon.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/speech_queue.h"
+#include "script/npc_script.h"
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "shell/spoke_state.h"
 #include "shell/world_to_screen.h"
 #include "tests/render/model_fixture.h"
+#include "tests/script/npc_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/message_pack_files.h"
 #include "tools/kit/monster_files.h"
@@ -346,12 +347,14 @@ TEST_F(Lifecycle, AClearedCacheReadsTheRecordAgain) {
 
 TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     gActiveNPCCount = 0;
+    npctest::WriteNpcFiles({"$BLANK$"}, {{12, kit::NpcScript{{1}, {"Hail."}, {}}}}, {{12, {"SAGE"}}});
+    NPC_InitLevel();
     Create(kSage);
     MonsterData& m = Monster[kRow];
     ASSERT_EQ(gActiveNPCCount, 1) << "an NPC takes an active entry";
     EXPECT_EQ(gActiveNPCs[0], kRow);
-    EXPECT_EQ(ServiceCall_Count("NPC_Activate(9, 0)"), 1);
-    m.npc = static_cast<NPCDialogRec*>(std::calloc(1, sizeof(NPCDialogRec)));
+    ASSERT_NE(m.npc, nullptr) << "the activation builds the NPC's record";
+    EXPECT_EQ(m.npc->npcNum, 12);
     // Around it: alerts, other NPCs, events and the mouse-over on the row.
     ClearMonsterAlerts();
     AddMonsterAlert(5, 100.0f);

@@ -1,14 +1,18 @@
 // The NPC targets: the level's NPC start-up (the archive's directory and lexicon), then the
-// dialogue record and script of every NPC number the demo gives, as creature row 1 becomes
-// that NPC and is released again.
+// activation of every NPC number the demo gives (its dialogue record, and its script run
+// from the start, damaged code and all), as creature row 9 becomes that NPC and is
+// released again.
 #pragma once
 
 #include "creatures/monster_data.h"
+#include "script/active_npcs.h"
 #include "script/npc_data.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/kit/npc_files.h"
 
 namespace fuzz {
+
+constexpr int kRow = 9;
 
 inline int RunNpcFile(const char* file, const uint8_t* data, size_t size) {
     Start({file});
@@ -17,17 +21,20 @@ inline int RunNpcFile(const char* file, const uint8_t* data, size_t size) {
     return RunInput(
         [] {
             NPC_InitLevel();
+            Monster[0].inUse = 1;
             for (const auto& [npc, record] : records) {
-                Monster[1].inUse = 1;
-                Monster[1].npcNumber = static_cast<int16_t>(npc);
-                Monster[1].lifeState = 0;
-                NPC_LoadRecord(1);
-                DoneNPC(1);
+                Monster[kRow].inUse = 1;
+                Monster[kRow].npcNumber = static_cast<int16_t>(npc);
+                Monster[kRow].lifeState = 0;
+                Monster[kRow].targetRow = -1;
+                NPC_Activate(kRow, -1);
+                if (Monster[kRow].npc) DoneNPC(kRow);
             }
         },
         [] {
-            if (Monster[1].npc) DoneNPC(1);
-            Monster[1] = MonsterData{};
+            if (Monster[kRow].npc) DoneNPC(kRow);
+            Monster[kRow] = MonsterData{};
+            Monster[0] = MonsterData{};
             NPCData_FreeKeyBuff();
         });
 }

@@ -21,6 +21,8 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "script/active_npcs.h"
+#include "script/npc_data.h"
+#include "tests/script/npc_fixture.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
 #include "shell/service_calls.h"
@@ -182,9 +184,12 @@ TEST(CreatureMessages, AnNpcTakesItsListPlaceAndKeepsItsRecordAcrossARebuild) {
     ForgetRow(kRow);
 
     Joiner();
-    ServiceCall_Clear();
+    npctest::WriteNpcFiles({"$BLANK$"}, {{5, kit::NpcScript{{1}, {"Hail."}, {}}}}, {{5, {"FIVE"}}});
+    NPC_InitLevel();
     ProcMsg_Dispatch(kHostId, Z4sys_newmons, created.data());
-    EXPECT_EQ(ServiceCall_Count("NPC_Activate(9, 2)"), 1);
+    EXPECT_EQ(gActiveNPCs[2], kRow);
+    ASSERT_NE(Monster[kRow].npc, nullptr) << "the activation builds the NPC's record";
+    DoneNPC(kRow);
     NPCDialogRec joinerNpc{};
     joinerNpc.hostileTo = 3;
     Monster[kRow].npc = &joinerNpc;

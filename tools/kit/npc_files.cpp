@@ -27,9 +27,6 @@ std::vector<uint8_t> TextTable(const std::vector<std::string>& texts, int entryB
     return w.data();
 }
 
-// Opcodes of the demo script.
-constexpr uint8_t kOpEnd = 1, kOpSay = 8, kOpAsk = 9;
-
 }  // namespace
 
 std::vector<uint8_t> NpcTextBlobBytes(const std::vector<std::string>& texts) { return TextTable(texts, 4); }
@@ -103,8 +100,11 @@ std::map<int, NpcScript> DemoNpcScripts() {
         "Maret, keeper of this crossing.",                                          // 9
     };
     s.keywords = {"ferry", "river", "toll", "iron gate", "name"};
-    // SAY 0; ASK 3 replies (question 1, replies 2..4); END.
-    s.code = {kOpSay, 0, 0, kOpAsk, 3, 1, 0, 2, 0, 3, 0, 4, 0, kOpEnd};
+    s.code = AssembleNpcScript(
+                 "say 0         ; the greeting\n"
+                 "ask 1 2 3 4   ; will you cross? three replies\n"
+                 "end\n")
+                 .code;
     return {{kDemoNpcNumber, s}};
 }
 

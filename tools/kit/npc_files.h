@@ -32,6 +32,15 @@ struct NpcRecord {
     int16_t storeTableB = 0;
 };
 
+// An assembled NPC script: its byte code and labels, or the first error ("line N: why").
+struct NpcAssembly {
+    std::vector<uint8_t> code;
+    std::map<std::string, int32_t> labels;
+    std::string error;
+};
+// Assembles the readable form of an NPC script (tools/kit/npc_assembler.cpp describes it).
+NpcAssembly AssembleNpcScript(const std::string& script);
+
 // A text blob: int32 count, int32 offsets, the zero-terminated texts.
 std::vector<uint8_t> NpcTextBlobBytes(const std::vector<std::string>& texts);
 // The lexicon blob: int32 count, 5-byte entries {int32 offset, unread byte}, the texts.

@@ -1,4 +1,0 @@
-#include "script/npc_pending_dialog.h"
-
-void RunNPCScript() {}
-void NPC_RunFromStart() {}
