@@ -19,6 +19,7 @@ constexpr int kPartyRows = 8;      // rows 0..7 are the party
 constexpr int kCarriedItems = 16;  // carried-item slots per row (0..9 used by rules)
 constexpr int kConditionSlots = 16;
 constexpr int kMonsterStatuses = 16;
+constexpr uint16_t kPoseNoTalkPose = 0x20;  // pose flag: the NPC keeps its pose while it talks
 constexpr int kMaxMonsterAlerts = 32;  // alert list size; 31 entries usable
 
 // Creature flag bits (flags).
@@ -265,7 +266,7 @@ struct MonsterData {
     float bodyPositionOffset[3];
     float slopeSlide;  // speed of the slide down a steep terrain slope
     int32_t leader;      // row + 1 of the creature it follows, 0 without a leader
-    uint16_t poseFlags;  // 0x8 destination distance in three dimensions, 0x20 no talk pose
+    uint16_t poseFlags;  // 0x8 destination distance in three dimensions, kPoseNoTalkPose
 };
 
 // Liquid flags (liquidFlags).

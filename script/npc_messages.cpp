@@ -93,6 +93,7 @@ void NPC_SetTalkPose(int row) {
     if (!NpcWithRecord(row)) return;
     MonsterData& m = Monster[row];
     if (m.lifeState >= LIFE_DEAD || (m.flags & MONF_TALK_POSE) || !PoseAllowed(m.bodyState)) return;
+    if (m.poseFlags & kPoseNoTalkPose) return;
     m.flags |= MONF_TALK_POSE;
 }
 

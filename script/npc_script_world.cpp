@@ -247,7 +247,10 @@ bool NPCStmt_World(int op, const int32_t* o, NPCFlow*) {
             NetMsg_MONGOBJFLAGS(gNPCRow, 0, o[0]);
             return true;
         case 124:
-            if (o[0]) m.poseFlags |= 0x20; else m.poseFlags &= static_cast<uint16_t>(~0x20);
+            if (o[0])
+                m.poseFlags |= kPoseNoTalkPose;
+            else
+                m.poseFlags &= static_cast<uint16_t>(~kPoseNoTalkPose);
             return true;
         default: return false;
     }

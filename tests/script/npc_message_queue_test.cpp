@@ -246,6 +246,12 @@ TEST_F(NpcMessageQueue, TheTalkPoseNeedsALiveNpcStandingStill) {
         NPC_ClearTalkPose(kNpc);
         EXPECT_EQ(Monster[kNpc].flags & MONF_TALK_POSE, 0u);
     }
+    Monster[kNpc].bodyState = 0;
+    Monster[kNpc].lifeState = 0;
+    Monster[kNpc].poseFlags = kPoseNoTalkPose;
+    NPC_SetTalkPose(kNpc);
+    EXPECT_EQ(Monster[kNpc].flags & MONF_TALK_POSE, 0u) << "an NPC told to keep its pose";
+    Monster[kNpc].poseFlags = 0;
     NPC_SetTalkPose(0);  // a PC row
     EXPECT_EQ(Monster[0].flags & MONF_TALK_POSE, 0u);
 }
