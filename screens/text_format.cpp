@@ -7,18 +7,18 @@ namespace {
 
 constexpr int kMaxWidth = 64;  // widths and precisions above this are cut to it
 
-struct Spec {
+struct Conversion {
     char flags[6] = {};
     int width = -1, precision = -1;
     char conversion = 0;
 };
 
 // Reads one conversion after its '%'; returns the characters read, 0 when it is not one.
-int ParseSpec(const char* p, Spec* spec) {
+int ParseConversion(const char* p, Conversion* conv) {
     const char* start = p;
     int nFlags = 0;
     while (*p && std::strchr("-+ 0#", *p)) {
-        if (nFlags < 5) spec->flags[nFlags++] = *p;
+        if (nFlags < 5) conv->flags[nFlags++] = *p;
         ++p;
     }
     auto digits = [&p](int* out) {
@@ -30,24 +30,29 @@ int ParseSpec(const char* p, Spec* spec) {
         }
         *out = v > kMaxWidth ? kMaxWidth : v;
     };
-    digits(&spec->width);
+    digits(&conv->width);
     if (*p == '.') {
         ++p;
-        spec->precision = 0;
-        digits(&spec->precision);
+        conv->precision = 0;
+        digits(&conv->precision);
     }
     while (*p == 'l' || *p == 'h') ++p;  // length modifiers: the argument's kind decides
     if (!*p || !std::strchr("diucsfx", *p)) return 0;
-    spec->conversion = *p++;
+    conv->conversion = *p++;
     return static_cast<int>(p - start);
 }
 
-// The printf format of a checked spec with the conversion `conversion`.
-void BuildFormat(const Spec& spec, const char* conversion, char* out, int outBytes) {
-    char width[16] = "", precision[16] = "";
-    if (spec.width >= 0) std::snprintf(width, sizeof width, "%d", spec.width);
-    if (spec.precision >= 0) std::snprintf(precision, sizeof precision, ".%d", spec.precision);
-    std::snprintf(out, static_cast<size_t>(outBytes), "%%%s%s%s%s", spec.flags, width, precision, conversion);
+// The printf format of a checked conversion: `printfConversion` with only the flags
+// `allowed` that printf defines for it, and the precision when `precision` is set.
+void BuildFormat(const Conversion& conv, const char* printfConversion, const char* allowed, bool precision,
+                 char* out, int outBytes) {
+    char flags[6] = {}, width[16] = "", digits[16] = "";
+    int n = 0;
+    for (const char* f = conv.flags; *f; ++f)
+        if (std::strchr(allowed, *f) && n < 5) flags[n++] = *f;
+    if (conv.width >= 0) std::snprintf(width, sizeof width, "%d", conv.width);
+    if (precision && conv.precision >= 0) std::snprintf(digits, sizeof digits, ".%d", conv.precision);
+    std::snprintf(out, static_cast<size_t>(outBytes), "%%%s%s%s%s", flags, width, digits, printfConversion);
 }
 
 }  // namespace
@@ -71,8 +76,8 @@ int Text_Format(char* out, int outBytes, const char* text, std::initializer_list
             c += 2;
             continue;
         }
-        Spec spec;
-        const int used = ParseSpec(c + 1, &spec);
+        Conversion conv;
+        const int used = ParseConversion(c + 1, &conv);
         if (used == 0) {
             out[n++] = *c++;
             continue;
@@ -82,31 +87,32 @@ int Text_Format(char* out, int outBytes, const char* text, std::initializer_list
         const TextArg& a = *next++;
         char format[40], piece[160];
         piece[0] = '\0';
-        switch (spec.conversion) {
+        switch (conv.conversion) {
             case 'd':
             case 'i':
             case 'u':
             case 'x':
                 if (a.kind == TextArg::kInt || a.kind == TextArg::kChar) {
-                    BuildFormat(spec, spec.conversion == 'x' ? "llx" : "lld", format, sizeof format);
+                    if (conv.conversion == 'x') BuildFormat(conv, "llx", "-0#", true, format, sizeof format);
+                    else BuildFormat(conv, "lld", "-+ 0", true, format, sizeof format);
                     std::snprintf(piece, sizeof piece, format, static_cast<long long>(a.number));
                 }
                 break;
             case 'c':
                 if (a.kind == TextArg::kChar || a.kind == TextArg::kInt) {
-                    BuildFormat(spec, "c", format, sizeof format);
+                    BuildFormat(conv, "c", "-", false, format, sizeof format);
                     std::snprintf(piece, sizeof piece, format, static_cast<int>(a.number & 0xFF));
                 }
                 break;
             case 's':
                 if (a.kind == TextArg::kText) {
-                    BuildFormat(spec, "s", format, sizeof format);
+                    BuildFormat(conv, "s", "-", true, format, sizeof format);
                     std::snprintf(piece, sizeof piece, format, a.text ? a.text : "");
                 }
                 break;
             default:  // 'f'
                 if (a.kind == TextArg::kReal || a.kind == TextArg::kInt) {
-                    BuildFormat(spec, "f", format, sizeof format);
+                    BuildFormat(conv, "f", "-+ 0#", true, format, sizeof format);
                     const double v = a.kind == TextArg::kReal ? a.real : static_cast<double>(a.number);
                     std::snprintf(piece, sizeof piece, format, v);
                 }

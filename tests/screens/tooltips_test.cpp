@@ -70,6 +70,8 @@ TEST(TextFormat, FileTextsFillOnlyTheConversionsTheirArgumentsFit) {
     char out[32];
     Text_Format(out, sizeof out, "%s %d", {5, "text"});
     EXPECT_STREQ(out, " ") << "kinds that do not fit write nothing";
+    Text_Format(out, sizeof out, "%#05s|%+.3c|%#d", {"ab", TextArg::Char('x'), 7});
+    EXPECT_STREQ(out, "   ab|x|7") << "flags and precisions printf leaves undefined for a conversion are dropped";
     Text_Format(out, sizeof out, nullptr, {1});
     EXPECT_STREQ(out, "");
 }
