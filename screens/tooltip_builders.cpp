@@ -140,7 +140,8 @@ void ACTIONDETAIL(int row, int slot, int x, int y, int known) {
         return;
     }
     const ItemDef& def = Item_Def(inst->itemId);
-    if ((inst->flags & INST_KNOWN) || Item_IsKnown(inst->itemId)) known = 1;
+    // The entry's own item decides what is known, whatever the caller passes.
+    known = (inst->flags & INST_KNOWN) || Item_IsKnown(inst->itemId) ? 1 : 0;
     char name[kItemNameTextBytes];
     Item_GetName(inst->itemId, known, inst, name);
     Tip_Clear();

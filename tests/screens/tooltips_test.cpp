@@ -214,6 +214,12 @@ TEST_F(Tooltips, TheActionBarTooltipNamesItsItemOrReportsAnEmptySlot) {
     Tip_Clear();
     ACTIONDETAIL(0, 2, kTooltipX, kTooltipY, 0);
     EXPECT_EQ(TipLines(), (Lines{"WAND"}));
+    d.itemClass = ITEMCLASS_WEAPON;  // an unidentified weapon keeps its generic name on the bar
+    d.magicTier = 6;
+    pc.inventory[7].flags = 0;
+    Tip_Clear();
+    ACTIONDETAIL(0, 2, kTooltipX, kTooltipY, 1);
+    EXPECT_EQ(TipLines(), (Lines{"? " + W(4800)}));
     pc.inventory[7] = ItemInstance{};
     Tip_Clear();
     ACTIONDETAIL(0, 2, kTooltipX, kTooltipY, 0);
