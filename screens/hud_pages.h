@@ -39,7 +39,6 @@ int Shop_StockPrice(int merchant, int entry);
 // The number of entries of the merchant's stock.
 int Shop_StockCount(int merchant);
 
-
 // The action-bar slot of a hot-key character: '1'..'9' give 0..8, '0' 9, '-' 10, '=' 11;
 // other characters give their code less the code of '1'.
 int HUD_KeyToSlot(int character);
