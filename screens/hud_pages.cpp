@@ -8,8 +8,6 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
-#include "render/card_draw.h"
-#include "render/virtual_screen.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/service_calls.h"
 
@@ -26,8 +24,6 @@ constexpr int kTradingAttribute = 5;
 constexpr double kTradingRateCap = 0.5;
 constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
-constexpr int kFrameBoxAlpha = 0x80;
-constexpr int kFrameBoxDarkAlpha = 0xCC;
 }  // namespace
 
 int UI_DrawStatusFrame(int row, int nextField) {
@@ -67,12 +63,6 @@ int UI_DrawQuestPopup(int nextField, int questId) {
     return nextField;
 }
 void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
-void UI_DrawFrameBox(int x, int y, int width, int height, int style) {
-    ServiceCall_Note("UI_DrawFrameBox(%d, %d, %d, %d, %d)", x, y, width, height, style);
-    const int alpha = style == -1 ? kFrameBoxDarkAlpha : kFrameBoxAlpha;
-    Card_DrawFilledRect(static_cast<float>(GUI_ScaleX(x)), static_cast<float>(GUI_ScaleY(y)),
-                        static_cast<float>(GUI_ScaleW(width)), static_cast<float>(GUI_ScaleY(height)), 0, alpha);
-}
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
     ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
     return gItemCountAnswer;
@@ -99,11 +89,6 @@ int Shop_AdjustPrice(int row, int price, int mode) {
     return price;
 }
 
-int Shop_ItemPrice(int row, int merchant, int slot, int mode) {
-    if (row < 0 || row >= kPartySize || slot < 0 || slot >= kInventorySlots) return 0;
-    return Item_Def(gPCData[row].inventory[slot].itemId).value;
-}
-
 const ItemInstance* Shop_StockItem(int merchant, int entry) {
     if (merchant < 0 || merchant >= MAX_MONSTER || !Monster[merchant].npc) return nullptr;
     const NPCDialogRec& npc = *Monster[merchant].npc;
@@ -119,30 +104,6 @@ int Shop_StockPrice(int merchant, int entry) {
 int Shop_StockCount(int merchant) {
     if (merchant < 0 || merchant >= MAX_MONSTER || !Monster[merchant].npc) return 0;
     return Monster[merchant].npc->storeCount;
-}
-
-void Tooltip_ItemInstance(int row, const ItemInstance* instance, int known, int price, int x, int y) {
-    ServiceCall_Note("Tooltip_ItemInstance(%d, %d, %d, %d, %d)", row, known, price, x, y);
-}
-void Tooltip_ItemDef(int itemId, int row, int known, int x, int y) {
-    ServiceCall_Note("Tooltip_ItemDef(%d, %d, %d, %d, %d)", itemId, row, known, x, y);
-}
-void Tooltip_Spell(int row, int entry, int x, int y) { ServiceCall_Note("Tooltip_Spell(%d, %d)", row, entry); }
-void Tooltip_Skill(int row, int skill, int x, int y) {
-    ServiceCall_Note("Tooltip_Skill(%d, %d, %d, %d)", row, skill, x, y);
-}
-void Tooltip_TextEntry(int entry, int x, int y) { ServiceCall_Note("Tooltip_TextEntry(%d, %d, %d)", entry, x, y); }
-void CharCreate_TipAttribute(int attribute, int x, int y) {
-    ServiceCall_Note("CharCreate_TipAttribute(%d, %d, %d)", attribute, x, y);
-}
-void CharCreate_TipClass(int choice, int x, int y) { ServiceCall_Note("CharCreate_TipClass(%d, %d, %d)", choice, x, y); }
-void CharCreate_TipRace(int choice, int x, int y) { ServiceCall_Note("CharCreate_TipRace(%d, %d, %d)", choice, x, y); }
-void Tooltip_Creature(int creatureRow, int x, int y) {
-    ServiceCall_Note("Tooltip_Creature(%d, %d, %d)", creatureRow, x, y);
-}
-void Tooltip_Text(int textIndex, int x, int y) { ServiceCall_Note("Tooltip_Text(%d, %d, %d)", textIndex, x, y); }
-void ACTIONDETAIL(int row, int slot, int x, int y, int flag) {
-    ServiceCall_Note("ACTIONDETAIL(%d, %d, %d, %d, %d)", row, slot, x, y, flag);
 }
 
 int HUD_KeyToSlot(int character) {

@@ -1,14 +1,13 @@
-// The in-world HUD pages, tooltips and shop rules the level frame calls. Least forms until
-// the HUD work builds them: each draw registers no field and returns the next field number
-// unchanged, each tooltip notes its call.
+// The in-world HUD pages and shop rules the level frame calls. Least forms until the HUD
+// work builds them: each draw registers no field and returns the next field number
+// unchanged. The tooltips and the frame box are screens/tooltips.h.
 #pragma once
 
 #include <cstdint>
 
-struct ItemInstance;
+#include "screens/tooltips.h"
 
-constexpr int kTooltipX = -1260;  // right-and-bottom-anchored tooltip position
-constexpr int kTooltipY = -944;
+struct ItemInstance;
 
 // Page drawing: each registers its mouse fields and returns the next field.
 int UI_DrawStatusFrame(int row, int nextField);
@@ -21,9 +20,6 @@ int UI_DrawCards(int row, int nextField);
 int UI_DrawTraitChoice(int row, int nextField);
 int UI_DrawQuestPopup(int nextField, int questId);
 void UI_DrawItemIcon(int row, int slot, int x, int y);
-// A translucent dark box on the virtual screen (alpha 0x80, 0xCC for style -1). Least form:
-// a plain box without the frame pieces.
-void UI_DrawFrameBox(int x, int y, int width, int height, int style);
 // The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
 // the PC's slot `index` as the merchant `creatureRow` would take it.
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode);
@@ -37,26 +33,11 @@ void UI_CloseQuestPage();
 void UI_RebuildQuestPopup();
 
 int Shop_AdjustPrice(int row, int price, int mode);
-// The merchant's price for the PC's slot: mode 1 repair, 3 identify, else buying the stack.
-int Shop_ItemPrice(int row, int merchant, int slot, int mode);
 // The merchant's stock entry and its selling price (null / 0 outside the stock).
 const ItemInstance* Shop_StockItem(int merchant, int entry);
 int Shop_StockPrice(int merchant, int entry);
 // The number of entries of the merchant's stock.
 int Shop_StockCount(int merchant);
-
-void Tooltip_ItemInstance(int row, const ItemInstance* instance, int known, int price, int x, int y);
-void Tooltip_ItemDef(int itemId, int row, int known, int x, int y);
-void Tooltip_Spell(int row, int entry, int x, int y);
-void Tooltip_Skill(int row, int skill, int x, int y);
-void Tooltip_TextEntry(int entry, int x, int y);
-// The creation screen's tooltips of an attribute 0..5, a class choice and a race/sex choice.
-void CharCreate_TipAttribute(int attribute, int x, int y);
-void CharCreate_TipClass(int choice, int x, int y);
-void CharCreate_TipRace(int choice, int x, int y);
-void Tooltip_Creature(int creatureRow, int x, int y);
-void Tooltip_Text(int textIndex, int x, int y);
-void ACTIONDETAIL(int row, int slot, int x, int y, int flag);
 
 // The action-bar slot of a hot-key character: '1'..'9' give 0..8, '0' 9, '-' 10, '=' 11;
 // other characters give their code less the code of '1'.

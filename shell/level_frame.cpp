@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
+#include "script/npc_store.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
@@ -275,28 +276,43 @@ void Level_RefreshPortraits() {
     }
 }
 
+// The merchant's price for the PC's slot and its kind (1 repair, 3 identify, -1 an offer):
+// repair and identification are paid by the character (price mode 0), an offer for the
+// item is paid to it (mode 1).
+static void TradeTooltipPrice(int row, int slot, int* price, int* kind) {
+    const int merchant = HUD_Partner(row);
+    const NPCDialogRec* rec = CreatureRow(merchant) ? Monster[merchant].npc : nullptr;
+    if (gHud.shopMode == SHOPMODE_REPAIR) {
+        *price = Shop_AdjustPrice(row, NPC_RepairPrice(rec, row, slot), 0);
+        *kind = 1;
+    } else if (gHud.shopMode == SHOPMODE_IDENTIFY) {
+        *price = Shop_AdjustPrice(row, NPC_IdentifyPrice(rec, row, slot), 0);
+        *kind = 3;
+    } else {
+        *price = Shop_AdjustPrice(row, NPC_SellPrice(rec, row, slot, gPCData[row].inventory[slot].count), 1);
+        *kind = -1;
+    }
+}
+
 void HUD_ShowTooltip(int row) {
     if (!PartyRow(row)) return;
     const PCRecord& pc = gPCData[row];
     if (gHud.hoverInventory >= 0 && gHud.hoverInventory < kInventorySlots) {
         const ItemInstance& item = pc.inventory[gHud.hoverInventory];
         int known = (item.flags & INST_KNOWN) || Item_IsKnown(item.itemId) ? 1 : 0;
-        int price = -1;
-        if (HUD_Trading(row)) {
-            int mode = gHud.shopMode == SHOPMODE_REPAIR ? 1 : gHud.shopMode == SHOPMODE_IDENTIFY ? 3 : 0;
-            price = Shop_AdjustPrice(row, Shop_ItemPrice(row, HUD_Partner(row), gHud.hoverInventory, mode), mode);
-        }
-        Tooltip_ItemInstance(row, &item, known, price, kTooltipX, kTooltipY);
+        int price = -1, priceKind = -1;
+        if (HUD_Trading(row)) TradeTooltipPrice(row, gHud.hoverInventory, &price, &priceKind);
+        Tooltip_ItemInstance(&item, row, gHud.hoverInventory, kTooltipX, kTooltipY, known, price, priceKind);
     } else if (gHud.hoverMerchant >= 0) {
         int merchant = HUD_Partner(row);
         if (HUD_Trading(row)) {
             const ItemInstance* stock = Shop_StockItem(merchant, gHud.hoverMerchant);
             if (stock) {
                 int price = Shop_AdjustPrice(row, Shop_StockPrice(merchant, gHud.hoverMerchant), 0);
-                Tooltip_ItemInstance(row, stock, 1, price, kTooltipX, kTooltipY);
+                Tooltip_ItemInstance(stock, row, -1, kTooltipX, kTooltipY, 1, price, -1);
             }
         } else {
-            Tooltip_Spell(row, gHud.hoverMerchant, kTooltipX, kTooltipY);
+            Tooltip_Spell(gHud.hoverMerchant, 1, kTooltipX, kTooltipY);
         }
     } else if (gHud.hoverBar >= 0 && gHud.hoverBar < kHudBarSlots) {
         if (pc.actionBar[gHud.hoverBar].kind == 1) ACTIONDETAIL(row, gHud.hoverBar, kTooltipX, kTooltipY, 1);

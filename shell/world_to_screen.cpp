@@ -67,7 +67,7 @@ void ItemLabel(int index, int row) {
     int known = Item_IsKnown(itemId);
     if (const ItemInstance* instance = ObjectExt_ItemInstance(index)) {
         if (instance->flags & INST_KNOWN) known = 1;
-        Tooltip_ItemInstance(row, instance, known, -1, kTooltipX, kTooltipY);
+        Tooltip_ItemInstance(instance, row, -1, kTooltipX, kTooltipY, known, -1, -1);
         return;
     }
     Tooltip_ItemDef(itemId, row, known, kTooltipX, kTooltipY);

@@ -14,6 +14,7 @@
 #include "net/net_state.h"
 #include "render/gui_text.h"
 #include "render/screen.h"
+#include "screens/tooltips.h"
 #include "script/npc_dialog_rec.h"
 #include "script/npc_msgq.h"
 #include "shell/control_pc.h"
@@ -61,6 +62,11 @@ inline GUIFont* FixedFont() {
     return &font;
 }
 
+// Notes a frame box as a service call, so that tests see where the message windows put it.
+inline void NoteFrameBox(int x, int y, int w, int h, int style) {
+    ServiceCall_Note("UI_DrawFrameBox(%d, %d, %d, %d, %d)", x, y, w, h, style);
+}
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,8 +85,10 @@ protected:
         Dialog_Reset();
         ChatLog_Clear();
         ServiceCall_Clear();
+        gFrameBoxObserver = NoteFrameBox;
     }
     void TearDown() override {
+        gFrameBoxObserver = nullptr;
         gGUIFonts[kDialogFont] = gGUIFonts[kChatFont] = nullptr;
         Dialog_Reset();
         NPCMsgQ_Clear();

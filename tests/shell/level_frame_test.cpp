@@ -70,7 +70,9 @@ protected:
         std::string error;
         ASSERT_TRUE(kit::WriteSkyTextures(".", &error)) << error;  // spoke 0's frame loads its clouds
         ServiceCall_Clear();
+        gFrameBoxObserver = dialogtest::NoteFrameBox;
     }
+    void TearDown() override { gFrameBoxObserver = nullptr; }
     PCRecord& pc = gPCData[0];
     void Put(int slot, int item) { Item_MakeInstance(&pc.inventory[slot], item, ITEMAMOUNT_DEFINED); }
     void Trade() {

@@ -33,8 +33,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kSpeaker = 20;  // an NPC row
 constexpr int kGrey = 0x40;  // the cleared background, each channel
 constexpr uint32_t kBackground = 0x404040;
-constexpr uint32_t kBox = 0x202020;      // black at alpha 0x80 over the background
-constexpr uint32_t kChatBox = 0x0D0D0D;  // black at alpha 0xCC
+constexpr uint32_t kBox = 0x0D0D0D;      // black at alpha 0xCC over the background: the framed box
+constexpr uint32_t kChatBox = 0x202020;  // black at alpha 0x80: the light box of style -1
 
 class MessageWindowsDraw : public ::testing::Test {
 protected:
@@ -89,8 +89,10 @@ TEST_F(MessageWindowsDraw, AQueuedSpeechLineAppearsInItsBoxThenCloses) {
     EXPECT_EQ(PresentedPixel(612, 149), kWhite) << "H";
     EXPECT_EQ(PresentedPixel(612 + 4 * 8, 149), kWhite) << "O";
     EXPECT_EQ(PresentedPixel(612 + 5 * 8, 149), kBox) << "the blank";
-    EXPECT_EQ(PresentedPixel(600, 125), kBox) << "inside the box, above the text";
-    EXPECT_EQ(PresentedPixel(712, 172), kBox);
+    // The box's fill leaves its corners and its bottom 10 rows to the frame pieces.
+    EXPECT_EQ(PresentedPixel(610, 125), kBox) << "inside the box, above the text";
+    EXPECT_EQ(PresentedPixel(700, 160), kBox);
+    EXPECT_EQ(PresentedPixel(600, 150), kBox) << "the left side's fill";
     EXPECT_EQ(PresentedPixel(594, 125), kBackground) << "left of the box";
     EXPECT_EQ(PresentedPixel(700, 176), kBackground) << "below it";
 
@@ -100,7 +102,7 @@ TEST_F(MessageWindowsDraw, AQueuedSpeechLineAppearsInItsBoxThenCloses) {
         Frame();
     }
     EXPECT_EQ(PresentedPixel(612, 149), kBackground);
-    EXPECT_EQ(PresentedPixel(600, 125), kBackground);
+    EXPECT_EQ(PresentedPixel(610, 125), kBackground);
 }
 
 TEST_F(MessageWindowsDraw, LogLinesStandUpwardFromTheBottomWithShortBlanks) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "characters/pc_record.h"
+#include "creatures/creature_names.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "objects/label_object_services.h"
 #include "render/screen.h"
 #include "render/view.h"
+#include "screens/tooltips.h"
 #include "shell/player_input.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
@@ -68,6 +70,7 @@ protected:
         gPCData[0].skills[33].level = 5;  // reach 5 x 128 + 1024 = 1664
         gMouseOverTag = OBJTAG_PROP + 5;
         ServiceCall_Clear();
+        Tip_Clear();
     }
     void TearDown() override {
         GOBJ_Free(gTerrObj[5]);
@@ -80,10 +83,11 @@ protected:
 TEST_F(MouseOverLabel, ANearDoorIsNamedAndAFarOneIsNot) {
     gTerrObj[5]->base[0] = 3000.0f;
     MouseOverLabel_Draw(0);
-    EXPECT_EQ(ServiceCall_Count("Tooltip_Text"), 0);
+    EXPECT_EQ(gTipLineCount, 0) << "no label";
     gTerrObj[5]->base[0] = 1500.0f;
     MouseOverLabel_Draw(0);
-    EXPECT_EQ(ServiceCall_Count("Tooltip_Text(302, -1260, -944)"), 1);
+    ASSERT_EQ(gTipLineCount, 1) << "the prop's label: its record's name";
+    EXPECT_STREQ(gTipLines[0], "PROP");
 }
 
 TEST_F(MouseOverLabel, NothingWithoutTheFreePointerOrForHiddenCreatures) {
@@ -91,6 +95,7 @@ TEST_F(MouseOverLabel, NothingWithoutTheFreePointerOrForHiddenCreatures) {
     gCombatMode = 0;
     MouseOverLabel_Draw(0);
     EXPECT_TRUE(ServiceCall_Lines().empty());
+    EXPECT_EQ(gTipLineCount, 0);
     gCombatMode = 1;
     Monster[40] = MonsterData{};
     Monster[40].inUse = 1;
@@ -98,13 +103,17 @@ TEST_F(MouseOverLabel, NothingWithoutTheFreePointerOrForHiddenCreatures) {
     gMouseOverTag = OBJTAG_MONSTER + 40;
     MouseOverLabel_Draw(0);
     EXPECT_TRUE(ServiceCall_Lines().empty());
+    EXPECT_EQ(gTipLineCount, 0);
     Monster[40].flags = 0;
     MouseOverLabel_Draw(0);
-    EXPECT_EQ(ServiceCall_Count("Tooltip_Creature(40, -1260, -944)"), 1);
+    ASSERT_EQ(gTipLineCount, 2) << "the creature's name and its level line";
+    EXPECT_STREQ(gTipLines[0], GetMonsterName(40));
     Monster[40].inUse = 0;
     ServiceCall_Clear();
+    Tip_Clear();
     MouseOverLabel_Draw(0);
     EXPECT_TRUE(ServiceCall_Lines().empty()) << "a row not in use";
+    EXPECT_EQ(gTipLineCount, 0);
     ClearMouseOverTarget();
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(gMouseOverSelected, 0);

@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kKeyGreen = 0x00FF00;
 constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
 constexpr int kAreaSettingsFrame = 184;
+constexpr int kAreaFrameEndLeft = 164, kAreaFrameEndRight = 165, kAreaFrameOrnament = 166;  // page 11
 constexpr int kAreaKeysFrame = 190;
 // The race portraits of the creation page (page 12), in a row below its areas.
 constexpr int kRaceIcons = 9;
@@ -219,6 +220,17 @@ void AreaArt(Picture& p, int page, int area) {
         for (int j = 0; j < r.height; ++j)
             for (int i = 0; i < r.width; ++i)
                 p.Put(r.srcX + i, r.srcY + j, 0xFF000000u | sky[static_cast<size_t>(j) * r.width + i]);
+        return;
+    }
+    if (area == kAreaFrameEndLeft || area == kAreaFrameEndRight || area == kAreaFrameOrnament) {
+        // The frame box's bottom ornaments lie over the box: clear but for a bronze rail along
+        // their bottom and, on the end pieces, a bead, so that the box's text shows through.
+        for (int j = 0; j < r.height; ++j)
+            for (int i = 0; i < r.width; ++i) {
+                const bool rail = j >= r.height - 8 && j < r.height - 4;
+                p.Put(r.srcX + i, r.srcY + j, rail ? 0xFF9A7850u : 0x00000000u);
+            }
+        if (area != kAreaFrameOrnament) p.Disc(r.srcX + r.width / 2, r.srcY + r.height - 6, 5, 0xFFD8B048u);
         return;
     }
     const bool lit = (area >= 152 && area <= 157) || area == 158 || area == 199 || area == 105 || area == 110 ||

@@ -103,8 +103,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure and level-up texts below, no text carries a
-    // format code.
+    // Words by group; apart from the texts set below and the item and tooltip texts of
+    // AddItemTexts, no text carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -130,6 +130,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     std::map<int32_t, std::string> texts;
     for (const SysStringGroup& g : kSysStringGroupIds)
         for (int id = g.first; id <= g.last; ++id) texts[id] = label(id);
+    AddItemTexts(texts);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
     // The main menu's button labels, by button id.

@@ -47,6 +47,8 @@ std::vector<uint8_t> BlockGuiFontBytes(int w, int h);
 std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts);
 // Every system string id of "Z4STRING.DAT" with its demo text.
 std::map<int32_t, std::string> DemoSystemStrings();
+// Adds the item, tooltip, price, trait and creation-help strings (tools/kit/item_texts.cpp).
+void AddItemTexts(std::map<int32_t, std::string>& texts);
 
 // ---- images
 // A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).
