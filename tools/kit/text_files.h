@@ -47,6 +47,9 @@ std::vector<uint8_t> BlockGuiFontBytes(int w, int h);
 std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts);
 // Every system string id of "Z4STRING.DAT" with its demo text.
 std::map<int32_t, std::string> DemoSystemStrings();
+// The texts of the lock and trap minigame and of the moonbridge travel page
+// (tools/kit/travel_texts.cpp); the travel line 5068 takes the destination's name ("%s").
+void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts);
 
 // ---- images
 // A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).
