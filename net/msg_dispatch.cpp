@@ -13,6 +13,7 @@
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/item_use_messages.h"
+#include "net/moonbridge_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -21,6 +22,7 @@
 #include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
 #include "net/revive_request.h"
+#include "net/trap_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
 
@@ -93,6 +95,11 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_reviveack, ProcMsg_REVIVEACK},
     {Z4sys_fountain, ProcMsg_FOUNTAIN},
     {Z4sys_fountainack, ProcMsg_FOUNTAINACK},
+    {Z4sys_disarmtrap, ProcMsg_DISARMTRAP},
+    {Z4sys_disarmtrapack, ProcMsg_DISARMTRAPACK},
+    {Z4sys_moonbr, ProcMsg_MOONBR},
+    {Z4sys_moonbrack, ProcMsg_MOONBRACK},
+    {Z4sys_moonbrlock, ProcMsg_MOONBRLOCK},
     {Z4sys_npcbuysell, ProcMsg_NPCBUYSELL},
     {Z4sys_npcbuyack, ProcMsg_NPCBUYACK},
     {Z4sys_npcbuytrain, ProcMsg_NPCBUYTRAIN},

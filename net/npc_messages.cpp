@@ -495,6 +495,16 @@ void NetMsg_PCQFLAG(int row, int flag, int value) {
     NetMsg_SendGuaranteed(gPCData[row].owner, Z4sys_pcqflag, gNetMsgBuffer, NetMsg_Finish(w));
 }
 
+void NetMsg_PCQFLAGTo(int32_t playerId, int row, int flag) {
+    if (!PartyRow(row) || flag < 0 || flag >= kQuestFlags || !Net_HasPeers() || playerId == gNetState.localPlayerId)
+        return;
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_pcqflag, row);
+    w.i32(flag);
+    w.i32(gPCData[row].questFlags[flag]);
+    NetMsg_SendGuaranteed(playerId, Z4sys_pcqflag, gNetMsgBuffer, NetMsg_Finish(w));
+}
+
 void ProcMsg_PCQFLAG(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     const int row = NetMsg_PartyRow(Word(msg, 4), "ProcMsg_PCQFLAG");

@@ -43,6 +43,9 @@ void NetMsg_QUESTLOG(int row, int questId);
 void NetMsg_MAPTAG(int row, int marker, int value);
 void NetMsg_HERALDRY(int row, int value);
 void NetMsg_PCQFLAG(int row, int flag, int value);
+// Sends quest flag `flag` of party row `row` as its record holds it to player `playerId`
+// (the moonbridge page tells the host); nothing without peers or to the local player.
+void NetMsg_PCQFLAGTo(int32_t playerId, int row, int flag);
 // Shows text `text` to player `playerId` (0: every player, the local one included).
 void NetMsg_TEXTMSG(int32_t playerId, int text, int extra);
 

@@ -114,8 +114,6 @@ int HUD_KeyToSlot(int character) {
     return character - '1';
 }
 
-void Moonbridge_Update(int row) {}
-
 void GameMap_ZoomIn() {
     gGameMapZoom *= 1.25f;
     if (gGameMapZoom > kMapZoomMax) gGameMapZoom = kMapZoomMax;

@@ -42,8 +42,6 @@ int Shop_StockCount(int merchant);
 // The action-bar slot of a hot-key character: '1'..'9' give 0..8, '0' 9, '-' 10, '=' 11;
 // other characters give their code less the code of '1'.
 int HUD_KeyToSlot(int character);
-// One step of the moon bridge travel sequence.
-void Moonbridge_Update(int row);
 // Automap zoom: x1.25 up to 4, x0.8 down to 0.5.
 void GameMap_ZoomIn();
 void GameMap_ZoomOut();

@@ -5,15 +5,18 @@
 #include "render/card_frame.h"
 #include "render/card_pending.h"
 #include "render/screen.h"
+#include "screens/moonbridge_screen.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/idle.h"
 #include "shell/level_services.h"
 #include "shell/service_calls.h"
+#include "shell/stay.h"
 
 namespace {
 constexpr int kScreenGameMenu = 19;
+constexpr int kScreenMoonbridge = 17;
 
 // The game menu until the save and load screen exists: a left click chooses to leave the
 // world (the state the stay leaves through), Escape goes back to the game. Ends as well when
@@ -44,21 +47,12 @@ void GameMenu_Run(int row) {
 }  // namespace
 
 // Least form until the saved-games work (the game menu's save screen) and the head-up display work
-// (the other modal screens): the call is noted and only the game menu runs.
+// (the other modal screens): the call is noted and only the game menu and the moonbridge page
+// (with the two values of its request) run.
 void Modal_Run(PCRecord* record, int row, int code) {
     ServiceCall_Note("Modal_Run(%d, %d)", row, code);
     if (code == kScreenGameMenu) GameMenu_Run(row);
-}
-// The lock and trap minigame until the head-up display work builds it: the screen is left at
-// once, as the player leaves it with its close box (no result goes to the host), so that the
-// stay goes on with the world's frames.
-void LockPick_Run(int row) {
-    DebugLog("LOCK PICK: LEFT AT ONCE (PC %d)", row);
-    PC_SetHandMode(row, ACTMODE_STANCE, 0, 1);
-    if (row < 0 || row >= kLevelPartyRows) return;
-    MonsterData& m = Monster[row];
-    m.bodyState = m.actionState = m.moveState = m.actionSubState = 0;
-    m.bodyTimer = m.actionTimer = 0;
+    if (code == kScreenMoonbridge) Moonbridge_Run(row, gStayScreen17Gate, gStayScreen17Bits);
 }
 void UI_AllocViewBuffers() {}
 void UI_FreeViewBuffers() {}

@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
+#include "screens/moonbridge_screen.h"
 #include "script/npc_store.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"

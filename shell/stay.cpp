@@ -27,6 +27,7 @@
 #include "render/screen.h"
 #include "render/shadow_volumes.h"
 #include "render/view.h"
+#include "screens/lock_minigame.h"
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
 #include "script/message_packs.h"
@@ -57,6 +58,8 @@ int32_t gStayPendingScreen = 0;
 int32_t gStayTextBoxRequest = 0;
 int32_t gStayTextBoxText = 0;
 int32_t gStayScreen17Request = 0;
+int32_t gStayScreen17Gate = 0;
+int32_t gStayScreen17Bits = 0;
 int32_t gEndMovieCounter = 0;
 int32_t gEndMovieRequest = 0;
 int32_t gStayLeft = 0;

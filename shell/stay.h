@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
-extern int32_t gStayPendingScreen;   // screen code the level frame asked for, 0 none
-extern int32_t gStayTextBoxRequest;  // 9 while a text box is asked for
-extern int32_t gStayTextBoxText;     // text id the asked-for text box shows
-extern int32_t gStayScreen17Request;
+extern int32_t gStayPendingScreen;    // screen code the level frame asked for, 0 none
+extern int32_t gStayTextBoxRequest;   // 9 while a text box is asked for
+extern int32_t gStayTextBoxText;      // text id the asked-for text box shows
+extern int32_t gStayScreen17Request;  // 17 while the moonbridge travel page is asked for
+extern int32_t gStayScreen17Gate;     // the gate it opens for
+extern int32_t gStayScreen17Bits;     // the further known destinations it shows
 extern int32_t gEndMovieCounter;
 extern int32_t gEndMovieRequest;
 extern int32_t gStayLeft;  // 1 once Level_Leave has run in this stay

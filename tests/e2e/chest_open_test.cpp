@@ -1,7 +1,7 @@
 // A replayed new game walks to the plain chest by the entry and opens it with the object
 // action key: the treasure it spills lies on the ground in the snap that follows. Then it
-// walks on to the trapped chest beside it and uses that too: the trap's minigame is left and
-// the game goes on to its quit.
+// walks on to the trapped chest beside it and uses that too: the trap's minigame opens over
+// the world, and the game quits from it.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/bare_spoke.h"
@@ -54,8 +54,8 @@ TEST(ChestOpen, ANewGameOpensTheChestByTheEntryAndItsItemsLieOnTheGround) {
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(
-        run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOCK PICK: LEFT AT ONCE (PC 0)", "End of VORNAK (Status = 0)"}))
+    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOCK PICK: OPEN (PC 0, KIND 3, LEVEL 2)",
+                                "LOCK PICK: CLOSED (PC 0)", "End of VORNAK (Status = 0)"}))
         << run.logText();
     const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
     const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");

@@ -137,7 +137,7 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(".", "SCENEDATA/Z4TRAP00.DAT", kit::TrapFileBytes(kit::DemoTraps(0)), &error));
     LoadSceneTraps();
-    ASSERT_EQ(gSceneTraps.count, 2);
+    ASSERT_EQ(gSceneTraps.count, 3) << "the two chests by the entry and the locked chest";
     const float angles[3] = {0, 0, 0};
     const float plainAt[3] = {kViewer[0] + 2500.0f, 0.0f, kViewer[2]};
     const float trappedAt[3] = {kViewer[0] - 2500.0f, 0.0f, kViewer[2]};

@@ -33,6 +33,10 @@ constexpr int kAreaKeysFrame = 190;
 // The race portraits of the creation page (page 12), in a row below its areas.
 constexpr int kRaceIcons = 9;
 constexpr int kRaceIconX = 2, kRaceIconY = 790, kRaceIconW = 70, kRaceIconH = 77, kRaceIconPitch = 72;
+// The lock minigame's nine pin symbols on page 24, each in three looks (dark, lit, matched):
+// the game cuts symbol s of a look at (kLockSymbolX0 + s x kLockSymbolPitch, its row's y).
+constexpr int kLockSymbolX0 = 406, kLockSymbolPitch = 40, kLockSymbolSide = 38;
+constexpr int kLockSymbolRows[3] = {16, 56, 96};
 
 uint32_t Rgb(int r, int g, int b) {
     auto c = [](int v) { return static_cast<uint32_t>(std::clamp(v, 0, 255)); };
@@ -152,6 +156,7 @@ void GuiPageSize(int page, int* w, int* h) {
     if (page == 10) cover(614 + 37 * 11, 320 + 54 * 2);
     if (page == 12) cover(kRaceIconX + kRaceIconPitch * kRaceIcons, kRaceIconY + kRaceIconH + 2);
     if (page == 27) cover(2 + 36 * 14, 184 + 2 + 46 * 3);
+    if (page == 24) cover(kLockSymbolX0 + kLockSymbolPitch * 9, kLockSymbolRows[2] + kLockSymbolSide + 2);
     if (page == 29) cover(400, 604);
     if (page >= 32 && page <= 38) cover(1280, 1024);
     if (page == 37) cover(1920, 1080);
@@ -207,6 +212,22 @@ void RaceIcons(Picture& p) {
         p.Disc(x + kRaceIconW / 2, kRaceIconY + 30, 14, 0xFF000000u | kSkin[c]);
         p.Panel(x + 15, kRaceIconY + 48, kRaceIconW - 30, 24, kSkin[c], Mix(kSkin[c], 0x000000, 1, 3), 255);
     }
+}
+
+// Nine symbols told apart by shape and colour; the dark look dim, the lit look bright, the
+// matched look on a green plate.
+void LockSymbols(Picture& p) {
+    static const uint32_t kBack[3] = {0x1C1610, 0x4A3C28, 0x1E5A1E};
+    for (int look = 0; look < 3; ++look)
+        for (int s = 0; s < 9; ++s) {
+            const int x = kLockSymbolX0 + kLockSymbolPitch * s, y = kLockSymbolRows[look];
+            const uint32_t hue = Hue(s * 40, 220);
+            p.Panel(x, y, kLockSymbolSide, kLockSymbolSide, Mix(kBack[look], 0xFFFFFF, 1, 6), kBack[look], 255);
+            const uint32_t ink = look == 0 ? Mix(hue, 0x000000, 1, 2) : Mix(hue, 0xFFFFFF, look, 4);
+            p.Symbol(x + 4, y + 4, kLockSymbolSide - 8, s, 0xFF000000u | ink);
+            // A second mark for the symbols whose shape repeats: one dot, or two.
+            for (int d = 0; d < s / 4; ++d) p.Disc(x + 8 + 22 * d, y + 8, 3, 0xFF000000u | ink);
+        }
 }
 
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
@@ -377,6 +398,7 @@ GuiPagePicture BuildGuiPage(int page) {
         SmallIconGrid(p, 2, 2, 36, 46, 14, 42, 34, 30);
         SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits
     }
+    if (page == 24) LockSymbols(p);
     if (page == 29) SmallIconGrid(p, 0, 520, 40, 42, 10, 20, 38, 300);  // runes
     if (page == kOptPage) {
         SettingsFrameArt(p);

@@ -373,9 +373,11 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
         return r;
     };
     // Behind the party as a new game starts (it looks along +z).
-    d.list = {listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
-              listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
-              listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f)};
+    d.list = {
+        listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
+        listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
+        listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f),
+        listed(kDemoChestProp, kDemoLockedChestTag, ex + kDemoLockedChestAt[0], ez + kDemoLockedChestAt[1], 0.0f)};
     auto creature = [&](int number, const float* at, float heading) {
         TerrainListRecord r = listed(number, 0, ex + at[0], ez + at[1], heading);
         r.kind = 3;

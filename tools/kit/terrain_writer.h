@@ -110,6 +110,10 @@ constexpr int kDemoTreeProp = 5;
 constexpr int kDemoChestTag = 1;         // the plain chest near the entry
 constexpr int kDemoTrappedChestTag = 2;  // the trapped chest beside it
 constexpr int kDemoBarrelTag = 3;
+constexpr int kDemoLockedChestTag = 4;  // the locked chest to the right, behind the party
+// The locked chest, in world units from the clearing's centre: clear of the replays' walks
+// and of the NPCs by the entry.
+constexpr float kDemoLockedChestAt[2] = {9500.0f, -7000.0f};
 // The creatures of spoke 0, in world units from the clearing's centre: the warden stands
 // behind the party as a new game starts (facing it), the two brutes further back.
 constexpr float kDemoWardenAt[2] = {0.0f, -3500.0f};

@@ -278,6 +278,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {4232, "centre view"},
     };
     for (const auto& [id, text] : kActions) texts[id] = text;
+    AddLockAndMoonbridgeTexts(texts);
     return texts;
 }
 

@@ -44,7 +44,11 @@ std::vector<KitTrap> DemoTraps(int spoke) {
     trapped.table = kDemoTrappedChestTable;
     trapped.kindSet = 1 << 3;  // a fire trap
     trapped.level = 2;
-    return {plain, trapped};
+    KitTrap locked = plain;  // a lock (kind 0) of the first level: one target to match
+    locked.worldTag = kDemoLockedChestTag;
+    locked.kindSet = 1 << 0;
+    locked.level = 1;
+    return {plain, trapped, locked};
 }
 
 bool WriteDemoTrapFiles(const std::string& root, std::string* error) {
