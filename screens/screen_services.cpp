@@ -14,9 +14,6 @@ void GameMap_ResetAreas() {}
 int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void LoadGMDATA() {}
 
-int32_t gCampRequest = 0;
-int32_t gPCCampWord[8];
-
 // Least form until the head-up display work draws the automap: the call is noted.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {
     ServiceCall_Note("GameMap_Update(%d, %d, %d, %d, %d)", row, x, y, w, h);

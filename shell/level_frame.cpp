@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
+#include "screens/pc_rest.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
@@ -418,6 +419,7 @@ void Level_Frame() {
     // 4. HUD and pages.
     Mouse_ClearFields();
     DrawHudAndPages(row);
+    PCRest_Update(row);
     // 5. Tooltip of last frame's hover; 6. the drag image.
     HUD_ShowTooltip(row);
     DrawDragImage(row);
