@@ -1,4 +1,4 @@
-// Least forms until the saved-games work (the save screen, the camp request, the game data) and the
+// Least forms until the saved-games work (the save screen, the game data) and the
 // head-up display work (the automap): the automap update is noted.
 #include "screens/screen_services.h"
 
