@@ -8,6 +8,7 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
+#include "screens/pc_rest.h"
 #include "script/prop_fades.h"
 #include "shell/control_pc.h"
 #include "shell/player_targets.h"
@@ -417,6 +418,7 @@ void EndMonsterPartAnimB(int row, int broadcast, float seconds) {
 }
 
 void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float speed) {
+    PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
     MonsterData& m = Monster[row];
@@ -463,6 +465,7 @@ void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float s
 }
 
 void SetMonsterStateAnim(int row, int code, int broadcast, float speed) {
+    PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
     (void)broadcast;

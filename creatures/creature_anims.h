@@ -11,6 +11,7 @@ struct ZEMModel;
 // Set by the network handlers while they rebuild party rows: the idle choice gives 0.
 extern int32_t gMonsterAnimSuppress;
 
+// Start an action or a state animation; either ends the controlled PC's rest (screens/pc_rest.h).
 void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float speed);
 void SetMonsterStateAnim(int row, int code, int broadcast, float speed);
 // The idle pose of the row: plain, combat, bow, hover, swim or a kind's own.

@@ -1,4 +1,4 @@
-// Least forms until the saved-games work (the save screen, the camp request, the game data) and the
+// Least forms until the saved-games work (the save screen, the game data) and the
 // head-up display work (the automap): the automap update is noted.
 #include "screens/screen_services.h"
 
@@ -13,9 +13,6 @@ void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}
 int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void LoadGMDATA() {}
-
-int32_t gCampRequest = 0;
-int32_t gPCCampWord[8];
 
 // Least form until the head-up display work draws the automap: the call is noted.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {

@@ -32,6 +32,3 @@ void LoadGMDATA();
 
 // Reveals the explored mask around `position` and draws the automap into the rectangle.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag);
-// The camp request and each party member's camp word.
-extern int32_t gCampRequest;
-extern int32_t gPCCampWord[8];

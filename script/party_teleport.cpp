@@ -9,7 +9,6 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
-#include "screens/screen_services.h"
 #include "script/event_effects.h"
 #include "shell/debug_log.h"
 #include "shell/spoke.h"
@@ -18,6 +17,7 @@
 PendingPartyTeleport gPendingPartyTeleport;
 UsedObject gUsedObjects[kUsedObjects];
 int32_t gUsedObjectCount = 0;
+int32_t gCampRequest = 0;
 
 namespace {
 constexpr int32_t kCampGranted = 18;  // the camp request's code while a granted camp runs this frame

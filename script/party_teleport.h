@@ -28,6 +28,8 @@ struct UsedObject {
 };
 extern UsedObject gUsedObjects[kUsedObjects];  // in order of use
 extern int32_t gUsedObjectCount;
+// The camp request: 18 while a camp granted in this frame runs (the camp messages set it).
+extern int32_t gCampRequest;
 
 // Empties the campfire list (scene load).
 void UsedObjects_Reset();

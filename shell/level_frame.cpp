@@ -23,6 +23,7 @@
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
 #include "screens/moonbridge_screen.h"
+#include "screens/pc_rest.h"
 #include "script/npc_store.h"
 #include "shell/audio.h"
 #include "shell/bindings.h"
@@ -435,6 +436,7 @@ void Level_Frame() {
     // 4. HUD and pages.
     Mouse_ClearFields();
     DrawHudAndPages(row);
+    PCRest_Update(row);
     // 5. Tooltip of last frame's hover; 6. the drag image.
     HUD_ShowTooltip(row);
     DrawDragImage(row);

@@ -22,7 +22,7 @@
 #include "objects/player_object_services.h"
 #include "render/mouse_fields.h"
 #include "render/view.h"
-#include "screens/screen_services.h"
+#include "screens/pc_rest.h"
 #include "script/player_script_services.h"
 #include "shell/config.h"
 #include "shell/control_pc.h"
@@ -118,7 +118,7 @@ void UseProp(int row, int32_t tag, GOBJ* obj, int index) {
         else
             StatusText_Add(kMoonBridgeText);
     } else if (flags & PROPF_CAMP) {
-        if ((gPCCampWord[row] == 0 || gPCCampWord[row] == 1) && !gCampRequest) gCampRequest = 1;
+        PCRest_Request(row);
     }
 }
 

@@ -25,7 +25,7 @@ void LoadDemoSpoke(int spoke) {
 TEST(SceneLoad, DemoSpokesFillTheirTablesAndLeavingFreesThem) {
     LoadDemoSpoke(4);
     EXPECT_EQ(gNumTriggers, 10);
-    EXPECT_EQ(gNumBoundAreas, 5);
+    EXPECT_EQ(gNumBoundAreas, 6);
     EXPECT_EQ(gNumSpecials, 0);
     EXPECT_EQ(gNumSwitches, 2);
     ASSERT_GT(gEventCodeSize, 0);
@@ -80,6 +80,12 @@ TEST(SceneLoad, TheDemoGateLiesBesideTheEntryAndTheWayBackLandsOutsideIt) {
     // The pad does not send the party into another pad or onto the grate.
     EXPECT_FALSE(inside(kit::kDemoPadArea, kit::kDemoPadArrival));
     EXPECT_FALSE(inside(kit::kDemoGrateArea, kit::kDemoPadArrival));
+    // The gate does not land the party in the way out, and nothing stands in the way out.
+    EXPECT_FALSE(inside(kit::kDemoWayOutArea, kit::kDemoGateArrival));
+    for (const kit::KitBolRecord& r : kit::DemoBuildingObjects()) {
+        const int32_t at[3] = {static_cast<int32_t>(r.position[0]), 128, static_cast<int32_t>(r.position[2])};
+        EXPECT_FALSE(inside(kit::kDemoWayOutArea, at)) << r.kind << r.number;
+    }
 }
 
 TEST(SceneLoad, PropSoundsOfObjectsLoadedBeforeTheSceneSurviveIt) {

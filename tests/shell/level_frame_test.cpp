@@ -20,6 +20,7 @@
 #include "render/card_device.h"
 #include "render/mouse_fields.h"
 #include "screens/hud_pages.h"
+#include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
 #include "tests/shell/fight_requests.h"
 #include "shell/bindings.h"
@@ -408,6 +409,17 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gHud.openTabCount = 0;
     Level_Frame();
     EXPECT_EQ(gCombatMode, 0);
+}
+
+TEST_F(LevelFrame, TheFrameStepsTheControlledPCsRest) {
+    gPCRestState = PCREST_REQUESTED;
+    Level_Frame();
+    EXPECT_EQ(gPCRestState, PCREST_RESTING);
+    EXPECT_EQ(Monster[0].bodyState, BODY_RESTING);
+    EXPECT_EQ(Monster[0].stateAnimCode, kRestSeatedAnim);
+    gPCRestState = PCREST_NONE;  // something else ended it: the next frame stands the PC up
+    Level_Frame();
+    EXPECT_EQ(Monster[0].bodyState, BODY_NORMAL);
 }
 
 }  // namespace

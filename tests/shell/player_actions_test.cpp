@@ -16,7 +16,7 @@
 #include "objects/player_object_services.h"
 #include "render/model_manager.h"
 #include "render/view.h"
-#include "screens/screen_services.h"
+#include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/config.h"
 #include "shell/level_services.h"
@@ -192,9 +192,26 @@ TEST_F(PlayerActions, PropsActByTheirRecordFlags) {
     Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 62, 500.0f));
     EXPECT_EQ(ServiceCall_Count("NetMsg_MOONBR"), 1);
 
-    gPCCampWord[0] = 1;
-    Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 63, 500.0f));
-    EXPECT_EQ(gCampRequest, 1);
+    // A rest spot asks for a rest when the PC stands or walks and no rest runs; nothing is sent.
+    struct Rest {
+        int16_t body;
+        int32_t before, after;
+    };
+    const Rest rests[] = {
+        {BODY_NORMAL, PCREST_NONE, PCREST_REQUESTED},   {BODY_MOVING, PCREST_NONE, PCREST_REQUESTED},
+        {BODY_STUNNED, PCREST_NONE, PCREST_NONE},       {BODY_RESTING, PCREST_NONE, PCREST_NONE},
+        {BODY_NORMAL, PCREST_RESTING, PCREST_RESTING},  // already resting: nothing changes
+        {BODY_NORMAL, PCREST_GETTING_UP, PCREST_GETTING_UP},
+    };
+    for (const Rest& r : rests) {
+        ServiceCall_Clear();
+        Body().bodyState = r.body;
+        gPCRestState = r.before;
+        Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 63, 500.0f));
+        EXPECT_EQ(gPCRestState, r.after) << r.body << " " << r.before;
+        EXPECT_EQ(ServiceCall_Count("NetMsg_"), 0);
+    }
+    gPCRestState = PCREST_NONE;
 }
 
 TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "tools/kit/datakit.h"
 #include "tools/kit/gui_pages.h"
 #include "tools/kit/object_files.h"
+#include "tools/kit/scene_files.h"
+#include "tools/kit/terrain_writer.h"
+#include "tools/kit/bsp_writer.h"
 #include "tools/kit/scene_pictures.h"
 #include "tools/kit/text_files.h"
 
@@ -23,8 +27,12 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
+#include "objects/treasure.h"
 #include "render/card_pending.h"
 #include "render/world_cache.h"
+#include "screens/pc_rest.h"
+#include "script/switch_rules.h"
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -34,6 +42,7 @@
 #include "shell/game_loop.h"
 #include "shell/game_paths.h"
 #include "shell/level_services.h"
+#include "shell/player_targets.h"
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
@@ -372,4 +381,78 @@ TEST(Environment, AmbientFogPhasesAndCrossfade) {
     for (int i = 0; i < 254; ++i) Env_ApplyFogColour();
     EXPECT_EQ(gEnvFadeCounter, 0);
     EXPECT_EQ(gEnvKind, ENV_TOWN);
+}
+
+TEST_F(Stay, TheBuildingsWayOutReturnsThePartyBesideTheGateWhichTakesItInAgain) {
+    vxtest::EnterFirstSpoke();
+    MonsterData& hero = Monster[0];
+    // Stands the hero in the middle of `box` (offset by `origin`) at its present height.
+    const auto standIn = [&](const std::array<float, 6>& box, const float* origin) {
+        hero.position[0] = origin[0] + (box[0] + box[3]) / 2;
+        hero.position[2] = origin[2] + (box[2] + box[5]) / 2;
+    };
+    const auto inside = [&](const std::array<float, 6>& box, const float* origin) {
+        for (int k = 0; k < 3; ++k)
+            if (hero.position[k] < origin[k] + box[k] || hero.position[k] >= origin[k] + box[3 + k]) return false;
+        return true;
+    };
+    const float world[3] = {0, 0, 0};
+    const auto enterBuilding = [&] {
+        standIn(kit::kDemoGateArea, world);
+        SceneRules_Update();
+        ASSERT_TRUE(Spoke_ChangePending());
+        Level_ChangeSpoke();
+        ASSERT_EQ(gSpokeNumber, kit::kDemoBuildingSpoke);
+    };
+    enterBuilding();
+    ASSERT_FALSE(HasFatalFailure());
+    const float* origin = BSPMapTable[kit::kDemoBuildingPiece].map->origin;
+    EXPECT_FLOAT_EQ(hero.position[0], origin[0] + static_cast<float>(kit::kDemoGateArrival[0]));
+    EXPECT_FLOAT_EQ(hero.position[2], origin[2] + static_cast<float>(kit::kDemoGateArrival[2]));
+    SceneRules_Update();
+    EXPECT_FALSE(Spoke_ChangePending()) << "the party arrives beside the way out, not in it";
+
+    standIn(kit::kDemoWayOutArea, origin);
+    ASSERT_TRUE(inside(kit::kDemoWayOutArea, origin)) << hero.position[1];
+    SceneRules_Update();
+    ASSERT_TRUE(Spoke_ChangePending());
+    Level_ChangeSpoke();
+    ASSERT_EQ(gSpokeNumber, 0);
+    EXPECT_FLOAT_EQ(hero.position[0], static_cast<float>(kit::kDemoGateReturn[0]));
+    EXPECT_FLOAT_EQ(hero.position[2], static_cast<float>(kit::kDemoGateReturn[2]));
+    EXPECT_FALSE(inside(kit::kDemoGateArea, world));
+    SceneRules_Update();
+    EXPECT_FALSE(Spoke_ChangePending()) << "the gate waits until the party walks into it";
+
+    enterBuilding();  // and the gate takes the party in again
+}
+
+TEST_F(Stay, TheBuildingsChestOpensAndItsCampfireIsARestSpot) {
+    vxtest::EnterFirstSpoke();
+    gSpokeChange = SpokeChangeRequest{kit::kDemoBuildingSpoke, 0, 1, {6400, 128, -2240}, kit::kDemoBuildingPiece, -1, 0};
+    Level_ChangeSpoke();
+    ASSERT_EQ(gSpokeNumber, kit::kDemoBuildingSpoke);
+    gPCData[0].owner = gNetState.localPlayerId;
+    LoadTreasureLists();  // as the game data's start-up loads them
+    LoadTreasureTables();
+    const int32_t chest = WorldTag_Lookup(kit::DemoBuildingPropTag(kit::kDemoChestProp));
+    const int32_t campfire = WorldTag_Lookup(kit::DemoBuildingPropTag(kit::kDemoCampfireRecord));
+    ASSERT_TRUE(ObjTag_IsProp(chest));
+    ASSERT_TRUE(ObjTag_IsProp(campfire));
+    EXPECT_EQ(gTerrObjRecNo[ObjTag_ToWorldIndex(campfire)], kit::kDemoCampfireRecord);
+
+    // The chest opens through its trap record and spills its treasure.
+    const int before = gTerrObjCount;
+    Player_UseTarget(0, chest);
+    EXPECT_GT(gTerrObjCount, before);
+    int candles = 0;
+    for (int i = before; i < gTerrObjCount; ++i) candles += gTerrObj[i] && gTerrObjRecNo[i] == 26;
+    EXPECT_GE(candles, 1) << "the chest's table always gives a candle";
+
+    // The campfire asks for a rest.
+    gPCRestState = PCREST_NONE;
+    Monster[0].bodyState = BODY_NORMAL;
+    Player_UseTarget(0, campfire);
+    EXPECT_EQ(gPCRestState, PCREST_REQUESTED);
+    gPCRestState = PCREST_NONE;
 }

@@ -10,6 +10,7 @@
 #include "tools/kit/foliage_files.h"
 #include "tools/kit/model_files.h"
 #include "tools/kit/monster_files.h"
+#include "tools/kit/terrain_writer.h"
 
 namespace kit {
 
@@ -79,6 +80,9 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         // A lever: a switch prop whose handle swings through its four poses.
         constexpr uint32_t kSwitch = 0x1;
         r[kDemoLeverRecord - 1] = {"LEVER", kLeverPropModel, 0, 2, kSwitch | kSized | kLabelled, 128, 240};
+        // A campfire: a rest spot, where the party sits until it is whole again.
+        constexpr uint32_t kRestSpot = 0x4000000;
+        r[kDemoCampfireRecord - 1] = {"CAMPFIRE", kCampfirePropModel, 0, 2, kRestSpot | kSized | kLabelled, 256, 128};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         // A blade trap: a post with an arm at its "HitBaseA" bone that strikes who comes near.
         r.resize(kDemoBladeRecord);
@@ -98,6 +102,7 @@ const std::vector<std::pair<int, std::string>>& DemoPropNames() {
                                                                    {6, "Ladder"},
                                                                    {32, "Speaker"},
                                                                    {kDemoLeverRecord, "Lever"},
+                                                                   {kDemoCampfireRecord, "Campfire"},
                                                                    {kDemoBladeRecord, "Blade"}};
     return names;
 }
@@ -117,6 +122,10 @@ const std::vector<KitBolRecord>& DemoBuildingObjects() {
         // In the room: the lever north of the doorway, the blade trap by the south wall.
         {'P', kDemoLeverRecord, {kDemoLeverAt[0], 0, kDemoLeverAt[2]}, {0, 768, 0}, {}},
         {'P', kDemoBladeRecord, {3200, 0, -7040}, {0, 0, 0}, {}},
+        // Behind the party as it comes in: a chest in the room's north-east corner and a
+        // campfire between it and the way in.
+        {'P', kDemoChestProp, {kDemoBuildingChestAt[0], 0, kDemoBuildingChestAt[2]}, {0, 0, 0}, {}},
+        {'P', kDemoCampfireRecord, {kDemoCampfireAt[0], 0, kDemoCampfireAt[2]}, {0, 0, 0}, {}},
         {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
         {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
@@ -197,6 +206,7 @@ constexpr ObjectModel kObjectModels[] = {
     {"PROP_BARREL.gr2", {320, 448, 320}, {90, 60, 40}},
     {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},
     {"PROP_LADDER.gr2", {160, 928, 32}, {120, 80, 40}},
+    {"PROP_CAMPFIRE.gr2", {256, 64, 256}, {110, 55, 30}},  // a low hearth of charred logs
     {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
     {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}},
     {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},

@@ -46,9 +46,15 @@ constexpr int kDemoLeverRecord = 7;
 constexpr int kDemoBladeRecord = 403;  // a hit prop record: it strikes with its "HitBaseA" bone
 constexpr int kLeverPropModel = 7;
 constexpr int kBladePropModel = 8;
+// The campfire of the building's room: a rest spot (prop record flag 0x4000000).
+constexpr int kDemoCampfireRecord = 8;
+constexpr int kCampfirePropModel = 9;
 // Where the lever stands, in world units from the building's origin: in the room, north of
 // the doorway.
 constexpr float kDemoLeverAt[3] = {2080, 0, -800};
+// The building's chest and campfire, in the room's north-east, behind the party as it comes in.
+constexpr float kDemoBuildingChestAt[3] = {8480, 0, 960};
+constexpr float kDemoCampfireAt[3] = {7520, 0, -320};
 // The world tag of the first object of the building's list made from prop record `record`
 // (piece x 100000 + its place in the list, counted from 1); 0 when there is none.
 int32_t DemoBuildingPropTag(int record);
@@ -57,7 +63,8 @@ int32_t DemoBuildingPropTag(int record);
 const std::vector<KitPropRecord>& DemoPropRecords();
 const std::vector<std::pair<int, std::string>>& DemoPropNames();
 // The object list of the demo building: a crate, a barrel, a post and items on the hall
-// floor, the lever and the blade trap in the room, then two monsters ('M' records, last).
+// floor, the lever, the blade trap, a chest and a campfire in the room, then two monsters
+// ('M' records, last).
 const std::vector<KitBolRecord>& DemoBuildingObjects();
 
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.

@@ -196,16 +196,18 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
     std::map<int, SceneSpokeFiles> spokes;
     SceneSpokeFiles& terrain = spokes[0];
     // The gate into the building: the party arrives in its room, east of the doorway.
+    // It fires as a member walks in and stays armed, so the building can be entered again.
     const int32_t piece = kDemoBuildingPiece;
+    SceneTrigger toBuilding = Trigger(
+        "TO_BUILDING", {kDemoBuildingSpoke, piece, -1, 0, 0, kDemoGateArrival[0], kDemoGateArrival[1], kDemoGateArrival[2]});
+    toBuilding.condition = 1;
     terrain.triggers = {
         Trigger("GREETING", {1, 0}),
-        Trigger("TO_BUILDING",
-                {kDemoBuildingSpoke, piece, -1, 0, 0, kDemoGateArrival[0], kDemoGateArrival[1], kDemoGateArrival[2]}),
+        toBuilding,
         Trigger("GIVE_ITEM", {1, 400000, 0, 400000, -1}),
         Trigger("RAT_SPAWN", {1, 402000, 0, 402000, -1, 256, 512, 0, 0, 0}),
     };
     terrain.areas = {Area(2, -1, kDemoGateArea), Area(0, -1, {400000, -1000, 400000, 401000, 4000, 401000})};
-    terrain.areas[0].repeat = 1;
     terrain.areas[1].switchNum = 5;  // the porch drives its switch
     SceneSpecial dusk;
     dusk.kind = 1;
@@ -232,6 +234,10 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
     liftUp.condition = 1;
     SceneTrigger pad = Trigger("TELEPORT_PAD", {kDemoPadArrival[0], kDemoPadArrival[1], kDemoPadArrival[2], piece, 1});
     pad.condition = 1;
+    // The way out fires as a member walks in, back to spoke 0 beside the gate.
+    SceneTrigger toTerrain =
+        Trigger("TO_TERRAIN", {0, -1, -1, 0, 0, kDemoGateReturn[0], kDemoGateReturn[1], kDemoGateReturn[2]});
+    toTerrain.condition = 1;
     building.triggers = {
         doorOpen,
         doorShut,
@@ -239,7 +245,7 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
         // The pool hurts: kind 1 at the water's middle, fading out over twice its half width.
         Trigger("POOL_TRAP", {1, piece, 1200, -5200, -512, 2800}),
         bell,
-        Trigger("TO_TERRAIN", {0, -1, -1, 0, 0, kDemoGateReturn[0], kDemoGateReturn[1], kDemoGateReturn[2]}),
+        toTerrain,
         Trigger("GATE_CHECK", {20, 22, 0, 1}),
         liftUp,
         pad,
@@ -251,6 +257,7 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
         Area(8, piece, {7680, -256, -7680, 9280, 3200, -6080}),  // the lift's platform
         Area(9, piece, kDemoPadArea),                            // the pad in the hall
         Area(10, piece, kDemoGrateArea),                         // the grate in the upper room
+        Area(6, piece, kDemoWayOutArea),                         // the way out
     };
     building.areas[1].repeat = 2;
     SceneSwitch lever;

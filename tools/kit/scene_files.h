@@ -100,12 +100,15 @@ int EventOperandCount(int cmd);
 
 // Places of the demo scene. Spoke 0 (world units): the gate area beside the entry clearing,
 // north-east of the entry, where no other walk of the meadow goes, and the point the
-// building's way out returns to (the entry). The building (world units from its origin):
-// where the gate arrives (in the room, east of the doorway), the teleport pad in the hall and
-// where it sends the party (the upper room), and the fire grate in the upper room.
+// building's way out returns to (the entry, just south of the gate). The building (world
+// units from its origin): where the gate arrives (in the room, east of the doorway), the way
+// out (the building's door: an area against the room's east wall, east of the arrival), the
+// teleport pad in the hall and where it sends the party (the upper room), and the fire grate
+// in the upper room.
 constexpr std::array<float, 6> kDemoGateArea = {1089000, -1000, 1497400, 1093000, 4000, 1500400};
 constexpr int32_t kDemoGateReturn[3] = {1090048, 0, 1496576};
 constexpr int32_t kDemoGateArrival[3] = {6400, 128, -2240};
+constexpr std::array<float, 6> kDemoWayOutArea = {8960, -256, -4160, 9600, 3072, -2240};
 constexpr std::array<float, 6> kDemoPadArea = {-6080, -256, -2880, -4800, 1024, -1600};
 constexpr int32_t kDemoPadArrival[3] = {6080, 1024, 7840};
 constexpr std::array<float, 6> kDemoGrateArea = {2880, 512, 7040, 4160, 2560, 8640};

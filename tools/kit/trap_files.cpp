@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "shell/byte_io.h"
+#include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/object_files.h"
 #include "tools/kit/scene_files.h"
 #include "tools/kit/terrain_writer.h"
 #include "tools/kit/treasure_files.h"
@@ -35,10 +37,14 @@ std::vector<uint8_t> TrapFileBytes(const std::vector<KitTrap>& traps, int32_t co
 }
 
 std::vector<KitTrap> DemoTraps(int spoke) {
-    if (spoke != 0) return {};
     KitTrap plain;  // opened only through its trap record: no trap kind
-    plain.worldTag = kDemoChestTag;
     plain.table = kDemoChestTable;
+    if (spoke == kDemoBuildingSpoke) {
+        plain.worldTag = DemoBuildingPropTag(kDemoChestProp);
+        return {plain};
+    }
+    if (spoke != 0) return {};
+    plain.worldTag = kDemoChestTag;
     KitTrap trapped = plain;
     trapped.worldTag = kDemoTrappedChestTag;
     trapped.table = kDemoTrappedChestTable;

@@ -24,8 +24,8 @@ struct KitTrap {
 
 // The file: header record with the count (traps.size() when negative), then the records.
 std::vector<uint8_t> TrapFileBytes(const std::vector<KitTrap>& traps, int32_t count = -1);
-// The traps of a demo spoke (spoke 0: the two chests by the entry and the locked chest;
-// others none).
+// The traps of a demo spoke (spoke 0: the two chests by the entry and the locked chest; the
+// building: its chest; others none).
 std::vector<KitTrap> DemoTraps(int spoke);
 
 bool WriteDemoTrapFiles(const std::string& root, std::string* error);
