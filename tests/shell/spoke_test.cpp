@@ -23,7 +23,9 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
+#include "platform/sys/files.h"
 #include "render/card_pending.h"
+#include "screens/segment_state_file.h"
 #include "render/world_cache.h"
 #include "shell/control_pc.h"
 #include "shell/debug_log.h"
@@ -72,13 +74,6 @@ std::string Text(const std::vector<std::string>& log) {
     std::string s;
     for (const std::string& l : log) s += l + "\n";
     return s;
-}
-
-int CallIndex(const std::string& call) {
-    const auto& lines = ServiceCall_Lines();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == call) return static_cast<int>(i);
-    return -1;
 }
 
 class Stay : public ::testing::Test {
@@ -208,7 +203,10 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     ASSERT_TRUE(Spoke_ChangePending());
     Level_ChangeSpoke();
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
-    EXPECT_GE(CallIndex("SegWrite_Segment(Z4SEG00.GAM)"), 0);
+    // The left spoke's state file was written whole and reads back sound.
+    std::vector<unsigned char> stored;
+    ASSERT_TRUE(plat::ReadWholeFile("Z4SEG00.GAM", &stored));
+    EXPECT_GT(stored.size(), static_cast<size_t>(kSegHeaderBytes));
     // The spoke was saved while its terrain was still loaded: the terrain's objects were
     // stored with the spoke it left.
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.LST"));
