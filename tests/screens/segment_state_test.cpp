@@ -472,6 +472,43 @@ TEST_F(SegmentState, DamagedFilesAreRefusedWhole) {
     EXPECT_EQ(Creatures().size(), initial.size());
 }
 
+// Stunned and resting creatures get up when their spoke is entered again, unless a savegame
+// is being loaded; the stored first world object never replaces the live one.
+TEST_F(SegmentState, ReentryWakesStunnedCreaturesUnlessASaveLoads) {
+    const int row = PlainMonsterRow();
+    ASSERT_GE(row, 0);
+    for (int loading : {0, 1}) {
+        SCOPED_TRACE(loading);
+        Monster[row].bodyState = BODY_STUNNED;
+        Monster[row].bodyTimer = 900;
+        std::string bytes = SegState_Build(0);
+        const size_t objects = static_cast<size_t>(Word(bytes, 4 * SEGH_OBJECTS));
+        PutWord(bytes, objects + 4, gFirstTerrObject + 7);
+        const int32_t first = gFirstTerrObject;
+        gSaveGameLoadFlag = loading;
+        ReenterWith(bytes);
+        gSaveGameLoadFlag = 0;
+        EXPECT_EQ(Monster[row].bodyState, loading ? BODY_STUNNED : 0);
+        EXPECT_EQ(Monster[row].bodyTimer, loading ? 900 : 0);
+        EXPECT_EQ(gFirstTerrObject, first);
+        EXPECT_GE(LastIndexOf("SEGREAD_OBJECTDATA::firstObject != gFirstTerrObject"), 0);
+    }
+}
+
+// A file that cannot be written is reported and the previous file stays whole.
+TEST_F(SegmentState, FailedWriteKeepsThePreviousFile) {
+    const std::string before = SegState_Build(0);
+    ASSERT_TRUE(plat::WriteFileReplacing(kBuildingFile, before.data(), before.size(), nullptr));
+    std::filesystem::create_directory(std::string(kBuildingFile) + ".new");  // the new file cannot be made
+    Monster[PlainMonsterRow()].hitPoints = 1;
+    SegWrite_Segment(kBuildingFile, 0);
+    EXPECT_GE(LastIndexOf("ZEM: Create Error On Z4SEG04.GAM"), 0);
+    std::vector<unsigned char> kept;
+    ASSERT_TRUE(plat::ReadWholeFile(kBuildingFile, &kept));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), before);
+    std::filesystem::remove(std::string(kBuildingFile) + ".new");
+}
+
 // A missing file is a first visit: the object list is read.
 TEST_F(SegmentState, MissingFileIsAFirstVisit) {
     Go(0);
