@@ -158,7 +158,10 @@ bool ReadMonster(ByteReader& r, SegMonsterRec* m, std::string* why) {
     m->spawnWords[1] = r.i32();
     if (!r.ok()) return Fail(why, "monster record cut short");
     const int row = m->row;
+    // Loaded as soon as it is known to load, so that the next record's test counts it in
+    // the record cache.
     if (!MonRec_CanLoad(m->number)) return Fail(why, "row %d: monster %d", row, m->number);
+    LoadMonRec(m->number);
     if (!Finite(m->position, 3) || !Finite(m->angles, 3) || !Finite(m->centre, 3) || !Finite(m->velocity, 3) ||
         !Finite(m->persistentPoint, 3) || !Finite(m->modelOffset, 3) ||
         !Finite(std::bit_cast<float>(m->sceneAreaWord)) || !Finite(std::bit_cast<float>(m->modelOffsetWord)))
@@ -433,14 +436,20 @@ bool SegRead_NPCData(ByteReader& r, SegmentState* s, std::string* why) {
     n.activeCount = r.i32();
     for (int32_t& v : n.active) v = r.i32();
     if (!r.ok() || !In(n.activeCount, 0, kMaxActiveNPCs - 1)) return Fail(why, "active NPC count %d", n.activeCount);
-    std::set<int> rows;
-    for (const SegMonsterRec& m : s->monsters.records) rows.insert(m.row);
+    // The creature of each record is one the monster section makes, of a monster whose
+    // record makes it an NPC, and no creature becomes two NPCs.
+    std::set<int> npcRows, taken;
+    for (const SegMonsterRec& m : s->monsters.records) {
+        const MonRec* monster = FindMonRec(m.number);
+        const int npc = monster ? monster->data.npcNumber : 0;
+        if (In(npc, 1, kMaxNpcNumber)) npcRows.insert(m.row);
+    }
     bool listed[kMaxActiveNPCs] = {};
     for (int i = 0; i < s->header[SEGH_NPCS + 1]; ++i) {
         SegNpcRec rec;
         if (!ReadNpc(r, &rec, why)) return false;
         if (!In(rec.listIndex, 0, n.activeCount - 1) || listed[rec.listIndex] || n.active[rec.listIndex] != rec.row ||
-            !rows.count(rec.row))
+            !npcRows.count(rec.row) || !taken.insert(rec.row).second)
             return Fail(why, "NPC list index %d row %d", rec.listIndex, rec.row);
         listed[rec.listIndex] = true;
         n.records.push_back(std::move(rec));

@@ -427,6 +427,7 @@ TEST_F(SegmentState, DamagedFilesAreRefusedWhole) {
         PutWord(b, at, v);
         return b;
     };
+    const std::string minusOne = with(firstQueued + 32, -1);
     const Case cases[] = {
         {"empty", ""},
         {"header cut", good.substr(0, 50)},
@@ -441,11 +442,13 @@ TEST_F(SegmentState, DamagedFilesAreRefusedWhole) {
         {"creature row of the party", with(firstMonster, 3)},
         {"alert count", with(monsters, 40)},
         {"active NPC count", with(static_cast<size_t>(Word(good, 4 * SEGH_NPCS)), 500)},
+        {"NPC list index", with(static_cast<size_t>(Word(good, 4 * SEGH_NPCS)) + 4 + 512, 60)},
+        {"NPC of a creature no NPC", with(static_cast<size_t>(Word(good, 4 * SEGH_NPCS)) + 4 + 512 + 4, PlainMonsterRow())},
         {"trigger index", with(static_cast<size_t>(Word(good, 4 * SEGH_TRIGGERS)) + 4, 9999)},
         {"light beam count", with(globals + 88, 40)},
         {"queue head", with(queue, 200)},
         {"queue slot", with(firstQueued, Word(good, firstQueued) + 1)},
-        {"waiting command of no trigger (-1)", with(firstQueued + 32, -1)},
+        {"waiting command of no trigger (-1)", minusOne},
         {"waiting command offset", with(firstQueued + 4, -5)},
         {"message queue flag", with(static_cast<size_t>(Word(good, 4 * SEGH_NPC_MSGQ)), 7)},
     };
@@ -458,12 +461,12 @@ TEST_F(SegmentState, DamagedFilesAreRefusedWhole) {
         EXPECT_EQ(gTerrObjCount, objectCount);  // nothing applied
     }
     std::string why;
-    SegState_Check(reinterpret_cast<const uint8_t*>(cases[17].bytes.data()), cases[17].bytes.size(), &why);
+    SegState_Check(reinterpret_cast<const uint8_t*>(minusOne.data()), minusOne.size(), &why);
     EXPECT_EQ(why, "ZORN4: QEVENT EDATA.EVENTNUM == -1");
 
     // On disk: the -1 case is no fatal stop; the building comes back in its initial state.
     const std::vector<CreatureSnap> initial = Creatures();
-    ReenterWith(cases[17].bytes);
+    ReenterWith(minusOne);
     EXPECT_GE(LastIndexOf("SEGREAD: SEGMENT Z4SEG04.GAM DAMAGED (ZORN4: QEVENT EDATA.EVENTNUM == -1)"), 0);
     EXPECT_GT(LastIndexOf("BSP: DOJO02 OBJECT FILE OPENED"), LastIndexOf("SEGREAD: SEGMENT Z4SEG04.GAM DAMAGED"));
     EXPECT_EQ(gTerrObjCount, objectCount);
