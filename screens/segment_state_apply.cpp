@@ -30,7 +30,9 @@ namespace {
 
 constexpr uint32_t kFlagBit17 = 0x20000, kFlagBit18 = 0x40000, kFlagBit20 = 0x100000;
 constexpr int kDeathAnimA = 167, kDeathAnimB = 168;
-constexpr int kQuestNpc = 9;  // its flags 10..13 at 1 come back as 2
+constexpr int kQuestNpc = 9;
+constexpr int kMoveSoundHandle = 29;   // parameters of a waiting move: its sound instance
+constexpr int kMoveSoundStarted = 30;  // and whether its start sound has played  // its flags 10..13 at 1 come back as 2
 
 void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
@@ -407,6 +409,12 @@ void SegApply_SceneState(const SegmentState& s) {
     }
     qEventHEAD = g.head;
     qEventTAIL = g.tail;
+    // A sound handle a waiting move kept belongs to the session that wrote the file: the move
+    // starts its sound afresh when it resumes.
+    for (const SegQueued& q : g.queue) {
+        gTrigRec[q.trigger].params[kMoveSoundHandle] = -1;
+        gTrigRec[q.trigger].params[kMoveSoundStarted] = 0;
+    }
 }
 
 bool SegState_Apply(const uint8_t* data, size_t size, std::string* why) {

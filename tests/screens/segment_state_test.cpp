@@ -252,6 +252,8 @@ protected:
         ASSERT_TRUE(AddQEvent(offset, 0, gTrigRec[trigger].params));
         ASSERT_TRUE(AddQEvent(offset, 0, gTrigRec[trigger].params));
         gQEvent[qEventTAIL].timer = 250;
+        gTrigRec[trigger].params[29] = -1;  // no move sound playing
+        gTrigRec[trigger].params[30] = 0;
     }
 };
 
@@ -510,6 +512,22 @@ TEST_F(SegmentState, FailedWriteKeepsThePreviousFile) {
     ASSERT_TRUE(plat::ReadWholeFile(kBuildingFile, &kept));
     EXPECT_EQ(std::string(kept.begin(), kept.end()), before);
     std::filesystem::remove(std::string(kBuildingFile) + ".new");
+}
+
+// A waiting move read back starts its sound afresh: the sound instance it kept belonged to
+// the session that wrote the file.
+TEST_F(SegmentState, ResumedMoveForgetsItsOldSoundInstance) {
+    int32_t offset = 0;
+    int trigger = 0;
+    ASSERT_TRUE(FindWaitingCommand(&offset, &trigger));
+    ASSERT_TRUE(AddQEvent(offset, 0, gTrigRec[trigger].params));
+    gTrigRec[trigger].params[28] = 402;
+    gTrigRec[trigger].params[29] = 5;
+    gTrigRec[trigger].params[30] = 1;
+    ReenterWith(SegState_Build(0));
+    ASSERT_NE(qEventHEAD, -1);
+    EXPECT_EQ(gTrigRec[trigger].params[29], -1);
+    EXPECT_EQ(gTrigRec[trigger].params[30], 0);
 }
 
 // A missing file is a first visit: the object list is read.
