@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <functional>
 
+class ByteWriter;
+
 struct GOBJ;
 
 constexpr int32_t kMoveOpenEnd = static_cast<int32_t>(0x80000000u);
@@ -47,4 +49,4 @@ void Scene_ForEachEntityState(const std::function<void(const EntityStateRecord&)
 // Sends the poses to a joining player (the entity-state pack).
 void Scene_SendEntityStates(int playerId);
 // Writes the poses as records of the segment state file.
-void Scene_SaveEntityStates(std::FILE* file);
+void Scene_SaveEntityStates(ByteWriter* file);

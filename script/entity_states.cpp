@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "net/spoke_net_messages.h"
-#include "screens/segment_files.h"
+#include "screens/segment_state_file.h"
 #include "script/entity_moves.h"
 #include "script/scene_local.h"
 #include "world/bsp.h"
@@ -70,7 +70,7 @@ void Scene_SendEntityStates(int playerId) {
     NetMsg_GENTPACK(playerId);
 }
 
-void Scene_SaveEntityStates(std::FILE* file) {
+void Scene_SaveEntityStates(ByteWriter* file) {
     Scene_ForEachEntityState([file](const EntityStateRecord& r) {
         SegWrite_EventRecord(file, r.piece, r.entity, r.pose, r.navIndex, r.navBlocked);
     });

@@ -10,7 +10,7 @@ constexpr int kMaxPropWalks = 128;        // prop moves at once
 constexpr int16_t PROPWALK_TO_POINT = 4;  // kind: walk to the point
 constexpr int16_t PROPWALK_CIRCLE = 8;    // kind: circle round the point
 
-// One prop move. Run-time only: never saved or sent.
+// One prop move. Kept in the spoke's segment state file (28 bytes and 8 reserved zero bytes).
 struct PropWalk {
     int32_t object;  // world object index
     int16_t speed;   // world units per second

@@ -13,8 +13,10 @@
 #include "objects/object_grid.h"
 #include "entity_piece.h"
 #include "scene_fixture.h"
+#include "screens/segment_state_file.h"
 #include "script/entity_moves.h"
 #include "script/entity_moves_local.h"
+#include "shell/byte_io.h"
 #include "shell/game_math.h"
 #include "tests/objects/motion_fixture.h"
 #include "world/bsp.h"
@@ -323,11 +325,19 @@ event F
     EXPECT_THAT(records, ::testing::ElementsAre(navRecord, "1 1 112 0 0", "1 2 30 0 0", "1 2 30 0 0"));
 
     ServiceCall_Clear();
-    Scene_SaveEntityStates(nullptr);
+    // The state file takes the same records, 20 bytes each, counted in its header.
+    ByteWriter file;
+    gSegHeader[SEGH_ENTITY_STATES + 1] = 0;
+    Scene_SaveEntityStates(&file);
+    ASSERT_EQ(file.size(), 4u * 20u);
+    EXPECT_EQ(gSegHeader[SEGH_ENTITY_STATES + 1], 4);
+    ByteReader saved(file.data());
+    EXPECT_EQ(saved.i32(), 1);
+    EXPECT_EQ(saved.i32(), 1);
+    EXPECT_EQ(saved.f32(), 112.0f);
+    EXPECT_EQ(saved.i32(), nav);
+    EXPECT_EQ(saved.i32(), 1);
     Scene_SendEntityStates(22);
-    EXPECT_EQ(ServiceCall_Count("SegWrite_EventRecord"), 4);
-    const std::string saved = "SegWrite_EventRecord(1, 1, 112, " + std::to_string(nav) + ", 1)";
-    EXPECT_EQ(ServiceCall_Count(saved.c_str()), 1);
     EXPECT_EQ(ServiceCall_Count("NetMsg_ADDGENTPACK(22, "), 4);
     EXPECT_EQ(ServiceCall_Lines().back(), "NetMsg_GENTPACK(22)");
     Scene_Free();

@@ -29,8 +29,10 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
+#include "platform/sys/files.h"
 #include "render/card_pending.h"
 #include "render/world_cache.h"
+#include "screens/segment_state_file.h"
 #include "screens/pc_rest.h"
 #include "script/switch_rules.h"
 #include "shell/control_pc.h"
@@ -81,13 +83,6 @@ std::string Text(const std::vector<std::string>& log) {
     std::string s;
     for (const std::string& l : log) s += l + "\n";
     return s;
-}
-
-int CallIndex(const std::string& call) {
-    const auto& lines = ServiceCall_Lines();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == call) return static_cast<int>(i);
-    return -1;
 }
 
 class Stay : public ::testing::Test {
@@ -217,7 +212,10 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     ASSERT_TRUE(Spoke_ChangePending());
     Level_ChangeSpoke();
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
-    EXPECT_GE(CallIndex("SegWrite_Segment(Z4SEG00.GAM)"), 0);
+    // The left spoke's state file was written whole and reads back sound.
+    std::vector<unsigned char> stored;
+    ASSERT_TRUE(plat::ReadWholeFile("Z4SEG00.GAM", &stored));
+    EXPECT_GT(stored.size(), static_cast<size_t>(kSegHeaderBytes));
     // The spoke was saved while its terrain was still loaded: the terrain's objects were
     // stored with the spoke it left.
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.LST"));
