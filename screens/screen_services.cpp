@@ -1,4 +1,4 @@
-// Least forms until the saved-games work (the save screen, the camp request, the game data) and the
+// Least forms until the saved-games work (the camp request, the game data) and the
 // head-up display work (the automap): the automap update is noted.
 #include "screens/screen_services.h"
 
@@ -11,7 +11,6 @@ int32_t gCharViewCache[240];
 
 void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}
-int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void LoadGMDATA() {}
 
 int32_t gCampRequest = 0;
