@@ -66,6 +66,9 @@ extern Screen gScreen;
 void SplitName(const char* name, SaveListEntry* entry);
 // The entry to show changed: frees the details and reads "Save/" + the entry's name (-1: none).
 void ShowEntry(int entry);
+// Deletes the file of list entry `entry` (right click): the selection is cleared and the list
+// is built again before the next frame.
+void DeleteEntry(int entry);
 // What the details pane shows: the hovered entry, else the selected one, else (save screen) the
 // new save.
 void BuildPane(Pane* pane);

@@ -163,17 +163,6 @@ void ClickEntry(int entry) {
     CloseWith(0, 0);
 }
 
-void DeleteEntry(int entry) {
-    char path[kSaveNameBytes];
-    const int n = std::snprintf(path, sizeof path, "%s/%s", kSaveFolder, gSaveList[entry].fileName);
-    if (n > 0 && static_cast<size_t>(n) < sizeof path) {
-        plat::DeleteFile(path);
-        DebugLog("SAVE LIST: %s DELETED", path);
-    }
-    gScreen.selected = -1;
-    gScreen.rebuild = 1;
-}
-
 bool IsEntry(int32_t id) { return (id & ~0xFFFF) == kFieldEntry && (id & 0xFFFF) < gSaveListCount; }
 
 void TakeInput(int r, int command) {
@@ -252,6 +241,17 @@ void DrawButtons() {
 }  // namespace
 
 namespace saveload {
+
+void DeleteEntry(int entry) {
+    char path[kSaveNameBytes];
+    const int n = std::snprintf(path, sizeof path, "%s/%s", kSaveFolder, gSaveList[entry].fileName);
+    if (n > 0 && static_cast<size_t>(n) < sizeof path) {
+        plat::DeleteFile(path);
+        DebugLog("SAVE LIST: %s DELETED", path);
+    }
+    gScreen.selected = -1;
+    gScreen.rebuild = 1;
+}
 
 void ShowEntry(int entry) {
     SaveList_FreeThumb();

@@ -107,7 +107,7 @@ void SaveGame_RenameOldVersion(const char* fileName, int version) {
     char base[kSaveNameBytes];
     std::snprintf(base, sizeof base, "%s", fileName);
     Str_StripExtension(base);
-    const int suffix = (version == kOldVersionCountedAs100 ? 1000 : version) / 10;
+    const int suffix = (version == kOldVersionCountedAs100 ? 100 : version) / 10;
     char target[kSaveNameBytes + 16];
     const int n = std::snprintf(target, sizeof target, "%s.V%02d", base, suffix);
     if (n < 0 || static_cast<size_t>(n) >= sizeof target) return;
