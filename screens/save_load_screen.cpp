@@ -16,7 +16,6 @@
 #include "render/gui_page.h"
 #include "render/gui_page_tables.h"
 #include "render/gui_text.h"
-#include "render/input_frame.h"
 #include "render/modal_frame.h"
 #include "render/mouse_fields.h"
 #include "render/string_files.h"

@@ -6,13 +6,13 @@
 #include "render/gui_page.h"
 #include "render/gui_page_tables.h"
 #include "render/gui_text.h"
-#include "render/input_frame.h"
 #include "render/modal_frame.h"
 #include "render/mouse_fields.h"
 #include "render/typed_text.h"
 #include "screens/hud_pages.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
+#include "shell/input_devices.h"
 #include "shell/str_helpers.h"
 
 namespace {
@@ -33,7 +33,9 @@ constexpr int kCharBackspace = 8, kCharClear = 12, kCharEnter = 13, kCharEscape 
 
 void DrawBox(const char* title, int titleFont) {
     const GUIArea& box = gGUIAreas[kAreaBox];
-    QRTZ_GUI_DrawAreaId(kBoxPage, kAreaBox, kBoxLeft, kBoxMiddle - box.height / 2);
+    // The box's art is a resident page of the running game; a loader run without it (no
+    // start-up) draws the texts alone instead of stopping for the missing page's warning.
+    if (gGUIPages[kBoxPage].texture) QRTZ_GUI_DrawAreaId(kBoxPage, kAreaBox, kBoxLeft, kBoxMiddle - box.height / 2);
     char text[kTitleBytes];
     std::snprintf(text, sizeof text, "%s", title ? title : "");
     Str_TitleCase(text);
@@ -93,7 +95,8 @@ int UI_TextEntryBox(int row, char* text, const char* title, int font, int x, int
         GUIText_Draw(font, text, left, top, 0xFFFFFF);
         if (caret) GUIText_Draw(font, "<", left + w + 2, top, 0xFFFFFF);
         Mouse_Update(2);
-        Input_UpdateFrame(2);
+        // The keyboard is read but no binding runs: the keys typed must not move the hero.
+        DI_ReadKeyboard();
         while (result == kTextEntryOn && Input_HasTypedChar())
             result = TextEntry_TypeChar(text, Input_PopTypedChar(), font, width, maxLength);
         blinkMs += gFrameMs;
