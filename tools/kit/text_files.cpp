@@ -104,8 +104,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure and level-up texts below, no text carries a
-    // format code.
+    // Words by group; apart from the audio failure, level-up and saved-game texts below, no text
+    // carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
