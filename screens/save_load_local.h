@@ -66,6 +66,10 @@ extern Screen gScreen;
 void SplitName(const char* name, SaveListEntry* entry);
 // The entry to show changed: frees the details and reads "Save/" + the entry's name (-1: none).
 void ShowEntry(int entry);
+// A left click on list entry `entry`: a save screen selects it, or clears the selection when it
+// was selected; a load screen selects it, and chooses it for loading when it was selected
+// (its path in gSaveGameName, the screen closes with 0).
+void ClickEntry(int entry);
 // Deletes the file of list entry `entry` (right click): the selection is cleared and the list
 // is built again before the next frame.
 void DeleteEntry(int entry);

@@ -144,24 +144,6 @@ void PressButton(int button) {
     }
 }
 
-void ClickEntry(int entry) {
-    if (gScreen.saveFlag) {
-        gScreen.selected = gScreen.selected == entry ? -1 : entry;
-        return;
-    }
-    if (gScreen.selected != entry) {
-        gScreen.selected = entry;
-        return;
-    }
-    const int n = std::snprintf(gSaveGameName, sizeof gSaveGameName, "%s/%s", kSaveFolder, gSaveList[entry].fileName);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof gSaveGameName) {
-        gSaveGameName[0] = '\0';  // a path that does not fit is refused, never cut
-        return;
-    }
-    DebugLog("LOAD SCREEN: %s CHOSEN", gSaveGameName);
-    CloseWith(0, 0);
-}
-
 bool IsEntry(int32_t id) { return (id & ~0xFFFF) == kFieldEntry && (id & 0xFFFF) < gSaveListCount; }
 
 void TakeInput(int r, int command) {
@@ -240,6 +222,24 @@ void DrawButtons() {
 }  // namespace
 
 namespace saveload {
+
+void ClickEntry(int entry) {
+    if (gScreen.saveFlag) {
+        gScreen.selected = gScreen.selected == entry ? -1 : entry;
+        return;
+    }
+    if (gScreen.selected != entry) {
+        gScreen.selected = entry;
+        return;
+    }
+    const int n = std::snprintf(gSaveGameName, sizeof gSaveGameName, "%s/%s", kSaveFolder, gSaveList[entry].fileName);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof gSaveGameName) {
+        gSaveGameName[0] = '\0';  // a path that does not fit is refused, never cut
+        return;
+    }
+    DebugLog("LOAD SCREEN: %s CHOSEN", gSaveGameName);
+    CloseWith(0, 0);
+}
 
 void DeleteEntry(int entry) {
     char path[kSaveNameBytes];

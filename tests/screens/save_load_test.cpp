@@ -17,6 +17,7 @@
 #include "screens/text_entry_box.h"
 #include "screens/text_format.h"
 #include "shell/frame_clock.h"
+#include "shell/game_data.h"
 #include "shell/spoke.h"
 #include "shell/status_lines.h"
 #include "tools/kit/datakit.h"
@@ -343,4 +344,31 @@ TEST(TextEntryBox, TypedCharactersKeepToTheLimitsAndTheKeysEndIt) {
     EXPECT_STREQ(text, "");
     EXPECT_EQ(TextEntry_TypeChar(text, 13, kFont, kWidth, kMax), 1);
     EXPECT_EQ(TextEntry_TypeChar(text, 27, kFont, kWidth, kMax), 0);
+}
+
+TEST_F(SaveScreen, TheLoadScreenLoadsOnTheSecondClickAndTheSaveScreenTogglesItsChoice) {
+    Touch("Save 2-b.svg");
+    Touch("Save 1-a.svg");
+    SaveList_Build();
+    gSaveGameName[0] = '\0';
+    // A save screen: a click chooses the entry to save over, a second click drops the choice.
+    gScreen.open = 1;
+    gScreen.saveFlag = 1;
+    saveload::ClickEntry(1);
+    EXPECT_EQ(gScreen.selected, 1);
+    saveload::ClickEntry(1);
+    EXPECT_EQ(gScreen.selected, -1);
+    EXPECT_EQ(gScreen.open, 1);
+    // A load screen: the first click on an entry only selects it, the second loads it.
+    gScreen.saveFlag = 0;
+    gScreen.selected = 0;
+    gScreen.result = -1;
+    saveload::ClickEntry(1);
+    EXPECT_EQ(gScreen.selected, 1);
+    EXPECT_EQ(gScreen.open, 1);
+    EXPECT_STREQ(gSaveGameName, "");
+    saveload::ClickEntry(1);
+    EXPECT_EQ(gScreen.open, 0);
+    EXPECT_EQ(gScreen.result, 0);
+    EXPECT_STREQ(gSaveGameName, "Save/Save 1-a.svg");
 }
