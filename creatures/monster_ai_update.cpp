@@ -31,13 +31,18 @@
 #include "objects/object_attach.h"
 #include "objects/object_grid.h"
 #include "objects/world_items.h"
+#include "render/modal_frame.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
+#include "shell/level_services.h"
 #include "shell/random.h"
 
 namespace monster_ai {
+
+constexpr int32_t kModalWorldMode = 2;       // the AI mode word of a modal screen drawing the world
+constexpr uint32_t kNpcGoesOnInModal = 0x04;  // NPC record flag: the NPC acts on behind a modal screen
 
 int ModelHeight(const MonsterData& m) { return m.rec ? m.rec->data.modelHeight : 1536; }
 
@@ -202,6 +207,18 @@ void GlideOnClient(int row) {
         TurnMonsterToward(row, m.netHeading);
 }
 
+// Step 22: while a modal screen of single player draws the world, only the NPC the
+// controlled PC talks to, or an NPC whose record says so, goes on; every other creature stands.
+bool PausedByModalFrame(int row) {
+    if (gNetState.running || gModalFrameMode == 0) return false;
+    if (gModalFrameMode != kModalWorldMode) return true;
+    const int pc = gControlPC;
+    if (pc < 0 || pc >= kLevelPartyRows || gPCActionMode[pc] != ACTMODE_TALKING) return true;
+    const MonsterData& m = Monster[row];
+    if (gPCActionSubject[pc] == row) return false;
+    return !(m.npcNumber != 0 && m.npc && (m.npc->bflags & kNpcGoesOnInModal));
+}
+
 // Steps 23 and 24: the body and action timers end their states.
 void EndTimedStates(MonsterData& m, bool authority) {
     const int32_t t = gFrameMs;
@@ -268,6 +285,7 @@ void UpdateMonsterAI(int row, int /*steps*/) {
         GlideOnClient(row);
         return;
     }
+    if (PausedByModalFrame(row)) return;
     EndTimedStates(m, authority);
     CountDown(m.planTimer, gFrameMs);
     for (int cue = 0; cue < 3; ++cue) TickMonsterSoundCue(row, cue);

@@ -1,5 +1,4 @@
-// Renderer services the shell calls. The two-line box and the modal frame are least forms until
-// the saved-games work.
+// Renderer services the shell calls.
 #include "render/card_pending.h"
 
 #include <cstdio>
@@ -10,10 +9,7 @@
 #include "shell/service_calls.h"
 #include "shell/input_devices.h"
 
-// Least form until the saved-games work draws the box: the call is noted.
-void UI_ShowTwoLineBox(const char* title, const char* text) { ServiceCall_Note("UI_ShowTwoLineBox(%s)", text); }
 int32_t gTwoLineBoxHeight = 160;
 
 void Card_ResetClip2D() {}
-void ModalFrame_Begin(int flags) {}
 int32_t gModelLightListRebuild = 0;

@@ -1,6 +1,5 @@
 // Renderer services the shell calls whose full forms arrive with the views of the
-// renderer (and the headers of the input and GUI parts their callers use). The two-line box
-// and the modal frame are least forms until the saved-games work.
+// renderer (and the headers of the input and GUI parts their callers use).
 #pragma once
 
 #include <cstdint>
@@ -10,16 +9,15 @@
 #include "render/input_frame.h"   // the frame's input step
 #include "render/mouse_fields.h"  // mouse fields, buttons and mouse look
 #include "render/typed_text.h"    // typed characters
+#include "render/modal_frame.h"   // the frames of a modal screen
 
 // ---- views of the start-up and the loading screen ----
 #include "render/image_load.h"
 struct CardView;
-// The message box of character creation: a title and a text line.
-void UI_ShowTwoLineBox(const char* title, const char* text);
+#include "screens/text_entry_box.h"  // the message box: a title and a text line
 extern int32_t gTwoLineBoxHeight;  // the box's height word
 
 // The view on the whole-screen canvas with the viewport w x h at (x, y).
 void Card_ResetClip2D();
-void ModalFrame_Begin(int flags);
 #include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists

@@ -12,7 +12,7 @@
 #include "net/object_use_messages.h"
 #include "net/trap_messages.h"
 #include "render/card_pending.h"
-#include "screens/pending_lockmoon.h"
+#include "render/modal_frame.h"
 #include "shell/audio.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -272,7 +272,7 @@ void LockPick_Run(int row) {
     gCursorHideRequest = 0;
     if (gCombatMode != 1) HUD_CentrePointer();
     do {
-        ModalFrame_DrawWorld(row, 0);
+        ModalFrame_DrawWorld(row);
         Mouse_ClearFields();
         LockPick_Tick(g);
         LockPick_Draw(row, g.kind, g.level, g.force, g.pick, g.forceChance, g.jam, g.targets, g.speed, g.sweeping,

@@ -15,7 +15,7 @@
 #include "objects/gobj.h"
 #include "render/card_pending.h"
 #include "render/string_files.h"
-#include "screens/pending_lockmoon.h"
+#include "render/modal_frame.h"
 #include "script/event_effects.h"
 #include "script/scene.h"
 #include "shell/audio.h"
@@ -200,7 +200,7 @@ int Moonbridge_Run(int row, int32_t gateTag, int32_t extraBits) {
     MoonbridgePage& p = gMoonbridgePage;
     DebugLog("MOONBRIDGE: OPEN (PC %d, GATE %d)", row, p.here);
     while (!p.done && !gQuitGame) {
-        ModalFrame_DrawWorld(row, 0);
+        ModalFrame_DrawWorld(row);
         Moonbridge_Draw(p.shown, p.placedCount, p.placed);
         p.hover = 0;
         const int field = Mouse_Update(2);

@@ -6,6 +6,7 @@
 #include "render/cursor.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/modal_frame.h"
 #include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "render/virtual_screen.h"
@@ -18,6 +19,7 @@
 #include "shell/keybind_page.h"
 #include "shell/level_services.h"
 #include "shell/options_page.h"
+#include "shell/player_input.h"
 #include "shell/sound_table.h"
 #include "shell/str_helpers.h"
 
@@ -118,8 +120,10 @@ int Options_Run(int inGame, int flag) {
     DebugLog("OPTIONS SCREEN: OPEN (tab %d)", gOptionsTab);
     VX5150_LoadGUIPage(kOptPage);
     VX5150_LoadGUIPage(kKeysPage);
-    if (!inGame) {
-        VX5150_LoadGUIPage(kMenuPage);
+    if (!inGame) VX5150_LoadGUIPage(kMenuPage);
+    ModalFrame_Begin(0);
+    // In the world the cursor is placed only while the mouse turns the view (no free pointer).
+    if (!inGame || gCombatMode == 0) {
         const int originX = gOptionsTab == kTabSettings ? kOptPageX : kKeysPageX;
         const int originY = gOptionsTab == kTabSettings ? kOptPageY : kKeysPageY;
         Cursor_SetPosition(GUI_ScaleX(originX + kCursorDX), GUI_ScaleY(originY + kCursorDY), true);
@@ -188,6 +192,7 @@ int Options_Run(int inGame, int flag) {
     gKeyEdit.editing = 0;
     VX5150_ReleaseGUI(kKeysPage);
     VX5150_ReleaseGUI(kOptPage);
+    ModalFrame_Begin(0);
     DebugLog("OPTIONS SCREEN: CLOSED");
     return inGame ? 1 : -1;
 }

@@ -1,4 +1,4 @@
-// Least forms until the saved-games work (the save screen, the game data) and the
+// Least forms until the saved-games work (the game data) and the
 // head-up display work (the automap): the automap update is noted.
 #include "screens/screen_services.h"
 
@@ -11,7 +11,6 @@ int32_t gCharViewCache[240];
 
 void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}
-int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void LoadGMDATA() {}
 
 // Least form until the head-up display work draws the automap: the call is noted.

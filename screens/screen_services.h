@@ -18,8 +18,6 @@ extern PortraitLight gPortraitLight;
 
 void GameMap_DeleteMaskFiles();
 void GameMap_ResetAreas();
-// Runs the save/load screen; a nonzero result means nothing is to be loaded.
-int SaveLoad_Run(int partyRow, int saveFlag, int mode);
 // The options screen (settings and key-binding tabs) until it is closed; `flag` is the menu
 // frame's network poll. Returns 1 with the in-game flag set, else -1.
 int Options_Run(int inGame, int flag);

@@ -12,6 +12,5 @@ void WorldDat_Write();
 // Nonzero when the savegame cannot be loaded.
 int SaveGame_Load(const char* name);
 int SaveGame_LoadHost(const char* name);
-void SaveGame_Save(int row);
 void GameMap_Load(int spoke);
 void GameMap_Free();

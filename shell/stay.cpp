@@ -28,6 +28,7 @@
 #include "render/shadow_volumes.h"
 #include "render/view.h"
 #include "screens/lock_minigame.h"
+#include "screens/save_load.h"
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
 #include "script/message_packs.h"

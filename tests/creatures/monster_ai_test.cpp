@@ -1,9 +1,13 @@
 // The monster AI in the demo building: walking round the pillar to a destination, a companion
 // following its master through the doorway, fleeing and escaping, blocked creatures sharing
-// targets, and the ledge a walker will not step off.
+// targets, the ledge a walker will not step off, and the creatures standing still behind a save
+// screen.
 #include "tests/creatures/ai_fixture.h"
 
 #include "creatures/monster_path.h"
+#include "render/modal_frame.h"
+#include "shell/control_pc.h"
+#include "tests/net/net_roles.h"
 #include "world/nav_points.h"
 
 using namespace aitest;
@@ -177,4 +181,42 @@ TEST_F(BuildingAI, AWalkerStopsAtTheLedgeAndTriesOtherHeadings) {
     std::memcpy(to, AtLocal(map, -500, 112, -100).v, sizeof to);
     EXPECT_EQ(AvoidMonsterLedge(8, from, to, 960, 256), 0);
     (void)m;
+}
+
+TEST_F(BuildingAI, BehindASaveScreenOnlyTheTalkPartnerGoesOn) {
+    // A walker on its way round the pillar; the controlled PC is row 0. While a modal screen of
+    // single player draws the world (AI mode word 2) only the creature the PC talks to walks on.
+    struct Case {
+        const char* what;
+        int32_t mode;      // the AI mode word
+        int32_t pcMode;    // the controlled PC's action mode
+        int32_t partner;   // its mode partner row
+        bool walks;
+    } cases[] = {
+        {"no modal screen", 0, ACTMODE_STANCE, -1, true},
+        {"a save screen", 2, ACTMODE_STANCE, -1, false},
+        {"a save screen while the PC talks to another", 2, ACTMODE_TALKING, 9, false},
+        {"a save screen while the PC talks to it", 2, ACTMODE_TALKING, 8, true},
+        {"any other mode word", 1, ACTMODE_TALKING, 8, false},
+    };
+    nettest::SinglePlayer();
+    gControlPC = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::FreePathActors();
+        gRandSeed = 12345;
+        MonsterData& m = Creature(8, 200, -260, MONF_KEEPS_POST | MONF_NONCOMBAT);
+        const WorldPoint goal = Centre(490, -260);
+        std::memcpy(m.destination, goal.v, sizeof m.destination);
+        m.bodyTimer = 400;
+        gModalFrameMode = c.mode;
+        gPCActionMode[0] = c.pcMode;
+        gPCActionSubject[0] = c.partner;
+        const float start[3] = {m.obj->centre[0], m.obj->centre[1], m.obj->centre[2]};
+        Run(8, 20, [] { return false; });
+        EXPECT_EQ(Flat(m.obj->centre, start) > 100.0f, c.walks);
+        EXPECT_EQ(m.bodyTimer == 400, !c.walks) << "its timers stand still with it";
+    }
+    gModalFrameMode = 0;
+    gPCActionMode[0] = 0;
 }

@@ -8,6 +8,7 @@
 
 #include "render/string_files.h"
 #include "shell/byte_io.h"
+#include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/object_files.h"
 
@@ -103,8 +104,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the texts set below and the item and tooltip texts of
-    // AddItemTexts, no text carries a format code.
+    // Words by group; apart from the audio failure, level-up and saved-game texts below and the
+    // item and tooltip texts of AddItemTexts, no text carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -155,6 +156,47 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5218] = "Parried";
     texts[5219] = "Blocked";
     texts[5255] = "Absorbed";
+    // The save and load screen and the savegame file: failures, the four local time formats,
+    // titles, buttons, the half-day suffixes, reports, the world time, the file names (split
+    // into the list's three lines at their '-' signs; the first word is the list's prefix),
+    // the pane's lines and the quick save's tag.
+    static const std::pair<int, const char*> kSaveTexts[] = {
+        {3001, "Unable to open the saved game %s."},
+        {3002, "This saved game is damaged or of another version and cannot be loaded."},
+        {3003, "Unable to create the saved game %s."},
+        {3004, "%s %d, %d  12:%02d am"},
+        {3005, "%s %d, %d  %d:%02d pm"},
+        {3006, "%s %d, %d  %d:%02d pm"},
+        {3007, "%s %d, %d  %d:%02d am"},
+        {3028, "save game"},
+        {3029, "load game"},
+        {3030, "save"},
+        {3031, "quit"},
+        {3032, "back"},
+        {3033, "tag"},
+        {3034, "exit"},
+        {3035, "load"},
+        {3036, "quit"},
+        {3037, "back"},
+        {3038, "tag"},
+        {3039, "exit"},
+        {3040, "am"},
+        {3041, "pm"},
+        {3042, "Game saved."},
+        {3043, "The game could not be saved."},
+        {3044, "day %d %d:%02d %s"},
+        {3045, "Save %d-%s - %s-level %d"},
+        {3046, "%s, level %d"},
+        {3047, "New save %d"},
+        {3048, "New save %d: %s"},
+        {3049, "Save %d %s-%s - %s-level %d"},
+        {3050, "quick"},
+        {5267, "choose an entry to replace or save anew"},
+        {5268, "click a saved game twice to load it"},
+        {1700, "the green vale"},
+        {1700 + kDemoBuildingSpoke, "the warden's hall"},
+    };
+    for (const auto& [id, text] : kSaveTexts) texts[id] = text;
     // The creation screen: attributes, races, classes and sexes by number, its titles,
     // appearance rows, buttons and the network pages' help box.
     static const char* const kAttributes[6] = {"strength", "intellect", "wisdom", "agility", "endurance", "presence"};
