@@ -12,7 +12,6 @@ int32_t gCharViewCache[240];
 void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}
 int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
-void LoadGMDATA() {}
 
 int32_t gCampRequest = 0;
 int32_t gPCCampWord[8];

@@ -25,10 +25,6 @@ void SegWrite_EventRecord(std::FILE* file, int32_t piece, int32_t entity, float 
     ServiceCall_Note("SegWrite_EventRecord(%d, %d, %g, %d, %d)", piece, entity, pose, navIndex, navBlocked);
 }
 
-void WorldDat_Read() {}
-void WorldDat_Write() {}
-int SaveGame_Load(const char* name) { return 1; }
-int SaveGame_LoadHost(const char* name) { return 1; }
 void SaveGame_Save(int row) {}
 void GameMap_Load(int spoke) {}
 void GameMap_Free() {}
