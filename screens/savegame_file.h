@@ -177,6 +177,10 @@ int SaveGame_Load(const char* name);
 // Host load of a network game. Least form until the multiplayer work builds it.
 int SaveGame_LoadHost(const char* name);
 
+// The quick save of party row `row`'s game (tagged with system text 3050), reported in the
+// status lines: 3042 when written, 3043 as an alert when not.
+void SaveGame_Save(int row);
+
 // Set while a savegame's spoke loads (InitLevel inside the load).
 extern int32_t gSaveGameLoading;
 

@@ -25,6 +25,5 @@ void SegWrite_EventRecord(std::FILE* file, int32_t piece, int32_t entity, float 
     ServiceCall_Note("SegWrite_EventRecord(%d, %d, %g, %d, %d)", piece, entity, pose, navIndex, navBlocked);
 }
 
-void SaveGame_Save(int row) {}
 void GameMap_Load(int spoke) {}
 void GameMap_Free() {}

@@ -13,6 +13,5 @@ int SegRead_Segment(const char* name);
 void SegWrite_Segment(const char* name, int flag);
 // One BSP entity pose record of the state file (noted until the saved-games work writes it).
 void SegWrite_EventRecord(std::FILE* file, int32_t piece, int32_t entity, float pose, int32_t navIndex, int32_t navBlocked);
-void SaveGame_Save(int row);
 void GameMap_Load(int spoke);
 void GameMap_Free();

@@ -19,6 +19,7 @@ constexpr char kInput[] = "Save/fuzz.svg";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start({kInput, "maps/fuzz.map"});
+    plat::CreateFolder("Save");  // not in the demo tree
     fuzz::WriteInput(kInput, data, size);
     return fuzz::RunInput(
         [] {

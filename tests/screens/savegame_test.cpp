@@ -18,11 +18,13 @@
 #include "characters/party_roster.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_stats.h"
+#include "characters/roster.h"
 #include "characters/spell_table.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
+#include "net/net_state.h"
 #include "net/object_use_messages.h"
 #include "objects/gobj.h"
 #include "net/pc_quest_transfer.h"
@@ -36,7 +38,9 @@
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
+#include "shell/game_loop.h"
 #include "shell/level_services.h"
+#include "shell/status_lines.h"
 #include "shell/spoke.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/game_run.h"
@@ -620,4 +624,39 @@ TEST_F(SaveFile, QuestItemsAndFlagsGoToTheStayingHero) {
     EXPECT_EQ(leaving.inventory[201].itemId, plainItem);
     EXPECT_EQ(before, -1);
     EXPECT_NE(PCInv_FindItem(gPCData[0], questItem), -1);
+}
+
+// A new game or a load clears every work file and what a cut-short replacing write left
+// beside one; the roster and the savegames stay.
+TEST_F(SaveFile, DeletingTheWorkFilesTakesTheirLeftoversToo) {
+    fs::create_directory("Save");
+    const char* gone[] = {"Z4WORLD.DAT", "Z4WORLD.DAT.new", "Z4SEG00.LST", "Z4SEG01.NFO.new", "Z4SEG63.GAM",
+                          "Z4SEG04.GAM.new"};
+    const char* kept[] = {"ROSTER.DAT", "Save/1-a.svg", "Z4SEG02.LST", "Z4SEG64.GAM"};
+    for (const char* name : gone) std::ofstream(name) << "x";
+    for (const char* name : kept) std::ofstream(name) << "x";
+    DeleteWorkFiles(0);
+    for (const char* name : gone) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// The quick save stores the hero in roster slot 1 and reports in the status lines; a
+// joining machine never saves.
+TEST_F(SaveFile, TheQuickSaveKeepsTheHeroAndReports) {
+    gNetState.running = 1;
+    gNetState.isHost = 0;
+    gStatusBottom.count = 0;
+    SaveGame_Save(0);
+    EXPECT_FALSE(fs::exists("ROSTER.DAT"));
+    EXPECT_EQ(gStatusBottom.count, 0);
+
+    gNetState.running = 0;
+    std::strcpy(gPCData[0].name, "Quick");
+    SaveGame_Save(0);
+    EXPECT_EQ(gPCData[0].rosterSlot, 1);
+    PCRecord stored;
+    EXPECT_EQ(Roster_ReadHero(&stored, 1), 1);
+    EXPECT_STREQ(stored.name, "Quick");
+    EXPECT_EQ(gStatusBottom.count, 1);
+    EXPECT_EQ(gSaveThumbImage, nullptr) << "the picture is freed";
 }
