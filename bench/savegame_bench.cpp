@@ -138,6 +138,23 @@ void BM_PlainWriteAndSync(benchmark::State& state) {
 
 void BM_PlainRead(benchmark::State& state) {
     Game& game = TheGame();
+    std::vector<uint8_t> bytes(game.saveBytes);
+    for (auto _ : state) {
+        const int fd = ::open(kSave, O_RDONLY);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    Report(state, game.saveBytes);
+}
+
+void BM_ReadWholeFile(benchmark::State& state) {
+    Game& game = TheGame();
     for (auto _ : state) {
         std::vector<uint8_t> bytes;
         plat::ReadWholeFile(kSave, &bytes);
@@ -152,3 +169,4 @@ BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWriteAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadGameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();

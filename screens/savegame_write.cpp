@@ -2,6 +2,7 @@
 // (header, description, picture, archive, world state, PC blocks) and written through the
 // replacing write. Nothing is fatal here: every failure gives -1 with a log line and leaves
 // the previous file as it was.
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,8 @@ SaveGameHeader gSaveHeader = {};
 Bmp8888* gSaveThumbImage = nullptr;
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "the picture is copied as it lies in memory");
 
 
 
@@ -53,10 +56,12 @@ void PutThumbnail(ByteWriter& w) {
     w.i32(kThumbSide);
     const Bmp8888* image = gSaveThumbImage;
     if (!image || image->width != kThumbSide || image->height != kThumbSide || !image->pixels) {
-        for (int i = 0; i < kThumbSide * kThumbSide; ++i) w.u32(0xFF000000u);
+        const std::vector<uint32_t> black(static_cast<size_t>(kThumbSide) * kThumbSide, 0xFF000000u);
+        w.bytes(black.data(), kThumbPixelBytes);
         return;
     }
-    for (int i = 0; i < kThumbSide * kThumbSide; ++i) w.u32(image->pixels[i]);
+    // 32-bit pixels are stored as they lie in memory on this little-endian machine.
+    w.bytes(image->pixels, kThumbPixelBytes);
 }
 
 }  // namespace
