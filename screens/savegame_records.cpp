@@ -28,7 +28,6 @@
 #include "script/fountains.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
-#include "shell/random.h"
 #include "shell/spoke.h"
 #include "world/terrain_map.h"
 
@@ -417,13 +416,7 @@ void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b) {
     if (gPCActionMode[row] == ACTMODE_HAND) m.actionSlot = gPCActionSubject[row];
     if (gPCActionMode[row] == ACTMODE_OFFHAND) m.actionValue = gPCActionSubject[row];
     if (m.lifeState >= LIFE_DEAD) {
-        m.bodyState = BODY_DEAD;
-        m.actionState = ACTION_DEAD;
-        m.moveState = m.actionSubState = 0;
-        m.bodyTimer = m.actionTimer = 0;
-        m.hitPoints = 0;
-        m.lifeState = LIFE_DEAD;
-        SetMonsterStateAnim(row, Rand_Below(2) ? 167 : 168, 0, 1.0f);
+        Monster_LieDead(row);
     } else {
         m.bodyState = m.actionState = m.moveState = m.actionSubState = 0;
         m.bodyTimer = m.actionTimer = 0;

@@ -25,10 +25,12 @@ char* TerrSlotFileName(int slot, char* buffer) {
     return slot % 2 == 0 ? Seg_LstFileName(slot / 2, buffer) : Seg_NfoFileName(slot / 2, buffer);
 }
 
-// Appends the whole file to `out` when it exists: its size, 0 when it does not exist, -1
-// when it exists but cannot be read (`failText` formatted with the name goes to the log).
+constexpr int64_t kAbsent = -2;
+
+// Appends the whole file to `out`: its size, kAbsent when it does not exist, -1 when it
+// exists but cannot be read (`failText` with the name goes to the log).
 int64_t CopyFileInto(ByteWriter& out, const char* name, const char* failText) {
-    if (!plat::FileExists(name)) return 0;
+    if (!plat::FileExists(name)) return kAbsent;
     std::vector<uint8_t> bytes;
     if (!plat::ReadWholeFile(name, &bytes)) {
         DebugLog("SAVEGAME: %s %s", failText, name);
@@ -36,6 +38,26 @@ int64_t CopyFileInto(ByteWriter& out, const char* name, const char* failText) {
     }
     out.bytes(bytes.data(), bytes.size());
     return static_cast<int64_t>(bytes.size());
+}
+
+// One table of packed files in the header: a packed flag, an offset and a size per entry.
+struct PackTable {
+    int packed, offset, size;
+};
+constexpr PackTable kTerrTable{ARCH_TERR_PACKED, ARCH_TERR_OFFSET, ARCH_TERR_SIZE};
+constexpr PackTable kSegTable{ARCH_SEG_PACKED, ARCH_SEG_OFFSET, ARCH_SEG_SIZE};
+
+// Packs `name` as entry `index` of `table` when it exists: false when it cannot be read.
+bool PackEntry(ByteWriter& out, size_t base, int32_t* header, const PackTable& table, int index, const char* name,
+               const char* failText) {
+    const int32_t offset = static_cast<int32_t>(out.size() - base);
+    const int64_t size = CopyFileInto(out, name, failText);
+    if (size == -1) return false;
+    if (size == kAbsent) return true;
+    header[table.packed + index] = 1;
+    header[table.offset + index] = offset;
+    header[table.size + index] = static_cast<int32_t>(size);
+    return true;
 }
 
 bool RangeInside(int32_t offset, int32_t size, size_t total) {
@@ -71,31 +93,21 @@ int WorldArchive_Write(ByteWriter& out) {
     header[ARCH_WORLD_SIZE] = static_cast<int32_t>(size);
 
     char name[32];
-    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot) {
-        const int32_t offset = here();
-        size = CopyFileInto(out, TerrSlotFileName(slot, name), "ZORN4: Open Error On TerrObj File");
-        if (size < 0) return -1;
-        if (!plat::FileExists(name)) continue;
-        header[ARCH_TERR_PACKED + slot] = 1;
-        header[ARCH_TERR_OFFSET + slot] = offset;
-        header[ARCH_TERR_SIZE + slot] = static_cast<int32_t>(size);
-    }
-    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke) {
-        const int32_t offset = here();
-        size = CopyFileInto(out, Seg_GamFileName(spoke, name), "ZORN4: Open Error On Segment File");
-        if (size < 0) return -1;
-        if (!plat::FileExists(name)) continue;
-        header[ARCH_SEG_PACKED + spoke] = 1;
-        header[ARCH_SEG_OFFSET + spoke] = offset;
-        header[ARCH_SEG_SIZE + spoke] = static_cast<int32_t>(size);
-    }
+    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot)
+        if (!PackEntry(out, base, header, kTerrTable, slot, TerrSlotFileName(slot, name),
+                       "ZORN4: Open Error On TerrObj File"))
+            return -1;
+    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke)
+        if (!PackEntry(out, base, header, kSegTable, spoke, Seg_GamFileName(spoke, name),
+                       "ZORN4: Open Error On Segment File"))
+            return -1;
     header[ARCH_MASK_OFFSET] = here();
     GAMEMAP::WriteMaskBits(out);
 
     header[ARCH_ROSTER_OFFSET] = here();
     size = CopyFileInto(out, kRosterName, "ZORN4: Open Error On");
-    if (size < 0) return -1;
-    header[ARCH_ROSTER_SIZE] = static_cast<int32_t>(size);
+    if (size == -1) return -1;
+    header[ARCH_ROSTER_SIZE] = size == kAbsent ? 0 : static_cast<int32_t>(size);
 
     for (int i = 0; i < kArchiveHeaderWords; ++i) out.patchU32(base + 4 * static_cast<size_t>(i), static_cast<uint32_t>(header[i]));
     return 0;
@@ -111,12 +123,12 @@ bool ReadHeader(const uint8_t* data, size_t size, int32_t header[kArchiveHeaderW
     return true;
 }
 
-bool CheckEntries(const int32_t* header, int packedIndex, int offsetIndex, int sizeIndex, int count, size_t total,
-                  const char* what, std::string* why) {
+bool CheckEntries(const int32_t* header, const PackTable& table, int count, size_t total, const char* what,
+                  std::string* why) {
     for (int i = 0; i < count; ++i) {
-        const int32_t packed = header[packedIndex + i];
+        const int32_t packed = header[table.packed + i];
         if (packed != 0 && packed != 1) return *why = std::string(what) + " flag " + std::to_string(packed), false;
-        if (packed && !RangeInside(header[offsetIndex + i], header[sizeIndex + i], total))
+        if (packed && !RangeInside(header[table.offset + i], header[table.size + i], total))
             return *why = std::string(what) + " " + std::to_string(i) + " outside the archive", false;
     }
     return true;
@@ -132,9 +144,8 @@ bool WorldArchive_Check(const uint8_t* data, size_t size, std::string* why) {
     auto world = std::make_unique<WorldDatFields>();
     if (!WorldDat_Parse(data + header[ARCH_WORLD_OFFSET], static_cast<size_t>(header[ARCH_WORLD_SIZE]), world.get()))
         return *why = "world state damaged", false;
-    if (!CheckEntries(header, ARCH_TERR_PACKED, ARCH_TERR_OFFSET, ARCH_TERR_SIZE, kArchiveTerrSlots, size,
-                      "terrain-object slot", why) ||
-        !CheckEntries(header, ARCH_SEG_PACKED, ARCH_SEG_OFFSET, ARCH_SEG_SIZE, kArchiveSpokes, size, "segment file", why))
+    if (!CheckEntries(header, kTerrTable, kArchiveTerrSlots, size, "terrain-object slot", why) ||
+        !CheckEntries(header, kSegTable, kArchiveSpokes, size, "segment file", why))
         return false;
     for (int slot = 2 * kArchiveTerrSpokes; slot < kArchiveTerrSlots; ++slot)
         if (header[ARCH_TERR_PACKED + slot]) return *why = "terrain-object slot " + std::to_string(slot) + " packed", false;
@@ -159,14 +170,12 @@ int WorldArchive_Read(const uint8_t* data, size_t size) {
     gSaveCounters[1] = header[ARCH_RESERVED2];
     bool ok = WriteWorkFile(kWorldDatName, data + header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE]);
     char name[32];
-    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot)
-        if (header[ARCH_TERR_PACKED + slot])
-            ok &= WriteWorkFile(TerrSlotFileName(slot, name), data + header[ARCH_TERR_OFFSET + slot],
-                                header[ARCH_TERR_SIZE + slot]);
-    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke)
-        if (header[ARCH_SEG_PACKED + spoke])
-            ok &= WriteWorkFile(Seg_GamFileName(spoke, name), data + header[ARCH_SEG_OFFSET + spoke],
-                                header[ARCH_SEG_SIZE + spoke]);
+    auto unpack = [&](const PackTable& table, int index, const char* file) {
+        if (header[table.packed + index])
+            ok &= WriteWorkFile(file, data + header[table.offset + index], header[table.size + index]);
+    };
+    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot) unpack(kTerrTable, slot, TerrSlotFileName(slot, name));
+    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke) unpack(kSegTable, spoke, Seg_GamFileName(spoke, name));
     ByteReader masks(data, size);
     masks.seek(static_cast<size_t>(header[ARCH_MASK_OFFSET]));
     GAMEMAP::ReadMaskBits(masks);
