@@ -4,4 +4,4 @@
 char gSaveTag[kSaveTagBytes] = "";
 void SaveList_Build() {}
 void SaveList_Free() {}
-int SaveGame_WriteNamed(int partyRow) { return -1; }
+int SaveGame_WriteNamed(int partyRow) { return 0; }
