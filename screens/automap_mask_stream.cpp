@@ -43,14 +43,14 @@ bool ParseStream(ByteReader& r, std::vector<MaskFile>* files, std::string* why) 
 }  // namespace
 
 bool MaskName_Acceptable(const char name[kMaskNameBytes]) {
-    const void* nul = std::memchr(name, 0, kMaskNameBytes);
-    if (!nul) return false;
-    const size_t length = static_cast<size_t>(static_cast<const char*>(nul) - name);
-    if (length <= 4 || std::strcmp(name + length - 4, ".map") != 0) return false;
-    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
-    for (size_t i = 0; i < length; ++i)
-        if (static_cast<unsigned char>(name[i]) < 0x20) return false;
-    return true;
+    size_t length = 0;
+    while (length < kMaskNameBytes && name[length] != '\0') ++length;
+    if (length == kMaskNameBytes || length <= 4) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == '/' || c == '\\' || (c == '.' && i + 1 < length && name[i + 1] == '.')) return false;
+    }
+    return name[length - 4] == '.' && name[length - 3] == 'm' && name[length - 2] == 'a' && name[length - 1] == 'p';
 }
 
 namespace GAMEMAP {
