@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "characters/pc_levels.h"
@@ -145,9 +146,11 @@ void SaveGame_RenameOldVersion(const char* name, int version) {
     const int number = version == 560 ? 100 : version;
     char renamed[kSaveNameBytes + 16];
     std::snprintf(renamed, sizeof renamed, "%s.V%02d", base, number / 10);
-    // Another file of that name is never replaced.
-    if (plat::FileExists(renamed)) return;
-    plat::RenameFile(name, renamed);
+    // Another file of that name is never replaced: the new name is made as a second link,
+    // which fails when the name is taken, and only then is the old name removed.
+    std::error_code ec;
+    std::filesystem::create_hard_link(plat::ResolvePath(name), plat::ResolvePath(renamed), ec);
+    if (!ec) plat::DeleteFile(name);
 }
 
 void SaveGame_TimeText(char* out, int outBytes) {
