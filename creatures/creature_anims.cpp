@@ -567,3 +567,16 @@ void SetModelPropAnim(ZEMModel* inst, int code, float speed) {
     FreeZEMModelControls(inst);
     PlayProp(inst, slot, loops, followUp, 0.0f, speed);
 }
+
+void Monster_LieDead(int row) {
+    if (!Monster_RowInTable(row)) return;
+    MonsterData& m = Monster[row];
+    const bool first = Rand_Below(2) != 0;
+    m.bodyState = BODY_DEAD;
+    m.actionState = ACTION_DEAD;
+    m.moveState = m.actionSubState = 0;
+    m.bodyTimer = m.actionTimer = 0;
+    m.hitPoints = 0;
+    m.lifeState = LIFE_DEAD;
+    SetMonsterStateAnim(row, first ? 167 : 168, 0, 1.0f);
+}

@@ -14,6 +14,10 @@ extern int32_t gMonsterAnimSuppress;
 // Start an action or a state animation; either ends the controlled PC's rest (screens/pc_rest.h).
 void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float speed);
 void SetMonsterStateAnim(int row, int code, int broadcast, float speed);
+// Lays a dead row down as a loaded one lies: body and action states dead, the two state
+// words after them and both timers 0, hit points 0, life state 3, and death pose 167 or 168
+// by one roll below 2 (a nonzero roll gives 167).
+void Monster_LieDead(int row);
 // The idle pose of the row: plain, combat, bow, hover, swim or a kind's own.
 int ChooseIdleAnimSlot(int row);
 // Repeats an animation operation (0 base, 1 append, 2 layer 1, 3 layer 2, 4 free, 5 end

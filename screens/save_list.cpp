@@ -125,7 +125,7 @@ void SaveList_Build() {
 void SaveList_FreeThumb() {
     SaveInfo* info = saveload::gScreen.details;
     if (!info) return;
-    if (info->texture) CC_FreeVideoTexture(info->texture);
+    if (info->thumbTexture) CC_FreeVideoTexture(info->thumbTexture);
     delete info;
     saveload::gScreen.details = nullptr;
 }

@@ -46,10 +46,6 @@ int SaveGame_WriteNamed(int row);
 bool SaveGame_MakeFileName(int row, char* out, size_t outBytes);
 // The game-world time text: day, hour, minute and the half of the day.
 void SaveGame_WorldTimeText(char* out, size_t outBytes);
-// Moves a savegame of another version aside to its name with the version suffix (".V%02d",
-// version / 10; 560 counts as 100). A file already there is never replaced: the move is then
-// left undone.
-void SaveGame_RenameOldVersion(const char* fileName, int version);
 
 // The list: built from the folder only when none exists; freed with the details picture.
 void SaveList_Build();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "screens/pending_screen.h"
+#include "screens/savegame_file.h"
 #include "screens/save_load.h"
 
 struct Bmp8888;

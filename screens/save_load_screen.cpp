@@ -263,7 +263,7 @@ void ShowEntry(int entry) {
     if (SaveGame_ReadInfo(path, info) == 1) {
         gScreen.details = info;
     } else {
-        if (info->texture) CC_FreeVideoTexture(info->texture);
+        if (info->thumbTexture) CC_FreeVideoTexture(info->thumbTexture);
         delete info;
     }
 }
@@ -307,18 +307,18 @@ void BuildPane(Pane* pane) {
     AddLine(pane, kFontLine2, kPaneTextX, y += 24, e.line2);
     const SaveInfo* info = gScreen.shown == entry ? gScreen.details : nullptr;
     if (!info) return;  // unreadable: the pane shows the name's lines only
-    pane->picture = info->texture;
+    pane->picture = info->thumbTexture;
     char description[kSaveDescriptionBytes + 1];
     std::memcpy(description, info->description, kSaveDescriptionBytes);
     description[kSaveDescriptionBytes] = '\0';
     AddLine(pane, kFontLine2, kPaneTextX, y += 18, description);
     y += 6;
-    const int members = std::clamp(static_cast<int>(info->memberCount), 0, kSaveMembers);
+    const int members = std::clamp(static_cast<int>(info->memberCount), 0, kSaveRows);
     for (int i = 0; i < members; ++i) {
         const SaveInfoMember& m = info->members[i];
-        char name[kSaveMemberNameBytes + 1];
-        std::memcpy(name, m.name, kSaveMemberNameBytes);
-        name[kSaveMemberNameBytes] = '\0';
+        char name[kSaveNameBytes32 + 1];
+        std::memcpy(name, m.name, kSaveNameBytes32);
+        name[kSaveNameBytes32] = '\0';
         Text_Format(text, sizeof text, SysString(kTextMember), {name, static_cast<int>(m.level)});
         AddLine(pane, kFontMember, kPaneTextX, y += kStoredMemberStep, text);
     }

@@ -31,7 +31,6 @@ constexpr int kTextFileName = 3045, kTextFileNameTagged = 3049;
 constexpr int kTextQuickTag = 3050;
 constexpr const char* kSaveFolder = "Save";
 constexpr int kRosterSaveSlot = 1;
-constexpr int kOldVersionCountedAs100 = 560;
 
 // The hero's name as it goes into a file name: title case, no folder separators, no leading dot.
 void FileHeroName(const PCRecord& pc, char* out, size_t outBytes) {
@@ -96,26 +95,11 @@ int SaveGame_WriteNamed(int row) {
     std::snprintf(description, sizeof description, "%s", SysString(kSpokeNameString + gSpokeNumber));
     Str_TitleCase(description);
     char timeText[kSaveTimeTextBytes];
-    SaveGame_TimeText(timeText);
+    SaveGame_TimeText(timeText, sizeof timeText);
     plat::CreateFolder(kSaveFolder);
     const int result = SaveGame_Write(path, description, timeText);
     DebugLog("SAVE: %s %s", path, result == 0 ? "WRITTEN" : "*** NOT WRITTEN ***");
     return result;
-}
-
-void SaveGame_RenameOldVersion(const char* fileName, int version) {
-    char base[kSaveNameBytes];
-    std::snprintf(base, sizeof base, "%s", fileName);
-    Str_StripExtension(base);
-    const int suffix = (version == kOldVersionCountedAs100 ? 100 : version) / 10;
-    char target[kSaveNameBytes + 16];
-    const int n = std::snprintf(target, sizeof target, "%s.V%02d", base, suffix);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof target) return;
-    if (plat::FileExists(target)) {
-        DebugLog("SAVE: %s NOT MOVED: %s EXISTS", fileName, target);
-        return;
-    }
-    plat::RenameFile(fileName, target);
 }
 
 namespace saveload {
@@ -157,7 +141,7 @@ void CapturePicture() {
     FreePicture();
     gScreen.picture = SaveGame_CaptureThumbnail();
     gScreen.pictureTexture = gScreen.picture ? CreateARGB8888(gScreen.picture) : nullptr;
-    gSaveThumbnail = gScreen.picture;
+    gSaveThumbImage = gScreen.picture;
 }
 
 void FreePicture() {
@@ -165,7 +149,7 @@ void FreePicture() {
     if (gScreen.picture) Bitmap_Free(gScreen.picture);
     gScreen.picture = nullptr;
     gScreen.pictureTexture = nullptr;
-    gSaveThumbnail = nullptr;
+    gSaveThumbImage = nullptr;
 }
 
 }  // namespace saveload

@@ -11,7 +11,6 @@ int32_t gCharViewCache[240];
 
 void GameMap_DeleteMaskFiles() {}
 void GameMap_ResetAreas() {}
-void LoadGMDATA() {}
 
 // Least form until the head-up display work draws the automap: the call is noted.
 void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {

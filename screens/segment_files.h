@@ -1,16 +1,12 @@
-// The world state file and savegames, as the spoke loader and the stay use them. Least forms
-// until the saved-games work; the segment state file is screens/segment_state_file.h.
+// The files the spoke loader and the stay use: the savegame and the world state file
+// (screens/savegame_file.h), the segment state file (screens/segment_state_file.h), and the
+// automap's load and free, least forms until the head-up display work.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "screens/savegame_file.h"
 #include "screens/segment_state_file.h"
-
-void WorldDat_Read();
-void WorldDat_Write();
-// Nonzero when the savegame cannot be loaded.
-int SaveGame_Load(const char* name);
-int SaveGame_LoadHost(const char* name);
 void GameMap_Load(int spoke);
 void GameMap_Free();

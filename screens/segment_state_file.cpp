@@ -5,13 +5,13 @@
 
 #include "creatures/monster_data.h"
 #include "platform/sys/files.h"
+#include "screens/savegame_file.h"
 #include "screens/segment_state_local.h"
 #include "shell/debug_log.h"
 #include "shell/spoke.h"
 #include "shell/status_message.h"
 #include "world/terr_objects.h"
 
-int32_t gSaveGameLoadFlag = 0;
 
 namespace {
 
@@ -57,7 +57,7 @@ int SegRead_Segment(const char* name) {
         return -1;
     }
     DebugLog("SEGREAD: SEGMENT %s READ FILES DONE", name);
-    if (!gSaveGameLoadFlag) WakeStunnedAndResting();
+    if (!gSaveGameLoading) WakeStunnedAndResting();
     DebugLog("SEGREAD: SEGMENT %s DONE OK!", name);
     return 0;
 }

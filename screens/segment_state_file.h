@@ -33,9 +33,8 @@ constexpr int kSegHeaderBytes = kSegHeaderWords * 4;
 // The header of the file being written or last read.
 extern int32_t gSegHeader[kSegHeaderWords];
 
-// Set by the savegame loader around the level set-up: stunned and resting creatures then
-// keep the states the file stored.
-extern int32_t gSaveGameLoadFlag;
+// gSaveGameLoading (screens/savegame_file.h), set by the savegame loader around the level
+// set-up, keeps the stunned and resting creatures in the states the file stored.
 
 // Writes the current spoke's state file whole (a new file renamed over the old one once it is
 // complete). `leaving` 1: the party leaves the spoke, so the NPC message queue and the NPCs'

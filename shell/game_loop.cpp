@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "characters/mounts.h"
 #include "characters/party_roster.h"
@@ -321,18 +322,24 @@ void MainMenu_Run() {
     if (gGameState != GS_LOADGAME) VX5150_ReleaseGUI(kMainMenuPage);
 }
 
+// A work file and the ".new" a replacing write cut short may have left beside it.
+void DeleteWorkFile(const char* name) {
+    DeleteIfPresent(name);
+    DeleteIfPresent((std::string(name) + ".new").c_str());
+}
+
 void DeleteWorkFiles(int flag) {
     char name[32];
-    DeleteIfPresent("Z4WORLD.DAT");
+    DeleteWorkFile("Z4WORLD.DAT");
     for (int n = 0; n < 2; ++n) {
         std::snprintf(name, sizeof name, "Z4SEG%02d.LST", n);
-        DeleteIfPresent(name);
+        DeleteWorkFile(name);
         std::snprintf(name, sizeof name, "Z4SEG%02d.NFO", n);
-        DeleteIfPresent(name);
+        DeleteWorkFile(name);
     }
     for (int n = 0; n < kWorkSegments; ++n) {
         std::snprintf(name, sizeof name, "Z4SEG%02d.GAM", n);
-        DeleteIfPresent(name);
+        DeleteWorkFile(name);
     }
     GameMap_DeleteMaskFiles();
     if (flag) {

@@ -18,7 +18,6 @@
 #include "script/npc_data.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
-#include "shell/random.h"
 #include "shell/status_message.h"
 #include "world/terr_objects.h"
 
@@ -43,8 +42,6 @@ constexpr int kNpcAfterLexiOps = 94;
 constexpr int kNpcAfterTrainOps = 194;
 constexpr int kActivationRadius = 4096;
 constexpr int kActivationLeave = 10240;
-constexpr int kDeadAnimA = 167;
-constexpr int kDeadAnimB = 168;
 
 // One walker for both directions: storing writes each field at the cursor, fetching reads it
 // back into the same place. Positions without a home in the row go through `Pad*`.
@@ -524,14 +521,7 @@ int TerrQuad_FetchMonsterData(const uint8_t* buffer, int row, int size, int npcI
     }
     if (m.lifeState >= LIFE_DEAD) {
         // It lies dead where it fell.
-        const int r = static_cast<int>(Rand_Below(2));
-        m.bodyState = BODY_DEAD;
-        m.actionState = ACTION_DEAD;
-        m.moveState = m.actionSubState = 0;
-        m.bodyTimer = m.actionTimer = 0;
-        m.hitPoints = 0;
-        m.lifeState = LIFE_DEAD;
-        SetMonsterStateAnim(row, r == 1 ? kDeadAnimA : kDeadAnimB, 0, 1.0f);
+        Monster_LieDead(row);
     }
     std::memcpy(m.obj->base, m.position, sizeof m.position);
     if (!(m.flags & MONF_INACTIVE)) {

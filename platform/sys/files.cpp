@@ -109,6 +109,14 @@ bool ReadWholeFile(const char* name, std::vector<unsigned char>* out) {
     FILE* f = OpenFile(name, "rb");
     if (!f) return false;
     out->clear();
+    // A regular file is read in one call of its whole size (every read is a system call, and
+    // those are dear); whatever grew since, or a file of unknown size, in chunks after it.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    struct stat st;
+    if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        out->resize(static_cast<size_t>(st.st_size));
+        out->resize(std::fread(out->data(), 1, out->size(), f));
+    }
     unsigned char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);

@@ -147,14 +147,14 @@ TEST_F(SaveScreen, TheDetailsShowTheEntrysDescriptionTimePartyAndPicture) {
     info->members[0].level = 5;
     std::snprintf(info->members[1].name, sizeof info->members[1].name, "%s", "BRENNA");
     info->members[1].level = 4;
-    VideoTexture* picture = reinterpret_cast<VideoTexture*>(&info->thumbnail);  // stands for its texture
-    info->texture = picture;
+    VideoTexture* picture = reinterpret_cast<VideoTexture*>(info);  // stands for its texture
+    info->thumbTexture = picture;
     gScreen.details = info;
     gScreen.shown = 0;
     gScreen.hover = 0;
     saveload::Pane pane;
     saveload::BuildPane(&pane);
-    info->texture = nullptr;  // not a real texture: nothing to free
+    info->thumbTexture = nullptr;  // not a real texture: nothing to free
     EXPECT_EQ(pane.picture, picture);
     std::vector<std::string> texts;
     for (int i = 0; i < pane.count; ++i) texts.push_back(pane.lines[i].text);

@@ -20,6 +20,7 @@
 #include "objects/world_items.h"
 #include "platform/sys/files.h"
 #include "render/card_pending.h"
+#include "screens/savegame_file.h"
 #include "screens/segment_state_file.h"
 #include "script/active_npcs.h"
 #include "script/chessman.h"
@@ -490,9 +491,9 @@ TEST_F(SegmentState, ReentryWakesStunnedCreaturesUnlessASaveLoads) {
         const size_t objects = static_cast<size_t>(Word(bytes, 4 * SEGH_OBJECTS));
         PutWord(bytes, objects + 4, gFirstTerrObject + 7);
         const int32_t first = gFirstTerrObject;
-        gSaveGameLoadFlag = loading;
+        gSaveGameLoading = loading;
         ReenterWith(bytes);
-        gSaveGameLoadFlag = 0;
+        gSaveGameLoading = 0;
         EXPECT_EQ(Monster[row].bodyState, loading ? BODY_STUNNED : 0);
         EXPECT_EQ(Monster[row].bodyTimer, loading ? 900 : 0);
         EXPECT_EQ(gFirstTerrObject, first);

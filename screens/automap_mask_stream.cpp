@@ -1,0 +1,100 @@
+// The mask stream of the world archive.
+#include "screens/automap_mask_stream.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/sys/files.h"
+#include "shell/byte_io.h"
+#include "shell/status_message.h"
+
+namespace {
+
+constexpr char kMaskFolder[] = "maps";
+
+struct MaskFile {
+    char name[kMaskNameBytes];
+    const uint8_t* bytes;
+    int32_t size;
+};
+
+// Reads the count, sizes and names of a stream; false with the reason on the first fault.
+bool ParseStream(ByteReader& r, std::vector<MaskFile>* files, std::string* why) {
+    const int32_t count = r.i32();
+    if (!r.ok()) return *why = "mask count missing", false;
+    if (count < 0 || count > kMaskStreamMaxFiles) return *why = "mask count " + std::to_string(count), false;
+    std::vector<int32_t> sizes(static_cast<size_t>(count));
+    for (int32_t& size : sizes) size = r.i32();
+    if (!r.ok()) return *why = "mask sizes cut short", false;
+    for (int32_t size : sizes) {
+        MaskFile file{};
+        if (!r.bytes(file.name, sizeof file.name)) return *why = "mask name cut short", false;
+        if (!MaskName_Acceptable(file.name)) return *why = "mask name not a plain .map name", false;
+        if (size < 0 || static_cast<size_t>(size) > r.remaining())
+            return *why = "mask size " + std::to_string(size) + " past the stream", false;
+        file.size = size;
+        file.bytes = r.view(static_cast<size_t>(size));
+        if (files) files->push_back(file);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MaskName_Acceptable(const char name[kMaskNameBytes]) {
+    size_t length = 0;
+    while (length < kMaskNameBytes && name[length] != '\0') ++length;
+    if (length == kMaskNameBytes || length <= 4) return false;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == '/' || c == '\\' || (c == '.' && i + 1 < length && name[i + 1] == '.')) return false;
+    }
+    return name[length - 4] == '.' && name[length - 3] == 'm' && name[length - 2] == 'a' && name[length - 1] == 'p';
+}
+
+namespace GAMEMAP {
+
+void WriteMaskBits(ByteWriter& stream) {
+    std::vector<std::string> names;
+    std::vector<std::vector<uint8_t>> contents;
+    for (const std::string& name : plat::FindFiles(kMaskFolder, "*.map")) {
+        if (names.size() >= static_cast<size_t>(kMaskStreamMaxFiles)) break;
+        if (name.size() >= static_cast<size_t>(kMaskNameBytes)) continue;
+        const std::string path = std::string(kMaskFolder) + "/" + name;
+        std::vector<uint8_t> bytes;
+        if (!plat::ReadWholeFile(path.c_str(), &bytes)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Open File Error on %s", path.c_str());
+            ShowStatusMessage(text, 0);
+            continue;
+        }
+        names.push_back(name);
+        contents.push_back(std::move(bytes));
+    }
+    stream.i32(static_cast<int32_t>(names.size()));
+    for (const std::vector<uint8_t>& bytes : contents) stream.i32(static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < names.size(); ++i) {
+        stream.fixedString(names[i], kMaskNameBytes);
+        stream.bytes(contents[i].data(), contents[i].size());
+    }
+}
+
+bool CheckMaskBits(ByteReader& stream, std::string* why) { return ParseStream(stream, nullptr, why); }
+
+int ReadMaskBits(ByteReader& stream) {
+    std::vector<MaskFile> files;
+    std::string why;
+    if (!ParseStream(stream, &files, &why)) return -1;
+    if (!files.empty()) plat::CreateFolder(kMaskFolder);
+    for (const MaskFile& file : files) {
+        const std::string path = std::string(kMaskFolder) + "/" + file.name;
+        if (plat::WriteFileReplacing(path.c_str(), file.bytes, static_cast<size_t>(file.size), nullptr)) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "Create File Error on %s", path.c_str());
+        ShowStatusMessage(text, 0);
+    }
+    return 0;
+}
+
+}  // namespace GAMEMAP

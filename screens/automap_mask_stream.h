@@ -1,0 +1,33 @@
+// The automap's section of the world archive: the explored-mask files "maps/*.map", packed
+// as a count, their sizes, then per file a 32-byte name and its bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ByteReader;
+class ByteWriter;
+
+constexpr int kMaskStreamMaxFiles = 64;
+constexpr int kMaskNameBytes = 32;
+
+// True for a mask name taken from a stream: NUL-terminated within its 32 bytes, a plain name
+// (no '/', '\' or "..") ending in ".map".
+bool MaskName_Acceptable(const char name[kMaskNameBytes]);
+
+namespace GAMEMAP {
+
+// Appends the stream of the mask files now in "maps/": at most 64 files whose names are
+// shorter than 32 characters. Each file is read whole before the sizes are written, so a
+// file that cannot be read ("Open File Error on %s" in the status box) is left out and the
+// stream stays readable.
+void WriteMaskBits(ByteWriter& stream);
+// Checks a stream at the reader's position, moving past it; nothing is written. False with
+// the reason when the count, a size or a name is not acceptable or the bytes run short.
+bool CheckMaskBits(ByteReader& stream, std::string* why);
+// Recreates the stream's files under "maps/" (each written whole); a file that cannot be
+// written shows "Create File Error on %s" in the status box and the others go on. A stream
+// that fails the check writes nothing and gives -1.
+int ReadMaskBits(ByteReader& stream);
+
+}  // namespace GAMEMAP

@@ -1,0 +1,663 @@
+// Savegames: a save and a load give back every saved table; a save cut short by the disk
+// leaves the previous file whole; a damaged file is refused before anything changes; the
+// world archive, its mask stream and the world state file; the save list's entry.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "characters/item_def.h"
+#include "characters/party_roster.h"
+#include "characters/pc_inventory.h"
+#include "characters/pc_stats.h"
+#include "characters/roster.h"
+#include "characters/spell_table.h"
+#include "characters/spoke_character_services.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
+#include "creatures/monster_update.h"
+#include "net/net_state.h"
+#include "net/object_use_messages.h"
+#include "objects/gobj.h"
+#include "net/pc_quest_transfer.h"
+#include "platform/sys/files.h"
+#include "render/image_load.h"
+#include "screens/automap_mask_stream.h"
+#include "screens/save_load.h"
+#include "screens/savegame_file.h"
+#include "screens/world_archive.h"
+#include "script/npc_talk.h"
+#include "shell/byte_io.h"
+#include "shell/debug_log.h"
+#include "shell/frame_clock.h"
+#include "shell/game_data.h"
+#include "shell/game_loop.h"
+#include "shell/level_services.h"
+#include "shell/status_lines.h"
+#include "shell/spoke.h"
+#include "tests/render/card_fixture.h"
+#include "tests/support/game_run.h"
+#include "tests/support/new_game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> gNotices;
+void RecordNotice(const char* text) { gNotices.push_back(text); }
+
+std::vector<uint8_t> FileBytes(const char* name) {
+    std::vector<uint8_t> bytes;
+    plat::ReadWholeFile(name, &bytes);
+    return bytes;
+}
+
+int LogLinesWith(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : vxtest::ReadLines("debug.log"))
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+int32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {
+    ByteReader r(bytes);
+    r.seek(offset);
+    return r.i32();
+}
+void PutWord(std::vector<uint8_t>* bytes, size_t offset, int32_t value) {
+    for (int i = 0; i < 4; ++i) (*bytes)[offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+}
+
+// "" when the two byte strings are equal, else where they first differ.
+std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a == b) return "";
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at byte " +
+           std::to_string(i) + (i < a.size() && i < b.size() ? " (" + std::to_string(a[i]) + " vs " + std::to_string(b[i]) + ")" : "");
+}
+
+std::vector<uint8_t> WorldBytes(const SaveWorldState& s) {
+    ByteWriter w;
+    SaveWorld_Put(w, s);
+    return w.data();
+}
+std::vector<uint8_t> PCBytes(const SavePCBlock& b) {
+    ByteWriter w;
+    SavePC_Put(w, b);
+    return w.data();
+}
+
+// The game's tables without a spoke: enough to build and parse a savegame.
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSpells();
+        gNumItems = MakeITEMS();
+        Stats_InitTables();
+        DebugLog_Clear();
+        gNotices.clear();
+        gSaveNotice = RecordNotice;
+        gSpokeNumber = 4;
+        gPCData[0] = vxtest::ReadyHero();
+        gPartyCount = 1;
+        gPartyList[0] = 0;
+        Monster[0].inUse = 1;
+        Monster[0].mountIndex = -1;
+        Monster[0].riddenMount = -1;
+        Monster[0].position[0] = 1000.0f;
+    }
+    std::vector<uint8_t> Build() {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(SaveGame_Build("Dojo", "Noon", &bytes), 0);
+        return bytes;
+    }
+};
+
+// A whole stay in the building: the hero is in the world.
+class SaveGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vxtest::CopyTestDataTree(".");
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+        DebugLog_Clear();
+        gNotices.clear();
+        gSaveNotice = RecordNotice;
+        InitSpells();
+        gNumItems = MakeITEMS();
+        vxtest::NewGameParty();
+        gSpokeNumber = 4;
+        vxtest::EnterFirstSpoke();
+        WorldDat_Write();
+    }
+    void TearDown() override { LeaveWorld(); }
+    void LeaveWorld() {
+        if (!gInLevel) return;
+        gGameState = GS_HOSTQUIT;
+        Level_Leave();
+    }
+};
+
+}  // namespace
+
+// Every table the file keeps comes back from a save and a load; the spawn zones of spokes
+// 45 and 49 alone take their state back, and the work files are exactly the packed ones.
+TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
+    MonsterData& m = Monster[0];
+    // The world-state block.
+    gSwitchState[4][3] = 1;
+    gSwitchState[63][255] = 7;
+    gNPCScriptBits[5] = 0xABCD0001u;
+    gNPCScriptCounters[7] = -3;
+    gNPCTimers[2] = 1234;
+    gNPCGlobalFlags[200] = -9;
+    gNPCTalkTimer = 500;
+    WorldTime_SetSeconds(123456);
+    gWorldReserved.block96[5] = 1;
+    gPCActionMode[0] = ACTMODE_HAND;
+    gPCActionSubject[0] = 121;
+    gPCActionValue[0] = 4;
+    gPendingExperience[0] = 77;
+    gThirdPerson = 0;
+    gPCTrapPrompt[0] = {1, 3, 5, -1, 99};
+    gPartyWords[1] = 5;
+    PCViewAngles[0] = {45.0f, 300.0f, 2};
+    int zone45 = -1, zone10 = -1;
+    for (int i = 0; i < kSpawnZoneRows; ++i) {
+        if (gSpawnZones[i].spoke == 45 && zone45 < 0) zone45 = i;
+        if (gSpawnZones[i].spoke != 45 && gSpawnZones[i].spoke != 49 && gSpawnZones[i].spoke != -1 && zone10 < 0) zone10 = i;
+    }
+    ASSERT_GE(zone45, 0);
+    ASSERT_GE(zone10, 0);
+    gSpawnZones[zone45].set = 33;
+    // The PC block.
+    m.position[0] += 300.0f;
+    m.angles[1] = 300.0f;
+    UpdateMonsterMatrix(0);
+    SyncMonsterObject(0);
+    GOBJ_SetPosition(m.obj, m.position);
+    gPCData[0].gold = 4321;
+    m.hitPoints = static_cast<int16_t>(m.maxHitPoints - 3);
+    gPCData[0].hitPoints = m.hitPoints;
+    m.hitMask = 2;
+    m.combatWord = 5;
+    m.flags |= MONF_SNEAK;
+    m.items[12].itemId = 5;
+    m.items[12].count = 1;
+    m.velocity[2] = 9.0f;
+    gPCReadiedItem[0][0] = 121;
+    gPCReadiedItem[0][1] = 7;
+    m.actionSlot = 121;
+    m.secondRow = -1, m.engaged = 0, m.targetRow = -1;
+
+    auto before = std::make_unique<SaveWorldState>();
+    SaveWorld_Capture(before.get());
+    before->partySlotUsed[0] = 0;  // the load's one-member party clears its entry
+    before->spawnRows[zone10].set = 12;  // changed after the save, and not taken back
+    auto pcBefore = std::make_unique<SavePCBlock>();
+    SavePC_Capture(0, pcBefore.get());
+    ASSERT_EQ(SaveGame_Write("Save/round.svg", "Dojo", "Noon"), 0);
+    const std::vector<uint8_t> roster = FileBytes("ROSTER.DAT");
+    const std::vector<uint8_t> segment = FileBytes("Z4SEG04.GAM");
+    ASSERT_TRUE(fs::exists("Save/round.svg"));
+    EXPECT_FALSE(fs::exists("Save/round.svg.new"));
+
+    // Everything changes before the load, and a work file of another game lies about.
+    LeaveWorld();
+    gSwitchState[4][3] = 0;
+    gSwitchState[63][255] = 0;
+    gNPCScriptBits[5] = 0;
+    gNPCScriptCounters[7] = 0;
+    gNPCTimers[2] = 0;
+    gNPCGlobalFlags[200] = 0;
+    gNPCTalkTimer = 0;
+    WorldTime_SetSeconds(5);
+    gWorldReserved = {};
+    gPendingExperience[0] = 0;
+    gPCTrapPrompt[0] = {};
+    gPartyWords[1] = 0;
+    gSpawnZones[zone45].set = 11;
+    gSpawnZones[zone10].set = 12;
+    gPCData[0].gold = 1;
+    gSpokeNumber = 0;
+    std::ofstream("Z4SEG09.GAM") << "another game";
+
+    ASSERT_EQ(SaveGame_Load("Save/round.svg"), 0) << vxtest::ReadLines("debug.log").back();
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_EQ(gSpokeNumber, 4);
+    EXPECT_TRUE(gInLevel);
+    auto after = std::make_unique<SaveWorldState>();
+    SaveWorld_Capture(after.get());
+    EXPECT_EQ(Difference(WorldBytes(*after), WorldBytes(*before)), "");
+    EXPECT_EQ(gSpawnZones[zone45].set, 33);
+    EXPECT_EQ(gSpawnZones[zone10].set, 12) << "only spokes 45 and 49 take the stored state";
+    auto pcAfter = std::make_unique<SavePCBlock>();
+    SavePC_Capture(0, pcAfter.get());
+    EXPECT_EQ(Difference(PCBytes(*pcAfter), PCBytes(*pcBefore)), "");
+    EXPECT_EQ(gPCData[0].gold, 4321);
+    EXPECT_EQ(m.actionSlot, 121) << "hand mode 3: the weapon value is the hand mode's data";
+    EXPECT_EQ(gControlPC, 0);
+    EXPECT_EQ(gPartyCount, 1);
+
+    // The work files are those of the save, and no other.
+    EXPECT_EQ(FileBytes("ROSTER.SAV"), roster);
+    EXPECT_EQ(FileBytes("Z4SEG04.GAM"), segment);
+    EXPECT_FALSE(fs::exists("Z4SEG09.GAM"));
+    EXPECT_EQ(FileBytes("Z4WORLD.DAT").size(), static_cast<size_t>(kWorldDatSize));
+}
+
+// A hero saved dead loads dead, lying down.
+TEST_F(SaveGame, AHeroSavedDeadLoadsDead) {
+    Monster[0].lifeState = LIFE_DEAD;
+    Monster[0].hitPoints = 0;
+    ASSERT_EQ(SaveGame_Write("Save/dead.svg", "Dojo", "Noon"), 0);
+    LeaveWorld();
+    ASSERT_EQ(SaveGame_Load("Save/dead.svg"), 0);
+    EXPECT_EQ(Monster[0].lifeState, LIFE_DEAD);
+    EXPECT_EQ(Monster[0].hitPoints, 0);
+    EXPECT_EQ(Monster[0].bodyState, BODY_DEAD);
+    EXPECT_EQ(Monster[0].actionState, ACTION_DEAD);
+}
+
+// A save that runs into the file-size limit halfway leaves the previous save whole and
+// loadable, and says so.
+TEST_F(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousSave) {
+    ASSERT_EQ(SaveGame_Write("Save/game.svg", "Dojo", "Noon"), 0);
+    const std::vector<uint8_t> before = FileBytes("Save/game.svg");
+    ASSERT_GT(before.size(), 300000u);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{200000, 200000};  // past the world state file, short of the savegame
+        setrlimit(RLIMIT_FSIZE, &limit);
+        gPCData[0].gold = 99;
+        const int result = SaveGame_Write("Save/game.svg", "Changed", "Later");
+        _exit(result == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save is reported";
+    EXPECT_EQ(FileBytes("Save/game.svg"), before);
+    EXPECT_FALSE(fs::exists("Save/game.svg.new"));
+    EXPECT_EQ(LogLinesWith("SAVEGAME: Save/game.svg not written: write Save/game.svg.new"), 1);
+    auto parsed = std::make_unique<SaveGameParsed>();
+    std::string why;
+    EXPECT_TRUE(SaveGame_Parse(before, parsed.get(), &why)) << why;
+}
+
+// A work file that exists but cannot be read ends the save as a failure, not the game.
+TEST_F(SaveFile, AnUnreadableWorkFileFailsTheSave) {
+    std::ofstream("Z4SEG07.GAM") << "segment";
+    fs::permissions("Z4SEG07.GAM", fs::perms::none);
+    fs::permissions(".", fs::perms::all);
+    std::ofstream("debug.log", std::ios::app).close();
+    fs::permissions("debug.log", fs::perms::all);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The test may run as the superuser, who reads any file: the save runs as nobody.
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(2);
+        const int result = SaveGame_Write("Save/game.svg", "Dojo", "Noon");
+        _exit(result == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists("Save/game.svg"));
+    EXPECT_EQ(LogLinesWith("SAVEGAME: ZORN4: Open Error On Segment File Z4SEG07.GAM"), 1);
+}
+
+// Every damage a file can carry is refused with text 3002 before anything changes: the work
+// files, the spoke and the hero stay as they were.
+TEST_F(SaveFile, DamagedSavegamesAreRefusedWithNothingChanged) {
+    fs::create_directory("maps");
+    fs::create_directory("Save");
+    std::ofstream("maps/spoke004.map") << "mask bits";
+    std::ofstream("Z4SEG04.GAM") << "segment";
+    const std::vector<uint8_t> good = Build();
+    const size_t archive = static_cast<size_t>(Word(good, 4 * SAVE_ARCHIVE_OFFSET));
+    const size_t world = static_cast<size_t>(Word(good, 4 * SAVE_WORLD_OFFSET));
+    const size_t pc = static_cast<size_t>(Word(good, 4 * SAVE_PC_OFFSET));
+    const size_t masks = archive + static_cast<size_t>(Word(good, archive + 4 * ARCH_MASK_OFFSET));
+    const size_t maskName = masks + 8;  // one file: the count, its size, then its name
+    ASSERT_EQ(Word(good, masks), 1);
+
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>*)> damage;
+    };
+    const Case cases[] = {
+        {"header cut short", [](auto* b) { b->resize(60); }},
+        {"another version", [](auto* b) { PutWord(b, 0, 130); }},
+        {"description offset", [](auto* b) { PutWord(b, 4 * SAVE_DESC_OFFSET, 4); }},
+        {"member count 9", [](auto* b) { PutWord(b, 248, 9); }},
+        {"description not terminated", [](auto* b) { std::memset(b->data() + 100, 'x', 80); }},
+        {"picture of another size", [](auto* b) { PutWord(b, 252 + 52, 64); }},
+        {"archive past the end", [&](auto* b) { PutWord(b, 4 * SAVE_ARCHIVE_SIZE, static_cast<int32_t>(b->size())); }},
+        {"archive offset negative", [](auto* b) { PutWord(b, 4 * SAVE_ARCHIVE_OFFSET, -4); }},
+        {"archive version", [&](auto* b) { PutWord(b, archive, 201); }},
+        {"world state size", [&](auto* b) { PutWord(b, archive + 4 * ARCH_WORLD_SIZE, 100); }},
+        {"segment flag 2", [&](auto* b) { PutWord(b, archive + 4 * (ARCH_SEG_PACKED + 4), 2); }},
+        {"segment past the archive", [&](auto* b) { PutWord(b, archive + 4 * (ARCH_SEG_SIZE + 4), 1 << 30); }},
+        {"terrain slot 5 packed", [&](auto* b) { PutWord(b, archive + 4 * (ARCH_TERR_PACKED + 5), 1); }},
+        {"roster past the archive", [&](auto* b) { PutWord(b, archive + 4 * ARCH_ROSTER_OFFSET, 1 << 30); }},
+        {"mask count 65", [&](auto* b) { PutWord(b, masks, 65); }},
+        {"mask size past the stream", [&](auto* b) { PutWord(b, masks + 4, 1 << 30); }},
+        {"mask name climbing out", [&](auto* b) { std::memcpy(b->data() + maskName, "../x.map\0", 9); }},
+        {"mask name with a folder", [&](auto* b) { std::memcpy(b->data() + maskName, "a/b.map\0", 8); }},
+        {"mask name with a backslash", [&](auto* b) { std::memcpy(b->data() + maskName, "a\\b.map\0", 8); }},
+        {"mask name not .map", [&](auto* b) { std::memcpy(b->data() + maskName, "spoke004.exe\0", 13); }},
+        {"mask name not terminated", [&](auto* b) { std::memset(b->data() + maskName, 'm', 32); }},
+        {"world state spoke 64", [&](auto* b) { PutWord(b, world, 64); }},
+        {"world state past the end", [&](auto* b) { PutWord(b, 4 * SAVE_WORLD_OFFSET, static_cast<int32_t>(b->size())); }},
+        {"party count 9", [&](auto* b) { PutWord(b, world + 16, 9); }},
+        {"party row 8", [&](auto* b) { PutWord(b, world + 20, 8); }},
+        {"fountain count 17", [&](auto* b) { PutWord(b, pc - 4, 17); }},
+        {"PC present flag 2", [](auto* b) { PutWord(b, 4 * SAVE_PC_PRESENT, 2); }},
+        {"PC offset past the end", [&](auto* b) { PutWord(b, 4 * SAVE_PC_OFFSET, static_cast<int32_t>(b->size()) - 10); }},
+        {"PC offset without its flag", [&](auto* b) { PutWord(b, 4 * (SAVE_PC_OFFSET + 1), static_cast<int32_t>(pc)); }},
+        {"no PC block", [](auto* b) { PutWord(b, 4 * SAVE_PC_PRESENT, 0), PutWord(b, 4 * SAVE_PC_OFFSET, 0); }},
+        {"PC record race 9", [&](auto* b) { (*b)[pc + offsetof(PCRecord, race)] = 9; }},
+        {"PC name not terminated", [&](auto* b) { std::memset(b->data() + pc + offsetof(PCRecord, name), 'n', 32); }},
+        {"mount index 16", [&](auto* b) { (*b)[pc + 48555] = 16; }},
+        {"file cut in the PC block", [&](auto* b) { b->resize(pc + 1000); }},
+    };
+    const std::vector<uint8_t> segment = FileBytes("Z4SEG04.GAM"), mask = FileBytes("maps/spoke004.map");
+    const std::vector<uint8_t> world0 = FileBytes("Z4WORLD.DAT");
+    const PCRecord hero = gPCData[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.damage(&bytes);
+        ASSERT_TRUE(plat::WriteFileReplacing("Save/bad.svg", bytes.data(), bytes.size(), nullptr));
+        gNotices.clear();
+        gSpokeNumber = 4;
+        EXPECT_EQ(SaveGame_Load("Save/bad.svg"), -1);
+        ASSERT_EQ(gNotices.size(), 1u);
+        EXPECT_EQ(gSpokeNumber, 4);
+        EXPECT_EQ(std::memcmp(&gPCData[0], &hero, sizeof hero), 0);
+        EXPECT_EQ(FileBytes("Z4SEG04.GAM"), segment);
+        EXPECT_EQ(FileBytes("maps/spoke004.map"), mask);
+        EXPECT_EQ(FileBytes("Z4WORLD.DAT"), world0);
+        EXPECT_FALSE(fs::exists("ROSTER.SAV"));
+        EXPECT_FALSE(fs::exists("x.map"));
+        EXPECT_FALSE(fs::exists("a"));
+    }
+    EXPECT_EQ(LogLinesWith("SAVEGAME: text 3002"), static_cast<int>(std::size(cases)));
+    // The undamaged file passes the same check.
+    auto parsed = std::make_unique<SaveGameParsed>();
+    std::string why;
+    EXPECT_TRUE(SaveGame_Parse(good, parsed.get(), &why)) << why;
+}
+
+// A missing file is text 3001; a network game never loads in single player.
+TEST_F(SaveFile, AMissingFileIsText3001) {
+    EXPECT_EQ(SaveGame_Load("Save/none.svg"), -1);
+    EXPECT_EQ(LogLinesWith("SAVEGAME: text 3001"), 1);
+}
+
+// The file's layout: header, description at 100, the picture, and each block where the
+// header says, with the archive's own header inside.
+TEST_F(SaveFile, TheFileIsLaidOutAsItsHeaderSays) {
+    gPartyCount = 1;
+    std::strcpy(gPCData[0].name, "Aldo");
+    gPCData[0].level = 3;
+    const std::vector<uint8_t> bytes = Build();
+    EXPECT_EQ(Word(bytes, 0), 200);
+    EXPECT_EQ(Word(bytes, 4 * SAVE_DESC_OFFSET), 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 100)), "Dojo");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 180)), "Noon");
+    EXPECT_EQ(Word(bytes, 248), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 252)), "Aldo");
+    EXPECT_EQ(Word(bytes, 252 + 32 + 4), 3);
+    EXPECT_EQ(Word(bytes, 304), 256);
+    EXPECT_EQ(Word(bytes, 308), 256);
+    const int32_t archive = Word(bytes, 4 * SAVE_ARCHIVE_OFFSET);
+    EXPECT_EQ(archive, 312 + 262144);
+    EXPECT_EQ(Word(bytes, archive), 200);
+    EXPECT_EQ(Word(bytes, archive + 4 * ARCH_WORLD_OFFSET), kArchiveHeaderSize);
+    EXPECT_EQ(Word(bytes, archive + 4 * ARCH_WORLD_SIZE), kWorldDatSize);
+    EXPECT_EQ(Word(bytes, 4 * SAVE_WORLD_OFFSET), archive + Word(bytes, 4 * SAVE_ARCHIVE_SIZE));
+    EXPECT_EQ(Word(bytes, 4 * SAVE_PC_PRESENT), 1);
+    EXPECT_EQ(Word(bytes, 4 * (SAVE_PC_PRESENT + 1)), 0);
+    // World state: 20,404 bytes, 40 per spawn-zone row, 4 for a fountain count of 0.
+    EXPECT_EQ(Word(bytes, 4 * SAVE_PC_OFFSET) - Word(bytes, 4 * SAVE_WORLD_OFFSET), 20404 + 40 * kSpawnZoneRows);
+    EXPECT_EQ(bytes.size(), static_cast<size_t>(Word(bytes, 4 * SAVE_PC_OFFSET)) + 48581);
+}
+
+// The archive carries the masks that are plain short names, at most 64 of them, and a load
+// recreates exactly them.
+TEST_F(SaveFile, TheMaskStreamCarriesPlainNamesAndComesBack) {
+    fs::create_directory("maps");
+    for (int i = 0; i < 70; ++i) std::ofstream("maps/spoke" + std::to_string(100 + i) + ".map") << "bits" << i;
+    std::ofstream("maps/" + std::string(28, 'l') + ".map") << "too long";
+    ByteWriter w;
+    GAMEMAP::WriteMaskBits(w);
+    ByteReader r(w.data());
+    EXPECT_EQ(r.i32(), 64);
+    for (const auto& entry : fs::directory_iterator("maps")) fs::remove(entry.path());
+    ByteReader stream(w.data());
+    EXPECT_EQ(GAMEMAP::ReadMaskBits(stream), 0);
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator("maps")) {
+        ++files;
+        EXPECT_EQ(entry.path().filename().string().size(), 12u);
+    }
+    EXPECT_EQ(files, 64);
+    EXPECT_EQ(FileBytes("maps/spoke100.map"), (std::vector<uint8_t>{'b', 'i', 't', 's', '0'}));
+}
+
+TEST(MaskName, OnlyPlainMapNamesAreAccepted) {
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {{"spoke004.map", true}, {"a.map", true},       {".map", false},     {"x.MAP", false},
+                          {"../spoke.map", false}, {"a/b.map", false},   {"a\\b.map", false}, {"a..b.map", false},
+                          {"spoke.map.exe", false}, {"tab\t.map", false}, {"", false}};
+    for (const Case& c : cases) {
+        char name[kMaskNameBytes] = {};
+        std::strncpy(name, c.name, sizeof name - 1);
+        EXPECT_EQ(MaskName_Acceptable(name), c.accepted) << c.name;
+    }
+    char full[kMaskNameBytes];
+    std::memset(full, 'a', sizeof full);
+    std::memcpy(full + 28, ".map", 4);
+    EXPECT_FALSE(MaskName_Acceptable(full)) << "no NUL within 32 bytes";
+}
+
+// The world state file: missing, the world starts fresh at day 0, 10:00 and the file is
+// made; written and read back it restores every field; a file of another size is reported
+// and the world starts fresh.
+TEST_F(SaveFile, TheWorldStateFileStartsFreshAndComesBack) {
+    gSwitchState[9][9] = 3;
+    gNPCTalkTimer = 700;
+    EXPECT_EQ(WorldDat_Read(), -1);
+    EXPECT_EQ(gSwitchState[9][9], 0);
+    EXPECT_EQ(gNPCTalkTimer, 700) << "the encounter hold keeps its value";
+    EXPECT_EQ(gWorldClock.seconds, 10u * 3600u);
+    EXPECT_EQ(FileBytes("Z4WORLD.DAT").size(), static_cast<size_t>(kWorldDatSize));
+
+    gSwitchState[9][9] = 3;
+    gNPCScriptCounters[159] = -2;
+    gNPCGlobalFlags[255] = 8;
+    gWorldReserved.block256[0] = 4;
+    WorldTime_SetSeconds(999);
+    ASSERT_EQ(WorldDat_Write(), 0);
+    const std::vector<uint8_t> written = FileBytes("Z4WORLD.DAT");
+    EXPECT_EQ(Word(written, 0), 999);
+    EXPECT_EQ(Word(written, 4), 700);
+    gSwitchState[9][9] = 0;
+    gNPCScriptCounters[159] = 0;
+    gNPCGlobalFlags[255] = 0;
+    gWorldReserved = {};
+    EXPECT_EQ(WorldDat_Read(), 0);
+    EXPECT_EQ(gSwitchState[9][9], 3);
+    EXPECT_EQ(gNPCScriptCounters[159], -2);
+    EXPECT_EQ(gNPCGlobalFlags[255], 8);
+    EXPECT_EQ(gWorldReserved.block256[0], 4);
+    EXPECT_EQ(gWorldClock.seconds, 999u);
+
+    std::vector<uint8_t> shorter = written;
+    shorter.resize(100);
+    ASSERT_TRUE(plat::WriteFileReplacing("Z4WORLD.DAT", shorter.data(), shorter.size(), nullptr));
+    EXPECT_EQ(WorldDat_Read(), -1);
+    EXPECT_EQ(gSwitchState[9][9], 0);
+    EXPECT_EQ(LogLinesWith("WORLD: Z4WORLD.DAT damaged (100 bytes, 19656 wanted)"), 1);
+}
+
+// The save list's entry: description, time, party and picture; a file of another version is
+// moved aside under its version's suffix and never over another file.
+TEST_F(SaveFile, TheSaveListEntryAndOldVersions) {
+    std::strcpy(gPCData[0].name, "Aldo");
+    gPCData[0].level = 4;
+    Bmp8888 picture{kThumbSide, kThumbSide, nullptr};
+    std::vector<uint32_t> pixels(kThumbSide * kThumbSide, 0xFF112233u);
+    pixels[5] = 0xFFABCDEFu;
+    picture.pixels = pixels.data();
+    gSaveThumbImage = &picture;
+    ASSERT_EQ(SaveGame_Write("Save/1-entry.svg", "Dojo", "Noon"), 0);
+    gSaveThumbImage = nullptr;
+    SaveInfo info{};
+    ASSERT_EQ(SaveGame_ReadInfo("Save/1-entry.svg", &info), 1);
+    EXPECT_STREQ(info.description, "Dojo");
+    EXPECT_STREQ(info.timeText, "Noon");
+    EXPECT_EQ(info.memberCount, 1);
+    EXPECT_EQ(info.members[0].present, 1);
+    EXPECT_EQ(info.members[1].present, 0);
+    EXPECT_STREQ(info.members[0].name, "Aldo");
+    EXPECT_EQ(info.members[0].level, 4);
+    ASSERT_EQ(info.thumbPixels.size(), pixels.size());
+    EXPECT_EQ(info.thumbPixels[5], 0xFFABCDEFu);
+    EXPECT_EQ(info.thumbPixels[6], 0xFF112233u);
+    SaveInfo_Free(&info);
+
+    struct Case {
+        int version;
+        const char* renamed;
+    };
+    const Case cases[] = {{130, "Save/old.V13"}, {560, "Save/old.V10"}, {199, "Save/old.V19"}};
+    std::vector<uint8_t> bytes = FileBytes("Save/1-entry.svg");
+    gSaveRenameOldVersions = 1;
+    for (const Case& c : cases) {
+        PutWord(&bytes, 0, c.version);
+        ASSERT_TRUE(plat::WriteFileReplacing("Save/old.svg", bytes.data(), bytes.size(), nullptr));
+        EXPECT_EQ(SaveGame_ReadInfo("Save/old.svg", &info), 0);
+        EXPECT_TRUE(fs::exists(c.renamed)) << c.version;
+        EXPECT_FALSE(fs::exists("Save/old.svg"));
+    }
+    ASSERT_TRUE(plat::WriteFileReplacing("Save/old.svg", bytes.data(), bytes.size(), nullptr));
+    EXPECT_EQ(SaveGame_ReadInfo("Save/old.svg", &info), 0);
+    EXPECT_TRUE(fs::exists("Save/old.svg")) << "the renamed file already exists: nothing is replaced";
+}
+
+// The legacy slots are read at start-up; the slots that are not there stay invalid.
+TEST_F(SaveFile, LegacySlotsAreReadAtStartUp) {
+    LoadGMDATA();
+    EXPECT_EQ(gSaveRenameOldVersions, 1);
+    for (const SaveSlotInfo& slot : gSaveSlots) EXPECT_EQ(slot.valid, 0);
+}
+
+// The hero's name inside a file name stays inside its folder; a load path that does not fit
+// is refused, not cut.
+TEST(SaveNames, HeroNamesAndLoadPaths) {
+    struct Case {
+        const char* hero;
+        const char* part;
+    };
+    const Case cases[] = {{"Aldo", "Aldo"}, {"../Evil", "._Evil"}, {"a/b\\c", "a_b_c"}, {".hidden", "hidden"}};
+    for (const Case& c : cases) {
+        char out[64];
+        SaveGame_FileNamePart(c.hero, out, sizeof out);
+        EXPECT_STREQ(out, c.part) << c.hero;
+    }
+    EXPECT_TRUE(SaveGame_SetLoadPath("Save/1-a.svg"));
+    EXPECT_STREQ(gSaveGameName, "Save/1-a.svg");
+    const std::string tooLong = "Save/" + std::string(255, 'x');
+    EXPECT_FALSE(SaveGame_SetLoadPath(tooLong.c_str()));
+    EXPECT_STREQ(gSaveGameName, "Save/1-a.svg");
+}
+
+// A hero that leaves hands its quest items and the larger of its quest flags to the one that
+// stays; other items and flags stay with it.
+TEST_F(SaveFile, QuestItemsAndFlagsGoToTheStayingHero) {
+    int questItem = 0, plainItem = 0;
+    for (int id = 1; id <= kMaxItemId && (!questItem || !plainItem); ++id) {
+        if (Item_Def(id).flags & ITEM_QUEST)
+            questItem = questItem ? questItem : id;
+        else if (Item_Def(id).itemClass != 0)
+            plainItem = plainItem ? plainItem : id;
+    }
+    ASSERT_NE(questItem, 0);
+    PCRecord leaving = vxtest::ReadyHero();
+    leaving.inventory[200].itemId = static_cast<int16_t>(questItem);
+    leaving.inventory[200].count = 1;
+    leaving.inventory[201].itemId = static_cast<int16_t>(plainItem);
+    leaving.inventory[201].count = 1;
+    struct Flag {
+        int index;
+        int8_t mine, theirs, kept;
+    };
+    const Flag flags[] = {{3, 1, 5, 5}, {7, 6, 2, 6}, {20, 0, -1, 0}, {67, -4, -2, -2}, {76, 0, 9, 9}, {8, 0, 9, 0}};
+    for (const Flag& f : flags) {
+        gPCData[0].questFlags[f.index] = static_cast<uint8_t>(f.mine);
+        leaving.questFlags[f.index] = static_cast<uint8_t>(f.theirs);
+    }
+    gPCData[0].questFlags[122] = 0x01;
+    leaving.questFlags[122] = 0x06;
+    const int before = PCInv_FindItem(gPCData[0], questItem);
+    Multi_TransferPCQuestData(&leaving, 0);
+    for (const Flag& f : flags) EXPECT_EQ(static_cast<int8_t>(gPCData[0].questFlags[f.index]), f.kept) << f.index;
+    EXPECT_EQ(gPCData[0].questFlags[122], 0x07);
+    EXPECT_EQ(leaving.inventory[200].itemId, 0);
+    EXPECT_EQ(leaving.inventory[201].itemId, plainItem);
+    EXPECT_EQ(before, -1);
+    EXPECT_NE(PCInv_FindItem(gPCData[0], questItem), -1);
+}
+
+// A new game or a load clears every work file and what a cut-short replacing write left
+// beside one; the roster and the savegames stay.
+TEST_F(SaveFile, DeletingTheWorkFilesTakesTheirLeftoversToo) {
+    fs::create_directory("Save");
+    const char* gone[] = {"Z4WORLD.DAT", "Z4WORLD.DAT.new", "Z4SEG00.LST", "Z4SEG01.NFO.new", "Z4SEG63.GAM",
+                          "Z4SEG04.GAM.new"};
+    const char* kept[] = {"ROSTER.DAT", "Save/1-a.svg", "Z4SEG02.LST", "Z4SEG64.GAM"};
+    for (const char* name : gone) std::ofstream(name) << "x";
+    for (const char* name : kept) std::ofstream(name) << "x";
+    DeleteWorkFiles(0);
+    for (const char* name : gone) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// The quick save stores the hero in roster slot 1 and reports in the status lines; a
+// joining machine never saves.
+TEST_F(SaveFile, TheQuickSaveKeepsTheHeroAndReports) {
+    gNetState.running = 1;
+    gNetState.isHost = 0;
+    gStatusBottom.count = 0;
+    SaveGame_Save(0);
+    EXPECT_FALSE(fs::exists("ROSTER.DAT"));
+    EXPECT_EQ(gStatusBottom.count, 0);
+
+    gNetState.running = 0;
+    std::strcpy(gPCData[0].name, "Quick");
+    SaveGame_Save(0);
+    EXPECT_EQ(gPCData[0].rosterSlot, 1);
+    PCRecord stored;
+    EXPECT_EQ(Roster_ReadHero(&stored, 1), 1);
+    EXPECT_STREQ(stored.name, "Quick");
+    EXPECT_EQ(gStatusBottom.count, 1);
+    EXPECT_EQ(gSaveThumbImage, nullptr) << "the picture is freed";
+}
