@@ -14,6 +14,5 @@
 void UI_ShowTwoLineBox(const char* title, const char* text) { ServiceCall_Note("UI_ShowTwoLineBox(%s)", text); }
 int32_t gTwoLineBoxHeight = 160;
 
-void Card_ResetClip2D() {}
 void ModalFrame_Begin(int flags) {}
 int32_t gModelLightListRebuild = 0;

@@ -18,8 +18,6 @@ struct CardView;
 void UI_ShowTwoLineBox(const char* title, const char* text);
 extern int32_t gTwoLineBoxHeight;  // the box's height word
 
-// The view on the whole-screen canvas with the viewport w x h at (x, y).
-void Card_ResetClip2D();
 void ModalFrame_Begin(int flags);
 #include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists

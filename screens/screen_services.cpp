@@ -1,23 +1,13 @@
-// Least forms until the saved-games work (the save screen, the camp request, the game data) and the
-// head-up display work (the automap): the automap update is noted.
+// Least forms until the saved-games work (the save screen, the camp request, the game data).
 #include "screens/screen_services.h"
-
-#include "shell/service_calls.h"
 
 PortraitLight gPortraitLight = {};
 
 int32_t gSaveCounters[2] = {0, 0};
 int32_t gCharViewCache[240];
 
-void GameMap_DeleteMaskFiles() {}
-void GameMap_ResetAreas() {}
 int SaveLoad_Run(int partyRow, int saveFlag, int mode) { return 1; }
 void LoadGMDATA() {}
 
 int32_t gCampRequest = 0;
 int32_t gPCCampWord[8];
-
-// Least form until the head-up display work draws the automap: the call is noted.
-void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag) {
-    ServiceCall_Note("GameMap_Update(%d, %d, %d, %d, %d)", row, x, y, w, h);
-}

@@ -1,5 +1,5 @@
 // Game screens and savegame services the game flow calls. Least forms until the saved-games work
-// (savegame services) and the head-up display work (the automap).
+// (savegame services).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,6 @@ struct PortraitLight {
 };
 extern PortraitLight gPortraitLight;
 
-void GameMap_DeleteMaskFiles();
-void GameMap_ResetAreas();
 // Runs the save/load screen; a nonzero result means nothing is to be loaded.
 int SaveLoad_Run(int partyRow, int saveFlag, int mode);
 // The options screen (settings and key-binding tabs) until it is closed; `flag` is the menu
@@ -29,9 +27,6 @@ void Options_Draw(int tab, int inGame, int32_t litField);
 extern int32_t gOptionsTab;
 // Reads the headers of the ten savegame slots.
 void LoadGMDATA();
-
-// Reveals the explored mask around `position` and draws the automap into the rectangle.
-void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag);
 // The camp request and each party member's camp word.
 extern int32_t gCampRequest;
 extern int32_t gPCCampWord[8];

@@ -30,5 +30,3 @@ void WorldDat_Write() {}
 int SaveGame_Load(const char* name) { return 1; }
 int SaveGame_LoadHost(const char* name) { return 1; }
 void SaveGame_Save(int row) {}
-void GameMap_Load(int spoke) {}
-void GameMap_Free() {}

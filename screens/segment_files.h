@@ -17,5 +17,3 @@ void WorldDat_Write();
 int SaveGame_Load(const char* name);
 int SaveGame_LoadHost(const char* name);
 void SaveGame_Save(int row);
-void GameMap_Load(int spoke);
-void GameMap_Free();
