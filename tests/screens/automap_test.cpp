@@ -11,6 +11,8 @@
 
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "net/npc_messages.h"
 #include "platform/sys/files.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
@@ -503,4 +505,17 @@ TEST_F(AutomapDrawn, CompassPanelShowsTheMapThroughItsWindowAndRegistersItsButto
         for (int xx = x + 60; xx < x + 106; ++xx) white += f.at(xx, yy) == 0xFFFFFF;
     EXPECT_EQ(white, 4 * 8 * 8);
     vxtest::KeepPicture("automap_compass", f);
+}
+
+TEST(AutomapMarkers, MapTagMessageRevealsTheMarkerOnTheOwnersMachine) {
+    gNetState.running = 0;
+    gNetState.location = PLOC_WORLD;
+    Monster[0].inUse = 1;
+    NetMsg_MAPTAG(0, 4, 2);  // a script's map tag: map 4, marker 2 (single player: handled at once)
+    int count = 0;
+    const MapMarkerRow* rows = GameMap_MarkerRows(&count);
+    for (int i = 0; i < count; ++i) {
+        const bool hit = rows[i].mapNumber == 4 && (rows[i].flags & kMarkerNumberMask) == 2;
+        EXPECT_EQ(rows[i].flags & kMarkerRevealed, hit ? kMarkerRevealed : 0) << "row " << i;
+    }
 }
