@@ -24,7 +24,7 @@
 #include "render/model_manager.h"
 #include "script/npc_combat_services.h"
 #include "script/scene.h"
-#include "shell/controlled_pc.h"
+#include "shell/control_pc.h"
 #include "shell/game_math.h"
 #include "shell/music.h"
 #include "shell/player_move.h"

@@ -26,7 +26,7 @@
 #include "net/player_requests.h"
 #include "objects/object_motion.h"
 #include "render/string_files.h"
-#include "shell/controlled_pc.h"
+#include "shell/control_pc.h"
 #include "shell/game_math.h"
 #include "shell/player_move.h"
 #include "world/bsp.h"

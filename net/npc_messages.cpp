@@ -18,6 +18,7 @@
 #include "script/message_packs.h"
 #include "script/npc_lexicon.h"
 #include "script/npc_talk.h"
+#include "screens/automap.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/hud_state.h"
@@ -473,8 +474,7 @@ void NetMsg_MAPTAG(int row, int marker, int value) { ToOwner(Z4sys_maptag, row, 
 
 void ProcMsg_MAPTAG(const uint8_t* msg) {
     if (LocalHeroRow(msg, "ProcMsg_MAPTAG") < 0) return;
-    // The map's markers come with the HUD work.
-    ServiceCall_Note("GameMap_RevealMarker(%d, %d)", Word(msg, 8), Word(msg, 12));
+    GameMap_RevealMarker(Word(msg, 8), Word(msg, 12));
 }
 
 void NetMsg_HERALDRY(int row, int value) { ToOwner(Z4sys_heraldry, row, row, {value}); }

@@ -64,6 +64,8 @@ void Blit(const Bmp16* image, int sx, int sy, int w, int h, Canvas* canvas, int 
 
 }  // namespace
 
+void Card_ResetClip2D() { gScreenClip = ScreenClip{0, 0, gScreenWidth, gScreenHeight}; }
+
 ClipResult Canvas_ClipRect(int x, int y, int w, int h) { return ClipAgainst(gScreenClip, x, y, w, h); }
 
 void Canvas_DrawFrame(Canvas* canvas, int x, int y, int w, int h, int colour) {

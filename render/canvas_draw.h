@@ -13,6 +13,8 @@ struct ScreenClip {
     int32_t left, top, right, bottom;
 };
 extern ScreenClip gScreenClip;
+// The clip rectangle becomes the whole screen (0, 0, gScreenWidth, gScreenHeight).
+void Card_ResetClip2D();
 
 // The visible part of a w x h rectangle placed at x, y: the source offsets and the
 // clipped destination and size (w or h not positive: nothing to draw).

@@ -11,5 +11,4 @@
 
 int32_t gTwoLineBoxHeight = 160;
 
-void Card_ResetClip2D() {}
 int32_t gModelLightListRebuild = 0;

@@ -17,7 +17,5 @@ struct CardView;
 #include "screens/text_entry_box.h"  // the message box: a title and a text line
 extern int32_t gTwoLineBoxHeight;  // the box's height word
 
-// The view on the whole-screen canvas with the viewport w x h at (x, y).
-void Card_ResetClip2D();
 #include "render/light_grid.h"   // colour lights, frame lights and the light-list grid
 extern int32_t gModelLightListRebuild;  // asks the model drawing to rebuild its light lists

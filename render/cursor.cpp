@@ -227,8 +227,12 @@ void Cursor_Hide() {
     if (plat::GfxDevice* d = Card_Device()) d->ShowCursor(gCursor.shown != 0);
 }
 
-// The system confines the pointer to the window while the game has the focus.
-void Cursor_Clip(bool) {}
+// While the game has the focus the pointer stays inside its window (which covers the display
+// the game runs on); losing the focus lets it go.
+void Cursor_Clip(bool on) {
+    if (on && (gHWnd == 0 || gScreenWidth <= 0)) return;
+    plat::Window_ConfinePointer(gHWnd, on);
+}
 
 void SetupMouseTimer() { Cursor_SetPosition(gScreenWidth / 2, gScreenHeight / 2, true); }
 

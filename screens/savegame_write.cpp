@@ -11,6 +11,7 @@
 #include "net/net_state.h"
 #include "platform/sys/files.h"
 #include "render/image_load.h"
+#include "screens/automap.h"
 #include "screens/savegame_file.h"
 #include "screens/segment_files.h"
 #include "screens/screen_services.h"
@@ -98,6 +99,11 @@ int SaveGame_Build(const char* description, const char* timeText, std::vector<ui
 }
 
 int SaveGame_Write(const char* path, const char* description, const char* timeText) {
+    // The current spoke's work files first: its automap masks and its state file.
+    if (GameMap_WriteMaskFile() != 0) {
+        DebugLog("SAVEGAME: %s not written: the automap masks could not be written", path);
+        return -1;
+    }
     char name[16];
     SegWrite_Segment(Seg_GamFileName(gSpokeNumber, name), 0);
     const bool terrain = gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes;

@@ -1,5 +1,4 @@
-// Game screens and savegame services the game flow calls. Least forms until the saved-games work
-// (savegame services) and the head-up display work (the automap).
+// Game screens and savegame services the game flow calls.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,6 @@ struct PortraitLight {
 };
 extern PortraitLight gPortraitLight;
 
-void GameMap_DeleteMaskFiles();
-void GameMap_ResetAreas();
 // The options screen (settings and key-binding tabs) until it is closed; `flag` is the menu
 // frame's network poll. Returns 1 with the in-game flag set, else -1.
 int Options_Run(int inGame, int flag);
@@ -27,6 +24,3 @@ void Options_Draw(int tab, int inGame, int32_t litField);
 extern int32_t gOptionsTab;
 // Reads the headers of the ten savegame slots.
 void LoadGMDATA();
-
-// Reveals the explored mask around `position` and draws the automap into the rectangle.
-void GameMap_Update(int row, const float* position, int x, int y, int w, int h, float zoom, int flag);

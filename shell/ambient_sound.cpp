@@ -3,7 +3,7 @@
 #include "creatures/monster_data.h"
 #include "shell/audio.h"
 #include "shell/config.h"
-#include "shell/controlled_pc.h"
+#include "shell/control_pc.h"
 #include "shell/environment.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"

@@ -24,6 +24,7 @@
 #include "render/screen.h"
 #include "render/string_files.h"
 #include "render/virtual_screen.h"
+#include "screens/automap.h"
 #include "screens/save_load.h"
 #include "screens/screen_services.h"
 #include "shell/debug_log.h"

@@ -285,11 +285,7 @@ void Level_UpdateCombatFlag() {
     Party_RegenTick();
 }
 
-void View_SetFollowedView(CardView* view) {}
-void View_SetFogDistance(float distance) {}
 void View_SetPosition(const float* point) { std::memcpy(gMainView.position, point, sizeof gMainView.position); }
-void Level_ResetWords() {}
-void Level_ResetStayCounters() {}
 void PC_ResetLevelSlot(int slot) {
     if (slot >= 0 && slot < 8) gPCTalkByte[slot] = 1;
 }

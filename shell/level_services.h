@@ -121,13 +121,22 @@ int Input_ReadMenuCommand();
 // Recomputes gCombatFlag, then runs the party's regeneration. Once per level frame.
 void Level_UpdateCombatFlag();
 
-// Services of the loader and the stay that the camera will own.
+// Services of the loader and the stay (shell/level_words.cpp, but View_SetPosition).
+// The view the follow view places (the loader names gMainView).
+extern CardView* gFollowedView;
 void View_SetFollowedView(CardView* view);
+// The fog distance of the view settings (world units) and their override flag, which a zone
+// sets while it overrides the spoke's fog; storing a distance clears the flag.
+extern float gViewFogDistance;
+extern int32_t gViewFogOverride;
 void View_SetFogDistance(float distance);
 void View_SetPosition(const float* point);
-// The per-level words of the level loop and its HUD.
+// The per-level words of the level loop and its HUD: the used-slot, combat-music and camera
+// height timers and the camera's yaw lag and zoom step become 0, the selections (soft-lock
+// target, slot to use, used bar slot) -1 and the message words (aimed and pointed things,
+// the HUD's per-frame request words) 0.
 void Level_ResetWords();
-// The per-stay counters cleared around frames that must not count.
+// The per-stay counters: the open-card and open-tab counts of the HUD (the pages close).
 void Level_ResetStayCounters();
 void HUD_ResetStayWords();
 // Clears a party slot's target, order, HUD selection, timer and page words; talk byte 1.

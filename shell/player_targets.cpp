@@ -1,5 +1,5 @@
-// The player's targets and actions. The loot bag of a dead creature and the automap clock are least
-// forms until the head-up display work: each notes its call.
+// The player's targets and actions. The loot bag of a dead creature is a least form until the
+// head-up display work: it notes its call.
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
 
@@ -324,12 +324,4 @@ void HUD_ClockText(int32_t hhmm, char* out, int size) {
     int hour = (hhmm / 100) % 12;
     if (hour == 0) hour = 12;
     std::snprintf(out, static_cast<size_t>(size), "%d:%02d", hour, hhmm % 100);
-}
-
-// Least form until the head-up display work draws the automap panel: the clock is noted.
-int HUD_DrawMiniMapClock(int row, int fields) {
-    char clock[16];
-    HUD_ClockText(gWorldClock.hhmm, clock, sizeof clock);
-    ServiceCall_Note("HUD_DrawMiniMapClock(%d, %s)", row, clock);
-    return fields;
 }

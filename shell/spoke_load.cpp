@@ -34,6 +34,7 @@
 #include "render/screen.h"
 #include "render/string_files.h"
 #include "render/view.h"
+#include "screens/automap.h"
 #include "screens/segment_files.h"
 #include "screens/stay_screens.h"
 #include "script/event_code.h"

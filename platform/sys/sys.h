@@ -69,6 +69,10 @@ void Window_Show(WindowHandle window, bool restore);
 // The SDL window behind a handle, for the graphics and input layers (null when none).
 void* Window_Native(WindowHandle window);
 WindowHandle Window_Current();
+// Holds the pointer inside the window (on) or lets it go; false when `window` is not the open
+// window. Window_PointerConfined tells whether it is held.
+bool Window_ConfinePointer(WindowHandle window, bool on);
+bool Window_PointerConfined();
 
 // Polls the system's events and delivers the replay events due at this pass, then
 // counts one pass. Called once at the start of each pump of the game's message loop.

@@ -16,6 +16,7 @@ struct WindowSlot {
     SDL_Window* sdl = nullptr;
     WindowHandle handle = 0;
     WindowProc proc = nullptr;
+    bool confined = false;  // the pointer is held inside the window
 };
 
 bool s_started = false;
@@ -182,6 +183,18 @@ void* Window_Native(WindowHandle window) {
 }
 
 WindowHandle Window_Current() { return s_window.handle; }
+
+bool Window_ConfinePointer(WindowHandle window, bool on) {
+    if (!s_window.sdl || window != s_window.handle) {
+        s_window.confined = false;
+        return false;
+    }
+    SDL_SetWindowGrab(s_window.sdl, on ? SDL_TRUE : SDL_FALSE);
+    s_window.confined = on;
+    return true;
+}
+
+bool Window_PointerConfined() { return s_window.sdl && s_window.confined; }
 
 void Pump_BeginPass() {
     if (s_started) {

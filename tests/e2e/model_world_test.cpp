@@ -129,11 +129,13 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
     // The follow camera stands behind and above the body, looking a little down: the sky
     // fills the top rows and the terrain's ground lies on both sides of the body.
-    const int topRows = first.w * (first.h / 10);
+    // The HUD's compass panel with its map covers the right end of them (from x 1110 of 1280).
+    const int skyW = first.w * 1100 / 1280;
+    const int topRows = skyW * (first.h / 10);
     // With the body standing on the ground a tree crown on the horizon may just reach into them.
-    const int groundOnTop = CountPixels(first, GroundPixel, 0, first.w, 0, first.h / 10);
+    const int groundOnTop = CountPixels(first, GroundPixel, 0, skyW, 0, first.h / 10);
     EXPECT_LT(groundOnTop, topRows / 100) << "the top rows show the sky";
-    EXPECT_GT(CountPixels(first, SkyPixel, 0, first.w, 0, first.h / 10), topRows * 9 / 10);
+    EXPECT_GT(CountPixels(first, SkyPixel, 0, skyW, 0, first.h / 10), topRows * 9 / 10);
     for (const int x0 : {0, b.x1}) {
         const int x1 = x0 == 0 ? b.x0 : first.w;
         const int cells = (x1 - x0) * (first.h / 2);

@@ -18,7 +18,9 @@
 #include "net/npc_trade_messages.h"
 #include "objects/gobj.h"
 #include "render/card_device.h"
+#include "render/gui_page.h"
 #include "render/mouse_fields.h"
+#include "render/video_texture.h"
 #include "screens/hud_pages.h"
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
@@ -355,6 +357,11 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     ASSERT_TRUE(vxtest::StartInputDevices());
     InitBindings();
     ConLex_Process("bind K_LSHIFT +blockbutton");
+    // The compass panel's art counts as loaded (there is no card to draw on): the warning of a
+    // missing page would wait for Enter, and that wait takes the key's press.
+    static VideoTexture panel;
+    gGUIPages[19].texture = &panel;
+    gGUIPages[20].texture = &panel;
     gBlockingOn = 0;  // the key's press also toggles blocking: here it switches it on
     vxtest::FeedKey(42, true);
     Level_Frame();
@@ -394,14 +401,19 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     };
     // The player's movement step (its target look-ups are real searches) and the power-attack
     // step, which runs last, leave no record.
-    const char* order[] = {"UI_DrawStatusFrame(0)",   "HUD_DrawActionBar(0)", "HUD_DrawMiniMapClock(0, ",
-                           "UI_DrawInventoryPage(0)", "UI_DrawCards(0)",      "UI_DrawFrameBox("};
+    const char* order[] = {"UI_DrawStatusFrame(0)", "HUD_DrawActionBar(0)", "UI_DrawInventoryPage(0)",
+                           "UI_DrawCards(0)", "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);
         EXPECT_GT(i, last) << step;
         last = i;
     }
+    // The compass panel, drawn between the action bar and the pages, registers its three buttons.
+    std::vector<int> panelButtons;
+    for (int f = 1; f <= gMouseFieldCount; ++f)
+        if ((MouseButton_Id(f) & ~0xF) == 0x400600) panelButtons.push_back(MouseButton_Id(f));
+    EXPECT_EQ(panelButtons, (std::vector<int>{0x400600, 0x400601, 0x400602}));
     EXPECT_EQ(gCombatMode, 0) << "nothing open: the user's own mode";
     HUD_ToggleInventoryTab(0);
     Level_Frame();

@@ -230,6 +230,49 @@ void LockSymbols(Picture& p) {
         }
 }
 
+// The compass panel (page 19): a round window cut out of it for the automap drawn beneath,
+// with a bronze rim.
+constexpr int kMiniMapPanelArea = 115;
+constexpr int kMiniMapInset = 8, kMiniMapSide = 150;  // as the panel's drawer places the map
+void MiniMapPanelArt(Picture& p) {
+    const GUIArea& r = gGUIAreas[kMiniMapPanelArea];
+    const int radius = kMiniMapSide / 2;
+    const int cx = r.srcX + kMiniMapInset + radius, cy = r.srcY + kMiniMapInset + radius;
+    for (int j = -radius - 3; j <= radius + 3; ++j)
+        for (int i = -radius - 3; i <= radius + 3; ++i) {
+            const int d = i * i + j * j;
+            if (d <= radius * radius)
+                p.Put(cx + i, cy + j, 0x00000000u);
+            else if (d <= (radius + 3) * (radius + 3))
+                p.Put(cx + i, cy + j, 0xFFB08040u);
+        }
+    // The three buttons at rest (their lit art is areas 116 to 118): zoom out, zoom in, map.
+    for (int b = 0; b < 3; ++b) {
+        const GUIArea& lit = gGUIAreas[kMiniMapPanelArea + 1 + b];
+        const int x = r.srcX + lit.xOffset, y = r.srcY + lit.yOffset;
+        p.Panel(x, y, lit.width, lit.height, 0x9A7850, 0x3C2A18, 255);
+        static constexpr int kMarks[3] = {0, 2, 1};  // a dot, a cross, a diamond
+        p.Symbol(x + 4, y + 4, lit.width - 8, kMarks[b], 0xFFF0E0C0u);
+    }
+}
+
+// The automap icons (page 20): the viewer's arrow pointing up (heading 0), then one mark per
+// kind of thing.
+constexpr int kAutomapIconPage = 20;
+void AutomapIconArt(Picture& p) {
+    struct Icon {
+        int area, kind;
+        uint32_t argb;
+    };
+    static constexpr Icon kIcons[] = {{120, 3, 0xFFFFF0A0u}, {121, 1, 0xFFFF60FFu}, {122, 0, 0xFFE03020u},
+                                      {123, 1, 0xFFF0D020u}, {124, 0, 0xFF30D040u}, {125, 2, 0xFF40A0FFu},
+                                      {126, 0, 0xFF60F0F0u}};
+    for (const Icon& icon : kIcons) {
+        const GUIArea& r = gGUIAreas[icon.area];
+        p.Symbol(r.srcX, r.srcY, r.width, icon.kind, icon.argb);
+    }
+}
+
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
 void AreaArt(Picture& p, int page, int area) {
@@ -386,7 +429,10 @@ GuiPagePicture BuildGuiPage(int page) {
         for (size_t i = 0; i < sky.size(); ++i) p.px[i] = 0xFF000000u | sky[i];
     }
     for (int a = 0; a < kGUIAreaCount; ++a)
-        if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell) AreaArt(p, page, a);  // the dial is its own grid
+        if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell && page != kAutomapIconPage)
+            AreaArt(p, page, a);  // the dial is its own grid; the automap icons are marks
+    if (page == 19) MiniMapPanelArt(p);
+    if (page == kAutomapIconPage) AutomapIconArt(p);
     if (page >= kGUIIconFirstPage && page < kGUIIconFirstPage + kGUIIconPages) IconCells(p, page);
     if (page == kGUICooldownPage) CooldownCells(p);
     if (page == 10) {
