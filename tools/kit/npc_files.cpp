@@ -3,6 +3,7 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/treasure_files.h"
 
 namespace kit {
 namespace {
@@ -82,8 +83,99 @@ std::vector<uint8_t> NpcRecordFileBytes(const std::map<int, NpcRecord>& records)
 // Ids 0 and 1 hold words no NPC lists: a keyword is marked new by its negated id, which
 // cannot tell 0 apart and would make 1 read as the list's separator.
 std::vector<std::string> DemoLexicon() {
-    return {"$BLANK$", "bye", "ferry", "river", "toll", "name", "work", "iron gate", "weather"};
+    return {"$BLANK$", "bye",   "ferry", "river",    "toll",     "name",  "work",
+            "iron gate", "weather", "wares", "lost ring", "training", "sword"};
 }
+
+const char* DemoMerchantSource() {
+    return
+                 " allowtrade 1\n"
+                 " keyword 0 @notwares\n"
+                 " say 7\n"
+                 " trade\n"
+                 " end\n"
+                 "notwares:\n"
+                 " keyword 1 @greet\n"
+                 " goto @quest\n"
+                 "greet:\n"
+                 " say 0\n"
+                 " ask 1 2 3 4\n"
+                 "reply:\n"
+                 " onreply @store @quest @bye\n"
+                 "store:\n"
+                 " trade\n"
+                 " end\n"
+                 "quest:\n"
+                 " if flag:0 eq 1 @newquest\n"
+                 " say 6\n"
+                 " end\n"
+                 "newquest:\n"
+                 " setflag 0 1\n"
+                 " say 5\n"
+                 " end\n"
+                 "bye:\n"
+                 " byeall\n"
+                 " end\n";
+}
+
+const char* DemoTrainerSource() {
+    return
+                 " say 0\n"
+                 " ask 1 2 3\n"
+                 "reply:\n"
+                 " onreply @train @bye\n"
+                 "train:\n"
+                 " if gold:-1 lt 50 @pay\n"
+                 " say 5\n"
+                 " end\n"
+                 "pay:\n"
+                 " takegold 50\n"
+                 " modify -1 9 0\n"
+                 " say 4\n"
+                 " end\n"
+                 "bye:\n"
+                 " byeall\n"
+                 " end\n";
+}
+
+namespace {
+
+// The storekeeper: a keyword opens the store or tells of the lost ring; otherwise she greets
+// and asks, and the quest line sets her flag 0 when the hero takes it on.
+NpcScript MerchantScript() {
+    NpcScript s;
+    s.texts = {
+        "Welcome, friend. Have a look at my ~wares~, or ask about my ~lost_ring~.",  // 0 greeting
+        "What brings you to my stall?",                                              // 1 question
+        "Show me your wares.",                                                       // 2 reply
+        "Tell me of the lost ring.",                                                 // 3 reply
+        "Nothing, farewell.",                                                        // 4 reply: the way out
+        "My mother's ring fell by the gate. Bring it back and I will pay you well.",  // 5 the quest
+        "You are already looking for it. Mind the warden.",                          // 6
+        "Good blades, sound helms and fair prices, all of it.",                      // 7
+    };
+    s.keywords = {"wares", "lost ring", "name"};
+    s.code = AssembleNpcScript(DemoMerchantSource()).code;
+    return s;
+}
+
+// The sword master: for 50 gold a reply raises the hero's sword skill by one level.
+NpcScript TrainerScript() {
+    NpcScript s;
+    s.texts = {
+        "Hold your ~sword~ higher. Do you seek ~training~?",  // 0 greeting
+        "Fifty gold for a lesson. Will you learn?",            // 1 question
+        "Yes, teach me.",                                      // 2 reply
+        "Not now.",                                            // 3 reply: the way out
+        "Again! Feet apart... better. You have learnt something today.",  // 4
+        "Come back when your purse is heavier.",               // 5
+    };
+    s.keywords = {"training", "sword", "name"};
+    s.code = AssembleNpcScript(DemoTrainerSource()).code;
+    return s;
+}
+
+}  // namespace
 
 std::map<int, NpcScript> DemoNpcScripts() {
     NpcScript s;
@@ -105,10 +197,14 @@ std::map<int, NpcScript> DemoNpcScripts() {
                  "ask 1 2 3 4   ; will you cross? three replies\n"
                  "end\n")
                  .code;
-    return {{kDemoNpcNumber, s}};
+    return {{kDemoNpcNumber, s}, {kDemoMerchantNpc, MerchantScript()}, {kDemoTrainerNpc, TrainerScript()}};
 }
 
-std::map<int, NpcRecord> DemoNpcRecords() { return {{kDemoNpcNumber, NpcRecord{"MARET", 120, 0, 0, 0}}}; }
+std::map<int, NpcRecord> DemoNpcRecords() {
+    return {{kDemoNpcNumber, NpcRecord{"MARET", 120, 0, 0, 0}},
+            {kDemoMerchantNpc, NpcRecord{"HALDIS", 500, kDemoMerchantStoreA, 12, kDemoMerchantStoreB}},
+            {kDemoTrainerNpc, NpcRecord{"OSWIN", 40, 0, 0, 0}}};
+}
 
 namespace {
 
