@@ -40,15 +40,7 @@ void Activate(int npc, int gold) {
     Monster[kTalker].inUse = 1;
     Monster[kTalker].lifeState = LIFE_ACTIVE;
     gPCData[kTalker].gold = gold;
-    MonsterData& m = Monster[kRow];
-    m.inUse = 1;
-    m.npcNumber = static_cast<int16_t>(npc);
-    m.lifeState = LIFE_ACTIVE;
-    m.hitPoints = m.maxHitPoints = 30;
-    m.targetRow = -1;
-    m.bodyState = BODY_NORMAL;
-    gActiveNPCCount = 0;
-    NPC_Activate(kRow, NPC_GetNewNPCIndex());
+    npctest::ActivateNpcRow(kRow, npc);
 }
 
 // Runs the NPC again from `label` of its readable script, as the reply `reply` resumes it.
