@@ -537,5 +537,3 @@ void ProcMsg_VULNERABLE(const uint8_t* msg) {
     else
         m->flags &= ~MONF_INVULNERABLE;
 }
-
-// Least form until the NPC work sends it.

@@ -2,7 +2,7 @@
 // single changes (equipment, object flags, removal, placement, tint, fire, ice, invulnerable).
 // Every sender is a host broadcast: it does nothing unless this machine hosts a network game
 // with at least 2 players. Every handler acts only while the local player is in the world.
-// The NPC inventory message is a least form until the NPC work.
+// The NPC inventory message is net/npc_trade_messages.h.
 #pragma once
 
 #include <cstdint>

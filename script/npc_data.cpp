@@ -1,5 +1,4 @@
-// Reading the NPC script archive and the NPC records, and the life of an NPC's record. The
-// store's stock is a least form until the NPC work builds trade.
+// Reading the NPC script archive and the NPC records, and the life of an NPC's record.
 #include "script/npc_data.h"
 
 #include <cctype>

@@ -1,5 +1,5 @@
-// NPC services the player's targeting and actions call whose full forms come with the NPC
-// work. Least forms until then.
+// NPC services the player's targeting and actions call. NPC_SceneFlag is a least form: no
+// rule says yet what sets a scene creature's flag, so it answers 0.
 #pragma once
 
 // The talk byte of the creature's NPC record: 255 while a conversation may start; 0 for a
