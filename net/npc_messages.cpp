@@ -130,16 +130,12 @@ int LocalHeroRow(const uint8_t* msg, const char* what) {
 
 // --- Requests to the script's machine -------------------------------------------------------
 
-// The HUD's and talk window's tests follow these requests through the service-call notes.
 void NetMsg_NPCINITTALK(int npc, int row) {
-    ServiceCall_Note("NetMsg_NPCINITTALK(%d, %d)", npc, row);
     if (!RecordOf(npc)) return;
     SendRows(Z4sys_npcinittalk, npc, row);
 }
 
 void NetMsg_NPCTALK(int npc, int row, int argument, int keyword, const char* text) {
-    ServiceCall_Note("NetMsg_NPCTALK(%d, %d, %d, %d, %.*s)", npc, row, argument, keyword, kNpcTalkTextChars,
-                     text ? text : "");
     char words[kTalkTextBytes] = {};
     if (text) std::strncpy(words, text, kNpcTalkTextChars);
     ByteWriter w;
@@ -152,7 +148,6 @@ void NetMsg_NPCTALK(int npc, int row, int argument, int keyword, const char* tex
 }
 
 void NetMsg_REPLY(int npc, int row, int resume, int index, int firstReply) {
-    ServiceCall_Note("NetMsg_REPLY(%d, %d, %d, %d, %d)", npc, row, resume, index, firstReply);
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_reply, npc);
     for (int32_t v : {row, resume, index, firstReply}) w.i32(v);
@@ -167,19 +162,16 @@ void NetMsg_NPCMDR(int npc, int row, int resume, int key) {
 }
 
 void NetMsg_NPCDONETALK(int npc, int row) {
-    ServiceCall_Note("NetMsg_NPCDONETALK(%d, %d)", npc, row);
     if (!RecordOf(npc) || !Monster[npc].inUse) return;
     SendRows(Z4sys_npcdonetalk, npc, row);
 }
 
 void NetMsg_NPCDONETRADE(int npc, int row) {
-    ServiceCall_Note("NetMsg_NPCDONETRADE(%d, %d)", npc, row);
     if (!RecordOf(npc)) return;
     SendRows(Z4sys_npcdonetrade, npc, row);
 }
 
 void NetMsg_NPCBYE(int npc, int row) {
-    ServiceCall_Note("NetMsg_NPCBYE(%d, %d)", npc, row);
     SendRows(Z4sys_npcbye, npc, row);
 }
 
@@ -486,7 +478,6 @@ void ProcMsg_HERALDRY(const uint8_t* msg) {
 }
 
 void NetMsg_PCQFLAG(int row, int flag, int value) {
-    ServiceCall_Note("NetMsg_PCQFLAG(%d, %d, %d)", row, flag, value);
     if (!PartyRow(row) || !Net_HasPeers() || gPCData[row].owner == gNetState.localPlayerId) return;
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_pcqflag, row);
@@ -518,7 +509,6 @@ void ProcMsg_PCQFLAG(const uint8_t* msg) {
 }
 
 void NetMsg_TEXTMSG(int32_t playerId, int text, int extra) {
-    ServiceCall_Note("NetMsg_TEXTMSG(%d, %d, %d)", playerId, text, extra);
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_textmsg, text);
     w.i32(extra);

@@ -166,7 +166,7 @@ bool EventCmd_RunControl(EventCtx& c, EventFlow* flow) {
         case 69: case 70: case 74: case 87:
             return true;  // no effect
         case 23: f = Boon(c); return true;
-        case 28: NetMsg_TEXTMSG(Event_IsPC(a) ? gPCData[a].owner : -1, v[0], v[1]); return true;
+        case 28: NetMsg_TEXTMSG(Event_IsPC(a) ? gPCData[a].owner : 0, v[0], v[1]); return true;
         case 30: f = Jump(Event_IsPC(a) && PCInv_FindItem(gPCData[a], v[0]) >= 0); return true;
         case 43: {
             if (!Event_CheckRecord(c, v[0], gNumBoundAreas, "bound area", &f)) return true;

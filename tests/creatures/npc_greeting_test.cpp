@@ -1,9 +1,11 @@
 // NPCs greeting heroes that come near and letting go of those that walk off.
 #include "creatures/npc_greeting.h"
+#include "net/msg_types.h"
 #include "script/active_npcs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/level_services.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
@@ -11,6 +13,10 @@ constexpr int kNpc = 20;
 
 struct Greeting : vxtest::CombatWorld {
     NPCDialogRec rec{};
+    // The farewell and the answer reach their handlers at once in single player; the probes
+    // note "Probe24(NPC row, PC row)" and "Probe21(NPC row, PC row, resume, reply, first reply)".
+    vxtest::MsgProbe bye{Z4sys_npcbye, 12, 2};
+    vxtest::MsgProbe reply{Z4sys_reply, 24, 5};
 
     void SetUp() override {
         CombatWorld::SetUp();
@@ -82,26 +88,26 @@ TEST_F(Greeting, AListenerWalkingOffIsLetGo) {
     Meet(5000);
     rec.partner[0] = 1;
     DismissDepartedListeners();
-    EXPECT_EQ(Notes("NetMsg_NPCBYE"), 0);
+    EXPECT_EQ(Notes("Probe24"), 0);
 
     Meet(7000);
     DismissDepartedListeners();
-    EXPECT_EQ(Notes("NetMsg_NPCBYE(20, 0)"), 1);
-    EXPECT_EQ(Notes("NetMsg_REPLY"), 0);
+    EXPECT_EQ(Notes("Probe24(20, 0)"), 1);
+    EXPECT_EQ(Notes("Probe21"), 0);
 
     ServiceCall_Clear();
     rec.greetBlock[0] = 0;
     gPCTalkChoice[0] = TalkChoiceState{1, kNpc, 3, 40, 7, 0};
     DismissDepartedListeners();
-    EXPECT_EQ(Notes("NetMsg_REPLY(20, 0, 40, 2, 7)"), 1) << "the hero leaves the talk with the last reply";
+    EXPECT_EQ(Notes("Probe21(20, 0, 40, 2, 7)"), 1) << "the hero leaves the talk with the last reply";
     EXPECT_EQ(gPCTalkChoice[0].active, 0);
-    EXPECT_EQ(Notes("NetMsg_NPCBYE(20, 0)"), 1);
+    EXPECT_EQ(Notes("Probe24(20, 0)"), 1);
 
     // Some NPCs keep their listeners at any distance.
     ServiceCall_Clear();
     Monster[kNpc].npcNumber = 52;
     DismissDepartedListeners();
-    EXPECT_EQ(Notes("NetMsg_NPCBYE"), 0);
+    EXPECT_EQ(Notes("Probe24"), 0);
 }
 
 TEST_F(Greeting, AHeroThatLeftTheWorldIsForgotten) {
@@ -121,7 +127,7 @@ TEST_F(Greeting, AHeroThatLeftTheWorldIsForgotten) {
     EXPECT_EQ(n.targetRow, -1);
     EXPECT_EQ(n.engaged, 0);
     EXPECT_EQ(gPCTalkChoice[0].active, 0);
-    EXPECT_EQ(Notes("NetMsg_NPCBYE"), 0);
+    EXPECT_EQ(Notes("Probe24"), 0);
 }
 
 }  // namespace

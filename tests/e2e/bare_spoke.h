@@ -15,6 +15,12 @@
 
 namespace vxtest {
 
+// The storekeeper and the sword master by the entry: replays whose snaps or paths they could
+// cross leave them out.
+inline bool IsEntryNpc(const kit::TerrainListRecord& r) {
+    return r.kind == 3 && (r.rec == kit::kDemoMerchant || r.rec == kit::kDemoTrainer);
+}
+
 // `editList` changes the terrain object list (props, items and creatures) before it is written.
 inline void WriteBareSpokeZero(const std::string& dir,
                                const std::function<void(std::vector<kit::TerrainListRecord>&)>& editList) {
@@ -31,7 +37,9 @@ inline void WriteBareSpokeZero(const std::string& dir,
 // `withoutCreatures` takes the creature records out of the terrain object list as well.
 inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
     WriteBareSpokeZero(dir, [withoutCreatures](std::vector<kit::TerrainListRecord>& list) {
-        if (withoutCreatures) std::erase_if(list, [](const kit::TerrainListRecord& r) { return r.kind == 3; });
+        std::erase_if(list, [withoutCreatures](const kit::TerrainListRecord& r) {
+            return (withoutCreatures && r.kind == 3) || IsEntryNpc(r);
+        });
     });
 }
 

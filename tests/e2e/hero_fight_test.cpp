@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
-#include "tests/support/test_paths.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -111,10 +109,7 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     // and sword beside it, with nothing standing above it.
     const vxtest::Snap snap = vxtest::ReadSnap(run.dir + "/body.png");
     ASSERT_GT(snap.w, 0);
-    std::error_code ec;
-    std::filesystem::create_directories(vxtest::kTestOutput, ec);
-    std::filesystem::copy_file(run.dir + "/body.png", std::string(vxtest::kTestOutput) + "/hero_fight_body.png",
-                               std::filesystem::copy_options::overwrite_existing, ec);
+    vxtest::KeepSnap(run, "body.png", "hero_fight_body.png");
     const float x0 = 0.15f, x1 = 0.36f;
     const int area = static_cast<int>((x1 - x0) * static_cast<float>(snap.w) * 0.28f * static_cast<float>(snap.h));
     const int body = snap.Count(x0, x1, 0.58f, 0.86f, NotGround);

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
 #include "tools/kit/monster_files.h"
-#include "tests/support/test_paths.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -73,12 +71,7 @@ std::vector<Hit> Hits(const GameRun& run) {
     return hits;
 }
 
-void Keep(const GameRun& run, const char* name) {
-    std::error_code ec;
-    std::filesystem::create_directories(vxtest::kTestOutput, ec);
-    std::filesystem::copy_file(run.dir + "/" + name, std::string(vxtest::kTestOutput) + "/monster_fight_" + name,
-                               std::filesystem::copy_options::overwrite_existing, ec);
-}
+void Keep(const GameRun& run, const char* name) { vxtest::KeepSnap(run, name, std::string("monster_fight_") + name); }
 
 }  // namespace
 

@@ -41,10 +41,11 @@ GameRun RunNewGame(bool withoutCreatures) {
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n590 draw on\n"
         "600 snap first.png\n667 snap second.png\n670 quit\n";
     options.prepare = [withoutCreatures](const std::string& dir) {
-        // Only the warden and the brutes: the grazing steed would wander into their boxes.
+        // Only the warden and the brutes: the grazing steed would wander into their boxes, and
+        // the townsfolk by the entry stand in the snaps.
         vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([&](auto& list) {
                                        std::erase_if(list, [&](const kit::TerrainListRecord& r) {
-                                           return r.kind == 3 && (withoutCreatures || r.rec == kit::kDemoSteed);
+                                           return (r.kind == 3 && (withoutCreatures || r.rec == kit::kDemoSteed)) || vxtest::IsEntryNpc(r);
                                        });
                                    }));
         // The warden and the brutes see the party from where they stand and would come to

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
 #include "tests/support/stored_hero.h"
-#include "tests/support/test_paths.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -59,12 +57,8 @@ bool Flame(uint32_t c) {
 }
 
 void Keep(const GameRun& run, const char* name) {
-    std::error_code ec;
-    std::filesystem::create_directories(vxtest::kTestOutput, ec);
     const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string to =
-        std::string(vxtest::kTestOutput) + "/spell_cast_" + test.substr(test.find('/') + 1) + "_" + name;
-    std::filesystem::copy_file(run.dir + "/" + name, to, std::filesystem::copy_options::overwrite_existing, ec);
+    vxtest::KeepSnap(run, name, "spell_cast_" + test.substr(test.find('/') + 1) + "_" + name);
 }
 
 }  // namespace

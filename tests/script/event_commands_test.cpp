@@ -68,8 +68,10 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
          // the hit and the poison's visuals start real effects, which note nothing
          {"Probe79(435, 1, 0)", "Probe79(660, 1, 0)", "NetMsg_PMAN(0)"}},
         {"damage without activator", "damage p0 p1", {3, 2}, -1, {}},
-        {"text", "text p0 p1", {42, 1}, 0, {"NetMsg_TEXTMSG(5, 42, 1)"}},
-        {"text to all", "text p0 p1", {42, 1}, -1, {"NetMsg_TEXTMSG(-1, 42, 1)"}},
+        // the activator's player is this one: the text box shows here
+        {"text", "text p0 p1", {42, 1}, 0, {}, [] { return gStayTextBoxRequest == 9 && gStayTextBoxText == 42; }},
+        // to every player, this one too
+        {"text to all", "text p0 p1", {43, 1}, -1, {}, [] { return gStayTextBoxRequest == 9 && gStayTextBoxText == 43; }},
         {"sound", "sound2d p0", {30}, -1, {"Probe79(30, 0, -1)"}},
         {"boon", "boon p0 p1 p2", {1, 10, 5}, 0, {"Probe79(61, 0, -1)", "NetMsg_PMAN(0)"}},
         {"boon to a non-PC", "boon p0 p1 p2", {1, 10, 5}, 9, {}},
@@ -102,7 +104,8 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         gSpokeNumber = 7;
         Scene_Load();
         MakePartyMember(0);
-        gPCData[0].owner = 5;
+        gPCData[0].owner = gNetState.localPlayerId;
+        gStayTextBoxRequest = gStayTextBoxText = 0;
         ServiceCall_Clear();
         int stops = gEventStops;
         RunTrigger(1, c.activator);

@@ -12,6 +12,7 @@
 #include "characters/pc_record.h"
 #include "creatures/creature_names.h"
 #include "creatures/monster_data.h"
+#include "net/msg_types.h"
 #include "script/active_npcs.h"
 #include "script/npc_actions.h"
 #include "script/npc_msgq.h"
@@ -27,6 +28,7 @@
 #include "tests/net/net_roles.h"
 #include "tests/script/npc_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
@@ -362,17 +364,20 @@ TEST_F(NpcDialogue, LeavingTheTalkChoosesTheLastReply) {
     struct Case {
         int count, index, sent;
     };
+    // The answer reaches its handler at once in single player: the probe notes "Probe21(NPC row,
+    // PC row, resume, reply, first reply)".
+    vxtest::MsgProbe reply(Z4sys_reply, 24, 5);
     for (const Case& c : {Case{3, 7, 2}, Case{3, -1, 2}, Case{3, 1, 1}}) {
         ServiceCall_Clear();
         gPCTalkChoice[0] = TalkChoiceState{1, kNpc, static_cast<int16_t>(c.count), 20, kReplyYes, 0};
         NPC_ChooseReply(kNpc, 0, 20, c.index, kReplyYes);
-        EXPECT_EQ(ServiceCall_Count(("NetMsg_REPLY(20, 0, 20, " + std::to_string(c.sent) + ", 1)").c_str()), 1);
+        EXPECT_EQ(ServiceCall_Count(("Probe21(20, 0, 20, " + std::to_string(c.sent) + ", 1)").c_str()), 1);
         EXPECT_EQ(gPCTalkChoice[0].active, 0);
     }
     ServiceCall_Clear();
     gPCTalkChoice[0] = TalkChoiceState{1, kNpc, 3, 20, kReplyYes, 0};
     NPC_LeaveTalk(0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_REPLY(20, 0, 20, 2, 1)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 20, 2, 1)"), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "script/active_npcs.h"
 #include "script/npc_data.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/npc_files.h"
@@ -32,6 +33,20 @@ inline void MakeNpc(int row, int npc) {
     Monster[row].npcNumber = static_cast<int16_t>(npc);
     Monster[row].lifeState = 0;
     NPC_LoadRecord(row);
+}
+
+// Creature row `row` stands alive as NPC number `npc`, first of the active NPCs, and
+// activates: its script runs from address 0.
+inline void ActivateNpcRow(int row, int npc) {
+    MonsterData& m = Monster[row];
+    m.inUse = 1;
+    m.npcNumber = static_cast<int16_t>(npc);
+    m.lifeState = LIFE_ACTIVE;
+    m.hitPoints = m.maxHitPoints = 30;
+    m.targetRow = -1;
+    m.bodyState = BODY_NORMAL;
+    gActiveNPCCount = 0;
+    NPC_Activate(row, NPC_GetNewNPCIndex());
 }
 
 // The PC's keyword memory for NPC number `npc`.

@@ -53,15 +53,7 @@ void Activate(const std::string& source, int npc = kNpc) {
     WriteNpcFiles(kLexicon, {{npc, kit::NpcScript{a.code, kTexts, kKeys}}}, {{npc, {"SAGE", kGold}}});
     NPC_InitLevel();
     MakeParty();
-    MonsterData& m = Monster[kRow];
-    m.inUse = 1;
-    m.npcNumber = static_cast<int16_t>(npc);
-    m.lifeState = LIFE_ACTIVE;
-    m.hitPoints = m.maxHitPoints = 30;
-    m.targetRow = -1;
-    m.bodyState = BODY_NORMAL;
-    gActiveNPCCount = 0;
-    NPC_Activate(kRow, NPC_GetNewNPCIndex());
+    ActivateNpcRow(kRow, npc);
 }
 
 NPCDialogRec& Rec() { return *Monster[kRow].npc; }

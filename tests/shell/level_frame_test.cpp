@@ -219,15 +219,22 @@ TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu)
 }
 
 TEST_F(LevelFrame, GameMenuKeyLeavesATradeForTheTalkAndThenEndsTheTalk) {
+    vxtest::MsgProbe doneTrade(Z4sys_npcdonetrade, 12, 2);
+    vxtest::MsgProbe doneTalk(Z4sys_npcdonetalk, 12, 2);
     Trade();
+    NPCDialogRec merchant{};
+    Monster[kMerchant].npc = &merchant;
     gReqGameMenu = 1;
     HUD_TakeRequests(0);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_TALKING);
     gReqGameMenu = 1;
     HUD_TakeRequests(0);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETRADE(20, 0)"), 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK(20, 0)"), 1);
+    // The requests reach their handlers at once in single player; the probes note "Probe173(NPC
+    // row, PC row)" (end of the trade) and "Probe167(NPC row, PC row)" (end of the talk).
+    EXPECT_EQ(ServiceCall_Count("Probe173(20, 0)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe167(20, 0)"), 1);
+    Monster[kMerchant].npc = nullptr;
 }
 
 TEST_F(LevelFrame, InventoryKeyClosesOpenTabsOrOpensAllSix) {
@@ -332,6 +339,7 @@ TEST_F(LevelFrame, WalkingAwayFromTheMerchantEndsTheTrade) {
 }
 
 TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
+    vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
     Monster[30] = MonsterData{};
     Monster[30].inUse = 1;
     Monster[30].npcNumber = 5;
@@ -343,7 +351,7 @@ TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
     Level_Frame();
     EXPECT_EQ(Monster[0].targetRow, 30);
     EXPECT_EQ(gPCTargetLock[0], 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(30, 0)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 1) << "the talk request";
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
     EXPECT_EQ(gActionButton & 1, 0);
 

@@ -11,6 +11,7 @@
 #include "creatures/creature_targets.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
+#include "net/msg_types.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
@@ -27,6 +28,7 @@
 #include "tests/objects/prop_records_fixture.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/object_files.h"
 
 namespace {
@@ -130,17 +132,28 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
 }
 
 TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
+    // The requests reach their handlers at once in single player; the probes note
+    // "Probe167(NPC row, PC row)" (end of the talk) and "Probe166(NPC row, PC row)" (its start).
+    vxtest::MsgProbe doneTalk(Z4sys_npcdonetalk, 12, 2);
+    vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);
     PlaceCreature(kFoe, 1000.0f);
     Monster[kFoe].npcNumber = 12;
     NPCDialogRec npc{};
     npc.hostileTo = -1;  // talk byte 255: the NPC talks
     Monster[kFoe].npc = &npc;
+    // The hero trades with another NPC.
+    constexpr int kMerchant = kFoe + 1;
+    PlaceCreature(kMerchant, 2000.0f);
+    NPCDialogRec merchant{};
+    Monster[kMerchant].npc = &merchant;
     gPCActionMode[0] = ACTMODE_TRADING;
+    gPCActionSubject[0] = kMerchant;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCDONETALK("), 1) << "the trade ends first";
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK(9, 0)"), 1);
+    ASSERT_EQ(ServiceCall_Lines().size(), 2u);
+    EXPECT_EQ(ServiceCall_Lines()[0], "Probe167(10, 0)") << "the trade ends first";
+    EXPECT_EQ(ServiceCall_Lines()[1], "Probe166(9, 0)");
     EXPECT_EQ(Body().targetRow, kFoe);
-    Monster[kFoe].npc = nullptr;
+    Monster[kFoe].npc = Monster[kMerchant].npc = nullptr;
 
     // A dead creature opens its loot once its death timer has run out.
     ServiceCall_Clear();
@@ -152,7 +165,7 @@ TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
     Monster[kFoe].corpseTimer[0] = 0;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
     EXPECT_EQ(ServiceCall_Count("OpenLootBag(9)"), 1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCINITTALK"), 0);
+    EXPECT_EQ(initTalk.seen().size(), 1u) << "no talk with the dead";
 }
 
 TEST_F(PlayerActions, PropsActByTheirRecordFlags) {

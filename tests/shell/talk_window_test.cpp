@@ -10,6 +10,7 @@
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "net/msg_types.h"
 #include "net/net_state.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
@@ -30,6 +31,7 @@
 #include "tests/render/card_fixture.h"
 #include "tests/script/npc_fixture.h"
 #include "tests/script/scene_fixture.h"
+#include "tests/support/msg_probe.h"
 #include "tools/kit/text_files.h"
 
 namespace {
@@ -81,6 +83,19 @@ protected:
         for (int f = 1; f <= gMouseFieldCount; ++f) ids.push_back(MouseButton_Id(f));
         return ids;
     }
+    // The words the keyword request `n` carried.
+    std::string TalkText(size_t n) {
+        const std::vector<uint8_t>& m = talk.seen().at(n);
+        return std::string(reinterpret_cast<const char*>(m.data() + kTalkTextAt));
+    }
+
+    // The requests reach their handlers at once in single player: the probes keep them and note
+    // "Probe22(NPC row, PC row, argument, keyword)" (keyword), "Probe21(NPC row, PC row, resume,
+    // reply, first reply)" (answer) and "Probe167(NPC row, PC row)" (end of the talk).
+    static constexpr size_t kTalkTextAt = 20;
+    vxtest::MsgProbe talk{Z4sys_npctalk, kTalkTextAt + kTalkTextBytes, 4};
+    vxtest::MsgProbe reply{Z4sys_reply, 24, 5};
+    vxtest::MsgProbe doneTalk{Z4sys_npcdonetalk, 12, 2};
 };
 
 }  // namespace
@@ -219,7 +234,8 @@ TEST_F(TalkWindow, AskingATopicSendsItAndAskingALearntKeywordMarksItAsked) {
     std::strcpy(gPCTalkText[0], "typed");
 
     TalkWindow_SelectKeyword(0, kNpc, 0);  // the topic
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK(20, 0, -1, 6, )"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe22(20, 0, -1, 6)"), 1);
+    EXPECT_EQ(TalkText(0), "") << "nothing typed goes with a chosen keyword";
     EXPECT_EQ(List()[0], kWork);
     EXPECT_EQ(t.selection, 0);
     EXPECT_EQ(t.line, 1) << "the line moves with the selection";
@@ -227,7 +243,7 @@ TEST_F(TalkWindow, AskingATopicSendsItAndAskingALearntKeywordMarksItAsked) {
     EXPECT_EQ(t.keyword, -1);
 
     TalkWindow_SelectKeyword(0, kNpc, 2);  // the new keyword
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK(20, 0, -1, 4, )"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe22(20, 0, -1, 4)"), 1);
     EXPECT_EQ(List()[2], kToll);
     EXPECT_EQ(gPCData[0].npcMemory[kNpcNum][0], kToll);
     EXPECT_EQ(gPCData[0].npcMemory[kNpcNum][2], kToll) << "every copy in the memory";
@@ -235,11 +251,11 @@ TEST_F(TalkWindow, AskingATopicSendsItAndAskingALearntKeywordMarksItAsked) {
     ServiceCall_Clear();
     TalkWindow_SelectKeyword(0, kNpc, 4);  // outside the list: dropped
     TalkWindow_SelectKeyword(0, kNpc, -3);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe22"), 0);
 
     Monster[kNpc].lifeState = 3;  // a dead NPC only hears the words locally
     TalkWindow_SelectKeyword(0, kNpc, 3);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe22"), 0);
     ASSERT_EQ(gNPCMsgQ.count, 1) << "the hero's words are shown here";
     EXPECT_EQ(gNPCMsgQ.lines[0].speaker, 0);
     EXPECT_EQ(gNPCMsgQ.lines[0].kind, NPCMSG_SYSTEM);
@@ -257,18 +273,19 @@ TEST_F(TalkWindow, MarkingAKeywordLeavesTheSeparatorAndLaterCopiesAlone) {
 
 TEST_F(TalkWindow, SendingNothingSendsNothingAndATypedTextGoesWithoutAKeyword) {
     Talk_SendKeyword(0, kNpc, -1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NPCTALK"), 0);
+    EXPECT_EQ(ServiceCall_Count("Probe22"), 0);
     std::string longText(200, 'x');
     std::snprintf(gPCTalkText[0], kTalkTextBytes, "%s", longText.c_str());
     Talk_SendKeyword(0, kNpc, -1);
-    EXPECT_EQ(ServiceCall_Count(("NetMsg_NPCTALK(20, 0, -1, -1, " + std::string(81, 'x') + ")").c_str()), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe22(20, 0, -1, -1)"), 1);
+    EXPECT_EQ(TalkText(0), std::string(81, 'x')) << "the typed words, cut to the message's room";
     EXPECT_EQ(gPCTalkText[0][0], '\0');
 }
 
 TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingAnswersItFirst) {
     Ask(3, 2, 1);
     TalkWindow_SelectChoice(0, 7);  // beyond the replies: the last one, the way out
-    EXPECT_EQ(ServiceCall_Count("NetMsg_REPLY(20, 0, 13, 2, 2)"), 1);
+    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 2, 2)"), 1);
     EXPECT_EQ(gPCTalkChoice[0].active, 0);
 
     Ask(3, 2, 1);
@@ -276,13 +293,13 @@ TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingAnswersItFirst) {
     TalkWindow_End(0);
     const std::vector<std::string>& calls = ServiceCall_Lines();
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_REPLY(20, 0, 13, 1, 2)"), 1) << "the current choice";
+    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 1, 2)"), 1) << "the current choice";
     auto at = [&calls](const std::string& prefix) {
         for (size_t i = 0; i < calls.size(); ++i)
             if (calls[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
         return -1;
     };
-    EXPECT_LT(at("NetMsg_REPLY(20, 0, 13, 1"), at("NetMsg_NPCDONETALK(20, 0)"));
+    EXPECT_LT(at("Probe21(20, 0, 13, 1"), at("Probe167(20, 0)"));
     EXPECT_EQ(Monster[0].targetRow, -1);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
     EXPECT_EQ(gPCTalkState[0].npc, -1);

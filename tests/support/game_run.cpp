@@ -104,6 +104,13 @@ std::string ScaleReplay(const std::string& replay, int width, int height) {
     return out;
 }
 
+void KeepSnap(const GameRun& run, const std::string& name, const std::string& as) {
+    std::error_code ec;
+    std::filesystem::create_directories(kTestOutput, ec);
+    std::filesystem::copy_file(run.dir + "/" + name, std::string(kTestOutput) + "/" + as,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path, std::ios::binary);

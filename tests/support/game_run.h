@@ -60,6 +60,10 @@ GameRun RunGame(const GameRunOptions& options);
 // for writing the whole tree itself.
 void CopyTestDataTree(const std::string& to);
 
+// Keeps the snap `name` of the run for people to look at: copied into the build's test output
+// folder as `as`.
+void KeepSnap(const GameRun& run, const std::string& name, const std::string& as);
+
 // Reads a text file into lines (CR dropped).
 std::vector<std::string> ReadLines(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "characters/pc_stats.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
+#include "script/npc_data.h"
 #include "shell/control_pc.h"
 #include "shell/entry.h"
 #include "shell/game_data.h"
@@ -29,9 +30,11 @@ inline PCRecord ReadyHero(int heroClass = 1) {
 // The ready hero kept in roster slot 0 as the creation screen leaves it.
 inline void StoreNewHero() { Roster_WriteHero(0, ReadyHero(), ROSTER_FREE); }
 
-// The party screen's hand-over: the hero of roster slot 0 becomes the party.
+// The party screen's hand-over: the hero of roster slot 0 becomes the party. The NPC files
+// are read first, as the start-up reads them after the players: the spokes' NPCs need them.
 inline void NewGameParty() {
     InitPlayers();
+    NPC_InitLevel();
     Spoke_ResetNumbers();
     gGameState = GS_PLAY;
     gPendingCount = 0;

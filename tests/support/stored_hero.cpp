@@ -12,10 +12,12 @@
 
 namespace vxtest {
 
-void WriteStoredHeroRoster(const std::string& dir, int heroClass) {
+PCRecord StoredHero(int heroClass) {
     if (gNumItems == 0) gNumItems = MakeITEMS();  // the kit's items
-    WriteRosterHero(dir, ReadyHero(heroClass));
+    return ReadyHero(heroClass);
 }
+
+void WriteStoredHeroRoster(const std::string& dir, int heroClass) { WriteRosterHero(dir, StoredHero(heroClass)); }
 
 void WriteRosterHero(const std::string& dir, const PCRecord& hero) {
     kit::RosterSlot slot;

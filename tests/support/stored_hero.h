@@ -20,8 +20,9 @@ constexpr int kUseHeroPasses = 8;
 // Where the "use this hero" button of the creation screen lies (virtual 910..1079 x 948..1000).
 constexpr int kUseHeroX = 995, kUseHeroY = 974;
 
-// Writes "ROSTER.DAT" into `dir` with the ready hero (the first race, the class `heroClass`,
-// its starting kit, named "Hero") in slot 0.
+// The ready hero: the first race, the class `heroClass`, its starting kit, named "Hero".
+PCRecord StoredHero(int heroClass = 1);
+// Writes "ROSTER.DAT" into `dir` with the ready hero in slot 0.
 void WriteStoredHeroRoster(const std::string& dir, int heroClass = 1);
 // Writes "ROSTER.DAT" into `dir` with `hero` in slot 0.
 void WriteRosterHero(const std::string& dir, const PCRecord& hero);

@@ -4,6 +4,7 @@
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_summons.h"
+#include "tools/kit/npc_files.h"
 
 namespace kit {
 
@@ -367,6 +368,23 @@ std::map<int, MonsterRecord> DemoMonsters() {
     steed.actionDelay = 1200;
     steed.recordFlags = 0x200;  // mountable
     m[kDemoSteed] = steed;
+
+    // The two townsfolk by the entry: peaceful, standing where the list places them.
+    auto townsfolk = [](const char* name, int npc) {
+        MonsterRecord r;
+        r.name = name;
+        r.creatureType = 14;
+        r.npcNumber = static_cast<int16_t>(npc);
+        r.mass = 100;
+        r.height = 1600;
+        r.collisionRadius = 160;
+        r.level = 2;
+        r.modelKind = 0;
+        r.actionDelay = 1200;
+        return r;
+    };
+    m[kDemoMerchant] = townsfolk("STOREKEEPER", kDemoMerchantNpc);
+    m[kDemoTrainer] = townsfolk("SWORD MASTER", kDemoTrainerNpc);
     AddSummonedMonsters(&m);
     return m;
 }

@@ -80,6 +80,8 @@ constexpr int kDemoCutpurse = 11;  // steals and runs
 constexpr int kDemoKobold = 12;    // a timid fighter, easily frightened into flight
 constexpr int kDemoShaman = 3;     // casts from a distance
 constexpr int kDemoSteed = 20;     // a saddled elk a hero can ride
+constexpr int kDemoMerchant = 21;  // the NPC who keeps the store by the entry
+constexpr int kDemoTrainer = 22;   // the NPC who trains heroes for gold
 constexpr int kDemoSword = 29;     // LONGSWORD
 constexpr int kDemoHelmet = 193;   // FOOTMAN'S HELM
 std::map<int, MonsterRecord> DemoMonsters();

@@ -3,6 +3,7 @@
 
 #include "shell/byte_io.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/treasure_files.h"
 
 namespace kit {
 namespace {
@@ -80,10 +81,148 @@ std::vector<uint8_t> NpcRecordFileBytes(const std::map<int, NpcRecord>& records)
 }
 
 // Ids 0 and 1 hold words no NPC lists: a keyword is marked new by its negated id, which
-// cannot tell 0 apart and would make 1 read as the list's separator.
+// cannot tell 0 apart and would make 1 read as the list's separator. "$BLANK$" is what an
+// NPC hears when none of its keywords matched the words asked.
 std::vector<std::string> DemoLexicon() {
-    return {"$BLANK$", "bye", "ferry", "river", "toll", "name", "work", "iron gate", "weather"};
+    return {"$BLANK$", "bye",   "ferry", "river", "toll",     "name",  "work",
+            "iron gate", "weather", "wares", "ring",  "training", "sword"};
 }
+
+// The storekeeper and the sword master share their shape. Their script also runs from its
+// start as the NPC becomes active, when no hero is its partner yet: that run only sets the
+// keyword entry (and the store). A hero coming near becomes a partner and is greeted: the
+// talk opens and the greeting teaches the marked keywords. Asking a keyword runs the entry
+// at "asked"; the last keyword, "$BLANK$", answers words none of the others matched.
+const char* DemoMerchantSource() {
+    return
+                 " onact 9 @asked\n"
+                 " allowtrade 1\n"
+                 " if partneralive:-1 eq 0 @greet\n"
+                 " end\n"
+                 "greet:\n"
+                 " talkmode 1\n"
+                 " say 0\n"
+                 " ask 1 2 3 4\n"
+                 "reply:\n"
+                 " onreply @store @quest @bye\n"
+                 "store:\n"
+                 " say 7\n"
+                 " trade\n"
+                 " end\n"
+                 "quest:\n"
+                 " if flag:0 eq 1 @newquest\n"
+                 " say 6\n"
+                 " end\n"
+                 "newquest:\n"
+                 " setflag 0 1\n"
+                 " say 5\n"
+                 " end\n"
+                 "bye:\n"
+                 " byeall\n"
+                 " end\n"
+                 "asked:\n"
+                 " keyword 0 @notwares\n"
+                 " goto @store\n"
+                 "notwares:\n"
+                 " keyword 1 @notring\n"
+                 " goto @quest\n"
+                 "notring:\n"
+                 " keyword 2 @unknown\n"
+                 " say 8\n"
+                 " end\n"
+                 "unknown:\n"
+                 " keyword 3 @done\n"
+                 " say 9\n"
+                 "done:\n"
+                 " end\n";
+}
+
+const char* DemoTrainerSource() {
+    return
+                 " onact 9 @asked\n"
+                 " if partneralive:-1 eq 0 @greet\n"
+                 " end\n"
+                 "greet:\n"
+                 " talkmode 1\n"
+                 " say 0\n"
+                 " end\n"
+                 "asked:\n"
+                 " keyword 0 @notlesson\n"
+                 " ask 1 2 3\n"
+                 "reply:\n"
+                 " onreply @train @later\n"
+                 "train:\n"
+                 " if gold:-1 lt 50 @pay\n"
+                 " say 5\n"
+                 " end\n"
+                 "pay:\n"
+                 " takegold 50\n"
+                 " modify -1 9 0\n"
+                 " say 4\n"
+                 " end\n"
+                 "later:\n"
+                 " say 6\n"
+                 " end\n"
+                 "notlesson:\n"
+                 " keyword 1 @notsword\n"
+                 " say 7\n"
+                 " end\n"
+                 "notsword:\n"
+                 " keyword 2 @unknown\n"
+                 " say 8\n"
+                 " end\n"
+                 "unknown:\n"
+                 " keyword 3 @done\n"
+                 " say 9\n"
+                 "done:\n"
+                 " end\n";
+}
+
+namespace {
+
+// The storekeeper: she greets and asks what the hero wants; her store opens on a reply or
+// the keyword "wares", and the quest line sets her flag 0 when the hero takes it on.
+NpcScript MerchantScript() {
+    NpcScript s;
+    s.texts = {
+        "Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.",  // 0 greeting
+        "What brings you to my stall?",                                              // 1 question
+        "Show me your wares.",                                                       // 2 reply
+        "Tell me of the ring you lost.",                                             // 3 reply
+        "Nothing, farewell.",                                                        // 4 reply: the way out
+        "My mother's ring fell by the gate. Bring it back and I will pay you well.",  // 5 the quest
+        "You are already looking for it. Mind the warden.",                          // 6
+        "Good blades, sound helms and fair prices, all of it.",                      // 7
+        "Haldis. This stall was my mother's before me.",                             // 8
+        "I know nothing of that, friend.",                                           // 9
+    };
+    s.keywords = {"wares", "ring", "name", "$BLANK$"};
+    s.code = AssembleNpcScript(DemoMerchantSource()).code;
+    return s;
+}
+
+// The sword master: asked for training, he offers a lesson for 50 gold, and the reply that
+// takes it raises the hero's first skill by one level.
+NpcScript TrainerScript() {
+    NpcScript s;
+    s.texts = {
+        "Hold your ~sword~ higher. Do you seek ~training~?",               // 0 greeting
+        "Fifty gold for a lesson. Will you learn?",                        // 1 question
+        "Yes, teach me.",                                                  // 2 reply
+        "Not now.",                                                        // 3 reply: the way out
+        "Again! Feet apart... better. You have learnt something today.",   // 4
+        "Come back when your purse is heavier.",                           // 5
+        "As you wish. The yard is open at dawn.",                          // 6
+        "A blade is only as good as the arm behind it.",                   // 7
+        "Oswin, master of the yard.",                                      // 8
+        "I teach the sword, nothing more.",                                // 9
+    };
+    s.keywords = {"training", "sword", "name", "$BLANK$"};
+    s.code = AssembleNpcScript(DemoTrainerSource()).code;
+    return s;
+}
+
+}  // namespace
 
 std::map<int, NpcScript> DemoNpcScripts() {
     NpcScript s;
@@ -105,10 +244,14 @@ std::map<int, NpcScript> DemoNpcScripts() {
                  "ask 1 2 3 4   ; will you cross? three replies\n"
                  "end\n")
                  .code;
-    return {{kDemoNpcNumber, s}};
+    return {{kDemoNpcNumber, s}, {kDemoMerchantNpc, MerchantScript()}, {kDemoTrainerNpc, TrainerScript()}};
 }
 
-std::map<int, NpcRecord> DemoNpcRecords() { return {{kDemoNpcNumber, NpcRecord{"MARET", 120, 0, 0, 0}}}; }
+std::map<int, NpcRecord> DemoNpcRecords() {
+    return {{kDemoNpcNumber, NpcRecord{"MARET", 120, 0, 0, 0}},
+            {kDemoMerchantNpc, NpcRecord{"HALDIS", 500, kDemoMerchantStoreA, 12, kDemoMerchantStoreB}},
+            {kDemoTrainerNpc, NpcRecord{"OSWIN", 40, 0, 0, 0}}};
+}
 
 namespace {
 

@@ -11,6 +11,8 @@
 namespace kit {
 
 constexpr int kDemoNpcNumber = 1;
+constexpr int kDemoMerchantNpc = 2;  // the storekeeper by spoke 0's entry
+constexpr int kDemoTrainerNpc = 3;   // the sword master by spoke 0's entry
 
 // The three blobs of one NPC number, as stored.
 struct NpcBlobs {
@@ -40,6 +42,11 @@ struct NpcAssembly {
 };
 // Assembles the readable form of an NPC script (tools/kit/npc_assembler.cpp describes it).
 NpcAssembly AssembleNpcScript(const std::string& script);
+
+// The readable scripts of the storekeeper and the sword master by spoke 0's entry; their
+// labels name where a reply or a keyword resumes them.
+const char* DemoMerchantSource();
+const char* DemoTrainerSource();
 
 // A text blob: int32 count, int32 offsets, the zero-terminated texts.
 std::vector<uint8_t> NpcTextBlobBytes(const std::vector<std::string>& texts);

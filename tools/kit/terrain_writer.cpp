@@ -391,6 +391,8 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
     creature(kDemoCutpurse, kDemoCutpurseAt, 512.0f);
     creature(kDemoKobold, kDemoKoboldAt, 512.0f);
     creature(kDemoSteed, kDemoSteedAt, 200.0f);
+    creature(kDemoMerchant, kDemoMerchantAt, 768.0f);  // facing the entry
+    creature(kDemoTrainer, kDemoTrainerAt, 256.0f);
 }
 
 namespace {

@@ -125,5 +125,8 @@ constexpr float kDemoShamanAt[2] = {150000.0f, 120000.0f};
 constexpr float kDemoCutpurseAt[2] = {160000.0f, 140000.0f};
 constexpr float kDemoKoboldAt[2] = {140000.0f, 160000.0f};
 constexpr float kDemoSteedAt[2] = {44000.0f, 26000.0f};  // grazing near the stag
+// The two NPCs by the entry, either side of it and clear of the way to the gate.
+constexpr float kDemoMerchantAt[2] = {7000.0f, -1500.0f};
+constexpr float kDemoTrainerAt[2] = {-7500.0f, 500.0f};
 
 }  // namespace kit

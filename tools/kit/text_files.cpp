@@ -104,8 +104,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure, level-up and saved-game texts below and the
-    // item and tooltip texts of AddItemTexts, no text carries a format code.
+    // Words by group; apart from the audio failure, level-up, NPC and saved-game texts below and
+    // the item and tooltip texts of AddItemTexts, no text carries a format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -152,6 +152,21 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5002] = "You receive %d gold.";
     texts[5003] = "You receive %s.";
     texts[5004] = "Your pack is full: it falls to the ground.";
+    // What NPCs give, take, teach and train: item lines follow the item's name; the others
+    // take the gold, the attribute, skill or trait name and the new value.
+    texts[5086] = " is handed to you.";
+    texts[5087] = " is taken from you.";
+    texts[5088] = "You receive %d gold.";
+    texts[5089] = "You pay %d gold.";
+    texts[5090] = "Your %s rises to %d.";
+    texts[5091] = "Your %s rises to level %d.";
+    texts[5092] = "You gain the trait %s.";
+    texts[5096] = "Your %s rises to %d.";
+    texts[5097] = "Your %s falls to %d.";
+    texts[5098] = "You gain the trait %s.";
+    texts[5099] = "You lose the trait %s.";
+    texts[5100] = "Your %s rises to level %d.";
+    texts[5191] = "You gain %d experience.";
     texts[5217] = "Miss";
     texts[5218] = "Parried";
     texts[5219] = "Blocked";
