@@ -110,9 +110,9 @@ void ApplyMonster(const SegMonsterRec& r) {
     m.secondRow = r.targetWord;
     m.engaged = r.engaged;
     m.targetRow = r.targetRow;
-    m.actionMode = r.weaponValue;
-    m.actionSlot = r.offHandValue;
-    m.actionValue = r.actionWord;
+    m.actionSlot = r.weaponValue;
+    m.actionValue = r.offHandValue;
+    m.actionMode = r.actionWord;
     m.hitMask = r.hitMask;
     m.riddenMount = r.riddenMount;
     m.mountIndex = r.mountIndex;

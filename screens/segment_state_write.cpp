@@ -95,9 +95,9 @@ void WriteMonster(ByteWriter& w, int row) {
     w.i32(m.secondRow);
     w.i32(m.engaged);
     w.i32(m.targetRow);
-    w.i32(m.actionMode);
-    w.i32(m.actionSlot);
+    w.i32(m.actionSlot);  // the weapon, off-hand and action words, as the savegame keeps them
     w.i32(m.actionValue);
+    w.i32(m.actionMode);
     w.u8(m.hitMask);
     w.i16(m.riddenMount);
     const bool mounted = m.mountIndex >= 0 && m.mountIndex < kMaxMounts;
