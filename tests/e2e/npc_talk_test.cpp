@@ -26,32 +26,33 @@ namespace {
 constexpr const char* kWalkToTheStorekeeper =
     "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
     "310 key 30 down\n425 key 30 up\n";
+// The sword master stands west of the entry. Strafing right runs north-west as fast as west and
+// crosses into the gate's area north of the entry; forward and right together run due west.
+constexpr const char* kWalkToTheSwordMaster =
+    "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
+    "310 key 17 down\n311 key 32 down\n425 key 17 up\n425 key 32 up\n";
 
 // The talk window's rows, in virtual pixels: the list starts at x 842; a question's replies
-// stand 26 apart and keywords 18, each row's mouse field reaching from 23 (keywords 15) above
-// the row's line to 2 below it; the first row's line is y 688.
-constexpr int kListX = 842, kListWidth = 292, kFirstLine = 688;
-constexpr int ReplyClickY(int reply) { return kFirstLine + 26 * reply - 10; }
-constexpr int KeywordClickY(int row) { return kFirstLine + 18 * row - 6; }
+// stand 26 apart and keywords 18, each row's text standing on the row's line (its letters the
+// 12 pixels above it) inside the row's mouse field, which reaches from 23 (keywords 15) above
+// the line to 2 below it; the first row's line is y 688. The clicks land in the middle of the
+// row's visible text.
+constexpr int kListX = 842, kListWidth = 292, kFirstLine = 688, kTextAbove = 12;
+constexpr int ReplyLine(int reply) { return kFirstLine + 26 * reply; }
+constexpr int ReplyClickY(int reply) { return ReplyLine(reply) - kTextAbove / 2; }
+constexpr int KeywordClickY(int row) { return kFirstLine + 18 * row - kTextAbove / 2; }
 
 std::string Click(int pass, int x, int y) {
     return std::to_string(pass) + " moveto " + std::to_string(x) + " " + std::to_string(y) + "\n" +
            std::to_string(pass + 2) + " button 0 down\n" + std::to_string(pass + 4) + " button 0 up\n";
 }
 
-// Spoke 0 without its meadow and with no creature but `who`, standing where the list places
-// `where` (its own place by default).
-void TownsfolkOnly(const std::string& dir, int who, int where) {
-    vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([&](auto& list) {
-                                   float at[3] = {};
-                                   for (const kit::TerrainListRecord& r : list)
-                                       if (r.kind == 3 && r.rec == where) std::copy(r.pos, r.pos + 3, at);
-                                   std::erase_if(list, [&](const kit::TerrainListRecord& r) {
-                                       return r.kind == 3 && r.rec != who;
-                                   });
-                                   for (kit::TerrainListRecord& r : list)
-                                       if (r.kind == 3) std::copy(at, at + 3, r.pos);
-                               }));
+// Spoke 0 without its meadow and with no creature but `who`, in its own place.
+void TownsfolkOnly(const std::string& dir, int who) {
+    vxtest::WriteBareSpokeZero(
+        dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([&](auto& list) {
+            std::erase_if(list, [&](const kit::TerrainListRecord& r) { return r.kind == 3 && r.rec != who; });
+        }));
 }
 
 // White text pixels of the box [x0, x1) x [y0, y1), given in virtual pixels of 1280 x 1024.
@@ -81,7 +82,7 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
     options.replay = std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
                      Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
                      "480 quit\n";
-    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoMerchant, kit::kDemoMerchant); };
+    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoMerchant); };
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);
@@ -101,26 +102,26 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
     ASSERT_GT(talk.w, 0);
     // The panel at the lower right: her name on top, the three replies in their rows and
     // nothing below them.
-    EXPECT_GT(TextPixels(talk, 900, 1100, 640, 670), 20) << "the name";
+    EXPECT_GT(TextPixels(talk, 900, 1100, 630, 655), 20) << "the name";
     for (int reply = 0; reply < 3; ++reply)
-        EXPECT_GT(TextPixels(talk, kListX, kListX + kListWidth, kFirstLine + 26 * reply, kFirstLine + 26 * reply + 20), 30)
+        EXPECT_GT(
+            TextPixels(talk, kListX, kListX + kListWidth, ReplyLine(reply) - kTextAbove - 4, ReplyLine(reply) + 2), 30)
             << "reply " << reply;
-    EXPECT_EQ(TextPixels(talk, kListX, kListX + kListWidth, kFirstLine + 26 * 3, 920), 0) << "no fourth reply";
+    EXPECT_EQ(TextPixels(talk, kListX, kListX + kListWidth, ReplyLine(2) + 3, 920), 0) << "no fourth reply";
     // The message log at the lower left: the long greeting over the short question.
-    EXPECT_GT(TextPixels(talk, 16, 400, 884, 904), 20) << "the greeting";
-    EXPECT_GT(TextPixels(talk, 500, 700, 884, 904), 20) << "the greeting runs on";
-    EXPECT_GT(TextPixels(talk, 16, 400, 914, 934), 10) << "the question";
-    EXPECT_EQ(TextPixels(talk, 500, 700, 914, 934), 0) << "the question is short";
+    EXPECT_GT(TextPixels(talk, 16, 400, 868, 888), 20) << "the greeting";
+    EXPECT_GT(TextPixels(talk, 500, 700, 868, 888), 20) << "the greeting runs on";
+    EXPECT_GT(TextPixels(talk, 16, 400, 900, 920), 10) << "the question";
+    EXPECT_EQ(TextPixels(talk, 500, 700, 900, 920), 0) << "the question is short";
 }
 
 TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
     GameRunOptions options;
     // Greeted, the hero asks the newest keyword, "training"; the question's first reply takes
     // the lesson.
-    options.replay = std::string(kWalkToTheStorekeeper) + Click(444, kListX + 30, KeywordClickY(1)) +
+    options.replay = std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
                      Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n";
-    // The sword master stands where the walk ends, in the storekeeper's place.
-    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoTrainer, kit::kDemoMerchant); };
+    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoTrainer); };
     // The stored hero carries 120 gold.
     vxtest::UseStoredHero(&options);
     PCRecord hero = vxtest::StoredHero();

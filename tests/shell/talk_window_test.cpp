@@ -515,3 +515,52 @@ TEST_F(TalkWindow, PanelDrawsTheNameAndTheLinesOnTheScreen) {
     EXPECT_EQ(p.Block(words, top + 52, 10 * 8, 8), 9 * 8 * 8);
     EXPECT_EQ(p.White(x, top + 52 + 12, x + 450, top + 14 * 26), 0) << "three replies only";
 }
+
+TEST_F(TalkWindow, EachReplysTextLiesInsideItsOwnMouseField) {
+    // The kit's reply font (size 16, spacing -3) and a question of three replies, drawn one
+    // at a time: every pixel of the shown reply lies inside the field registered for it.
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1280, 1024));
+    cardtest::SettleFrames();
+    std::string error;
+    const std::vector<uint8_t> font = kit::GuiFontBytes(kit::GuiFontSpec{16, -3}, &error);
+    ASSERT_FALSE(font.empty()) << error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Fonts/QRTZ_Font35.FNT", font, &error)) << error;
+    gGUIFonts[31] = GUIFont_Load("Fonts\\QRTZ_Font35.FNT", 6, -3, 0);
+    gGUIFonts[35] = GUIFont_Load("Fonts\\QRTZ_Font35.FNT", 6, -3, 0);
+    ASSERT_NE(gGUIFonts[35], nullptr);
+    const int x = 1264 - gGUIAreas[92].width, y = 928 - gGUIAreas[92].height;
+    const int left = x + 26, right = left + kTalkListWidth, top = y + 58;
+    const char* const kReplies[] = {"tell me more", "not now", "ask the old mate"};  // no descenders
+    for (int shown = 0; shown < 3; ++shown) {
+        SCOPED_TRACE(shown);
+        DoneNPC(kNpc);
+        kit::NpcScript script = kit::DemoNpcScripts().at(kNpcNum);
+        for (int r = 0; r < 3; ++r) script.texts[static_cast<size_t>(2 + r)] = r == shown ? kReplies[r] : "";
+        WriteNpcFiles(kit::DemoLexicon(), {{kNpcNum, script}}, kit::DemoNpcRecords());
+        NPC_InitLevel();
+        MakeNpc(kNpc, kNpcNum);
+        Ask(3);
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+        gMouseFieldCount = 0;
+        TalkWindow_Draw(0, kNpc, 0);
+        Card_EndFrame();
+        Picture p;
+        ASSERT_TRUE(p.Read());
+        int field = -1;
+        for (int f = 1; f <= gMouseFieldCount; ++f)
+            if (MouseButton_Id(f) == 0x40000000 + shown) field = f - 1;
+        ASSERT_GE(field, 0);
+        int ink = 0, outside = 0;
+        for (int py = top - 40; py < top + 3 * 26 + 20; ++py)
+            for (int px = left; px < right; ++px) {
+                if (p.Pixel(px, py) == 0) continue;
+                ++ink;
+                outside += !(gMouseFieldX0[field] <= px && px <= gMouseFieldX1[field] && gMouseFieldY0[field] <= py &&
+                             py <= gMouseFieldY1[field]);
+            }
+        EXPECT_GT(ink, 100) << "the reply is drawn";
+        EXPECT_EQ(outside, 0) << "of " << ink << " pixels; field y " << gMouseFieldY0[field] << ".."
+                              << gMouseFieldY1[field];
+    }
+}

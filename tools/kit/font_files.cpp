@@ -50,8 +50,7 @@ public:
         const FT_GlyphSlot g = m_face->glyph;
         r.advance = std::max(1, static_cast<int>((g->advance.x + 32) >> 6));
         r.coverage.assign(static_cast<size_t>(r.advance) * static_cast<size_t>(height), 0);
-        const int baseline = static_cast<int>((m_face->size->metrics.ascender + 32) >> 6);
-        const int top = baseline - g->bitmap_top + (height - LineHeight()) / 2;
+        const int top = BaselineRow(height) - g->bitmap_top;
         for (unsigned y = 0; y < g->bitmap.rows; ++y)
             for (unsigned x = 0; x < g->bitmap.width; ++x) {
                 int cx = g->bitmap_left + static_cast<int>(x), cy = top + static_cast<int>(y);
@@ -60,6 +59,10 @@ public:
                     g->bitmap.buffer[y * static_cast<unsigned>(g->bitmap.pitch) + x];
             }
         return r;
+    }
+    // The row of a `height`-row cell on which the glyphs of the current size stand.
+    int BaselineRow(int height) const {
+        return static_cast<int>((m_face->size->metrics.ascender + 32) >> 6) + (height - LineHeight()) / 2;
     }
     int LineHeight() const {
         return static_cast<int>((m_face->size->metrics.ascender - m_face->size->metrics.descender + 63) >> 6);
@@ -222,6 +225,10 @@ std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error) {
     int atlasH = 8;
     while (atlasH < y + height) atlasH *= 2;
     std::vector<uint32_t> atlas(static_cast<size_t>(atlasW) * static_cast<size_t>(atlasH), 0x00FFFFFF);
+    // The game draws a GUI text line with its baseline on the given y: every glyph is lifted
+    // by the cell's baseline row.
+    font.Render('A', spec.pixelSize, height);
+    const int baseline = font.BaselineRow(height);
     std::vector<std::array<int32_t, 6>> glyphs;
     for (const Cell& c : cells) {
         for (int gy = 0; gy < height; ++gy)
@@ -230,7 +237,7 @@ std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error) {
                 atlas[static_cast<size_t>(c.y + gy) * atlasW + static_cast<size_t>(c.x + pad / 2 + gx)] =
                     static_cast<uint32_t>(cov) << 24 | 0xFFFFFF;
             }
-        glyphs.push_back({c.code, c.x, c.y, c.w, height, 0});
+        glyphs.push_back({c.code, c.x, c.y, c.w, height, baseline});
     }
     return GuiFontFile(atlasW, atlasH, glyphs, atlas);
 }
