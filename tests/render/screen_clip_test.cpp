@@ -40,7 +40,7 @@ TEST(ScreenClip, PointerIsHeldInsideTheWindowWhileTheGameHasTheFocus) {
     EXPECT_TRUE(plat::Window_PointerConfined());
     Cursor_Clip(false);
     EXPECT_FALSE(plat::Window_PointerConfined());
-    plat::Window_Destroy(gHWnd);
-    gHWnd = 0;
-    plat::Sys_Shutdown();
+    // The window stays open to the end, as the other window tests leave theirs: shutting the
+    // system down unloads the display libraries, whose own allocations the leak check would then
+    // no longer know as theirs.
 }
