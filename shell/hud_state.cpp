@@ -20,6 +20,13 @@
 
 HudState gHud;
 int32_t gHudOpenCardCount = 0;
+int32_t gTipInvSlot = -1;
+int32_t gTipBarSlot = -1;
+int32_t gTipStock = -1;
+int32_t gTipLoot = -1;
+HudTipAnchor gTipAnchor[3] = {};
+
+void HUD_ResetTipSources() { gTipInvSlot = gTipBarSlot = gTipStock = gTipLoot = -1; }
 int32_t gBlockTarget = 0;
 int32_t gHudCombatModeChoice = 0;
 

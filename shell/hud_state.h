@@ -110,6 +110,21 @@ struct HudState {
 };
 extern HudState gHud;
 
+// Tooltip sources of one frame: reset before the pages draw, set by the page that draws the
+// hovered cell (-1 none), each with the anchor of its box: a positive value is the box's
+// left or top edge, a negative one places its right or bottom edge at the absolute value.
+enum : int32_t { TIPANCHOR_INVENTORY = 0, TIPANCHOR_MERCHANT = 1, TIPANCHOR_LOOT = 2 };
+struct HudTipAnchor {
+    int32_t x, y;
+};
+extern int32_t gTipInvSlot;  // inventory or equipment slot (anchor TIPANCHOR_INVENTORY)
+extern int32_t gTipBarSlot;  // action-bar slot (anchor TIPANCHOR_INVENTORY)
+extern int32_t gTipStock;    // merchant stock entry, or a reagent's item number (TIPANCHOR_MERCHANT)
+extern int32_t gTipLoot;     // loot-bag entry (TIPANCHOR_LOOT)
+extern HudTipAnchor gTipAnchor[3];
+// Sets every tooltip source to -1.
+void HUD_ResetTipSources();
+
 extern int32_t gHudOpenCardCount;     // open cards (at most one)
 extern int32_t gBlockTarget;          // -1 when blocking is off
 extern int32_t gHudCombatModeChoice;  // the user's own combat mode, kept while pages force the pointer

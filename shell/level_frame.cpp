@@ -100,6 +100,7 @@ void ApplyViewSettings() {
 
 void DrawHudAndPages(int row) {
     int field = gMouseFieldCount;
+    HUD_ResetTipSources();
     field = UI_DrawStatusFrame(row, field);
     if (PartyRow(row) && Monster[row].targetRow >= 0) field = UI_DrawStatusFrame(Monster[row].targetRow, field);
     field = HUD_DrawActionBar(row, field);
