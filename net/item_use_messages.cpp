@@ -13,7 +13,6 @@
 #include "net/pc_action_request.h"
 #include "shell/audio.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 
 namespace {
 
@@ -46,9 +45,7 @@ void Answered(int row, int32_t result) {
 
 }  // namespace
 
-// The player-action code's tests follow this request through the service-call notes.
 void NetMsg_USEITEM(int row, int target, int slot) {
-    ServiceCall_Note("NetMsg_USEITEM(%d, %d, %d)", row, target, slot);
     if (row < 0 || row >= kPartySize || slot < 0 || slot >= kInventorySlots) return;
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_useitem, row);

@@ -12,7 +12,6 @@
 #include "render/string_files.h"
 #include "script/party_teleport.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "shell/stay.h"
 
@@ -42,9 +41,7 @@ int PartyMembers() {
 }
 }  // namespace
 
-// The player-action code's tests follow this request through the service-call notes.
 void NetMsg_MOONBR(int row, int32_t tag) {
-    ServiceCall_Note("NetMsg_MOONBR(%d, 0x%x)", row, tag);
     if (!RowInRange(row)) return;
     gPCBusy[row] = 1;
     ByteWriter w;

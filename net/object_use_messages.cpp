@@ -15,7 +15,6 @@
 #include "script/switch_rules.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
 
 PCTrapPrompt gPCTrapPrompt[8];
 
@@ -49,10 +48,14 @@ constexpr int kSwitchAckTail = 60;
 
 const char* UseName(UseKind kind) {
     switch (kind) {
-        case UseKind::kSmash: return "SMASH";
-        case UseKind::kPickUp: return "REQITEM";
-        case UseKind::kSwitch: return "HITSW";
-        default: return "INSPECT";
+        case UseKind::kSmash:
+            return "SMASH";
+        case UseKind::kPickUp:
+            return "REQITEM";
+        case UseKind::kSwitch:
+            return "HITSW";
+        default:
+            return "INSPECT";
     }
 }
 
@@ -121,21 +124,11 @@ void HandleUseAck(const uint8_t* msg, int tail, bool bodyFirst, const char* what
 }
 }  // namespace
 
-// The player-action code's tests follow its requests through the service-call notes.
-void NetMsg_INSPECT(int row, int32_t tag) {
-    ServiceCall_Note("NetMsg_INSPECT(%d, 0x%x)", row, tag);
-    SendUse(Z4sys_inspect, row, tag);
-}
+void NetMsg_INSPECT(int row, int32_t tag) { SendUse(Z4sys_inspect, row, tag); }
 
-void NetMsg_SMASH(int row, int32_t tag) {
-    ServiceCall_Note("NetMsg_SMASH(%d, 0x%x)", row, tag);
-    SendUse(Z4sys_smash, row, tag);
-}
+void NetMsg_SMASH(int row, int32_t tag) { SendUse(Z4sys_smash, row, tag); }
 
-void NetMsg_HITSW(int row, int32_t tag) {
-    ServiceCall_Note("NetMsg_HITSW(%d, 0x%x)", row, tag);
-    SendUse(Z4sys_hitsw, row, tag);
-}
+void NetMsg_HITSW(int row, int32_t tag) { SendUse(Z4sys_hitsw, row, tag); }
 
 void ProcMsg_HITSW(const uint8_t* msg) {
     if (Net_IsJoiner()) return;  // the host's decision
@@ -150,9 +143,10 @@ void ProcMsg_SMASH(const uint8_t* msg) { HandleUse(msg, Z4sys_smashack, UseKind:
 void ProcMsg_INSPECTACK(const uint8_t* msg) { HandleUseAck(msg, 8, false, "ProcMsg_INSPECTACK"); }
 
 void NetMsg_REQITEM(int row, int32_t tag, int value) {
-    ServiceCall_Note("NetMsg_REQITEM(%d, 0x%x, %d)", row, tag, value);
     if (row < 0 || row >= kPartySize) return;
-    const int index = ObjTag_ToWorldIndex(tag);
+    // A plain world object index (a walked-to order names one) or an item's tag.
+    const int index =
+        ObjTag_Class(tag) == OBJCLASS_NOTYPE && tag >= 0 && tag < MAX_WORLDOBJECTS - 1 ? tag : ObjTag_ToWorldIndex(tag);
     if (index < 0 || !gTerrObj[index]) return;  // nothing there to pick up: not sent
     gPCBusy[row] = 1;
     ByteWriter w;
@@ -172,7 +166,6 @@ void ProcMsg_REQITEMACK(const uint8_t* msg) { HandleUseAck(msg, 8, true, "ProcMs
 // --- Fountains ------------------------------------------------------------------------------
 
 void NetMsg_FOUNTAIN(int row, int32_t tag) {
-    ServiceCall_Note("NetMsg_FOUNTAIN(%d, 0x%x)", row, tag);
     if (row < 0 || row >= kPartySize) return;
     gPCUsedObject[row] = 1;
     SendUse(Z4sys_fountain, row, tag);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/spoke_character_services.h"
+#include "net/msg_types.h"
 #include "objects/object_defs.h"
 #include "shell/level_services.h"
 #include "shell/view_projection.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
@@ -51,15 +54,17 @@ TEST_F(Orders, ObjectOrdersBecomeTheirRequestWithinReach) {
     struct Case {
         int kind;
         float reach;  // beyond the hero's radius, for this chest (radius 300)
-        const char* request;
+        std::string request;
     } cases[] = {
-        {PCORDER_TAKE, 768, "NetMsg_REQITEM(0, 0x28, 0)"},
-        {PCORDER_INSPECT, 300 + 256, "NetMsg_INSPECT(0, 0x28)"},
-        {PCORDER_SWITCH, 512 + 512, "NetMsg_HITSW(0, 0x28)"},
-        {PCORDER_SMASH, 512 + 512, "NetMsg_SMASH(0, 0x28)"},
-        {PCORDER_FOUNTAIN, 512 + 128, "NetMsg_FOUNTAIN(0, 0x28)"},
+        {PCORDER_TAKE, 768, vxtest::ProbeLine(Z4sys_reqitem, {0, kChest, 0})},
+        {PCORDER_INSPECT, 300 + 256, vxtest::ProbeLine(Z4sys_inspect, {0, kChest})},
+        {PCORDER_SWITCH, 512 + 512, vxtest::ProbeLine(Z4sys_hitsw, {0, kChest})},
+        {PCORDER_SMASH, 512 + 512, vxtest::ProbeLine(Z4sys_smash, {0, kChest})},
+        {PCORDER_FOUNTAIN, 512 + 128, vxtest::ProbeLine(Z4sys_fountain, {0, kChest})},
     };
+    vxtest::ObjectRequestProbes requests(false);  // the request is all this test follows
     for (const Case& c : cases) {
+        gPCBusy[kHero] = 0;
         const float edge = 128.0f + c.reach;
         // Just out of reach: the hero keeps walking.
         PlaceChest(edge + 10.0f);
@@ -68,23 +73,24 @@ TEST_F(Orders, ObjectOrdersBecomeTheirRequestWithinReach) {
         PCOrder_Execute(kHero);
         EXPECT_EQ(gPCOrders[kHero].kind, c.kind) << c.request;
         EXPECT_EQ(gPCOrders[kHero].waiting, 1) << c.request;
-        EXPECT_EQ(ServiceCall_Count(c.request), 0);
+        EXPECT_EQ(ServiceCall_Count(c.request.c_str()), 0);
         // Within reach: the request goes out and the order is done.
         PlaceChest(edge - 10.0f);
         PCOrder_Execute(kHero);
-        EXPECT_EQ(ServiceCall_Count(c.request), 1) << c.request;
+        EXPECT_EQ(ServiceCall_Count(c.request.c_str()), 1) << c.request;
         EXPECT_EQ(gPCOrders[kHero].kind, PCORDER_NONE) << c.request;
         EXPECT_EQ(gPCOrders[kHero].waiting, 0);
     }
 }
 
 TEST_F(Orders, AVanishedObjectOrAFallenHeroClearsTheOrder) {
+    vxtest::ObjectRequestProbes requests;
     PlaceChest(5000.0f);
     gTerrObj[kChest] = nullptr;
     Order(PCORDER_TAKE, kChest);
     PCOrder_Execute(kHero);
     EXPECT_EQ(gPCOrders[kHero].kind, PCORDER_NONE);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM"), 0);
+    EXPECT_EQ(requests.Count(), 0u);
 
     gTerrObj[kChest] = &chest;
     Order(PCORDER_TAKE, kChest);

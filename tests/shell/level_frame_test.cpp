@@ -24,7 +24,6 @@
 #include "screens/hud_pages.h"
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
-#include "tests/shell/fight_requests.h"
 #include "shell/bindings.h"
 #include "shell/control_pc.h"
 #include "shell/entry.h"
@@ -39,6 +38,7 @@
 #include "shell/stay.h"
 #include "shell/world_to_screen.h"
 #include "tests/shell/dialog_fixture.h"
+#include "tests/shell/fight_requests.h"
 #include "tests/support/input_feed.h"
 #include "tests/support/msg_probe.h"
 #include "tools/kit/sky_files.h"
@@ -279,8 +279,11 @@ TEST_F(LevelFrame, HotKeyZeroUsesBarSlotNineAndAMovedItemEmptiesTheSlot) {
     ActionBar_Set(&pc, 9, 7);
     HUD_TakeHotKey(0, '0');
     EXPECT_EQ(gHud.useSlot, 9);
-    HUD_UseChosenSlot(0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_USEITEM(0, -1, 7)"), 1);
+    {
+        vxtest::ObjectRequestProbes requests;
+        HUD_UseChosenSlot(0);
+        EXPECT_EQ(ServiceCall_Count(vxtest::ProbeLine(Z4sys_useitem, {0, -1, 7}).c_str()), 1);
+    }
 
     pc.inventory[7] = ItemInstance{};  // moved elsewhere
     HUD_TakeHotKey(0, '0');

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "characters/pc_record.h"
+#include "net/msg_types.h"
 #include "objects/gobj.h"
 #include "shell/config.h"
 #include "tests/shell/player_fixture.h"
+#include "tests/support/msg_probe.h"
 
 using vxtest::kKeyA;
 using vxtest::kKeyD;
@@ -220,10 +222,11 @@ TEST_F(MoveControl, WalkToTargetStopsAtContact) {
     Monster[1].position[0] = 3000.0f;
     Body().walkTarget = 1;
     gPCData[0].inventory[7].itemId = 660;  // the item a hero uses on the creature it reaches
+    vxtest::ObjectRequestProbes requests;
     Frames(20, 60);
     EXPECT_EQ(Body().walkTarget, -1);
     EXPECT_EQ(Body().contactTarget, -1) << "the contact was used";
-    EXPECT_EQ(ServiceCall_Count("NetMsg_USEITEM(0, 1, 7)"), 1);
+    EXPECT_EQ(ServiceCall_Count(vxtest::ProbeLine(Z4sys_useitem, {0, 1, 7}).c_str()), 1);
     EXPECT_NEAR(Body().angles[1], 256.0f, 0.5f);  // turned towards +x
     EXPECT_GT(Body().position[0], 3000.0f - 256.0f - 256.0f);
 }

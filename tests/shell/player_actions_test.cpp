@@ -118,16 +118,17 @@ TEST_F(PlayerActions, WithoutATargetTheAimedPropIsSmashed) {
     const int32_t tag = PlaceObject(20, OBJTAG_PROP, 40, 800.0f);
     vxtest::LoadPropRecords({{40, vxtest::PropRecordWith(PROPF_BASHABLE)}});
     gAimedTag = tag;
+    vxtest::ObjectRequestProbes requests;
     Player_ActionAttack(0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH(0, 0x8000014)"), 1);
+    ASSERT_EQ(requests.smash.seen().size(), 1u);
+    EXPECT_EQ(requests.smash.word(0, 8), 0x8000014);
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
     EXPECT_EQ(Body().actionState, ACTION_BASHING) << "the hero swings at the prop";
     Body().actionState = ACTION_FREE;  // the bash is over
     Body().actionTimer = 0;
     gTerrObj[20]->flags |= 0x4000;  // smashed already: a swing at nothing
-    ServiceCall_Clear();
     Player_ActionAttack(0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_SMASH"), 0);
+    EXPECT_EQ(requests.smash.seen().size(), 1u) << "no second smash";
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -1), 1);
 }
 
@@ -178,32 +179,32 @@ TEST_F(PlayerActions, PropsActByTheirRecordFlags) {
     struct Case {
         int content;
         float distance;
-        const char* request;  // nullptr: nothing is sent
+        int32_t request;  // -1: nothing is sent
     };
     const Case cases[] = {
-        {149, 3000.0f, nullptr},                                          // beyond the reach of 1024
-        {149, 1000.0f, "NetMsg_HITSW"},  {150, 3000.0f, "NetMsg_HITSW"},  // other switches have no reach rule
-        {60, 500.0f, "NetMsg_FOUNTAIN"}, {61, 500.0f, "NetMsg_INSPECT"},
-        {62, 500.0f, nullptr},  // the moon bridge without its key
+        {149, 3000.0f, -1},                                         // beyond the reach of 1024
+        {149, 1000.0f, Z4sys_hitsw},  {150, 3000.0f, Z4sys_hitsw},  // other switches have no reach rule
+        {60, 500.0f, Z4sys_fountain}, {61, 500.0f, Z4sys_inspect}, {62, 500.0f, -1},  // the moon bridge without its key
     };
+    vxtest::ObjectRequestProbes requests;
     for (const Case& c : cases) {
         ServiceCall_Clear();
+        const size_t before = requests.Count();
         const int32_t tag = PlaceObject(30, OBJTAG_PROP, c.content, c.distance);
         Player_UseTarget(0, tag);
-        const int sent = ServiceCall_Count("NetMsg_");
-        if (c.request) {
-            EXPECT_EQ(ServiceCall_Count(c.request), 1) << c.content << " at " << c.distance;
-            EXPECT_EQ(sent, 1);
+        if (c.request >= 0) {
+            EXPECT_EQ(ServiceCall_Count(vxtest::ProbeLine(c.request, {0, tag}).c_str()), 1)
+                << c.content << " at " << c.distance;
+            EXPECT_EQ(requests.Count(), before + 1);
         } else {
-            EXPECT_EQ(sent, 0) << c.content << " at " << c.distance;
+            EXPECT_EQ(requests.Count(), before) << c.content << " at " << c.distance;
         }
     }
     EXPECT_STRNE(StatusText_Last(), "");  // the moon bridge said why
 
     gPCData[0].inventory[3].itemId = 118;
-    ServiceCall_Clear();
     Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 62, 500.0f));
-    EXPECT_EQ(ServiceCall_Count("NetMsg_MOONBR"), 1);
+    EXPECT_EQ(requests.moonbridge.seen().size(), 1u);
 
     // A rest spot asks for a rest when the PC stands or walks and no rest runs; nothing is sent.
     struct Rest {
@@ -211,33 +212,37 @@ TEST_F(PlayerActions, PropsActByTheirRecordFlags) {
         int32_t before, after;
     };
     const Rest rests[] = {
-        {BODY_NORMAL, PCREST_NONE, PCREST_REQUESTED},   {BODY_MOVING, PCREST_NONE, PCREST_REQUESTED},
-        {BODY_STUNNED, PCREST_NONE, PCREST_NONE},       {BODY_RESTING, PCREST_NONE, PCREST_NONE},
+        {BODY_NORMAL, PCREST_NONE, PCREST_REQUESTED},
+        {BODY_MOVING, PCREST_NONE, PCREST_REQUESTED},
+        {BODY_STUNNED, PCREST_NONE, PCREST_NONE},
+        {BODY_RESTING, PCREST_NONE, PCREST_NONE},
         {BODY_NORMAL, PCREST_RESTING, PCREST_RESTING},  // already resting: nothing changes
         {BODY_NORMAL, PCREST_GETTING_UP, PCREST_GETTING_UP},
     };
+    const size_t sent = requests.Count();
     for (const Rest& r : rests) {
-        ServiceCall_Clear();
         Body().bodyState = r.body;
         gPCRestState = r.before;
         Player_UseTarget(0, PlaceObject(30, OBJTAG_PROP, 63, 500.0f));
         EXPECT_EQ(gPCRestState, r.after) << r.body << " " << r.before;
-        EXPECT_EQ(ServiceCall_Count("NetMsg_"), 0);
+        EXPECT_EQ(requests.Count(), sent);
     }
     gPCRestState = PCREST_NONE;
 }
 
 TEST_F(PlayerActions, WorldItemsArePickedUpUnlessBarred) {
+    vxtest::ObjectRequestProbes requests;
     const int32_t tag = PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);
     Player_UseTarget(0, tag);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_REQITEM(0, 0x40000028, 0)"), 1);
+    ASSERT_EQ(requests.pickUp.seen().size(), 1u);
+    EXPECT_EQ(requests.pickUp.word(0, 8), 0x40000028);
+    EXPECT_EQ(requests.pickUp.word(0, 12), 0);
     PlaceObject(40, OBJTAG_ITEM, 5, 500.0f);  // the request took it: another lies there
     gTerrObj[40]->flags = 0x40000;            // not pickable
-    ServiceCall_Clear();
     Player_UseTarget(0, tag);
     Player_UseTarget(0, tag | OBJTAG_MISSILE);
     Player_UseTarget(0, 0);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_"), 0);
+    EXPECT_EQ(requests.Count(), 1u);
 }
 
 TEST_F(PlayerActions, BlockingIsRefusedWhileAPowerAttackCharges) {
