@@ -16,7 +16,8 @@ void NetMsg_CHATMSG(int32_t param, int pcRow, const char* text) {
     size_t length = std::strlen(text);
     if (length > static_cast<size_t>(kChatMsgMaxChars)) {
         char warning[96];
-        std::snprintf(warning, sizeof warning, "ZORN4: CHAT NPCMESSAGESIZE EXCEEDED (%dBytes)", static_cast<int>(length));
+        std::snprintf(warning, sizeof warning, "ZORN4: CHAT NPCMESSAGESIZE EXCEEDED (%dBytes)",
+                      static_cast<int>(length));
         NetMsg_Warn(warning);
         length = kChatMsgMaxChars;
     }

@@ -31,7 +31,8 @@ int Chat_TypeChar(int row, char* text, int character) {
     if (character == kCharEnter && text[0] && row >= 0 && row < kPartySize) {
         NetMsg_CHATMSG(row, -1, text);
         char line[sizeof gPCData[row].name + kChatMaxChars + 4];
-        std::snprintf(line, sizeof line, "%.*s: %s", static_cast<int>(sizeof gPCData[row].name), gPCData[row].name, text);
+        std::snprintf(line, sizeof line, "%.*s: %s", static_cast<int>(sizeof gPCData[row].name), gPCData[row].name,
+                      text);
         ChatLog_Add(line);
     }
     return 0;

@@ -9,13 +9,13 @@
 
 // Screen codes of Modal_Run.
 enum : int {
-    MODAL_HELP = 5,        // the help pages (with the welcome popup at a new game's start)
-    MODAL_TEXTBOX = 9,     // the text box of the pending text number
-    MODAL_CHAT = 11,       // the chat line
-    MODAL_LEAVE = 16,      // leave the world (the game is won): nothing is drawn
-    MODAL_MOONBRIDGE = 17, // the moonbridge travel page of the pending request
-    MODAL_SAVELOAD = 19,   // the save and load screen, every card closed around it
-    MODAL_KEEP = 20,       // nothing: the result stays what it was
+    MODAL_HELP = 5,         // the help pages (with the welcome popup at a new game's start)
+    MODAL_TEXTBOX = 9,      // the text box of the pending text number
+    MODAL_CHAT = 11,        // the chat line
+    MODAL_LEAVE = 16,       // leave the world (the game is won): nothing is drawn
+    MODAL_MOONBRIDGE = 17,  // the moonbridge travel page of the pending request
+    MODAL_SAVELOAD = 19,    // the save and load screen, every card closed around it
+    MODAL_KEEP = 20,        // nothing: the result stays what it was
 };
 constexpr int32_t kModalChainBit = 0x10000;  // a result with this bit and a code runs that screen next
 constexpr int kModalFillColour = 191;        // the canvas fill after a screen

@@ -26,9 +26,9 @@ int32_t gTextBoxCloseLit = 0;
 
 namespace {
 
-constexpr int kTitleShorter = 23;     // the frame under a title is this much shorter
-constexpr int kPlateTop = 8;          // the title plate's top above the box
-constexpr int kPlateTitleWidth = 118; // a wider title pulls the plate's halves apart
+constexpr int kTitleShorter = 23;      // the frame under a title is this much shorter
+constexpr int kPlateTop = 8;           // the title plate's top above the box
+constexpr int kPlateTitleWidth = 118;  // a wider title pulls the plate's halves apart
 constexpr int kTitleTop = 3;
 constexpr int kLinesTop = 16;
 constexpr int kLineLeft = 24;
@@ -55,7 +55,8 @@ void DrawTitle(const char* title, int x, int y, int width) {
         const int extra = titleWidth - kPlateTitleWidth, half = Width(plate) / 2;
         const int left = centre - (Width(plate) + extra) / 2;
         Canvas_BlitBmp16Area(plate, 0, 0, half, Height(plate), gCanvas, left, y - kPlateTop);
-        Canvas_BlitBmp16Area(plate, half, 0, Width(plate) - half, Height(plate), gCanvas, left + half + extra, y - kPlateTop);
+        Canvas_BlitBmp16Area(plate, half, 0, Width(plate) - half, Height(plate), gCanvas, left + half + extra,
+                             y - kPlateTop);
     } else {
         Canvas_BlitBmp16Keyed(plate, gCanvas, centre - Width(plate) / 2, y - kPlateTop);
     }
@@ -110,7 +111,8 @@ int TextBox_DrawLines(int count, int nextField, int x, int y, int width, int hei
     const Bmp16* close = gTextBoxArt.close[gTextBoxCloseLit ? 1 : 0];
     const int closeX = x + width + 24 - Width(close), closeY = y + height + 24 - Height(close);
     Canvas_BlitBmp16Keyed(close, gCanvas, closeX, closeY);
-    if (nextField != -1) nextField = MouseButton_Add(nextField, kTextBoxCloseField, closeX, closeY, Width(close), Height(close));
+    if (nextField != -1)
+        nextField = MouseButton_Add(nextField, kTextBoxCloseField, closeX, closeY, Width(close), Height(close));
     int lineY = y + kLinesTop;
     for (int i = 1; i < count && i < TEXTBOX_MAXLINES; ++i) {
         const char* line = gTextBoxLines[i];

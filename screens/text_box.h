@@ -10,7 +10,7 @@ struct Bmp16;
 constexpr int TEXTBOX_MAXLINES = 28;  // lines a text box holds
 constexpr int TEXTBOX_MSGLEN = 127;   // characters of one line
 constexpr int kTextBoxWrapWidth = 384;
-constexpr int kTextBoxLineFont = 11;   // bitmap fonts of the lines and of the title
+constexpr int kTextBoxLineFont = 11;  // bitmap fonts of the lines and of the title
 constexpr int kTextBoxTitleFont = 13;
 constexpr int kTextBoxTextColour = 15;
 constexpr int kTextBoxLineStep = 15;   // pixels from one line to the next

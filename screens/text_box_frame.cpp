@@ -37,7 +37,8 @@ void ClearToKey(Canvas* c, int x, int y, int w, int h) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, c->width), y1 = std::min(y + h, c->height);
     for (int row = y0; row < y1; ++row) {
-        auto* line = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(row) * c->pitch);
+        auto* line =
+            reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(row) * c->pitch);
         std::fill(line + x0, line + std::max(x0, x1), kCanvasKeyColour);
     }
 }
@@ -48,8 +49,10 @@ void Tile(const Bmp16* piece, bool alongX, int from, int to, int at) {
     if (step <= 0) return;
     for (int p = from; p < to; p += step) {
         const int part = std::min(step, to - p);
-        if (alongX) Canvas_BlitBmp16Area(piece, 0, 0, part, Height(piece), gCanvas, p, at);
-        else Canvas_BlitBmp16Area(piece, 0, 0, Width(piece), part, gCanvas, at, p);
+        if (alongX)
+            Canvas_BlitBmp16Area(piece, 0, 0, part, Height(piece), gCanvas, p, at);
+        else
+            Canvas_BlitBmp16Area(piece, 0, 0, Width(piece), part, gCanvas, at, p);
     }
 }
 
@@ -58,8 +61,8 @@ void Tile(const Bmp16* piece, bool alongX, int from, int to, int at) {
 void TextBoxArt_Load() {
     static const char* const kCorners[4] = {"INTERFACE/TEXTWIN_TL.BMP", "INTERFACE/TEXTWIN_TR.BMP",
                                             "INTERFACE/TEXTWIN_BR.BMP", "INTERFACE/TEXTWIN_BL.BMP"};
-    static const char* const kEdges[4] = {"INTERFACE/TEXTWIN_T.BMP", "INTERFACE/TEXTWIN_R.BMP", "INTERFACE/TEXTWIN_B.BMP",
-                                          "INTERFACE/TEXTWIN_L.BMP"};
+    static const char* const kEdges[4] = {"INTERFACE/TEXTWIN_T.BMP", "INTERFACE/TEXTWIN_R.BMP",
+                                          "INTERFACE/TEXTWIN_B.BMP", "INTERFACE/TEXTWIN_L.BMP"};
     TextBoxArt_Free();
     TextBoxArt& a = gTextBoxArt;
     a.titlePlate = Bmp16_MaskLoad("INTERFACE/TEXTWIN_TITLE.BMP", kImageMaskKey);
@@ -82,7 +85,8 @@ void TextBox_DrawFrame(int x, int y, int w, int h) {
     y = std::max(y, kMinY);
     if (!gCanvas) return;
     if (!gHudRedrawFlag)
-        Canvas_FillRect(gCanvas, x - kMarginLeft, y - kMarginTop, w + kMarginWidth, h + kMarginHeight, kTextBoxMarginColour);
+        Canvas_FillRect(gCanvas, x - kMarginLeft, y - kMarginTop, w + kMarginWidth, h + kMarginHeight,
+                        kTextBoxMarginColour);
     const int ix = x + kInset, iy = y + kInset, iw = w + kInsideExtra, ih = h + kInsideExtra;
     if (gTextBoxTranslucent) {
         // The world shows darkened through the inside: the canvas leaves it out and the card
@@ -109,6 +113,8 @@ void TextBox_DrawFrame(int x, int y, int w, int h) {
     Tile(a.edges[BOTTOM], true, x + Width(a.corners[BOTTOM_LEFT]), right - Width(a.corners[BOTTOM_RIGHT]),
          bottom - Height(a.edges[BOTTOM]));
     const int qx = x - kMarginLeft, qy = y - kMarginTop, qw = w + kMarginWidth, qh = h + kMarginHeight;
-    if (gD3DActive) Card_QueueCanvasCopy(qx, qy, qw, qh);
-    else Screen_MarkDirty(qx, qy, qw, qh);
+    if (gD3DActive)
+        Card_QueueCanvasCopy(qx, qy, qw, qh);
+    else
+        Screen_MarkDirty(qx, qy, qw, qh);
 }
