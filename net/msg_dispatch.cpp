@@ -9,6 +9,7 @@
 #include "characters/pc_record.h"
 #include "net/block_messages.h"
 #include "net/character_messages.h"
+#include "net/chat_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
@@ -21,6 +22,7 @@
 #include "net/npc_messages.h"
 #include "net/object_use_messages.h"
 #include "net/player_table_messages.h"
+#include "net/review_messages.h"
 #include "net/revive_request.h"
 #include "net/trap_messages.h"
 #include "shell/debug_log.h"
@@ -132,6 +134,8 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_pcqflag, ProcMsg_PCQFLAG},
     {Z4sys_textmsg, ProcMsg_TEXTMSG},
     {Z4sys_pctalk, ProcMsg_PCTALK},
+    {Z4sys_review, ProcMsg_REVIEW},
+    {Z4sys_chatmsg, ProcMsg_CHATMSG},
 };
 
 struct HandlerTable {

@@ -1,6 +1,7 @@
 #include "render/modal_frame.h"
 
 #include "net/net_state.h"
+#include "render/canvas_draw.h"
 #include "render/mouse_fields.h"
 #include "render/typed_text.h"
 #include "screens/hud_pages.h"
@@ -15,6 +16,7 @@
 #include "shell/world_to_screen.h"
 
 int32_t gModalFrameMode = 0;
+int32_t gHudRedrawFlag = 0;
 
 namespace {
 constexpr int32_t kModalWorldMode = 2;
@@ -42,6 +44,7 @@ void ModalFrame_DrawWorld(int row) {
     Player_Move(row);
     Level_UpdateAndRender(row);
     Mouse_ClearFields();
+    if (gHudRedrawFlag && gCanvas) Canvas_FillRect(gCanvas, 0, 0, gCanvas->width, gCanvas->height, kModalCanvasFillColour);
     int field = gMouseFieldCount;
     field = UI_DrawStatusFrame(row, field);
     field = HUD_DrawActionBar(row, field);

@@ -32,6 +32,7 @@
 #include "screens/automap.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
+#include "screens/text_box.h"
 #include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "shell/config.h"
@@ -70,6 +71,7 @@ void LoadResidentGFX() {
     ResidentArt& a = gResidentArt;
     MsgReq_LoadPictures();  // the requester background and its eight buttons
     DebugLog("LoadGFX_BUTTONS(): Done");
+    TextBoxArt_Load();  // the text boxes' and help pages' frames
     DebugLog("LoadGFX_TEXTWIN(): Done");
     a.invScroll[0] = Bmp16_Load("INTERFACE/INVSCROLLUP.BMP");
     a.invScroll[1] = Bmp16_Load("INTERFACE/INVSCROLLDOWN.BMP");
@@ -100,6 +102,7 @@ void FreeArt(Bmp16*& image) {
 void FreeResidentGFX() {
     ResidentArt& a = gResidentArt;
     MsgReq_FreePictures();
+    TextBoxArt_Free();
     for (Bmp16*& b : a.invScroll) FreeArt(b);
     for (Bmp16*& b : a.tabButtons) FreeArt(b);
     FreeArt(a.scrollBar);

@@ -30,6 +30,7 @@
 #include "screens/lock_minigame.h"
 #include "screens/save_load.h"
 #include "screens/segment_files.h"
+#include "screens/modal_run.h"
 #include "screens/stay_screens.h"
 #include "script/message_packs.h"
 #include "script/spoke_script_services.h"

@@ -132,6 +132,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     for (const SysStringGroup& g : kSysStringGroupIds)
         for (int id = g.first; id <= g.last; ++id) texts[id] = label(id);
     AddItemTexts(texts);
+    AddHelpTexts(texts);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
     // The main menu's button labels, by button id.
@@ -465,6 +466,18 @@ bool WriteInterfaceImages(const std::string& root, std::string* error) {
         {"INTERFACE/REDXBUTTON.BMP", 24, 24, 0xB01818, true},
         {"INTERFACE/REDXBUTTON_GLOW.BMP", 24, 24, 0xFF5040, true},
         {"INTERFACE/CAMP02.BMP", 64, 64, 0x604828, true},
+        // The text boxes' frame: the title plate, corners, edges and the close button.
+        {"INTERFACE/TEXTWIN_TITLE.BMP", 160, 28, 0x705830, true},
+        {"INTERFACE/TEXTWIN_TL.BMP", 16, 16, 0x806838, false},
+        {"INTERFACE/TEXTWIN_TR.BMP", 16, 16, 0x806838, false},
+        {"INTERFACE/TEXTWIN_BR.BMP", 16, 16, 0x806838, false},
+        {"INTERFACE/TEXTWIN_BL.BMP", 16, 16, 0x806838, false},
+        {"INTERFACE/TEXTWIN_T.BMP", 32, 8, 0x604828, false},
+        {"INTERFACE/TEXTWIN_R.BMP", 8, 32, 0x604828, false},
+        {"INTERFACE/TEXTWIN_B.BMP", 32, 8, 0x604828, false},
+        {"INTERFACE/TEXTWIN_L.BMP", 8, 32, 0x604828, false},
+        {"INTERFACE/TEXTWIN_CLOSE.BMP", 24, 24, 0xB01818, true},
+        {"INTERFACE/TEXTWIN_CLOSE_LIT.BMP", 24, 24, 0xFF5040, true},
         {"HELLBACK.BMP", 440, 420, 0x381810, false},  // the roster screen's backdrop
     };
     for (const Picture& p : kPictures)
