@@ -49,6 +49,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 std::map<int32_t, std::string> DemoSystemStrings();
 // Adds the item, tooltip, price, trait and creation-help strings (tools/kit/item_texts.cpp).
 void AddItemTexts(std::map<int32_t, std::string>& texts);
+// The words of the item pages: tab names, the gold word, captions (tools/kit/item_page_texts.cpp).
+void AddItemPageTexts(std::map<int32_t, std::string>& texts);
 // The texts of the lock and trap minigame and of the moonbridge travel page
 // (tools/kit/travel_texts.cpp); the travel line 5068 takes the destination's name ("%s").
 void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts);
