@@ -19,7 +19,7 @@ int UI_DrawLootBag(int creatureRow, int nextField);
 int UI_DrawCards(int row, int nextField);
 int UI_DrawTraitChoice(int row, int nextField);
 int UI_DrawQuestPopup(int nextField, int questId);
-// The icon of the item in the character's slot (the item held at the pointer).
+// The icon of the item in the character's slot at virtual (x, y) (the item held at the pointer).
 void UI_DrawItemIcon(int row, int slot, int x, int y);
 // The count a trade moves (screens/item_pages.cpp): mode 1 the character's slot `index`
 // (0..139; 0 for an empty slot or a quest or unlisted item, the count of a stacking item,

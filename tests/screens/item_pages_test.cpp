@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "characters/item_def.h"
@@ -24,6 +26,7 @@
 #include "shell/level_frame.h"
 #include "shell/level_frame_local.h"
 #include "shell/player_input.h"
+#include "tools/kit/text_files.h"
 
 namespace {
 
@@ -387,4 +390,19 @@ TEST_F(ItemPages, HoveredCellsNameTheirTooltipSourceAndAnchor) {
     gHud.hoverInventory = 26;
     UI_DrawInventoryPage(kHero, -1);
     EXPECT_EQ(gTipInvSlot, -1);
+}
+
+// Every word the item pages show is a text of the kit's string file, not a placeholder.
+TEST(ItemPageTexts, TheKitHoldsEveryWordThePagesShow) {
+    const std::map<int32_t, std::string> texts = kit::DemoSystemStrings();
+    std::vector<int> ids = {5120, 5266, 5143, 5052, 5207, 5216};
+    for (int t = 0; t < kHudInventoryTabs; ++t) ids.push_back(5195 + t);
+    for (int kind = 0; kind < 16; ++kind) ids.push_back(1600 + kind);
+    for (int id : ids) {
+        const auto it = texts.find(id);
+        ASSERT_NE(it, texts.end()) << id;
+        EXPECT_FALSE(it->second.empty()) << id;
+        EXPECT_NE(it->second.rfind("Message ", 0), 0u) << id << ": " << it->second;
+        EXPECT_EQ(it->second.find('%'), std::string::npos) << id << ": a word, not a format";
+    }
 }
