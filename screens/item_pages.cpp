@@ -34,6 +34,7 @@ constexpr int kNameLineStep = 18;  // the second name line below the first
 constexpr int kGoldWord = 5120;
 constexpr int kPriceGap = 6;  // between the price and the gold word
 constexpr int kHeldGreyPercent = 75;
+constexpr int kHeldGreySlot = kGreyIconSlots - 1;  // the grey icon slot of the held item's cell
 constexpr int kPartyCountSlots = 140;  // the slots a trade may take from (inventory and equipment)
 
 // Rank of each item class 0..23 in the merchant's list.
@@ -171,7 +172,7 @@ void ItemPage_DrawIcon(int itemId, int x, int y, bool held) {
     int icon = Item_Def(itemId).iconId;
     if (icon < 0 || icon > kItemIconLast) icon = 0;
     if (held)
-        QRTZ_GUI_DrawGreyScaleVTex(0, icon, x, y, kHeldGreyPercent / 100.0f);
+        QRTZ_GUI_DrawGreyScaleVTex(kHeldGreySlot, icon, x, y, kHeldGreyPercent / 100.0f);
     else
         QRTZ_GUI_DrawIcon(icon, x, y);
 }
