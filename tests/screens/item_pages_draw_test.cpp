@@ -104,6 +104,17 @@ TEST_F(ItemPagesDraw, EachPageDrawsItsBackdropWhereItsPagePutsIt) {
     gPCData[kHero].inventory[0].itemId = kSword;
     Frame([] { UI_DrawInventoryPage(kHero, -1); });
     const uint32_t withIcon = PresentedPixel(951 + 23 + 26, 653 + 33 + 26);
+    // Held at the pointer, the cell shows it grey and darker.
+    GreyIcons_Create();
+    HUD_Carried() = 0;
+    Frame([] { UI_DrawInventoryPage(kHero, -1); });
+    const uint32_t held = PresentedPixel(951 + 23 + 26, 653 + 33 + 26);
+    HUD_ClearCarry();
+    GreyIcons_Free();
+    auto channel = [](uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); };
+    EXPECT_NE(held, withIcon);
+    EXPECT_EQ(channel(held, 16), channel(held, 8)) << "grey";
+    EXPECT_EQ(channel(held, 8), channel(held, 0)) << "grey";
     gPCData[kHero].inventory[0].itemId = 0;
     Frame([] { UI_DrawInventoryPage(kHero, -1); });
     EXPECT_NE(PresentedPixel(951 + 23 + 26, 653 + 33 + 26), withIcon) << "the icon shows in a filled cell";
