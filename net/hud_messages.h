@@ -1,10 +1,7 @@
-// Game messages the HUD and the talk window send. The loot request is a least form until the
-// head-up display work and notes its call; the talk messages are net/npc_messages.h, the trade
-// messages net/npc_trade_messages.h.
+// Game messages the HUD and the talk window send: the loot requests (net/loot_messages.h),
+// the talk messages (net/npc_messages.h) and the trade messages (net/npc_trade_messages.h).
 #pragma once
 
+#include "net/loot_messages.h"
 #include "net/npc_messages.h"
 #include "net/npc_trade_messages.h"
-
-// Takes loot entry `entry` of creature `bag` (-1: everything).
-void NetMsg_REQLOOT(int row, int bag, int entry);

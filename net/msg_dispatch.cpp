@@ -14,6 +14,7 @@
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/item_use_messages.h"
+#include "net/loot_messages.h"
 #include "net/moonbridge_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
@@ -65,6 +66,9 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_smashack, ProcMsg_INSPECTACK},
     {Z4sys_reqitem, ProcMsg_REQITEM},
     {Z4sys_reqitemack, ProcMsg_REQITEMACK},
+    {Z4sys_reqloot, ProcMsg_REQLOOT},
+    {Z4sys_reqlootack, ProcMsg_REQLOOTACK},
+    {Z4sys_lootstatus, ProcMsg_LOOTSTATUS},
     {Z4sys_useitem, ProcMsg_USEITEM},
     {Z4sys_useack, ProcMsg_USEACK},
     {Z4sys_spell, ProcMsg_SPELL},

@@ -14,7 +14,6 @@
 float gGameMapZoom = 1.0f;
 
 namespace {
-int gItemCountAnswer = 0;
 // The trading price: the skill, the trait and the carried item that better it, and the
 // attribute whose value adds to it.
 constexpr int kTradingSkill = 34;
@@ -34,22 +33,6 @@ int HUD_DrawActionBar(int row, int nextField) {
     ServiceCall_Note("HUD_DrawActionBar(%d)", row);
     return nextField;
 }
-int UI_DrawShopPage(int row, int merchant, int nextField) {
-    ServiceCall_Note("UI_DrawShopPage(%d, %d)", row, merchant);
-    return nextField;
-}
-int UI_DrawQuantityPopup(int value, int x, int y, int nextField) {
-    ServiceCall_Note("UI_DrawQuantityPopup(%d, %d, %d)", value, x, y);
-    return nextField;
-}
-int UI_DrawInventoryPage(int row, int nextField) {
-    ServiceCall_Note("UI_DrawInventoryPage(%d)", row);
-    return nextField;
-}
-int UI_DrawLootBag(int creatureRow, int nextField) {
-    ServiceCall_Note("UI_DrawLootBag(%d)", creatureRow);
-    return nextField;
-}
 int UI_DrawCards(int row, int nextField) {
     ServiceCall_Note("UI_DrawCards(%d)", row);
     return nextField;
@@ -62,12 +45,6 @@ int UI_DrawQuestPopup(int nextField, int questId) {
     ServiceCall_Note("UI_DrawQuestPopup(%d)", questId);
     return nextField;
 }
-void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
-int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
-    ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
-    return gItemCountAnswer;
-}
-void UI_SetItemCountForTest(int count) { gItemCountAnswer = count; }
 void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
 void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
 void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }

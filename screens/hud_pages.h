@@ -19,12 +19,13 @@ int UI_DrawLootBag(int creatureRow, int nextField);
 int UI_DrawCards(int row, int nextField);
 int UI_DrawTraitChoice(int row, int nextField);
 int UI_DrawQuestPopup(int nextField, int questId);
+// The icon of the item in the character's slot at virtual (x, y) (the item held at the pointer).
 void UI_DrawItemIcon(int row, int slot, int x, int y);
-// The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
-// the PC's slot `index` as the merchant `creatureRow` would take it.
-int UI_ItemCountAt(int row, int creatureRow, int index, int mode);
-// What the least form of UI_ItemCountAt answers (0 until set).
-void UI_SetItemCountForTest(int count);
+// The count a trade moves (screens/item_pages.cpp): mode 1 the character's slot `index`
+// (0..139; 0 for an empty slot or a quest or unlisted item, the count of a stacking item,
+// else 1); mode 0 stock entry `index` of `merchant` (0 empty, 1 for single items and spell
+// classes, else the count); other modes 0.
+int UI_ItemCountAt(int row, int merchant, int index, int mode);
 // Renders the 3D portrait of a party member into a preview slot.
 void UI_UpdatePCView(int row, int slot, int flag);
 // The character page's and the quest page's close routines; the quest popup state rebuild.

@@ -60,6 +60,8 @@ void MoveSpellItem(int row, int slot) {
     if (free < kFirstSpellSlot || free > kLastSpellSlot) return;
     const char* name = Item_Def(item.itemId).name;
     PCInv_SwapSlots(row, slot, free);
+    ActionBar_DropSlot(row, slot);
+    ActionBar_DropSlot(row, free);
     StatusText_AddLong(name);
 }
 

@@ -156,7 +156,7 @@ void PressStepButton(int row, uint32_t sub, int index) {
     const int step = index == 0 ? -1 : 1;
     switch (sub) {
         case 0x200:
-            if (index < 2) gHud.merchantScroll = Step(gHud.merchantScroll, step, 0, HUD_MerchantLength(row));
+            if (index < 2) gHud.merchantScroll = Step(gHud.merchantScroll, step, 0, gHud.merchantLength);
             break;
         case 0x300:
             if (index < 2 && HUD_Talking(row)) TalkWindow_Scroll(row, HUD_Partner(row), step);
@@ -166,7 +166,7 @@ void PressStepButton(int row, uint32_t sub, int index) {
                 if (gPCBusy[row] == 0 && gHud.lootRow != -1 && HUD_LootLength(gHud.lootRow) > 0)
                     NetMsg_REQLOOT(row, gHud.lootRow, -1);
             } else if (index < 2) {
-                gHud.lootScroll = Step(gHud.lootScroll, step, 0, HUD_LootLength(gHud.lootRow));
+                gHud.lootScroll = Step(gHud.lootScroll, step, 0, gHud.lootLength);
             }
             break;
         case 0x500:
@@ -219,8 +219,6 @@ void PressAttribute(int row, uint32_t code) {
 }
 
 }  // namespace
-
-int HUD_MerchantLength(int row) { return Shop_StockCount(HUD_Partner(row)); }
 
 int HUD_LootLength(int lootRow) {
     if (lootRow < 0 || lootRow >= MAX_MONSTER) return 0;

@@ -96,6 +96,11 @@ void HUD_OpenCard(int type) {
     }
 }
 
+void HUD_OpenLootBag(int creature) {
+    gHud.lootRow = creature;
+    gHud.lootScroll = 0;
+}
+
 void HUD_ToggleInventoryTab(int tab) {
     if (tab < 0 || tab >= kHudInventoryTabs) return;
     int n = gHud.openTabCount;
@@ -115,11 +120,13 @@ void HUD_DropCarriedItem(int row, int target) {
         return;
     PCRecord& pc = gPCData[row];
     bool error = false;
+    int moved = -1;  // a third slot the equipping rules moved an item into
     if (EquipSlot(target)) {
         int e = PCInv_EquipTarget(pc, carried, target);
         if (e == carried) {
         } else if (EquipSlot(e)) {
             PCInv_EquipItem(row, e, carried);
+            moved = e;
         } else {
             error = true;
         }
@@ -142,7 +149,10 @@ void HUD_DropCarriedItem(int row, int target) {
     if (error) {
         HUD_PlayError();
         HUD_ClearCarry();
+        return;
     }
+    // The action bar forgets the entries whose item left its slot.
+    for (int slot : {carried, target, moved}) ActionBar_DropSlot(row, slot);
 }
 
 void HUD_ResetPointerWords() {

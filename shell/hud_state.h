@@ -75,14 +75,14 @@ struct HudState {
     int32_t repairKit;   // the repair-kit slot used instead of a merchant, -1 none
     int32_t lootRow;     // the creature whose loot bag is open, -1 none
     int32_t lootScroll;
-    int32_t lootLength;
-    int32_t qtySlot;  // the slot being sold through the quantity popup, -1 while closed
+    int32_t lootLength;  // the last loot scroll position, set by the loot bag as it draws
+    int32_t qtySlot;     // the slot being sold through the quantity popup, -1 while closed
     int32_t qtyValue;
     int32_t qtyMax;
     int32_t openTabCount;
     int32_t openTabs[kHudInventoryTabs];
     int32_t merchantScroll;
-    int32_t merchantLength;
+    int32_t merchantLength;  // the last merchant page, set by the merchant page as it draws
     int32_t cardScroll;
     int32_t cardSubTab;
     int32_t questScroll;
@@ -142,6 +142,8 @@ void HUD_ClearCarry();
 void HUD_OpenCard(int type);
 // Closes every open card.
 void HUD_ClosePages();
+// Opens the loot bag of creature row `creature` at its first entries.
+void HUD_OpenLootBag(int creature);
 // Removes the tab from the open tabs when present, else appends it.
 void HUD_ToggleInventoryTab(int tab);
 // Drops the carried item of party row `row` on inventory slot `target`.

@@ -183,8 +183,7 @@ bool ClickPointedThing(int row) {
         }
         if (pc.targetRow == -1 && m.lootLeft > 0 && Distance(pc.position, m.position) <= kLootReach &&
             m.corpseTimer[0] <= 0) {
-            gHud.lootRow = creature;
-            gHud.lootScroll = 0;
+            HUD_OpenLootBag(creature);
         }
         return true;
     }
@@ -297,31 +296,39 @@ static void TradeTooltipPrice(int row, int slot, int* price, int* kind) {
     }
 }
 
+// The one tooltip of the frame, from the sources the pages named as they drew: an inventory
+// slot, a merchant entry (or a reagent's item number outside a trade), an action-bar slot, a
+// loot entry, then the trait and skill the pointer rests on. Each shows at its page's anchor.
 void HUD_ShowTooltip(int row) {
     if (!PartyRow(row)) return;
     const PCRecord& pc = gPCData[row];
-    if (gHud.hoverInventory >= 0 && gHud.hoverInventory < kInventorySlots) {
-        const ItemInstance& item = pc.inventory[gHud.hoverInventory];
+    const HudTipAnchor& inv = gTipAnchor[TIPANCHOR_INVENTORY];
+    const HudTipAnchor& shop = gTipAnchor[TIPANCHOR_MERCHANT];
+    const HudTipAnchor& loot = gTipAnchor[TIPANCHOR_LOOT];
+    if (gTipInvSlot >= 0 && gTipInvSlot < kInventorySlots) {
+        const ItemInstance& item = pc.inventory[gTipInvSlot];
         int known = (item.flags & INST_KNOWN) || Item_IsKnown(item.itemId) ? 1 : 0;
         int price = -1, priceKind = -1;
-        if (HUD_Trading(row)) TradeTooltipPrice(row, gHud.hoverInventory, &price, &priceKind);
-        Tooltip_ItemInstance(&item, row, gHud.hoverInventory, kTooltipX, kTooltipY, known, price, priceKind);
-    } else if (gHud.hoverMerchant >= 0) {
+        if (HUD_Trading(row)) TradeTooltipPrice(row, gTipInvSlot, &price, &priceKind);
+        Tooltip_ItemInstance(&item, row, gTipInvSlot, inv.x, inv.y, known, price, priceKind);
+    } else if (gTipStock >= 0) {
         int merchant = HUD_Partner(row);
         if (HUD_Trading(row)) {
-            const ItemInstance* stock = Shop_StockItem(merchant, gHud.hoverMerchant);
+            const ItemInstance* stock = Shop_StockItem(merchant, gTipStock);
             if (stock) {
-                int price = Shop_AdjustPrice(row, Shop_StockPrice(merchant, gHud.hoverMerchant), 0);
-                Tooltip_ItemInstance(stock, row, -1, kTooltipX, kTooltipY, 1, price, -1);
+                int price = Shop_AdjustPrice(row, Shop_StockPrice(merchant, gTipStock), 0);
+                Tooltip_ItemInstance(stock, row, -1, shop.x, shop.y, 1, price, -1);
             }
         } else {
-            Tooltip_Spell(gHud.hoverMerchant, 1, kTooltipX, kTooltipY);
+            Tooltip_Spell(gTipStock, 1, shop.x, shop.y);
         }
-    } else if (gHud.hoverBar >= 0 && gHud.hoverBar < kHudBarSlots) {
-        if (pc.actionBar[gHud.hoverBar].kind == 1) ACTIONDETAIL(row, gHud.hoverBar, kTooltipX, kTooltipY, 1);
-    } else if (gHud.hoverLoot >= 0) {
-        if (CreatureRow(gHud.lootRow) && gHud.hoverLoot < HUD_LootLength(gHud.lootRow))
-            Tooltip_ItemDef(Monster[gHud.lootRow].loot[gHud.hoverLoot], row, 1, kTooltipX, kTooltipY);
+    } else if (gTipBarSlot >= 0 && gTipBarSlot < kHudBarSlots) {
+        if (pc.actionBar[gTipBarSlot].kind == 1) ACTIONDETAIL(row, gTipBarSlot, inv.x, inv.y, 1);
+    } else if (gTipLoot >= 0) {
+        if (CreatureRow(gHud.lootRow) && gTipLoot < HUD_LootLength(gHud.lootRow)) {
+            const int item = Monster[gHud.lootRow].loot[gTipLoot];
+            if (item > 0) Tooltip_ItemDef(item, row, Item_IsKnown(item), loot.x, loot.y);
+        }
     } else if (gHud.hoverTrait >= 0) {
         Tooltip_TextEntry(gHud.hoverTrait, kTooltipX, kTooltipY);
     } else if (gHud.hoverSkill >= 0) {

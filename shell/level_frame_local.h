@@ -12,8 +12,7 @@ void HUD_PlayTrade();
 int HUD_Partner(int row);
 bool HUD_Trading(int row);
 bool HUD_Talking(int row);
-// The merchant's stock count and the loot bag's entry count.
-int HUD_MerchantLength(int row);
+// The loot bag's entry count.
 int HUD_LootLength(int lootRow);
 // Puts the bar pick or a usable carried item into action-bar slot `slot` (0..11); false when
 // neither is there.

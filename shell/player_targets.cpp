@@ -1,7 +1,7 @@
-// The player's targets and actions. The loot bag of a dead creature is a least form until the
-// head-up display work: it notes its call.
-#include "shell/level_services.h"
+// The player's targets and actions: a dead creature's loot bag opens, a living one becomes
+// the target or a conversation partner, props act by their record flags.
 #include "shell/player_targets.h"
+#include "shell/level_services.h"
 
 #include <cstdio>
 
@@ -28,10 +28,10 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
+#include "shell/hud_state.h"
 #include "shell/player_input.h"
 #include "shell/player_move.h"
 #include "shell/script_shell_services.h"
-#include "shell/service_calls.h"
 #include "shell/spoke_tables.h"
 #include "shell/status_lines.h"
 #include "shell/talk_window.h"
@@ -126,8 +126,7 @@ void UseCreature(int row, int target) {
     MonsterData& t = Monster[target];
     MonsterData& m = Monster[row];
     if (t.lifeState >= LIFE_DEAD) {
-        // Least form until the head-up display work opens the loot bag: the call is noted.
-        if (t.lootLeft > 0 && t.corpseTimer[0] <= 0) ServiceCall_Note("OpenLootBag(%d)", target);
+        if (t.lootLeft > 0 && t.corpseTimer[0] <= 0) HUD_OpenLootBag(target);
         return;
     }
     m.targetRow = target;

@@ -17,8 +17,8 @@ using namespace nettest;
 // their answers, the hero's statistics, relic boons and items handed to it, the fight messages,
 // the item-use, spell, block and revive requests with their answers, the NPC dialogue
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
-// trade messages, the trap action and moonbridge requests with their answers, and the review
-// and chat messages of the modal screens.
+// trade messages, the trap action and moonbridge requests with their answers, the review
+// and chat messages of the modal screens, and looting.
 const int32_t kHandled[] = {1,   2,   19,  20,  21,  22,  24,  25,  43,  49,  50,  51,  52,  53,  54,  56,
                             57,  62,  63,  64,  66,  68,  69,  71,  72,  73,  74,  77,  79,  80,  81,  82,
                             98,  102, 103, 115, 116, 117, 123, 125, 126, 133, 141, 142, 149, 150, 152, 153,
@@ -30,7 +30,9 @@ const int32_t kHandled[] = {1,   2,   19,  20,  21,  22,  24,  25,  43,  49,  50
                             // the trap action and moonbridge messages
                             139, 140, 209, 210, 212,
                             // the review and chat messages
-                            92, 118};
+                            92, 118,
+                            // the loot request, its answer and the loot list
+                            237, 238, 239};
 
 TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
     int handled = 0;

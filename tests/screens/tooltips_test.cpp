@@ -253,7 +253,8 @@ TEST_F(Tooltips, TheTradingPriceComesFromTheMerchantAndIsAdjustedByWhoPays) {
     pc.inventory[kSlot].condition = 40;
     pc.inventory[kSlot].flags = 0;  // not yet known
     HUD_ResetStayWords();
-    gHud.hoverInventory = kSlot;
+    gTipInvSlot = kSlot;  // the inventory page names the hovered slot as it draws it
+    gTipAnchor[TIPANCHOR_INVENTORY] = {kTooltipX, kTooltipY};
     struct Case {
         int shopMode;
         int price;

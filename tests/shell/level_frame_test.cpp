@@ -2,6 +2,7 @@
 // the request words, hot keys, talks and trades, and the order of one whole frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -157,7 +158,7 @@ TEST_F(LevelFrame, ReleasingAStackOnTheMerchantOpensTheQuantityPopup) {
     vxtest::MsgProbe request(Z4sys_npcbuysell, kMsgNpcBuySellSize, 5);
     Trade();
     Put(3, kGreaterHeal);
-    UI_SetItemCountForTest(5);
+    pc.inventory[3].count = 5;  // a stack the merchant takes whole
     HUD_PressField(0, Inventory(3));
     gMouseFlags = 0;
     HUD_HoverField(0, HUDFIELD_MERCHANT | 0);
@@ -185,12 +186,12 @@ TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
     HUD_ResetPointerWords();
     Trade();
     Put(9, kGreaterHeal);
-    UI_SetItemCountForTest(3);
+    pc.inventory[9].count = 3;
     gMouseFlags = 0x2;
     HUD_HoverField(0, Inventory(9));
     EXPECT_EQ(gHud.qtySlot, 9);
     EXPECT_EQ(gHud.qtyMax, 3);
-    UI_SetItemCountForTest(1);
+    pc.inventory[9].count = 1;
     gMouseFlags = 0x2;
     HUD_HoverField(0, Inventory(9));
     EXPECT_EQ(ServiceCall_Count("Probe147(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
@@ -410,10 +411,10 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
             if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
         return -1;
     };
-    // The player's movement step (its target look-ups are real searches) and the power-attack
-    // step, which runs last, leave no record.
-    const char* order[] = {"UI_DrawStatusFrame(0)", "HUD_DrawActionBar(0)", "UI_DrawInventoryPage(0)",
-                           "UI_DrawCards(0)", "UI_DrawFrameBox("};
+    // The player's movement step (its target look-ups are real searches), the item pages
+    // (drawn for real, tested in tests/screens/item_pages_test.cpp) and the power-attack step,
+    // which runs last, leave no record.
+    const char* order[] = {"UI_DrawStatusFrame(0)", "HUD_DrawActionBar(0)", "UI_DrawCards(0)", "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);
@@ -446,3 +447,72 @@ TEST_F(LevelFrame, TheFrameStepsTheControlledPCsRest) {
 }
 
 }  // namespace
+
+// The tooltip of the frame comes from the sources the pages named, by their priority, and
+// sits at the anchor its page stored.
+TEST_F(LevelFrame, TheTooltipComesFromThePagesSourcesAtTheirAnchors) {
+    for (int font = 0; font < kGUIFontSlots; ++font)
+        if (!gGUIFonts[font]) gGUIFonts[font] = dialogtest::FixedFont();
+    constexpr int kCorpse = 30;
+    Put(3, kLongsword);
+    Monster[kCorpse] = MonsterData{};
+    Monster[kCorpse].inUse = 1;
+    Monster[kCorpse].loot[0] = kGreaterHeal;
+    Monster[kCorpse].lootLeft = 1;
+    gHud.lootRow = kCorpse;
+    HUD_ResetTipSources();
+    gTipInvSlot = 3;
+    gTipAnchor[TIPANCHOR_INVENTORY] = {-600, -500};
+    gTipLoot = 0;
+    gTipAnchor[TIPANCHOR_LOOT] = {300, -400};
+    gHud.hoverInventory = 7;  // the hover words no longer choose the tooltip
+    auto box = [] {
+        int x = 0, y = 0, w = 0, h = 0, style = 0;
+        for (const std::string& line : ServiceCall_Lines())
+            if (std::sscanf(line.c_str(), "UI_DrawFrameBox(%d, %d, %d, %d, %d)", &x, &y, &w, &h, &style) == 5)
+                return std::vector<int>{x, y, w, h};
+        return std::vector<int>{};
+    };
+    ServiceCall_Clear();
+    HUD_ShowTooltip(0);
+    std::vector<int> b = box();
+    ASSERT_EQ(b.size(), 4u) << "the inventory slot's tooltip";
+    EXPECT_EQ(b[0] + b[2], 600) << "its right edge at the inventory anchor";
+    EXPECT_EQ(b[1] + b[3], 500);
+
+    gTipInvSlot = -1;
+    ServiceCall_Clear();
+    HUD_ShowTooltip(0);
+    b = box();
+    ASSERT_EQ(b.size(), 4u) << "then the loot entry's";
+    EXPECT_EQ(b[0], 300) << "its left edge at the loot anchor";
+    EXPECT_EQ(b[1] + b[3], 400);
+
+    gTipLoot = -1;
+    ServiceCall_Clear();
+    HUD_ShowTooltip(0);
+    EXPECT_TRUE(box().empty()) << "no source, no tooltip";
+    for (int font = 0; font < kGUIFontSlots; ++font)
+        if (gGUIFonts[font] == dialogtest::FixedFont()) gGUIFonts[font] = nullptr;
+}
+
+// Moving an item out of its slot takes it off the action bar.
+TEST_F(LevelFrame, MovingABarItemToAnotherSlotTakesItOffTheBar) {
+    Put(2, kGreaterHeal);
+    ActionBar_Set(&pc, 4, 2);
+    ASSERT_EQ(pc.actionBar[4].kind, 1);
+    HUD_PressField(0, Inventory(2));
+    gMouseFlags = 0;
+    HUD_HoverField(0, Inventory(6));
+    ASSERT_EQ(pc.inventory[6].itemId, kGreaterHeal);
+    EXPECT_EQ(pc.actionBar[4].kind, 0) << "the bar entry named the slot the item left";
+    EXPECT_EQ(pc.actionBar[4].slot, -1);
+
+    // A swap of two equal items keeps the entry: its slot still holds its item.
+    Put(2, kGreaterHeal);
+    ActionBar_Set(&pc, 4, 2);
+    HUD_PressField(0, Inventory(2));
+    gMouseFlags = 0;
+    HUD_HoverField(0, Inventory(6));
+    EXPECT_EQ(pc.actionBar[4].kind, 1);
+}

@@ -20,6 +20,7 @@
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/config.h"
+#include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
@@ -161,11 +162,14 @@ TEST_F(PlayerActions, UsingAnNpcStartsTheTalk) {
     Monster[kFoe].lifeState = LIFE_DEAD;
     Monster[kFoe].lootLeft = 2;
     Monster[kFoe].corpseTimer[0] = 500;
+    gHud.lootRow = -1;
+    gHud.lootScroll = 2;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
-    EXPECT_EQ(ServiceCall_Count("OpenLootBag"), 0);
+    EXPECT_EQ(gHud.lootRow, -1);
     Monster[kFoe].corpseTimer[0] = 0;
     Player_UseTarget(0, OBJTAG_MONSTER + kFoe);
-    EXPECT_EQ(ServiceCall_Count("OpenLootBag(9)"), 1);
+    EXPECT_EQ(gHud.lootRow, kFoe) << "the bag opens";
+    EXPECT_EQ(gHud.lootScroll, 0) << "at its first entries";
     EXPECT_EQ(initTalk.seen().size(), 1u) << "no talk with the dead";
 }
 

@@ -337,6 +337,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     };
     for (const auto& [id, text] : kActions) texts[id] = text;
     AddLockAndMoonbridgeTexts(texts);
+    AddItemPageTexts(texts);
     return texts;
 }
 

@@ -51,6 +51,8 @@ std::map<int32_t, std::string> DemoSystemStrings();
 void AddItemTexts(std::map<int32_t, std::string>& texts);
 // The help pages (6000 to 6108) and the welcome popup's lines (6300 to 6308).
 void AddHelpTexts(std::map<int32_t, std::string>& texts);
+// The words of the item pages: tab names, the gold word, captions (tools/kit/item_page_texts.cpp).
+void AddItemPageTexts(std::map<int32_t, std::string>& texts);
 // The texts of the lock and trap minigame and of the moonbridge travel page
 // (tools/kit/travel_texts.cpp); the travel line 5068 takes the destination's name ("%s").
 void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts);

@@ -1,0 +1,119 @@
+// The inventory tabs of the controlled character: a 5 x 4 grid of slots per open tab, the
+// tabs stacked from the action bar upward in the right column and on into columns to the
+// left; the first tab carries the gold strip.
+#include <cstdio>
+
+#include "characters/item_def.h"
+#include "characters/pc_record.h"
+#include "render/gui_page.h"
+#include "render/gui_text.h"
+#include "render/string_files.h"
+#include "screens/hud_pages.h"
+#include "screens/item_pages.h"
+#include "shell/hud_state.h"
+
+namespace {
+
+constexpr int kPage = 4;
+constexpr int kTabArea = 6;
+constexpr int kGoldStripArea = 7;
+constexpr int kCloseLitArea = 8;
+constexpr int kHoverPage = 6;
+constexpr int kHoverArea = 27;
+constexpr int kTabWidth = 319;
+constexpr int kTabHeight = 268;
+constexpr int kGoldStripHeight = 23;
+constexpr int kTabGap = 10;
+constexpr int kRightEdge = 1270;
+constexpr int kBottomLine = 1014 - 70;  // above the action bar
+constexpr int kTopLimit = 10;
+constexpr int kColumns = 5, kRows = 4;
+constexpr int kSlotsPerTab = kColumns * kRows;
+constexpr int kGridX = 23, kGridY = 33, kPitch = 55;
+constexpr int kNameFont = 31;
+constexpr int kNameCentre = 152;
+constexpr int kNameY = 6;
+constexpr int kGoldFont = 34;
+constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 3;
+constexpr int kCountFont = 20, kNegativeCountFont = 43;
+constexpr int kCountRight = 48, kCountY = 2;
+constexpr int kCountShownMax = 999;
+constexpr int kTabNames = 5195;
+constexpr uint32_t kCloseCode = 0x408100;
+constexpr int32_t kCloseLit = 0x8000;
+
+bool ShowsCount(int itemClass) { return itemClass == ITEMCLASS_POTION || itemClass == ITEMCLASS_SCROLL; }
+
+void DrawCount(int count, int x, int y) {
+    char text[16];
+    if (count >= 0 && count <= kCountShownMax)
+        std::snprintf(text, sizeof text, "%d", count);
+    else
+        std::snprintf(text, sizeof text, "***");
+    const int font = count < 0 ? kNegativeCountFont : kCountFont;
+    GUIText_DrawWhite(font, text, x + kCountRight - GUIText_Width(font, text), y + kCountY);
+}
+
+void DrawGoldStrip(const PCRecord& pc, int x, int y) {
+    QRTZ_GUI_DrawAreaId(kPage, kGoldStripArea, x, y);
+    GUIText_DrawWhite(kGoldFont, ItemPage_GoldWord(), x + kGoldWordX, y + kGoldTextY);
+    char gold[16];
+    std::snprintf(gold, sizeof gold, "%d", pc.gold);
+    GUIText_DrawWhite(kGoldFont, gold, x + kGoldRight - GUIText_Width(kGoldFont, gold), y + kGoldTextY);
+}
+
+// One tab with its grid; returns the next field.
+int DrawTab(int row, int tab, int x, int y, bool withGold, int field) {
+    const PCRecord& pc = gPCData[row];
+    QRTZ_GUI_DrawAreaId(kPage, kTabArea, x, y);
+    const char* name = SysString(kTabNames + tab);
+    GUIText_DrawWhite(kNameFont, name, x + kNameCentre - GUIText_Width(kNameFont, name) / 2, y + kNameY);
+    if (withGold) DrawGoldStrip(pc, x, y + kTabHeight);
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const int slot = kSlotsPerTab * tab + kColumns * r + c;
+            const int cx = x + kGridX + kPitch * c, cy = y + kGridY + kPitch * r;
+            const ItemInstance& item = pc.inventory[slot];
+            if (item.itemId != 0) {
+                ItemPage_DrawIcon(item.itemId, cx, cy, slot == HUD_Carried());
+                if (ShowsCount(Item_Def(item.itemId).itemClass)) DrawCount(item.count, cx, cy);
+            }
+            if (slot == gHud.hoverInventory) {
+                QRTZ_GUI_DrawAreaId(kHoverPage, kHoverArea, cx + 1, cy + 1);
+                if (item.itemId != 0) {
+                    gTipInvSlot = slot;
+                    gTipAnchor[TIPANCHOR_INVENTORY] = {-(cx - 10), -cy};
+                }
+            }
+            field = ItemPage_Field(field, HUDFIELD_INVENTORY + static_cast<uint32_t>(slot), cx, cy, kItemCellSize,
+                                   kItemCellSize);
+        }
+    }
+    const GUIArea& close = gGUIAreas[kCloseLitArea];
+    if (ItemPage_Lit(kCloseLit + tab)) QRTZ_GUI_DrawAreaId(kPage, kCloseLitArea, x, y);
+    return ItemPage_Field(field, kCloseCode + static_cast<uint32_t>(tab), x + close.xOffset, y + close.yOffset,
+                          close.width, close.height);
+}
+
+}  // namespace
+
+int UI_DrawInventoryPage(int row, int field) {
+    if (row < 0 || row >= kPartySize) return field;
+    int x = kRightEdge - kTabWidth;
+    int bottom = kBottomLine;  // the next tab's bottom edge
+    bool first = true;
+    for (int i = 0; i < gHud.openTabCount && i < kHudInventoryTabs; ++i) {
+        const int tab = gHud.openTabs[i];
+        if (tab < 0 || tab >= kHudInventoryTabs) continue;
+        const int height = kTabHeight + (first ? kGoldStripHeight : 0);
+        int top = bottom - height;
+        if (top < kTopLimit) {
+            x -= kTabWidth + kTabGap;
+            top = kBottomLine - kTabHeight - kGoldStripHeight;
+        }
+        field = DrawTab(row, tab, x, top, first, field);
+        bottom = top - kTabGap;
+        first = false;
+    }
+    return field;
+}
