@@ -11,9 +11,9 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_targets.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
-#include "creatures/creature_targets.h"
 #include "net/hud_messages.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"
@@ -130,20 +130,6 @@ void DrawHudAndPages(int row) {
         field = UI_DrawQuestPopup(field, gHud.questPopup);
     DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
-}
-
-void DrawDragImage(int row) {
-    if (gMouseLookRight || gMouseLookLeftHold) return;
-    int x = gMouse.x, y = gMouse.y;
-    if (HUD_Carried() != -1) {
-        UI_DrawItemIcon(row, HUD_Carried(), x, y);
-    } else if (HUD_BarPick() != -1) {
-        UI_DrawItemIcon(row, HUD_BarPick(), x, y);
-    } else if (gHud.shopMode == SHOPMODE_REPAIR || gHud.shopMode == SHOPMODE_IDENTIFY) {
-        int area = gHud.shopMode == SHOPMODE_REPAIR ? kRepairPointerArea : kIdentifyPointerArea;
-        int vy = gScreenHeight > 0 ? y * kVirtualHeight / gScreenHeight : y;
-        QRTZ_GUI_DrawAreaId(kShopPointerPage, area, GUI_UnscaleX(x), vy);
-    }
 }
 
 void ResetHoverWords() {
@@ -336,6 +322,21 @@ void HUD_ShowTooltip(int row) {
     }
 }
 
+void HUD_DrawDragImage(int row) {
+    if (gMouseLookRight || gMouseLookLeftHold) return;
+    // The pages draw on the virtual 1280 x 1024 screen: the pointer is mapped there.
+    const int vx = GUI_UnscaleX(gMouse.x);
+    const int vy = gScreenHeight > 0 ? gMouse.y * kVirtualHeight / gScreenHeight : gMouse.y;
+    if (HUD_Carried() != -1) {
+        UI_DrawItemIcon(row, HUD_Carried(), vx, vy);
+    } else if (HUD_BarPick() != -1) {
+        UI_DrawItemIcon(row, HUD_BarPick(), vx, vy);
+    } else if (gHud.shopMode == SHOPMODE_REPAIR || gHud.shopMode == SHOPMODE_IDENTIFY) {
+        int area = gHud.shopMode == SHOPMODE_REPAIR ? kRepairPointerArea : kIdentifyPointerArea;
+        QRTZ_GUI_DrawAreaId(kShopPointerPage, area, vx, vy);
+    }
+}
+
 void HUD_TakeHotKey(int row, int character) {
     if (character == 0 || !PartyRow(row)) return;
     int slot = HUD_KeyToSlot(character);
@@ -447,7 +448,7 @@ void Level_Frame() {
     PCRest_Update(row);
     // 5. Tooltip of last frame's hover; 6. the drag image.
     HUD_ShowTooltip(row);
-    DrawDragImage(row);
+    HUD_DrawDragImage(row);
     // 7. Input.
     int r = Mouse_Update(0);
     gSlotKeyCapture = 1;

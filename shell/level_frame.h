@@ -18,6 +18,8 @@ void HUD_HoverField(int row, uint32_t code);
 int32_t HUD_ButtonHighlight(uint32_t code);
 // The tooltip of the first hover word that is set (last frame's hover).
 void HUD_ShowTooltip(int row);
+// The item or bar pick held by the pointer, or the repair or identify pointer, at the pointer.
+void HUD_DrawDragImage(int row);
 // The request words of the console commands (each cleared when taken).
 void HUD_TakeRequests(int row);
 // The hot key of this frame (a captured slot character, 0 none) chooses the slot to use.

@@ -14,9 +14,11 @@
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/gui_page.h"
+#include "render/mouse_fields.h"
 #include "screens/hud_pages.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/hud_state.h"
+#include "shell/level_frame.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/gui_pages.h"
 
@@ -118,4 +120,30 @@ TEST_F(ItemPagesDraw, EachPageDrawsItsBackdropWhereItsPagePutsIt) {
     gPCData[kHero].inventory[0].itemId = 0;
     Frame([] { UI_DrawInventoryPage(kHero, -1); });
     EXPECT_NE(PresentedPixel(951 + 23 + 26, 653 + 33 + 26), withIcon) << "the icon shows in a filled cell";
+}
+
+// On a 1024 x 768 screen the held item is drawn at the pointer, its virtual position mapped
+// from the pointer's screen pixels.
+TEST(HeldItemDraw, TheHeldIconFollowsThePointerOnAScreenOfAnotherSize) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1024, 768));
+    cardtest::SettleFrames();
+    std::string error;
+    ASSERT_TRUE(kit::WriteGuiPage(".", 1, &error)) << error;
+    VX5150_LoadGUIPage(1);
+    InitSpells();
+    gNumItems = MakeITEMS();
+    gHud = {};
+    std::memset(&gPCData[kHero], 0, sizeof(PCRecord));
+    gPCData[kHero].inventory[5].itemId = kSword;
+    HUD_Carried() = 5;
+    gMouse.x = 512;
+    gMouse.y = 384;
+    Card_BeginFrame();
+    Card_Clear(kClearAll, 0, 0, 0, 0, kGrey, kGrey, kGrey, 0.0f);
+    HUD_DrawDragImage(kHero);
+    Card_EndFrame();
+    HUD_ClearCarry();
+    EXPECT_NE(PresentedPixel(512 + 10, 384 + 10), kBackground) << "the icon hangs at the pointer";
+    EXPECT_EQ(PresentedPixel(410 + 10, 288 + 10), kBackground) << "not at the pointer's pixels read as virtual";
+    VX5150_ReleaseGUI(1);
 }
