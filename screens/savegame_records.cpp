@@ -27,6 +27,7 @@
 #include "screens/savegame_file.h"
 #include "script/fountains.h"
 #include "shell/byte_io.h"
+#include "shell/follow_view.h"
 #include "shell/level_services.h"
 #include "shell/spoke.h"
 #include "world/terrain_map.h"
@@ -89,7 +90,9 @@ void SaveWorld_Capture(SaveWorldState* s) {
     std::memcpy(s->pendingExp, gPendingExperience, sizeof s->pendingExp);
     std::memcpy(s->playerLead, gPCControlledPC, sizeof s->playerLead);
     s->pcIndex = s->controlPC = s->scenePC = gControlPC;
-    std::memcpy(s->viewAngles, PCViewAngles, sizeof s->viewAngles);
+    // The PCs' view angles are the look angles the followed view takes its pitch and roll from.
+    for (int row = 0; row < kSaveRows; ++row)
+        s->viewAngles[row] = {gPCLookAngles[row][0], gPCLookAngles[row][1], static_cast<int32_t>(gPCLookAngles[row][2])};
     s->viewFlag = gThirdPerson;
     std::memset(s->torchLight, 0, sizeof s->torchLight);
     std::memset(s->reserved24, 0, sizeof s->reserved24);
@@ -229,6 +232,10 @@ void SaveWorld_ApplySinglePlayer(const SaveWorldState& s) {
     std::memcpy(gPCControlledPC, s.playerLead, sizeof gPCControlledPC);
     gControlPC = s.controlPC >= 0 && s.controlPC < kSaveRows ? s.controlPC : 0;
     std::memcpy(PCViewAngles, s.viewAngles, sizeof PCViewAngles);
+    for (int row = 0; row < kSaveRows; ++row) {
+        const PCViewAngle& a = s.viewAngles[row];
+        PC_SetLookAngles(row, a.pitch, a.heading, static_cast<float>(a.roll));
+    }
     gThirdPerson = s.viewFlag;
     for (int row = 0; row < kSaveRows; ++row) {
         const SaveTrapPrompt& t = s.trap[row];

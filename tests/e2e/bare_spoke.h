@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
+#include "tools/kit/object_files.h"
 #include "tools/kit/terrain_writer.h"
 
 namespace vxtest {
@@ -58,6 +60,26 @@ inline void WriteStandingWardenSpoke(const std::string& dir) {
     warden.blockChance = 0;
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+}
+
+// Where the building's warden stands in the room (world units from the building's origin): by
+// the south wall, straight south of where the gate's arrivals come to rest, facing them.
+constexpr float kRoomWardenAt[3] = {6729, 0, -6900};
+
+// The building's object list written again with its warden in the room instead of the hall
+// (behind the lever's door) and without the brute, which would hunt the hero; the props and
+// items keep their places, and so their world tags.
+inline void WriteRoomWardenBuilding(const std::string& dir) {
+    std::vector<kit::KitBolRecord> list = kit::DemoBuildingObjects();
+    std::erase_if(list, [](const kit::KitBolRecord& r) { return r.kind == 'M' && r.number == kit::kDemoBrute; });
+    for (kit::KitBolRecord& r : list)
+        if (r.kind == 'M' && r.number == kit::kDemoWarden) {
+            std::copy(std::begin(kRoomWardenAt), std::end(kRoomWardenAt), r.position);
+            r.angles[1] = 0;
+        }
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(dir, std::string(kit::kDemoBuildingName) + ".BOL", kit::BolFileBytes(list), &error))
+        << error;
 }
 
 }  // namespace vxtest

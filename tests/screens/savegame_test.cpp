@@ -37,6 +37,7 @@
 #include "script/npc_talk.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
+#include "shell/follow_view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
@@ -169,7 +170,7 @@ TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
     gThirdPerson = 0;
     gPCTrapPrompt[0] = {1, 3, 5, -1, 99};
     gPartyWords[1] = 5;
-    PCViewAngles[0] = {45.0f, 300.0f, 2};
+    PC_SetLookAngles(0, 45.0f, 300.0f, 2.0f);
     int zone45 = -1, zone10 = -1;
     for (int i = 0; i < kSpawnZoneRows; ++i) {
         if (gSpawnZones[i].spoke == 45 && zone45 < 0) zone45 = i;
@@ -265,6 +266,18 @@ TEST_F(SaveGame, AHeroSavedDeadLoadsDead) {
     EXPECT_EQ(Monster[0].hitPoints, 0);
     EXPECT_EQ(Monster[0].bodyState, BODY_DEAD);
     EXPECT_EQ(Monster[0].actionState, ACTION_DEAD);
+}
+
+// The party looks as it looked when the game was saved: the view takes its pitch from the
+// PCs' look angles, which a fresh game holds level until a member is placed.
+TEST_F(SaveGame, TheLoadedPartyLooksAsItLookedWhenSaved) {
+    PC_SetLookAngles(0, 60.0f, 300.0f, 2.0f);
+    ASSERT_EQ(SaveGame_Write("Save/look.svg", "Dojo", "Noon"), 0);
+    LeaveWorld();
+    PC_SetLookAngles(0, 0.0f, 0.0f, 0.0f);
+    ASSERT_EQ(SaveGame_Load("Save/look.svg"), 0);
+    EXPECT_FLOAT_EQ(gPCLookAngles[0][0], 60.0f);
+    EXPECT_FLOAT_EQ(gPCLookAngles[0][2], 2.0f);
 }
 
 // A save that runs into the file-size limit halfway leaves the previous save whole and
