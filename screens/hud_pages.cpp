@@ -26,14 +26,6 @@ constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
 }  // namespace
 
-int UI_DrawStatusFrame(int row, int nextField) {
-    ServiceCall_Note("UI_DrawStatusFrame(%d)", row);
-    return nextField;
-}
-int HUD_DrawActionBar(int row, int nextField) {
-    ServiceCall_Note("HUD_DrawActionBar(%d)", row);
-    return nextField;
-}
 int UI_DrawShopPage(int row, int merchant, int nextField) {
     ServiceCall_Note("UI_DrawShopPage(%d, %d)", row, merchant);
     return nextField;
@@ -68,7 +60,6 @@ int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
     return gItemCountAnswer;
 }
 void UI_SetItemCountForTest(int count) { gItemCountAnswer = count; }
-void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
 void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
 void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
 void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }

@@ -27,5 +27,3 @@ void Modal_Run(PCRecord* record, int row, int code) {
     }
     ServiceCall_Note("Modal_Run(%d, %d)", row, code);
 }
-void UI_AllocViewBuffers() {}
-void UI_FreeViewBuffers() {}

@@ -30,6 +30,7 @@
 #include "render/string_files.h"
 #include "render/view.h"
 #include "screens/automap.h"
+#include "screens/pc_views.h"
 #include "screens/screen_services.h"
 #include "screens/stay_screens.h"
 #include "script/message_packs.h"
