@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "characters/party_roster.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
@@ -18,10 +19,13 @@
 #include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/model_draw.h"
+#include "render/object_draw.h"
 #include "render/object_draw_queue.h"
 #include "render/view.h"
 #include "screens/pc_views.h"
 #include "screens/screen_services.h"
+#include "shell/control_pc.h"
+#include "shell/level_frame.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tests/support/kept_pictures.h"
@@ -31,7 +35,7 @@ using namespace cardtest;
 namespace {
 
 constexpr int kW = 1280, kH = 1024;
-constexpr int kRow = 10;
+constexpr int kRow = 2;  // a party row
 constexpr int kHeroKind = 30;  // a player body of the demo models
 constexpr int kSlot = 3;
 constexpr uint32_t kBackground = 0x203040;
@@ -147,6 +151,26 @@ TEST_F(PCViews, APortraitDrawnBeforeTheFrameLeavesTheFrameTimerRunning) {
     Card_BeginFrame();
     Card_EndFrame();
     EXPECT_EQ(Card_TimerIsActive(), 1) << "the next frame pauses and resumes it as usual";
+}
+
+TEST_F(PCViews, TheLevelFrameDrawsAMissingPortraitOnceAndAStaleOneAgain) {
+    gPartyCount = 1;
+    gPartyList[0] = kRow;
+    gControlPC = kRow;
+    Monster[kRow].targetRow = -1;
+    ASSERT_TRUE(UI_PortraitWanted(kRow));
+    const int32_t before = gObjectModelsDrawn;
+    Level_RefreshPortraits();
+    ASSERT_NE(UI_PortraitPixels(kRow), nullptr) << "a member without a portrait gets one";
+    EXPECT_FALSE(UI_PortraitWanted(kRow));
+    EXPECT_EQ(gObjectModelsDrawn, before + 1);
+
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 1) << "a current portrait is not drawn again";
+    UI_MarkPortraitStale(kRow);
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 2) << "a stale one is";
+    EXPECT_FALSE(UI_PortraitWanted(kRow));
 }
 
 TEST_F(PCViews, TheLiveViewDrawsTheBodyOverTheInterface) {
