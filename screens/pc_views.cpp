@@ -194,6 +194,7 @@ void UI_DrawPCViewLive(int row) {
     CardView view;
     InitView(&view, point, angles);
     Card_Clear(kClearDepthStencil, 0, 0, gScreenWidth, gScreenHeight, 0, 0, 0, 0.0f);
+    SetZEMModelProjection(kViewZoom);  // the main view's lens may be zoomed
     DrawBody(row, obj, view, HeadingTo(m.position, point));
 }
 
