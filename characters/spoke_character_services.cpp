@@ -7,4 +7,3 @@ int32_t gPCUsedObject[8];
 void PC_ClearStayWords() {
     for (int32_t& w : gPCStayWord) w = 0;
 }
-void PC_CopyPortrait(int pick, int row) {}

@@ -19,7 +19,7 @@
 #include "render/image_load.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
-#include "screens/screen_services.h"
+#include "screens/pc_views.h"
 #include "shell/random.h"
 
 namespace {
@@ -214,7 +214,7 @@ void SetPCEquipmentVisuals(int row) {
     if (row < 0 || row >= kPartyRows) return;
     MonsterData& m = Monster[row];
     PCRecord& pc = gPCData[row];
-    gCharViewCache[row] = -1;
+    UI_MarkPortraitStale(row);
     ZEMModel* instance = m.obj ? m.obj->model : nullptr;
     if (instance) FreeZEMModelControls(instance);
     AnimateMonsterAttachments(row, 0, 4, 0, 0.0f, 0.0f);

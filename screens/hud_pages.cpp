@@ -25,14 +25,6 @@ constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
 }  // namespace
 
-int UI_DrawStatusFrame(int row, int nextField) {
-    ServiceCall_Note("UI_DrawStatusFrame(%d)", row);
-    return nextField;
-}
-int HUD_DrawActionBar(int row, int nextField) {
-    ServiceCall_Note("HUD_DrawActionBar(%d)", row);
-    return nextField;
-}
 int UI_DrawCards(int row, int nextField) {
     ServiceCall_Note("UI_DrawCards(%d)", row);
     return nextField;
@@ -45,7 +37,6 @@ int UI_DrawQuestPopup(int nextField, int questId) {
     ServiceCall_Note("UI_DrawQuestPopup(%d)", questId);
     return nextField;
 }
-void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
 void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
 void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
 void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }

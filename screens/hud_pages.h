@@ -5,13 +5,14 @@
 
 #include <cstdint>
 
+#include "screens/action_bar.h"
+#include "screens/pc_views.h"
+#include "screens/status_frame.h"
 #include "screens/tooltips.h"
 
 struct ItemInstance;
 
 // Page drawing: each registers its mouse fields and returns the next field.
-int UI_DrawStatusFrame(int row, int nextField);
-int HUD_DrawActionBar(int row, int nextField);
 int UI_DrawShopPage(int row, int merchant, int nextField);
 int UI_DrawQuantityPopup(int value, int x, int y, int nextField);
 int UI_DrawInventoryPage(int row, int nextField);
@@ -26,8 +27,6 @@ void UI_DrawItemIcon(int row, int slot, int x, int y);
 // else 1); mode 0 stock entry `index` of `merchant` (0 empty, 1 for single items and spell
 // classes, else the count); other modes 0.
 int UI_ItemCountAt(int row, int merchant, int index, int mode);
-// Renders the 3D portrait of a party member into a preview slot.
-void UI_UpdatePCView(int row, int slot, int flag);
 // The character page's and the quest page's close routines; the quest popup state rebuild.
 void UI_CloseCharacterPage();
 void UI_CloseQuestPage();

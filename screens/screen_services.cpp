@@ -3,5 +3,4 @@
 PortraitLight gPortraitLight = {};
 
 int32_t gSaveCounters[2] = {0, 0};
-int32_t gCharViewCache[240];
 

@@ -4,8 +4,6 @@
 #include <cstdint>
 
 extern int32_t gSaveCounters[2];
-// Per creature row the key of its cached 3D character view; -1 asks for a redraw.
-extern int32_t gCharViewCache[240];
 
 // Set by the character screens while they draw character models: every model is lit from
 // the fixed point and casts no shadow.

@@ -49,7 +49,6 @@
 
 namespace {
 
-constexpr int kPortraitTargetSlot = 8;
 constexpr int kOutdoorSpokes = 4;  // spokes below this number are terrain spokes
 constexpr float kCellUnits = 1024.0f;
 constexpr float kFogStartPerCell = 100.0f;
@@ -243,7 +242,8 @@ bool HUD_Talking(int row) { return PartyRow(row) && gPCActionMode[row] == ACTMOD
 void Level_RefreshPortraits() {
     for (int i = 0; i < gPartyCount && i < kLevelPartyRows; ++i) {
         int row = gPartyList[i];
-        if (!PartyRow(row) || gPortraitMark[row] == 0 || gPortraitMark[row] == -2) continue;
+        if (!PartyRow(row)) continue;
+        if ((gPortraitMark[row] == 0 || gPortraitMark[row] == -2) && !UI_PortraitWanted(row)) continue;
         UI_UpdatePCView(row, row, 1);
         gPortraitMark[row] = gPortraitMark[row] == -1 ? -2 : 0;
     }

@@ -36,7 +36,6 @@
 #include "render/view.h"
 #include "screens/automap.h"
 #include "screens/segment_files.h"
-#include "screens/stay_screens.h"
 #include "script/event_code.h"
 #include "script/fountains.h"
 #include "script/object_spitters.h"

@@ -31,7 +31,6 @@
 #include "screens/save_load.h"
 #include "screens/segment_files.h"
 #include "screens/modal_run.h"
-#include "screens/stay_screens.h"
 #include "script/message_packs.h"
 #include "script/spoke_script_services.h"
 #include "script/switch_rules.h"

@@ -74,12 +74,7 @@ vxtest::Frame Draw(GOBJ* obj) {
 }  // namespace
 
 TEST(CreatureSnap, AnArmedCreatureShowsItsSwordAndHelmet) {
-    OpenModelManager(Backend::Gl, kW, kH);
-    Card_InitView(&gMainView, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewSetZoom(&gMainView, gMainView.zoom);
-    gModelLightCount = 0;
-    ClearObjectDrawQueues();
-    SettleFrames();
+    ASSERT_NO_FATAL_FAILURE(OpenModelView(kW, kH));
     std::string error;
     ASSERT_TRUE(kit::WriteDemoObjectFiles(".", &error)) << error;  // the item models
     gNumItems = MakeITEMS();

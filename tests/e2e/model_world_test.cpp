@@ -129,17 +129,21 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     EXPECT_EQ(ShadowPixels(first, 0, first.w / 10), 0) << "and nowhere far from it";
     // The follow camera stands behind and above the body, looking a little down: the sky
     // fills the top rows and the terrain's ground lies on both sides of the body.
-    // The HUD's compass panel with its map covers the right end of them (from x 1110 of 1280).
+    // The HUD's compass panel with its map covers the right end of them (from x 1110 of 1280),
+    // the status frame their left end (to x 342 of 1280); the action bar covers the bottom 70
+    // of 1024 rows.
+    const int skyX0 = first.w * 342 / 1280 + 1;
     const int skyW = first.w * 1100 / 1280;
-    const int topRows = skyW * (first.h / 10);
+    const int topRows = (skyW - skyX0) * (first.h / 10);
     // With the body standing on the ground a tree crown on the horizon may just reach into them.
-    const int groundOnTop = CountPixels(first, GroundPixel, 0, skyW, 0, first.h / 10);
+    const int groundOnTop = CountPixels(first, GroundPixel, skyX0, skyW, 0, first.h / 10);
     EXPECT_LT(groundOnTop, topRows / 100) << "the top rows show the sky";
-    EXPECT_GT(CountPixels(first, SkyPixel, 0, skyW, 0, first.h / 10), topRows * 9 / 10);
+    EXPECT_GT(CountPixels(first, SkyPixel, skyX0, skyW, 0, first.h / 10), topRows * 9 / 10);
+    const int groundY1 = first.h * (1024 - 70) / 1024;
     for (const int x0 : {0, b.x1}) {
         const int x1 = x0 == 0 ? b.x0 : first.w;
-        const int cells = (x1 - x0) * (first.h / 2);
-        EXPECT_GT(CountPixels(first, GroundPixel, x0, x1, first.h / 2, first.h), cells * 9 / 10)
+        const int cells = (x1 - x0) * (groundY1 - first.h / 2);
+        EXPECT_GT(CountPixels(first, GroundPixel, x0, x1, first.h / 2, groundY1), cells * 9 / 10)
             << "terrain ground at " << x0;
     }
     return first;

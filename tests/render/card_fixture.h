@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,12 @@
 #include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/card_frame.h"
+#include "render/gui_text.h"
 #include "render/screen.h"
 #include "shell/entry.h"
 #include "tests/support/game_run.h"
+#include "tools/kit/datakit.h"
+#include "tools/kit/text_files.h"
 
 namespace cardtest {
 
@@ -40,6 +44,16 @@ inline void SettleFrames() {
         Card_BeginFrame();
         Card_EndFrame();
     }
+}
+
+// The GL card at 1280 x 1024 (virtual pixels are screen pixels), settled, with GUI fonts
+// `fonts` made of solid 8 x 8 blocks. Call through ASSERT_NO_FATAL_FAILURE.
+inline void OpenGuiCard(std::initializer_list<int> fonts) {
+    ASSERT_TRUE(OpenCard(Backend::Gl, 1280, 1024));
+    SettleFrames();
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Fonts/QRTZ_Font35.FNT", kit::BlockGuiFontBytes(8, 8), &error)) << error;
+    for (int font : fonts) gGUIFonts[font] = GUIFont_Load("Fonts\\QRTZ_Font35.FNT", 8, 0, 0);
 }
 
 inline std::vector<std::string> Log() { return vxtest::ReadLines("debug.log"); }

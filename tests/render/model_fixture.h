@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "render/frame_lights.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
+#include "render/object_draw_queue.h"
+#include "render/view.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/demo_models.h"
@@ -26,6 +29,17 @@ inline void OpenModelManager(Backend backend, int w = 640, int h = 480) {
         ModelInfo_SetModel(k.index, k.file.c_str(), 1.0f);
         for (const auto& [slot, file] : k.animations) SetZEMModelAnimInfo(&ModelInfoTable[k.index], slot, file.c_str());
     }
+}
+
+// OpenModelManager with the main view over the whole w x h screen, no model lights, empty draw
+// queues and the set-up frames run. Call through ASSERT_NO_FATAL_FAILURE.
+inline void OpenModelView(int w, int h) {
+    ASSERT_NO_FATAL_FAILURE(OpenModelManager(Backend::Gl, w, h));
+    Card_InitView(&gMainView, nullptr, nullptr, w, h, 0, 0);
+    Card_ViewSetZoom(&gMainView, gMainView.zoom);
+    gModelLightCount = 0;
+    ClearObjectDrawQueues();
+    SettleFrames();
 }
 
 // Texel (x, y) of a record's texture as a little-endian value of its size.

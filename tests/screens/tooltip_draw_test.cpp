@@ -31,11 +31,8 @@ constexpr int kFonts[] = {34, 38, 49};
 class TooltipDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1280, 1024));
-        cardtest::SettleFrames();
+        ASSERT_NO_FATAL_FAILURE(cardtest::OpenGuiCard({kFonts[0], kFonts[1], kFonts[2]}));
         std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(".", "Fonts/QRTZ_Font35.FNT", kit::BlockGuiFontBytes(8, 8), &error)) << error;
-        for (int font : kFonts) gGUIFonts[font] = GUIFont_Load("Fonts\\QRTZ_Font35.FNT", 8, 0, 0);
         ASSERT_TRUE(kit::WriteGuiPage(".", 11, &error)) << error;
         VX5150_LoadGUIPage(11);
     }

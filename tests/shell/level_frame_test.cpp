@@ -369,11 +369,11 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     ASSERT_TRUE(vxtest::StartInputDevices());
     InitBindings();
     ConLex_Process("bind K_LSHIFT +blockbutton");
-    // The compass panel's art counts as loaded (there is no card to draw on): the warning of a
-    // missing page would wait for Enter, and that wait takes the key's press.
+    // The art of the status frame, the action bar and the compass panel counts as loaded
+    // (there is no card to draw on): the warning of a missing page would wait for Enter, and
+    // that wait takes the key's press.
     static VideoTexture panel;
-    gGUIPages[19].texture = &panel;
-    gGUIPages[20].texture = &panel;
+    for (int page : {0, 1, 2, 3, 5, 6, 7, 14, 19, 20}) gGUIPages[page].texture = &panel;
     gBlockingOn = 0;  // the key's press also toggles blocking: here it switches it on
     vxtest::FeedKey(42, true);
     Level_Frame();
@@ -411,10 +411,10 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
             if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
         return -1;
     };
-    // The player's movement step (its target look-ups are real searches), the item pages
-    // (drawn for real, tested in tests/screens/item_pages_test.cpp) and the power-attack step,
-    // which runs last, leave no record.
-    const char* order[] = {"UI_DrawStatusFrame(0)", "HUD_DrawActionBar(0)", "UI_DrawCards(0)", "UI_DrawFrameBox("};
+    // The player's movement step (its target look-ups are real searches), the status frame,
+    // the action bar and the item pages (drawn for real, tested in tests/screens/) and the
+    // power-attack step, which runs last, leave no record.
+    const char* order[] = {"UI_DrawCards(0)", "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);
@@ -426,6 +426,14 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     for (int f = 1; f <= gMouseFieldCount; ++f)
         if ((MouseButton_Id(f) & ~0xF) == 0x400600) panelButtons.push_back(MouseButton_Id(f));
     EXPECT_EQ(panelButtons, (std::vector<int>{0x400600, 0x400601, 0x400602}));
+    // The action bar, drawn before the panel, registered its twelve slots first.
+    int firstSlot = -1, firstPanel = -1;
+    for (int f = 1; f <= gMouseFieldCount; ++f) {
+        if (firstSlot == -1 && MouseButton_Id(f) == 0x100000) firstSlot = f;
+        if (firstPanel == -1 && MouseButton_Id(f) == 0x400600) firstPanel = f;
+    }
+    EXPECT_NE(firstSlot, -1);
+    EXPECT_LT(firstSlot, firstPanel);
     EXPECT_EQ(gCombatMode, 0) << "nothing open: the user's own mode";
     HUD_ToggleInventoryTab(0);
     Level_Frame();

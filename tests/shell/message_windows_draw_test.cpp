@@ -39,11 +39,7 @@ constexpr uint32_t kChatBox = 0x202020;  // black at alpha 0x80: the light box o
 class MessageWindowsDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1280, 1024));
-        cardtest::SettleFrames();
-        std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(".", "Fonts/QRTZ_Font35.FNT", kit::BlockGuiFontBytes(8, 8), &error)) << error;
-        for (int font : {kChatFont, kDialogFont}) gGUIFonts[font] = GUIFont_Load("Fonts\\QRTZ_Font35.FNT", 8, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(cardtest::OpenGuiCard({kChatFont, kDialogFont}));
         gLanguage = 'E';
         gControlPC = 0;
         gPCActionMode[0] = ACTMODE_STANCE;

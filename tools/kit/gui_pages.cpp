@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "render/gui_page_tables.h"
+#include "screens/action_bar_art.h"
 #include "shell/keybind_page.h"
 #include "shell/options_page.h"
 #include "tools/kit/datakit.h"
@@ -158,6 +159,10 @@ void GuiPageSize(int page, int* w, int* h) {
     if (page == 27) cover(2 + 36 * 14, 184 + 2 + 46 * 3);
     if (page == 24) cover(kLockSymbolX0 + kLockSymbolPitch * 9, kLockSymbolRows[2] + kLockSymbolSide + 2);
     if (page == 29) cover(400, 604);
+    if (page == kHudButtonPage)
+        for (const HudButtonArt* row : {kHudCardButtonArt, kHudTabButtonArt})
+            for (int b = 0; b < kHudButtonsPerRow; ++b)
+                cover(row[b].srcX + kHudButtonUnlitShift + kHudButtonSide + 2, row[b].srcY + kHudButtonSide + 2);
     if (page >= 32 && page <= 38) cover(1280, 1024);
     if (page == 37) cover(1920, 1080);
 }
@@ -216,6 +221,26 @@ void RaceIcons(Picture& p) {
 
 // Nine symbols told apart by shape and colour; the dark look dim, the lit look bright, the
 // matched look on a green plate.
+// The HUD buttons of the action bar (page 5): each a bevelled plate with its own symbol, lit
+// in bronze and gold, unlit 246 pixels to the right in dark slate. Cards show discs and
+// diamonds, tabs crosses and triangles, each in its own colour.
+void HudButtonArtwork(Picture& p) {
+    for (int tabs = 0; tabs < 2; ++tabs) {
+        const HudButtonArt* row = tabs ? kHudTabButtonArt : kHudCardButtonArt;
+        for (int b = 0; b < kHudButtonsPerRow; ++b) {
+            const uint32_t mark = 0xFF000000u | Hue(b * 60 + tabs * 30, 255);
+            for (int lit = 1; lit >= 0; --lit) {
+                const int x = row[b].srcX + (lit ? 0 : kHudButtonUnlitShift), y = row[b].srcY;
+                if (lit)
+                    p.Panel(x, y, kHudButtonSide, kHudButtonSide, 0xD8A850, 0x705020, 255);
+                else
+                    p.Panel(x, y, kHudButtonSide, kHudButtonSide, 0x505868, 0x202630, 255);
+                p.Symbol(x + 6, y + 6, kHudButtonSide - 12, tabs * 2 + b % 2, lit ? mark : Mix(mark, 0, 1, 2) | 0xFF000000u);
+            }
+        }
+    }
+}
+
 void LockSymbols(Picture& p) {
     static const uint32_t kBack[3] = {0x1C1610, 0x4A3C28, 0x1E5A1E};
     for (int look = 0; look < 3; ++look)
@@ -445,6 +470,7 @@ GuiPagePicture BuildGuiPage(int page) {
         SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits
     }
     if (page == 24) LockSymbols(p);
+    if (page == kHudButtonPage) HudButtonArtwork(p);
     if (page == 29) SmallIconGrid(p, 0, 520, 40, 42, 10, 20, 38, 300);  // runes
     if (page == kOptPage) {
         SettingsFrameArt(p);

@@ -1,0 +1,17 @@
+// The status frames at the top left of the HUD: the controlled character's (portrait,
+// health, mana and experience bars, name and level, status markers) and, beside it, the
+// frame of its current target. They draw only and register no mouse fields.
+#pragma once
+
+// Draws the frame of creature row `row`: the controlled character's frame when it is
+// `gControlPC`, else a target frame. Returns `nextField` unchanged.
+int UI_DrawStatusFrame(int row, int nextField);
+
+// The drawn width of a bar `fullWidth` wide for `current` of `maximum`: the current value is
+// capped at the maximum, and nothing shows at 0 or less (or without a maximum).
+int StatusFrame_BarWidth(int fullWidth, int current, int maximum);
+// The experience bar's width: the share of the way from this level's threshold to the next.
+int StatusFrame_ExperienceWidth(int fullWidth, long long experience, int level);
+// The font of a target's level: 20 for a friendly NPC, 25 for a target below the
+// controlled character's level - 1, 43 above its level + 2, else 50.
+int StatusFrame_LevelFont(int controlLevel, int targetLevel, bool friendlyNPC);
