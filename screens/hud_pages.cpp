@@ -50,18 +50,6 @@ int UI_DrawLootBag(int creatureRow, int nextField) {
     ServiceCall_Note("UI_DrawLootBag(%d)", creatureRow);
     return nextField;
 }
-int UI_DrawCards(int row, int nextField) {
-    ServiceCall_Note("UI_DrawCards(%d)", row);
-    return nextField;
-}
-int UI_DrawTraitChoice(int row, int nextField) {
-    ServiceCall_Note("UI_DrawTraitChoice(%d)", row);
-    return nextField;
-}
-int UI_DrawQuestPopup(int nextField, int questId) {
-    ServiceCall_Note("UI_DrawQuestPopup(%d)", questId);
-    return nextField;
-}
 void UI_DrawItemIcon(int row, int slot, int x, int y) { ServiceCall_Note("UI_DrawItemIcon(%d, %d)", row, slot); }
 int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
     ServiceCall_Note("UI_ItemCountAt(%d, %d, %d, %d)", row, creatureRow, index, mode);
@@ -69,9 +57,6 @@ int UI_ItemCountAt(int row, int creatureRow, int index, int mode) {
 }
 void UI_SetItemCountForTest(int count) { gItemCountAnswer = count; }
 void UI_UpdatePCView(int row, int slot, int flag) { ServiceCall_Note("UI_UpdatePCView(%d, %d, %d)", row, slot, flag); }
-void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
-void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
-void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }
 
 int Shop_AdjustPrice(int row, int price, int mode) {
     if (row < 0 || row >= kPartySize) return price;

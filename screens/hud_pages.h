@@ -16,9 +16,6 @@ int UI_DrawShopPage(int row, int merchant, int nextField);
 int UI_DrawQuantityPopup(int value, int x, int y, int nextField);
 int UI_DrawInventoryPage(int row, int nextField);
 int UI_DrawLootBag(int creatureRow, int nextField);
-int UI_DrawCards(int row, int nextField);
-int UI_DrawTraitChoice(int row, int nextField);
-int UI_DrawQuestPopup(int nextField, int questId);
 void UI_DrawItemIcon(int row, int slot, int x, int y);
 // The count shown for an item: mode 0 entry `index` of a creature's container list, mode 1
 // the PC's slot `index` as the merchant `creatureRow` would take it.
@@ -27,10 +24,6 @@ int UI_ItemCountAt(int row, int creatureRow, int index, int mode);
 void UI_SetItemCountForTest(int count);
 // Renders the 3D portrait of a party member into a preview slot.
 void UI_UpdatePCView(int row, int slot, int flag);
-// The character page's and the quest page's close routines; the quest popup state rebuild.
-void UI_CloseCharacterPage();
-void UI_CloseQuestPage();
-void UI_RebuildQuestPopup();
 
 int Shop_AdjustPrice(int row, int price, int mode);
 // The merchant's stock entry and its selling price (null / 0 outside the stock).

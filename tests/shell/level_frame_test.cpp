@@ -21,6 +21,7 @@
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
+#include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
@@ -260,7 +261,7 @@ TEST_F(LevelFrame, CardsToggleAndOnlyOneIsOpen) {
     HUD_TakeRequests(0);
     EXPECT_EQ(gHudOpenCardCount, 1);
     EXPECT_EQ(gHud.openCards[0], HUDCARD_CHARACTER);
-    EXPECT_EQ(ServiceCall_Count("UI_CloseQuestPage()"), 1);
+    EXPECT_EQ(gQuestLog.count, 0) << "closing the quest log frees its store";
     HUD_PressField(0, HUDFIELD_TAB | 0);  // the character card's tab again: it closes
     EXPECT_EQ(gHudOpenCardCount, 0);
 }
@@ -410,7 +411,7 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     // The player's movement step (its target look-ups are real searches) and the power-attack
     // step, which runs last, leave no record.
     const char* order[] = {"UI_DrawStatusFrame(0)", "HUD_DrawActionBar(0)", "UI_DrawInventoryPage(0)",
-                           "UI_DrawCards(0)", "UI_DrawFrameBox("};
+                           "UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);

@@ -336,6 +336,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     };
     for (const auto& [id, text] : kActions) texts[id] = text;
     AddLockAndMoonbridgeTexts(texts);
+    AddCardTexts(texts);
     return texts;
 }
 
