@@ -392,7 +392,8 @@ TEST_F(HudCards, WrappedQuestTextIsCutToItsLimits) {
     EXPECT_EQ(std::string(gQuestLines.lines[0]), "lead blanks are skipped");
 }
 
-// The paragraph rule needs the text box's markup cut of the segments.
+// The paragraph rule needs the text box's markup cut of the segments (TextMarkup_CutSegment);
+// enabled once that cut replaces its least form.
 TEST_F(HudCards, DISABLED_ParagraphMarksGiveAnEmptyLineBeforeEverySegmentFromTheFirstOn) {
     ASSERT_EQ(QuestLog_WrapText(10012, 35, 240), 5);
     const std::vector<std::string> expected = {"alpha", "", "@beta", "", "@gamma"};
@@ -405,6 +406,20 @@ TEST_F(HudCards, DISABLED_ParagraphMarksGiveAnEmptyLineBeforeEverySegmentFromThe
     QuestText_OpenFile("MANY.PAK");
     EXPECT_EQ(QuestLog_WrapText(1, 35, 240), kQuestLines) << "at most 32 lines";
     EXPECT_EQ(std::string(gQuestLines.lines[31]), "@p15");
+}
+
+TEST_F(HudCards, ANewHerosQuestLogOpensOnTheDemoQuestTexts) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "QUESTTEXT.PAK", kit::MessagePackBytes(kit::DemoQuestTexts()), &error));
+    QuestText_OpenFile("QUESTTEXT.PAK");
+    PC_InitNewHero(&Pc(), "Ardan", 0, 0, 1);
+    HUD_OpenCard(HUDCARD_QUESTLOG);
+    ASSERT_EQ(gQuestLog.count, 1) << "the quest every new hero carries";
+    EXPECT_EQ(gQuestLog.entries[0].quest, 82);
+    EXPECT_STREQ(gQuestLog.entries[0].title, "The Road Ahead");
+    gHud.questSelection = 0;
+    Codes([](int f) { return UI_DrawQuestLogCard(kRow, f); });
+    EXPECT_GE(gQuestLines.count, 1);
 }
 
 // ---- spellbook -------------------------------------------------------------------------------

@@ -46,8 +46,8 @@ std::map<int32_t, std::string> DemoQuestTexts() {
         {10040, "The Flood Year"},
         {10042, "Old folk still speak of the flood year."},
         // Every new hero carries quest 82 (its flag is 1 from creation).
-        {10830, "The Road Ahead"},
-        {10832, "%The Road Ahead%@Seek out the folk of the vale and hear what troubles them."},
+        {10820, "The Road Ahead"},
+        {10822, "%The Road Ahead%@Seek out the folk of the vale and hear what troubles them."},
     };
 }
 
