@@ -27,7 +27,9 @@ const int32_t kHandled[] = {1,   2,   19,  20,  21,  22,  24,  25,  43,  49,  50
                             // the NPC trade and training messages
                             65, 146, 147, 148, 170, 171, 172, 174, 191, 217,
                             // the trap action and moonbridge messages
-                            139, 140, 209, 210, 212};
+                            139, 140, 209, 210, 212,
+                            // the hero's attribute pairs
+                            242};
 
 TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
     int handled = 0;
