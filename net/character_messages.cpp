@@ -145,6 +145,43 @@ void ProcMsg_PCSTAT(const uint8_t* msg) {
     NetMsg_Refuse("ProcMsg_PCSTAT: kind %d index %d refused", kind, index);
 }
 
+void NetMsg_PCATTR(int row) {
+    if (row < 0 || row >= kPartySize) return;
+    if (!Monster[row].inUse) {
+        ShowStatusMessage("ZORN4: ERROR - NetMsg_PCATTR Monster==NULL", 1);
+        return;
+    }
+    PCRecord& pc = gPCData[row];
+    PC_RecalcStats(&pc);
+    LoadPCAttributes(row);
+    if (!gNetState.running || !Net_HasPeers()) return;
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_pcattr, row);
+    for (int a = 0; a < kAttributes; ++a) {
+        w.i32(pc.attributes[a][0]);
+        w.i32(pc.attributes[a][1]);
+    }
+    NetMsg_Broadcast(gNetMsgBuffer, NetMsg_Finish(w));
+}
+
+void ProcMsg_PCATTR(const uint8_t* msg) {
+    ByteReader r(msg + 4, 4 + 8 * kAttributes);
+    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_PCATTR");
+    if (row < 0) return;
+    PCRecord& pc = gPCData[row];
+    const int32_t sender = ProcMsg_Sender();
+    if (ProcMsg_IsReceived() && sender != pc.owner && sender != NetMsg_HostPlayerId()) {
+        NetMsg_Refuse("ProcMsg_PCATTR: party row %d is not the sender's", row);
+        return;
+    }
+    for (int a = 0; a < kAttributes; ++a) {
+        pc.attributes[a][0] = Clamp16(r.i32());
+        pc.attributes[a][1] = Clamp16(r.i32());
+    }
+    PC_RecalcStats(&pc);
+    LoadPCAttributes(row);
+}
+
 void NetMsg_RELICBOON(int row, int count, int tally, int attributes) {
     if (row < 0 || row >= kPartySize) return;
     ByteWriter w;

@@ -26,6 +26,13 @@ void NetMsg_PCUPDATE(int row, int32_t dest);
 // A peer's statistic of a hero, applied to its record (and creature row) by kind.
 void ProcMsg_PCSTAT(const uint8_t* msg);
 
+// Any machine, after attribute points were spent: recomputes the hero and copies it into its
+// creature row, then, with at least 2 players, broadcasts the six attribute pairs. A row not
+// in use only shows "ZORN4: ERROR - NetMsg_PCATTR Monster==NULL" and waits for Enter.
+void NetMsg_PCATTR(int row);
+// A peer's attribute pairs of a hero: stored, then the hero is recomputed.
+void ProcMsg_PCATTR(const uint8_t* msg);
+
 // To the hero's owner: the relic boon count with its tally and attribute amounts; applied at
 // once for a hero of this machine.
 void NetMsg_RELICBOON(int row, int count, int tally, int attributes);

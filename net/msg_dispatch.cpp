@@ -94,6 +94,7 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_vulnerable, ProcMsg_VULNERABLE},
     {Z4sys_giveitpc, ProcMsg_GIVEITPC},
     {Z4sys_pcstat, ProcMsg_PCSTAT},
+    {Z4sys_pcattr, ProcMsg_PCATTR},
     {Z4sys_relicboon, ProcMsg_RELICBOON},
     {Z4sys_block, ProcMsg_BLOCK},
     {Z4sys_blockack, ProcMsg_BLOCKACK},

@@ -19,6 +19,7 @@
 #include "script/npc_lexicon.h"
 #include "script/npc_talk.h"
 #include "screens/automap.h"
+#include "screens/hud_cards.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
 #include "shell/hud_state.h"
@@ -458,8 +459,15 @@ void NetMsg_QUESTLOG(int row, int questId) { ToOwner(Z4sys_questlog, row, row, {
 
 void ProcMsg_QUESTLOG(const uint8_t* msg) {
     if (LocalHeroRow(msg, "ProcMsg_QUESTLOG") < 0) return;
-    gHud.questPopup = Word(msg, 8);
-    ServiceCall_Note("QuestPopup_FirstLine(-1)");  // the quest popup's first line comes with the HUD work
+    const int quest = Word(msg, 8);
+    // The popup loads both texts of the quest: a quest without them is refused here, not fatal there.
+    if (quest < 1 || quest > kQuestLogEntries || QuestText_Find(10 * quest + 10000) < 0 ||
+        QuestText_Find(10 * quest + 10002) < 0) {
+        NetMsg_Refuse("ProcMsg_QUESTLOG: quest %d refused", quest);
+        return;
+    }
+    gHud.questPopup = quest;
+    gQuestPopupOf = -1;
 }
 
 void NetMsg_MAPTAG(int row, int marker, int value) { ToOwner(Z4sys_maptag, row, row, {marker, value}); }

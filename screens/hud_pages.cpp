@@ -9,7 +9,6 @@
 #include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
 #include "script/npc_dialog_rec.h"
-#include "shell/service_calls.h"
 
 float gGameMapZoom = 1.0f;
 
@@ -24,22 +23,6 @@ constexpr double kTradingRateCap = 0.5;
 constexpr float kMapZoomMax = 4.0f;
 constexpr float kMapZoomMin = 0.5f;
 }  // namespace
-
-int UI_DrawCards(int row, int nextField) {
-    ServiceCall_Note("UI_DrawCards(%d)", row);
-    return nextField;
-}
-int UI_DrawTraitChoice(int row, int nextField) {
-    ServiceCall_Note("UI_DrawTraitChoice(%d)", row);
-    return nextField;
-}
-int UI_DrawQuestPopup(int nextField, int questId) {
-    ServiceCall_Note("UI_DrawQuestPopup(%d)", questId);
-    return nextField;
-}
-void UI_CloseCharacterPage() { ServiceCall_Note("UI_CloseCharacterPage()"); }
-void UI_CloseQuestPage() { ServiceCall_Note("UI_CloseQuestPage()"); }
-void UI_RebuildQuestPopup() { ServiceCall_Note("UI_RebuildQuestPopup()"); }
 
 int Shop_AdjustPrice(int row, int price, int mode) {
     if (row < 0 || row >= kPartySize) return price;

@@ -1,6 +1,6 @@
-// The in-world HUD pages and shop rules the level frame calls. Least forms until the HUD
-// work builds them: each draw registers no field and returns the next field number
-// unchanged. The tooltips and the frame box are screens/tooltips.h.
+// The in-world HUD's item pages and shop rules the level frame calls. The action bar, the
+// status frames and the character views are screens/action_bar.h, status_frame.h and
+// pc_views.h; the cards screens/hud_cards.h; the tooltips and the frame box screens/tooltips.h.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +17,6 @@ int UI_DrawShopPage(int row, int merchant, int nextField);
 int UI_DrawQuantityPopup(int value, int x, int y, int nextField);
 int UI_DrawInventoryPage(int row, int nextField);
 int UI_DrawLootBag(int creatureRow, int nextField);
-int UI_DrawCards(int row, int nextField);
-int UI_DrawTraitChoice(int row, int nextField);
-int UI_DrawQuestPopup(int nextField, int questId);
 // The icon of the item in the character's slot at virtual (x, y) (the item held at the pointer).
 void UI_DrawItemIcon(int row, int slot, int x, int y);
 // The count a trade moves (screens/item_pages.cpp): mode 1 the character's slot `index`
@@ -27,10 +24,6 @@ void UI_DrawItemIcon(int row, int slot, int x, int y);
 // else 1); mode 0 stock entry `index` of `merchant` (0 empty, 1 for single items and spell
 // classes, else the count); other modes 0.
 int UI_ItemCountAt(int row, int merchant, int index, int mode);
-// The character page's and the quest page's close routines; the quest popup state rebuild.
-void UI_CloseCharacterPage();
-void UI_CloseQuestPage();
-void UI_RebuildQuestPopup();
 
 int Shop_AdjustPrice(int row, int price, int mode);
 // The merchant's stock entry and its selling price (null / 0 outside the stock).

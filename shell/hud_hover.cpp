@@ -180,7 +180,7 @@ void HUD_HoverField(int row, uint32_t code) {
             gHud.hoverSkill = index;
             break;
         case HudFieldKind::Attribute:
-            gHud.hoverAttribute = HUD_Index8(code);
+            gHud.hoverAttribute = HUD_Index16(code);
             break;
         case HudFieldKind::BarSlot:
             HoverBarSlot(row, index);

@@ -137,6 +137,7 @@ void PressCloseButton(int row, uint32_t sub, int index) {
                 PC_SetTrait(&gPCData[row], gHud.traitSelected);
                 NetMsg_PCSTAT(row, kPCStatTrait, gHud.traitSelected);
                 gHud.traitChoiceOpen = 0;
+                gHud.traitSelected = -1;
             }
             break;
         case 0x500:

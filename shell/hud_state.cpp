@@ -11,6 +11,7 @@
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "render/virtual_screen.h"
+#include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "shell/control_pc.h"
 #include "shell/level_frame_local.h"
@@ -67,9 +68,9 @@ void HUD_ClearCarry() {
 void HUD_ClosePages() {
     for (int i = 0; i < gHudOpenCardCount && i < kHudCardTypes; ++i) {
         if (gHud.openCards[i] == HUDCARD_CHARACTER)
-            UI_CloseCharacterPage();
+            PC_ApplyAttributePoints(gControlPC);
         else if (gHud.openCards[i] == HUDCARD_QUESTLOG)
-            UI_CloseQuestPage();
+            QuestLog_Clear();
     }
     gHudOpenCardCount = 0;
 }
@@ -88,9 +89,10 @@ void HUD_OpenCard(int type) {
     gHudOpenCardCount = 1;
     gHud.openCards[0] = type;
     if (type == HUDCARD_GAMEMENU) gStayPendingScreen = kScreenSaveLoad;
-    if (type == HUDCARD_QUESTLOG) UI_RebuildQuestPopup();
+    if (type == HUDCARD_QUESTLOG) QuestLog_Rebuild(row);
     if (type == HUDCARD_CHARACTER) {
         gHud.charSelection = -1;
+        gHud.hoverAttribute = -1;
         for (int32_t& step : gHud.attrPending) step = 0;
         gHud.charHasPoints = partyRow && gPCData[row].attributePoints > 0 ? 1 : 0;
     }

@@ -21,6 +21,7 @@
 #include "render/string_files.h"
 #include "render/view.h"
 #include "render/virtual_screen.h"
+#include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "screens/moonbridge_screen.h"
 #include "screens/pc_rest.h"
@@ -123,10 +124,10 @@ void DrawHudAndPages(int row) {
             gHud.lootRow = -1;
     }
     field = UI_DrawCards(row, field);
-    if (gHud.traitChoiceOpen)
+    if (gHud.traitChoiceOpen >= 1)
         field = UI_DrawTraitChoice(row, field);
-    else if (gHud.questPopup)
-        field = UI_DrawQuestPopup(field, gHud.questPopup);
+    else if (gHud.questPopup > 0)
+        field = UI_DrawQuestPopup(0, gHud.questPopup, field);
     DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
 }

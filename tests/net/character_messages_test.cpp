@@ -93,6 +93,31 @@ TEST_F(HeroMessages, RelicBoonAppliesAtOnceForAnOwnHeroAndGoesToAnotherOwner) {
     EXPECT_EQ(ServiceCall_Count("NetMsg_PCUPDATE(3, 4353)"), 1);
 }
 
+TEST_F(HeroMessages, AttributesAreRecomputedAndSentAsSixPairs) {
+    pc.attributes[4][1] = 14;  // spent points, not yet in the effective value
+    OwnedByJoiner(false);
+    NetMsg_PCATTR(kRow);
+    EXPECT_EQ(pc.attributes[4][0], 14) << "recomputed before it is sent";
+    EXPECT_EQ(Monster[kRow].attributes[4], 14);
+    ASSERT_EQ(NetSend_Captured().size(), 1u);
+    const NetSentMessage m = NetSend_Captured()[0];
+    EXPECT_EQ(m.dest, 0) << "to every other player";
+    EXPECT_EQ(Words(m), (std::vector<int32_t>{Z4sys_pcattr, kRow, 10, 10, 10, 10, 10, 10, 10, 10, 14, 14, 10, 10}));
+
+    // The host stores the owner's pairs and recomputes the hero.
+    TwoPlayers(true);
+    pc.owner = kJoinerId;
+    pc.attributes[4][0] = pc.attributes[4][1] = 10;
+    NetMsg_Receive(kJoinerId, Z4sys_pcattr, m.bytes.data(), static_cast<int32_t>(m.bytes.size()));
+    EXPECT_EQ(pc.attributes[4][1], 14);
+    EXPECT_EQ(pc.maxHitPoints, PC_CalcMaxHealth(pc));
+    // Alone, nothing travels.
+    SinglePlayer();
+    NetSend_ClearCaptured();
+    NetMsg_PCATTR(kRow);
+    EXPECT_TRUE(NetSend_Captured().empty());
+}
+
 TEST_F(HeroMessages, StatisticsAreSentWithTheirValuesByKind) {
     pc.skills[12] = {4, 77};
     PC_SetTrait(&pc, 21);

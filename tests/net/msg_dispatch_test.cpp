@@ -19,12 +19,11 @@ using namespace nettest;
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
 // trade messages, the trap action and moonbridge requests with their answers, the review
 // and chat messages of the modal screens, and looting.
-const int32_t kHandled[] = {1,   2,   19,  20,  21,  22,  24,  25,  43,  49,  50,  51,  52,  53,  54,  56,
-                            57,  62,  63,  64,  66,  68,  69,  71,  72,  73,  74,  77,  79,  80,  81,  82,
-                            98,  102, 103, 115, 116, 117, 123, 125, 126, 133, 141, 142, 149, 150, 152, 153,
-                            161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189, 190, 192, 193,
-                            199, 200, 201, 205, 206, 207, 211, 214, 218, 219, 220, 227, 228, 229, 233, 236,
-                            241, 243, 244,
+const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
+                            71, 72, 73, 74, 77, 79, 80, 81, 82, 98, 102, 103, 115, 116, 117, 123, 125, 126, 133, 141,
+                            142, 149, 150, 152, 153, 161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189,
+                            190, 192, 193, 199, 200, 201, 205, 206, 207, 211, 214, 218, 219, 220, 227, 228, 229, 233,
+                            236, 241, 243, 244,
                             // the NPC trade and training messages
                             65, 146, 147, 148, 170, 171, 172, 174, 191, 217,
                             // the trap action and moonbridge messages
@@ -32,7 +31,10 @@ const int32_t kHandled[] = {1,   2,   19,  20,  21,  22,  24,  25,  43,  49,  50
                             // the review and chat messages
                             92, 118,
                             // the loot request, its answer and the loot list
-                            237, 238, 239};
+                            237, 238, 239,
+
+                            // the hero's attribute pairs
+                            242};
 
 TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
     int handled = 0;

@@ -305,8 +305,15 @@ TEST_F(NpcMessages, TheOwnersHalvesSetTheirWords) {
     SinglePlayer();
     gPCData[0].owner = gNetState.localPlayerId;
     gHud.questPopup = 0;
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "QUESTTEXT.PAK",
+                                    kit::MessagePackBytes({{10120, "Twelve"}, {10122, "Its text"}}), &error));
+    QuestText_OpenFile("QUESTTEXT.PAK");
+    NetMsg_QUESTLOG(0, 13);
+    EXPECT_EQ(gHud.questPopup, 0) << "a quest without its texts is refused";
     NetMsg_QUESTLOG(0, 12);
     EXPECT_EQ(gHud.questPopup, 12);
+    QuestText_Close();
     gHud.traitSelected = 4;
     NetMsg_HERALDRY(0, 3);
     EXPECT_EQ(gHud.traitChoiceOpen, 3);

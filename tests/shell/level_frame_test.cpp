@@ -22,6 +22,7 @@
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
+#include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
@@ -261,7 +262,7 @@ TEST_F(LevelFrame, CardsToggleAndOnlyOneIsOpen) {
     HUD_TakeRequests(0);
     EXPECT_EQ(gHudOpenCardCount, 1);
     EXPECT_EQ(gHud.openCards[0], HUDCARD_CHARACTER);
-    EXPECT_EQ(ServiceCall_Count("UI_CloseQuestPage()"), 1);
+    EXPECT_EQ(gQuestLog.count, 0) << "closing the quest log frees its store";
     HUD_PressField(0, HUDFIELD_TAB | 0);  // the character card's tab again: it closes
     EXPECT_EQ(gHudOpenCardCount, 0);
 }
@@ -412,9 +413,9 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
         return -1;
     };
     // The player's movement step (its target look-ups are real searches), the status frame,
-    // the action bar and the item pages (drawn for real, tested in tests/screens/) and the
-    // power-attack step, which runs last, leave no record.
-    const char* order[] = {"UI_DrawCards(0)", "UI_DrawFrameBox("};
+    // the action bar, the item pages and the cards (drawn for real, tested in tests/screens/)
+    // and the power-attack step, which runs last, leave no record.
+    const char* order[] = {"UI_DrawFrameBox("};
     int last = -1;
     for (const char* step : order) {
         int i = at(step);

@@ -38,6 +38,16 @@ std::map<int32_t, std::string> DemoQuestTexts() {
         {1, "%The Ferry%@Maret keeps the crossing below the hills. She will take the party over for three silver."},
         {2, "%The Iron Gate%@The gate beyond the river has stood shut since the flood year."},
         {10, "]A new entry is written in the quest log."},
+        // The quest log: quest q's title is 10q + 10000, its text 10q + 10002.
+        {10010, "The Ferry Crossing"},
+        {10012, "%The Ferry%@Maret keeps the crossing below the hills.@She will take the party over for three silver."},
+        {10030, "The Warden's Hall"},
+        {10032, "The warden waits in his hall beyond the river.]Ask him about the gate."},
+        {10040, "The Flood Year"},
+        {10042, "Old folk still speak of the flood year."},
+        // Every new hero carries quest 82 (its flag is 1 from creation).
+        {10820, "The Road Ahead"},
+        {10822, "%The Road Ahead%@Seek out the folk of the vale and hear what troubles them."},
     };
 }
 

@@ -217,7 +217,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     // appearance rows, buttons and the network pages' help box.
     static const char* const kAttributes[6] = {"strength", "intellect", "wisdom", "agility", "endurance", "presence"};
     for (int i = 0; i < 6; ++i) texts[1100 + i] = kAttributes[i];
-    static const char* const kRaces[8] = {"human",  "elf",       "dwarf",     "wolfkin",
+    static const char* const kRaces[8] = {"human",   "elf",       "dwarf",     "wolfkin",
                                           "ogrekin", "marshfolk", "drakeling", "half-elf"};
     for (int i = 0; i < 8; ++i) texts[1300 + i] = kRaces[i];
     static const char* const kClasses[5] = {"none", "warrior", "rogue", "priest", "mage"};
@@ -338,6 +338,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     for (const auto& [id, text] : kActions) texts[id] = text;
     AddLockAndMoonbridgeTexts(texts);
     AddItemPageTexts(texts);
+    AddCardTexts(texts);
     return texts;
 }
 

@@ -56,6 +56,8 @@ void AddItemPageTexts(std::map<int32_t, std::string>& texts);
 // The texts of the lock and trap minigame and of the moonbridge travel page
 // (tools/kit/travel_texts.cpp); the travel line 5068 takes the destination's name ("%s").
 void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts);
+// The cards' labels, tab names, line labels and titles.
+void AddCardTexts(std::map<int32_t, std::string>& texts);
 
 // ---- images
 // A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).

@@ -1,0 +1,45 @@
+// The system strings the character, spellbook, skills and quest cards show, with the format
+// codes the cards fill.
+#include <map>
+#include <string>
+
+#include "tools/kit/text_files.h"
+
+namespace kit {
+
+void AddCardTexts(std::map<int32_t, std::string>& texts) {
+    static const std::pair<int, const char*> kCards[] = {
+        {5011, "traits"},
+        {5114, "armour"},
+        {5127, "health"},
+        {5205, "circle %d"},
+        {5206, "skill points"},
+        {5216, "page"},
+        {5226, "quest log"},
+        {5227, "a new quest"},
+        {5258, "a new trait"},
+        {5259, "take it"},
+        {5260, "choose one of the open traits"},
+        {7215, "fire"},
+        {7216, "water"},
+        {7217, "earth"},
+        {7218, "air"},
+        {7219, "scrolls"},
+        {7220, "reagents"},
+        {8100, "to hit"},
+        {8101, "damage"},
+        {8102, "critical hit"},
+        {8103, "speed"},
+        {8104, "defence"},
+        {8105, "presence"},
+        {8150, "combat"},
+        {8151, "weapons"},
+        {8152, "stealth"},
+        {8153, "craft"},
+        {8154, "lore"},
+        {8155, "class skills"},
+    };
+    for (const auto& [id, text] : kCards) texts[id] = text;
+}
+
+}  // namespace kit
