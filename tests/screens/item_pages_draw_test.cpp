@@ -28,7 +28,8 @@ using cardtest::PresentedPixel;
 
 constexpr int kGrey = 0x40;
 constexpr uint32_t kBackground = 0x404040;
-constexpr int kPages[] = {1, 4, 6, 15, 17, 18};  // the icons, the four item pages and the hover frame
+constexpr int kPages[] = {1,  4,  6, 14,
+                          15, 17, 18};  // the icons, the four item pages, the status frame, the hover frame
 constexpr int kHero = 0, kMerchant = 20, kCorpse = 30;
 constexpr int kSword = 29;
 
