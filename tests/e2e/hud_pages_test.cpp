@@ -17,6 +17,7 @@
 #include "characters/item_def.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
+#include "characters/pc_stats.h"
 #include "render/gui_page_tables.h"
 #include "screens/hud_pages.h"
 #include "tests/e2e/bare_spoke.h"
@@ -99,8 +100,9 @@ Box EquipmentCell(int slot) {
     const int i = slot - 120;
     return Square(i < 7 ? 45 : 434, 349 + 55 * (i % 7), kIcon);
 }
-// The spellbook's rows: pages at x 70 and 358, five rows 64 apart from y 329.
-Box SpellRow(int page, int row) { return {page == 0 ? 70 : 358, 329 + 64 * row, (page == 0 ? 70 : 358) + 250, 329 + 64 * row + 54}; }
+// The spellbook's rows: the spell's icon inside the row's cell, the cells on the pages at
+// x 70 and 358, five rows 64 apart from y 329 (the inside, clear of the cell's rim).
+Box SpellCell(int page, int row) { return Square((page == 0 ? 70 : 358) + 8, 329 + 64 * row + 8, kIcon - 14); }
 // The map card's automap window.
 constexpr Box kMapWindow{40, 221, 40 + 512, 221 + 512};
 // The merchant page's entries: two columns 221 apart from x 16 + 34, rows 60 apart from y 233.
@@ -135,35 +137,60 @@ int Share(const Snap& s, const Box& b, Test test) {
     return CountIn(s, b, test) * 100 / all;
 }
 
-// The pages' panels: the kit paints them dark and warm, drawn translucent over the world.
-bool Panel(uint32_t c) { return std::max({R(c), G(c), B(c)}) < 110 && R(c) + 4 >= G(c) && R(c) >= B(c); }
+// The pages' panels: the kit paints them dark and dull, drawn translucent over the world
+// (the grass shows bright green, the sky blue, the chests and the hero warm and deep).
+bool Panel(uint32_t c) {
+    const int hi = std::max({R(c), G(c), B(c)}), lo = std::min({R(c), G(c), B(c)});
+    return hi < 120 && hi - lo < 40 && G(c) < std::max(R(c), B(c)) + 25;
+}
 // An item icon's plate and symbol: bright.
 bool Bright(uint32_t c) { return std::max({R(c), G(c), B(c)}) > 140; }
 // A coloured icon against a greyed one.
 bool Coloured(uint32_t c) { return std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)}) > 60; }
-// The tooltip's white text.
-bool White(uint32_t c) { return R(c) > 170 && G(c) > 170 && B(c) > 170; }
+// The status frame's bars: bronze.
+bool BarFill(uint32_t c) { return R(c) > 85 && R(c) > B(c) + 25; }
+// The tooltip box's ground and its light grey letters.
+bool Dark(uint32_t c) { return std::max({R(c), G(c), B(c)}) < 50; }
+bool Letter(uint32_t c) { return std::min({R(c), G(c), B(c)}) > 100 && std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)}) < 60; }
 // The automap's marker of the viewer: a pale yellow arrow.
 bool ViewerMark(uint32_t c) { return R(c) > 200 && G(c) > 190 && B(c) > 80 && B(c) < 200 && R(c) > B(c) + 60; }
 
 // A cell shows an icon: most of it bright.
 bool HasIcon(const Snap& s, const Box& cell) { return Share(s, cell, Bright) >= 30; }
 
-// The columns of a bar, read left to right, that are lit along its middle row: its length in
-// pixels of the snap.
+// One pixel step of the snap in virtual pixels.
+int StepX(const Snap& s) { return vxtest::kReplayWidth / s.w; }
+int StepY(const Snap& s) { return vxtest::kReplayHeight / s.h; }
+
+// The lit columns of a bar along its middle row, in snap pixels.
 int BarLength(const Snap& s, const Box& bar) {
     const int y = (bar.y0 + bar.y1) / 2;
     int n = 0;
-    for (int x = bar.x0; x < bar.x1; x += vxtest::kReplayWidth / s.w) n += Bright(s.Virtual(x, y)) ? 1 : 0;
+    for (int x = bar.x0; x < bar.x1; x += StepX(s)) n += BarFill(s.Virtual(x, y)) ? 1 : 0;
     return n;
 }
 
-// Bands of rows (at least one snap pixel high) in a box that hold white text.
+// A tooltip box placed by its anchor (a negative x places its right edge, a negative y its
+// bottom edge, at the absolute value): found by walking from the anchored corner's inside
+// over the box's dark ground and letters to its frame. Empty when no box is there.
+Box TooltipBox(const Snap& s, int anchorX, int anchorY) {
+    const auto inBox = [](uint32_t c) { return Dark(c) || Letter(c); };
+    // The fill ends 10 above the box's bottom; its ornaments reach 20 up.
+    const int x = anchorX < 0 ? -anchorX - 24 : anchorX + 24, y = anchorY < 0 ? -anchorY - 24 : anchorY + 24;
+    if (!Dark(s.Virtual(x, y))) return {};
+    const int dx = anchorX < 0 ? -StepX(s) : StepX(s), dy = anchorY < 0 ? -StepY(s) : StepY(s);
+    int far = x, top = y;
+    while (far + dx >= 0 && far + dx < vxtest::kReplayWidth && inBox(s.Virtual(far + dx, y))) far += dx;
+    while (top + dy >= 0 && top + dy < vxtest::kReplayHeight && inBox(s.Virtual(x, top + dy))) top += dy;
+    return {std::min(x, far), std::min(y, top), std::max(x, far) + 1, std::max(y, top) + 1};
+}
+
+// Bands of rows in a box that hold letters: the lines of text.
 int TextLines(const Snap& s, const Box& b) {
     int lines = 0;
     bool inLine = false;
-    for (int y = b.y0; y < b.y1; y += vxtest::kReplayHeight / s.h) {
-        const bool text = CountIn(s, {b.x0, y, b.x1, y + vxtest::kReplayHeight / s.h}, White) >= 2;
+    for (int y = b.y0; y < b.y1; y += StepY(s)) {
+        const bool text = CountIn(s, {b.x0, y, b.x1, y + StepY(s)}, Letter) >= 2;
         if (text && !inLine) ++lines;
         inLine = text;
     }
@@ -203,11 +230,20 @@ constexpr int kManaPotion = 69;
 constexpr int kPotionBarEntry = 9;  // the caster's kit puts the mana potion there
 constexpr int kDragBarSlot = 5;     // where the replay drags it: key '6'
 constexpr int kMainHand = 131;
+constexpr int kFireSchoolSkill = 18;  // the first school's skill
+constexpr int kFirstSchoolSlot = 140;
 
-// The caster of the second class: its kit holds the fire spell on the bar's second entry and
-// a mana potion, taken off the bar here so that the replay drags it back on.
+// The caster of the second class, schooled in fire so that its kit's spells go into its
+// spellbook: the fire spell on the bar's second entry, and a mana potion, taken off the bar
+// here so that the replay drags it back on.
 PCRecord Caster() {
-    PCRecord hero = vxtest::StoredHero(kCasterClass);
+    if (gNumItems == 0) gNumItems = MakeITEMS();
+    PCRecord hero;
+    PC_InitNewHero(&hero, "Hero", 0, 0, kCasterClass);
+    hero.skills[kFireSchoolSkill] = PCSkill{1, 0};
+    PC_GiveFullKit(&hero);
+    hero.maxHitPoints = hero.hitPoints = static_cast<int16_t>(PC_CalcMaxHealth(hero));
+    hero.maxMana = hero.mana = static_cast<int16_t>(PC_CalcMaxMana(hero));
     hero.actionBar[kPotionBarEntry].kind = 0;
     hero.actionBar[kPotionBarEntry].slot = -1;
     return hero;
@@ -261,8 +297,8 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     const int manaBefore = BarLength(before, ManaBar()), manaCast = BarLength(cast, ManaBar()),
               manaDrunk = BarLength(drunk, ManaBar());
     EXPECT_GT(manaBefore, 0);
-    EXPECT_LT(manaCast, manaBefore) << "the cast spends mana";
-    EXPECT_GT(manaDrunk, manaCast) << "the potion gives it back";
+    EXPECT_LT(manaCast, manaBefore - 5) << "the cast spends mana";
+    EXPECT_EQ(manaDrunk, manaBefore) << "the potion fills it again";
 
     // The inventory: six tabs of panel; the hero's items in their cells, and an empty cell
     // shows none.
@@ -274,12 +310,14 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
         shown += filled ? 1 : 0;
     }
     EXPECT_GE(shown, 3) << "the caster carries potions";
+    EXPECT_TRUE(HasIcon(inventory, potionCell));
 
     // The tooltip over the potion: a dark box that ends left of the cell and at its top, with
     // the item's name over its description.
-    const Box tip{potionCell.x0 - 10 - 240, potionCell.y0 - 110, potionCell.x0 - 10, potionCell.y0};
+    const Box tip = TooltipBox(tooltip, -(potionCell.x0 - 10), -potionCell.y0);
+    EXPECT_GE(tip.x1 - tip.x0, 100) << "the box";
     EXPECT_GE(TextLines(tooltip, tip), 2) << "name and description";
-    EXPECT_EQ(TextLines(inventory, tip), 0) << "no tooltip while the pointer rests on no item";
+    EXPECT_EQ(TooltipBox(inventory, -(potionCell.x0 - 10), -potionCell.y0).x1, 0) << "no tooltip without the pointer";
 
     // The potion on the bar's sixth slot, and drunk from it: the slot empties again.
     EXPECT_FALSE(HasIcon(cast, BarSlot(kDragBarSlot))) << "the slot is empty before the drag";
@@ -299,11 +337,12 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     // colour on the left page, the circle 2 spells it does not own greyed on the right.
     EXPECT_GE(Share(spellbook, AreaAt(kAreaSpellbook, kCardX, kCardY), Panel), 40);
     for (int row = 0; row < 2; ++row) {
-        EXPECT_GE(CountIn(spellbook, SpellRow(0, row), Coloured), spellbook.Pixels(400)) << "owned row " << row;
-        EXPECT_LT(CountIn(spellbook, SpellRow(1, row), Coloured), spellbook.Pixels(100)) << "unowned row " << row;
-        EXPECT_GE(CountIn(spellbook, SpellRow(1, row), Bright), spellbook.Pixels(200)) << "unowned row " << row;
+        EXPECT_GE(CountIn(spellbook, SpellCell(0, row), Coloured), spellbook.Pixels(400)) << "owned row " << row;
+        EXPECT_LT(CountIn(spellbook, SpellCell(1, row), Coloured), spellbook.Pixels(100)) << "unowned row " << row;
+        EXPECT_GE(CountIn(spellbook, SpellCell(1, row), Bright), spellbook.Pixels(200)) << "unowned row " << row;
     }
-    EXPECT_LT(CountIn(spellbook, SpellRow(0, 4), Bright), spellbook.Pixels(100)) << "circle 1 holds two spells";
+    EXPECT_LT(CountIn(spellbook, SpellCell(0, 4), Bright), spellbook.Pixels(100)) << "circle 1 holds two spells";
+    EXPECT_NE(hero.inventory[kFirstSchoolSlot].itemId, 0) << "the fire spell is in the spellbook";
 
     // The map card with the party's marker inside its window.
     EXPECT_GE(Share(map, {kCardX, kCardY, kCardX + gGUIAreas[kAreaMapCard].width, kMapWindow.y0}, Panel), 40)
@@ -347,14 +386,13 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     const PCRecord hero = Trader();
     const Box first = StockCell(0);
     // Strafe left (A) to the storekeeper, who greets and asks; the first reply opens her
-    // store. The inventory opens beside it; the pointer rests on her first entry (its
-    // tooltip names the price), which a click buys.
+    // store. The pointer rests on her first entry (its tooltip names the price), which a click
+    // buys; then the inventory opens beside the store.
     std::string r = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
                     "310 key 30 down\n425 key 30 up\n";
     r += MoveTo(450, kWaresX, kWaresY) + Click(452);
-    r += Key(460, kKeyI) + MoveTo(464, Centre(first).x, Centre(first).y) + At(466, "draw on") +
-         SnapAt(476, "merchant.png");
-    r += Click(478) + MoveTo(482, 600, 900) + SnapAt(494, "bought.png") + At(496, "quit");
+    r += MoveTo(460, Centre(first).x, Centre(first).y) + At(462, "draw on") + SnapAt(472, "merchant.png");
+    r += Click(474) + Key(480, kKeyI) + MoveTo(484, 600, 900) + SnapAt(494, "bought.png") + At(496, "quit");
 
     const GameRun run = RunGame(StoredHeroRun(
         r, [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); }, hero, 1));
@@ -380,7 +418,8 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     // description and price) to the right above it.
     EXPECT_GE(Share(merchant, AreaAt(kAreaMerchant, kCardX, kCardY), Panel), 40);
     EXPECT_TRUE(HasIcon(merchant, first));
-    const Box tip{first.x0 + 52, first.y0 - 140, first.x0 + 52 + 240, first.y0};
+    const Box tip = TooltipBox(merchant, first.x0 + 52, -first.y0);
+    EXPECT_GE(tip.x1 - tip.x0, 100) << "the box";
     EXPECT_GE(TextLines(merchant, tip), 3) << "name, description and price";
     // The bought item lands in its first free inventory slot.
     const int slot = PCInv_FindFreeSlot(hero, bought.item);
