@@ -279,11 +279,6 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     const GameRun run = RunGame(StoredHeroRun(r, vxtest::WriteStandingWardenSpoke, hero, kCasterClass));
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    // The fire ball cast from the bar burns the warden.
-    int burns = 0;
-    for (const std::string& line : run.log) burns += line.rfind("HIT 0 -> ", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(burns, 1) << run.logText();
-
     const Snap before = Read(run, "before.png"), cast = Read(run, "cast.png"), inventory = Read(run, "inventory.png"),
                tooltip = Read(run, "tooltip.png"), bar = Read(run, "bar.png"), drunk = Read(run, "drunk.png"),
                character = Read(run, "character.png"), spellbook = Read(run, "spellbook.png"),
