@@ -271,7 +271,7 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     r += At(480, "button 0 down") + MoveTo(482, (potionAt.x + barAt.x) / 2, (potionAt.y + barAt.y) / 2) +
          MoveTo(484, barAt.x, barAt.y) + At(486, "button 0 up") + MoveTo(490, 400, 500) + SnapAt(496, "bar.png");
     // The inventory closes; '6' drinks the potion.
-    r += Key(498, kKeyI) + Key(502, kKeySix) + SnapAt(530, "drunk.png");
+    r += Key(498, kKeyI) + At(500, "draw off") + Key(502, kKeySix) + At(520, "draw on") + SnapAt(530, "drunk.png");
     // The character sheet, the spellbook, the map.
     r += Key(532, kKeyC) + SnapAt(542, "character.png") + Key(544, kKeyB) + SnapAt(554, "spellbook.png") +
          Key(556, kKeyM) + SnapAt(566, "map.png") + At(568, "quit");
