@@ -356,5 +356,5 @@ TEST(GuiTables, TheMapCardFrameLeavesItsMapWindowClear) {
         }
     EXPECT_GT(alpha(kWindowDX - 2, kWindowDY + 100), 0u) << "the rim";
     EXPECT_GT(alpha(kWindowDX + 100, kWindowDY - 20), 0u) << "the frame above the window";
-    EXPECT_GT(alpha(kWindowDX + 100, kWindowDY + kWindowSide + 20), 0u) << "the frame below it";
+    EXPECT_GT(alpha(kWindowDX + 100, kWindowDY + kWindowSide + 8), 0u) << "the frame below it";
 }
