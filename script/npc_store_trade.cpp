@@ -8,6 +8,7 @@
 #include "net/character_messages.h"
 #include "net/npc_trade_messages.h"
 #include "screens/hud_pages.h"
+#include "shell/debug_log.h"
 #include "script/npc_combat_services.h"
 #include "script/npc_store.h"
 #include "script/npc_store_local.h"
@@ -98,12 +99,15 @@ int NPC_BuyFromStore(int npc, int pc, int slot, int count) {
         else if (inst->count > count)
             price = static_cast<int64_t>(static_cast<double>(price) * count / inst->count + 0.99);
     }
-    price = Shop_AdjustPrice(pc, SaturateInt(price), kShopPays);
+    const int asked = SaturateInt(price);
+    price = Shop_AdjustPrice(pc, asked, kShopPays);
     if (!HasGold(pc, price)) {
         NPC_PushAction(rec, pc, kActBuyItem, -1);
         return 0;
     }
     NetMsg_PCGOLD(pc, -static_cast<int>(price));
+    DebugLog("STORE: PC %d BUYS ITEM %d x%d FROM SLOT %d FOR %d GOLD (ASKED %d), %d LEFT", pc, itemId, count, slot,
+             static_cast<int>(price), asked, gPCData[pc].gold);
     inst->flags |= INST_KNOWN;
     if (stackable) {
         const int old = inst->count;

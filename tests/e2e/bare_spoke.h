@@ -36,6 +36,16 @@ inline void WriteBareSpokeZero(const std::string& dir,
     ASSERT_TRUE(kit::WriteTerrainFiles(dir, 0, d, &error)) << error;
 }
 
+// Spoke 0 without its meadow and with no creature but `who` (a creature record), in its own
+// place.
+inline void WriteTownsfolkOnlySpoke(const std::string& dir, int who) {
+    WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([who](auto& list) {
+                           std::erase_if(list, [who](const kit::TerrainListRecord& r) {
+                               return r.kind == 3 && r.rec != who;
+                           });
+                       }));
+}
+
 // `withoutCreatures` takes the creature records out of the terrain object list as well.
 inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
     WriteBareSpokeZero(dir, [withoutCreatures](std::vector<kit::TerrainListRecord>& list) {

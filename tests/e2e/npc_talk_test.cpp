@@ -47,14 +47,6 @@ std::string Click(int pass, int x, int y) {
            std::to_string(pass + 2) + " button 0 down\n" + std::to_string(pass + 4) + " button 0 up\n";
 }
 
-// Spoke 0 without its meadow and with no creature but `who`, in its own place.
-void TownsfolkOnly(const std::string& dir, int who) {
-    vxtest::WriteBareSpokeZero(
-        dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([&](auto& list) {
-            std::erase_if(list, [&](const kit::TerrainListRecord& r) { return r.kind == 3 && r.rec != who; });
-        }));
-}
-
 // White text pixels of the box [x0, x1) x [y0, y1), given in virtual pixels of 1280 x 1024.
 int TextPixels(const vxtest::Snap& s, int x0, int x1, int y0, int y1) {
     int n = 0;
@@ -82,7 +74,7 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
     options.replay = std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
                      Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
                      "480 quit\n";
-    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoMerchant); };
+    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); };
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     GameRun run = RunGame(options);
@@ -121,7 +113,7 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
     // the lesson.
     options.replay = std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
                      Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n";
-    options.prepare = [](const std::string& dir) { TownsfolkOnly(dir, kit::kDemoTrainer); };
+    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoTrainer); };
     // The stored hero carries 120 gold.
     vxtest::UseStoredHero(&options);
     PCRecord hero = vxtest::StoredHero();

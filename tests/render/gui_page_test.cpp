@@ -340,3 +340,21 @@ TEST(GuiButton, DrawsItsArtAndRegistersTheMouseButton) {
     EXPECT_EQ(gMouseFieldCount, 1);
     VX5150_ReleaseGUI(26);
 }
+
+// The map card's frame is drawn over the automap it shows: the kit leaves the card's map
+// window (512 pixels square at (40, 221) of the screen, the card at (16, 152)) clear, inside
+// an opaque rim.
+TEST(GuiTables, TheMapCardFrameLeavesItsMapWindowClear) {
+    constexpr int kMapCard = 127, kWindowDX = 40 - 16, kWindowDY = 221 - 152, kWindowSide = 512;
+    const kit::GuiPagePicture page = kit::BuildGuiPage(kit::kGUIAreaDemoPage[kMapCard]);
+    const GUIArea& a = gGUIAreas[kMapCard];
+    auto alpha = [&](int x, int y) { return page.argb[static_cast<size_t>(a.srcY + y) * page.width + a.srcX + x] >> 24; };
+    for (int y : {kWindowDY, kWindowDY + kWindowSide / 2, kWindowDY + kWindowSide - 1})
+        for (int x : {kWindowDX, kWindowDX + kWindowSide / 2, kWindowDX + kWindowSide - 1}) {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            EXPECT_EQ(alpha(x, y), 0u);
+        }
+    EXPECT_GT(alpha(kWindowDX - 2, kWindowDY + 100), 0u) << "the rim";
+    EXPECT_GT(alpha(kWindowDX + 100, kWindowDY - 20), 0u) << "the frame above the window";
+    EXPECT_GT(alpha(kWindowDX + 100, kWindowDY + kWindowSide + 8), 0u) << "the frame below it";
+}

@@ -281,6 +281,20 @@ void MiniMapPanelArt(Picture& p) {
     }
 }
 
+// The map card (page 21): its frame with a clear square where the card's automap window,
+// drawn beneath the frame, shows through, inside a bronze rim.
+constexpr int kMapCardArea = 127;
+constexpr int kMapWindowDX = 40 - 16, kMapWindowDY = 221 - 152, kMapWindowSide = 512;  // as the map card places it
+void MapCardArt(Picture& p) {
+    const GUIArea& r = gGUIAreas[kMapCardArea];
+    const int x0 = r.srcX + kMapWindowDX, y0 = r.srcY + kMapWindowDY;
+    for (int j = -3; j < kMapWindowSide + 3; ++j)
+        for (int i = -3; i < kMapWindowSide + 3; ++i) {
+            const bool inside = i >= 0 && j >= 0 && i < kMapWindowSide && j < kMapWindowSide;
+            p.Put(x0 + i, y0 + j, inside ? 0x00000000u : 0xFFB08040u);
+        }
+}
+
 // The automap icons (page 20): the viewer's arrow pointing up (heading 0), then one mark per
 // kind of thing.
 constexpr int kAutomapIconPage = 20;
@@ -457,6 +471,7 @@ GuiPagePicture BuildGuiPage(int page) {
         if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell && page != kAutomapIconPage)
             AreaArt(p, page, a);  // the dial is its own grid; the automap icons are marks
     if (page == 19) MiniMapPanelArt(p);
+    if (page == kGUIAreaDemoPage[kMapCardArea]) MapCardArt(p);
     if (page == kAutomapIconPage) AutomapIconArt(p);
     if (page >= kGUIIconFirstPage && page < kGUIIconFirstPage + kGUIIconPages) IconCells(p, page);
     if (page == kGUICooldownPage) CooldownCells(p);
