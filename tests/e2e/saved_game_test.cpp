@@ -132,14 +132,15 @@ bool ParseSave(const std::string& path, SaveGameParsed* save) {
 int StandingWarden(const vxtest::Snap& s) { return s.Count(0.62f, 0.90f, 0.30f, 0.65f, vxtest::SteelMetal); }
 
 // Grey and white (the candles and stones the chest spilled) in the lower half, where the
-// ground is green, the chests and the hero warm; the message line is left out.
+// ground is green, the chests and the hero warm; the message line and the action bar below
+// it are left out.
 bool Spilled(uint32_t c) {
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
     return lo >= 100 && hi - lo <= 40;
 }
 int SpilledItems(const vxtest::Snap& s) {
-    return s.Count(0.0f, 1.0f, 0.55f, 0.89f, Spilled) + s.Count(0.0f, 1.0f, 0.95f, 1.0f, Spilled);
+    return s.Count(0.0f, 1.0f, 0.55f, 0.89f, Spilled);
 }
 
 // Pixels that differ clearly between two frames of one size, the mini-map (top right) and
@@ -213,8 +214,8 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
     EXPECT_GT(StandingWarden(closed), closed.Pixels(240)) << "the warden stands beyond the chest";
     EXPECT_LT(StandingWarden(again), again.Pixels(40)) << "and does not stand again";
     EXPECT_LT(SpilledItems(closed), closed.Pixels(20)) << "nothing lies by the closed chest";
-    EXPECT_GT(SpilledItems(opened), opened.Pixels(120)) << "its treasure lies round it";
-    EXPECT_GT(SpilledItems(again), again.Pixels(120)) << "and still lies there";
+    EXPECT_GT(SpilledItems(opened), opened.Pixels(60)) << "its treasure lies round it";
+    EXPECT_GT(SpilledItems(again), again.Pixels(60)) << "and still lies there";
     for (const char* name : {"closed.png", "opened.png", "again.png", "building_closed.png", "building_opened.png",
                              "building_again.png"})
         vxtest::KeepSnap(played, name, std::string("saved_game_") + name);
