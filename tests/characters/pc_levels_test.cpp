@@ -17,6 +17,7 @@
 #include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "tests/net/net_roles.h"
+#include "tests/support/demo_strings.h"
 #include "tests/support/queued_events.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
@@ -30,11 +31,7 @@ constexpr int kSchoolFirstSlot = 260, kSchoolSlots = 40;
 class Levels : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(kit::DemoSystemStrings()), &error));
-        LoadSTRINGS();
-        InitSpells();
-        gNumItems = MakeITEMS();
+        ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
         Stats_InitTables();
         nettest::SinglePlayer();
         Monster[0] = MonsterData{};

@@ -27,6 +27,7 @@
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
+#include "tests/support/demo_strings.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/message_pack_files.h"
 #include "tools/kit/text_files.h"
@@ -39,11 +40,8 @@ constexpr int kSpellItem = 950, kWeaponItem = 951, kFistItem = 952, kShieldItem 
 class HudCards : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
         std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(kit::DemoSystemStrings()), &error));
-        LoadSTRINGS();
-        InitSpells();
-        gNumItems = MakeITEMS();
         // Every quest has a title and a text, so any listing rule can be tried.
         std::map<int32_t, std::string> quests;
         for (int q = 1; q <= kQuestLogEntries; ++q) {
@@ -102,7 +100,8 @@ protected:
         return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     static int Count(const std::vector<uint32_t>& codes, uint32_t mask, uint32_t value) {
-        return static_cast<int>(std::count_if(codes.begin(), codes.end(), [&](uint32_t c) { return (c & mask) == value; }));
+        return static_cast<int>(
+            std::count_if(codes.begin(), codes.end(), [&](uint32_t c) { return (c & mask) == value; }));
     }
     static void OpenCard(int card) {
         gHudOpenCardCount = 1;
@@ -311,9 +310,9 @@ TEST_F(HudCards, QuestLogListsQuestsByTheirFlags) {
         bool listed;
     };
     const Case cases[] = {
-        {1, 1, 0, true},    {1, 2, 0, false},  {2, 1, 0, false},  {60, 1, 0, false}, {16, 2, 0, true},
-        {80, 2, 0, true},   {17, 2, 0, false}, {81, 3, 0, true},  {81, 4, 0, false}, {68, 1, 0, false},
-        {68, 2, 0, true},   {68, 2, 1, false}, {119, 1, 0, true}, {120, 1, 0, false},
+        {1, 1, 0, true},  {1, 2, 0, false},  {2, 1, 0, false},  {60, 1, 0, false},  {16, 2, 0, true},
+        {80, 2, 0, true}, {17, 2, 0, false}, {81, 3, 0, true},  {81, 4, 0, false},  {68, 1, 0, false},
+        {68, 2, 0, true}, {68, 2, 1, false}, {119, 1, 0, true}, {120, 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "quest " << c.quest << " flag " << c.flag);
@@ -428,19 +427,21 @@ TEST_F(HudCards, SpellbookPagePairsShowTwoCirclesAndMoveByTwo) {
     const int circleThree = SchoolSpell(3);
     ASSERT_GE(circleThree, 0);
     OwnSpell(circleThree);
-    auto owned = [] { return Count(Codes([](int f) { return UI_DrawSpellbookCard(Pc(), f); }), 0xFFFF0000u, 0x200000); };
+    auto owned = [] {
+        return Count(Codes([](int f) { return UI_DrawSpellbookCard(Pc(), f); }), 0xFFFF0000u, 0x200000);
+    };
     EXPECT_EQ(owned(), 0) << "pair 0 shows circles 1 and 2";
     struct Step {
         uint32_t press;
         int tab, pair;
     };
     const Step steps[] = {
-        {0x400001, 0, 2}, {0x400001, 0, 4}, {0x400001, 0, 6}, {0x400001, 0, 8},
-        {0x400001, 0, 8},  // not past circles 9 and 10
-        {0x400000, 0, 6}, {0x400000, 0, 4}, {0x400000, 0, 2}, {0x400000, 0, 0},
-        {0x400000, 0, 0},  // not below 0
-        {0x400001, 0, 2}, {0x40004, 4, 0},  // a new tab starts at pair 0
-        {0x400001, 4, 0},  // the special tab's forward returns to 0
+        {0x400001, 0, 2}, {0x400001, 0, 4}, {0x400001, 0, 6},
+        {0x400001, 0, 8}, {0x400001, 0, 8},  // not past circles 9 and 10
+        {0x400000, 0, 6}, {0x400000, 0, 4}, {0x400000, 0, 2},
+        {0x400000, 0, 0}, {0x400000, 0, 0},  // not below 0
+        {0x400001, 0, 2}, {0x40004, 4, 0},   // a new tab starts at pair 0
+        {0x400001, 4, 0},                    // the special tab's forward returns to 0
     };
     for (const Step& s : steps) {
         HUD_PressField(kRow, s.press);

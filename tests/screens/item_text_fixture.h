@@ -16,6 +16,7 @@
 #include "render/string_files.h"
 #include "screens/text_format.h"
 #include "screens/tooltips.h"
+#include "tests/support/demo_strings.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
 
@@ -27,11 +28,7 @@ constexpr int kTestItem = 950, kAmmoItem = 951, kReagentItem = 952;
 class ItemText : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(kit::DemoSystemStrings()), &error));
-        LoadSTRINGS();
-        InitSpells();
-        gNumItems = MakeITEMS();
+        ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
         std::memset(&gPCData[0], 0, sizeof gPCData[0]);
         gPCData[0].level = 1;
         Monster[0] = MonsterData{};
@@ -66,7 +63,9 @@ protected:
         Text_Format(line, sizeof line, SysString(id), args);
         return line;
     }
-    static std::string Coded(int code, const std::string& text) { return std::string(1, static_cast<char>(code)) + text; }
+    static std::string Coded(int code, const std::string& text) {
+        return std::string(1, static_cast<char>(code)) + text;
+    }
     static std::vector<std::string> TipLines() {
         std::vector<std::string> lines;
         for (int i = 0; i < gTipLineCount; ++i) lines.emplace_back(gTipLines[i]);
