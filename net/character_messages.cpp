@@ -39,7 +39,6 @@ bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetS
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-
 }  // namespace
 
 // Least form until the multiplayer work sends a whole hero: the send is noted.
@@ -148,7 +147,7 @@ void ProcMsg_PCSTAT(const uint8_t* msg) {
 void NetMsg_PCATTR(int row) {
     if (row < 0 || row >= kPartySize) return;
     if (!Monster[row].inUse) {
-        ShowStatusMessage("ZORN4: ERROR - NetMsg_PCATTR Monster==NULL", 1);
+        ShowStatusMessage("ZORN4: ERROR - NetMsg_PCATTR Monster==NULL", 0);  // shown, not waited on: the world runs
         return;
     }
     PCRecord& pc = gPCData[row];

@@ -107,7 +107,7 @@ int DrawSpellPage(const PCRecord& pc, int tab, int circle, int side, int field) 
     for (int i = 0; i < dup; ++i) {
         char report[256];
         std::snprintf(report, sizeof report, "ERROR: DUPLICATE SPELL ORDINAL IN LIST: %s", duplicates[i]);
-        ShowStatusMessage(report, 1);
+        ShowStatusMessage(report, 0);  // the world runs on behind the card: shown, not waited on
     }
     for (int r = 0; r < kSpellbookRows; ++r) {
         if (rows[r] < 0) continue;
@@ -136,8 +136,8 @@ int Spellbook_OwnedSlot(const PCRecord& pc, int school, int spellId) {
     return -1;
 }
 
-int Spellbook_PageRows(const PCRecord& pc, int tab, int circle, int rows[kSpellbookRows],
-                       int slots[kSpellbookRows], char (*duplicates)[32]) {
+int Spellbook_PageRows(const PCRecord& pc, int tab, int circle, int rows[kSpellbookRows], int slots[kSpellbookRows],
+                       char (*duplicates)[32]) {
     for (int r = 0; r < kSpellbookRows; ++r) rows[r] = slots[r] = -1;
     int dup = 0;
     if (tab >= 0 && tab < kSchools) {
