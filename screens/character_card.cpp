@@ -134,7 +134,7 @@ int UI_DrawCharacterSheet(const PCRecord& pc, int x, int y, int nextField) {
     char text[64];
     for (int k = 0; k < kHudAttributes; ++k) {
         const int ry = y + 72 + kRowPitch * k;
-        Cards_Text(kLabelFont, SysString(kAttributeNames + k), x + 52, ry);
+        GUIText_DrawWhite(kLabelFont, SysString(kAttributeNames + k), x + 52, ry);
         if (!points) {
             std::snprintf(text, sizeof text, "%d", pc.attributes[k][0]);
             Cards_TextRight(kValueFont, text, x + 224, ry);
@@ -142,7 +142,7 @@ int UI_DrawCharacterSheet(const PCRecord& pc, int x, int y, int nextField) {
         }
         const int pending = gHud.attrPending[k];
         std::snprintf(text, sizeof text, "%d", pc.attributes[k][0] + pending);
-        Cards_TextCentred(pending > 0 ? kRaisedFont : kValueFont, text, x + 283, ry);
+        ScreenText_Centred(pending > 0 ? kRaisedFont : kValueFont, text, x + 283, ry);
         const int32_t hover = gHud.hoverAttribute;
         const bool hoverRow = hover != -1 && (hover & 0xFF) == k;
         if (hoverRow && (hover & kHudAttrLower)) QRTZ_GUI_DrawAreaId(kSheetPage, kMinusLitArea, x + 242, ry);
@@ -152,24 +152,24 @@ int UI_DrawCharacterSheet(const PCRecord& pc, int x, int y, int nextField) {
             nextField = Cards_AddField(nextField, kFieldAttrRaise + k, x + 302, ry, kButtonW, kButtonH);
     }
     std::snprintf(text, sizeof text, "%d%c%d", pc.hitPoints, '/', pc.maxHitPoints);
-    Cards_Text(kLabelFont, SysString(kHealthLabel), x + 52, y + 547);
+    GUIText_DrawWhite(kLabelFont, SysString(kHealthLabel), x + 52, y + 547);
     Cards_TextRight(kValueFont, text, x + 224, y + 547);
     std::snprintf(text, sizeof text, "%d%c%d", pc.mana, '/', pc.maxMana);
-    Cards_Text(kLabelFont, SysString(kManaLabel), x + 52, y + 565);
+    GUIText_DrawWhite(kLabelFont, SysString(kManaLabel), x + 52, y + 565);
     Cards_TextRight(kValueFont, text, x + 224, y + 565);
     std::snprintf(text, sizeof text, "%d", pc.armourTotal + pc.shieldArmour);
-    Cards_Text(kLabelFont, SysString(kArmourLabel), x + 272, y + 547);
+    GUIText_DrawWhite(kLabelFont, SysString(kArmourLabel), x + 272, y + 547);
     Cards_TextRight(kValueFont, text, x + 444, y + 547);
     if (points) {
         std::snprintf(text, sizeof text, "%d", pc.attributePoints);
-        Cards_Text(kLabelFont, SysString(kPointsLabel), x + 272, y + 85);
+        GUIText_DrawWhite(kLabelFont, SysString(kPointsLabel), x + 272, y + 85);
         Cards_TextRight(kValueFont, text, x + 444, y + 85);
         return nextField;
     }
     for (int i = 0; i < 6; ++i) {
         const int ry = y + 85 + kRowPitch * i;
         CharSheet_LineValue(pc, -1, i, text, sizeof text);
-        Cards_Text(kLabelFont, SysString(kLineLabels + i), x + 272, ry);
+        GUIText_DrawWhite(kLabelFont, SysString(kLineLabels + i), x + 272, ry);
         Cards_TextRight(kValueFont, text, x + 444, ry);
     }
     return nextField;

@@ -50,14 +50,8 @@ int Cards_AddAreaField(int field, uint32_t code, int area, int x, int y) {
     return Cards_AddField(field, code, x + a.xOffset, y + a.yOffset, a.width, a.height);
 }
 
-void Cards_Text(int font, const char* text, int x, int y) { GUIText_Draw(font, text, x, y, kCardWhite); }
-
 void Cards_TextRight(int font, const char* text, int x, int y) {
     GUIText_Draw(font, text, x - GUIText_Width(font, text), y, kCardWhite);
-}
-
-void Cards_TextCentred(int font, const char* text, int x, int y) {
-    GUIText_Draw(font, text, x - GUIText_Width(font, text) / 2, y, kCardWhite);
 }
 
 void Cards_HeaderLine(const PCRecord& pc, char* out, int outBytes) {
@@ -68,10 +62,10 @@ void Cards_HeaderLine(const PCRecord& pc, char* out, int outBytes) {
 void Cards_DrawNameAndHeader(const PCRecord& pc, int x, int y) {
     char name[sizeof pc.name + 1] = {};
     std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof pc.name), pc.name);
-    Cards_Text(kNameFont, name, x + 106, y + 24);
+    GUIText_DrawWhite(kNameFont, name, x + 106, y + 24);
     char header[128];
     Cards_HeaderLine(pc, header, sizeof header);
-    Cards_Text(kHeaderFont, header, x + 106, y + 40);
+    GUIText_DrawWhite(kHeaderFont, header, x + 106, y + 40);
 }
 
 int Cards_CloseButton(int page, int area, bool lit, uint32_t code, int field) {
@@ -87,7 +81,7 @@ void Cards_PopupCorner(int* x, int* y) {
 
 void Cards_DrawPopupFrame(int x, int y, int titleString) {
     QRTZ_GUI_DrawAreaId(kPopupPage, kPopupArea, x, y);
-    Cards_TextCentred(kPopupTitleFont, SysString(titleString), x + gGUIAreas[kPopupArea].width / 2, y + 14);
+    ScreenText_Centred(kPopupTitleFont, SysString(titleString), x + gGUIAreas[kPopupArea].width / 2, y + 14);
 }
 
 void Cards_DrawIcon(int icon, int x, int y, bool grey, int greySlot) {

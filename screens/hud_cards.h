@@ -37,10 +37,10 @@ void CharSheet_LineValue(const PCRecord& pc, int row, int line, char* out, int o
 int CharSheet_HitPercent(const PCRecord& pc);
 
 // ---- quest log
-constexpr int kQuestLogEntries = 119;   // quests 1..119
-constexpr int kQuestLogPageRows = 16;   // titles a page
-constexpr int kQuestLines = 32;         // wrapped lines held for one quest
-constexpr int kQuestLineBytes = 128;    // 127 characters and the zero
+constexpr int kQuestLogEntries = 119;  // quests 1..119
+constexpr int kQuestLogPageRows = 16;  // titles a page
+constexpr int kQuestLines = 32;        // wrapped lines held for one quest
+constexpr int kQuestLineBytes = 128;   // 127 characters and the zero
 struct QuestLogEntry {
     int32_t quest;
     int32_t text;  // 10 x quest + 10000
@@ -85,7 +85,7 @@ constexpr int kSpellbookRows = 5;  // rows a page (ordinals 0..4)
 // second spell with one ordinal is left out and its name written to `duplicates` (when not
 // null, up to kSpellbookRows names of 32 bytes). Tab 4 lists the special spells the hero
 // holds a scroll of, five a circle. Returns the number of duplicates reported (at most 5).
-int Spellbook_PageRows(const PCRecord& pc, int tab, int circle, int rows[kSpellbookRows],
-                       int slots[kSpellbookRows], char (*duplicates)[32]);
+int Spellbook_PageRows(const PCRecord& pc, int tab, int circle, int rows[kSpellbookRows], int slots[kSpellbookRows],
+                       char (*duplicates)[32]);
 // The inventory slot of the school's spell slots that holds a spell item of the spell, or -1.
 int Spellbook_OwnedSlot(const PCRecord& pc, int school, int spellId);

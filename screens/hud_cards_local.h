@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "render/gui_text.h"      // GUIText_DrawWhite: left-aligned card text
+#include "screens/screen_text.h"  // ScreenText_Centred: centred card text
+
 struct PCRecord;
 
 constexpr int kCardX = 16;  // every card's top left corner
@@ -20,10 +23,8 @@ constexpr uint32_t kFieldAttrLower = 0x80200;
 int Cards_AddField(int field, uint32_t code, int x, int y, int w, int h);
 // Registers `code` over area `area` placed at (x, y) (its offsets added).
 int Cards_AddAreaField(int field, uint32_t code, int area, int x, int y);
-// Text on the virtual screen, white: left-aligned at x, right-aligned ending at x, centred on x.
-void Cards_Text(int font, const char* text, int x, int y);
+// Text on the virtual screen, white, right-aligned ending at x.
 void Cards_TextRight(int font, const char* text, int x, int y);
-void Cards_TextCentred(int font, const char* text, int x, int y);
 // "%s %d - %s %s" of the level word, the level, the race and the class name.
 void Cards_HeaderLine(const PCRecord& pc, char* out, int outBytes);
 // The name (font 32) and the header line (font 37) of cards 0 to 2.

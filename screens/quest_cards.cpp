@@ -65,10 +65,10 @@ void FillRect(int x, int y, int w, int h, uint32_t argb) {
 void DrawMarkedLine(int font, const char* line, int x, int y, int centre) {
     if (*line == '@' || *line == ']') ++line;
     if (*line == '%') {
-        Cards_TextCentred(font, line + 1, centre, y);
+        ScreenText_Centred(font, line + 1, centre, y);
         return;
     }
-    Cards_Text(font, line, x, y);
+    GUIText_DrawWhite(font, line, x, y);
 }
 
 void AdvanceQuests(int row) {
@@ -93,9 +93,9 @@ int DrawEntries(int page, int field) {
         const bool hovered = gHud.hoverQuest == entry;
         if (hovered) FillRect(left, top, kListWidth, kEntryBarHeight, kEntryBarColour);
         const char* title = gQuestLog.entries[entry].title;
-        Cards_TextCentred(hovered ? kEntryLitFont : kEntryFont, title ? title : "", kListCentre, y);
-        field = Cards_AddField(field, kEntryField + static_cast<uint32_t>(entry), left, top, kListWidth,
-                               kEntryBarHeight);
+        ScreenText_Centred(hovered ? kEntryLitFont : kEntryFont, title ? title : "", kListCentre, y);
+        field =
+            Cards_AddField(field, kEntryField + static_cast<uint32_t>(entry), left, top, kListWidth, kEntryBarHeight);
     }
     return field;
 }
@@ -104,7 +104,7 @@ void DrawSelected() {
     const int entry = gHud.questSelection;
     if (entry < 0 || entry >= gQuestLog.count) return;
     const QuestLogEntry& e = gQuestLog.entries[entry];
-    Cards_TextCentred(kSelectedFont, e.title ? e.title : "", kSelectedCentre, kSelectedTitleY);
+    ScreenText_Centred(kSelectedFont, e.title ? e.title : "", kSelectedCentre, kSelectedTitleY);
     if (gQuestLinesOf != e.quest) {
         QuestLog_WrapText(e.text + 2, kTextFont, kTextWidth);
         gQuestLinesOf = e.quest;
@@ -119,7 +119,7 @@ int UI_DrawQuestLogCard(int row, int nextField) {
     if (row < 0 || row >= kPartySize) return nextField;
     QRTZ_GUI_DrawAreaId(kLogPage, kLogArea, kCardX, kCardY);
     AdvanceQuests(row);
-    Cards_TextCentred(kTitleFont, SysString(kLogTitle), kListCentre, kListTitleY);
+    ScreenText_Centred(kTitleFont, SysString(kLogTitle), kListCentre, kListTitleY);
     const int last = std::max(gHud.questLength, 0);
     gHud.questScroll = std::clamp(gHud.questScroll, 0, last);
     nextField = DrawEntries(gHud.questScroll, nextField);
@@ -127,10 +127,12 @@ int UI_DrawQuestLogCard(int row, int nextField) {
     QRTZ_GUI_DrawAreaId(kLogPage, kCounterArea, kCardX, kCardY);
     char counter[64];
     std::snprintf(counter, sizeof counter, "%s %d%c%d", SysString(kCounterWord), gHud.questScroll + 1, '/', last + 1);
-    Cards_TextCentred(kEntryFont, counter, kListCentre, kCounterY);
+    ScreenText_Centred(kEntryFont, counter, kListCentre, kCounterY);
     for (int n = 0; n < 2; ++n) {
-        if (gHud.highlight == kLogPageLit + n) QRTZ_GUI_DrawAreaId(kLogPage, kLogBackLitArea + n, kCardX, kCardY);
-        else QRTZ_GUI_DrawAreaId(kLogPage, kLogBackArea + n, kCardX, kCardY);
+        if (gHud.highlight == kLogPageLit + n)
+            QRTZ_GUI_DrawAreaId(kLogPage, kLogBackLitArea + n, kCardX, kCardY);
+        else
+            QRTZ_GUI_DrawAreaId(kLogPage, kLogBackArea + n, kCardX, kCardY);
         nextField = Cards_AddAreaField(nextField, kLogPageField + n, kLogBackArea + n, kCardX, kCardY);
     }
     return Cards_CloseButton(kLogPage, kLogCloseArea, Cards_Highlit(kLogCloseLit), kLogCloseField, nextField);
@@ -148,7 +150,7 @@ int UI_DrawQuestPopup(int, int quest, int nextField) {
         gQuestLinesOf = -1;
         gQuestPopupOf = quest;
     }
-    Cards_TextCentred(kSelectedFont, gQuestPopupTitle, x + PopupWidth() / 2, y + 70);
+    ScreenText_Centred(kSelectedFont, gQuestPopupTitle, x + PopupWidth() / 2, y + 70);
     for (int i = 0; i < gQuestPopupLines.count; ++i)
         DrawMarkedLine(kTextFont, gQuestPopupLines.lines[i], x + 38, y + 92 + kLinePitch * i, x + 38 + kTextWidth / 2);
     if (gHud.highlight == kPopupLit) QRTZ_GUI_DrawAreaId(kPopupPage, kPopupCloseArea, x, y);
@@ -166,7 +168,7 @@ int UI_DrawTraitChoice(int row, int nextField) {
     int x, y;
     Cards_PopupCorner(&x, &y);
     Cards_DrawPopupFrame(x, y, kTraitTitle);
-    Cards_TextCentred(kSubtitleFont, SysString(kTraitSubtitle), x + PopupWidth() / 2, y + 40);
+    ScreenText_Centred(kSubtitleFont, SysString(kTraitSubtitle), x + PopupWidth() / 2, y + 40);
     int shown = 0;
     for (int t = 0; t < kTraitOffers; ++t) {
         if (!gTraitOffers[t]) continue;
@@ -183,7 +185,7 @@ int UI_DrawTraitChoice(int row, int nextField) {
     const GUIArea& button = gGUIAreas[lit ? kConfirmLitArea : kConfirmArea];
     const int bx = x + 76, by = y + 250;
     QRTZ_GUI_DrawArea(kButtonPage, bx, by, button.srcX, button.srcY, button.width, button.height);
-    Cards_TextCentred(lit ? kConfirmLitFont : kConfirmFont, SysString(kConfirmCaption), bx + button.width / 2,
-                      by + button.height / 2 + 8);
+    ScreenText_Centred(lit ? kConfirmLitFont : kConfirmFont, SysString(kConfirmCaption), bx + button.width / 2,
+                       by + button.height / 2 + 8);
     return Cards_AddField(nextField, kConfirmField, bx, by, button.width, button.height);
 }

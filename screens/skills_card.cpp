@@ -44,7 +44,7 @@ void DrawClasses(const PCRecord& pc) {
         if (entry == 0) continue;
         const int cls = entry < 0 ? -entry : entry;
         const int x = kClassX + kClassPitch * i;
-        Cards_TextCentred(kClassFont, SysString(kClassNames + cls), x + kClassIcon / 2, kClassNameY);
+        ScreenText_Centred(kClassFont, SysString(kClassNames + cls), x + kClassIcon / 2, kClassNameY);
         const int sx = (cls - 1) % 7 * 54 + 612, sy = (cls - 1) / 7 * 54 + 320;
         if (entry < 0)
             QRTZ_GUI_DrawAreaEx(kSkillsPage, x, kClassIconY, sx, sy, kClassIcon, kClassIcon, kLostClassColour, 255, 0);
@@ -95,7 +95,7 @@ int DrawSkills(const PCRecord& pc, int field) {
 }
 
 int DrawTraits(const PCRecord& pc, int field) {
-    Cards_Text(kLabelFont, SysString(kTraitLabel), kLabelX, kTraitLabelY);
+    GUIText_DrawWhite(kLabelFont, SysString(kTraitLabel), kLabelX, kTraitLabelY);
     int shown = 0;
     for (int t = 0; t < kTraitOffers && shown < kTraitsShown; ++t) {
         if (!PCRec_TestTrait(&pc, t)) continue;
@@ -118,10 +118,10 @@ int UI_DrawSkillsCard(const PCRecord& pc, int nextField) {
     DrawClasses(pc);
     char text[16];
     std::snprintf(text, sizeof text, "%d", pc.skillPoints);
-    Cards_Text(kLabelFont, SysString(kPointsLabel), kLabelX, kPointsY);
-    Cards_Text(kValueFont, text, kLabelX + 160, kPointsY);
+    GUIText_DrawWhite(kLabelFont, SysString(kPointsLabel), kLabelX, kPointsY);
+    GUIText_DrawWhite(kValueFont, text, kLabelX + 160, kPointsY);
     for (int k = 0; k < kGroups; ++k)
-        Cards_Text(kLabelFont, SysString(kGroupLabels + k), kLabelX, kGroupLabelY + kGroupPitch * k);
+        GUIText_DrawWhite(kLabelFont, SysString(kGroupLabels + k), kLabelX, kGroupLabelY + kGroupPitch * k);
     nextField = DrawSkills(pc, nextField);
     return DrawTraits(pc, nextField);
 }

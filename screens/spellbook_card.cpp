@@ -70,8 +70,8 @@ int DrawPageButtons(int field) {
 int DrawReagents(const PCRecord& pc, int field) {
     char text[16];
     for (int page = 0; page < 2; ++page)
-        Cards_TextCentred(kTabNameFont, SysString(kReagentTitle),
-                          kReagentX + kReagentPageX[page] + kReagentPitch * kReagentColumns / 2, kReagentY - 20);
+        ScreenText_Centred(kTabNameFont, SysString(kReagentTitle),
+                           kReagentX + kReagentPageX[page] + kReagentPitch * kReagentColumns / 2, kReagentY - 20);
     for (int cell = 0; cell < kReagentCells; ++cell) {
         const int page = cell / kReagentCellsPage, inPage = cell % kReagentCellsPage;
         const int x = kReagentX + kReagentPageX[page] + kReagentPitch * (inPage % kReagentColumns);
@@ -95,11 +95,11 @@ int DrawReagents(const PCRecord& pc, int field) {
 
 int DrawSpellPage(const PCRecord& pc, int tab, int circle, int side, int field) {
     const int x = kPageX[side];
-    Cards_Text(kTabNameFont, SysString(kTabNames + tab), x, kRowTop - 50);
+    GUIText_DrawWhite(kTabNameFont, SysString(kTabNames + tab), x, kRowTop - 50);
     if (tab != kSpecialTab) {
         char line[64];
         Text_Format(line, sizeof line, SysString(kPageLine), {circle});
-        Cards_Text(kPageLineFont, line, x, kRowTop - 24);
+        GUIText_DrawWhite(kPageLineFont, line, x, kRowTop - 24);
     }
     int rows[kSpellbookRows], slots[kSpellbookRows];
     char duplicates[kSpellbookRows][32];
@@ -116,7 +116,7 @@ int DrawSpellPage(const PCRecord& pc, int tab, int circle, int side, int field) 
         const bool owned = slots[r] >= 0;
         QRTZ_GUI_DrawAreaId(kBookPage, kCellArea, x, y);
         Cards_DrawIcon(spell.iconId, x + 1, y + 1, !owned, kRowGreySlot + side * kSpellbookRows + r);
-        Cards_Text(owned ? kOwnedFont : kUnownedFont, spell.name, x + 62, y + 32);
+        GUIText_DrawWhite(owned ? kOwnedFont : kUnownedFont, spell.name, x + 62, y + 32);
         if (owned) field = Cards_AddField(field, kSpellField + static_cast<uint32_t>(slots[r]), x, y, kCell, kCell);
     }
     return field;

@@ -1,8 +1,8 @@
 // The player's mouse and soft-lock targets, picked against the frame's geometry, and the
 // actions the level frame asks of the controlled character. Requests go through the
 // network senders: handled at once in single player and on the host, sent to the host by a
-// joining machine. The loot bag of a dead creature is a least form until the head-up
-// display work: it notes its call. The compass panel is drawn by shell/hud_minimap.cpp.
+// joining machine. A dead creature's loot bag opens through HUD_OpenLootBag. The compass
+// panel is drawn by shell/hud_minimap.cpp.
 #pragma once
 
 #include <cstdint>
