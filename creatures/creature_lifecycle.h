@@ -74,7 +74,10 @@ void PCMonsterRemove(int row);
 // Forget the party rows, or the monster rows, without freeing anything.
 void ClearPCMonsters();
 void ClearMonsterRows();
-// The end of a spoke: frees every monster row, the record cache and the monster models.
+// Frees every monster row with its body and NPC record, and the record cache; the monster
+// models stay loaded for the rows made next.
+void ReleaseMonsterRows();
+// The end of a spoke: ReleaseMonsterRows, then the monster models and texture swaps go.
 void DoneMonsters();
 // Unloads every creature model when a level is left.
 void UnloadModels();

@@ -174,7 +174,7 @@ void ClearMonsterRows() {
     }
 }
 
-void DoneMonsters() {
+void ReleaseMonsterRows() {
     StopCreatureSounds();
     const int active = gActiveNPCCount < kMaxActiveNPCs ? gActiveNPCCount : kMaxActiveNPCs;
     for (int i = 0; i < active; ++i) {
@@ -189,6 +189,10 @@ void DoneMonsters() {
         FreeBody(row);
         Monster[row].inUse = 0;
     }
+}
+
+void DoneMonsters() {
+    ReleaseMonsterRows();
     for (int index = kFirstMonsterModel; index <= kLastMonsterModel; ++index) {
         if (!gModelInfoDefined[index]) continue;
         DebugLog("DoneMonsters() UNLOAD GRANNY MODEL [%d]", index);

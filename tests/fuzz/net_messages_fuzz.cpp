@@ -86,8 +86,7 @@ void FreeWorld() {
         GOBJ_Free(m.obj);
         m = MonsterData{};
     }
-    fuzz::FreeKeptObjectWorld();
-    MonRec_FreeAll();
+    fuzz::FreeKeptObjectWorldKeepingModels();
     NetSend_ClearCaptured();
     NetSend_StopCapture();
     NetMsg_GateResetLog();

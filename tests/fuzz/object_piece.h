@@ -14,6 +14,7 @@
 #include "objects/object_load.h"
 #include "objects/path_map_cache.h"
 #include "render/light_grid.h"
+#include "render/model_texture.h"
 #include "render/model_manager.h"
 #include "script/entity_moves.h"
 #include "script/hit_props.h"
@@ -103,5 +104,21 @@ inline void RestoreKeptBuilding() {
 }
 
 inline void FreeKeptObjectWorld() { FreeObjectWorld(RestoreKeptBuilding); }
+
+// As FreeKeptObjectWorld, but the item, prop and creature models stay loaded, so the next run
+// makes its objects and creatures from them instead of reading their files again. Only for
+// targets whose input cannot change which file a model slot holds.
+inline void FreeKeptObjectWorldKeepingModels() {
+    FreeColorLights();
+    FreeTerrObjects();
+    ReleaseMonsterRows();
+    FreeGrannyTexSubs();
+    gMonsterCount = kPartyRows;
+    FreePathMaps();
+    RestoreKeptBuilding();
+    ResetTerrObjects();
+    OLISTCLEAR();
+    ServiceCall_Clear();
+}
 
 }  // namespace fuzz
