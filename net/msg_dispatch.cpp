@@ -22,9 +22,11 @@
 #include "net/npc_trade_messages.h"
 #include "net/npc_messages.h"
 #include "net/object_use_messages.h"
+#include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
 #include "net/revive_request.h"
+#include "net/spoke_change_messages.h"
 #include "net/trap_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
@@ -44,6 +46,11 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_all_players_r, ProcMsg_ALL_PLAYERS_R},
     {Z4sys_netchat, ProcMsg_NETCHAT},
     {Z4sys_multiops, ProcMsg_MULTIOPS},
+    {Z4sys_segload, ProcMsg_SEGLOAD},
+    {Z4sys_mploadpos, ProcMsg_MPLOADPOS},
+    {Z4sys_mploadposack, ProcMsg_MPLOADPOSACK},
+    {Z4sys_pcfull, ProcMsg_PCFULL},
+    {Z4sys_pcfullack, ProcMsg_PCFULLACK},
     {Z4sys_monclear, ProcMsg_MONCLEAR},
     {Z4sys_newmons, ProcMsg_NEWMONS},
     {Z4sys_mslattach, ProcMsg_MSLATTACH},

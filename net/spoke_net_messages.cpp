@@ -5,16 +5,12 @@
 int32_t gNetActionRequest = 0;
 int32_t gNetServiceWord = 0;
 
-void NetMsg_SEGLOAD(int kind, int spoke, int exact, const float* point) {
-    ServiceCall_Note("NetMsg_SEGLOAD(%d, %d, %d)", kind, spoke, exact);
-}
 void NetMsg_PENTRY() { ServiceCall_Note("NetMsg_PENTRY()"); }
 void NetMsg_SRQINIT() { ServiceCall_Note("NetMsg_SRQINIT()"); }
 void NetMsg_ADDGENTPACK(int dest, int piece, int entity, float pose, int navIndex, int navBlocked) {
     ServiceCall_Note("NetMsg_ADDGENTPACK(%d, %d, %d, %g, %d, %d)", dest, piece, entity, pose, navIndex, navBlocked);
 }
 void NetMsg_GENTPACK(int dest) { ServiceCall_Note("NetMsg_GENTPACK(%d)", dest); }
-void NetMsg_MPLOADPOS() { ServiceCall_Note("NetMsg_MPLOADPOS()"); }
 void NetMsg_PCEXIT() { ServiceCall_Note("NetMsg_PCEXIT()"); }
 void NetMsg_DELPC() { ServiceCall_Note("NetMsg_DELPC()"); }
 

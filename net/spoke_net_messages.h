@@ -7,13 +7,11 @@
 extern int32_t gNetActionRequest;
 extern int32_t gNetServiceWord;
 
-void NetMsg_SEGLOAD(int kind, int spoke, int exact, const float* point);
 void NetMsg_PENTRY();
 void NetMsg_SRQINIT();
 // The entity-state pack of a joining player's world: one pose added, then the pack sent.
 void NetMsg_ADDGENTPACK(int dest, int piece, int entity, float pose, int navIndex, int navBlocked);
 void NetMsg_GENTPACK(int dest);
-void NetMsg_MPLOADPOS();
 void NetMsg_PCEXIT();
 void NetMsg_DELPC();
 

@@ -123,9 +123,10 @@ void EditTag() {
 void PressButton(int button) {
     switch (button) {
         case BTN_SAVE: {
-            // The hero goes to the roster first; a failed roster write is a failed save.
+            // The heroes come first (gathered, or the hero to the roster); a failed roster
+            // write is a failed save.
             int result = -1;
-            if (gNetState.running || StoreHero(gScreen.row)) result = SaveOver(gScreen.row, gScreen.selected, SaveGame_WriteNamed);
+            if (PrepareHeroes(gScreen.row)) result = SaveOver(gScreen.row, gScreen.selected, SaveGame_WriteNamed);
             ReportSave(result);
             CloseWith(1, 0);
             break;

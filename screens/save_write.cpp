@@ -110,6 +110,12 @@ bool StoreHero(int row) {
     return Roster_WriteHero(kRosterSaveSlot, gPCData[row], 0) == 0;
 }
 
+bool PrepareHeroes(int row) {
+    if (!gNetState.running) return StoreHero(row);
+    SaveGame_GatherFullPCs(row);
+    return true;
+}
+
 int SaveOver(int row, int chosen, int (*write)(int row)) {
     std::string chosenPath;
     if (chosen >= 0 && chosen < gSaveListCount && gSaveList)
@@ -160,10 +166,8 @@ void SaveGame_Save(int row) {
     CapturePicture();
     SaveList_Build();
     std::snprintf(gSaveTag, sizeof gSaveTag, "%s", SysString(kTextQuickTag));
-    // The host's gathering of its players' heroes comes with the multiplayer world; the host
-    // writes what it holds.
     int result = -1;
-    if (gNetState.running || StoreHero(row)) result = SaveGame_WriteNamed(row);
+    if (PrepareHeroes(row)) result = SaveGame_WriteNamed(row);
     ReportSave(result);
     SaveList_Free();
     FreePicture();

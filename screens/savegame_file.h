@@ -154,11 +154,20 @@ void SaveWorld_Put(ByteWriter& w, const SaveWorldState& s);
 // value that indexes a table is outside it.
 bool SaveWorld_Take(ByteReader& r, SaveWorldState* s, std::string* why);
 void SaveWorld_ApplySinglePlayer(const SaveWorldState& s);
+// What every load takes into memory of the block whatever the party: the view flag, the game
+// status word, the script and world fields, and the spawn zones of spokes 45 and 49.
+void SaveWorld_ApplyShared(const SaveWorldState& s);
 void SavePC_Capture(int row, SavePCBlock* b);
 void SavePC_Put(ByteWriter& w, const SavePCBlock& b);
 bool SavePC_Take(ByteReader& r, SavePCBlock* b, int storedRow, std::string* why);
 // Rebuilds creature row `row` from a block as the single-player load does.
 void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b);
+// Makes creature row `row` again from gPCData[row] and gives it the block's creature fields:
+// place, angles, state, flags, movement, the target and weapon words (its target cleared),
+// ridden mount row and the object's words; a dead PC lies down again. `withMount` takes the
+// block's mount record back, else the row has none (mount index -1). Linked into the object
+// grid unless inactive.
+void SavePC_RestoreCreature(int row, const SavePCBlock& b, bool withMount);
 
 // The image the save screen or the quick save captured for the next savegame (owned by
 // them); null writes a black picture.
@@ -174,8 +183,40 @@ bool SaveGame_Parse(const std::vector<uint8_t>& bytes, SaveGameParsed* out, std:
 // Single-player load: 0, or -1 (network game, file unreadable: text 3001; damaged or of
 // another version: text 3002; nothing of the running game changed in these cases).
 int SaveGame_Load(const char* name);
-// Host load of a network game. Least form until the multiplayer work builds it.
+// Reads and checks a whole savegame: Unreadable when the file is missing or cannot be read,
+// Refused (the reason logged) when it is damaged or of another version.
+enum class SaveReadResult { Ok, Unreadable, Refused };
+SaveReadResult SaveGame_ReadWhole(const char* name, std::vector<uint8_t>* bytes, SaveGameParsed* out);
+// The stored hero of party row `storedRow` of savegame `name` into `out`: 0, or -1 (nothing
+// written) when the file is missing, damaged or of another version, or holds no PC for it.
+int SaveGame_ReadPC(const char* name, int storedRow, PCRecord* out);
+
+// Host load of a network game: the stored world with the live party of the session. Every
+// hero a player took from the save (the network-save roster) gets its stored creature back,
+// the host's own at once and each joiner's when it enters the world (SaveGame_PlacePlayerPCs);
+// a hero without its stored state is placed near a stored position. The quest items and flags
+// of the heroes no player took go to the host's hero. 0, or -1 (file missing, damaged or of
+// another version: nothing of the running game changed; no message).
 int SaveGame_LoadHost(const char* name);
+// After a host load: every party hero of player `playerId` gets its creature row back.
+void SaveGame_PlacePlayerPCs(int32_t playerId);
+// Party row `row`'s creature from its kept state of the last host load.
+void SaveGame_RestorePC(int row);
+// Places party row `row`'s creature near `point` with `heading` (1024ths of a turn): the first
+// spot that fits on rings of 1280 units and more (from the ring direction `firstDirection`;
+// 7 tries the point itself first) within the terrain window or in open BSP space, else the
+// point itself.
+void SaveGame_PlacePCNear(int row, int firstDirection, const float* point, int heading);
+
+// What a host load keeps of the stored heroes a player took, by party row of the session.
+struct SavedPCState {
+    int32_t restored;
+    SavePCBlock block;
+};
+extern SavedPCState gSavedPCStates[kSaveRows];
+// The stored positions of the last host load's heroes.
+extern float gSavedPositions[kSaveRows][3];
+extern int32_t gSavedPositionCount;
 
 // Set while a savegame's spoke loads (InitLevel inside the load).
 extern int32_t gSaveGameLoading;

@@ -17,7 +17,6 @@
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "characters/spoke_character_services.h"
 
@@ -106,19 +105,38 @@ bool SaveGame_Parse(const std::vector<uint8_t>& bytes, SaveGameParsed* out, std:
     return true;
 }
 
+SaveReadResult SaveGame_ReadWhole(const char* name, std::vector<uint8_t>* bytes, SaveGameParsed* out) {
+    if (!name || !plat::ReadWholeFile(name, bytes)) return SaveReadResult::Unreadable;
+    std::string why;
+    if (!SaveGame_Parse(*bytes, out, &why)) {
+        DebugLog("SAVEGAME: %s refused: %s", name, why.c_str());
+        return SaveReadResult::Refused;
+    }
+    return SaveReadResult::Ok;
+}
+
+int SaveGame_ReadPC(const char* name, int storedRow, PCRecord* out) {
+    if (!out || storedRow < 0 || storedRow >= kSaveRows) return -1;
+    std::vector<uint8_t> bytes;
+    auto save = std::make_unique<SaveGameParsed>();
+    if (SaveGame_ReadWhole(name, &bytes, save.get()) != SaveReadResult::Ok || !save->pcs[storedRow]) return -1;
+    *out = save->pcs[storedRow]->pc;
+    return 0;
+}
+
 int SaveGame_Load(const char* name) {
     if (gNetState.running) return -1;
     std::vector<uint8_t> bytes;
-    if (!name || !plat::ReadWholeFile(name, &bytes)) {
-        SaveNotice_Show(3001, name);
-        return -1;
-    }
     auto save = std::make_unique<SaveGameParsed>();
-    std::string why;
-    if (!SaveGame_Parse(bytes, save.get(), &why)) {
-        DebugLog("SAVEGAME: %s refused: %s", name, why.c_str());
-        SaveNotice_Show(3002, name);
-        return -1;
+    switch (SaveGame_ReadWhole(name, &bytes, save.get())) {
+        case SaveReadResult::Unreadable:
+            SaveNotice_Show(3001, name);
+            return -1;
+        case SaveReadResult::Refused:
+            SaveNotice_Show(3002, name);
+            return -1;
+        case SaveReadResult::Ok:
+            break;
     }
     Roster_ResetPick();
     if (WorldArchive_Read(bytes.data() + save->archiveOffset, save->archiveSize) != 0) {
@@ -160,11 +178,4 @@ int SaveGame_Load(const char* name) {
         if (Monster[row].inUse) SyncMonsterObject(row);
     DebugLog("SAVEGAME: %s loaded (spoke %d)", name, gSpokeNumber);
     return 0;
-}
-
-// Least form until the multiplayer work builds the host's load with its messages: a network
-// save is not loaded.
-int SaveGame_LoadHost(const char* name) {
-    ServiceCall_Note("SaveGame_LoadHost(%s)", name ? name : "");
-    return -1;
 }

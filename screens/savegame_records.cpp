@@ -236,11 +236,15 @@ void SaveWorld_ApplySinglePlayer(const SaveWorldState& s) {
         const PCViewAngle& a = s.viewAngles[row];
         PC_SetLookAngles(row, a.pitch, a.heading, static_cast<float>(a.roll));
     }
-    gThirdPerson = s.viewFlag;
     for (int row = 0; row < kSaveRows; ++row) {
         const SaveTrapPrompt& t = s.trap[row];
         gPCTrapPrompt[row] = {t.active, t.kind, t.level, t.jam, t.object};
     }
+    SaveWorld_ApplyShared(s);
+}
+
+void SaveWorld_ApplyShared(const SaveWorldState& s) {
+    gThirdPerson = s.viewFlag;
     gPartyWords[1] = s.gameStatus;
     WorldDat_Apply(s.world);
     // Only the zones of spokes 45 and 49 take their state back.
@@ -385,6 +389,15 @@ bool SavePC_Take(ByteReader& r, SavePCBlock* b, int storedRow, std::string* why)
 void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b) {
     gPCData[row] = b.pc;
     gPCData[row].owner = gNetState.localPlayerId;
+    gPCReadiedItem[row][0] = b.weaponPair[0];
+    gPCReadiedItem[row][1] = b.weaponPair[1];
+    SavePC_RestoreCreature(row, b, true);
+    MonsterData& m = Monster[row];
+    if (gPCActionMode[row] == ACTMODE_HAND) m.actionSlot = gPCActionSubject[row];
+    if (gPCActionMode[row] == ACTMODE_OFFHAND) m.actionValue = gPCActionSubject[row];
+}
+
+void SavePC_RestoreCreature(int row, const SavePCBlock& b, bool withMount) {
     InitPCMonsterSlot(row);
     MonsterData& m = Monster[row];
     if (m.obj) REMOLIST(m.obj, m.position);
@@ -395,8 +408,6 @@ void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b) {
     m.flags = b.flags;
     m.maneuverBits = b.flagWord2;
     if (m.obj) std::memcpy(m.obj->centre, b.centre, sizeof b.centre);
-    gPCReadiedItem[row][0] = b.weaponPair[0];
-    gPCReadiedItem[row][1] = b.weaponPair[1];
     NetMsg_UnpackCreatureState(row, b.state);
     std::memcpy(m.velocity, b.velocity, sizeof m.velocity);
     m.liquidFlags = static_cast<uint16_t>(b.moveWord);
@@ -406,8 +417,8 @@ void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b) {
     m.actionMode = b.actionWord;
     m.hitMask = b.hitMask;
     m.riddenMount = b.riddenMount;
-    m.mountIndex = b.mountIndex;
-    if (b.mountIndex != -1) gMounts[b.mountIndex] = b.mount;
+    m.mountIndex = withMount ? b.mountIndex : -1;
+    if (withMount && b.mountIndex != -1) gMounts[b.mountIndex] = b.mount;
     m.combatWord = b.combatWord;
     if (m.obj) {
         m.obj->motionState = b.objectFlags16;
@@ -420,8 +431,6 @@ void SavePC_ApplySinglePlayer(int row, const SavePCBlock& b) {
         ADDOLIST(m.obj, m.position);
         GOBJ_SetPosition(m.obj, m.position);
     }
-    if (gPCActionMode[row] == ACTMODE_HAND) m.actionSlot = gPCActionSubject[row];
-    if (gPCActionMode[row] == ACTMODE_OFFHAND) m.actionValue = gPCActionSubject[row];
     if (m.lifeState >= LIFE_DEAD) {
         Monster_LieDead(row);
     } else {

@@ -13,6 +13,7 @@
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/script_messages.h"
+#include "net/spoke_change_messages.h"
 #include "net/spoke_net_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
@@ -77,8 +78,6 @@ constexpr int kEndMovieFrames = 5;
 constexpr int kHostSlot = 0;
 constexpr int kLocInWorld = 1;
 constexpr int kLocLeaving = 3;
-constexpr int kSegReady = 1;
-constexpr int kSegLoaded = 3;
 
 bool IsClient() { return gNetState.running && !gNetState.isHost; }
 bool IsHostNet() { return gNetState.running && gNetState.isHost; }
@@ -154,9 +153,10 @@ bool AllPlayersInWorld() {
 }
 
 // Host: waits until every other present player has segment-load byte `value` (only those
-// whose location is not 0 when `inWorldOnly`). A silent peer is given up after the limit.
+// whose location is not 0 when `inWorldOnly`). The session pump runs in the idle service, so a
+// player that leaves the session leaves the table and no longer holds the wait; closing the
+// window or the end of the session ends it too.
 void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
-    int32_t waited = 0;
     for (;;) {
         bool done = true;
         for (int i = 0; i < kMaxNetPlayers; ++i) {
@@ -164,12 +164,18 @@ void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
             if (inWorldOnly && gNetPlayerTable.location[i] == 0) continue;
             if (gNetPlayerTable.segmentLoad[i] != value) done = false;
         }
-        if (done || gQuitGame || !gNetState.running || waited > kHostSilenceLimitMs) return;
+        if (done || gQuitGame || !gNetState.running || gNetState.sessionEnded) return;
         if (gD3DActive) Card_BeginFrame();
         IdleService();
         if (gD3DActive) Card_EndScene();
-        waited += gFrameMs > 0 ? gFrameMs : 1;
     }
+}
+
+// Reports segment-load `state` with where the party stands.
+void SendSegLoadState(int state) {
+    const float at[3] = {static_cast<float>(gPartyPosition[0]), static_cast<float>(gPartyPosition[1]),
+                         static_cast<float>(gPartyPosition[2])};
+    NetMsg_SEGLOAD(state, 0, 0, at);
 }
 
 void PrepareMemberForChange(int row) {
@@ -374,7 +380,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
             }
             if (s != GS_PLAY) continue;
             if (IsClient()) {
-                while (gNetPlayerTable.segmentLoad[LocalSlot()] == kSegReady) {
+                while (gNetPlayerTable.segmentLoad[LocalSlot()] == SEGLOAD_READY) {
                     WaitPass();
                     if (Stay_WaitBroken()) break;
                 }
@@ -398,9 +404,8 @@ void EnterSpoke(const char* saveName, int loadFlag) {
 void Level_ChangeSpoke() {
     gPlacedByLoader = 0;
     if (IsHostNet()) {
-        const float zero[3] = {0, 0, 0};
-        NetMsg_SEGLOAD(1, 0, 0, zero);
-        HostWaitSegmentBytes(kSegReady, false);
+        SendSegLoadState(SEGLOAD_READY);
+        HostWaitSegmentBytes(SEGLOAD_READY, false);
     }
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
         int row = gPartyList[i];
@@ -461,14 +466,12 @@ void Level_ChangeSpoke() {
     Mouse_ResetButtons();
 
     if (IsHostNet()) {
-        NetMsg_SEGLOAD(2, gSpokeNumber, gLoadAtPosition, gLoadPosition);
-        HostWaitSegmentBytes(kSegLoaded, true);
-        const float zero[3] = {0, 0, 0};
-        NetMsg_SEGLOAD(0, 0, 0, zero);
+        NetMsg_SEGLOAD(SEGLOAD_KNOWN, gSpokeNumber, gLoadAtPosition, gLoadPosition);
+        HostWaitSegmentBytes(SEGLOAD_LOADED, true);
+        SendSegLoadState(SEGLOAD_RUNNING);
     } else if (IsClient()) {
-        const float zero[3] = {0, 0, 0};
-        NetMsg_SEGLOAD(3, 0, 0, zero);
-        while (gNetPlayerTable.segmentLoad[LocalSlot()] != 0) {
+        SendSegLoadState(SEGLOAD_LOADED);
+        while (gNetPlayerTable.segmentLoad[LocalSlot()] != SEGLOAD_RUNNING) {
             if (gD3DActive) Card_BeginFrame();
             IdleService();
             if (gD3DActive) Card_EndScene();

@@ -18,7 +18,8 @@ using namespace nettest;
 // the item-use, spell, block and revive requests with their answers, the NPC dialogue
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
 // trade messages, the trap action and moonbridge requests with their answers, the review
-// and chat messages of the modal screens, and looting.
+// and chat messages of the modal screens, looting, the segment-load states of a change of
+// spoke, the load position of a loaded network game and the whole heroes of a network save.
 const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
                             71, 72, 73, 74, 77, 79, 80, 81, 82, 98, 102, 103, 115, 116, 117, 123, 125, 126, 133, 141,
                             142, 149, 150, 152, 153, 161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189,
@@ -32,6 +33,8 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             92, 118,
                             // the loot request, its answer and the loot list
                             237, 238, 239,
+                            // the spoke change, the load position and the whole heroes of a save
+                            89, 223, 224, 225, 226,
 
                             // the hero's attribute pairs
                             242};
