@@ -1,0 +1,364 @@
+// The host's side of a network save: reading one stored hero for a player who picks it, the
+// host's load with the session's party, placing each player's heroes when it enters, and the
+// gathering of the players' whole heroes before the host saves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "characters/item_def.h"
+#include "characters/party_roster.h"
+#include "characters/pc_stats.h"
+#include "characters/spell_table.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
+#include "net/msg_gate.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
+#include "net/net_save_roster.h"
+#include "net/net_state.h"
+#include "net/pc_full_messages.h"
+#include "platform/sys/files.h"
+#include "screens/save_load.h"
+#include "screens/savegame_file.h"
+#include "screens/world_state_file.h"
+#include "shell/byte_io.h"
+#include "shell/debug_log.h"
+#include "shell/entry.h"
+#include "shell/frame_clock.h"
+#include "shell/game_loop.h"
+#include "shell/level_services.h"
+#include "shell/spoke.h"
+#include "shell/spoke_tables.h"
+#include "tests/net/net_roles.h"
+#include "tests/render/card_fixture.h"
+#include "tests/support/game_run.h"
+#include "tests/support/new_game.h"
+
+namespace {
+
+using nettest::kHostId;
+using nettest::kJoinerId;
+
+constexpr int kHostRow = 0, kJoinerRow = 1;
+
+std::vector<std::string> gNotices;
+void RecordNotice(const char* text) { gNotices.push_back(text); }
+
+std::vector<uint8_t> RecordBytes(const PCRecord& pc) {
+    std::vector<uint8_t> bytes;
+    PCRecord_ToBytes(pc, &bytes);
+    return bytes;
+}
+
+std::vector<uint8_t> WorldBytes(const SaveWorldState& s) {
+    ByteWriter w;
+    SaveWorld_Put(w, s);
+    return w.data();
+}
+
+// The item and spell tables and two heroes in the world, without a spoke: enough to write a
+// savegame with two PC blocks and to read it back.
+class HostSaveFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSpells();
+        gNumItems = MakeITEMS();
+        Stats_InitTables();
+        DebugLog_Clear();
+        NetMsg_GateResetLog();
+        gNotices.clear();
+        gSaveNotice = RecordNotice;
+        plat::CreateFolder("Save");
+        gSpokeNumber = 4;
+        gPCData[kHostRow] = vxtest::ReadyHero();
+        gPCData[kJoinerRow] = vxtest::ReadyHero(2);
+        gPartyCount = 2;
+        gPartyList[0] = kHostRow;
+        gPartyList[1] = kJoinerRow;
+        for (int row : {kHostRow, kJoinerRow}) {
+            Monster[row].inUse = 1;
+            Monster[row].mountIndex = -1;
+            Monster[row].riddenMount = -1;
+            Monster[row].position[0] = 1000.0f + 500.0f * row;
+        }
+    }
+    void TearDown() override {
+        NetSend_StopCapture();
+        for (int row : {kHostRow, kJoinerRow}) Monster[row].inUse = 0;
+        gQuitGame = 0;
+    }
+};
+
+// A whole stay in the building with two heroes, the second of them a joiner's.
+class HostLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vxtest::CopyTestDataTree(".");
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+        DebugLog_Clear();
+        gNotices.clear();
+        gSaveNotice = RecordNotice;
+        InitSpells();
+        gNumItems = MakeITEMS();
+        vxtest::NewGameParty();
+        gSpokeNumber = 4;
+        vxtest::EnterFirstSpoke();
+        gPCData[kJoinerRow] = vxtest::ReadyHero(2);
+        gPartyList[1] = kJoinerRow;
+        gPartyCount = 2;
+        InitPCMonsterSlot(kJoinerRow);
+        Party_PlaceMember(kJoinerRow, 1);
+        WorldDat_Write();
+    }
+    void TearDown() override {
+        LeaveWorld();
+        nettest::ResetRoles();
+        NetSend_StopCapture();
+        gNetState.localPlayerId = 1;
+        gNetPlayerTable.playerId[0] = 1;
+        gNetState.rosterCount = 0;
+    }
+    void LeaveWorld() {
+        if (!gInLevel) return;
+        const NetState keep = gNetState;
+        gNetState.running = 0;
+        gGameState = GS_HOSTQUIT;
+        Level_Leave();
+        gNetState = keep;
+    }
+    // The session the save is loaded into: the host and one joiner, each holding the stored
+    // hero it picked (its party row, its owner), and the roster saying who took which.
+    static void Session(int32_t joinerTook) {
+        nettest::Host();
+        gNetPlayerTable.location[0] = gNetPlayerTable.location[1] = PLOC_TOWN;
+        gPartyCount = 2;
+        gPartyList[0] = kHostRow;
+        gPartyList[1] = kJoinerRow;
+        gPCData[kHostRow].owner = kHostId;
+        gPCData[kJoinerRow].owner = kJoinerId;
+        gNetState.rosterCount = 2;
+        gNetSaveRoster = NetSaveRoster{};
+        gNetSaveRoster.state[0] = gNetSaveRoster.state[1] = NETROSTER_TAKEN;
+        gNetSaveRoster.partyRow[0] = kHostRow;
+        gNetSaveRoster.taker[0] = kHostId;
+        gNetSaveRoster.partyRow[1] = kJoinerRow;
+        gNetSaveRoster.taker[1] = joinerTook;
+        if (!joinerTook) gNetSaveRoster.state[1] = NETROSTER_FREE;
+        gGameState = GS_PLAY;
+    }
+};
+
+}  // namespace
+
+// A stored hero comes back whole for its stored party row; a row without a hero, a row outside
+// the party, a missing file or a file of another version give -1 without a message and leave
+// the record alone.
+TEST_F(HostSaveFile, ASavedHeroIsReadBackByItsStoredRow) {
+    gPCData[kJoinerRow].npcMemory[3][1] = 42;
+    gPCData[kJoinerRow].gold = 777;
+    ASSERT_EQ(SaveGame_Write("Save/heroes.svg", "Dojo", "Noon"), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile("Save/heroes.svg", &bytes));
+    std::vector<uint8_t> old = bytes;
+    old[0] = 130;  // version 130
+    std::ofstream("Save/old.svg", std::ios::binary).write(reinterpret_cast<const char*>(old.data()),
+                                                          static_cast<std::streamsize>(old.size()));
+
+    struct Case {
+        const char* what;
+        const char* file;
+        int row;
+        int result;
+    } cases[] = {
+        {"the host's hero", "Save/heroes.svg", kHostRow, 0},
+        {"the joiner's hero", "Save/heroes.svg", kJoinerRow, 0},
+        {"a row without a hero", "Save/heroes.svg", 2, -1},
+        {"a row outside the party", "Save/heroes.svg", 8, -1},
+        {"a negative row", "Save/heroes.svg", -1, -1},
+        {"a missing file", "Save/none.svg", kHostRow, -1},
+        {"another version", "Save/old.svg", kHostRow, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto out = std::make_unique<PCRecord>();
+        out->gold = -5;
+        EXPECT_EQ(SaveGame_ReadPC(c.file, c.row, out.get()), c.result);
+        if (c.result == 0)
+            EXPECT_EQ(RecordBytes(*out), RecordBytes(gPCData[c.row]));
+        else
+            EXPECT_EQ(out->gold, -5);
+    }
+    EXPECT_TRUE(gNotices.empty());
+}
+
+// The host asks each owner for its whole hero and waits, frame by frame, until every hero in
+// the world has come in or its owner has left; a closed window ends the wait unfinished.
+TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
+    struct Case {
+        const char* what;
+        void (*frame)(int row);
+        bool complete;
+        int frames;
+    } cases[] = {
+        {"the joiner answers",
+         [](int) {
+             std::vector<uint8_t> record;
+             PCRecord_ToBytes(gPCData[kJoinerRow], &record);
+             ByteWriter w;
+             for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId}) w.i32(v);
+             w.bytes(record.data(), record.size());
+             NetMsg_Receive(kJoinerId, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
+         },
+         true, 1},
+        {"the joiner leaves the session", [](int) { gNetPlayerTable.playerId[1] = 0; }, true, 1},
+        {"the window closes", [](int) { gQuitGame = 1; }, false, 1},
+        {"someone else answers for the joiner",
+         [](int) {
+             static int calls = 0;
+             ByteWriter w;
+             for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kHostId, kHostId}) w.i32(v);
+             w.zeros(kPCRecordSize);
+             NetMsg_Receive(0x3303, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
+             if (++calls % 3 == 0) gNetPlayerTable.playerId[1] = 0;  // ends the wait after three frames
+         },
+         true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nettest::Host();
+        gNetPlayerTable.playerId[2] = 0x3303;
+        gGameState = GS_PLAY;
+        gQuitGame = 0;
+        gPCData[kHostRow].owner = kHostId;
+        gPCData[kJoinerRow].owner = kJoinerId;
+        for (int32_t& f : gPCFullReceived) f = 1;
+        static int frames;
+        static void (*inner)(int);
+        frames = 0;
+        inner = c.frame;
+        const bool complete = SaveGame_GatherFullPCs(kHostRow, [](int row) {
+            ++frames;
+            inner(row);
+        });
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(frames, c.frames);
+        ASSERT_EQ(NetSend_Captured().size(), 1u) << "the joiner is asked once";
+        EXPECT_EQ(NetSend_Captured()[0].dest, kJoinerId);
+        EXPECT_EQ(NetSend_Captured()[0].type, Z4sys_pcfull);
+        EXPECT_EQ(gPCFullReceived[kHostRow], 1);
+    }
+}
+
+// The host's load gives back the stored world as the single-player load does, keeps the
+// session's party, puts the host's hero where it was saved at once and the joiner's when the
+// joiner enters the world.
+TEST_F(HostLoad, TheHostsLoadRestoresTheWorldAndEachHeroWhereItStood) {
+    gSwitchState[4][3] = 1;
+    gNPCScriptBits[5] = 0xABCD0001u;
+    gNPCTimers[2] = 1234;
+    WorldTime_SetSeconds(123456);
+    gPartyWords[1] = 5;
+    for (int row : {kHostRow, kJoinerRow}) {
+        Monster[row].position[0] += 300.0f * (row + 1);
+        SyncMonsterObject(row);
+    }
+    gPCData[kJoinerRow].gold = 4321;
+    auto before = std::make_unique<SaveWorldState>();
+    SaveWorld_Capture(before.get());
+    auto hostBlock = std::make_unique<SavePCBlock>();
+    auto joinerBlock = std::make_unique<SavePCBlock>();
+    SavePC_Capture(kHostRow, hostBlock.get());
+    SavePC_Capture(kJoinerRow, joinerBlock.get());
+    ASSERT_EQ(SaveGame_Write("Save/host.svg", "Dojo", "Noon"), 0);
+
+    LeaveWorld();
+    gSwitchState[4][3] = 0;
+    gNPCScriptBits[5] = 0;
+    gNPCTimers[2] = 0;
+    WorldTime_SetSeconds(5);
+    gPartyWords[1] = 0;
+    gSpokeNumber = 0;
+    // The players picked their heroes from the save (what reading the picked hero leaves).
+    ASSERT_EQ(SaveGame_ReadPC("Save/host.svg", kHostRow, &gPCData[kHostRow]), 0);
+    ASSERT_EQ(SaveGame_ReadPC("Save/host.svg", kJoinerRow, &gPCData[kJoinerRow]), 0);
+    Session(kJoinerId);
+
+    ASSERT_EQ(SaveGame_LoadHost("Save/host.svg"), 0) << vxtest::ReadLines("debug.log").back();
+    EXPECT_TRUE(gNotices.empty());
+    EXPECT_EQ(gSpokeNumber, 4);
+    EXPECT_TRUE(gInLevel);
+    EXPECT_EQ(gControlPC, kHostRow);
+    EXPECT_EQ(gPartyCount, 2) << "the session's party stays";
+    EXPECT_EQ(gPCData[kJoinerRow].owner, kJoinerId);
+    auto after = std::make_unique<SaveWorldState>();
+    SaveWorld_Capture(after.get());
+    // The party's own tables are the session's; everything else of the world is the saved one.
+    after->partyCount = before->partyCount;
+    std::memcpy(after->partyList, before->partyList, sizeof after->partyList);
+    std::memcpy(after->partySlotUsed, before->partySlotUsed, sizeof after->partySlotUsed);
+    std::memcpy(after->usedObject, before->usedObject, sizeof after->usedObject);
+    std::memcpy(after->playerControlPC, before->playerControlPC, sizeof after->playerControlPC);
+    std::memcpy(after->handMode, before->handMode, sizeof after->handMode);
+    std::memcpy(after->readyData, before->readyData, sizeof after->readyData);
+    std::memcpy(after->handValue, before->handValue, sizeof after->handValue);
+    std::memcpy(after->playerLead, before->playerLead, sizeof after->playerLead);
+    std::memcpy(after->trap, before->trap, sizeof after->trap);
+    EXPECT_EQ(WorldBytes(*after), WorldBytes(*before));
+    EXPECT_EQ(gSwitchState[4][3], 1);
+    EXPECT_EQ(gNPCTimers[2], 1234);
+
+    // The host's hero stands where it was saved; the joiner's waits for its player.
+    EXPECT_TRUE(Monster[kHostRow].inUse);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Monster[kHostRow].position[i], hostBlock->position[i]);
+    EXPECT_FALSE(Monster[kJoinerRow].inUse);
+    EXPECT_TRUE(gSavedPCStates[kJoinerRow].restored);
+    EXPECT_EQ(gSavedPositionCount, 2);
+
+    SaveGame_PlacePlayerPCs(kJoinerId);
+    ASSERT_TRUE(Monster[kJoinerRow].inUse);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Monster[kJoinerRow].position[i], joinerBlock->position[i]);
+    EXPECT_EQ(gPCData[kJoinerRow].gold, 4321);
+    EXPECT_EQ(Monster[kJoinerRow].mountIndex, -1);
+    EXPECT_EQ(Monster[kJoinerRow].targetRow, -1);
+}
+
+// A stored hero nobody took hands its quest items to the host's hero; a player's hero without
+// stored state is placed near where the stored heroes stood; a missing or damaged save is
+// refused without a message.
+TEST_F(HostLoad, AnUntakenHeroGivesItsQuestsAwayAndAFreshHeroStandsNearTheOthers) {
+    int questItem = 0;
+    for (int id = 1; id <= gNumItems && !questItem; ++id)
+        if (Item_IdInTable(id) && (Item_Def(id).flags & ITEM_QUEST)) questItem = id;
+    ASSERT_NE(questItem, 0);
+    gPCData[kJoinerRow].inventory[30].itemId = static_cast<int16_t>(questItem);
+    gPCData[kJoinerRow].inventory[30].count = 1;
+    ASSERT_EQ(SaveGame_Write("Save/quest.svg", "Dojo", "Noon"), 0);
+    LeaveWorld();
+    ASSERT_EQ(SaveGame_ReadPC("Save/quest.svg", kHostRow, &gPCData[kHostRow]), 0);
+    gPCData[kJoinerRow] = vxtest::ReadyHero(3);  // a hero of its own, not the stored one
+    Session(0);
+
+    EXPECT_EQ(SaveGame_LoadHost("Save/none.svg"), -1);
+    EXPECT_FALSE(gInLevel);
+    ASSERT_EQ(SaveGame_LoadHost("Save/quest.svg"), 0);
+    int carried = 0;
+    for (const ItemInstance& item : gPCData[kHostRow].inventory) carried += item.itemId == questItem;
+    EXPECT_GE(carried, 1) << "the untaken hero's quest item is the host's hero's now";
+    EXPECT_FALSE(gSavedPCStates[kJoinerRow].restored);
+
+    SaveGame_PlacePlayerPCs(kJoinerId);
+    ASSERT_TRUE(Monster[kJoinerRow].inUse);
+    float nearest = 1e30f;
+    for (int i = 0; i < gSavedPositionCount; ++i) {
+        const float dx = Monster[kJoinerRow].position[0] - gSavedPositions[i][0];
+        const float dz = Monster[kJoinerRow].position[2] - gSavedPositions[i][2];
+        nearest = std::min(nearest, std::sqrt(dx * dx + dz * dz));
+    }
+    EXPECT_LE(nearest, 6144.0f + 1.0f);
+    EXPECT_TRUE(gNotices.empty());
+}
