@@ -1,6 +1,7 @@
 #include "net/net_save_roster.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "net/net_state.h"
 
@@ -12,4 +13,10 @@ int32_t NetSaveRoster_TakerOfRow(int storedRow) {
         if (gNetSaveRoster.state[i] == NETROSTER_TAKEN && gNetSaveRoster.partyRow[i] == storedRow)
             return gNetSaveRoster.taker[i];
     return 0;
+}
+
+void NetSaveRoster_Clear() {
+    std::memset(gNetSaveRoster.state, 0, sizeof gNetSaveRoster.state);
+    std::memset(gNetSaveRoster.taker, 0, sizeof gNetSaveRoster.taker);
+    std::memset(gNetSaveRoster.fileName, 0, sizeof gNetSaveRoster.fileName);
 }

@@ -26,6 +26,8 @@ struct NetSaveRoster {
 };
 extern NetSaveRoster gNetSaveRoster;
 
+// Every entry's state and taker and the save's file name cleared (a new session).
+void NetSaveRoster_Clear();
 // The player who took the stored hero of savegame party row `storedRow`, 0 when no entry of
 // the roster's count holds that row taken.
 int32_t NetSaveRoster_TakerOfRow(int storedRow);

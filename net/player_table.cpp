@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "net/net_message.h"
+#include "net/net_save_roster.h"
 #include "net/net_state.h"
 #include "net/player_table_messages.h"
 #include "shell/debug_log.h"
@@ -80,6 +81,7 @@ void Multi_SetPlayerLocation(int32_t state) {
 void Multi_ResetNetState() {
     std::memset(&gNetState, 0, sizeof gNetState);
     for (int slot = 0; slot < kMaxNetPlayers; ++slot) ClearSlot(slot);
+    NetSaveRoster_Clear();
     Party_Reset();
 }
 

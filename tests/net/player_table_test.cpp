@@ -5,6 +5,7 @@
 
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
+#include "net/net_save_roster.h"
 #include "net/player_table_messages.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
@@ -52,9 +53,14 @@ TEST(PlayerTable, AddingAndRemovingPlayersKeepsEveryoneInStep) {
     EXPECT_TRUE(NetSend_Captured().empty());
     EXPECT_EQ(LogLinesWith("Multi_RemovePlayer( Player: -1 ) CALLED FOR ID:0x77"), 1);
 
+    gNetSaveRoster.state[2] = NETROSTER_TAKEN;
+    gNetSaveRoster.taker[2] = 0x33;
+    gNetSaveRoster.fileName[0] = 'S';
     Multi_ResetNetState();
     EXPECT_EQ(Multi_GetPlayerCount(), 0);
     EXPECT_EQ(gNetState.running + gNetState.isHost + gNetState.localPlayerId, 0);
+    EXPECT_EQ(gNetSaveRoster.state[2] + gNetSaveRoster.taker[2] + gNetSaveRoster.fileName[0], 0)
+        << "the network-save roster goes with the session";
 }
 
 TEST(PlayerTable, TheLocationGoesIntoTheOwnEntryAndToTheOthers) {

@@ -25,7 +25,11 @@
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
+#include "net/msg_dispatch.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/spoke_change_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/treasure.h"
@@ -50,6 +54,8 @@
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
+#include "shell/byte_io.h"
+#include "tests/net/net_roles.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
@@ -453,4 +459,73 @@ TEST_F(Stay, TheBuildingsChestOpensAndItsCampfireIsARestSpot) {
     Player_UseTarget(0, campfire);
     EXPECT_EQ(gPCRestState, PCREST_REQUESTED);
     gPCRestState = PCREST_NONE;
+}
+
+namespace {
+
+// The segment-load messages sent so far: {dest, state, spoke} each.
+std::vector<std::array<int32_t, 3>> SegLoadsSent() {
+    std::vector<std::array<int32_t, 3>> out;
+    for (const NetSentMessage& m : NetSend_Captured()) {
+        if (m.type != Z4sys_segload) continue;
+        ByteReader r(m.bytes);
+        r.skip(8);
+        const int32_t state = r.i32(), spoke = r.i32();
+        out.push_back({m.dest, state, spoke});
+    }
+    return out;
+}
+
+}  // namespace
+
+// The host announces the change, unloads once every other player is ready, loads, tells the
+// joiners the new spoke, and lets everyone run again once every player in the world has loaded
+// it (a player still in the menus does not hold the change).
+TEST_F(Stay, AHostsChangeOfSpokeWalksItsJoinersThroughTheStates) {
+    vxtest::EnterFirstSpoke();
+    nettest::Host();
+    gNetPlayerTable.location[1] = PLOC_TOWN;
+    gNetPlayerTable.segmentLoad[1] = SEGLOAD_READY;  // its answer to the announcement
+    gSpokeChange = SpokeChangeRequest{4, 0, 0, {0, 0, 0}, -1, -1, 0};
+    Level_ChangeSpoke();
+    EXPECT_EQ(gSpokeNumber, 4);
+    const std::vector<std::array<int32_t, 3>> expected = {
+        {0, SEGLOAD_READY, 0}, {0, SEGLOAD_KNOWN, 4}, {0, SEGLOAD_RUNNING, 0}};
+    EXPECT_EQ(SegLoadsSent(), expected);
+    EXPECT_EQ(gNetPlayerTable.segmentLoad[1], SEGLOAD_RUNNING);
+    NetSend_StopCapture();
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gNetState.localPlayerId = 1;
+    gNetPlayerTable.playerId[0] = 1;
+}
+
+// A joiner told the new spoke changes itself; when the session ends while it loads (waiting for
+// the host's world), the network game and the stay end, and nothing more is reported.
+TEST_F(Stay, AJoinerToldTheNewSpokeChangesItselfAndStopsWithTheSession) {
+    vxtest::EnterFirstSpoke();
+    nettest::Joiner();
+    gGameState = GS_PLAY;
+    gPCData[0].owner = nettest::kJoinerId;
+    std::vector<uint8_t> known;
+    {
+        ByteWriter w;
+        for (int32_t v : std::initializer_list<int32_t>{Z4sys_segload, nettest::kHostId, SEGLOAD_KNOWN, 4, 0}) w.i32(v);
+        for (int i = 0; i < 3; ++i) w.f32(0.0f);
+        known = w.data();
+    }
+    ProcMsg_Dispatch(nettest::kHostId, Z4sys_segload, known.data());
+    ASSERT_TRUE(Spoke_ChangePending());
+    EXPECT_EQ(gNetPlayerTable.segmentLoad[1], SEGLOAD_KNOWN);
+    gNetState.sessionEnded = 1;
+    Level_ChangeSpoke();
+    EXPECT_EQ(gSpokeNumber, 4);
+    EXPECT_TRUE(SegLoadsSent().empty());
+    EXPECT_EQ(gNetState.running, 0);
+    EXPECT_EQ(gGameState, GS_HOSTQUIT);
+    NetSend_StopCapture();
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gNetState.localPlayerId = 1;
+    gNetPlayerTable.playerId[0] = 1;
 }
