@@ -20,7 +20,6 @@
 #include "net_roles.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
-#include "shell/spoke.h"
 #include "tests/support/new_game.h"
 
 namespace {
@@ -47,9 +46,7 @@ std::vector<uint8_t> Ack(int32_t row, int32_t length, int32_t owner, int32_t sen
 class PCFull : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitSpells();
-        gNumItems = MakeITEMS();
-        Stats_InitTables();
+        vxtest::HeroTables();
         DebugLog_Clear();
         NetMsg_GateResetLog();
         for (int32_t& f : gPCFullReceived) f = 0;

@@ -36,6 +36,7 @@
 #include "shell/spoke_tables.h"
 #include "tests/net/net_roles.h"
 #include "tests/render/card_fixture.h"
+#include "tests/screens/savegame_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
 
@@ -55,20 +56,13 @@ std::vector<uint8_t> RecordBytes(const PCRecord& pc) {
     return bytes;
 }
 
-std::vector<uint8_t> WorldBytes(const SaveWorldState& s) {
-    ByteWriter w;
-    SaveWorld_Put(w, s);
-    return w.data();
-}
 
 // The item and spell tables and two heroes in the world, without a spoke: enough to write a
 // savegame with two PC blocks and to read it back.
 class HostSaveFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitSpells();
-        gNumItems = MakeITEMS();
-        Stats_InitTables();
+        vxtest::HeroTables();
         DebugLog_Clear();
         NetMsg_GateResetLog();
         gNotices.clear();
@@ -95,19 +89,12 @@ protected:
 };
 
 // A whole stay in the building with two heroes, the second of them a joiner's.
-class HostLoad : public ::testing::Test {
+class HostLoad : public vxtest::BuildingStayTest {
 protected:
     void SetUp() override {
-        vxtest::CopyTestDataTree(".");
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
-        DebugLog_Clear();
         gNotices.clear();
         gSaveNotice = RecordNotice;
-        InitSpells();
-        gNumItems = MakeITEMS();
-        vxtest::NewGameParty();
-        gSpokeNumber = 4;
-        vxtest::EnterFirstSpoke();
+        vxtest::BuildingStayTest::SetUp();
         gPCData[kJoinerRow] = vxtest::ReadyHero(2);
         gPartyList[1] = kJoinerRow;
         gPartyCount = 2;
@@ -123,12 +110,11 @@ protected:
         gNetPlayerTable.playerId[0] = 1;
         gNetState.rosterCount = 0;
     }
+    // The stay is left as in single player; the session stays as it was.
     void LeaveWorld() {
-        if (!gInLevel) return;
         const NetState keep = gNetState;
         gNetState.running = 0;
-        gGameState = GS_HOSTQUIT;
-        Level_Leave();
+        vxtest::BuildingStayTest::LeaveWorld();
         gNetState = keep;
     }
     // The session the save is loaded into: the host and one joiner, each holding the stored
@@ -308,7 +294,7 @@ TEST_F(HostLoad, TheHostsLoadRestoresTheWorldAndEachHeroWhereItStood) {
     std::memcpy(after->handValue, before->handValue, sizeof after->handValue);
     std::memcpy(after->playerLead, before->playerLead, sizeof after->playerLead);
     std::memcpy(after->trap, before->trap, sizeof after->trap);
-    EXPECT_EQ(WorldBytes(*after), WorldBytes(*before));
+    EXPECT_EQ(vxtest::WorldBytes(*after), vxtest::WorldBytes(*before));
     EXPECT_EQ(gSwitchState[4][3], 1);
     EXPECT_EQ(gNPCTimers[2], 1234);
 

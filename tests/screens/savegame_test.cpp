@@ -45,6 +45,7 @@
 #include "shell/status_lines.h"
 #include "shell/spoke.h"
 #include "tests/render/card_fixture.h"
+#include "tests/screens/savegame_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/new_game.h"
 
@@ -86,24 +87,14 @@ std::string Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
            std::to_string(i) + (i < a.size() && i < b.size() ? " (" + std::to_string(a[i]) + " vs " + std::to_string(b[i]) + ")" : "");
 }
 
-std::vector<uint8_t> WorldBytes(const SaveWorldState& s) {
-    ByteWriter w;
-    SaveWorld_Put(w, s);
-    return w.data();
-}
-std::vector<uint8_t> PCBytes(const SavePCBlock& b) {
-    ByteWriter w;
-    SavePC_Put(w, b);
-    return w.data();
-}
+using vxtest::PCBytes;
+using vxtest::WorldBytes;
 
 // The game's tables without a spoke: enough to build and parse a savegame.
 class SaveFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitSpells();
-        gNumItems = MakeITEMS();
-        Stats_InitTables();
+        vxtest::HeroTables();
         DebugLog_Clear();
         gNotices.clear();
         gSaveNotice = RecordNotice;
@@ -124,26 +115,13 @@ protected:
 };
 
 // A whole stay in the building: the hero is in the world.
-class SaveGame : public ::testing::Test {
+class SaveGame : public vxtest::BuildingStayTest {
 protected:
     void SetUp() override {
-        vxtest::CopyTestDataTree(".");
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
-        DebugLog_Clear();
         gNotices.clear();
         gSaveNotice = RecordNotice;
-        InitSpells();
-        gNumItems = MakeITEMS();
-        vxtest::NewGameParty();
-        gSpokeNumber = 4;
-        vxtest::EnterFirstSpoke();
+        vxtest::BuildingStayTest::SetUp();
         WorldDat_Write();
-    }
-    void TearDown() override { LeaveWorld(); }
-    void LeaveWorld() {
-        if (!gInLevel) return;
-        gGameState = GS_HOSTQUIT;
-        Level_Leave();
     }
 };
 

@@ -2,8 +2,10 @@
 // the party, and the party enters the first spoke as a stay begins.
 #pragma once
 
+#include "characters/item_def.h"
 #include "characters/party_roster.h"
 #include "characters/pc_stats.h"
+#include "characters/spell_table.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "script/npc_data.h"
@@ -11,10 +13,18 @@
 #include "shell/entry.h"
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
+#include "shell/spoke.h"
 #include "shell/spoke_tables.h"
 #include "shell/stay.h"
 
 namespace vxtest {
+
+// The spell, item and statistics tables a ready hero and its checks need.
+inline void HeroTables() {
+    InitSpells();
+    gNumItems = MakeITEMS();
+    Stats_InitTables();
+}
 
 // A finished new hero of the first race and the class `heroClass` (the first by default) with
 // its starting kit.
