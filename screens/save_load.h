@@ -42,7 +42,7 @@ void SaveGame_Save(int row);
 // world for its whole record (NetMsg_PCFULL) and runs `frame` (null: a frame of the world
 // behind the screen, with the idle service and its session pump) until every record asked
 // for has arrived or its owner has left; `savingRow` counts as received. False when the wait
-// ended otherwise (window closed, session over, the stay left).
+// ended otherwise (the window closed, the session ended) and on a joiner, which asks nothing.
 bool SaveGame_GatherFullPCs(int savingRow, void (*frame)(int row) = nullptr);
 // Writes "Save/" + the file name of party row `row` with the current spoke's name as its
 // description; 0, or -1 when nothing was written (the save's previous files stay).

@@ -90,8 +90,9 @@ void CapturePicture();
 void FreePicture();
 // The hero stored in roster slot 1 before a save; false when the roster write failed.
 bool StoreHero(int row);
-// What a save needs first: in a network game the players' whole heroes (gathered), else the
-// hero in roster slot 1. False when the save must not be written.
+// What a save needs first: on the host of a network game the players' whole heroes
+// (gathered), in single player the hero in roster slot 1. False when the save must not be
+// written: the roster write failed, or this machine is a joiner.
 bool PrepareHeroes(int row);
 
 }  // namespace saveload

@@ -112,6 +112,8 @@ bool StoreHero(int row) {
 
 bool PrepareHeroes(int row) {
     if (!gNetState.running) return StoreHero(row);
+    // In a network game only the host saves, once it holds its players' whole heroes.
+    if (!gNetState.isHost) return false;
     SaveGame_GatherFullPCs(row);
     return true;
 }

@@ -9,7 +9,6 @@
 #include "render/modal_frame.h"
 #include "screens/save_load.h"
 #include "shell/entry.h"
-#include "shell/game_loop.h"
 
 namespace {
 
@@ -18,19 +17,20 @@ void WorldFrame(int row) {
     ModalFrame_End();
 }
 
-// A requested record still to come: its hero is in the world and its owner in the session.
+// A requested record still to come: another player's hero still in the world, its owner
+// still in the session (this machine's own heroes are answered as they are asked for).
 bool Outstanding(const bool (&asked)[kPartySize], int row) {
     if (!asked[row] || gPCFullReceived[row] || !Monster[row].inUse) return false;
-    return !gNetState.running || Multi_GetPlayerIndex(gPCData[row].owner) >= 0;
+    const int32_t owner = gPCData[row].owner;
+    return owner != gNetState.localPlayerId && gNetState.running && Multi_GetPlayerIndex(owner) >= 0;
 }
 
-bool WaitEnds() {
-    return gQuitGame || (gNetState.running && gNetState.sessionEnded) || gGameState != GS_PLAY;
-}
+bool WaitEnds() { return gQuitGame || gNetState.sessionEnded; }
 
 }  // namespace
 
 bool SaveGame_GatherFullPCs(int savingRow, void (*frame)(int row)) {
+    if (Net_IsJoiner()) return false;  // only the host gathers, and saves
     if (!frame) frame = WorldFrame;
     bool asked[kPartySize] = {};
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {

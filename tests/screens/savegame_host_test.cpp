@@ -183,7 +183,8 @@ TEST_F(HostSaveFile, ASavedHeroIsReadBackByItsStoredRow) {
 }
 
 // The host asks each owner for its whole hero and waits, frame by frame, until every hero in
-// the world has come in or its owner has left; a closed window ends the wait unfinished.
+// the world has come in or its owner has left; a closed window or the end of the session ends
+// the wait unfinished.
 TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
     struct Case {
         const char* what;
@@ -203,6 +204,7 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
          true, 1},
         {"the joiner leaves the session", [](int) { gNetPlayerTable.playerId[1] = 0; }, true, 1},
         {"the window closes", [](int) { gQuitGame = 1; }, false, 1},
+        {"the session ends", [](int) { gNetState.sessionEnded = 1; }, false, 1},
         {"someone else answers for the joiner",
          [](int) {
              static int calls = 0;
@@ -238,6 +240,10 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
         EXPECT_EQ(NetSend_Captured()[0].type, Z4sys_pcfull);
         EXPECT_EQ(gPCFullReceived[kHostRow], 1);
     }
+    // A joiner neither gathers nor saves.
+    nettest::Joiner();
+    EXPECT_FALSE(SaveGame_GatherFullPCs(kJoinerRow, [](int) { ADD_FAILURE() << "a joiner waits for nothing"; }));
+    EXPECT_TRUE(NetSend_Captured().empty());
 }
 
 // The host's load gives back the stored world as the single-player load does, keeps the
