@@ -8,6 +8,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "shell/byte_io.h"
 
@@ -67,15 +68,11 @@ void ProcMsg_PCFULL(const uint8_t* msg) {
 void ProcMsg_PCFULLACK(const uint8_t* msg) {
     if (!Net_HasWorldAuthority()) return;
     ByteReader r(msg + 4, kMsgPCFullAckHead - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_PCFULLACK");
+    // Only the row's owner answers for it; another player cannot end the wait for it.
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_PCFULLACK");
     if (row < 0) return;
     const int32_t length = r.i32(), owner = r.i32(), sender = r.i32();
     PCRecord& pc = gPCData[row];
-    // Only the row's owner answers for it; another player cannot end the wait for it.
-    if (ProcMsg_IsReceived() && ProcMsg_Sender() != pc.owner) {
-        NetMsg_Refuse("ProcMsg_PCFULLACK: party row %d is not the sender's", row);
-        return;
-    }
     gPCFullReceived[row] = 1;
     if (length != kPCRecordSize) {
         NetMsg_Refuse("PCFULLACK: PC SIZE MISMATCH! (%d bytes)", length);
