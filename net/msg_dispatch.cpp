@@ -10,9 +10,11 @@
 #include "net/block_messages.h"
 #include "net/character_messages.h"
 #include "net/chat_messages.h"
+#include "net/combat_messages.h"
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/hero_action_messages.h"
 #include "net/item_use_messages.h"
 #include "net/loot_messages.h"
 #include "net/moonbridge_messages.h"
@@ -22,11 +24,13 @@
 #include "net/npc_trade_messages.h"
 #include "net/npc_messages.h"
 #include "net/object_use_messages.h"
+#include "net/order_messages.h"
 #include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
 #include "net/revive_request.h"
 #include "net/spoke_change_messages.h"
+#include "net/steal_firegun_messages.h"
 #include "net/trap_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
@@ -105,6 +109,24 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_relicboon, ProcMsg_RELICBOON},
     {Z4sys_block, ProcMsg_BLOCK},
     {Z4sys_blockack, ProcMsg_BLOCKACK},
+    {Z4sys_blockend, ProcMsg_BLOCKEND},
+    {Z4sys_steal, ProcMsg_STEAL},
+    {Z4sys_stealack, ProcMsg_STEALACK},
+    {Z4sys_firegun, ProcMsg_FIREGUN},
+    {Z4sys_firegunack, ProcMsg_FIREGUNACK},
+    {Z4sys_giveitem, ProcMsg_GIVEITEM},
+    {Z4sys_giveack, ProcMsg_GIVEACK},
+    {Z4sys_pcorders, ProcMsg_PCORDERS},
+    {Z4sys_mount, ProcMsg_MOUNT},
+    {Z4sys_mountack, ProcMsg_MOUNTACK},
+    {Z4sys_domount, ProcMsg_DOMOUNT},
+    {Z4sys_camp, ProcMsg_CAMP},
+    {Z4sys_camplock, ProcMsg_CAMPLOCK},
+    {Z4sys_setpcmode, ProcMsg_SETPCMODE},
+    {Z4sys_affli, ProcMsg_AFFLI},
+    {Z4sys_statmsg, ProcMsg_STATMSG},
+    {Z4sys_falldam, ProcMsg_FALLDAM},
+    {Z4sys_blastpc, ProcMsg_BLASTPC},
     {Z4sys_revivepc, ProcMsg_REVIVEPC},
     {Z4sys_reviveack, ProcMsg_REVIVEACK},
     {Z4sys_fountain, ProcMsg_FOUNTAIN},

@@ -64,7 +64,7 @@ TEST_F(FightMessages, RequestsAreStoredAtOnceOnThisMachineAndSentFromAJoiner) {
             NetMsg_POWERATTACK(0, 9);
         else
             NetMsg_FIGHT(0, 9);
-        EXPECT_EQ(gPCBusy[0], 1);
+        EXPECT_EQ(gPCBusy[0], 0) << "a fight request leaves the hero free until its answer";
         if (c.joiner) {
             EXPECT_EQ(gPCActionRequests[0].kind, PCREQ_NONE);
             ASSERT_EQ(NetSend_Captured().size(), 1u);

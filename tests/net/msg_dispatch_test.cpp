@@ -35,6 +35,10 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             237, 238, 239,
                             // the spoke change, the load position and the whole heroes of a save
                             89, 223, 224, 225, 226,
+                            // the steal, fire-gun, give, mount and camp requests with their answers, the
+                            // hero's orders and hand mode, the end of a block, afflictions, status
+                            // texts, fall damage and the push of a hit
+                            26, 27, 83, 84, 85, 104, 105, 106, 135, 164, 165, 169, 185, 202, 203, 215, 216, 235,
 
                             // the hero's attribute pairs
                             242};

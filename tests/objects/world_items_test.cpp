@@ -13,7 +13,6 @@
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
-#include "net/player_requests.h"
 #include "creatures/neighbour_services.h"
 #include "objects/falling_objects.h"
 #include "objects/label_object_services.h"
