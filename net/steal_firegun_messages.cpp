@@ -43,6 +43,7 @@ void NetMsg_STEALACK(int row) {
     if (row < 0 || row >= kPartySize) return;
     ByteWriter w;
     WriteAnswer(w, Z4sys_stealack, row);
+    w.zeros(4);  // the answer's last four bytes carry nothing
     NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
 }
 
