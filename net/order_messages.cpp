@@ -123,11 +123,7 @@ void ProcMsg_GIVEITEM(const uint8_t* msg) {
     if (!PCAnswer_ReadSlotItem(r, row, slot, kWhat)) return;
     Monster[row].actionSlot = slot;
     GiveItemToMonster(row, target, slot);
-    ByteWriter w;
-    NetMsg_Begin(w, Z4sys_giveack, row);
-    w.i32(slot);
-    PCAnswer_WriteSlotItem(w, row, slot);
-    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+    PCAnswer_SendSlot(Z4sys_giveack, row, slot);
 }
 
 void ProcMsg_GIVEACK(const uint8_t* msg) {

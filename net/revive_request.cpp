@@ -35,11 +35,7 @@ void ProcMsg_REVIVEPC(const uint8_t* msg) {
 
 void NetMsg_REVIVEACK(int row, int slot) {
     if (row < 0 || row >= kPartySize) return;
-    ByteWriter w;
-    NetMsg_Begin(w, Z4sys_reviveack, row);
-    w.i32(slot);
-    PCAnswer_WriteSlotItem(w, row, slot);
-    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+    PCAnswer_SendSlot(Z4sys_reviveack, row, slot);
 }
 
 void ProcMsg_REVIVEACK(const uint8_t* msg) {
