@@ -28,6 +28,7 @@
 #include "net/trap_messages.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
+#include "objects/gobj.h"
 #include "script/party_teleport.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/support/msg_probe.h"
@@ -37,6 +38,7 @@ namespace {
 using namespace nettest;
 
 constexpr int kHero = 0, kFoe = 9;
+constexpr int kObject = 5;  // a world object index
 
 struct RequestOwner : vxtest::CombatWorld {
     void SetUp() override {
@@ -176,7 +178,10 @@ TEST_F(RequestOwner, EveryRequestInSinglePlayerLeavesTheHeroFreeBeforeItReturns)
         {"orders", [] { NetMsg_PCORDERS(kHero); }, 0},
         {"loot", [] { NetMsg_REQLOOT(kHero, kFoe, -1); }, Z4sys_reqlootack},
         {"fall damage", [] { NetMsg_FALLDAM(kHero, 0, FALLDAM_NO_DAMAGE, 0, Monster[kHero].position); }, 0},
+        {"pick-up", [] { NetMsg_REQITEM(kHero, kObject, 0); }, Z4sys_reqitemack},
     };
+    GOBJ object{};
+    gTerrObj[kObject] = &object;  // something to pick up: the request is sent only for an object
     for (const Sender& s : senders) {
         SCOPED_TRACE(s.name);
         gPCBusy[kHero] = 0;
@@ -188,6 +193,7 @@ TEST_F(RequestOwner, EveryRequestInSinglePlayerLeavesTheHeroFreeBeforeItReturns)
         }
         EXPECT_TRUE(NetSend_Captured().empty()) << "nothing goes out in single player";
     }
+    gTerrObj[kObject] = nullptr;
 }
 
 TEST_F(RequestOwner, StealAndFireGunAnswersCarryTheStateToTheOwner) {
