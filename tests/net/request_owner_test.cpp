@@ -30,6 +30,7 @@
 #include "net_roles.h"
 #include "objects/gobj.h"
 #include "script/party_teleport.h"
+#include "shell/level_services.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/support/msg_probe.h"
 
@@ -260,4 +261,22 @@ TEST_F(RequestOwner, TheCampLockFollowsTheHostsGrantOnEveryMachine) {
     SinglePlayer();
     NetMsg_CAMPLOCK(3, 1);
     EXPECT_TRUE(NetSend_Captured().empty()) << "alone: nothing to send";
+}
+
+TEST_F(RequestOwner, AMountAnswerFreesTheHeroAndAHandModeMessageSetsTheMode) {
+    Joiner();
+    gPCData[kHero].owner = kJoinerId;
+    gPCBusy[kHero] = 1;
+    const MsgBuilder ack(Z4sys_mountack, kHero);
+    NetMsg_Receive(kHostId, Z4sys_mountack, ack.data(), kMsgMountAckSize);
+    EXPECT_EQ(gPCBusy[kHero], 0);
+    EXPECT_EQ(gPCUsedObject[kHero], 1);
+    // The hand mode has no sender: the gate refuses it from any peer, a local one is taken.
+    gPCActionMode[kHero] = ACTMODE_STANCE;
+    const MsgBuilder mode = MsgBuilder(Z4sys_setpcmode, kHero).i32(ACTMODE_TALKING).i32(kFoe).i32(0).i32(0);
+    NetMsg_Receive(kHostId, Z4sys_setpcmode, mode.data(), kMsgSetPCModeSize);
+    EXPECT_EQ(gPCActionMode[kHero], ACTMODE_STANCE);
+    ProcMsg_RunLocal(Z4sys_setpcmode, mode.data());
+    EXPECT_EQ(gPCActionMode[kHero], ACTMODE_TALKING);
+    EXPECT_EQ(gPCActionSubject[kHero], kFoe);
 }
