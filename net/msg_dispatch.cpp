@@ -8,10 +8,12 @@
 
 #include "characters/pc_record.h"
 #include "net/block_messages.h"
+#include "net/anim_pack_messages.h"
 #include "net/character_messages.h"
 #include "net/chat_messages.h"
 #include "net/combat_messages.h"
 #include "net/creature_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/hero_action_messages.h"
@@ -23,8 +25,10 @@
 #include "net/net_state.h"
 #include "net/npc_trade_messages.h"
 #include "net/npc_messages.h"
+#include "net/object_stream_messages.h"
 #include "net/object_use_messages.h"
 #include "net/order_messages.h"
+#include "net/pc_action_state_messages.h"
 #include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
@@ -50,6 +54,12 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_all_players_r, ProcMsg_ALL_PLAYERS_R},
     {Z4sys_netchat, ProcMsg_NETCHAT},
     {Z4sys_multiops, ProcMsg_MULTIOPS},
+    {Z4sys_mdpack, ProcMsg_MONSTERSTREAM},
+    {Z4sys_pcpack, ProcMsg_PCPACK},
+    {Z4sys_pcaop, ProcMsg_PCAOP},
+    {Z4sys_pushpack, ProcMsg_PUSHPACK},
+    {Z4sys_animpack, ProcMsg_ANIMPACK},
+    {Z4sys_objstream, ProcMsg_OBJSTREAM},
     {Z4sys_segload, ProcMsg_SEGLOAD},
     {Z4sys_mploadpos, ProcMsg_MPLOADPOS},
     {Z4sys_mploadposack, ProcMsg_MPLOADPOSACK},

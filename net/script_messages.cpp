@@ -10,6 +10,4 @@ void NetMsg_DELTERRO(int index) {
     DestroyTerrObject(index);
 }
 
-void NetMsg_ADDPUSHPACKLIST(int index) { ServiceCall_Note("NetMsg_ADDPUSHPACKLIST(%d)", index); }
-
 void NetMsg_PMAN(int row) { ServiceCall_Note("NetMsg_PMAN(%d)", row); }

@@ -16,5 +16,4 @@
 struct ItemInstance;
 
 void NetMsg_DELTERRO(int objectIndex);
-void NetMsg_ADDPUSHPACKLIST(int objectIndex);
 void NetMsg_PMAN(int row);

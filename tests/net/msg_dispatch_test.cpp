@@ -19,7 +19,8 @@ using namespace nettest;
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
 // trade messages, the trap action and moonbridge requests with their answers, the review
 // and chat messages of the modal screens, looting, the segment-load states of a change of
-// spoke, the load position of a loaded network game and the whole heroes of a network save.
+// spoke, the load position of a loaded network game, the whole heroes of a network save, and
+// the world-state streams.
 const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
                             71, 72, 73, 74, 77, 79, 80, 81, 82, 98, 102, 103, 115, 116, 117, 123, 125, 126, 133, 141,
                             142, 149, 150, 152, 153, 161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189,
@@ -39,6 +40,9 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             // hero's orders and hand mode, the end of a block, afflictions, status
                             // texts, fall damage and the push of a hit
                             26, 27, 83, 84, 85, 104, 105, 106, 135, 164, 165, 169, 185, 202, 203, 215, 216, 235,
+                            // the world-state streams: monster stream, PC pack, PC action state,
+                            // push pack, animation pack and object stream
+                            16, 17, 86, 87, 176, 204,
 
                             // the hero's attribute pairs
                             242};
