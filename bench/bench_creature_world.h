@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -104,12 +105,10 @@ inline void PlaceHero(int row, float x, float z) {
     GOBJ_SetPosition(m.obj, m.position);
 }
 
-// The party in the clearing by the river and a crowd of 232 wardens and brutes round it in a
-// square of 16 x 15, every monster a hunter of the party; the heroes cannot die, so the hunt
-// goes on. Fixed random seed, 16 ms frames, the service-call log filled so notes cost nothing.
-inline void FillHunt() {
-    constexpr float kSpacing = 900.0f;  // between monsters of the crowd
-    gRandSeed = 0x13572468u;
+// The creature world emptied for a new crowd: the object grid, mounts, requests, alerts, the
+// event queue and the creature clocks, with the random generator seeded by `seed`.
+inline void ResetCreatureWorld(uint32_t seed) {
+    gRandSeed = seed;
     OLISTCLEAR();
     Mount_ResetAll();
     PCRequest_ClearAll();
@@ -117,6 +116,21 @@ inline void FillHunt() {
     ZEMEvent_ClearQueue();
     ResetCreatureClocks();
     gDifficultyScale = 1.0f;
+}
+
+// Processor time of the calling thread, in microseconds.
+inline double ThreadMicros() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The party in the clearing by the river and a crowd of 232 wardens and brutes round it in a
+// square of 16 x 15, every monster a hunter of the party; the heroes cannot die, so the hunt
+// goes on. Fixed random seed, 16 ms frames, the service-call log filled so notes cost nothing.
+inline void FillHunt() {
+    constexpr float kSpacing = 900.0f;  // between monsters of the crowd
+    ResetCreatureWorld(0x13572468u);
     const float x0 = kit::kDemoClearing[0] * kCell;
     const float z0 = static_cast<float>(kit::kDemoRiverZ) - 12 * kCell;
     gPartyCount = kPartyRows;

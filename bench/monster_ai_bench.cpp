@@ -34,12 +34,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr int kWarmFrames = 60;
-double ThreadMicros() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
 void FillRows() {
     gNetState.running = 0;
     benchworld::FillHunt();
@@ -64,9 +58,9 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmFrames; ++i) Frame();
         us.clear();
         for (int i = 0; i < kFrames; ++i) {
-            const double start = ThreadMicros();
+            const double start = benchworld::ThreadMicros();
             Frame();
-            us.push_back(ThreadMicros() - start);
+            us.push_back(benchworld::ThreadMicros() - start);
         }
         state.PauseTiming();
         hunting = 0;

@@ -41,12 +41,6 @@ constexpr int kSeconds = 60;
 constexpr int kFrameMs = 16;
 constexpr int kFrames = kSeconds * 1000 / kFrameMs;
 
-double ThreadMicros() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
 const char* Family(int32_t type) {
     switch (type) {
         case Z4sys_mdpack:
@@ -148,16 +142,16 @@ Run Play(Session* session) {
         gNetState = NetState{};
     Run run;
     for (int frame = 0; frame < kFrames; ++frame) {
-        const double start = ThreadMicros();
+        const double start = benchworld::ThreadMicros();
         UpdateMonsters();
         ZEMEvent_ProcessQueue();
-        const double flush = ThreadMicros();
+        const double flush = benchworld::ThreadMicros();
         if (gNetState.running) {
             NetMsg_PUSHPACK();
             NetMsg_OBJSTREAM();
             NetMsg_ANIMPACK();
         }
-        const double end = ThreadMicros();
+        const double end = benchworld::ThreadMicros();
         run.frameUs.push_back(end - start);
         run.flushUs.push_back(end - flush);
         if (session) session->Drain();

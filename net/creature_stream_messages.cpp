@@ -93,11 +93,9 @@ bool NetStream_CheckStates(int16_t body, int16_t action, int16_t move, const cha
 
 void NetMsg_ADDPCPACK(int row) {
     if (!Net_IsNetworkHost() || !Monster_RowInTable(row) || !Monster[row].inUse) return;
-    int32_t& count = gNetState.pcPackCount;
-    if (count < 0 || count > kPCPackRecords) count = 0;
-    if (count == kPCPackRecords) NetMsg_PCPACK();
+    const int32_t at = Stream_NextRecord(gNetState.pcPackCount, kPCPackRecords, NetMsg_PCPACK);
     const MonsterData& m = Monster[row];
-    RecordWriter w(sPCPack + kPCPackHeaderSize + count * kPCPackRecordSize, kPCPackRecordSize);
+    RecordWriter w(sPCPack + kPCPackHeaderSize + at * kPCPackRecordSize, kPCPackRecordSize);
     w.i16(static_cast<int16_t>(row));
     w.u16(m.liquidFlags);
     w.u16(m.obj ? m.obj->motionState : 0);
@@ -107,7 +105,6 @@ void NetMsg_ADDPCPACK(int row) {
     for (int16_t v : {m.bodyState, m.actionState, m.moveState, m.actionSubState}) w.i16(v);
     w.i32(m.bodyTimer);
     w.i32(m.actionTimer);
-    ++count;
 }
 
 void NetMsg_PCPACK() {
@@ -199,11 +196,9 @@ void NetMsg_ADDMONSTERSTREAM(int row) {
         return;
     }
     if (!Monster_RowInTable(row)) return;
-    int32_t& count = gNetState.monStreamCount;
-    if (count < 0 || count > kMotionStreamRecords) count = 0;
-    if (count == kMotionStreamRecords) NetMsg_MONSTERSTREAM();
+    const int32_t at = Stream_NextRecord(gNetState.monStreamCount, kMotionStreamRecords, NetMsg_MONSTERSTREAM);
     const MonsterData& m = Monster[row];
-    RecordWriter w(sMonsterStream + kNetMsgHeaderSize + count * kMonsterStreamRecordSize, kMonsterStreamRecordSize);
+    RecordWriter w(sMonsterStream + kNetMsgHeaderSize + at * kMonsterStreamRecordSize, kMonsterStreamRecordSize);
     w.i16(static_cast<int16_t>(row));
     w.u16(TargetWord(m));
     w.f32x3(m.position);
@@ -211,7 +206,6 @@ void NetMsg_ADDMONSTERSTREAM(int row) {
     for (int16_t v : {m.bodyState, m.actionState, m.moveState}) w.i16(v);
     w.u8(m.npc ? static_cast<uint8_t>(m.npc->exitMode) : kNoNpcRecord);
     w.u8(0);
-    ++count;
 }
 
 void NetMsg_MONSTERSTREAM() {

@@ -5,6 +5,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/creature_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/effect_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
@@ -74,12 +75,7 @@ void MoveObjectBase(GOBJ* obj, const float* point) {
 
 void MoveCreature(int row, const float* point) {
     MonsterData& m = Monster[row];
-    if (m.obj) OLIST_Unlink(m.obj);
-    std::memcpy(m.position, point, sizeof m.position);
-    if (m.obj) {
-        GOBJ_SetPosition(m.obj, m.position);
-        ADDOLIST(m.obj, m.position);
-    }
+    NetStream_PlaceCreature(row, point);
     std::memcpy(m.steerGoal, m.position, sizeof m.steerGoal);
     m.netHeading = static_cast<int16_t>(m.angles[1]);
 }

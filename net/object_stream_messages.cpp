@@ -66,16 +66,13 @@ void Flush(MotionStream& s) {
 void Add(MotionStream& s, const GOBJ* obj) {
     if (!obj || !(obj->tag & kStreamedKinds)) return;
     int32_t& count = Count(s);
-    if (count < 0 || count > kMotionStreamRecords) count = 0;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && i < kMotionStreamRecords; ++i) {
         if (s.tags[i] == obj->tag) {
             WriteRecord(s, i, obj);
             return;
         }
     }
-    if (count == kMotionStreamRecords) Flush(s);
-    WriteRecord(s, count, obj);
-    ++count;
+    WriteRecord(s, Stream_NextRecord(count, kMotionStreamRecords, [&s] { Flush(s); }), obj);
 }
 
 void AddList(MotionStream& s, const GOBJ* head) {

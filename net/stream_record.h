@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+// The index of the next record of a stream holding `count` of at most `cap` records: a stream
+// that is full is sent first (`send` empties it); a count out of range starts afresh.
+template <typename Send>
+int32_t Stream_NextRecord(int32_t& count, int32_t cap, Send&& send) {
+    if (count < 0 || count > cap) count = 0;
+    if (count == cap) send();
+    return count++;
+}
+
 class RecordWriter {
 public:
     RecordWriter(uint8_t* at, size_t size) : m_at(at), m_size(size) {}

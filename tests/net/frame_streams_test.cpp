@@ -23,8 +23,7 @@
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "shell/byte_io.h"
-#include "tests/render/card_fixture.h"
-#include "tests/support/demo_models.h"
+#include "tests/render/model_fixture.h"
 
 namespace {
 
@@ -255,12 +254,7 @@ TEST_F(FrameStreams, AJoinerPlacesEachStreamedObjectAndSkipsWhatNoTableHolds) {
 
 class AnimPack : public FrameStreams {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
-        std::string error;
-        ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
-        ASSERT_EQ(ZEMGranny_Init(), 0);
-    }
+    void SetUp() override { cardtest::OpenModelManager(cardtest::Backend::Recording); }
     void TearDown() override {
         for (int row : {0, 8}) {
             if (bodies_[row == 0 ? 0 : 1].model) FreeZEMModelInstance(bodies_[row == 0 ? 0 : 1].model);
