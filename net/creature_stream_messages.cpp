@@ -7,6 +7,7 @@
 
 #include "characters/pc_orders.h"
 #include "characters/pc_record.h"
+#include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
 #include "creatures/random_encounters.h"
@@ -80,6 +81,7 @@ void NetStream_PlaceCreature(int row, const float* position) {
         ADDOLIST(m.obj, m.position);
         GOBJ_SetPosition(m.obj, m.position);
     }
+    SyncMonsterObject(row);
 }
 
 bool NetStream_CheckStates(int16_t body, int16_t action, int16_t move, const char* what) {

@@ -50,7 +50,8 @@ void ProcMsg_MONSTERSTREAM(const uint8_t* msg);
 // Shared by the stream handlers: true while a joiner applies the creature streams (in the
 // world, synchronised, its spoke loaded, no terrain-block transfer running).
 bool NetStream_CreaturesApply();
-// Moves creature row `row`'s body to `position` in the object grid (the row must be in use).
+// Moves creature row `row` to `position`: its body is linked in the object grid there and
+// placed (SyncMonsterObject). The row must be in use.
 void NetStream_PlaceCreature(int row, const float* position);
 // True when the three state words lie in the ranges the creature code knows; refuses under
 // `what` otherwise.

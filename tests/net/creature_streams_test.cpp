@@ -21,10 +21,12 @@
 #include "net_roles.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "objects/object_motion.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
+#include "tests/objects/motion_fixture.h"
 
 namespace {
 
@@ -438,4 +440,42 @@ TEST_F(CreatureStreams, TheCreatureUpdateStreamsOnTheHostAndTellsTheHostOnAJoine
     UpdateMonsters();
     EXPECT_TRUE(NetSend_Captured().empty()) << "a hero on an order tells the host nothing";
     gMonsterCount = kPartyRows;
+}
+
+// ---- The host moving a joiner's hero through the building ---------------------------------
+
+namespace {
+
+class HostedHero : public motiontest::Motion {};
+
+// A joiner's action state of party row 1 on foot at `to`, its body free to push (motion 0).
+std::vector<uint8_t> ActionState(const float* to) {
+    ByteWriter w;
+    w.i32(Z4sys_pcaop);
+    w.i16(1);
+    w.i16(-1);
+    for (int i = 0; i < 3; ++i) w.f32(to[i]);
+    w.zeros(12 + 12 + 4 + 4 + 24);
+    w.zeros(16);
+    return w.data();
+}
+
+}  // namespace
+
+TEST_F(HostedHero, TheOwnersPositionStandsWhereverTheBodysMoveStopped) {
+    const motiontest::WorldPoint from = Rest(-300, 0, -200), to = Rest(-200, 0, -200);
+    GOBJ* crate = Crate(1, 5, Rest(-250, 0, -200).v);  // between the two
+    Creature(1, from.v);
+    Host();
+    gPCData[1].owner = kJoinerId;
+    const std::vector<uint8_t> msg = ActionState(to.v);
+    ASSERT_EQ(msg.size(), 92u);
+    const float crateAt[3] = {crate->base[0], crate->base[1], crate->base[2]};
+    NetMsg_Receive(kJoinerId, Z4sys_pcaop, msg.data(), 92);
+    EXPECT_EQ(Monster[1].position[0], to.v[0]) << "where the owner put it, past the crate";
+    EXPECT_EQ(Monster[1].obj->base[0], to.v[0]);
+    EXPECT_EQ(crate->base[0], crateAt[0]) << "a walking body does not shove a crate";
+    EXPECT_EQ(gMovedChainHead, nullptr);
+    EXPECT_EQ(gNetState.objStreamCount, 0) << "nothing moved, nothing streamed";
+    gPCData[1].owner = 0;
 }
