@@ -9,11 +9,14 @@
 // the mean over the joiners, and the least and most total of one joiner), and the host's
 // time per frame: the whole frame (creature update, event queue and the tick's flushes)
 // as host and, with the same seed, in single player; their difference is the message layer's
-// share; flush_us is the tick's three flushes alone (thread processor time).
+// share; flush_us is the tick's three flushes alone; stream_replay_us the PC pack, the monster
+// stream and the flushes built and sent again on the last frame's world, alone, as the
+// creature update's 62 ms tick sends them (thread processor time throughout).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -27,6 +30,7 @@
 #include "creatures/combat_events.h"
 #include "creatures/monster_update.h"
 #include "net/anim_pack_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -109,28 +113,53 @@ struct Session {
         for (int row = 0; row < kPartyRows; ++row) gPCData[row].owner = static_cast<int32_t>(hostId);
     }
 
-    void Drain() {
+    void Drain(bool count = true) {
         for (Joiner& j : joiners)
             while (j.peer->GameQueueCount() > 0) {
                 const QDPReceiveRecord* rec = j.peer->GetNextMessage();
-                j.bytes[Family(rec->header.type)] += kQDPHeaderBytes + rec->header.length;
+                if (count) j.bytes[Family(rec->header.type)] += kQDPHeaderBytes + rec->header.length;
             }
     }
     // Takes what is still on its way after the last frame.
-    void DrainLate() {
+    void DrainLate(bool count = true) {
         for (int quiet = 0; quiet < 50;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             uint32_t waiting = 0;
             for (const Joiner& j : joiners) waiting += j.peer->GameQueueCount();
             quiet = waiting ? 0 : quiet + 1;
-            Drain();
+            Drain(count);
         }
     }
 };
 
 struct Run {
-    std::vector<double> frameUs, flushUs;
+    std::vector<double> frameUs, flushUs, streamUs;
 };
+
+// The streams of the last frame's world built and sent again, frame after frame, alone: every
+// hero into the PC pack and, each fourth frame (a 62 ms tick of 16 ms frames), every monster
+// into the monster stream, then the tick's flushes. What the joiners receive here is not
+// counted.
+std::vector<double> ReplayStreams(Session& session) {
+    constexpr int kReplayFrames = 1000;
+    std::vector<double> us;
+    for (int frame = 0; frame < kReplayFrames; ++frame) {
+        const double start = benchworld::ThreadMicros();
+        for (int row = 0; row < kPartyRows; ++row) NetMsg_ADDPCPACK(row);
+        NetMsg_PCPACK();
+        if (frame % 4 == 0) {
+            for (int row = kPartyRows; row < MAX_MONSTER; ++row)
+                if (Monster[row].inUse) NetMsg_ADDMONSTERSTREAM(row);
+            NetMsg_MONSTERSTREAM();
+        }
+        NetMsg_PUSHPACK();
+        NetMsg_OBJSTREAM();
+        NetMsg_ANIMPACK();
+        us.push_back(benchworld::ThreadMicros() - start);
+        session.Drain(false);
+    }
+    return us;
+}
 
 Run Play(Session* session) {
     benchworld::FillHunt();
@@ -156,7 +185,11 @@ Run Play(Session* session) {
         run.flushUs.push_back(end - flush);
         if (session) session->Drain();
     }
-    if (session) session->DrainLate();
+    if (session) {
+        session->DrainLate();
+        run.streamUs = ReplayStreams(*session);
+        session->DrainLate(false);
+    }
     benchworld::FreeRows();
     return run;
 }
@@ -217,5 +250,7 @@ static void BM_HostStreamsToSevenJoiners(benchmark::State& state) {
     state.counters["alone_frame_median_us"] = Median(alone.frameUs);
     state.counters["message_layer_us"] = Mean(host.frameUs) - Mean(alone.frameUs);
     state.counters["flush_us"] = Mean(host.flushUs);
+    state.counters["stream_replay_us"] = Mean(host.streamUs);
+    state.counters["stream_replay_median_us"] = Median(host.streamUs);
 }
 BENCHMARK(BM_HostStreamsToSevenJoiners)->Unit(benchmark::kMillisecond)->Iterations(1);
