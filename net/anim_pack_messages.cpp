@@ -3,12 +3,11 @@
 
 #include <cmath>
 
-#include "characters/pc_record.h"
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
-#include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/stream_record.h"
 #include "objects/gobj.h"
@@ -63,14 +62,7 @@ bool RowTakes(int row) {
         return false;
     }
     if (!Monster[row].inUse) return false;
-    if (row < kPartySize && ProcMsg_IsReceived()) {
-        const int32_t sender = ProcMsg_Sender();
-        if (sender != NetMsg_HostPlayerId() && sender != gPCData[row].owner) {
-            NetMsg_Refuse("ProcMsg_ANIMPACK: party row %d is not the sender's", row);
-            return false;
-        }
-    }
-    return true;
+    return row >= kPartyRows || NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_ANIMPACK");
 }
 
 bool Finite(float a, float b = 0.0f) {

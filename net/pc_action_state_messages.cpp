@@ -9,9 +9,9 @@
 #include "creatures/monster_move.h"
 #include "net/creature_messages.h"
 #include "net/creature_stream_messages.h"
-#include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/object_stream_messages.h"
 #include "net/stream_record.h"
@@ -104,13 +104,9 @@ void NetMsg_PCAOP(int row) {
 void ProcMsg_PCAOP(const uint8_t* msg) {
     if (!Net_LocalInWorld() || gNetState.transferLock) return;
     ByteReader r(msg + 4, kPCActionStateRiddenSize - 4);
-    const int row = NetMsg_PartyRow(r.i16(), "ProcMsg_PCAOP");
+    const int row = NetMsg_OwnedPartyRow(r.i16(), "ProcMsg_PCAOP");
     if (row < 0) return;
     const PCRecord& hero = gPCData[row];
-    if (ProcMsg_IsReceived() && ProcMsg_Sender() != hero.owner) {
-        NetMsg_Refuse("ProcMsg_PCAOP: party row %d is not the sender's", row);
-        return;
-    }
     const int slot = Multi_GetPlayerIndex(hero.owner);
     if (slot >= 0 && gNetPlayerTable.segmentLoad[slot] != 0) return;
     MonsterData& pc = Monster[row];

@@ -157,8 +157,8 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
     // effects), the shadow casters, the translucent queue, the player's target searches and
-    // the tick's streams are no longer least forms and note nothing; their tests are their
-    // own. So are the effect list, the storms and the effect texture cache.
+    // the tick's streams note nothing; their tests are their own. So are the effect list,
+    // the storms and the effect texture cache.
     for (Machine m : {Machine::Single, Machine::Host, Machine::Joiner}) {
         QuietWorld();
         SetMachine(m);
