@@ -373,11 +373,10 @@ void UpdateMonsters() {
         if (m.bodyState == BODY_DORMANT) {
             UpdateMonsterAnimation(row);
             CheckMonsterDespawn(row);
-            if (!m.inUse) continue;
         } else {
             UpdateMonsterAI(row, gCreatureSteps);
         }
-        StreamMonsterRow(row);
+        if (m.inUse) StreamMonsterRow(row);
     }
     for (int row = 0; row < count; ++row) {
         MonsterData& m = Monster[row];

@@ -416,14 +416,17 @@ TEST_F(CreatureStreams, TheCreatureUpdateStreamsOnTheHostAndTellsTheHostOnAJoine
     gFrameMs = 70;  // every frame a stream frame
     gFrameSec = 0.07f;
     ResetCreatureClocks();
-    gMonsterCount = 9;
+    gMonsterCount = 10;
     Host();
     Row(0);
     Row(8).bodyState = BODY_SKIP_UPDATE;  // not updated, not streamed
+    Row(9).bodyState = BODY_DORMANT;
     UpdateMonsters();
     std::vector<int32_t> types;
     for (const NetSentMessage& m : NetSend_Captured()) types.push_back(m.type);
-    EXPECT_EQ(types, std::vector<int32_t>{Z4sys_pcpack});
+    EXPECT_EQ(types, (std::vector<int32_t>{Z4sys_pcpack, Z4sys_mdpack})) << "the heroes' pack leaves first";
+    ASSERT_EQ(NetSend_Captured().size(), 2u);
+    EXPECT_EQ(NetSend_Captured()[1].bytes.size(), 8u + 28u) << "the dormant monster alone";
     TearDown();
 
     Joiner();
