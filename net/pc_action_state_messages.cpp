@@ -123,14 +123,16 @@ void ProcMsg_PCAOP(const uint8_t* msg) {
     const States pcStates = ReadStates(r);
     const States mountStates = mount != -1 ? ReadStates(r) : States{};
 
-    // Everything is checked before anything is taken.
-    if (!(pitch >= 0.0f && pitch <= kSwimPitchLimit) || !NetMsg_CheckFinite(movement, 3, "ProcMsg_PCAOP") ||
-        !NetMsg_CheckFinite(offset, 3, "ProcMsg_PCAOP") || !NetMsg_CheckAngles(offsetAngles, "ProcMsg_PCAOP") ||
-        !NetMsg_CheckPoint(position, "ProcMsg_PCAOP") || !NetMsg_CheckAngles(angles, "ProcMsg_PCAOP") ||
-        !StatesSound(pcStates) || (mount != -1 && !StatesSound(mountStates))) {
-        NetMsg_Refuse("ProcMsg_PCAOP: state of party row %d refused", row);
+    // Everything is checked before anything is taken; each check logs its own refusal.
+    if (!(pitch >= 0.0f && pitch <= kSwimPitchLimit)) {
+        NetMsg_Refuse("ProcMsg_PCAOP: swim pitch of party row %d refused", row);
         return;
     }
+    if (!NetMsg_CheckFinite(movement, 3, "ProcMsg_PCAOP") || !NetMsg_CheckFinite(offset, 3, "ProcMsg_PCAOP") ||
+        !NetMsg_CheckAngles(offsetAngles, "ProcMsg_PCAOP") || !NetMsg_CheckPoint(position, "ProcMsg_PCAOP") ||
+        !NetMsg_CheckAngles(angles, "ProcMsg_PCAOP") || !StatesSound(pcStates) ||
+        (mount != -1 && !StatesSound(mountStates)))
+        return;
     if (mount != -1 && mount != pc.riddenMount) {
         NetMsg_Refuse("ProcMsg_PCAOP: mount %d of party row %d refused", mount, row);
         return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "characters/mounts.h"
@@ -372,6 +373,14 @@ TEST_F(CreatureStreams, AJoinersHeroStateReachesTheHostFromItsOwnerOnly) {
     EXPECT_EQ(Monster[0].position[0], kAt[0]);
     EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
     EXPECT_EQ(LogLinesWith("ProcMsg_PCAOP: party row 0 is not the sender's"), 1);
+    std::vector<uint8_t> bad = sent.bytes;
+    const float nowhere = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&bad[8], &nowhere, 4);  // position x
+    bad[76] = 99;                        // and a body state no table knows
+    there.bodyState = 5;
+    NetMsg_Receive(kJoinerId, Z4sys_pcaop, bad.data(), 92);
+    EXPECT_EQ(there.bodyState, 5) << "nothing of a refused state is taken";
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 2);
     Row(1);
     gPCData[1].owner = kJoinerId;
     Row(20);
@@ -381,7 +390,7 @@ TEST_F(CreatureStreams, AJoinersHeroStateReachesTheHostFromItsOwnerOnly) {
     riding.resize(108, 0);
     NetMsg_Receive(kJoinerId, Z4sys_pcaop, riding.data(), 108);
     EXPECT_EQ(Monster[20].position[0], kAt[0]) << "the host knows of no ride";
-    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 2);
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 3);
 }
 
 TEST_F(CreatureStreams, ARidingHeroMovesItsMountOnTheHost) {
