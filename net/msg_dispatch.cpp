@@ -35,7 +35,9 @@
 #include "net/revive_request.h"
 #include "net/spoke_change_messages.h"
 #include "net/steal_firegun_messages.h"
+#include "net/terrain_block_messages.h"
 #include "net/trap_messages.h"
+#include "net/world_sync_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
 
@@ -65,6 +67,21 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_mploadposack, ProcMsg_MPLOADPOSACK},
     {Z4sys_pcfull, ProcMsg_PCFULL},
     {Z4sys_pcfullack, ProcMsg_PCFULLACK},
+    {Z4sys_srqinit, ProcMsg_SRQINIT},
+    {Z4sys_srqdone, ProcMsg_SRQDONE},
+    {Z4sys_gterpack, ProcMsg_GTERPACK},
+    {Z4sys_gmonpack, ProcMsg_GMONPACK},
+    {Z4sys_gentpack, ProcMsg_GENTPACK},
+    {Z4sys_switchpack, ProcMsg_SWITCHPACK},
+    {Z4sys_terrmapblock, ProcMsg_TERRMAPBLOCK},
+    {Z4sys_terrmapbdone, ProcMsg_TERRMAPBDONE},
+    {Z4sys_tmbmonpack, ProcMsg_TMBMONPACK},
+    {Z4sys_tmbobjpack, ProcMsg_TMBOBJPACK},
+    {Z4sys_srqterrmap, ProcMsg_SRQTERRMAP},
+    {Z4sys_tmbparty, ProcMsg_TMBPARTY},
+    {Z4sys_tmbend, ProcMsg_TMBEND},
+    {Z4sys_tmblock, ProcMsg_TMBLOCK},
+    {Z4sys_tmback, ProcMsg_TMBACK},
     {Z4sys_monclear, ProcMsg_MONCLEAR},
     {Z4sys_newmons, ProcMsg_NEWMONS},
     {Z4sys_mslattach, ProcMsg_MSLATTACH},
