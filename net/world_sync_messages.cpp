@@ -134,6 +134,21 @@ void ApplyCreatureRecord(int32_t row, int32_t n, int32_t active, const uint8_t* 
     m.netHeading = HeadingWord(m.angles[1]);
 }
 
+// Sends the fixed-record pack in gNetMsgBuffer (count in the parameter word) and empties it.
+void SendCountedPack(int32_t type, int32_t dest, int32_t recordSize, int32_t cap) {
+    const int32_t count = InRange(gNetState.packCount, 0, cap) ? gNetState.packCount : 0;
+    PutI32(gNetMsgBuffer, type);
+    PutI32(gNetMsgBuffer + 4, count);
+    if (HostWithPeers()) NetMsg_SendGuaranteed(dest, type, gNetMsgBuffer, kNetMsgHeaderSize + count * recordSize);
+    gNetState.packCount = 0;
+}
+
+// Where the next record of a fixed-record pack goes; a full pack is sent first.
+uint8_t* CountedPackRecord(int32_t type, int32_t dest, int32_t recordSize, int32_t cap) {
+    if (!InRange(gNetState.packCount, 0, cap - 1)) SendCountedPack(type, dest, recordSize, cap);
+    return gNetMsgBuffer + kNetMsgHeaderSize + gNetState.packCount++ * recordSize;
+}
+
 // The loaded piece's entity, or false (nothing is moved for an entity this machine lacks).
 bool EntityKnown(int piece, int entity) {
     const BSPMap* map = InRange(piece, 0, MAX_BSP_PIECES - 1) ? BSPMapTable[piece].map : nullptr;
@@ -283,20 +298,13 @@ void ProcMsg_GMONPACK(const uint8_t* msg) { Net_ApplyMonsterPack(msg); }
 // --- Switch and entity poses ---------------------------------------------------------------
 
 void NetMsg_ADDSWITCHPACK(int32_t dest, int index, int slot) {
-    if (gNetState.packCount < 0 || gNetState.packCount >= kSwitchPackRecords) NetMsg_SWITCHPACK(dest);
-    uint8_t* at = gNetMsgBuffer + kNetMsgHeaderSize + gNetState.packCount * kSwitchPackRecordSize;
+    uint8_t* at = CountedPackRecord(Z4sys_switchpack, dest, kSwitchPackRecordSize, kSwitchPackRecords);
     PutI32(at, index);
     PutI32(at + 4, slot);
-    ++gNetState.packCount;
 }
 
 void NetMsg_SWITCHPACK(int32_t dest) {
-    const int32_t count = InRange(gNetState.packCount, 0, kSwitchPackRecords) ? gNetState.packCount : 0;
-    PutI32(gNetMsgBuffer, Z4sys_switchpack);
-    PutI32(gNetMsgBuffer + 4, count);
-    if (HostWithPeers())
-        NetMsg_SendGuaranteed(dest, Z4sys_switchpack, gNetMsgBuffer, kNetMsgHeaderSize + count * kSwitchPackRecordSize);
-    gNetState.packCount = 0;
+    SendCountedPack(Z4sys_switchpack, dest, kSwitchPackRecordSize, kSwitchPackRecords);
 }
 
 void ProcMsg_SWITCHPACK(const uint8_t* msg) {
@@ -314,8 +322,7 @@ void ProcMsg_SWITCHPACK(const uint8_t* msg) {
 }
 
 void NetMsg_ADDGENTPACK(int32_t dest, int piece, int entity, float pose, int navIndex, int navBlocked) {
-    if (gNetState.packCount < 0 || gNetState.packCount >= kEntityPackRecords) NetMsg_GENTPACK(dest);
-    uint8_t* at = gNetMsgBuffer + kNetMsgHeaderSize + gNetState.packCount * kEntityPackRecordSize;
+    uint8_t* at = CountedPackRecord(Z4sys_gentpack, dest, kEntityPackRecordSize, kEntityPackRecords);
     int32_t poseBits;
     std::memcpy(&poseBits, &pose, sizeof poseBits);
     PutI32(at, piece);
@@ -323,17 +330,9 @@ void NetMsg_ADDGENTPACK(int32_t dest, int piece, int entity, float pose, int nav
     PutI32(at + 8, poseBits);
     PutI32(at + 12, navIndex);
     PutI32(at + 16, navBlocked);
-    ++gNetState.packCount;
 }
 
-void NetMsg_GENTPACK(int32_t dest) {
-    const int32_t count = InRange(gNetState.packCount, 0, kEntityPackRecords) ? gNetState.packCount : 0;
-    PutI32(gNetMsgBuffer, Z4sys_gentpack);
-    PutI32(gNetMsgBuffer + 4, count);
-    if (HostWithPeers())
-        NetMsg_SendGuaranteed(dest, Z4sys_gentpack, gNetMsgBuffer, kNetMsgHeaderSize + count * kEntityPackRecordSize);
-    gNetState.packCount = 0;
-}
+void NetMsg_GENTPACK(int32_t dest) { SendCountedPack(Z4sys_gentpack, dest, kEntityPackRecordSize, kEntityPackRecords); }
 
 void ProcMsg_GENTPACK(const uint8_t* msg) {
     ByteReader r(msg + 4, NETMSG_SEND_BUFFERSIZE - 4);

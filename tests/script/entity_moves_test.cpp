@@ -334,12 +334,16 @@ event F
     Scene_SaveEntityStates(&file);
     ASSERT_EQ(file.size(), 4u * 20u);
     EXPECT_EQ(gSegHeader[SEGH_ENTITY_STATES + 1], 4);
+    // The first record as both readers find it.
+    auto expectNavRecord = [nav](ByteReader& r) {
+        EXPECT_EQ(r.i32(), 1);
+        EXPECT_EQ(r.i32(), 1);
+        EXPECT_EQ(r.f32(), 112.0f);
+        EXPECT_EQ(r.i32(), nav);
+        EXPECT_EQ(r.i32(), 1);
+    };
     ByteReader saved(file.data());
-    EXPECT_EQ(saved.i32(), 1);
-    EXPECT_EQ(saved.i32(), 1);
-    EXPECT_EQ(saved.f32(), 112.0f);
-    EXPECT_EQ(saved.i32(), nav);
-    EXPECT_EQ(saved.i32(), 1);
+    expectNavRecord(saved);
     // A joining player gets the same records in one entity pack.
     nettest::Host();
     Scene_SendEntityStates(nettest::kJoinerId);
@@ -351,11 +355,7 @@ event F
     ByteReader pack(sent[0].bytes);
     EXPECT_EQ(pack.i32(), Z4sys_gentpack);
     EXPECT_EQ(pack.i32(), 4);
-    EXPECT_EQ(pack.i32(), 1);
-    EXPECT_EQ(pack.i32(), 1);
-    EXPECT_EQ(pack.f32(), 112.0f);
-    EXPECT_EQ(pack.i32(), nav);
-    EXPECT_EQ(pack.i32(), 1);
+    expectNavRecord(pack);
     nettest::ResetRoles();
     NetSend_StopCapture();
     Scene_Free();
