@@ -119,8 +119,7 @@ void ApplyCreatureRecord(int32_t row, int32_t n, int32_t active, const uint8_t* 
         return;
     }
     const bool npcSection = n > kTerrMonsterBlobBytes;
-    if (!TerrQuad_MonsterBlobFits(data, n) ||
-        (npcSection && active == -1 && gActiveNPCCount + 1 >= kMaxActiveNPCs)) {
+    if (!TerrQuad_MonsterBlobFits(data, n) || (npcSection && active == -1 && gActiveNPCCount + 1 >= kMaxActiveNPCs)) {
         NetMsg_Refuse("%s: creature row %d: blob of %d bytes refused", what, row, n);
         return;
     }

@@ -185,7 +185,9 @@ void ReadNpcRecord(int npc, uint8_t* bytes) {
     if (size < static_cast<long>(npc + 1) * kNpcRecBytes) FatalError("ZORN4: Read Error On Z4NPC.DAT");
 }
 
-int16_t StoreSlots(int16_t slots) { return static_cast<int16_t>(slots < 0 ? 0 : (slots > kMaxStoreSlots ? kMaxStoreSlots : slots)); }
+int16_t StoreSlots(int16_t slots) {
+    return static_cast<int16_t>(slots < 0 ? 0 : (slots > kMaxStoreSlots ? kMaxStoreSlots : slots));
+}
 
 }  // namespace
 

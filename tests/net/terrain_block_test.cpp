@@ -123,11 +123,12 @@ TEST_F(TerrainBlock, AWindowMoveSendsItsMessagesInOrder) {
     gTerrBlockNewMonsterCount = 1;
     gTerrBlockNewMonsters[0] = kCreatureRow;
     NetMsg_TERRMAPBLOCK(3, 4);
-    EXPECT_EQ(SentTypes(), (std::vector<int32_t>{Z4sys_terrmapblock, Z4sys_tmbobjpack, Z4sys_tmbmonpack,
-                                                 Z4sys_tmbparty, Z4sys_terrmapbdone}));
+    EXPECT_EQ(SentTypes(), (std::vector<int32_t>{Z4sys_terrmapblock, Z4sys_tmbobjpack, Z4sys_tmbmonpack, Z4sys_tmbparty,
+                                                 Z4sys_terrmapbdone}));
     const std::vector<NetSentMessage> sent = NetSend_Captured();
-    EXPECT_EQ(sent[0].bytes, MsgBuilder(Z4sys_terrmapblock, 3).i32(4).i32(2).i32(31).i32(TOBJ_ITEM).i32(12).i32(
-                                 TOBJ_CREATURE).bytes());
+    EXPECT_EQ(
+        sent[0].bytes,
+        MsgBuilder(Z4sys_terrmapblock, 3).i32(4).i32(2).i32(31).i32(TOBJ_ITEM).i32(12).i32(TOBJ_CREATURE).bytes());
     EXPECT_EQ(sent[1].bytes[4], 1);
     EXPECT_EQ(sent[2].bytes[4], 1);
     EXPECT_EQ(sent[3].bytes.size(), static_cast<size_t>(kMsgTmbPartySize));
@@ -163,9 +164,9 @@ TEST_F(TerrainBlock, AJoinerReleasesOnlyWhatItsTablesHold) {
     b.i32(10).i32(TOBJ_PROP);
     b.i32(11).i32(TOBJ_ITEM);
     b.i32(kCreatureRow).i32(TOBJ_CREATURE);
-    b.i32(12).i32(9);                      // no kind of release: skipped
-    b.i32(-5).i32(TOBJ_ITEM);              // refused
-    b.i32(3).i32(TOBJ_CREATURE);           // a party row: refused
+    b.i32(12).i32(9);                        // no kind of release: skipped
+    b.i32(-5).i32(TOBJ_ITEM);                // refused
+    b.i32(3).i32(TOBJ_CREATURE);             // a party row: refused
     b.i32(MAX_WORLDOBJECTS).i32(TOBJ_PROP);  // refused
     Receive(b.bytes());
     EXPECT_EQ(gNetState.transferLock, 1);

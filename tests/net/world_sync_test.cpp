@@ -202,8 +202,8 @@ TEST_F(WorldSync, AnEmptySpokeStillSendsEveryPack) {
     gFirstTerrObject = gTerrObjCount = 0;
     gMonsterCount = kPartyRows;
     const std::vector<NetSentMessage> sent = SyncAnswer();
-    ASSERT_EQ(Types(sent), (std::vector<int32_t>{Z4sys_gterpack, Z4sys_gmonpack, Z4sys_gentpack, Z4sys_switchpack,
-                                                 Z4sys_srqdone}))
+    ASSERT_EQ(Types(sent),
+              (std::vector<int32_t>{Z4sys_gterpack, Z4sys_gmonpack, Z4sys_gentpack, Z4sys_switchpack, Z4sys_srqdone}))
         << "no terrain window off the terrain";
     const std::vector<uint8_t> emptyObjects = MsgBuilder(Z4sys_gterpack, 0).bytes();
     EXPECT_EQ(sent[0].bytes, emptyObjects);
