@@ -7,6 +7,7 @@
 
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
+#include "net/creature_messages.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
@@ -38,6 +39,8 @@ constexpr int32_t kObjectKinds = OBJTAG_ITEM | OBJTAG_PROP;
 constexpr int32_t kActivityLimit = 46340;  // its square still fits 32 bits
 constexpr int kSecondsPerDay = 86400;
 constexpr uint16_t kNavBlocked = 0x1;
+constexpr int32_t kObjectBlobPlace = 8;    // an object blob's base and angles: after its record and class
+constexpr int32_t kCreatureBlobPlace = 5;  // a creature blob's position and angles: after number, look, variant
 
 // One blob at a time: the largest a store writes.
 uint8_t sBlob[kTerrObjBlobBuffer];
@@ -89,11 +92,22 @@ int16_t HeadingWord(float heading) {
     return static_cast<int16_t>(heading);
 }
 
+// The position and angles a blob carries at `at` (six floats): a point of the object grid and
+// angles in range, or refused under `what`.
+bool BlobPlaceFits(const uint8_t* data, int32_t n, int32_t at, const char* what) {
+    if (n < at + 24) return false;
+    ByteReader r(data + at, 24);
+    float place[6];
+    for (float& v : place) v = r.f32();
+    return NetMsg_CheckPoint(place, what) && NetMsg_CheckAngles(place + 3, what);
+}
+
 void ApplyObjectRecord(int32_t index, int32_t n, int32_t tagIndex, const uint8_t* data, const char* what) {
     if (!InRange(index, 0, MAX_WORLDOBJECTS - 2) || !InRange(tagIndex, -1, MAX_WORLDTAGS - 1)) {
         NetMsg_Refuse("%s: object %d with tag index %d refused", what, index, tagIndex);
         return;
     }
+    if (!BlobPlaceFits(data, n, kObjectBlobPlace, what)) return;
     // The host's object takes the index whatever stood there.
     if (gTerrObj[index]) {
         RemoveBigTerrObject(index);
@@ -118,6 +132,7 @@ void ApplyCreatureRecord(int32_t row, int32_t n, int32_t active, const uint8_t* 
         NetMsg_Refuse("%s: creature row %d with active index %d refused", what, row, active);
         return;
     }
+    if (!BlobPlaceFits(data, n, kCreatureBlobPlace, what)) return;
     const bool npcSection = n > kTerrMonsterBlobBytes;
     if (!TerrQuad_MonsterBlobFits(data, n) || (npcSection && active == -1 && gActiveNPCCount + 1 >= kMaxActiveNPCs)) {
         NetMsg_Refuse("%s: creature row %d: blob of %d bytes refused", what, row, n);

@@ -292,7 +292,12 @@ TEST_F(WorldSync, DamagedCountsAndRecordsAreRefused) {
         std::memcpy(b.data() + at, &v, 4);
         return b;
     };
+    auto pokeF = [](std::vector<uint8_t> b, size_t at, float v) {
+        std::memcpy(b.data() + at, &v, 4);
+        return b;
+    };
     const size_t active = 28, bases = 540;
+    const size_t objectBase = 20 + 8, creaturePlace = 28 + 5;  // the first blob's place
     // What each damaged message still builds: a refused record is skipped, refused counts
     // drop the whole message.
     const struct {
@@ -317,6 +322,10 @@ TEST_F(WorldSync, DamagedCountsAndRecordsAreRefused) {
         {"an object index", Z4sys_gterpack, poke(objects, 8, MAX_WORLDOBJECTS - 1), 3},
         {"a world-tag index", Z4sys_gterpack, poke(objects, 16, MAX_WORLDTAGS), 3},
         {"an object record", Z4sys_gterpack, poke(objects, 20, 99999), 3},  // the first blob's record
+        {"an object off the grid", Z4sys_gterpack, pokeF(objects, objectBase, 1e30f), 3},
+        {"an object's angle", Z4sys_gterpack, pokeF(objects, objectBase + 16, NAN), 3},
+        {"a creature off the grid", Z4sys_gmonpack, pokeF(creatures, creaturePlace + 8, -1e9f), 1},
+        {"a creature's angle", Z4sys_gmonpack, pokeF(creatures, creaturePlace + 12, 1e9f), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
