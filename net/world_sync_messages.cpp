@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "characters/item_def.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "net/creature_messages.h"
@@ -14,6 +15,8 @@
 #include "net/net_state.h"
 #include "net/party_sync_stub.h"
 #include "objects/gobj.h"
+#include "objects/object_ext.h"
+#include "objects/object_grid.h"
 #include "objects/world_items.h"
 #include "render/model_manager.h"
 #include "script/active_npcs.h"
@@ -102,12 +105,49 @@ bool BlobPlaceFits(const uint8_t* data, int32_t n, int32_t at, const char* what)
     return NetMsg_CheckPoint(place, what) && NetMsg_CheckAngles(place + 3, what);
 }
 
+// An object blob's extension (when it has one) names rows, objects and items of their tables,
+// and puts what rides the object on the object grid around the blob's base.
+bool ExtensionFits(const uint8_t* data, int32_t n, const char* what) {
+    if (n != kTerrObjBlobExtBytes) return true;
+    ByteReader r(data + kObjectBlobPlace, 12);
+    float base[3];
+    for (float& v : base) v = r.f32();
+    ByteReader words(data + kTerrObjBlobBytes, sizeof(ObjectExt));
+    int32_t raw[sizeof(ObjectExt) / 4];
+    for (int32_t& w : raw) w = words.i32();
+    ObjectExt ext;
+    std::memcpy(&ext, raw, sizeof ext);
+    auto carried = [&base](const float* offset, float sign) {
+        float at[3];
+        for (int k = 0; k < 3; ++k) at[k] = base[k] + sign * offset[k];
+        return OLIST_PointInGrid(at);
+    };
+    bool fits = true;
+    switch (ext.kind) {
+        case OBJEXT_MOVER:
+            for (int i = 0; i < kObjectExtRiders; ++i)
+                fits = fits && InRange(ext.mover.riders[i], 0, MAX_WORLDOBJECTS - 1) &&
+                       (ext.mover.riders[i] == 0 || carried(ext.mover.riderOffset[i], -1.0f));
+            break;
+        case OBJEXT_CREATURE:
+            fits = InRange(ext.creature.row, -1, MAX_MONSTER - 1) && carried(ext.creature.offset, 1.0f);
+            break;
+        case OBJEXT_ITEM:
+            fits = InRange(ext.item.itemId, 0, gNumItems);
+            break;
+        default:
+            fits = false;
+    }
+    if (!fits) NetMsg_Refuse("%s: object extension of kind %d refused", what, ext.kind);
+    return fits;
+}
+
 void ApplyObjectRecord(int32_t index, int32_t n, int32_t tagIndex, const uint8_t* data, const char* what) {
     if (!InRange(index, 0, MAX_WORLDOBJECTS - 2) || !InRange(tagIndex, -1, MAX_WORLDTAGS - 1)) {
         NetMsg_Refuse("%s: object %d with tag index %d refused", what, index, tagIndex);
         return;
     }
-    if (!BlobPlaceFits(data, n, kObjectBlobPlace, what)) return;
+    if (!BlobPlaceFits(data, n, kObjectBlobPlace, what) || !ExtensionFits(data, n, what)) return;
     // The host's object takes the index whatever stood there.
     if (gTerrObj[index]) {
         RemoveBigTerrObject(index);

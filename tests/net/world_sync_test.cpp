@@ -20,6 +20,7 @@
 #include "net_msg_build.h"
 #include "net_roles.h"
 #include "objects/gobj.h"
+#include "objects/object_ext.h"
 #include "objects/object_load.h"
 #include "objects/world_items.h"
 #include "script/active_npcs.h"
@@ -343,4 +344,65 @@ TEST_F(WorldSync, DamagedCountsAndRecordsAreRefused) {
         }
         ForgetListedWorld();
     }
+}
+
+TEST_F(WorldSync, AnObjectsExtensionIsCheckedBeforeItIsBuilt) {
+    Host();
+    gSpokeNumber = 4;
+    const float at[3] = {40960.0f, 128.0f, 81920.0f}, angles[3] = {0.0f, 64.0f, 0.0f};
+    ASSERT_EQ(LoadItemObject(10, 29, at, angles, 2), 0);
+    ObjectExt* ext = NewObjectExt(10, OBJEXT_ITEM);
+    ext->item.itemId = 29;
+    ext->item.count = 3;
+    gTerrObjExt[10] = ext;
+    gNetState.packCount = 0;
+    NetMsg_GTERPACK(kJoinerId, gNetMsgBuffer, NetMsg_ADDGTERPACK(kJoinerId, 10, gNetMsgBuffer, kObjectPackHeader));
+    ASSERT_EQ(NetSend_Captured().size(), 1u);
+    const std::vector<uint8_t> pack = NetSend_Captured()[0].bytes;
+    ASSERT_EQ(pack.size(), static_cast<size_t>(kObjectPackHeader + kPackRecordHead + kTerrObjBlobExtBytes));
+    Joiner();
+    ForgetListedWorld();
+
+    const size_t extAt = kObjectPackHeader + kPackRecordHead + kTerrObjBlobBytes;  // the extension's words
+    auto with = [&pack, extAt](size_t word, int32_t v) {
+        std::vector<uint8_t> b = pack;
+        std::memcpy(b.data() + extAt + 4 * word, &v, 4);
+        return b;
+    };
+    auto rider = [&with](int32_t index, float offset) {
+        std::vector<uint8_t> b = with(1, OBJEXT_MOVER);
+        std::memset(b.data() + extAt + 8, 0, 160);
+        std::memcpy(b.data() + extAt + 8, &index, 4);
+        std::memcpy(b.data() + extAt + 48, &offset, 4);  // the first rider's x offset
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> msg;
+        bool built;
+    } cases[] = {
+        {"the item's own extension", pack, true},
+        {"a kind no extension has", with(1, 7), false},
+        {"an item id past the table", with(2, 0x7FFF), false},
+        {"a mover carrying a near rider", rider(12, 500.0f), true},
+        {"a rider index past the table", rider(MAX_WORLDOBJECTS, 500.0f), false},
+        {"a rider carried off the grid", rider(12, 1e8f), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int refusals = NetMsg_RefusalCount();
+        NetMsg_Receive(kHostId, Z4sys_gterpack, c.msg.data(), static_cast<int32_t>(c.msg.size()));
+        EXPECT_EQ(gTerrObj[10] != nullptr, c.built);
+        EXPECT_EQ(NetMsg_RefusalCount() > refusals, !c.built);
+        if (c.built) {
+            ASSERT_NE(gTerrObjExt[10], nullptr);
+            EXPECT_EQ(gTerrObjExt[10]->owner, 10);
+        }
+        ForgetListedWorld();
+    }
+    std::vector<uint8_t> creature = with(1, OBJEXT_CREATURE);
+    const int32_t row = MAX_MONSTER;
+    std::memcpy(creature.data() + extAt + 8, &row, 4);
+    NetMsg_Receive(kHostId, Z4sys_gterpack, creature.data(), static_cast<int32_t>(creature.size()));
+    EXPECT_EQ(gTerrObj[10], nullptr) << "a carried creature's row past the table";
 }
