@@ -366,12 +366,14 @@ void ProcMsg_SWITCHPACK(const uint8_t* msg) {
     const int32_t count = r.i32();
     for (int32_t i = 0; i < count && r.ok(); ++i) {
         const int32_t index = r.i32(), slot = r.i32();
-        GOBJ* o = InRange(index, 0, MAX_WORLDOBJECTS - 1) ? gTerrObj[index] : nullptr;
-        if (!o || !(o->tag & kObjectKinds) || !o->model) {
+        if (!InRange(index, 0, MAX_WORLDOBJECTS - 1)) {
             NetMsg_Refuse("ProcMsg_SWITCHPACK: object %d refused", index);
             continue;
         }
-        if (CheckZEMModelAnimation(o->model, slot)) SetZEMModelBaseAnimation(o->model, slot, 0, 0, 1.0f);
+        // An object this machine lacks, or one without a model, shows no pose.
+        GOBJ* o = gTerrObj[index];
+        if (o && (o->tag & kObjectKinds) && o->model && CheckZEMModelAnimation(o->model, slot))
+            SetZEMModelBaseAnimation(o->model, slot, 0, 0, 1.0f);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "shell/spoke.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/script/npc_fixture.h"
+#include "world/bsp.h"
 #include "world/terr_objects.h"
 #include "world/terrain_map.h"
 
@@ -104,6 +105,12 @@ void ForgetListedWorld() {
 void ReceiveAll(const std::vector<NetSentMessage>& sent) {
     for (const NetSentMessage& m : sent)
         NetMsg_Receive(kHostId, m.type, m.bytes.data(), static_cast<int32_t>(m.bytes.size()));
+}
+
+void Receive(const std::vector<uint8_t>& msg) {
+    int32_t type;
+    std::memcpy(&type, msg.data(), 4);
+    NetMsg_Receive(kHostId, type, msg.data(), static_cast<int32_t>(msg.size()));
 }
 
 std::vector<int32_t> Types(const std::vector<NetSentMessage>& sent) {
@@ -405,4 +412,55 @@ TEST_F(WorldSync, AnObjectsExtensionIsCheckedBeforeItIsBuilt) {
     std::memcpy(creature.data() + extAt + 8, &row, 4);
     NetMsg_Receive(kHostId, Z4sys_gterpack, creature.data(), static_cast<int32_t>(creature.size()));
     EXPECT_EQ(gTerrObj[10], nullptr) << "a carried creature's row past the table";
+}
+
+TEST_F(WorldSync, PoseRecordsNameWhatThisMachineHolds) {
+    Joiner();
+    gSpokeNumber = 4;
+    const float at[3] = {40960.0f, 128.0f, 81920.0f}, angles[3] = {0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(LoadPropObject(10, 1, at, angles, 0), 0);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> msg;
+        int refused;
+    } cases[] = {
+        {"switch poses",
+         MsgBuilder(Z4sys_switchpack, 4)
+             .i32(10)
+             .i32(102)
+             .i32(11)
+             .i32(100)
+             .i32(-1)
+             .i32(102)
+             .i32(MAX_WORLDOBJECTS)
+             .i32(100)
+             .bytes(),
+         2},
+        {"entity poses",
+         MsgBuilder(Z4sys_gentpack, 3)
+             .i32(-1)
+             .i32(1)
+             .f32(0.0f)
+             .i32(0)
+             .i32(0)
+             .i32(1)
+             .i32(MAX_ENTITY_IDS)
+             .f32(0.0f)
+             .i32(0)
+             .i32(0)
+             .i32(2)
+             .i32(1)
+             .f32(NAN)
+             .i32(0)
+             .i32(2)
+             .bytes(),
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int refusals = NetMsg_RefusalCount();
+        Receive(c.msg);
+        EXPECT_EQ(NetMsg_RefusalCount(), refusals + c.refused);
+    }
+    EXPECT_NE(gTerrObj[10], nullptr);
 }
