@@ -132,6 +132,37 @@ TEST(QdpQueue, ReceivedBuffersAreCheckedAndStampedWithTheConnectionSender) {
     EXPECT_EQ(r->header.length, 65536);
 }
 
+TEST(QdpQueue, APopCopiesNoMoreThanTheReceiveRecordHolds) {
+    // Records pushed with sizes the receive record cannot take, or with a header whose length
+    // disagrees with the payload: each pop stays inside the record, and the header's length says
+    // what it holds. The records behind still come out whole.
+    CQDPMsgQueue q;
+    std::vector<uint8_t> oversized(kQDPMaxPayload + 100, 3);
+    const QDPMsgHeader claimsLittle{9, 10, 4};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, &claimsLittle, 12, oversized.data(), static_cast<uint32_t>(oversized.size())));
+    const uint8_t shortHeader[4] = {8, 0, 0, 0};
+    const uint8_t five[5] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, shortHeader, 4, five, 5));
+    const QDPMsgHeader plain{7, 2, 5};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, &plain, 12, five, 2));
+
+    auto record = std::make_unique<QDPReceiveRecord>();
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 9);
+    EXPECT_EQ(record->header.length, static_cast<int32_t>(kQDPMaxPayload));
+    EXPECT_EQ(record->payload[kQDPMaxPayload - 1], 3);
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 8);
+    EXPECT_EQ(record->header.sender, 0);  // not read from the payload behind the short header
+    EXPECT_EQ(record->header.length, 5);
+    EXPECT_EQ(record->payload[4], 5);
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 7);
+    EXPECT_EQ(record->header.length, 2);
+    EXPECT_EQ(record->header.sender, 5);
+    EXPECT_FALSE(q.Pop(record.get()));
+}
+
 TEST(QdpQueue, GrowsInStepsReusesSpaceAndClears) {
     CQDPMsgQueue q;
     std::vector<uint8_t> payload(40000, 1);
@@ -228,7 +259,7 @@ TEST(QdpPeer, PlayerEventsSendListAndTheReusedIdWarning) {
     EXPECT_EQ(peer.OwnPlayerId(), 0x11u);
     EXPECT_EQ(peer.HostPlayerId(), 0x11u);
     EXPECT_EQ(peer.PlayerName(0x22), "you again");
-    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22, 0x22}));
+    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22}));  // announced twice, listed once
     std::string log = ReadFile("Default.log");
     size_t at = log.find("QONE_lib: WARNING - AddPLayerToGame is reusing an existing spnidPlayerID *0x22)");
     EXPECT_NE(at, std::string::npos) << log;
@@ -240,7 +271,7 @@ TEST(QdpPeer, PlayerEventsSendListAndTheReusedIdWarning) {
     gone.reason = 9;  // unknown reasons become 0
     CQDPPeer::HandleMessage(&peer, gone);
     EXPECT_EQ(peer.PlayerName(0x22), "");
-    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22}));
+    EXPECT_TRUE(peer.SendList().empty());  // a departed player is sent nothing more
 
     std::vector<SysRec> recs;
     Drain(&peer, &recs);
