@@ -125,26 +125,15 @@ void Multi_OnPlayerRemoved(int32_t reason, int32_t playerId, const char* name) {
         else
             gNetState.sessionEnded = 1;
     }
-    switch (reason) {
-        case 0:
-            AddTextLine(kTextPlayerLeft, playerId, name);
-            break;
-        case 1:
-            AddTextLine(kTextPlayerQuit, playerId, name);
-            break;
-        case 2:
-            AddTextLine(kTextConnectionLost, playerId, name);
-            break;
-        case 3:
-            AddTextLine(kTextSessionClosed, playerId, name);
-            break;
-        case 4:
-            AddFormattedLine(kHostRemovedText, 0, name);
-            break;
-        default:
-            AddTextLine(kTextRemovedOther);
-            break;
-    }
+    // The removal texts by reason: 0 other, 1 left, 2 connection lost, 3 session closed.
+    static constexpr int32_t kRemovalTexts[4] = {kTextPlayerLeft, kTextPlayerQuit, kTextConnectionLost,
+                                                 kTextSessionClosed};
+    if (reason >= 0 && reason < 4)
+        AddTextLine(kRemovalTexts[reason], playerId, name);
+    else if (reason == 4)
+        AddFormattedLine(kHostRemovedText, 0, name);
+    else
+        AddTextLine(kTextRemovedOther);
 }
 
 void Multi_OnPlayerJoining(int32_t playerId, const char* name, bool isHost) {

@@ -34,6 +34,7 @@
 #include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "shell/service_calls.h"
+#include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/support/test_ports.h"
@@ -327,15 +328,9 @@ TEST(HostilePeer, TheHostSurvivesABarrageDropsWhatTheTableForbidsAndGoesOn) {
     ASSERT_NE(hostId, 0);
 
     // The hostile joiner joins as any joiner does.
-    auto joiner = std::make_unique<CQDPPeer>();
-    ASSERT_EQ(joiner->Initialize(), 0);
-    joiner->SetRemotePort(port);
-    ASSERT_EQ(joiner->EnumHosts("127.0.0.1"), 0);
-    std::vector<QDPGuid> guids;
-    ASSERT_TRUE(WaitUntil([&] { return joiner->GetHostList(nullptr, &guids, nullptr) > 0; }));
-    joiner->CancelEnumHosts();
-    const std::vector<uint8_t> record = OwnJoinRecord();
-    ASSERT_EQ(joiner->Connect("Rover's player", guids[0], "qerb", 8, record.data()), 0);
+    int32_t joined = -1;
+    auto joiner = nettest::JoinLoopbackSession(port, "Rover's player", OwnJoinRecord(), &joined);
+    ASSERT_EQ(joined, 0);
     const int32_t joinerId = static_cast<int32_t>(joiner->OwnPlayerId());
     ASSERT_TRUE(WaitUntil([&] {
         Multi_CheckForMessages();

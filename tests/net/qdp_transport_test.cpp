@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ge_log.h"
+#include "tests/net/loopback_session.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
 
@@ -85,19 +86,6 @@ std::unique_ptr<CQDPHost> StartHost(uint16_t port, const char* password) {
     host->SetHostMigration(false);
     EXPECT_EQ(host->Host(nullptr, password), 0);
     return host;
-}
-
-// A joiner that has found the session at 127.0.0.1 and knows its instance.
-std::unique_ptr<CQDPPeer> FindSession(uint16_t port, QDPGuid* instance) {
-    auto p = std::make_unique<CQDPPeer>();
-    EXPECT_EQ(p->Initialize(), 0);
-    p->SetRemotePort(port);
-    EXPECT_EQ(p->EnumHosts("127.0.0.1"), 0);
-    std::vector<QDPGuid> guids;
-    EXPECT_TRUE(WaitUntil([&] { return p->GetHostList(nullptr, &guids, nullptr) > 0; }));
-    if (!guids.empty()) *instance = guids[0];
-    p->CancelEnumHosts();
-    return p;
 }
 
 }  // namespace
@@ -309,7 +297,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
 
     QDPGuid instance;
     // A wrong password is refused with code 3.
-    auto wrong = FindSession(port, &instance);
+    auto wrong = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(wrong->Connect("Wrong", instance, "nope", 8, kJoinRecord), DPNERR_INVALIDPASSWORD);
     std::vector<SysRec> wrongRecs;
     Drain(wrong.get(), &wrongRecs);
@@ -322,7 +310,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
     std::vector<std::vector<SysRec>> recs(7);
     std::vector<uint32_t> ids;
     for (int i = 0; i < 7; ++i) {
-        auto j = FindSession(port, &instance);
+        auto j = nettest::FindLoopbackSession(port, &instance);
         std::string name = "Joiner" + std::to_string(i);
         ASSERT_EQ(j->Connect(name.c_str(), instance, "qerb", 8, kJoinRecord), 0) << i;
         Drain(j.get(), &recs[i]);
@@ -345,7 +333,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
     EXPECT_EQ(joiners[0]->PlayerName(ids[6]), "Joiner6");
 
     // A ninth player: session full, code 4.
-    auto ninth = FindSession(port, &instance);
+    auto ninth = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(ninth->Connect("Ninth", instance, "qerb", 8, kJoinRecord), DPNERR_SESSIONFULL);
     std::vector<SysRec> ninthRecs;
     Drain(ninth.get(), &ninthRecs);
@@ -430,7 +418,7 @@ TEST(QdpSession, JoinTestRefusesWithCodeOne) {
     auto host = StartHost(port, "");
     host->SetJoinCallback(&RefuseAll);
     QDPGuid instance;
-    auto j = FindSession(port, &instance);
+    auto j = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(j->Connect("Refused", instance, "", 8, kJoinRecord), DPNERR_HOSTREJECTEDCONNECTION);
     std::vector<SysRec> recs;
     Drain(j.get(), &recs);

@@ -21,6 +21,7 @@
 #include "shell/byte_io.h"
 #include "shell/entry.h"
 #include "shell/service_calls.h"
+#include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/support/msg_probe.h"
 #include "tests/support/test_ports.h"
@@ -65,23 +66,6 @@ std::unique_ptr<CQDPHost> StartTestHost(uint16_t port) {
     host->SetJoinCallback(&Multi_CheckJoinUserData);
     EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
     return host;
-}
-
-// A transport-level joiner that found the session at 127.0.0.1 and joined it with `record`.
-std::unique_ptr<CQDPPeer> JoinPeer(uint16_t port, const char* name, const std::vector<uint8_t>& record,
-                                   int32_t* result = nullptr) {
-    auto p = std::make_unique<CQDPPeer>();
-    EXPECT_EQ(p->Initialize(), 0);
-    p->SetRemotePort(port);
-    EXPECT_EQ(p->EnumHosts("127.0.0.1"), 0);
-    std::vector<QDPGuid> guids;
-    EXPECT_TRUE(WaitUntil([&] { return p->GetHostList(nullptr, &guids, nullptr) > 0; }));
-    p->CancelEnumHosts();
-    const int32_t r = guids.empty() ? QDP_E_FAIL
-                                    : p->Connect(name, guids[0], "qerb", static_cast<uint32_t>(record.size()),
-                                                 record.data());
-    if (result) *result = r;
-    return p;
 }
 
 std::vector<uint8_t> OwnJoinRecord() {
@@ -179,9 +163,9 @@ TEST_F(SessionPump, TheJoinRecordMustCarryThisBuildsMagicAndVersion) {
     // Over loopback: the host's test refuses a joiner of another build before it is a player.
     auto host = StartTestHost(port);
     int32_t result = 0;
-    auto stranger = JoinPeer(port, "Stranger", JoinRecordBytes(own.magic, own.version + 1), &result);
+    auto stranger = nettest::JoinLoopbackSession(port, "Stranger", JoinRecordBytes(own.magic, own.version + 1), &result);
     EXPECT_EQ(result, DPNERR_HOSTREJECTEDCONNECTION);
-    auto friendly = JoinPeer(port, "Friend", good, &result);
+    auto friendly = nettest::JoinLoopbackSession(port, "Friend", good, &result);
     EXPECT_EQ(result, DPN_OK);
 }
 
@@ -248,7 +232,7 @@ TEST_F(SessionPump, TheHostAdmitsAJoinerAndRefusesANinthOrALateOne) {
             gNetPlayerTable.playerId[slot] = slot <= c.otherPlayers ? 0x7000 + slot : 0;
         gFrontEndClosing = c.started ? 1 : 0;
         const std::string name = "Arrival" + std::to_string(n++);
-        auto joiner = JoinPeer(port, name.c_str(), OwnJoinRecord());
+        auto joiner = nettest::JoinLoopbackSession(port, name.c_str(), OwnJoinRecord());
         const int32_t joinerId = static_cast<int32_t>(joiner->OwnPlayerId());
         ASSERT_TRUE(WaitUntil([] { return qoPeer_HasSystemMessage(); }));
         Multi_CheckForMessages();
@@ -310,7 +294,7 @@ TEST_F(SessionPump, HandshakeMessagesCountOnlyFromTheirSide) {
     JoinAsThisMachine();
     gNetConnectionPage = &gNetworkConnectionPage;
     const uint32_t ownId = qoPeer_GetLocalPlayerId();
-    auto other = JoinPeer(port, "Other", OwnJoinRecord());
+    auto other = nettest::JoinLoopbackSession(port, "Other", OwnJoinRecord());
     ASSERT_TRUE(WaitUntil([] { return qoPeer_HasSystemMessage(); }));
     Multi_CheckForMessages();  // the other joiner's arrival
     // Another joiner forges the host's admission and refusal (the host passes them on, with
