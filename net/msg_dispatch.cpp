@@ -13,6 +13,8 @@
 #include "net/creature_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/inventory_messages.h"
+#include "net/item_messages.h"
 #include "net/item_use_messages.h"
 #include "net/loot_messages.h"
 #include "net/moonbridge_messages.h"
@@ -26,6 +28,7 @@
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
 #include "net/revive_request.h"
+#include "net/script_messages.h"
 #include "net/spoke_change_messages.h"
 #include "net/trap_messages.h"
 #include "shell/debug_log.h"
@@ -148,6 +151,24 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_pctalk, ProcMsg_PCTALK},
     {Z4sys_review, ProcMsg_REVIEW},
     {Z4sys_chatmsg, ProcMsg_CHATMSG},
+    // hero updates, inventory, gold and world items
+    {Z4sys_dropitem, ProcMsg_DROPITEM},
+    {Z4sys_pman, ProcMsg_PMAN},
+    {Z4sys_pcitem, ProcMsg_PCITEM},
+    {Z4sys_delterro, ProcMsg_DELTERRO},
+    {Z4sys_newitem, ProcMsg_NEWITEM},
+    {Z4sys_detachitem, ProcMsg_DETACHITEM},
+    {Z4sys_zeroinvitem, ProcMsg_ZEROINVITEM},
+    {Z4sys_pcupdate, ProcMsg_PCUPDATE},
+    {Z4sys_deloext, ProcMsg_DELOEXT},
+    {Z4sys_pcgold, ProcMsg_PCGOLD},
+    {Z4sys_i2item, ProcMsg_I2ITEM},
+    {Z4sys_swapweap, ProcMsg_SWAPWEAP},
+    {Z4sys_newprop, ProcMsg_NEWPROP},
+    {Z4sys_monswapweap, ProcMsg_MONSWAPWEAP},
+    {Z4sys_deprune, ProcMsg_DEPRUNE},
+    {Z4sys_itemup, ProcMsg_ITEMUP},
+    {Z4sys_pcmoney, ProcMsg_PCMONEY},
 };
 
 struct HandlerTable {
@@ -237,6 +258,12 @@ int NetMsg_PartyRow(int32_t row, const char* what) {
     if (row >= 0 && row < kPartySize) return row;
     NetMsg_Refuse("%s: party row %d refused", what, row);
     return -1;
+}
+
+bool NetMsg_HeroSender(int row, const char* what) {
+    if (!sReceived || sSender == gPCData[row].owner || sSender == NetMsg_HostPlayerId()) return true;
+    NetMsg_Refuse("%s: party row %d is not the sender's", what, row);
+    return false;
 }
 
 int NetMsg_RefusalCount() { return sRefusals; }

@@ -5,9 +5,10 @@
 #include "characters/pc_record.h"
 #include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
-#include "objects/gobj.h"
-#include "objects/object_ext.h"
+#include "shell/byte_io.h"
 #include "shell/service_calls.h"
 
 void NetMsg_PCORDERS(int row) {
@@ -29,10 +30,9 @@ void NetMsg_DOMOUNT(int rider, int mount, int mountIndex) {
 }
 
 void NetMsg_DELOEXT(int mover, int object) {
-    if (mover < 0 || mover >= MAX_WORLDOBJECTS || object <= 0) return;
-    ObjectExt* ext = gTerrObjExt[mover];
-    if (ext && ext->kind == OBJEXT_MOVER)
-        for (int32_t& rider : ext->mover.riders)
-            if (rider == object) rider = 0;
-    if (gNetState.running) ServiceCall_Note("NetMsg_DELOEXT(%d, %d)", mover, object);
+    if (!Net_HasWorldAuthority()) return;  // a joiner leaves movers to the host
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_deloext, mover);
+    w.i32(object);
+    NetMsg_LocalThenBroadcast(gNetMsgBuffer, NetMsg_Finish(w));
 }

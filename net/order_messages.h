@@ -10,5 +10,6 @@ void NetMsg_PCORDERS(int row);
 void NetMsg_GIVEITEM(int row, int target, int slot);
 // The host's broadcast of a mount change (mount index -1 after the last rider left).
 void NetMsg_DOMOUNT(int rider, int mount, int mountIndex);
-// Takes world object `object` off mover `mover`'s riders here, then tells the peers.
+// Single player or host: takes world object `object` off mover `mover`'s riders here (the
+// mover's extension goes with its last rider), then tells the peers; a joiner does nothing.
 void NetMsg_DELOEXT(int mover, int object);

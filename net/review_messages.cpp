@@ -18,7 +18,7 @@ void NetMsg_REVIEW(int32_t dest, int row, int32_t request) {
 void ProcMsg_REVIEW(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgReviewSize - 4);
     const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_REVIEW");
-    if (row < 0) return;
+    if (row < 0 || !NetMsg_HeroSender(row, "ProcMsg_REVIEW")) return;
     switch (r.i32()) {
         case REVIEW_PLAY:
             gPCScreenMode[row] = kScreenModeGame;

@@ -19,7 +19,8 @@ using namespace nettest;
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
 // trade messages, the trap action and moonbridge requests with their answers, the review
 // and chat messages of the modal screens, looting, the segment-load states of a change of
-// spoke, the load position of a loaded network game and the whole heroes of a network save.
+// spoke, the load position of a loaded network game, the whole heroes of a network save, and
+// the hero updates, inventory, gold, creature-state and world-item messages.
 const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
                             71, 72, 73, 74, 77, 79, 80, 81, 82, 98, 102, 103, 115, 116, 117, 123, 125, 126, 133, 141,
                             142, 149, 150, 152, 153, 161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189,
@@ -37,7 +38,9 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             89, 223, 224, 225, 226,
 
                             // the hero's attribute pairs
-                            242};
+                            242,
+                            // hero updates, inventory, gold, creature states and world items
+                            8, 37, 47, 55, 60, 61, 91, 93, 96, 107, 120, 121, 151, 157, 213, 234, 240};
 
 TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
     int handled = 0;
