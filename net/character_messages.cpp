@@ -76,14 +76,15 @@ void ProcMsg_PCUPDATE(const uint8_t* msg) {
         std::memcpy(rec.bytes + PCU_STATUSES, own.bytes + PCU_STATUSES, PCU_POISON_TIMER + 4 - PCU_STATUSES);
         if (!PCUpdate_Apply(&pc, rec, kWhat)) return;
         const int16_t air = pc.attributes[4][0];
-        Creature_UpdateAir(row, air);
+        if (Monster[row].inUse) Creature_UpdateAir(row, air);
         NetMsg_PCUPDATE(row, 0);
     } else if (!PCUpdate_Apply(&pc, rec, kWhat)) {
         return;
     }
     PC_RecalcStats(&pc);
+    if (!Monster[row].inUse) return;  // a hero without a creature: only its record changes
     LoadPCAttributes(row);
-    if (!OwnHero(row) && Net_LocalInWorld() && Monster[row].inUse) PC_RecalcEquipment(row, 0);
+    if (!OwnHero(row) && Net_LocalInWorld()) PC_RecalcEquipment(row, 0);
 }
 
 void NetMsg_PCSTAT(int row, int kind, int index) {

@@ -30,8 +30,8 @@ void NetMsg_PCUPDATE(int row, int32_t dest);
 // points, action word, statuses and poison timer over the received values, applies the
 // record, refreshes the hero's breath and sends the merged record to all; a joiner applies
 // it. Then the hero is recomputed into its creature row, and another player's hero that
-// stands in the world gets its equipment rebuilt. A record that does not make a sound hero
-// is refused whole.
+// stands in the world gets its equipment rebuilt; a hero whose creature row is not in use
+// changes only in its record. A record that does not make a sound hero is refused whole.
 void ProcMsg_PCUPDATE(const uint8_t* msg);
 
 // A peer's statistic of a hero, applied to its record (and creature row) by kind.

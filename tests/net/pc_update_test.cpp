@@ -198,6 +198,21 @@ TEST_F(PCUpdate, TheHostsOwnUpdateIsMergedWithItselfAndSentToAll) {
     }
 }
 
+TEST_F(PCUpdate, AHeroWithoutACreatureChangesOnlyInItsRecord) {
+    Joiner();
+    pc.owner = kJoinerId;
+    pc.gold = 321;
+    NetMsg_PCUPDATE(kRow, kHostId);
+    const NetSentMessage m = Only();
+    Host();
+    Monster[kRow] = MonsterData{};
+    Monster[kRow].hitPoints = -7;  // a mark: the free row is not written
+    Receive(kJoinerId, m);
+    EXPECT_EQ(pc.gold, 321);
+    EXPECT_EQ(Monster[kRow].hitPoints, -7);
+    EXPECT_EQ(Only().dest, 0) << "the merged record still goes to everyone";
+}
+
 TEST_F(PCUpdate, AnUpdateThatMakesNoSoundHeroIsRefusedWhole) {
     Joiner();
     pc.owner = kJoinerId;
