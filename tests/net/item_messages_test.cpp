@@ -13,6 +13,7 @@
 #include "net/creature_state.h"
 #include "net/inventory_messages.h"
 #include "net/item_messages.h"
+#include "net/order_messages.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_gate.h"
 #include "net/msg_types.h"
@@ -324,6 +325,85 @@ TEST_F(ItemMessages, ACreaturesStateTravelsWholeAndAHerosOnlyFromItsOwnerOrTheHo
     EXPECT_EQ(Monster[0].hitPoints, 7);
     Receive(kJoinerId, state);
     EXPECT_NE(Monster[0].hitPoints, 7) << "its owner is heard";
+}
+
+// The slot messages of a hero of the joiner, from the host: each applies only while the slot
+// still holds the item it names. The corrections no machine sends today are handed to the
+// dispatcher directly (the receive gate turns them away).
+TEST_F(ItemMessages, SlotChangesApplyOnlyToTheItemTheyName) {
+    const int charged = [] {
+        for (int id = 1; id <= gNumItems; ++id)
+            if (Item_Def(id).itemClass == ITEMCLASS_CHARGED) return id;
+        return 0;
+    }();
+    Joiner();
+    PCRecord& pc = gPCData[0];
+    pc.owner = kJoinerId;
+    Item_InitInstance(kSword, &pc.inventory[5]);
+    pc.inventory[5].condition = 10;
+    auto dispatch = [](const std::vector<uint8_t>& m) { ProcMsg_Dispatch(kHostId, ByteReader(m).i32(), m.data()); };
+
+    dispatch(MsgBuilder(Z4sys_itemup, 0).i32(5).i32(kSword).i32(ITEMUP_COUNT).i32(4).bytes());
+    EXPECT_EQ(pc.inventory[5].count, 4);
+    dispatch(MsgBuilder(Z4sys_itemup, 0).i32(5).i32(kMail).i32(ITEMUP_COUNT).i32(9).bytes());
+    EXPECT_EQ(pc.inventory[5].count, 4) << "another item: ignored";
+    if (Item_Def(kSword).conditionMax != 0) {
+        dispatch(MsgBuilder(Z4sys_itemup, 0).i32(5).i32(kSword).i32(ITEMUP_CONDITION).i32(77).bytes());
+        EXPECT_EQ(pc.inventory[5].condition, 77);
+    }
+    dispatch(MsgBuilder(Z4sys_i2item, 0).i32(5).i32(kMail).i32(kMail).i32(2).bytes());
+    EXPECT_EQ(pc.inventory[5].itemId, kSword) << "not the expected item: ignored";
+    dispatch(MsgBuilder(Z4sys_i2item, 0).i32(5).i32(kSword).i32(kMail).i32(2).bytes());
+    EXPECT_EQ(pc.inventory[5].itemId, kMail);
+    EXPECT_EQ(pc.inventory[5].count, 2);
+    dispatch(MsgBuilder(Z4sys_pcmoney, 0).i32(777).bytes());
+    EXPECT_EQ(pc.gold, 777);
+    if (charged) {
+        Item_InitInstance(charged, &pc.inventory[6]);
+        std::vector<int32_t> pairs(20, 0);
+        pairs[0] = 6;  // the charged item
+        pairs[1] = 5;  // not charged: left alone
+        pairs[10] = 3;
+        pairs[11] = 8;
+        MsgBuilder deprune(Z4sys_deprune, 0);
+        deprune.i32(2);
+        for (int32_t v : pairs) deprune.i32(v);
+        dispatch(deprune.bytes());
+        EXPECT_EQ(pc.inventory[6].count, 3);
+        EXPECT_EQ(pc.inventory[5].count, 2);
+    }
+    // Slots, items and sums outside their tables are refused.
+    for (const auto& bad : {MsgBuilder(Z4sys_itemup, 0).i32(405).i32(kMail).i32(ITEMUP_COUNT).i32(1).bytes(),
+                            MsgBuilder(Z4sys_itemup, 0).i32(5).i32(kMail).i32(4).i32(1).bytes(),
+                            MsgBuilder(Z4sys_i2item, 0).i32(5).i32(kMail).i32(30000).i32(1).bytes(),
+                            MsgBuilder(Z4sys_pcmoney, 0).i32(-1).bytes(),
+                            MsgBuilder(Z4sys_deprune, 0).i32(11).zeros(80).bytes()}) {
+        const int refusals = NetMsg_RefusalCount();
+        dispatch(bad);
+        EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1) << ByteReader(bad).i32();
+    }
+    EXPECT_EQ(pc.inventory[5].itemId, kMail);
+    EXPECT_EQ(pc.gold, 777);
+}
+
+TEST_F(ItemMessages, AMoverLetsGoOfARiderAndItsExtensionGoesWithTheLast) {
+    constexpr int kMover = 20;
+    gTerrObjExt[kMover] = NewObjectExt(kMover, OBJEXT_MOVER);
+    gTerrObjExt[kMover]->mover.riders[0] = 21;
+    gTerrObjExt[kMover]->mover.riders[3] = 22;
+    NetMsg_DELOEXT(kMover, 21);
+    ASSERT_NE(gTerrObjExt[kMover], nullptr);
+    EXPECT_EQ(gTerrObjExt[kMover]->mover.riders[0], 0);
+    EXPECT_EQ(gTerrObjExt[kMover]->mover.riders[3], 22);
+    const auto sent = SentOfType(Z4sys_deloext);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].dest, 0);
+    Joiner();
+    NetMsg_DELOEXT(kMover, 22);
+    EXPECT_EQ(gTerrObjExt[kMover]->mover.riders[3], 22) << "a joiner leaves movers to the host";
+    EXPECT_TRUE(NetSend_Captured().empty());
+    Receive(kHostId, MsgBuilder(Z4sys_deloext, kMover).i32(22).bytes());
+    EXPECT_EQ(gTerrObjExt[kMover], nullptr) << "no rider left";
 }
 
 }  // namespace
