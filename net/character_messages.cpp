@@ -19,6 +19,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_update_record.h"
 #include "render/string_files.h"
@@ -61,7 +62,7 @@ void ProcMsg_PCUPDATE(const uint8_t* msg) {
     constexpr const char* kWhat = "ProcMsg_PCUPDATE";
     ByteReader r(msg + 4, kMsgPCUpdateSize - 4);
     const int row = NetMsg_PartyRow(r.i32(), kWhat);
-    if (row < 0 || !NetMsg_HeroSender(row, kWhat)) return;
+    if (row < 0 || !NetMsg_CheckSenderSpeaksForRow(row, kWhat)) return;
     static PCUpdateRecord rec;
     r.bytes(rec.bytes, sizeof rec.bytes);
     PCRecord& pc = gPCData[row];
@@ -140,7 +141,7 @@ void ProcMsg_PCSTAT(const uint8_t* msg) {
     PCRecord& pc = gPCData[row];
     MonsterData& m = Monster[row];
     // Only the hero's owner and the host speak for a hero.
-    if (!NetMsg_HeroSender(row, "ProcMsg_PCSTAT")) return;
+    if (!NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_PCSTAT")) return;
     switch (kind) {
         case PCSTAT_ATTRIBUTE:
             if (index < 0 || index >= kAttributes) break;
@@ -207,7 +208,7 @@ void ProcMsg_PCATTR(const uint8_t* msg) {
     const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_PCATTR");
     if (row < 0) return;
     PCRecord& pc = gPCData[row];
-    if (!NetMsg_HeroSender(row, "ProcMsg_PCATTR")) return;
+    if (!NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_PCATTR")) return;
     for (int a = 0; a < kAttributes; ++a) {
         pc.attributes[a][0] = Clamp16(r.i32());
         pc.attributes[a][1] = Clamp16(r.i32());

@@ -13,6 +13,7 @@
 #include "net/creature_messages.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "objects/object_attach.h"
 #include "objects/world_items.h"
@@ -33,7 +34,7 @@ bool ItemIdOrEmpty(int32_t itemId) { return itemId == 0 || Item_IdInTable(itemId
 // row or the sender is refused.
 int HeroRow(int32_t row, const char* what) {
     const int r = NetMsg_PartyRow(row, what);
-    return r >= 0 && NetMsg_HeroSender(r, what) ? r : -1;
+    return r >= 0 && NetMsg_CheckSenderSpeaksForRow(r, what) ? r : -1;
 }
 
 // Sends a built message to one player: only in a network game and never to this machine.

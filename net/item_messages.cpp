@@ -11,6 +11,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
@@ -84,7 +85,7 @@ int ReadWeapon(const uint8_t* msg, bool hero, int32_t* itemId, int16_t* first, i
     const int32_t row = r.i32();
     *itemId = r.i32();
     const int32_t a = r.i32(), b = r.i32();
-    if (hero && (NetMsg_PartyRow(row, what) < 0 || !NetMsg_HeroSender(row, what))) return -1;
+    if (hero && (NetMsg_PartyRow(row, what) < 0 || !NetMsg_CheckSenderSpeaksForRow(row, what))) return -1;
     if (!NetMsg_CheckRowInUse(row, what)) return -1;
     const bool slotsFit = hero ? HeroWeaponSlot(a) && HeroWeaponSlot(b) : MonsterWeaponSlot(a) && MonsterWeaponSlot(b);
     if (!slotsFit || (*itemId != 0 && !Item_IdInTable(*itemId))) {

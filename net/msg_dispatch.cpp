@@ -260,10 +260,4 @@ int NetMsg_PartyRow(int32_t row, const char* what) {
     return -1;
 }
 
-bool NetMsg_HeroSender(int row, const char* what) {
-    if (!sReceived || sSender == gPCData[row].owner || sSender == NetMsg_HostPlayerId()) return true;
-    NetMsg_Refuse("%s: party row %d is not the sender's", what, row);
-    return false;
-}
-
 int NetMsg_RefusalCount() { return sRefusals; }

@@ -121,10 +121,6 @@ void NetMsg_Refuse(const char* format, ...) __attribute__((format(printf, 1, 2))
 int NetMsg_RefusalCount();
 // The party row a received message names, or -1: refused as "<what>: party row N refused".
 int NetMsg_PartyRow(int32_t row, const char* what);
-// Whether the message being handled may change party row `row`'s hero (0..7): one this
-// machine built, or one received from the hero's owner or the host. Otherwise refused as
-// "<what>: party row N is not the sender's".
-bool NetMsg_HeroSender(int row, const char* what);
 
 // --- Building ------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "net/creature_state.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/script_object_services.h"
@@ -55,7 +56,7 @@ void ProcMsg_PMAN(const uint8_t* msg) {
     const int32_t row = r.i32();
     if (!NetMsg_CheckRowInUse(row, kWhat)) return;
     // A hero's state is taken only from its owner or the host.
-    if (row < kPartySize && !NetMsg_HeroSender(row, kWhat)) return;
+    if (row < kPartySize && !NetMsg_CheckSenderSpeaksForRow(row, kWhat)) return;
     CreatureStateRecord rec;
     r.bytes(rec.bytes, sizeof rec.bytes);
     if (!NetMsg_UnpackCreatureState(row, rec)) NetMsg_Refuse("%s: state of row %d refused", kWhat, row);
