@@ -3,20 +3,33 @@
 // offscreen card; and heroes standing on the ground with their bodies in the object grid.
 #pragma once
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "bench/bench_card.h"
 #include "characters/item_def.h"
+#include "characters/mounts.h"
 #include "characters/party_roster.h"
+#include "characters/pc_record.h"
 #include "characters/spell_table.h"
+#include "creatures/combat_events.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
+#include "creatures/monster_records.h"
+#include "creatures/monster_update.h"
+#include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "render/model_manager.h"
 #include "render/view.h"
+#include "script/npc_talk.h"
+#include "shell/control_pc.h"
+#include "shell/frame_clock.h"
 #include "shell/game_math.h"
+#include "shell/random.h"
+#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tools/kit/datakit.h"
@@ -90,6 +103,62 @@ inline void PlaceHero(int row, float x, float z) {
     m.obj->halfHeight = m.height / 2;
     ADDOLIST(m.obj, m.position);
     GOBJ_SetPosition(m.obj, m.position);
+}
+
+// The creature world emptied for a new crowd: the object grid, mounts, requests, alerts, the
+// event queue and the creature clocks, with the random generator seeded by `seed`.
+inline void ResetCreatureWorld(uint32_t seed) {
+    gRandSeed = seed;
+    OLISTCLEAR();
+    Mount_ResetAll();
+    PCRequest_ClearAll();
+    ClearMonsterAlerts();
+    ZEMEvent_ClearQueue();
+    ResetCreatureClocks();
+    gDifficultyScale = 1.0f;
+}
+
+// Processor time of the calling thread, in microseconds.
+inline double ThreadMicros() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The party in the clearing by the river and a crowd of 232 wardens and brutes round it in a
+// square of 16 x 15, every monster a hunter of the party; the heroes cannot die, so the hunt
+// goes on. Fixed random seed, 16 ms frames, the service-call log filled so notes cost nothing.
+inline void FillHunt() {
+    constexpr float kSpacing = 900.0f;  // between monsters of the crowd
+    ResetCreatureWorld(0x13572468u);
+    const float x0 = kit::kDemoClearing[0] * kCell;
+    const float z0 = static_cast<float>(kit::kDemoRiverZ) - 12 * kCell;
+    gPartyCount = kPartyRows;
+    for (int row = 0; row < kPartyRows; ++row) {
+        std::memset(&gPCData[row], 0, sizeof(PCRecord));
+        gPCData[row].level = 5;
+        PlaceHero(row, x0 + 400.0f * static_cast<float>(row % 4), z0 + 400.0f * static_cast<float>(row / 4));
+        Monster[row].flags |= MONF_INVULNERABLE;
+        Monster[row].angles[1] = static_cast<float>(row * 128);
+        gPartyList[row] = row;
+    }
+    gControlPC = 0;
+    NPC_ResetTalkState();  // nobody talks: the world runs
+    gMonsterCount = MAX_MONSTER;
+    for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
+        const int n = row - kPartyRows;
+        float at[3];
+        Ground(x0 - 7000.0f + kSpacing * static_cast<float>(n % 16), z0 - 14000.0f + kSpacing * static_cast<float>(n / 16),
+               at);
+        const float facing[3] = {0, static_cast<float>((row * 137) % 1024), 0};
+        CreateMonster(row, row % 2 ? kit::kDemoWarden : kit::kDemoBrute, at, facing, CREATE_NO_DROP, 0);
+        // The records are shared by the crowd: every warden and brute hunts.
+        if (Monster[row].rec) const_cast<MonRec*>(Monster[row].rec)->data.recordFlags |= MONREC_HUNTER;
+    }
+    gFrameMs = 16;
+    gFrameSec = 0.016f;
+    ServiceCall_Clear();
+    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
 // Frees every creature row, the party's bodies too, and leaves the table empty.

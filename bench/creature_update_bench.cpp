@@ -29,6 +29,7 @@
 using benchworld::Ground;
 using benchworld::kCell;
 using benchworld::PlaceHero;
+using benchworld::ResetCreatureWorld;
 
 namespace {
 
@@ -40,14 +41,7 @@ constexpr int kBlowsPerTick = 3;    // creatures whose blow and spell land later
 // slope above it in rows of 16.
 void FillRows() {
     gNetState.running = 0;
-    gRandSeed = 0x2468ACE1u;
-    OLISTCLEAR();
-    Mount_ResetAll();
-    PCRequest_ClearAll();
-    ClearMonsterAlerts();
-    ZEMEvent_ClearQueue();
-    ResetCreatureClocks();
-    gDifficultyScale = 1.0f;
+    ResetCreatureWorld(0x2468ACE1u);
     const float bankX = kit::kDemoClearing[0] * kCell, riverZ = static_cast<float>(kit::kDemoRiverZ);
     for (int row = 0; row < kPartyRows; ++row) {
         std::memset(&gPCData[row], 0, sizeof(PCRecord));

@@ -34,55 +34,9 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr int kWarmFrames = 60;
-constexpr float kSpacing = 900.0f;  // between monsters of the crowd
-
-double ThreadMicros() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
-}
-
-// The party in the clearing by the river and the crowd round it in a square of 16 x 15, every
-// monster a hunter of the party.
 void FillRows() {
     gNetState.running = 0;
-    gRandSeed = 0x13572468u;
-    OLISTCLEAR();
-    Mount_ResetAll();
-    PCRequest_ClearAll();
-    ClearMonsterAlerts();
-    ZEMEvent_ClearQueue();
-    ResetCreatureClocks();
-    gDifficultyScale = 1.0f;
-    const float x0 = kit::kDemoClearing[0] * benchworld::kCell;
-    const float z0 = static_cast<float>(kit::kDemoRiverZ) - 12 * benchworld::kCell;
-    gPartyCount = kPartyRows;
-    for (int row = 0; row < kPartyRows; ++row) {
-        std::memset(&gPCData[row], 0, sizeof(PCRecord));
-        gPCData[row].level = 5;
-        benchworld::PlaceHero(row, x0 + 400.0f * static_cast<float>(row % 4),
-                              z0 + 400.0f * static_cast<float>(row / 4));
-        Monster[row].flags |= MONF_INVULNERABLE;  // the hunt goes on for every frame
-        Monster[row].angles[1] = static_cast<float>(row * 128);
-        gPartyList[row] = row;
-    }
-    gControlPC = 0;
-    NPC_ResetTalkState();  // nobody talks: the world runs
-    gMonsterCount = MAX_MONSTER;
-    for (int row = kPartyRows; row < MAX_MONSTER; ++row) {
-        const int n = row - kPartyRows;
-        float at[3];
-        benchworld::Ground(x0 - 7000.0f + kSpacing * static_cast<float>(n % 16),
-                           z0 - 14000.0f + kSpacing * static_cast<float>(n / 16), at);
-        const float facing[3] = {0, static_cast<float>((row * 137) % 1024), 0};
-        CreateMonster(row, row % 2 ? kit::kDemoWarden : kit::kDemoBrute, at, facing, CREATE_NO_DROP, 0);
-        // The records are shared by the crowd: every warden and brute hunts.
-        if (Monster[row].rec) const_cast<MonRec*>(Monster[row].rec)->data.recordFlags |= MONREC_HUNTER;
-    }
-    gFrameMs = 16;
-    gFrameSec = 0.016f;
-    ServiceCall_Clear();
-    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
+    benchworld::FillHunt();
 }
 
 void Frame() {
@@ -104,9 +58,9 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmFrames; ++i) Frame();
         us.clear();
         for (int i = 0; i < kFrames; ++i) {
-            const double start = ThreadMicros();
+            const double start = benchworld::ThreadMicros();
             Frame();
-            us.push_back(ThreadMicros() - start);
+            us.push_back(benchworld::ThreadMicros() - start);
         }
         state.PauseTiming();
         hunting = 0;

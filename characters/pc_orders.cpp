@@ -11,7 +11,6 @@
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
 #include "net/order_messages.h"
-#include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "shell/level_services.h"
 #include "shell/view_projection.h"

@@ -5,6 +5,7 @@
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
+#include "net/anim_pack_messages.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/model_manager.h"
@@ -404,7 +405,7 @@ void AnimateMonsterAttachments(int row, int slot, int operation, int a, float b,
 void EndMonsterPartAnimA(int row, int broadcast, float seconds) {
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    (void)broadcast;  // peers replay the codes once the animation messages travel
+    if (broadcast && gNetState.running) NetMsg_ADDENDPARTANIM(row, seconds);
     if (ControlRuns(inst, inst->layer1Slot)) EndZEMModelPartAnimation(inst, inst->layer1Slot, seconds);
     AnimateMonsterAttachments(row, 0, 5, 0, seconds, 0.0f);
 }
@@ -412,7 +413,7 @@ void EndMonsterPartAnimA(int row, int broadcast, float seconds) {
 void EndMonsterPartAnimB(int row, int broadcast, float seconds) {
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    (void)broadcast;
+    if (broadcast && gNetState.running) NetMsg_ADDENDPARTLOOPAN(row, seconds);
     if (ControlRuns(inst, inst->layer2Slot)) EndZEMModelPartAnimation2(inst, inst->layer2Slot, seconds);
     AnimateMonsterAttachments(row, 0, 6, 0, seconds, 0.0f);
 }
@@ -421,6 +422,7 @@ void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float s
     PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
+    if (broadcast && gNetState.running) NetMsg_ADDACTIONANIM(row, code, extra, speed);
     MonsterData& m = Monster[row];
     const int idle = ChooseIdleAnimSlot(row);
     const bool bodyFlag = row < kPartyRows && (m.obj->flags & 0x2);
@@ -468,7 +470,7 @@ void SetMonsterStateAnim(int row, int code, int broadcast, float speed) {
     PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    (void)broadcast;
+    if (broadcast && gNetState.running) NetMsg_ADDBASEANIM(row, code, speed);
     MonsterData& m = Monster[row];
     const int idle = ChooseIdleAnimSlot(row);
     int current = -1;
@@ -545,7 +547,7 @@ void SetPropAnim(int objectIndex, int code, int broadcast, float speed) {
     if (objectIndex < 0 || objectIndex >= MAX_WORLDOBJECTS) return;
     GOBJ* obj = gTerrObj[objectIndex];
     if (!obj || !obj->model) return;
-    (void)broadcast;
+    if (broadcast && gNetState.running) NetMsg_ADDPROPANIM(objectIndex, code, speed);
     int slot, loops, followUp;
     if (!PropSlots(code, &slot, &loops, &followUp)) return;
     const int record = gTerrObjRecNo[objectIndex];

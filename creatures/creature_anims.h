@@ -12,6 +12,8 @@ struct ZEMModel;
 extern int32_t gMonsterAnimSuppress;
 
 // Start an action or a state animation; either ends the controlled PC's rest (screens/pc_rest.h).
+// Every starter here with `broadcast` set in a network game also queues its record in the
+// animation pack (net/anim_pack_messages.h), which replays it on the other machines.
 void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float speed);
 void SetMonsterStateAnim(int row, int code, int broadcast, float speed);
 // Lays a dead row down as a loaded one lies: body and action states dead, the two state

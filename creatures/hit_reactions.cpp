@@ -23,7 +23,6 @@
 #include "net/effect_messages.h"
 #include "net/item_use_messages.h"
 #include "net/net_state.h"
-#include "net/player_requests.h"
 #include "objects/object_motion.h"
 #include "render/string_files.h"
 #include "shell/control_pc.h"

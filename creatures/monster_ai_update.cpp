@@ -20,7 +20,6 @@
 #include "creatures/monster_update.h"
 #include "creatures/spawning.h"
 #include "creatures/statuses.h"
-#include "creatures/update_creature_services.h"
 #include "net/combat_messages.h"
 #include "net/net_state.h"
 #include "objects/bone_emitters.h"

@@ -15,6 +15,7 @@
 #include "creatures/conditions.h"
 #include "creatures/creature_actions.h"
 #include "creatures/creature_poison.h"
+#include "creatures/creature_upkeep.h"
 #include "creatures/damage.h"
 #include "creatures/fight.h"
 #include "creatures/hit_reactions.h"
@@ -24,19 +25,22 @@
 #include "creatures/npc_greeting.h"
 #include "creatures/script_creature_services.h"
 #include "creatures/statuses.h"
-#include "creatures/update_creature_services.h"
 #include "net/block_messages.h"
 #include "net/combat_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/fight_messages.h"
 #include "net/item_use_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
+#include "net/steal_firegun_messages.h"
+#include "net/pc_action_state_messages.h"
 #include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "objects/world_items.h"
 #include "render/model_manager.h"
+#include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/service_calls.h"
@@ -62,6 +66,7 @@ int32_t s_countdown15s = k15sMs;
 float s_seconds150;
 int32_t s_stepMs;
 int32_t s_streamMs;
+bool s_streamFrame;  // the stream clock passed its 62 ms this frame
 
 // Counts a timer down by `t`: above t it loses t, otherwise it becomes 0. True when it ran out.
 template <typename T>
@@ -94,7 +99,8 @@ void KeepClocks() {
     gCreatureSteps = std::min(s_stepMs / kStepMs, kMaxSteps);
     s_stepMs %= kStepMs;
     s_streamMs += gFrameMs;
-    if (s_streamMs > kStreamMs) s_streamMs %= kStreamMs;
+    s_streamFrame = s_streamMs > kStreamMs;
+    if (s_streamFrame) s_streamMs %= kStreamMs;
 }
 
 // Steps 1 to 5 of a request: gate, slot check, execution and the answer.
@@ -184,6 +190,37 @@ void RunRequest(int row) {
     r.target = -1;
 }
 
+// The mount creature row `row` rides, once per frame: the mount's record is marked streamed.
+int UnstreamedMount(int row) {
+    const int mount = Monster[row].riddenMount;
+    if (!Monster_RowInTable(mount) || !Monster[mount].inUse) return -1;
+    const int record = Monster[mount].mountIndex;
+    if (record < 0 || record >= kMaxMounts || gMounts[record].streamed) return -1;
+    gMounts[record].streamed = 1;
+    return mount;
+}
+
+// A party row's part of the streams: the host packs the row and its mount; a joiner tells the
+// host how the hero it steers moves, while that hero has no order of its own.
+void StreamPCRow(int row) {
+    if (!gNetState.running) return;
+    if (gNetState.isHost) {
+        NetMsg_ADDPCPACK(row);
+        const int mount = UnstreamedMount(row);
+        if (mount != -1) NetMsg_ADDPCPACK(mount);
+    } else if (row == gControlPC && !PCOrder_Pending(row)) {
+        NetMsg_PCAOP(row);
+    }
+}
+
+// A monster row's part: on the host in a stream frame, the row and the mount it rides.
+void StreamMonsterRow(int row) {
+    if (!Net_IsNetworkHost() || !s_streamFrame) return;
+    NetMsg_ADDMONSTERSTREAM(row);
+    const int mount = UnstreamedMount(row);
+    if (mount != -1) NetMsg_ADDMONSTERSTREAM(mount);
+}
+
 bool RowGone(int row) {
     return row < 0 || row >= MAX_MONSTER || !Monster[row].inUse || Monster[row].lifeState >= LIFE_DEAD ||
            (Monster[row].flags & MONF_INACTIVE);
@@ -191,7 +228,10 @@ bool RowGone(int row) {
 
 }  // namespace
 
-void ResetCreatureClocks() { s_stepMs = s_streamMs = 0; }
+void ResetCreatureClocks() {
+    s_stepMs = s_streamMs = 0;
+    s_streamFrame = false;
+}
 
 int CheckPCRequestSlot(int row) {
     const PCActionRequest& r = gPCActionRequests[row];
@@ -314,6 +354,7 @@ void UpdateMonsters() {
         AwardPendingExperience();
         gCreatureRegenAmount = static_cast<int32_t>(gCreatureRegenRate * 0.0001 * gFrameMs);
     }
+    gNetState.pcPackCount = gNetState.monStreamCount = 0;
     for (MountRec& mount : gMounts) mount.streamed = 0;
     const int count = std::min<int>(gMonsterCount, MAX_MONSTER);
     for (int row = 0; row < count; ++row)
@@ -323,8 +364,11 @@ void UpdateMonsters() {
         if (!m.inUse) continue;
         if (row < kPartyRows) {
             UpdatePCMonster(row);
+            StreamPCRow(row);
             continue;
         }
+        // The heroes are all packed: their pack leaves before the monsters move.
+        if (gNetState.running && gNetState.pcPackCount > 0) NetMsg_PCPACK();
         if (m.mountIndex != -1 || m.bodyState == BODY_SKIP_UPDATE) continue;
         if (m.bodyState == BODY_DORMANT) {
             UpdateMonsterAnimation(row);
@@ -332,6 +376,7 @@ void UpdateMonsters() {
         } else {
             UpdateMonsterAI(row, gCreatureSteps);
         }
+        if (m.inUse) StreamMonsterRow(row);
     }
     for (int row = 0; row < count; ++row) {
         MonsterData& m = Monster[row];
@@ -341,5 +386,9 @@ void UpdateMonsters() {
     }
     for (MountRec& mount : gMounts) mount.busy = 0;
     if (Authority()) DismissDepartedListeners();
+    if (gNetState.running) {
+        NetMsg_PCPACK();
+        NetMsg_MONSTERSTREAM();
+    }
     gFirstCreatureUpdate = 0;
 }

@@ -6,6 +6,7 @@
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/pc_action_request.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
@@ -20,7 +21,7 @@ void NetMsg_BLOCK(int row) {
 
 void ProcMsg_BLOCK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgBlockSize - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_BLOCK");
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_BLOCK");
     if (row < 0) return;
     PCRequest_Store(row, PCREQ_BLOCK, 0, -1, 0);
 }

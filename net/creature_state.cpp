@@ -97,6 +97,13 @@ void NetMsg_PackCreatureState(CreatureStateRecord* rec, int row) {
     std::memcpy(rec->bytes, w.data().data(), w.size() < sizeof rec->bytes ? w.size() : sizeof rec->bytes);
 }
 
+const char* NetMsg_CheckStateWords(int16_t body, int16_t action, int16_t move) {
+    if (body < kBodyStateMin || body > kBodyStateMax) return "body state";
+    if (action < 0 || action > kActionStateMax) return "action state";
+    if (move < kMoveStateMin || move > kMoveStateMax) return "movement state";
+    return nullptr;
+}
+
 const char* NetMsg_CheckCreatureState(const CreatureStateRecord& rec) {
     for (int i = 0; i < kConditionSlots; ++i) {
         const int16_t type = I16(rec, CSR_CONDITIONS + 8 * i);
@@ -108,11 +115,10 @@ const char* NetMsg_CheckCreatureState(const CreatureStateRecord& rec) {
         const int32_t id = I32(rec, CSR_LOOT + 4 * i);
         if (id < 0 || id > kMaxItemId) return "loot item id";
     }
-    const int16_t body = I16(rec, CSR_BODY_STATE), action = I16(rec, CSR_ACTION_STATE);
-    const int16_t move = I16(rec, CSR_MOVE_STATE), life = I16(rec, CSR_LIFE_STATE);
-    if (body < kBodyStateMin || body > kBodyStateMax) return "body state";
-    if (action < 0 || action > kActionStateMax) return "action state";
-    if (move < kMoveStateMin || move > kMoveStateMax) return "movement state";
+    if (const char* wrong = NetMsg_CheckStateWords(I16(rec, CSR_BODY_STATE), I16(rec, CSR_ACTION_STATE),
+                                                   I16(rec, CSR_MOVE_STATE)))
+        return wrong;
+    const int16_t life = I16(rec, CSR_LIFE_STATE);
     if (life < 0 || life > kLifeStateMax) return "life state";
     for (int offset : {int(CSR_SCENE_AREA), int(CSR_CURRENT_SPEED), int(CSR_ANIM_SPEEDS), int(CSR_ANIM_SPEEDS) + 4})
         if (!std::isfinite(F32(rec, offset))) return "float value";

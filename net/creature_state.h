@@ -58,6 +58,9 @@ void NetMsg_PackCreatureState(CreatureStateRecord* rec, int row);
 // Checks a record from outside (a peer or a file): condition types, loot count and ids, the
 // states used as indexes and every float. Null when it is sound, else what is wrong.
 const char* NetMsg_CheckCreatureState(const CreatureStateRecord& rec);
+// Checks a row's body, action and movement state words from outside against the ranges the
+// creature code indexes by. Null when they are sound, else which one is wrong.
+const char* NetMsg_CheckStateWords(int16_t body, int16_t action, int16_t move);
 // Writes the record back into row `row`: bits 31, 23 and 24 of the creature flags are set or
 // cleared from it and the other flag bits stay; the animation speeds also go to the row's
 // model instance; a party row's attributes go back to its hero record. A record that fails

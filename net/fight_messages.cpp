@@ -12,6 +12,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "render/string_files.h"
@@ -28,7 +29,6 @@ bool OwnHero(int row) { return !gNetState.running || gPCData[row].owner == gNetS
 
 void NetMsg_FIGHT(int row, int target) {
     if (row < 0 || row >= kPartySize) return;
-    gPCBusy[row] = 1;
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_fight, row);
     w.i32(target);
@@ -38,7 +38,7 @@ void NetMsg_FIGHT(int row, int target) {
 
 void ProcMsg_FIGHT(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgFightSize - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_FIGHT");
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_FIGHT");
     if (row < 0) return;
     const int32_t target = r.i32();
     PCRequest_ReadAim(r, row);
@@ -47,7 +47,6 @@ void ProcMsg_FIGHT(const uint8_t* msg) {
 
 void NetMsg_POWERATTACK(int row, int target) {
     if (row < 0 || row >= kPartySize) return;
-    gPCBusy[row] = 1;
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_powerattack, row);
     w.i32(target);
@@ -59,7 +58,7 @@ void NetMsg_POWERATTACK(int row, int target) {
 
 void ProcMsg_POWERATTACK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgPowerAttackSize - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_POWERATTACK");
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_POWERATTACK");
     if (row < 0) return;
     const int32_t target = r.i32();
     const int16_t combo = static_cast<int16_t>(r.i32());

@@ -9,6 +9,7 @@
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "shell/audio.h"
@@ -60,7 +61,8 @@ void NetMsg_USEITEM(int row, int target, int slot) {
 void ProcMsg_USEITEM(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgUseItemSize - 4);
     const int32_t row = r.i32(), target = r.i32(), slot = r.i32();
-    if (!PartySlot(row, slot, "ProcMsg_USEITEM") || !PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_USEITEM")) return;
+    if (!PartySlot(row, slot, "ProcMsg_USEITEM") || !NetMsg_CheckSenderOwnsRow(row, "ProcMsg_USEITEM") ||
+        !PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_USEITEM")) return;
     const int32_t subCode = r.i32();
     PCRequest_ReadAim(r, row);
     PCRequest_Store(row, PCREQ_USEITEM, subCode, target, slot);
@@ -103,7 +105,7 @@ void ProcMsg_USEACK(const uint8_t* msg) {
 void ProcMsg_SPELL(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgSpellSize - 4);
     const int32_t row = r.i32(), target = r.i32(), slot = r.i32();
-    if (!PartySlot(row, slot, "ProcMsg_SPELL")) return;
+    if (!PartySlot(row, slot, "ProcMsg_SPELL") || !NetMsg_CheckSenderOwnsRow(row, "ProcMsg_SPELL")) return;
     PCRequest_ReadAim(r, row);
     PCRequest_Store(row, PCREQ_SPELL, 0, target, slot);
 }

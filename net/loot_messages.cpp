@@ -11,6 +11,7 @@
 #include "net/character_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "shell/byte_io.h"
@@ -72,7 +73,7 @@ void ProcMsg_REQLOOT(const uint8_t* msg) {
     if (Net_IsJoiner()) return;  // the host's decision
     ByteReader r(msg + 4, kMsgReqLootSize - 4);
     const int32_t row = r.i32(), creature = r.i32(), place = r.i32();
-    if (NetMsg_PartyRow(row, "ProcMsg_REQLOOT") < 0) return;
+    if (NetMsg_OwnedPartyRow(row, "ProcMsg_REQLOOT") < 0) return;
     if (Monster_RowInTable(creature) && Monster[creature].inUse) {
         MonsterData& m = Monster[creature];
         int first = 0, last = -1;

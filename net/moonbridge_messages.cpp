@@ -7,6 +7,7 @@
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/string_files.h"
@@ -61,6 +62,7 @@ void ProcMsg_MOONBR(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_MOONBR: row %d refused", row);
         return;
     }
+    if (!NetMsg_CheckSenderOwnsRow(row, "ProcMsg_MOONBR")) return;
     int32_t answer = 0;
     if (gMoonbridgeLock == 0) {
         answer = -1;
@@ -124,5 +126,6 @@ void ProcMsg_MOONBRLOCK(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_MOONBRLOCK: row %d refused", row);
         return;
     }
+    if (!NetMsg_CheckSenderOwnsRow(row, "ProcMsg_MOONBRLOCK")) return;
     gMoonbridgeLock = value;
 }

@@ -8,13 +8,17 @@
 
 #include "characters/pc_record.h"
 #include "net/block_messages.h"
+#include "net/anim_pack_messages.h"
 #include "net/character_messages.h"
 #include "net/chat_messages.h"
+#include "net/combat_messages.h"
 #include "net/creature_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
 #include "net/inventory_messages.h"
 #include "net/item_messages.h"
+#include "net/hero_action_messages.h"
 #include "net/item_use_messages.h"
 #include "net/loot_messages.h"
 #include "net/moonbridge_messages.h"
@@ -23,14 +27,20 @@
 #include "net/net_state.h"
 #include "net/npc_trade_messages.h"
 #include "net/npc_messages.h"
+#include "net/object_stream_messages.h"
 #include "net/object_use_messages.h"
+#include "net/order_messages.h"
+#include "net/pc_action_state_messages.h"
 #include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
 #include "net/revive_request.h"
 #include "net/script_messages.h"
 #include "net/spoke_change_messages.h"
+#include "net/steal_firegun_messages.h"
+#include "net/terrain_block_messages.h"
 #include "net/trap_messages.h"
+#include "net/world_sync_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
 
@@ -49,11 +59,32 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_all_players_r, ProcMsg_ALL_PLAYERS_R},
     {Z4sys_netchat, ProcMsg_NETCHAT},
     {Z4sys_multiops, ProcMsg_MULTIOPS},
+    {Z4sys_mdpack, ProcMsg_MONSTERSTREAM},
+    {Z4sys_pcpack, ProcMsg_PCPACK},
+    {Z4sys_pcaop, ProcMsg_PCAOP},
+    {Z4sys_pushpack, ProcMsg_PUSHPACK},
+    {Z4sys_animpack, ProcMsg_ANIMPACK},
+    {Z4sys_objstream, ProcMsg_OBJSTREAM},
     {Z4sys_segload, ProcMsg_SEGLOAD},
     {Z4sys_mploadpos, ProcMsg_MPLOADPOS},
     {Z4sys_mploadposack, ProcMsg_MPLOADPOSACK},
     {Z4sys_pcfull, ProcMsg_PCFULL},
     {Z4sys_pcfullack, ProcMsg_PCFULLACK},
+    {Z4sys_srqinit, ProcMsg_SRQINIT},
+    {Z4sys_srqdone, ProcMsg_SRQDONE},
+    {Z4sys_gterpack, ProcMsg_GTERPACK},
+    {Z4sys_gmonpack, ProcMsg_GMONPACK},
+    {Z4sys_gentpack, ProcMsg_GENTPACK},
+    {Z4sys_switchpack, ProcMsg_SWITCHPACK},
+    {Z4sys_terrmapblock, ProcMsg_TERRMAPBLOCK},
+    {Z4sys_terrmapbdone, ProcMsg_TERRMAPBDONE},
+    {Z4sys_tmbmonpack, ProcMsg_TMBMONPACK},
+    {Z4sys_tmbobjpack, ProcMsg_TMBOBJPACK},
+    {Z4sys_srqterrmap, ProcMsg_SRQTERRMAP},
+    {Z4sys_tmbparty, ProcMsg_TMBPARTY},
+    {Z4sys_tmbend, ProcMsg_TMBEND},
+    {Z4sys_tmblock, ProcMsg_TMBLOCK},
+    {Z4sys_tmback, ProcMsg_TMBACK},
     {Z4sys_monclear, ProcMsg_MONCLEAR},
     {Z4sys_newmons, ProcMsg_NEWMONS},
     {Z4sys_mslattach, ProcMsg_MSLATTACH},
@@ -108,6 +139,24 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_relicboon, ProcMsg_RELICBOON},
     {Z4sys_block, ProcMsg_BLOCK},
     {Z4sys_blockack, ProcMsg_BLOCKACK},
+    {Z4sys_blockend, ProcMsg_BLOCKEND},
+    {Z4sys_steal, ProcMsg_STEAL},
+    {Z4sys_stealack, ProcMsg_STEALACK},
+    {Z4sys_firegun, ProcMsg_FIREGUN},
+    {Z4sys_firegunack, ProcMsg_FIREGUNACK},
+    {Z4sys_giveitem, ProcMsg_GIVEITEM},
+    {Z4sys_giveack, ProcMsg_GIVEACK},
+    {Z4sys_pcorders, ProcMsg_PCORDERS},
+    {Z4sys_mount, ProcMsg_MOUNT},
+    {Z4sys_mountack, ProcMsg_MOUNTACK},
+    {Z4sys_domount, ProcMsg_DOMOUNT},
+    {Z4sys_camp, ProcMsg_CAMP},
+    {Z4sys_camplock, ProcMsg_CAMPLOCK},
+    {Z4sys_setpcmode, ProcMsg_SETPCMODE},
+    {Z4sys_affli, ProcMsg_AFFLI},
+    {Z4sys_statmsg, ProcMsg_STATMSG},
+    {Z4sys_falldam, ProcMsg_FALLDAM},
+    {Z4sys_blastpc, ProcMsg_BLASTPC},
     {Z4sys_revivepc, ProcMsg_REVIVEPC},
     {Z4sys_reviveack, ProcMsg_REVIVEACK},
     {Z4sys_fountain, ProcMsg_FOUNTAIN},

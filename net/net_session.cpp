@@ -8,10 +8,6 @@ void Multi_CloseSession() {
     gNetState.sessionOpen = 0;
 }
 
-void NetMsg_TMBEND() {
-    for (uint8_t& pending : gNetPlayerTable.transferPending) pending = 0;
-}
-
 CNetworkConnectionPage gNetworkConnectionPage;
 
 int CNetworkConnectionPage::FirstLoop() { return 0; }

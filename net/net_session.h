@@ -10,8 +10,6 @@
 void Multi_CheckForMessages();
 // Leaves the lobby, removes every player and closes the session.
 void Multi_CloseSession();
-// The host ends a world transfer (terrain map blocks) to joining players.
-void NetMsg_TMBEND();
 // The multiplayer front end's connection page.
 class CNetworkConnectionPage {
 public:

@@ -11,6 +11,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "script/npc_actions.h"
 #include "script/npc_data.h"
@@ -67,10 +68,7 @@ NPCDialogRec* RequestRecord(const uint8_t* msg, const char* what, int* pc) {
         NetMsg_Refuse("%s: party row %d refused", what, *pc);
         return nullptr;
     }
-    if (ProcMsg_IsReceived() && ProcMsg_Sender() != gPCData[*pc].owner) {
-        NetMsg_Refuse("%s: party row %d is not the sender's", what, *pc);
-        return nullptr;
-    }
+    if (!NetMsg_CheckSenderOwnsRow(*pc, what)) return nullptr;
     return rec;
 }
 
@@ -229,10 +227,7 @@ void ProcMsg_NPCMDR(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_NPCMDR: key %d was not sent for NPC row %d, party row %d at %d", key, npc, pc, resume);
         return;
     }
-    if (k && ProcMsg_IsReceived() && ProcMsg_Sender() != gPCData[pc].owner) {
-        NetMsg_Refuse("ProcMsg_NPCMDR: party row %d is not the sender's", pc);
-        return;
-    }
+    if (k && !NetMsg_CheckSenderOwnsRow(pc, "ProcMsg_NPCMDR")) return;
     if (!NPCMsgQ_ReleaseKey(key)) return;
     NPCDialogRec* rec = RecordOf(npc);
     if (!rec || !Monster[npc].inUse || Monster[npc].lifeState >= LIFE_DEAD) return;
@@ -307,11 +302,7 @@ void NetMsg_RLOCK(int npc, int row, int resume, int replies, int firstReply) {
 void ProcMsg_RLOCK(const uint8_t* msg) {
     const int npc = Word(msg, 4);
     const int row = NetMsg_PartyRow(Word(msg, 8), "ProcMsg_RLOCK");
-    if (row < 0) return;
-    if (ProcMsg_IsReceived() && ProcMsg_Sender() != gPCData[row].owner) {
-        NetMsg_Refuse("ProcMsg_RLOCK: party row %d is not the sender's", row);
-        return;
-    }
+    if (row < 0 || !NetMsg_CheckSenderOwnsRow(row, "ProcMsg_RLOCK")) return;
     TalkChoiceState& link = gPCTalkChoice[row];
     link.active = 1;
     link.npc = static_cast<int16_t>(npc);

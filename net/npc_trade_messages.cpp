@@ -15,6 +15,7 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/byte_io.h"
@@ -37,13 +38,6 @@ int CheckNpc(int32_t npc, const char* what) {
 }
 
 bool OwnHero(int pc) { return !gNetState.running || gPCData[pc].owner == gNetState.localPlayerId; }
-
-// A request's PC must be the sender's own.
-bool SendersPC(int pc, const char* what) {
-    if (!ProcMsg_IsReceived() || gPCData[pc].owner == ProcMsg_Sender()) return true;
-    NetMsg_Refuse("%s: party row %d is not the sender's", what, pc);
-    return false;
-}
 
 bool HostOnly(const char* what) {
     if (Net_HasWorldAuthority()) return true;
@@ -122,7 +116,7 @@ void ProcMsg_NPCBUYSELL(const uint8_t* msg) {
     const int32_t npc = r.i32(), action = r.i32(), slot = r.i32(), value = r.i32();
     ItemInstance sent{};
     r.bytes(&sent, sizeof sent);
-    if (pc < 0 || !SendersPC(pc, kWhat) || CheckNpc(npc, kWhat) < 0) return;
+    if (pc < 0 || !NetMsg_CheckSenderOwnsRow(pc, kWhat) || CheckNpc(npc, kWhat) < 0) return;
     const NPCDialogRec* rec = Monster[npc].npc;
     const int places = action == NPCSTORE_BUY ? rec->storeCount : kInventorySlots;
     if (action < NPCSTORE_BUY || action > NPCSTORE_REPAIR || slot < 0 || slot >= places || value < 0) {
@@ -178,7 +172,7 @@ void ProcMsg_NPCBUYTRAIN(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgNpcBuyTrainSize - 4);
     const int pc = NetMsg_PartyRow(r.i32(), kWhat);
     const int32_t npc = r.i32(), code = r.i32(), value = r.i32();
-    if (pc < 0 || !SendersPC(pc, kWhat) || CheckNpc(npc, kWhat) < 0) return;
+    if (pc < 0 || !NetMsg_CheckSenderOwnsRow(pc, kWhat) || CheckNpc(npc, kWhat) < 0) return;
     if (code < 0 || value < 0) {
         NetMsg_Refuse("%s: service %d price %d refused", kWhat, code, value);
         return;

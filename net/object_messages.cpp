@@ -5,10 +5,12 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/creature_messages.h"
+#include "net/creature_stream_messages.h"
 #include "net/effect_messages.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/object_stream_messages.h"
 #include "objects/bone_emitters.h"
 #include "objects/effects.h"
 #include "objects/fire_swords.h"
@@ -25,7 +27,6 @@
 #include "script/prop_fades.h"
 #include "shell/byte_io.h"
 #include "shell/control_pc.h"
-#include "shell/service_calls.h"
 #include "world/bsp.h"
 #include "world/nav_points.h"
 
@@ -74,12 +75,7 @@ void MoveObjectBase(GOBJ* obj, const float* point) {
 
 void MoveCreature(int row, const float* point) {
     MonsterData& m = Monster[row];
-    if (m.obj) OLIST_Unlink(m.obj);
-    std::memcpy(m.position, point, sizeof m.position);
-    if (m.obj) {
-        GOBJ_SetPosition(m.obj, m.position);
-        ADDOLIST(m.obj, m.position);
-    }
+    NetStream_PlaceCreature(row, point);
     std::memcpy(m.steerGoal, m.position, sizeof m.steerGoal);
     m.netHeading = static_cast<int16_t>(m.angles[1]);
 }
@@ -241,10 +237,9 @@ void ProcMsg_NEWMISSILE(const uint8_t* msg) {
         obj->tag &= ~OBJTAG_MISSILE;
 }
 
-// Least form until the multiplayer work builds the world-state streams: the object stream is not built, so the
-// host notes the missile it would add.
 void NetMsg_MISSILESTREAM(int objectIndex) {
-    if (NetMsg_HostBroadcasts()) ServiceCall_Note("NetMsg_MISSILESTREAM(%d)", objectIndex);
+    if (!NetMsg_HostBroadcasts() || objectIndex < 0 || objectIndex >= MAX_WORLDOBJECTS) return;
+    NetMsg_ADDOBJSTREAM(gTerrObj[objectIndex]);
 }
 
 void ProcMsg_MSLMOVE(const uint8_t* msg) {

@@ -1,5 +1,7 @@
 #include "net/object_use_messages.h"
 
+#include <cstdio>
+
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
@@ -7,8 +9,8 @@
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
-#include "net/player_requests.h"
 #include "objects/gobj.h"
 #include "objects/scene_traps.h"
 #include "script/fountains.h"
@@ -73,6 +75,9 @@ void HandleUse(const uint8_t* msg, int32_t answer, UseKind kind) {
         NetMsg_Refuse("ProcMsg_%s: row %d refused", UseName(kind), row);
         return;
     }
+    char what[32];
+    std::snprintf(what, sizeof what, "ProcMsg_%s", UseName(kind));
+    if (!NetMsg_CheckSenderOwnsRow(row, what)) return;
     int switchResult = -1, level = 0, gaveUp = 0, result = -1;
     if (kind == UseKind::kSwitch && IsSwitchReference(object)) {
         switchResult = Switch_Use(row, object, 0);
@@ -179,6 +184,7 @@ void ProcMsg_FOUNTAIN(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_FOUNTAIN: row %d refused", row);
         return;
     }
+    if (!NetMsg_CheckSenderOwnsRow(row, "ProcMsg_FOUNTAIN")) return;
     gPCUsedObject[row] = 1;
     Fountain_Use(row, object);
     ByteWriter w;

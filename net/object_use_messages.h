@@ -17,6 +17,11 @@ extern PCTrapPrompt gPCTrapPrompt[8];
 constexpr int32_t kMsgInspectSize = 12;
 constexpr int32_t kMsgInspectAckSize = 36;
 
+// Party row `row` inspects, or smashes, the object of `tag`; the row is busy until the answer.
+// Sent to the host, handled at once in single player.
+void NetMsg_INSPECT(int row, int32_t tag);
+void NetMsg_SMASH(int row, int32_t tag);
+
 void ProcMsg_INSPECT(const uint8_t* msg);
 void ProcMsg_SMASH(const uint8_t* msg);
 // Serves the answers of both inspect and smash.

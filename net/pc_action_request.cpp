@@ -97,6 +97,14 @@ bool PCAnswer_ReadSlotItem(ByteReader& r, int row, int slot, const char* what) {
     return true;
 }
 
+void PCAnswer_SendSlot(int32_t type, int row, int slot) {
+    ByteWriter w;
+    NetMsg_Begin(w, type, row);
+    w.i32(slot);
+    PCAnswer_WriteSlotItem(w, row, slot);
+    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+}
+
 void PCRequest_ClearAll() {
     for (int row = 0; row < kPCRequestRows; ++row) {
         gPCActionRequests[row] = {PCREQ_NONE, 0, -1, 0};

@@ -57,5 +57,8 @@ void PCAnswer_ReadCombatHead(ByteReader& r, int row, bool poolWord);
 // caller); an instance naming no item of the table is refused (false, logged, not stored).
 void PCAnswer_WriteSlotItem(ByteWriter& w, int row, int slot);
 bool PCAnswer_ReadSlotItem(ByteReader& r, int row, int slot, const char* what);
+// Sends the answer `type` that carries inventory slot `slot` of party row `row` and its item
+// (the slot word, then 48 bytes) to the hero's owner; handled at once when that is this machine.
+void PCAnswer_SendSlot(int32_t type, int row, int slot);
 // Clears every request (no request pending).
 void PCRequest_ClearAll();

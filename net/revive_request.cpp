@@ -7,6 +7,7 @@
 #include "creatures/hit_reactions.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "shell/byte_io.h"
@@ -27,18 +28,14 @@ void ProcMsg_REVIVEPC(const uint8_t* msg) {
     }
     if (!Net_LocalInWorld()) return;
     ByteReader r(msg + 4, kMsgRevivePCSize - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_REVIVEPC");
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_REVIVEPC");
     if (row < 0) return;
     NetMsg_REVIVEACK(row, RevivePC(row, -1));
 }
 
 void NetMsg_REVIVEACK(int row, int slot) {
     if (row < 0 || row >= kPartySize) return;
-    ByteWriter w;
-    NetMsg_Begin(w, Z4sys_reviveack, row);
-    w.i32(slot);
-    PCAnswer_WriteSlotItem(w, row, slot);
-    NetMsg_ToOwner(gPCData[row].owner, gNetMsgBuffer, NetMsg_Finish(w));
+    PCAnswer_SendSlot(Z4sys_reviveack, row, slot);
 }
 
 void ProcMsg_REVIVEACK(const uint8_t* msg) {

@@ -33,8 +33,6 @@ void ProcMsg_DELTERRO(const uint8_t* msg) {
     DestroyTerrObject(index);
 }
 
-void NetMsg_ADDPUSHPACKLIST(int index) { ServiceCall_Note("NetMsg_ADDPUSHPACKLIST(%d)", index); }
-
 void NetMsg_PMAN(int row) {
     if (!Monster_RowInTable(row)) return;
     if (!Monster[row].inUse) {

@@ -22,7 +22,6 @@ constexpr int32_t kMsgPManSize = 8 + 352;
 void NetMsg_DELTERRO(int objectIndex);
 // In the world: DestroyTerrObject for an index of the object table.
 void ProcMsg_DELTERRO(const uint8_t* msg);
-void NetMsg_ADDPUSHPACKLIST(int objectIndex);
 // With at least 2 players: creature row `row`'s whole state to every other machine. A row
 // not in use only shows "ZORN4: ERROR - NetMsg_PMAN Monster==NULL" (not waited on).
 void NetMsg_PMAN(int row);

@@ -7,6 +7,7 @@
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "objects/scene_traps.h"
@@ -52,6 +53,7 @@ void ProcMsg_DISARMTRAP(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_DISARMTRAP: row %d kind %d action %d slot %d refused", row, kind, action, slot);
         return;
     }
+    if (!NetMsg_CheckSenderOwnsRow(row, "ProcMsg_DISARMTRAP")) return;
     if (slot >= 0) {
         if (!PCAnswer_ReadSlotItem(r, row, slot, "ProcMsg_DISARMTRAP")) return;
         UseItemCharge(row, slot, 1);

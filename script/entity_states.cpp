@@ -2,7 +2,7 @@
 // and for a joining player's world.
 #include <cstdio>
 
-#include "net/spoke_net_messages.h"
+#include "net/world_sync_messages.h"
 #include "screens/segment_state_file.h"
 #include "script/entity_moves.h"
 #include "script/scene_local.h"

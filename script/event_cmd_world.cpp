@@ -12,6 +12,7 @@
 #include "creatures/script_creature_services.h"
 #include "creatures/spawning.h"
 #include "creatures/statuses.h"
+#include "net/object_stream_messages.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_emitters.h"
@@ -270,8 +271,8 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
             }
             if (!MoveObjectTo(c, ia, pb, &f) || !MoveObjectTo(c, ib, pa, &f)) return true;
             if (Net_IsNetworkHost()) {
-                NetMsg_ADDPUSHPACKLIST(ia);
-                NetMsg_ADDPUSHPACKLIST(ib);
+                NetMsg_ADDPUSHPACKLIST(gTerrObj[ia]);
+                NetMsg_ADDPUSHPACKLIST(gTerrObj[ib]);
             }
             return true;
         }
@@ -352,7 +353,7 @@ bool EventCmd_RunWorld(EventCtx& c, EventFlow* flow) {
         case 82: {
             if (!Event_PiecePoint(c, v[4], v[1], v[2], v[3], "ZORN4: MOVEPROP BSP IS NULL", p, &f)) return true;
             int index = Event_TagObject(v[0]);
-            if (index >= 0 && MoveObjectTo(c, index, p, &f) && Net_IsNetworkHost()) NetMsg_ADDPUSHPACKLIST(index);
+            if (index >= 0 && MoveObjectTo(c, index, p, &f) && Net_IsNetworkHost()) NetMsg_ADDPUSHPACKLIST(gTerrObj[index]);
             return true;
         }
         case 86: {

@@ -14,6 +14,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/object_stream_messages.h"
+#include "net/terrain_block_messages.h"
 #include "objects/creature_placement.h"
 #include "objects/gobj.h"
 #include "objects/object_ext.h"
@@ -199,9 +200,13 @@ void Party_Teleport(const float* point) {
         PlaceBody(row);
         ClearPlacement(m);
     }
-    // A terrain window that moves sends the party's new places with its blocks; elsewhere
-    // they reach the other machines with the party's positions.
+    // The party is put back on the ground and its places reach the other machines: with the
+    // blocks of a terrain window that moves, otherwise on their own.
+    gNetState.terrPartySent = 0;
+    gNetState.terrPartyReplace = 1;
     if (g_TerrMap && RowInUse(gControlPC)) TerrQuad_UpdateWindow(Monster[gControlPC].position);
+    if (!gNetState.terrPartySent) NetMsg_TMBPARTY(0);
+    gNetState.terrPartyReplace = 0;
 }
 
 void Creature_FacePoint(int row, const float* point) {

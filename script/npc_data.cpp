@@ -173,17 +173,39 @@ const char* NPCText_Get(const uint8_t* blob, int index) {
     return BlobText(blob, index, 4);
 }
 
+namespace {
+
+// Reads NPC `npc`'s record of "Z4NPC.DAT"; a missing or short file is fatal.
+void ReadNpcRecord(int npc, uint8_t* bytes) {
+    FILE* f = plat::OpenFile("Z4NPC.DAT", "rb");
+    if (!f) FatalError("ZORN4: Error! Can't Open Z4NPC.DAT");
+    const long size = FileSize(f);
+    File_ReadAt(f, static_cast<long>(npc) * kNpcRecBytes, kNpcRecBytes, bytes);
+    File_Close(f);
+    if (size < static_cast<long>(npc + 1) * kNpcRecBytes) FatalError("ZORN4: Read Error On Z4NPC.DAT");
+}
+
+int16_t StoreSlots(int16_t slots) {
+    return static_cast<int16_t>(slots < 0 ? 0 : (slots > kMaxStoreSlots ? kMaxStoreSlots : slots));
+}
+
+}  // namespace
+
+int NPC_RecordStoreSlots(int npc) {
+    if (npc < 0 || npc >= kNpcNumbers) return -1;
+    uint8_t bytes[kNpcRecBytes] = {};
+    ReadNpcRecord(npc, bytes);
+    ByteReader r(bytes, sizeof bytes);
+    r.skip(sizeof(NPCDialogRec::name) + 4 + 2);
+    return StoreSlots(r.i16());
+}
+
 void NPC_LoadRecord(int row) {
     if (!Monster_RowInTable(row)) NPC_Fatalf("ZORN4: NPC ROW %d OUT OF RANGE", row);
     const int npc = Monster[row].npcNumber;
     if (npc < 0 || npc >= kNpcNumbers) NPC_Fatalf("ZORN4: NPC# %d OUT OF RANGE", npc);
-    FILE* f = plat::OpenFile("Z4NPC.DAT", "rb");
-    if (!f) FatalError("ZORN4: Error! Can't Open Z4NPC.DAT");
-    const long size = FileSize(f);
     uint8_t bytes[kNpcRecBytes] = {};
-    File_ReadAt(f, static_cast<long>(npc) * kNpcRecBytes, kNpcRecBytes, bytes);
-    File_Close(f);
-    if (size < static_cast<long>(npc + 1) * kNpcRecBytes) FatalError("ZORN4: Read Error On Z4NPC.DAT");
+    ReadNpcRecord(npc, bytes);
 
     NPCDialogRec* rec = static_cast<NPCDialogRec*>(Z4Calloc(1, sizeof(NPCDialogRec)));
     Monster[row].npc = rec;
@@ -195,7 +217,7 @@ void NPC_LoadRecord(int row) {
     int16_t slots = r.i16();
     r.skip(2);
     rec->storeTableB = r.i16();
-    rec->storeCount = static_cast<int16_t>(slots < 0 ? 0 : (slots > kMaxStoreSlots ? kMaxStoreSlots : slots));
+    rec->storeCount = StoreSlots(slots);
 
     rec->buyPercent = 100;
     rec->sellPercent = 25;

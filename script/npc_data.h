@@ -64,6 +64,9 @@ const char* NPCText_Get(const uint8_t* blob, int index);
 // Builds the dialogue record of creature row `row` from its NPC number's record and
 // script; a missing file or a damaged record is fatal.
 void NPC_LoadRecord(int row);
+// The store slots NPC `npc`'s record gives its store (what NPC_LoadRecord makes), -1 for a
+// number outside the table. Reads the record file.
+int NPC_RecordStoreSlots(int npc);
 // Loads the three blobs of the record's NPC number.
 void NPCData_LoadScript(NPCDialogRec* rec);
 // Releases the NPC record of creature row `row` (fatal when it has none).

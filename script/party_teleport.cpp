@@ -18,10 +18,7 @@ PendingPartyTeleport gPendingPartyTeleport;
 UsedObject gUsedObjects[kUsedObjects];
 int32_t gUsedObjectCount = 0;
 int32_t gCampRequest = 0;
-
-namespace {
-constexpr int32_t kCampGranted = 18;  // the camp request's code while a granted camp runs this frame
-}  // namespace
+int32_t gCampRow = 0;
 
 void Party_TeleportTo(int spoke, int piece, const float* point) {
     if (!Net_HasWorldAuthority()) return;

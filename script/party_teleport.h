@@ -28,8 +28,11 @@ struct UsedObject {
 };
 extern UsedObject gUsedObjects[kUsedObjects];  // in order of use
 extern int32_t gUsedObjectCount;
-// The camp request: 18 while a camp granted in this frame runs (the camp messages set it).
+// The camp request: 18 while a camp granted in this frame runs (the camp messages set it),
+// with the party row whose hero asked for it.
+constexpr int32_t kCampGranted = 18;
 extern int32_t gCampRequest;
+extern int32_t gCampRow;
 
 // Empties the campfire list (scene load).
 void UsedObjects_Reset();

@@ -156,7 +156,7 @@ void PropWalk_Step(int objectIndex, int speed, const float* target) {
     if (left > 0.0f)
         for (int k = 0; k < 3; ++k) base[k] += dir[k] / left * step;
     if (!Relink(obj, base, offset)) return;
-    if (Net_IsNetworkHost()) NetMsg_ADDPUSHPACKLIST(objectIndex);
+    if (Net_IsNetworkHost()) NetMsg_ADDPUSHPACKLIST(obj);
     if (Distance(obj->base, target) < kArrivalDistance) PropWalk_RemoveObject(obj);
 }
 

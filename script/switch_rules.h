@@ -52,5 +52,8 @@ int Switch_Use(int row, int32_t target, int keyFree);
 // *slot), -1 when it does not, 0 when no key is needed or no switch matches.
 int Switch_HasKey(int row, int32_t target, int* slot = nullptr);
 
+// Sends joining player `playerId` the poses of the switched props (on or off) and of the
+// trapped containers already opened, as one or more switch packs. Host only.
+void Scene_SendPropStates(int playerId);
 // Clears the memory of bad record indexes already logged (a scene load starts afresh).
 void SceneRules_ResetReports();

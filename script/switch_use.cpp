@@ -15,9 +15,12 @@
 #include "net/net_message.h"
 #include "net/order_messages.h"
 #include "net/script_messages.h"
+#include "net/world_sync_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_defs.h"
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"
+#include "objects/scene_traps.h"
 #include "objects/script_object_services.h"
 #include "objects/world_items.h"
 #include "render/model_manager.h"
@@ -264,6 +267,29 @@ void Switch_ShowPose(int index) {
     if (!o || !(s.flags & SWF_ANIMATE) || !o->model) return;
     const int slot = s.state ? kPoseOn : kPoseOff;
     if (CheckZEMModelAnimation(o->model, slot)) ShowBasePose(o->model, slot);
+}
+
+void Scene_SendPropStates(int playerId) {
+    for (int i = 1; gSwitchRec && i <= gNumSwitches; ++i) {
+        const SwitchRec& s = gSwitchRec[i];
+        const int object = Switch_Object(s);
+        GOBJ* o = ObjectAt(object);
+        if (!o || !(o->tag & OBJTAG_PROP) || !(s.flags & SWF_ANIMATE) || !o->model) continue;
+        const int slot = s.state ? kPoseOn : kPoseOff;
+        if (CheckZEMModelAnimation(o->model, slot)) NetMsg_ADDSWITCHPACK(playerId, object, slot);
+    }
+    // Opened trapped containers show their open pose.
+    for (int i = 0; i < gSceneTraps.count && i < kMaxSceneTraps; ++i) {
+        const TrapRecord* t = gSceneTraps.trap[i];
+        const int n = t ? WorldTagToIndex(t->worldTag) : -1;
+        if (n < 0 || n >= MAX_WORLDTAGS || !(gOBJTag[n] & OBJTAG_PROP) || t->state != TRAP_DONE) continue;
+        const int object = ObjTag_ToWorldIndex(gOBJTag[n]);
+        const GOBJ* o = ObjectAt(object);
+        const int record = o ? gTerrObjRecNo[object] : -1;
+        const PropRecord* rec = record >= 0 && record < MAX_PROPS ? gPropRec[record] : nullptr;
+        if (rec && (rec->flags & PROPREC_CONTAINER)) NetMsg_ADDSWITCHPACK(playerId, object, kPoseOn);
+    }
+    NetMsg_SWITCHPACK(playerId);
 }
 
 int Switch_Use(int row, int32_t target, int keyFree) {

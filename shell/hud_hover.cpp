@@ -4,7 +4,6 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
-#include "net/hud_messages.h"
 #include "net/npc_trade_messages.h"
 #include "render/mouse_fields.h"
 #include "screens/hud_pages.h"

@@ -8,7 +8,7 @@
 #include "characters/pc_traits.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
-#include "net/hud_messages.h"
+#include "net/loot_messages.h"
 #include "net/npc_trade_messages.h"
 #include "net/net_state.h"
 #include "net/script_messages.h"

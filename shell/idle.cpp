@@ -1,6 +1,7 @@
 #include "shell/idle.h"
 
 #include "net/net_session.h"
+#include "net/terrain_block_messages.h"
 #include "net/net_state.h"
 #include "platform/sys/sys.h"
 #include "platform/gfx/gfx.h"

@@ -14,7 +14,7 @@
 #include "creatures/creature_targets.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
-#include "net/hud_messages.h"
+#include "net/npc_messages.h"
 #include "objects/gobj.h"
 #include "render/card_pending.h"
 #include "render/screen.h"

@@ -9,8 +9,9 @@
 #include "creatures/random_encounters.h"
 #include "creatures/spawning.h"
 #include "creatures/spoke_creature_services.h"
-#include "net/frame_packs.h"
+#include "net/anim_pack_messages.h"
 #include "net/net_state.h"
+#include "net/object_stream_messages.h"
 #include "objects/falling_objects.h"
 #include "objects/missiles.h"
 #include "objects/world_items.h"
@@ -53,11 +54,11 @@ void Level_Tick(int row) {
     if (authority) UpdateWorldItemList(kWorldItemSlotsPerTick);
     ZEMGranny_RecenterClocks();
     if (authority) WorldTime_Advance(gFrameMs);
+    // The frame's streams leave together; only the host's motion streams are sent, but every
+    // machine's queues are emptied.
     if (gNetState.running) {
-        if (gNetState.isHost) {
-            NetMsg_PUSHPACK();
-            NetMsg_OBJSTREAM();
-        }
+        NetMsg_PUSHPACK();
+        NetMsg_OBJSTREAM();
         NetMsg_ANIMPACK();
     }
 }

@@ -15,6 +15,7 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "net/spoke_net_messages.h"
+#include "net/world_sync_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "objects/object_grid.h"

@@ -7,7 +7,7 @@
 #include "characters/pc_record.h"
 #include "creatures/creature_names.h"
 #include "creatures/monster_data.h"
-#include "net/hud_messages.h"
+#include "net/npc_messages.h"
 #include "render/card_pending.h"
 #include "render/gui_page_tables.h"
 #include "render/gui_text.h"

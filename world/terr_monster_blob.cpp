@@ -417,6 +417,18 @@ int TerrQuad_MonsterBlobLayoutSize(const uint8_t* buffer, int size) {
     return npc < 0 ? -1 : kTerrMonsterBlobBytes + npc;
 }
 
+bool TerrQuad_MonsterBlobFits(const uint8_t* buffer, int size) {
+    if (TerrQuad_MonsterBlobLayoutSize(buffer, size) != size || !IndicesFit(buffer)) return false;
+    const int number = ReadI16(buffer);
+    if (number < 0 || !MonRec_CanLoad(number)) return false;
+    const MonRec* rec = LoadMonRec(number);
+    const int npc = rec->data.npcNumber;
+    if ((size > kTerrMonsterBlobBytes) != (npc != 0)) return false;
+    if (npc == 0) return true;
+    const uint8_t* section = buffer + kTerrMonsterBlobBytes;
+    return ReadI32(section) == npc && ReadI16(section + kNpcFixedBefore - 2) == NPC_RecordStoreSlots(npc);
+}
+
 int TerrQuad_StoreMonsterData(uint8_t* buffer, int row, int final) {
     MonsterData& m = Monster[row];
     BlobIO io{true, buffer, nullptr};

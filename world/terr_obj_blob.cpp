@@ -1,6 +1,7 @@
 // Packing a world object's state into a blob and re-creating the object from it.
 #include <cstring>
 
+#include "characters/item_def.h"
 #include "objects/gobj.h"
 #include "objects/object_effects.h"
 #include "objects/object_emitters.h"
@@ -136,8 +137,10 @@ int TerrQuad_FetchObjectData(const uint8_t* buffer, int size, int index) {
     int32_t words[sizeof(ObjectExt) / 4] = {};
     if (hasExt == 1)
         for (int32_t& w : words) w = r.i32();
+    // The index and the item record name entries of their tables (a blob may come from a peer).
     if (!r.ok() || r.remaining() != 0 || (hasExt == 1) != (size == kTerrObjBlobExtBytes) ||
-        (cls != kClassItem && cls != kClassProp)) {
+        (cls != kClassItem && cls != kClassProp) || index < 0 || index >= MAX_WORLDOBJECTS - 1 ||
+        (cls == kClassItem && (rec < 1 || rec > gNumItems))) {
         Mismatch();
         return -1;
     }

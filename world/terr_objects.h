@@ -176,6 +176,10 @@ int TerrQuad_StoreMonsterData(uint8_t* buffer, int row, int final);
 // A blob that does not fit its layout builds nothing and gives -1 (with the size warning);
 // otherwise the row.
 int TerrQuad_FetchMonsterData(const uint8_t* buffer, int row, int size, int npcIndex);
+// True when TerrQuad_FetchMonsterData rebuilds a creature from the blob without a fatal stop:
+// its layout and indices fit, its monster record loads, and an NPC section names that record's
+// NPC with the store size the NPC's record gives. For blobs another machine sent.
+bool TerrQuad_MonsterBlobFits(const uint8_t* buffer, int size);
 // The NPC section of a creature blob; both return the advanced cursor.
 uint8_t* TerrQuad_StoreNPCData(uint8_t* cursor, int row, int32_t* count, int final);
 const uint8_t* TerrQuad_FetchNPCData(int npcIndex, const uint8_t* cursor, int row, int32_t* count);

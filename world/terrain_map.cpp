@@ -10,7 +10,7 @@
 
 #include "creatures/spawning.h"
 #include "net/net_state.h"
-#include "net/spoke_net_messages.h"
+#include "net/terrain_block_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_create.h"
 #include "objects/object_grid.h"

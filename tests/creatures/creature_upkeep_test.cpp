@@ -3,8 +3,11 @@
 #include "creatures/creature_upkeep.h"
 #include "characters/party_roster.h"
 #include "characters/pc_breath.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "shell/spoke.h"
 #include "tests/creatures/combat_fixture.h"
+#include "tests/net/net_roles.h"
 
 namespace {
 
@@ -103,7 +106,18 @@ TEST_F(Upkeep, CreaturesThePartyLeftAreRemoved) {
     EXPECT_TRUE(m.flags & MONF_REMOVING);
 }
 
+namespace {
+// The afflictions messages of `row` sent since the capture was last cleared.
+int AffliSent(int row) {
+    int n = 0;
+    for (const NetSentMessage& m : NetSend_Captured())
+        n += m.type == Z4sys_affli && m.bytes.size() >= 8 && m.bytes[4] == row;
+    return n;
+}
+}  // namespace
+
 TEST_F(Upkeep, StatusesCountDownAndTheHeroChokes) {
+    nettest::Host();  // a session of two: the changed statuses go to the other player
     MonsterData& hero = Creature(0);
     hero.statuses[7].value = 120;  // choking
     hero.statuses[15].value = 30;  // charmed, siding with hero 2
@@ -113,13 +127,14 @@ TEST_F(Upkeep, StatusesCountDownAndTheHeroChokes) {
     EXPECT_EQ(gPCData[0].statuses[7], 70) << "a hero's record follows";
     EXPECT_EQ(hero.statuses[15].value, 0);
     EXPECT_EQ(hero.statuses[11].value, 0) << "the charm ends with its side";
-    EXPECT_EQ(Notes("NetMsg_AFFLI(0)"), 1);
+    EXPECT_EQ(AffliSent(0), 1);
     UpdateMonsterStatusTimers(0);
     UpdateMonsterStatusTimers(0);
     EXPECT_EQ(hero.statuses[7].value, 0) << "never below 0";
-    ServiceCall_Clear();
+    NetSend_ClearCaptured();
     UpdateMonsterStatusTimers(0);
-    EXPECT_EQ(Notes("NetMsg_AFFLI"), 0) << "nothing left to count";
+    EXPECT_TRUE(NetSend_Captured().empty()) << "nothing left to count";
+    NetSend_StopCapture();
 }
 
 TEST_F(Upkeep, FacesBlinkAndTheDeadKeepTheirEyesShut) {

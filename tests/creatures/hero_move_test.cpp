@@ -7,6 +7,8 @@
 #include "characters/pc_record.h"
 #include "creatures/climbing.h"
 #include "creatures/monster_move.h"
+#include "net/combat_messages.h"
+#include "net/msg_types.h"
 #include "objects/object_motion.h"
 #include "shell/follow_view.h"
 #include "shell/move_controller.h"
@@ -15,6 +17,7 @@
 #include "shell/service_calls.h"
 #include "shell/spoke_tables.h"
 #include "tests/objects/motion_fixture.h"
+#include "tests/support/msg_probe.h"
 
 using namespace motiontest;
 
@@ -164,11 +167,15 @@ TEST_F(HeroMove, FallDamageByHeightTraitAndSkill) {
         Hero(Rest(-350, 0, -100).v, 256);
         gPCData[0].traits[0] = c.trait ? 1u << 3 : 0u;
         gPCData[0].skills[32].level = static_cast<int16_t>(c.skill);
-        ServiceCall_Clear();
+        const vxtest::MsgProbe falls(Z4sys_falldam, kMsgFallDamSize);
         const int damage = ApplyFallDamage(0, c.height, 0);
         EXPECT_GE(damage, c.least) << c.height;
         EXPECT_LE(damage, c.most) << c.height;
-        EXPECT_EQ(ServiceCall_Count("NetMsg_FALLDAM(0, "), damage > 0 ? 1 : 0) << c.height;
+        ASSERT_EQ(falls.seen().size(), damage > 0 ? 1u : 0u) << c.height;
+        if (damage > 0) {
+            EXPECT_EQ(falls.word(0, 4), 0) << "the hero's row";
+            EXPECT_EQ(falls.word(0, 8), damage);
+        }
         OLIST_Unlink(Monster[0].obj);
     }
     // Dead heroes and climbing ones take none.
@@ -180,6 +187,7 @@ TEST_F(HeroMove, FallDamageByHeightTraitAndSkill) {
 TEST_F(HeroMove, AFallFromHighUpLandsHardWithoutDamageBelow4096) {
     // As high as the hall's ceiling lets the hero float: a drop of 2,240 units.
     Hero(At(-350, 140, -100).v, 256);
+    const vxtest::MsgProbe falls(Z4sys_falldam, kMsgFallDamSize, 0, true);
     bool fell = false, fallState = false;
     int frames = 0;
     for (; frames < 100; ++frames) {
@@ -193,7 +201,7 @@ TEST_F(HeroMove, AFallFromHighUpLandsHardWithoutDamageBelow4096) {
     EXPECT_EQ(Monster[0].moveState, 30) << "the hard landing";
     EXPECT_NEAR(LocalY(), 4, 2) << "on the floor";
     EXPECT_EQ(Monster[0].hitPoints, 40);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_FALLDAM"), 0);
+    EXPECT_TRUE(falls.seen().empty()) << "no fall damage sent";
     EXPECT_EQ(Monster[0].fallStart, 0.0f);
 }
 

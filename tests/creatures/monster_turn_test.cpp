@@ -5,8 +5,8 @@
 #include "characters/party_roster.h"
 #include "characters/spell_table.h"
 #include "creatures/creature_turning.h"
+#include "creatures/creature_upkeep.h"
 #include "creatures/monster_turn.h"
-#include "creatures/update_creature_services.h"
 #include "shell/control_pc.h"
 #include "tests/creatures/combat_fixture.h"
 

@@ -64,7 +64,7 @@ TEST_F(FightMessages, RequestsAreStoredAtOnceOnThisMachineAndSentFromAJoiner) {
             NetMsg_POWERATTACK(0, 9);
         else
             NetMsg_FIGHT(0, 9);
-        EXPECT_EQ(gPCBusy[0], 1);
+        EXPECT_EQ(gPCBusy[0], 0) << "a fight request leaves the hero free until its answer";
         if (c.joiner) {
             EXPECT_EQ(gPCActionRequests[0].kind, PCREQ_NONE);
             ASSERT_EQ(NetSend_Captured().size(), 1u);
@@ -183,5 +183,33 @@ TEST_F(FightMessages, TheAwardLineFillsItsTextAndNeverFormatsIt) {
         EXPECT_STREQ(StatusText_Last(), c.line) << c.text;
         const int32_t experience = gPCData[3].experience;
         EXPECT_EQ(experience, 2000);
+    }
+}
+
+TEST_F(FightMessages, TheAnswersFinisherWordsClearBothOrFillOnlyAnEmptyPair) {
+    struct Case {
+        const char* name;
+        int32_t rowCode, rowWindow;  // the row's two finisher words before
+        int32_t sentCode, sentWindow;
+        int32_t code, window;  // after
+    } cases[] = {
+        {"a sent 0 code clears both", 7, 300, 0, 500, 0, 0},
+        {"a sent 0 window clears both", 7, 300, 5, 0, 0, 0},
+        {"an empty code takes both", 0, 300, 5, 500, 5, 500},
+        {"an empty window takes both", 7, 0, 5, 500, 5, 500},
+        {"a full pair stays", 7, 300, 5, 500, 7, 300},
+    };
+    for (const Case& c : cases) {
+        MonsterData& m = Monster[3];
+        m.finisherCode = c.rowCode;
+        m.finisherWindow = c.rowWindow;
+        // The combat head (26 bytes), combo code, delay and window, the finisher pair, target
+        // and combat counter.
+        const MsgBuilder msg =
+            MsgBuilder(Z4sys_fightack, 3).zeros(26).i16(0).i32(0).i32(0).i32(c.sentCode).i32(c.sentWindow).i32(-1).i32(0);
+        ASSERT_EQ(static_cast<int32_t>(msg.bytes().size()), kMsgFightAckSize);
+        ProcMsg_RunLocal(Z4sys_fightack, msg.data());
+        EXPECT_EQ(m.finisherCode, c.code) << c.name;
+        EXPECT_EQ(m.finisherWindow, c.window) << c.name;
     }
 }

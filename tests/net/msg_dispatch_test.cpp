@@ -21,6 +21,8 @@ using namespace nettest;
 // and chat messages of the modal screens, looting, the segment-load states of a change of
 // spoke, the load position of a loaded network game, the whole heroes of a network save, and
 // the hero updates, inventory, gold, creature-state and world-item messages.
+// spoke, the load position of a loaded network game, the whole heroes of a network save, the
+// world-state streams, and a joiner's sync with the terrain block transfer.
 const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
                             71, 72, 73, 74, 77, 79, 80, 81, 82, 98, 102, 103, 115, 116, 117, 123, 125, 126, 133, 141,
                             142, 149, 150, 152, 153, 161, 162, 163, 166, 167, 168, 173, 175, 182, 183, 184, 188, 189,
@@ -36,11 +38,20 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             237, 238, 239,
                             // the spoke change, the load position and the whole heroes of a save
                             89, 223, 224, 225, 226,
+                            // the steal, fire-gun, give, mount and camp requests with their answers, the
+                            // hero's orders and hand mode, the end of a block, afflictions, status
+                            // texts, fall damage and the push of a hit
+                            26, 27, 83, 84, 85, 104, 105, 106, 135, 164, 165, 169, 185, 202, 203, 215, 216, 235,
+                            // the world-state streams: monster stream, PC pack, PC action state,
+                            // push pack, animation pack and object stream
+                            16, 17, 86, 87, 176, 204,
 
                             // the hero's attribute pairs
                             242,
                             // hero updates, inventory, gold, creature states and world items
-                            8, 37, 47, 55, 60, 61, 91, 93, 96, 107, 120, 121, 151, 157, 213, 234, 240};
+                            8, 37, 47, 55, 60, 61, 91, 93, 96, 107, 120, 121, 151, 157, 213, 234, 240,
+                            // a joiner's sync and the terrain block transfer
+                            30, 31, 32, 33, 76, 78, 194, 195, 196, 197, 198, 208, 230, 231, 232};
 
 TEST(MsgDispatch, TheTableHoldsTheLayersHandlersAndNothingOutsideItsRange) {
     int handled = 0;

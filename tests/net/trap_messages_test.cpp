@@ -13,7 +13,6 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/object_use_messages.h"
-#include "net/player_requests.h"
 #include "net/trap_messages.h"
 #include "objects/object_create.h"
 #include "objects/scene_traps.h"

@@ -15,7 +15,6 @@
 #include "net/net_state.h"
 #include "tests/net/net_roles.h"
 #include "net/object_use_messages.h"
-#include "net/player_requests.h"
 #include "net/inventory_messages.h"
 #include "objects/falling_objects.h"
 #include "objects/label_object_services.h"

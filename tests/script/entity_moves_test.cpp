@@ -12,12 +12,15 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "entity_piece.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "scene_fixture.h"
 #include "screens/segment_state_file.h"
 #include "script/entity_moves.h"
 #include "script/entity_moves_local.h"
 #include "shell/byte_io.h"
 #include "shell/game_math.h"
+#include "tests/net/net_roles.h"
 #include "tests/objects/motion_fixture.h"
 #include "world/bsp.h"
 #include "world/nav_points.h"
@@ -331,15 +334,30 @@ event F
     Scene_SaveEntityStates(&file);
     ASSERT_EQ(file.size(), 4u * 20u);
     EXPECT_EQ(gSegHeader[SEGH_ENTITY_STATES + 1], 4);
+    // The first record as both readers find it.
+    auto expectNavRecord = [nav](ByteReader& r) {
+        EXPECT_EQ(r.i32(), 1);
+        EXPECT_EQ(r.i32(), 1);
+        EXPECT_EQ(r.f32(), 112.0f);
+        EXPECT_EQ(r.i32(), nav);
+        EXPECT_EQ(r.i32(), 1);
+    };
     ByteReader saved(file.data());
-    EXPECT_EQ(saved.i32(), 1);
-    EXPECT_EQ(saved.i32(), 1);
-    EXPECT_EQ(saved.f32(), 112.0f);
-    EXPECT_EQ(saved.i32(), nav);
-    EXPECT_EQ(saved.i32(), 1);
-    Scene_SendEntityStates(22);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_ADDGENTPACK(22, "), 4);
-    EXPECT_EQ(ServiceCall_Lines().back(), "NetMsg_GENTPACK(22)");
+    expectNavRecord(saved);
+    // A joining player gets the same records in one entity pack.
+    nettest::Host();
+    Scene_SendEntityStates(nettest::kJoinerId);
+    const std::vector<NetSentMessage>& sent = NetSend_Captured();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].dest, nettest::kJoinerId);
+    EXPECT_EQ(sent[0].type, Z4sys_gentpack);
+    ASSERT_EQ(sent[0].bytes.size(), 8u + 4u * 20u);
+    ByteReader pack(sent[0].bytes);
+    EXPECT_EQ(pack.i32(), Z4sys_gentpack);
+    EXPECT_EQ(pack.i32(), 4);
+    expectNavRecord(pack);
+    nettest::ResetRoles();
+    NetSend_StopCapture();
     Scene_Free();
 }
 

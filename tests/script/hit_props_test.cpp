@@ -1,24 +1,30 @@
 // Hit props strike the bodies their bases touch, then rest for their re-arm time.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
+#include <vector>
 
+#include "net/combat_messages.h"
+#include "net/msg_types.h"
 #include "objects/gobj.h"
 #include "script/hit_props.h"
 #include "shell/control_pc.h"
 #include "shell/spoke.h"
 #include "tests/creatures/combat_fixture.h"
 #include "tests/script/scene_fixture.h"
+#include "tests/support/msg_probe.h"
 
 namespace {
 
 struct HitProps : vxtest::CombatWorld {
     static constexpr int kProp = 5;
     GOBJ prop{};
+    // The fall-damage requests the props send (handled here as well: this is the host).
+    vxtest::MsgProbe falls{Z4sys_falldam, kMsgFallDamSize, 0, true};
+    size_t firstHit = 0;
 
     void SetUp() override {
         CombatWorld::SetUp();
+        ClearHits();
         HitProps_Reset();
         prop = GOBJ{};
         gTerrObj[kProp] = &prop;
@@ -28,17 +34,14 @@ struct HitProps : vxtest::CombatWorld {
     }
     void TearDown() override { gTerrObj[kProp] = nullptr; }
 
-    // The FALLDAM amounts the rows took, in order.
-    static std::vector<int> Hits(int row) {
+    void ClearHits() { firstHit = falls.seen().size(); }
+    // The amounts of the fall-damage requests sent for `row` since ClearHits, in order.
+    std::vector<int> Hits(int row) const {
         std::vector<int> amounts;
-        const std::string prefix = "NetMsg_FALLDAM(" + std::to_string(row) + ", ";
-        for (const std::string& line : ServiceCall_Lines()) {
-            int r, amount, flags, time;
-            if (line.rfind(prefix, 0) == 0 &&
-                std::sscanf(line.c_str(), "NetMsg_FALLDAM(%d, %d, %d, %d)", &r, &amount, &flags, &time) == 4) {
-                EXPECT_EQ(flags, 12);
-                amounts.push_back(amount);
-            }
+        for (size_t n = firstHit; n < falls.seen().size(); ++n) {
+            if (falls.word(n, 4) != row) continue;
+            EXPECT_EQ(falls.word(n, 16), 12) << "the flags";
+            amounts.push_back(falls.word(n, 8));
         }
         return amounts;
     }
@@ -78,7 +81,7 @@ TEST_F(HitProps, OnlyLivingActiveBodiesAndTheLocalPCAreStruck) {
         MonsterData& m = Creature(c.row, 0, 0, 1000);
         m.lifeState = c.life;
         m.flags = c.flags;
-        ServiceCall_Clear();
+        ClearHits();
         HitProp_Frame(0, base, nullptr);
         EXPECT_EQ(Hits(c.row).size(), c.struck ? 1u : 0u) << c.name;
     }
@@ -99,7 +102,7 @@ TEST_F(HitProps, AmountsStayWithinTwiceTheCutBase) {
         int high = 0;
         for (int i = 0; i < 400; ++i) {
             gHitProps[0].timerA = 0;
-            ServiceCall_Clear();
+            ClearHits();
             HitProp_Frame(0, base, nullptr);
             for (int amount : Hits(9)) {
                 EXPECT_GE(amount, 0);

@@ -11,6 +11,8 @@
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -39,9 +41,16 @@ using Lines = std::vector<std::string>;
 
 enum class Machine { Single, Host, Joiner };
 
+// A network game is a session of two in the world; its sends are captured.
 void SetMachine(Machine m) {
+    gNetState = NetState{};
+    gNetPlayerTable = NetPlayerTable{};
     gNetState.running = m != Machine::Single;
     gNetState.isHost = m == Machine::Host;
+    gNetState.localPlayerId = m == Machine::Joiner ? 0x22 : 0x11;
+    gNetPlayerTable.playerId[0] = 0x11;
+    if (m != Machine::Single) gNetPlayerTable.playerId[1] = 0x22;
+    NetSend_StartCapture();
 }
 
 // A quiet stand-alone world: no spoke pieces, no device frame, a 100 ms frame.
@@ -69,15 +78,11 @@ void QuietWorld() {
     ServiceCall_Clear();
 }
 
-const Lines kTickSingle = {};
-const Lines kPacksHost = {"NetMsg_PUSHPACK()", "NetMsg_OBJSTREAM()", "NetMsg_ANIMPACK()"};
-const Lines kTickJoiner = {
-    "NetMsg_ANIMPACK()",
-};
-
-Lines Concat(Lines a, const Lines& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+// The types of the captured messages.
+std::vector<int32_t> SentTypes() {
+    std::vector<int32_t> types;
+    for (const NetSentMessage& m : NetSend_Captured()) types.push_back(m.type);
+    return types;
 }
 
 }  // namespace
@@ -85,16 +90,15 @@ Lines Concat(Lines a, const Lines& b) {
 TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
     struct Case {
         Machine machine;
-        Lines expected;
+        std::vector<int32_t> sent;
         bool clockMoves;
     };
-    Case cases[] = {
-        {Machine::Single, kTickSingle, true},
-        {Machine::Host, Concat(kTickSingle, kPacksHost), true},
-        {Machine::Joiner, kTickJoiner, false},
+    // The host streams the item its fall pass moved; the tick's flushes send nothing else.
+    const Case cases[] = {
+        {Machine::Single, {}, true},
+        {Machine::Host, {Z4sys_objstream}, true},
+        {Machine::Joiner, {}, false},
     };
-    // The host streams the item its fall pass moved.
-    cases[1].expected.insert(cases[1].expected.begin(), "NetMsg_ADDOBJSTREAM(1073741825)");
     for (const Case& c : cases) {
         QuietWorld();
         SetMachine(c.machine);
@@ -110,7 +114,19 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const uint32_t seconds = gWorldClock.seconds;
         const float modelClock = gModelClock;
         Level_Tick(0);
-        EXPECT_EQ(ServiceCall_Lines(), c.expected) << static_cast<int>(c.machine);
+        EXPECT_TRUE(ServiceCall_Lines().empty()) << static_cast<int>(c.machine);
+        EXPECT_EQ(SentTypes(), c.sent) << static_cast<int>(c.machine);
+        if (!c.sent.empty()) {
+            const std::vector<uint8_t>& bytes = NetSend_Captured()[0].bytes;
+            ASSERT_EQ(bytes.size(), 8u + 28u);
+            int32_t count, tag;
+            std::memcpy(&count, &bytes[4], 4);
+            std::memcpy(&tag, &bytes[8], 4);
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(tag, OBJTAG_ITEM + 1);
+        }
+        EXPECT_EQ(gNetState.pushPackCount + gNetState.objStreamCount + gNetState.animPackCount, 0)
+            << "every flush empties its queue";
         EXPECT_EQ(gDialogQueue.state, -1) << "the dialog step started the line, which has no NPC line behind it";
         EXPECT_EQ(gZEMEventCount, c.clockMoves ? 0 : 1) << "the event queue runs on the authority only";
         EXPECT_EQ(item->base[1] < air[1], c.clockMoves) << "falls on the authority only";
@@ -140,28 +156,17 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
     // The object draw queues (emptied first, flushed around the shadows and after the
-    // effects), the shadow casters, the translucent queue and the player's target searches
-    // are no longer least forms and note nothing; their tests are their own. So are the effect
-    // list, the storms and the effect texture cache.
-    const Lines before = {};
-    const Lines after = {};
-    struct Case {
-        Machine machine;
-        Lines tick;
-    };
-    const Case cases[] = {
-        {Machine::Single, kTickSingle},
-        {Machine::Host, Concat(kTickSingle, kPacksHost)},
-        {Machine::Joiner, kTickJoiner},
-    };
-    for (const Case& c : cases) {
+    // effects), the shadow casters, the translucent queue, the player's target searches and
+    // the tick's streams note nothing; their tests are their own. So are the effect list,
+    // the storms and the effect texture cache.
+    for (Machine m : {Machine::Single, Machine::Host, Machine::Joiner}) {
         QuietWorld();
-        SetMachine(c.machine);
+        SetMachine(m);
         Level_UpdateAndRender(0);
         Lines got;
         for (const std::string& l : ServiceCall_Lines())
             if (l.rfind("ClearTempLights", 0) != 0) got.push_back(l);
-        EXPECT_EQ(got, Concat(Concat(before, c.tick), after)) << static_cast<int>(c.machine);
+        EXPECT_TRUE(got.empty()) << static_cast<int>(m);
     }
 }
 
