@@ -9,7 +9,7 @@
 #include "creatures/creature_lifecycle.h"
 #include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "net/character_messages.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -32,8 +32,6 @@ constexpr int kSkillCrossbow = 10;
 constexpr int kSkillShield = 16;
 constexpr int kSkillRepair = 35;
 constexpr int kSkillTwoHandedOffHand = 49;
-constexpr int kItemUpCount = 3;  // ITEMUP kinds
-constexpr int kItemUpCondition = 2;
 constexpr int kSpellFightOnly = 145;  // a class-23 spell that cannot be cast in a fight
 constexpr int kSpellCloseRange = 45;  // class-21 and class-22 spells cast only at close range
 constexpr int kSpellCloseRangeB = 122;
@@ -330,7 +328,7 @@ int PCInv_RepairItem(int row, int target, int kit) {
     if (chargeUsed) {
         if (tool.count >= 2) {
             --tool.count;
-            NetMsg_ITEMUP(row, kit, kItemUpCount, tool.count);
+            NetMsg_ITEMUP(pc.owner, row, kit, ITEMUP_COUNT, tool.count);
         } else {
             NetMsg_ZEROINVITEM(row, kit);
             result = 1;
@@ -338,7 +336,7 @@ int PCInv_RepairItem(int row, int target, int kit) {
     }
     Sound_Play(chargeUsed ? kSoundChargeUsed : kSoundRepaired, 0);
     PC_RecalcStats(&pc);
-    NetMsg_ITEMUP(row, target, kItemUpCondition, item.condition);
+    NetMsg_ITEMUP(pc.owner, row, target, ITEMUP_CONDITION, item.condition);
     return result;
 }
 

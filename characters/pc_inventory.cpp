@@ -7,7 +7,7 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "objects/world_items.h"
 #include "shell/random.h"
 

@@ -8,7 +8,7 @@
 #include "characters/pc_stats.h"
 #include "creatures/attack_defence.h"
 #include "creatures/conditions.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "creatures/status_local.h"
 
 using namespace status_local;
@@ -16,7 +16,6 @@ using namespace status_local;
 namespace {
 
 constexpr int kWearFromLevel = 5;  // heroes below this level wear nothing
-constexpr int kItemUpCondition = 2;
 constexpr int kJewelClass = 17, kJewelArmourSubtype = 2;
 
 ItemInstance* RowItem(int row, int slot) {
@@ -30,7 +29,7 @@ void Worn(int row, int slot, ItemInstance& item, int u) {
     item.condition = std::max(0, item.condition - u);
     if (!PartyRow(row)) return;
     PC_RecalcStats(&gPCData[row]);
-    NetMsg_ITEMUP(row, slot, kItemUpCondition, item.condition);
+    NetMsg_ITEMUP(gPCData[row].owner, row, slot, ITEMUP_CONDITION, item.condition);
 }
 
 // The wear of a piece of worn value w that took a blow of `a`; its resistance to the damage

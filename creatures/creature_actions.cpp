@@ -16,7 +16,7 @@
 #include "creatures/damage.h"
 #include "creatures/hit_reactions.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "creatures/statuses.h"
 #include "net/character_messages.h"
 #include "net/combat_messages.h"

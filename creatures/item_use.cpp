@@ -13,7 +13,7 @@
 #include "creatures/damage.h"
 #include "creatures/item_use_local.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "creatures/statuses.h"
 #include "net/effect_messages.h"
 #include "script/scene.h"

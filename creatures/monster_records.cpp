@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "creatures/neighbour_services.h"
+#include "characters/party_roster.h"
+#include "shell/frame_clock.h"
 #include "objects/treasure.h"
 #include "platform/sys/files.h"
 #include "render/string_files.h"

@@ -1,11 +1,13 @@
-// Hero statistics, relic boons and items handed to a hero: senders and handlers. The whole-hero
-// update is a least form until the multiplayer work.
+// Hero statistics, the whole-hero update, relic boons and items handed to a hero: senders and
+// handlers.
 #include "net/character_messages.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "characters/item_def.h"
+#include "characters/pc_breath.h"
+#include "characters/pc_equipment.h"
 #include "characters/item_instance.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_levels.h"
@@ -17,11 +19,12 @@
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "net/net_state.h"
+#include "net/pc_update_record.h"
 #include "render/string_files.h"
 #include "screens/item_names.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "shell/status_message.h"
 
@@ -41,8 +44,49 @@ int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 
 
 }  // namespace
 
-// Least form until the multiplayer work sends a whole hero: the send is noted.
-void NetMsg_PCUPDATE(int row, int32_t dest) { ServiceCall_Note("NetMsg_PCUPDATE(%d, %d)", row, dest); }
+void NetMsg_PCUPDATE(int row, int32_t dest) {
+    if (row < 0 || row >= kPartySize || !gNetState.running || !Net_HasPeers()) return;
+    static PCUpdateRecord rec;  // 21 KB: kept off the stack
+    NetMsg_PackPCUpdate(&rec, gPCData[row], gPCData[row].owner);
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_pcupdate, row);
+    w.bytes(rec.bytes, sizeof rec.bytes);
+    const int32_t size = NetMsg_Finish(w);
+    if (dest == gNetState.localPlayerId)
+        ProcMsg_RunLocal(Z4sys_pcupdate, gNetMsgBuffer);
+    else
+        NetMsg_SendGuaranteed(dest, Z4sys_pcupdate, gNetMsgBuffer, size);
+}
+
+void ProcMsg_PCUPDATE(const uint8_t* msg) {
+    constexpr const char* kWhat = "ProcMsg_PCUPDATE";
+    ByteReader r(msg + 4, kMsgPCUpdateSize - 4);
+    const int row = NetMsg_PartyRow(r.i32(), kWhat);
+    if (row < 0 || !NetMsg_CheckSenderSpeaksForRow(row, kWhat)) return;
+    static PCUpdateRecord rec;
+    r.bytes(rec.bytes, sizeof rec.bytes);
+    PCRecord& pc = gPCData[row];
+    if (gNetState.isHost) {
+        // The host keeps authority over the hero's life state, health, action word, statuses
+        // and poison: its own values go over the received ones before they are applied.
+        static PCUpdateRecord own;
+        NetMsg_PackPCUpdate(&own, pc, pc.owner);
+        for (const int at : {PCU_LIFE_STATE, PCU_ACK_WORD})
+            std::memcpy(rec.bytes + at, own.bytes + at, 2);
+        std::memcpy(rec.bytes + PCU_HEALTH, own.bytes + PCU_HEALTH, 2);
+        std::memcpy(rec.bytes + PCU_STATUSES, own.bytes + PCU_STATUSES, PCU_POISON_TIMER + 4 - PCU_STATUSES);
+        if (!PCUpdate_Apply(&pc, rec, kWhat)) return;
+        const int16_t air = pc.attributes[4][0];
+        if (Monster[row].inUse) Creature_UpdateAir(row, air);
+        NetMsg_PCUPDATE(row, 0);
+    } else if (!PCUpdate_Apply(&pc, rec, kWhat)) {
+        return;
+    }
+    PC_RecalcStats(&pc);
+    if (!Monster[row].inUse) return;  // a hero without a creature: only its record changes
+    LoadPCAttributes(row);
+    if (!OwnHero(row) && Net_LocalInWorld()) PC_RecalcEquipment(row, 0);
+}
 
 void NetMsg_PCSTAT(int row, int kind, int index) {
     if (row < 0 || row >= kPartySize) return;
@@ -97,11 +141,7 @@ void ProcMsg_PCSTAT(const uint8_t* msg) {
     PCRecord& pc = gPCData[row];
     MonsterData& m = Monster[row];
     // Only the hero's owner and the host speak for a hero.
-    const int32_t sender = ProcMsg_Sender();
-    if (ProcMsg_IsReceived() && sender != pc.owner && sender != NetMsg_HostPlayerId()) {
-        NetMsg_Refuse("ProcMsg_PCSTAT: party row %d is not the sender's", row);
-        return;
-    }
+    if (!NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_PCSTAT")) return;
     switch (kind) {
         case PCSTAT_ATTRIBUTE:
             if (index < 0 || index >= kAttributes) break;
@@ -168,11 +208,7 @@ void ProcMsg_PCATTR(const uint8_t* msg) {
     const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_PCATTR");
     if (row < 0) return;
     PCRecord& pc = gPCData[row];
-    const int32_t sender = ProcMsg_Sender();
-    if (ProcMsg_IsReceived() && sender != pc.owner && sender != NetMsg_HostPlayerId()) {
-        NetMsg_Refuse("ProcMsg_PCATTR: party row %d is not the sender's", row);
-        return;
-    }
+    if (!NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_PCATTR")) return;
     for (int a = 0; a < kAttributes; ++a) {
         pc.attributes[a][0] = Clamp16(r.i32());
         pc.attributes[a][1] = Clamp16(r.i32());

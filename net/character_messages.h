@@ -20,8 +20,19 @@ enum PCStatKind : int32_t {
 // with at least 2 players and the hero's creature in use, broadcasts the kind's values. A
 // party row outside 0..7 sends nothing.
 void NetMsg_PCSTAT(int row, int kind, int index);
-// The hero's whole update to machine `dest` after a change made on its owner's machine.
+constexpr int32_t kMsgPCUpdateSize = 8 + 21696;
+
+// In a network game with at least 2 players: the hero's update record (owner = the hero's
+// owner) to machine `dest` (0 = every other player), or handled at once when `dest` is this
+// machine. A party row outside 0..7 sends nothing.
 void NetMsg_PCUPDATE(int row, int32_t dest);
+// A hero's update from its owner or the host. The host first puts its own life state, hit
+// points, action word, statuses and poison timer over the received values, applies the
+// record, refreshes the hero's breath and sends the merged record to all; a joiner applies
+// it. Then the hero is recomputed into its creature row, and another player's hero that
+// stands in the world gets its equipment rebuilt; a hero whose creature row is not in use
+// changes only in its record. A record that does not make a sound hero is refused whole.
+void ProcMsg_PCUPDATE(const uint8_t* msg);
 
 // A peer's statistic of a hero, applied to its record (and creature row) by kind.
 void ProcMsg_PCSTAT(const uint8_t* msg);

@@ -16,6 +16,8 @@
 #include "net/creature_stream_messages.h"
 #include "net/effect_messages.h"
 #include "net/fight_messages.h"
+#include "net/inventory_messages.h"
+#include "net/item_messages.h"
 #include "net/hero_action_messages.h"
 #include "net/item_use_messages.h"
 #include "net/loot_messages.h"
@@ -33,6 +35,7 @@
 #include "net/player_table_messages.h"
 #include "net/review_messages.h"
 #include "net/revive_request.h"
+#include "net/script_messages.h"
 #include "net/spoke_change_messages.h"
 #include "net/steal_firegun_messages.h"
 #include "net/terrain_block_messages.h"
@@ -197,6 +200,24 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_pctalk, ProcMsg_PCTALK},
     {Z4sys_review, ProcMsg_REVIEW},
     {Z4sys_chatmsg, ProcMsg_CHATMSG},
+    // hero updates, inventory, gold and world items
+    {Z4sys_dropitem, ProcMsg_DROPITEM},
+    {Z4sys_pman, ProcMsg_PMAN},
+    {Z4sys_pcitem, ProcMsg_PCITEM},
+    {Z4sys_delterro, ProcMsg_DELTERRO},
+    {Z4sys_newitem, ProcMsg_NEWITEM},
+    {Z4sys_detachitem, ProcMsg_DETACHITEM},
+    {Z4sys_zeroinvitem, ProcMsg_ZEROINVITEM},
+    {Z4sys_pcupdate, ProcMsg_PCUPDATE},
+    {Z4sys_deloext, ProcMsg_DELOEXT},
+    {Z4sys_pcgold, ProcMsg_PCGOLD},
+    {Z4sys_i2item, ProcMsg_I2ITEM},
+    {Z4sys_swapweap, ProcMsg_SWAPWEAP},
+    {Z4sys_newprop, ProcMsg_NEWPROP},
+    {Z4sys_monswapweap, ProcMsg_MONSWAPWEAP},
+    {Z4sys_deprune, ProcMsg_DEPRUNE},
+    {Z4sys_itemup, ProcMsg_ITEMUP},
+    {Z4sys_pcmoney, ProcMsg_PCMONEY},
 };
 
 struct HandlerTable {

@@ -268,6 +268,16 @@ void ProcMsg_LOADNPCINV(const uint8_t* msg) {
     }
     const size_t itemBytes = sizeof(ItemInstance) * static_cast<size_t>(count);
     ByteReader r(msg + 8, itemBytes + 4 * static_cast<size_t>(count));
+    // Every place is checked before the store takes any of them.
+    for (int s = 0; s < count; ++s) {
+        ItemInstance inst;
+        r.bytes(&inst, sizeof inst);
+        if (!ItemIdInRange(inst.itemId)) {
+            NetMsg_Refuse("%s: place %d item %d refused", kWhat, s, inst.itemId);
+            return;
+        }
+    }
+    r.seek(0);
     r.bytes(rec->storeItems, itemBytes);
     for (int s = 0; s < count; ++s) rec->storePrices[s] = r.i32();
 }

@@ -227,10 +227,9 @@ void ProcMsg_DOMOUNT(const uint8_t* msg) {
 // --- Movers ---------------------------------------------------------------------------------
 
 void NetMsg_DELOEXT(int mover, int object) {
-    if (mover < 0 || mover >= MAX_WORLDOBJECTS || object <= 0) return;
-    ObjectExt* ext = gTerrObjExt[mover];
-    if (ext && ext->kind == OBJEXT_MOVER)
-        for (int32_t& rider : ext->mover.riders)
-            if (rider == object) rider = 0;
-    if (gNetState.running) ServiceCall_Note("NetMsg_DELOEXT(%d, %d)", mover, object);
+    if (!Net_HasWorldAuthority()) return;  // a joiner leaves movers to the host
+    ByteWriter w;
+    NetMsg_Begin(w, Z4sys_deloext, mover);
+    w.i32(object);
+    NetMsg_LocalThenBroadcast(gNetMsgBuffer, NetMsg_Finish(w));
 }

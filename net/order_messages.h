@@ -28,6 +28,6 @@ void ProcMsg_GIVEACK(const uint8_t* msg);
 // flags, action state and position. Joiners store it and move the rider there.
 void NetMsg_DOMOUNT(int rider, int mount, int mountIndex);
 void ProcMsg_DOMOUNT(const uint8_t* msg);
-// Takes world object `object` off mover `mover`'s riders here, then tells the peers (least
-// form: the send to other machines is noted).
+// Single player or host: takes world object `object` off mover `mover`'s riders here (the
+// mover's extension goes with its last rider), then tells the peers; a joiner does nothing.
 void NetMsg_DELOEXT(int mover, int object);

@@ -3,6 +3,7 @@
 #include "characters/pc_record.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "screens/modal_run.h"
 #include "shell/byte_io.h"
 
@@ -18,7 +19,7 @@ void NetMsg_REVIEW(int32_t dest, int row, int32_t request) {
 void ProcMsg_REVIEW(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgReviewSize - 4);
     const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_REVIEW");
-    if (row < 0) return;
+    if (row < 0 || !NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_REVIEW")) return;
     switch (r.i32()) {
         case REVIEW_PLAY:
             gPCScreenMode[row] = kScreenModeGame;

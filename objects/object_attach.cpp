@@ -281,6 +281,11 @@ int IsItemAttached(int row, int item, int code) {
 int AttachToItemObject(GOBJ* obj) {
     if (!obj || !(obj->tag & OBJTAG_ATTACH)) FatalError("ZORN4: ATTACHTOITEMOBJECT Object Not Attachment!");
     const int n = TakeTerrObjIndex("ZORN4: AttachToItemObject - MAX_WORLDOBJECTS EXCEEDED!");
+    AttachToItemObjectAt(obj, n);
+    return n;
+}
+
+void AttachToItemObjectAt(GOBJ* obj, int n) {
     const int record = obj->tag & 0xFFFF;
     obj->tag = n + OBJTAG_ITEM;
     obj->kindCode = 4;
@@ -299,5 +304,4 @@ int AttachToItemObject(GOBJ* obj) {
     gTerrObjExt[n] = obj->ext;
     if (obj->ext) obj->ext->owner = n;
     obj->ext = nullptr;
-    return n;
 }

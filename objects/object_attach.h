@@ -54,3 +54,6 @@ void DetachAllItems(int row);
 int IsItemAttached(int row, int item, int code);
 // Turns an attachment into a world item and returns its new world object index.
 int AttachToItemObject(GOBJ* obj);
+// The same at world object index `n` (0..4094), which must be free: the peers place a
+// detached attachment at the index the host chose.
+void AttachToItemObjectAt(GOBJ* obj, int n);

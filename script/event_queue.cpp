@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "characters/party_roster.h"
+#include "shell/frame_clock.h"
 #include "net/script_messages.h"
 #include "objects/gobj.h"
 #include "script/entity_moves.h"

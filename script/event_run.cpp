@@ -13,7 +13,8 @@
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/spoke_state.h"
-#include "creatures/neighbour_services.h"
+#include "characters/party_roster.h"
+#include "shell/frame_clock.h"
 #include "shell/sound_table.h"
 #include "world/bsp.h"
 

@@ -15,7 +15,7 @@
 #include "creatures/damage.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "creatures/statuses.h"
 #include "net/character_messages.h"
 #include "net/effect_messages.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "characters/pc_record.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "net/character_messages.h"
 #include "net/npc_trade_messages.h"
 #include "screens/hud_pages.h"

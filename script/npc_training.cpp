@@ -5,7 +5,7 @@
 #include "characters/pc_record.h"
 #include "characters/pc_traits.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "net/character_messages.h"
 #include "net/npc_trade_messages.h"
 #include "render/string_files.h"

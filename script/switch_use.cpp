@@ -9,7 +9,7 @@
 #include "characters/pc_record.h"
 #include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "net/character_messages.h"
 #include "net/effect_messages.h"
 #include "net/net_message.h"

@@ -6,7 +6,7 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "net/net_state.h"
 #include "render/cursor.h"
 #include "render/screen.h"

@@ -19,7 +19,9 @@
 #include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
+#include "net/msg_types.h"
+#include "tests/support/msg_probe.h"
 #include "net/net_state.h"
 #include "shell/frame_clock.h"
 
@@ -95,13 +97,14 @@ TEST_F(Equipment, TwoHandedWeaponWithAShieldAndAFullInventoryIsRefused) {
 TEST_F(Equipment, DroppingAnEquippedItemIsRefused) {
     Put(131, kLongsword);
     pc.inventory[131].flags |= INST_EQUIPPED;
-    int dropped = gDroppedItemCount;
+    const vxtest::MsgProbe drops(Z4sys_dropitem, kMsgDropItemSize + sizeof(ItemInstance));
     PCInv_DropItem(131, 0);
     EXPECT_EQ(pc.inventory[131].itemId, kLongsword);
     Put(4, kGreaterHeal);
     PCInv_DropItem(4, 0);
     EXPECT_EQ(pc.inventory[4].itemId, 0);
-    EXPECT_EQ(gDroppedItemCount, dropped + 1);
+    ASSERT_EQ(drops.seen().size(), 1u) << "the drop request, handled here in single player";
+    EXPECT_EQ(drops.word(0, 4), kGreaterHeal);
 }
 
 TEST_F(Equipment, RepairRaisesTheConditionToItsMaximumAtMost) {

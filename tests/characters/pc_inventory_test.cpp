@@ -8,7 +8,9 @@
 #include "characters/pc_stats.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
+#include "net/msg_types.h"
+#include "tests/support/msg_probe.h"
 #include "shell/random.h"
 
 namespace {
@@ -95,9 +97,10 @@ TEST_F(PCInventoryTest, AddsStacksFindsRemoves) {
     EXPECT_EQ(PCInv_AddItem(&pc, -1, 9, ITEMAMOUNT_NEW, nullptr, nullptr), -1);
     gPCData[0] = pc;
     Monster[0].inUse = 1;
-    int dropped = gDroppedItemCount;
+    const vxtest::MsgProbe drops(Z4sys_dropitem, kMsgDropItemSize + sizeof(ItemInstance));
     EXPECT_EQ(PCInv_AddItem(&gPCData[0], 0, 9, ITEMAMOUNT_NEW, nullptr, nullptr), -1);
-    EXPECT_EQ(gDroppedItemCount, dropped + 1);
+    ASSERT_EQ(drops.seen().size(), 1u) << "the drop request, handled here in single player";
+    EXPECT_EQ(drops.word(0, 4), 9);
 }
 
 TEST_F(PCInventoryTest, MoneyGoesToGold) {

@@ -14,6 +14,8 @@
 #include "creatures/combat_visuals.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/monster_records.h"
+#include "net/msg_types.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
@@ -285,15 +287,22 @@ TEST_F(CreatureAppearance, OnlyAnOwnHerosChangeIsSentToTheHostAndOnlyWhenAsked) 
         int running, localId, sendFlag, sent;
     };
     const Case cases[] = {{0, 77, 1, 0}, {1, 77, 1, 1}, {1, 77, 0, 0}, {1, 78, 1, 0}};
+    constexpr int32_t kHost = 76;
+    NetSend_StartCapture();
     for (const Case& c : cases) {
         gNetState.running = c.running;
         gNetState.localPlayerId = c.localId;
-        ServiceCall_Clear();
+        gNetPlayerTable.playerId[0] = kHost;
+        gNetPlayerTable.playerId[1] = c.localId;
+        NetSend_ClearCaptured();
         PC_RecalcEquipment(2, c.sendFlag);
-        EXPECT_EQ(ServiceCall_Count("NetMsg_PCUPDATE(2, "), c.sent)
-            << "running " << c.running << " local " << c.localId << " send " << c.sendFlag;
+        int sent = 0;
+        for (const NetSentMessage& m : NetSend_Captured()) sent += m.type == Z4sys_pcupdate && m.dest == kHost;
+        EXPECT_EQ(sent, c.sent) << "running " << c.running << " local " << c.localId << " send " << c.sendFlag;
     }
+    NetSend_StopCapture();
     gNetState.running = 0;
+    gNetPlayerTable = {};
 }
 
 TEST_F(CreatureAppearance, AReadiedWeaponReplacesTheOneInTheHand) {

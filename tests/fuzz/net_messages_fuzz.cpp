@@ -13,17 +13,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/spoke_creature_services.h"
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "characters/spoke_character_services.h"
+#include "net/moonbridge_messages.h"
 #include "net/msg_gate.h"
+#include "net/net_save_roster.h"
+#include "net/pc_action_request.h"
+#include "net/world_sync_messages.h"
+#include "script/active_npcs.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "script/npc_data.h"
+#include "shell/spoke.h"
 #include "script/npc_dialog_rec.h"
 #include "script/npc_msgq.h"
 #include "tests/fuzz/object_piece.h"
@@ -40,14 +51,69 @@ constexpr int kMonsters[kCreatures] = {1, 2, 3, 1};  // their demo monster recor
 // The NPC's texts: a count, the offsets, the texts.
 constexpr uint8_t kNpcTexts[] = {3, 0, 0, 0, 16, 0, 0, 0, 19, 0, 0, 0, 22, 0, 0, 0, 'Q', '?', 0, 'A', '1', 0, 'A', '2', 0};
 
-// The world the handlers act on: the building, its objects, the two players' party rows and
-// a few creatures standing in the hall.
+// What the messages may change besides the objects and creatures, which every run makes
+// again: plain blocks (no pointer inside) saved once before the first run and put back before
+// every run, so that a run depends on its input alone.
+struct KeptBlock {
+    void* at;
+    size_t size;
+    std::vector<uint8_t> saved;
+};
+std::vector<KeptBlock> s_kept;
+
+template <class T>
+void Keep(T& block) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    s_kept.push_back({&block, sizeof block, {}});
+}
+
+void SaveKeptBlocks() {
+    Keep(gPCData);
+    Keep(gPartyCount);
+    Keep(gPartyList);
+    Keep(gSpokeNumber);
+    Keep(gEntryNumber);
+    Keep(gSpokeChange);
+    Keep(gLoadAtPosition);
+    Keep(gLoadPosition);
+    Keep(gPartyPosition);
+    Keep(gNetSaveRoster);
+    Keep(gOBJTag);
+    Keep(gWorldTagBase);
+    Keep(gNumWorldTags);
+    Keep(gActiveNPCs);
+    Keep(gActiveNPCCount);
+    Keep(gCreatureActivity);
+    Keep(gCreatureActivitySq);
+    Keep(gMoonbridgeLock);
+    Keep(gPCBusy);
+    Keep(gPCActionRequests);
+    for (KeptBlock& b : s_kept) {
+        const auto* from = static_cast<const uint8_t*>(b.at);
+        b.saved.assign(from, from + b.size);
+    }
+}
+
+void RestoreKeptBlocks() {
+    for (const KeptBlock& b : s_kept) std::memcpy(b.at, b.saved.data(), b.size);
+}
+
+// The world the handlers act on: the building, its objects, the two players' party rows (the
+// host owns the first, the joiner the second) and a few creatures standing in the hall.
 void LoadWorld() {
     fuzz::LoadKeptObjectWorld();
+    static bool npcData = false;
+    if (!npcData) {
+        // The NPC directory, so that a creature message naming an NPC finds its script.
+        NPC_InitLevel();
+        npcData = true;
+    }
     // The hall's own creatures give their rows to the few placed here.
     for (int row = kPartyRows; row < gMonsterCount; ++row)
         if (Monster[row].inUse) RemoveMonster(row);
     for (int row = 0; row < 2; ++row) InitPCMonsterSlot(row);
+    gPCData[0].owner = kHostId;
+    gPCData[1].owner = kJoinerId;
     const BSPMap* map = BSPMapTable[1].map;
     for (int i = 0; i < kCreatures; ++i) {
         const int row = kPartyRows + i;
@@ -74,10 +140,7 @@ void LoadWorld() {
 
 void FreeWorld() {
     for (int row = 0; row < MAX_MONSTER; ++row) {
-        NPCDialogRec* npc = Monster[row].npc;
-        if (!npc) continue;
-        for (int i = 0; i < npc->npcActQ.count; ++i) std::free(npc->npcActQ.entries[i].text);
-        DoneNPC(row);
+        if (Monster[row].npc) DoneNPC(row);
     }
     NPCMsgQ_Clear();
     for (int row = 0; row < MAX_MONSTER; ++row) {
@@ -115,7 +178,9 @@ void RunRecords(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start({});
+    if (s_kept.empty()) SaveKeptBlocks();
     for (bool host : {true, false}) {
+        RestoreKeptBlocks();
         fuzz::SeedGenerators();
         LoadWorld();
         nettest::TwoPlayers(host);

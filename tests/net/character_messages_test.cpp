@@ -90,7 +90,11 @@ TEST_F(HeroMessages, RelicBoonAppliesAtOnceForAnOwnHeroAndGoesToAnotherOwner) {
     NetMsg_Receive(kHostId, Z4sys_relicboon, m.bytes.data(), static_cast<int32_t>(m.bytes.size()));
     EXPECT_EQ(pc.relicBoons, 3);
     EXPECT_EQ(pc.experienceTally, 135000);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_PCUPDATE(3, 4353)"), 1);
+    ASSERT_FALSE(NetSend_Captured().empty());
+    const NetSentMessage& update = NetSend_Captured().back();
+    EXPECT_EQ(update.type, Z4sys_pcupdate) << "the hero goes back to the host";
+    EXPECT_EQ(update.dest, kHostId);
+    EXPECT_EQ(Words(update)[1], kRow);
 }
 
 TEST_F(HeroMessages, AttributesAreRecomputedAndSentAsSixPairs) {

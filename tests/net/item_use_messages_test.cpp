@@ -200,7 +200,7 @@ TEST_F(ItemUseMessages, APickUpRunsTheHostsHalfAndIsNotSentForNothing) {
 
     NetMsg_REQITEM(kHero, OBJTAG_ITEM + kIndex, 0);
     EXPECT_EQ(potions(), 3) << "an item without a trap is picked up";
-    EXPECT_EQ(Notes("NetMsg_DELTERRO(40)"), 1) << "and leaves the world";
+    EXPECT_EQ(gTerrObj[kIndex], nullptr) << "and leaves the world";
     EXPECT_EQ(gPCBusy[kHero], 0) << "the answer came at once";
     EXPECT_TRUE(NetSend_Captured().empty());
     if (gTerrObj[kIndex] == item) {

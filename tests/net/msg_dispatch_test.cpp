@@ -19,6 +19,8 @@ using namespace nettest;
 // messages with the quest, map, heraldry, text and talk requests of NPC scripts, the NPC
 // trade messages, the trap action and moonbridge requests with their answers, the review
 // and chat messages of the modal screens, looting, the segment-load states of a change of
+// spoke, the load position of a loaded network game, the whole heroes of a network save, and
+// the hero updates, inventory, gold, creature-state and world-item messages.
 // spoke, the load position of a loaded network game, the whole heroes of a network save, the
 // world-state streams, and a joiner's sync with the terrain block transfer.
 const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53, 54, 56, 57, 62, 63, 64, 66, 68, 69,
@@ -46,6 +48,8 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
 
                             // the hero's attribute pairs
                             242,
+                            // hero updates, inventory, gold, creature states and world items
+                            8, 37, 47, 55, 60, 61, 91, 93, 96, 107, 120, 121, 151, 157, 213, 234, 240,
                             // a joiner's sync and the terrain block transfer
                             30, 31, 32, 33, 76, 78, 194, 195, 196, 197, 198, 208, 230, 231, 232};
 

@@ -45,4 +45,19 @@ inline void LoneHost() {
     gNetPlayerTable.playerId[1] = 0;
 }
 
+// Keeps the session state of a test that borrows a role for a while, and puts it back (the
+// capture stopped) when it goes out of scope.
+struct SavedRoles {
+    NetState state = gNetState;
+    NetPlayerTable table = gNetPlayerTable;
+    SavedRoles() = default;
+    SavedRoles(const SavedRoles&) = delete;
+    SavedRoles& operator=(const SavedRoles&) = delete;
+    ~SavedRoles() {
+        NetSend_StopCapture();
+        gNetState = state;
+        gNetPlayerTable = table;
+    }
+};
+
 }  // namespace nettest

@@ -177,6 +177,14 @@ TEST_F(TradeMsgs, StoreSlotsAndTheWholeStoreFollowTheHost) {
     ProcMsg_Dispatch(nettest::kHostId, Z4sys_loadnpcinv, storeMsg.data());
     EXPECT_EQ(rec->storeItems[0].itemId, 0);
     rec->storeCount = 16;
+    // A store with one item beyond the item table is refused whole.
+    std::vector<uint8_t> damaged = storeMsg;
+    const int16_t beyond = 30000;
+    std::memcpy(damaged.data() + 8 + 48 * 5, &beyond, sizeof beyond);
+    const int refusals = NetMsg_RefusalCount();
+    ProcMsg_Dispatch(nettest::kHostId, Z4sys_loadnpcinv, damaged.data());
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+    EXPECT_EQ(rec->storeItems[0].itemId, 0);
     EXPECT_TRUE(NetSend_Captured().empty()) << "a joiner answers nothing";
 }
 

@@ -7,6 +7,7 @@
 
 #include "characters/item_def.h"
 #include "creatures/monster_data.h"
+#include "net/msg_types.h"
 #include "objects/object_attach.h"
 #include "objects/object_create.h"
 #include "objects/object_defs.h"
@@ -14,7 +15,9 @@
 #include "script/npc_dialog_rec.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
+#include "shell/byte_io.h"
 #include "shell/service_calls.h"
+#include "tests/net/net_roles.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "world/terr_objects.h"
 #include "world/terrain_map.h"
@@ -88,6 +91,8 @@ protected:
 }  // namespace
 
 TEST_F(CreatureDrops, AttachmentsFallOffWhereTheyHang) {
+    const nettest::SavedRoles saved;
+    nettest::Host();  // with a peer, so that the detachments are sent
     GOBJAttachSlot* arrow = ZEMAttachItem(kRow, kSword, ATTACH_BONE);
     ASSERT_NE(arrow, nullptr);
     arrow->object->timer = 15000;
@@ -110,7 +115,18 @@ TEST_F(CreatureDrops, AttachmentsFallOffWhereTheyHang) {
     EXPECT_GE(arrowObj->base[1], 128.0f) << "not below the floor";
     EXPECT_NE(FindWorldItemList(n), -1);
     EXPECT_NE(TerrQuad_FindListObjectByIndex(TOBJ_ITEM, n), -1);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_DETACHITEM(9, 0, "), 1);
+    {
+        ASSERT_EQ(NetSend_Captured().size(), 1u) << "the detachment is sent";
+        ByteReader sent(NetSend_Captured()[0].bytes);
+        EXPECT_EQ(sent.i32(), Z4sys_detachitem);
+        EXPECT_EQ(sent.i32(), gTerrObjCount);
+        EXPECT_EQ(sent.i32(), kRow);
+        EXPECT_EQ(sent.i32(), 0) << "the slot";
+        EXPECT_EQ(sent.i32(), n);
+        EXPECT_EQ(sent.i32(), kSword);
+        sent.skip(24);
+        EXPECT_EQ(sent.i32(), ATTACH_BONE);
+    }
     EXPECT_EQ(FindAttachSlot(kRow, 3), mailSlot) << "a named point is not shaken off";
 
     // Dropped on purpose, resting where it hung.

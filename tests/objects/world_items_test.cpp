@@ -11,9 +11,11 @@
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
 #include "creatures/monster_data.h"
+#include "net/msg_types.h"
 #include "net/net_state.h"
+#include "tests/net/net_roles.h"
 #include "net/object_use_messages.h"
-#include "creatures/neighbour_services.h"
+#include "net/inventory_messages.h"
 #include "objects/falling_objects.h"
 #include "objects/label_object_services.h"
 #include "objects/object_create.h"
@@ -113,7 +115,9 @@ TEST_F(WorldItems, BashingTheBarrelSpillsItsItemsOnce) {
     const int barrel = CreatePROPObject(kit::kDemoBarrelProp, at, angles, 1);
     ASSERT_GE(barrel, 0);
     const int before = gTerrObjCount;
-    ServiceCall_Clear();
+    const nettest::SavedRoles saved;
+    nettest::Host();  // with a peer, so that the announcements are sent
+    gPCData[0].owner = nettest::kHostId;
     UseContainerObject(0, gTerrObj[barrel]->tag, kit::kDemoBarrelTable);
     EXPECT_TRUE(gTerrObj[barrel]->flags & GOBJF_OPENED);
     int spilled = 0;
@@ -126,7 +130,9 @@ TEST_F(WorldItems, BashingTheBarrelSpillsItsItemsOnce) {
     }
     EXPECT_GE(spilled, 2) << "two candles at least";
     EXPECT_EQ(ItemsListedInTerrain(), spilled);
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NEWITEM"), spilled);
+    int announced = 0;
+    for (const NetSentMessage& m : NetSend_Captured()) announced += m.type == Z4sys_newitem && m.dest == 0;
+    EXPECT_EQ(announced, spilled);
     const int after = gTerrObjCount;
     UseContainerObject(0, gTerrObj[barrel]->tag, kit::kDemoBarrelTable);
     EXPECT_EQ(gTerrObjCount, after) << "an opened container is not bashed open again";

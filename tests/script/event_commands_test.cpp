@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/objects/world_objects_fixture.h"
 #include "characters/pc_record.h"
@@ -24,6 +26,7 @@
 #include "shell/stay.h"
 #include "net/msg_types.h"
 #include "net/net_state.h"
+#include "tests/net/net_roles.h"
 #include "tests/support/msg_probe.h"
 #include "tools/kit/scene_files.h"
 
@@ -91,7 +94,10 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
     };
     // Sounds play through their message's handler, run at once on the message built.
     vxtest::MsgProbe sounds(Z4sys_sfx, 28, 3);
-    gNetState.location = PLOC_WORLD;
+    // A host with a peer: the creature states the commands send are captured, and listed
+    // after the notes as "NetMsg_PMAN(row)".
+    const nettest::SavedRoles saved;
+    nettest::Host();
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.family);
         kit::SceneTrigger t = Trig("E", {});
@@ -107,10 +113,18 @@ TEST(EventCommands, EachFamilyCallsItsOwners) {
         gPCData[0].owner = gNetState.localPlayerId;
         gStayTextBoxRequest = gStayTextBoxText = 0;
         ServiceCall_Clear();
+        NetSend_ClearCaptured();
         int stops = gEventStops;
         RunTrigger(1, c.activator);
         EXPECT_EQ(gEventStops, stops);
-        EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(c.calls));
+        std::vector<std::string> calls = ServiceCall_Lines();
+        for (const NetSentMessage& m : NetSend_Captured()) {
+            if (m.type != Z4sys_pman) continue;
+            int32_t row = -1;
+            std::memcpy(&row, m.bytes.data() + 4, 4);
+            calls.push_back("NetMsg_PMAN(" + std::to_string(row) + ")");
+        }
+        EXPECT_THAT(calls, ElementsAreArray(c.calls));
         if (c.effect) {
             EXPECT_TRUE(c.effect());
         }
@@ -202,9 +216,9 @@ taken:
 TEST(EventCommands, PutItemPlacesTheItemWithinItsSpreadOfThePoint) {
     vxtest::PrepareWorldObjects();  // the placed item is built with its model
     LoadScene("event E\n    putitem p0 p1 p2 p3 p4\n    end\n", {Trig("E", {7, 100, 200, 300, -1})});
-    gNetState.location = PLOC_WORLD;
+    const nettest::SavedRoles saved;
+    nettest::Host();  // with a peer, so that the announcement is sent
     const int before = gTerrObjCount;
-    ServiceCall_Clear();
     RunTrigger(1, -1);
     int placed = -1;
     for (int i = 0; i < gTerrObjCount; ++i)
@@ -213,7 +227,12 @@ TEST(EventCommands, PutItemPlacesTheItemWithinItsSpreadOfThePoint) {
     EXPECT_EQ(gTerrObjCount, before + 1);
     const float dx = gTerrObj[placed]->base[0] - 100.0f, dz = gTerrObj[placed]->base[2] - 300.0f;
     EXPECT_LE(dx * dx + dz * dz, 64.0f * 64.0f) << "within the spread of 64 around the point";
-    EXPECT_EQ(ServiceCall_Count("NetMsg_NEWITEM("), 1) << "the new item is announced";
+    ASSERT_EQ(NetSend_Captured().size(), 1u) << "the new item is announced";
+    const NetSentMessage& sent = NetSend_Captured()[0];
+    EXPECT_EQ(sent.type, Z4sys_newitem);
+    int32_t index = -1;
+    std::memcpy(&index, sent.bytes.data() + 8, 4);
+    EXPECT_EQ(index, placed);
 }
 
 TEST(EventCommands, OccupantSlotsAndTriggers) {
@@ -235,14 +254,18 @@ event F
     end
 )", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77})});
     vxtest::MsgProbe sounds(Z4sys_sfx, 28, 1);
-    gNetState.location = PLOC_WORLD;
+    const nettest::SavedRoles saved;
+    nettest::Host();  // with a peer, so that the placed item is announced
     gTrigRec[2].active = 0;
     gTrigRec[2].repeat = 1;
     RunTrigger(1, -1);
     int index = gOccupiedSlot[7][2];
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
-    EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(std::vector<std::string>{"NetMsg_NEWITEM(0, 0)", "Probe79(77)"}));
+    EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(std::vector<std::string>{"Probe79(77)"}));
+    int announced = 0;
+    for (const NetSentMessage& m : NetSend_Captured()) announced += m.type == Z4sys_newitem;
+    EXPECT_EQ(announced, 1) << "the placed item is announced";
     // The placed object is turned to heading 11 and marked.
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);

@@ -87,7 +87,7 @@ TEST_F(Fountains, AHealingFountainHealsAndCuresByItsDiceForEachSeed) {
         }
         EXPECT_EQ(m.poisonTimer, 0);
         EXPECT_EQ(gPCData[0].poisonTimer, 0);
-        EXPECT_EQ(ServiceCall_Count("NetMsg_PMAN(0)"), 1) << "the state goes to the peers";
+        EXPECT_EQ(SentOfType(Z4sys_pman), 1) << "the state goes to the peers";
         ASSERT_EQ(SentOfType(Z4sys_sfx), 1);
         int32_t sound = 0;
         std::memcpy(&sound, NetSend_Captured()[0].bytes.data() + 4, 4);
@@ -96,7 +96,8 @@ TEST_F(Fountains, AHealingFountainHealsAndCuresByItsDiceForEachSeed) {
 }
 
 TEST_F(Fountains, AUseGivesNothingWhereTheRulesSayNo) {
-    nettest::SinglePlayer();
+    nettest::Host();  // with a peer, so that a state sent would be seen
+    gPCData[0].owner = nettest::kHostId;
     struct Case {
         const char* what;
         int mask;
@@ -121,10 +122,11 @@ TEST_F(Fountains, AUseGivesNothingWhereTheRulesSayNo) {
         m.lifeState = c.life;
         m.bodyState = c.body;
         ServiceCall_Clear();
+        NetSend_ClearCaptured();
         EXPECT_EQ(Fountain_Use(0, c.tag), c.result);
         EXPECT_EQ(m.hitPoints, 10);
         EXPECT_EQ(m.poisonTimer, 700);
-        EXPECT_EQ(ServiceCall_Count("NetMsg_PMAN"), 0);
+        EXPECT_EQ(SentOfType(Z4sys_pman), 0);
     }
 }
 
