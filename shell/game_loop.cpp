@@ -38,6 +38,7 @@
 #include "shell/status_message.h"
 #include "shell/stay.h"
 #include "shell/str_helpers.h"
+#include "shell/world_dump.h"
 
 int32_t gGameState = GS_INTRO;
 int32_t gScreenPartyRow = 0;
@@ -151,6 +152,7 @@ void PlayTheGame() {
     IdleService();
     IdleService();
     Party_Reset();
+    WorldDump_Install();
     gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
     gGameState = GS_INTRO;
     Card_SetTimerActive(2);

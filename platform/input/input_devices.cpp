@@ -339,6 +339,7 @@ void Input_Feed(const ReplayEvent& e) {
             break;
         case ReplayKind::Snap:
         case ReplayKind::Draw:
+        case ReplayKind::Dump:
         case ReplayKind::Quit:
             break;
     }

@@ -11,6 +11,8 @@ namespace {
 
 std::vector<ReplayEvent> s_events;
 size_t s_next = 0;
+bool s_held = false;
+uint32_t s_heldPasses = 0;  // passes of the pump the replay did not count
 std::vector<ReplaySink> s_sinks;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -104,6 +106,10 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
         ev->kind = ReplayKind::Snap;
         if (!words.Next(&w1)) return Fail(why, "expected: snap <file.png>");
         ev->text = w1;
+    } else if (kind == "dump") {
+        ev->kind = ReplayKind::Dump;
+        if (!words.Next(&w1)) return Fail(why, "expected: dump <file>");
+        ev->text = w1;
     } else if (kind == "draw") {
         ev->kind = ReplayKind::Draw;
         if (!words.Next(&w1) || (w1 != "on" && w1 != "off")) return Fail(why, "expected: draw on|off");
@@ -159,10 +165,17 @@ bool Replay_Load(std::string* error) {
     }
     s_events = std::move(events);
     s_next = 0;
+    s_held = false;
+    s_heldPasses = 0;
     return true;
 }
 
 void Replay_Deliver(uint32_t pass) {
+    if (s_held) {
+        ++s_heldPasses;
+        return;
+    }
+    pass -= s_heldPasses;
     while (s_next < s_events.size() && s_events[s_next].frame <= pass) {
         const ReplayEvent& ev = s_events[s_next++];
         if (ev.kind == ReplayKind::Quit) {
@@ -174,6 +187,8 @@ void Replay_Deliver(uint32_t pass) {
 }
 
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
+
+void Replay_Hold(bool held) { s_held = held; }
 
 bool Replay_Active() { return s_next < s_events.size(); }
 

@@ -115,13 +115,13 @@ bool Setting_RandSeed(uint32_t* seed);
 std::string Setting(const char* name, const char* fallback = "");
 
 // ---- Input replay (VORNAK_INPUT_REPLAY) ----
-enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Quit };
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
     int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0)
     int b = 0;         // down (1) / up (0), dy, y
-    std::string text;  // typed characters or the snapshot file
+    std::string text;  // typed characters, the snapshot file or the world-table file (dump)
 };
 // Parses the bytes of a replay file; on a bad line returns false with the line number and
 // reason (`out` then holds the events before that line).
@@ -135,5 +135,8 @@ using ReplaySink = std::function<void(const ReplayEvent&)>;
 void Replay_AddSink(ReplaySink sink);
 // True while replay events remain to be delivered.
 bool Replay_Active();
+// While held, passes of the pump deliver nothing and are not counted: the replay's frames
+// go on from where they stood (a game waiting on other processes, whose passes vary).
+void Replay_Hold(bool held);
 
 }  // namespace plat

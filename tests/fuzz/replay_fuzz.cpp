@@ -20,6 +20,7 @@ bool Sound(const std::vector<plat::ReplayEvent>& events) {
         if (e.kind == plat::ReplayKind::Key && (e.a < 0 || e.a > 255 || !upDown)) return false;
         if (e.kind == plat::ReplayKind::Button && (e.a < 0 || e.a > 2 || !upDown)) return false;
         if (e.kind == plat::ReplayKind::Snap && e.text.empty()) return false;
+        if (e.kind == plat::ReplayKind::Dump && e.text.empty()) return false;
     }
     return true;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
@@ -36,10 +40,10 @@ TEST(InputReplay, ParsesEveryEventKind) {
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
         "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
-        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n",
+        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n",
         &events, &error))
         << error;
-    ASSERT_EQ(events.size(), 11u);
+    ASSERT_EQ(events.size(), 12u);
     EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
     EXPECT_EQ(events[0].a, 0x3E);
     EXPECT_EQ(events[0].b, 1);
@@ -53,6 +57,8 @@ TEST(InputReplay, ParsesEveryEventKind) {
     EXPECT_EQ(events[9].kind, plat::ReplayKind::Draw);
     EXPECT_EQ(events[9].a, 0);
     EXPECT_EQ(events[10].a, 1);
+    EXPECT_EQ(events[11].kind, plat::ReplayKind::Dump);
+    EXPECT_EQ(events[11].text, "world.txt");
 }
 
 TEST(InputReplay, RejectsBadLines) {
@@ -66,6 +72,7 @@ TEST(InputReplay, RejectsBadLines) {
                                     "1 move 3",
                                     "1 draw",
                                     "1 draw maybe",
+                                    "1 dump",
                                     "1 key 4294967313 down",  // would wrap round to key 17
                                     "1 wheel 0x",
                                     "1 key 1\0 down"sv,
@@ -76,4 +83,27 @@ TEST(InputReplay, RejectsBadLines) {
         EXPECT_FALSE(plat::Replay_Parse(text, &events, &error)) << text;
         EXPECT_NE(error.find("line"), std::string::npos);
     }
+}
+
+// The replay's frames skip the passes the game holds it for: the dump written at frame 2
+// comes on the fifth pass when passes 1 to 3 are held.
+TEST(InputReplay, HeldPassesAreNotCounted) {
+    std::ofstream("held.txt") << "0 dump a.txt\n2 dump b.txt\n";
+    setenv("VORNAK_INPUT_REPLAY", "held.txt", 1);
+    std::string error;
+    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
+    unsetenv("VORNAK_INPUT_REPLAY");
+    std::vector<std::pair<uint32_t, std::string>> dumps;
+    plat::Replay_AddSink([&dumps](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps.push_back({plat::Pump_PassCount(), e.text});
+    });
+    const uint32_t first = plat::Pump_PassCount();
+    plat::Pump_BeginPass();  // frame 0
+    plat::Replay_Hold(true);
+    for (int i = 0; i < 3; ++i) plat::Pump_BeginPass();
+    plat::Replay_Hold(false);
+    plat::Pump_BeginPass();  // frame 1
+    plat::Pump_BeginPass();  // frame 2
+    const std::vector<std::pair<uint32_t, std::string>> want = {{first, "a.txt"}, {first + 5, "b.txt"}};
+    EXPECT_EQ(dumps, want);
 }

@@ -122,8 +122,22 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
-GameRun RunGame(const GameRunOptions& options) {
+namespace {
+
+// A game process started and not yet collected.
+struct StartedRun {
     GameRun run;
+    pid_t pid = -1;
+    std::chrono::steady_clock::time_point start;
+    int timeoutMs = 0;
+    int status = 0;
+    bool done = false;
+};
+
+// Copies the tree, writes the replay and starts the game in it.
+StartedRun StartGame(const GameRunOptions& options) {
+    StartedRun started;
+    GameRun& run = started.run;
     static int s_runNumber = 0;
     fs::path dir = fs::current_path() / ("run" + std::to_string(++s_runNumber));
     fs::remove_all(dir);
@@ -148,8 +162,10 @@ GameRun RunGame(const GameRunOptions& options) {
     for (const auto& [k, v] : options.env) env[k] = v;
 
     std::string outPath = (dir / "output.txt").string();
-    pid_t pid = fork();
-    if (pid == 0) {
+    started.timeoutMs = options.timeoutMs;
+    started.start = std::chrono::steady_clock::now();
+    started.pid = fork();
+    if (started.pid == 0) {
         if (chdir(run.dir.c_str()) != 0) _exit(127);
         for (const auto& [k, v] : env) {
             if (v.empty())
@@ -170,27 +186,61 @@ GameRun RunGame(const GameRunOptions& options) {
         execv(kGameBinary, argv.data());
         _exit(127);
     }
+    return started;
+}
 
-    auto start = std::chrono::steady_clock::now();
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(options.timeoutMs)) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            run.timedOut = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// True once the process has ended, or was killed for running past its time.
+bool Poll(StartedRun* started) {
+    if (started->done) return true;
+    if (waitpid(started->pid, &started->status, WNOHANG) == started->pid) {
+        started->done = true;
+    } else if (std::chrono::steady_clock::now() - started->start > std::chrono::milliseconds(started->timeoutMs)) {
+        kill(started->pid, SIGKILL);
+        waitpid(started->pid, &started->status, 0);
+        started->run.timedOut = true;
+        started->done = true;
     }
-    if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return started->done;
+}
+
+// What the ended process left: its exit, its log and its output.
+GameRun Collect(StartedRun* started) {
+    GameRun& run = started->run;
+    if (!run.timedOut && WIFEXITED(started->status)) run.exitCode = WEXITSTATUS(started->status);
+    const fs::path dir = run.dir;
     run.log = ReadLines((dir / "debug.log").string());
-    std::ifstream out(outPath);
+    std::ifstream out(dir / "output.txt");
     std::stringstream text;
     text << out.rdbuf();
     run.output = text.str();
-    return run;
+    return std::move(run);
+}
+
+// Waits for every started process.
+std::vector<GameRun> WaitForAll(std::vector<StartedRun>* started) {
+    for (;;) {
+        bool all = true;
+        for (StartedRun& s : *started) all = Poll(&s) && all;
+        if (all) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<GameRun> runs;
+    for (StartedRun& s : *started) runs.push_back(Collect(&s));
+    return runs;
+}
+
+}  // namespace
+
+GameRun RunGame(const GameRunOptions& options) {
+    std::vector<StartedRun> started;
+    started.push_back(StartGame(options));
+    return std::move(WaitForAll(&started).front());
+}
+
+std::vector<GameRun> RunGames(const std::vector<GameRunOptions>& games) {
+    std::vector<StartedRun> started;
+    for (const GameRunOptions& options : games) started.push_back(StartGame(options));
+    return WaitForAll(&started);
 }
 
 uint32_t SnapPixel(const std::string& file, int x, int y) {

@@ -55,6 +55,11 @@ struct GameRun {
 
 GameRun RunGame(const GameRunOptions& options);
 
+// Starts the games together, in the order given (each in a copy of the demo tree of its
+// own, as RunGame does), and waits until every one has ended or run past its time: a
+// network game's host first, then its joiners. The runs in the same order.
+std::vector<GameRun> RunGames(const std::vector<GameRunOptions>& games);
+
 // Copies the build's demo data tree (made once by the data kit, as kit::WriteDemoTree writes
 // it) into the folder `to`: what a game run starts from, and a test's much quicker stand-in
 // for writing the whole tree itself.

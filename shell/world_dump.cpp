@@ -1,0 +1,113 @@
+#include "shell/world_dump.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "platform/sys/sys.h"
+#include "script/active_npcs.h"
+#include "shell/debug_log.h"
+#include "shell/message_log.h"
+#include "shell/spoke.h"
+
+namespace {
+
+// A position in whole world units: the machines of one game agree on them once a mover has
+// come to rest.
+std::string At(const float* p) {
+    char text[64];
+    std::snprintf(text, sizeof text, " at %ld %ld %ld", std::lround(p[0]), std::lround(p[1]), std::lround(p[2]));
+    return text;
+}
+
+template <typename... Args>
+void Line(std::string* out, const char* format, Args... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    *out += text;
+}
+
+void Objects(std::string* out) {
+    Line(out, "objects %d first %d\n", gTerrObjCount, gFirstTerrObject);
+    for (int i = 0; i < MAX_WORLDOBJECTS; ++i) {
+        const GOBJ* obj = gTerrObj[i];
+        if (!obj) continue;
+        Line(out, "object %d rec %d tag 0x%08x", i, gTerrObjRecNo[i], static_cast<uint32_t>(obj->tag));
+        *out += At(obj->base) + "\n";
+    }
+}
+
+void Creatures(std::string* out) {
+    for (int row = kPartySize; row < MAX_MONSTER; ++row) {
+        const MonsterData& m = Monster[row];
+        if (!m.inUse) continue;
+        Line(out, "monster %d kind %d", row, m.monsterNumber);
+        *out += At(m.position);
+        Line(out, " hp %d life %d %s\n", m.hitPoints, m.lifeState, m.lifeState >= LIFE_DEAD ? "dead" : "alive");
+    }
+    for (int i = 0; i < gActiveNPCCount && i < kMaxActiveNPCs; ++i) {
+        const int row = gActiveNPCs[i];
+        const int number = Monster_RowInTable(row) ? Monster[row].npcNumber : -1;
+        Line(out, "npc %d row %d number %d\n", i, row, number);
+    }
+}
+
+void Party(std::string* out) {
+    Line(out, "party %d list", gPartyCount);
+    for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) Line(out, " %d", gPartyList[i]);
+    *out += "\n";
+    for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
+        const int row = gPartyList[i];
+        if (row < 0 || row >= kPartySize) continue;
+        Line(out, "pc %d owner %d name %.*s", row, gPCData[row].owner, static_cast<int>(sizeof gPCData[row].name),
+             gPCData[row].name);
+        if (Monster[row].inUse) *out += At(Monster[row].position);
+        *out += "\n";
+    }
+    for (int slot = 0; slot < kMaxNetPlayers; ++slot)
+        if (gNetPlayerTable.playerId[slot] != 0)
+            Line(out, "player %d id %d location %d\n", slot, gNetPlayerTable.playerId[slot],
+                 gNetPlayerTable.location[slot]);
+}
+
+// The chat log's lines, oldest first.
+void Chat(std::string* out) {
+    for (int i = 1; i <= kChatLines; ++i) {
+        const char* line = gChatLog.lines[(gChatLog.head + i) % kChatLines];
+        if (line[0]) Line(out, "chat %.*s\n", kDialogLineBytes - 1, line);
+    }
+}
+
+}  // namespace
+
+std::string WorldDump_Text() {
+    std::string out;
+    Line(&out, "spoke %d\n", gSpokeNumber);
+    Objects(&out);
+    Creatures(&out);
+    Party(&out);
+    Chat(&out);
+    return out;
+}
+
+bool WorldDump_Write(const char* path) {
+    const std::string text = WorldDump_Text();
+    std::FILE* f = std::fopen(path, "wb");
+    bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) DebugLog("WORLD DUMP: cannot write %s", path);
+    return written;
+}
+
+void WorldDump_Install() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) WorldDump_Write(e.text.c_str());
+    });
+}

@@ -1,0 +1,18 @@
+// The world tables written as text for tests that compare machines of one network game: the
+// world objects, the creature rows, the active NPCs, the party with its owners and the
+// session's players. The replay event "dump <file>" writes them at that pass.
+#pragma once
+
+#include <string>
+
+// The tables as text, one record a line, in index order; positions in whole world units.
+// Lines: "spoke N", "objects COUNT first FIRST", "object INDEX rec REC tag 0xTAG at X Y Z",
+// "monster ROW kind NUMBER at X Y Z hp HP life STATE alive|dead", "npc INDEX row ROW
+// number NUMBER", "party COUNT list R0 R1 ...", "pc ROW owner ID name NAME [at X Y Z]",
+// "player SLOT id ID location LOC", "chat LINE" (the chat log, oldest first).
+std::string WorldDump_Text();
+// Writes WorldDump_Text() to `path` (replaced whole); false, with a logged line, when it
+// cannot be written.
+bool WorldDump_Write(const char* path);
+// Lets the replay's "dump <file>" events write the tables (a second call changes nothing).
+void WorldDump_Install();

@@ -1,0 +1,77 @@
+#include "shell/world_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "characters/party_roster.h"
+#include "characters/pc_record.h"
+#include "creatures/monster_data.h"
+#include "net/net_state.h"
+#include "objects/gobj.h"
+#include "script/active_npcs.h"
+#include "shell/message_log.h"
+#include "shell/spoke.h"
+#include "tests/support/game_run.h"
+
+// One record of each table, written in index order with positions rounded to whole units.
+TEST(WorldDump, WritesEveryTableOneRecordALine) {
+    gSpokeNumber = 4;
+    gTerrObjCount = 2;
+    gFirstTerrObject = 3;
+    GOBJ* item = GOBJ_New();
+    item->tag = OBJTAG_ITEM | 7;
+    item->base[0] = 100.4f;
+    item->base[1] = -2.6f;
+    item->base[2] = 7000.5f;
+    gTerrObj[7] = item;
+    gTerrObjRecNo[7] = 31;
+    MonsterData& warden = Monster[9];
+    warden.inUse = 1;
+    warden.monsterNumber = 5;
+    warden.position[0] = 10;
+    warden.position[2] = -3500;
+    warden.hitPoints = 0;
+    warden.lifeState = LIFE_DEAD;
+    Monster[12].inUse = 1;
+    Monster[12].monsterNumber = 21;
+    Monster[12].npcNumber = 2;
+    Monster[12].hitPoints = 30;
+    gActiveNPCs[0] = 12;
+    gActiveNPCCount = 1;
+    gPartyCount = 2;
+    gPartyList[0] = 0;
+    gPartyList[1] = 1;
+    gPCData[0].owner = 77;
+    std::strcpy(gPCData[0].name, "Hela");
+    Monster[0].inUse = 1;
+    Monster[0].position[0] = 1.5f;
+    gPCData[1].owner = 78;
+    std::strcpy(gPCData[1].name, "Ann");
+    gNetPlayerTable.playerId[0] = 77;
+    gNetPlayerTable.location[0] = PLOC_WORLD;
+    ChatLog_Clear();
+    ChatLog_Add("Ann: hello");
+    ChatLog_Add("Hela: well met");
+
+    const std::string want =
+        "spoke 4\n"
+        "objects 2 first 3\n"
+        "object 7 rec 31 tag 0x40000007 at 100 -3 7001\n"
+        "monster 9 kind 5 at 10 0 -3500 hp 0 life 3 dead\n"
+        "monster 12 kind 21 at 0 0 0 hp 30 life 0 alive\n"
+        "npc 0 row 12 number 2\n"
+        "party 2 list 0 1\n"
+        "pc 0 owner 77 name Hela at 2 0 0\n"
+        "pc 1 owner 78 name Ann\n"
+        "player 0 id 77 location 1\n"
+        "chat Ann: hello\n"
+        "chat Hela: well met\n";
+    EXPECT_EQ(WorldDump_Text(), want);
+    ASSERT_TRUE(WorldDump_Write("world.txt"));
+    std::string read;
+    for (const std::string& line : vxtest::ReadLines("world.txt")) read += line + "\n";
+    EXPECT_EQ(read, want);
+    EXPECT_FALSE(WorldDump_Write("no/such/folder/world.txt"));
+}
