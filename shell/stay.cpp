@@ -49,6 +49,7 @@
 #include "shell/message_log.h"
 #include "shell/movies.h"
 #include "shell/music.h"
+#include "shell/net_test_session.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
@@ -346,6 +347,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
 
         if (gMusicOn) Music_EnterSpoke(gSpokeNumber);
         gOverlayPersist = 0;
+        NetTestSession_EnteredWorld();
 
         bool firstPass = true;
         while (gGameState == GS_PLAY) {

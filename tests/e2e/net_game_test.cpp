@@ -1,0 +1,315 @@
+// Network games of three game processes on loopback: a host and two joiners, each in its own
+// copy of the demo tree, enter spoke 0 through the test session settings with the ready hero
+// of their rosters. Each replay writes the process's world tables ("dump <file>") and the
+// test compares them: every joiner holds the host's world, sees a monster the host kills die,
+// sees a joiner's hero move and its spell burn, and reads every chat line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/bare_spoke.h"
+#include "tests/support/game_run.h"
+#include "tests/support/net_game.h"
+#include "tests/support/test_ports.h"
+#include "tools/kit/monster_files.h"
+
+using vxtest::GameRun;
+using vxtest::GameRunOptions;
+using vxtest::WorldDump;
+
+namespace {
+
+// The pass of the world loop's first frame in a test session: the replay is held until then.
+constexpr int kWorldPass = 0;
+// Replays written for a single player's new game enter the world about this pass.
+constexpr int kSoloWorldPass = 226;
+// A joiner shows a moving creature where the host's last stream put it.
+constexpr int kSlack = 1024;
+
+// The session starts and every machine loads spoke 0 (pump, party); a joiner then waits for
+// the host's world and its entry into it.
+constexpr const char* kWaitsForEntry =
+    "waits for the initial world sync (NetMsg_SRQINIT, Z4sys_srqdone) and the world entry (NetMsg_PENTRY, "
+    "Z4sys_addparty): joiners wait at \"SRQ INIT BEGIN\"";
+
+// A pass `n` passes into the world.
+int W(int n) { return kWorldPass + n; }
+
+std::string At(int pass, const std::string& event) { return std::to_string(pass) + " " + event + "\n"; }
+
+// A single player's replay from its world entry on, moved to the test session's passes.
+std::string FromSoloReplay(const std::string& replay) {
+    std::istringstream in(replay);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        const int pass = std::atoi(line.c_str());
+        if (pass <= kSoloWorldPass + 4) continue;  // the main menu and the creation screen
+        out += std::to_string(pass - kSoloWorldPass + kWorldPass) + line.substr(line.find(' ')) + "\n";
+    }
+    return out;
+}
+
+struct Player {
+    const char* name;
+    int heroClass;
+};
+constexpr Player kHost = {"Hela", 1};
+constexpr Player kAnn = {"Ann", 2};  // a caster: her bar's second entry holds a fire spell
+constexpr Player kBob = {"Bob", 1};
+
+// The host and two joiners, each with its replay (drawing off from the start), in the order
+// RunGames starts them. `prepare` changes every tree alike (after the roster is written).
+std::vector<GameRunOptions> ThreeGames(const std::string& host, const std::string& ann, const std::string& bob,
+                                       const std::function<void(const std::string&)>& prepare = {}) {
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 3, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass),
+                                         vxtest::NetJoinerOptions(port, kBob.name, kBob.heroClass)};
+    const std::string replays[] = {host, ann, bob};
+    for (size_t i = 0; i < games.size(); ++i) {
+        games[i].replay = "1 draw off\n" + replays[i];
+        if (prepare)
+            games[i].prepare = [roster = games[i].prepare, prepare](const std::string& dir) {
+                roster(dir);
+                prepare(dir);
+            };
+    }
+    return games;
+}
+
+// Every process ran to its end and entered the world as a network game.
+void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
+    ASSERT_EQ(runs.size(), 3u);
+    for (const GameRun& run : runs) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
+    }
+    EXPECT_GE(runs[0].find("HOST GAME STARTED SPOKE: 0"), 0) << runs[0].report();
+}
+
+WorldDump Dump(const GameRun& run, const char* file) { return vxtest::ReadWorldDump(run.dir + "/" + file); }
+
+// The party row of the hero named `name` in a dump, or -1.
+int PartyRowOf(const WorldDump& dump, const char* name) {
+    for (const std::string& line : dump.pcs) {
+        int row = -1, owner = 0, consumed = 0;
+        if (std::sscanf(line.c_str(), "pc %d owner %d name %n", &row, &owner, &consumed) != 2 || consumed == 0)
+            continue;
+        const std::string rest = line.substr(static_cast<size_t>(consumed));
+        if (rest == name || rest.rfind(std::string(name) + " at ", 0) == 0) return row;
+    }
+    return -1;
+}
+
+// Where party row `row` stands in a dump (x, z), or false.
+bool PartyRowAt(const WorldDump& dump, int row, int* x, int* z) {
+    for (const std::string& line : dump.pcs) {
+        int r = -1, y = 0;
+        const size_t at = line.find(" at ");
+        if (std::sscanf(line.c_str(), "pc %d", &r) == 1 && r == row && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " at %d %d %d", x, &y, z) == 3)
+            return true;
+    }
+    return false;
+}
+
+// The creature row of the first creature of record `kind` in a dump, or -1.
+int MonsterRowOf(const WorldDump& dump, int kind) {
+    for (const auto& [row, m] : dump.monsters)
+        if (m.kind == kind) return row;
+    return -1;
+}
+
+}  // namespace
+
+TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
+    GTEST_SKIP() << kWaitsForEntry;
+    // Everyone stands still a while in the world, writes its tables and leaves; the host last.
+    const std::string stay = At(W(150), "dump world.txt");
+    const auto runs =
+        vxtest::RunGames(ThreeGames(stay + At(W(260), "quit"), stay + At(W(200), "quit"), stay + At(W(200), "quit")));
+    ExpectPlayedTogether(runs);
+
+    const WorldDump host = Dump(runs[0], "world.txt");
+    ASSERT_TRUE(host.read) << runs[0].report();
+    EXPECT_EQ(host.spoke, "spoke 0");
+    EXPECT_FALSE(host.objects.empty());
+    EXPECT_FALSE(host.monsters.empty());
+    EXPECT_FALSE(host.npcs.empty()) << "the storekeeper and the sword master";
+    // Three heroes, each with its own player, and three players in the world.
+    ASSERT_EQ(host.pcs.size(), 3u) << host.party;
+    for (const char* name : {kHost.name, kAnn.name, kBob.name}) EXPECT_GE(PartyRowOf(host, name), 0) << name;
+    ASSERT_EQ(host.players.size(), 3u);
+    for (const std::string& player : host.players) EXPECT_NE(player.find("location 1"), std::string::npos) << player;
+
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const WorldDump joiner = Dump(runs[i], "world.txt");
+        EXPECT_EQ(vxtest::WorldDifferences(host, joiner, kSlack), "") << runs[i].report();
+    }
+}
+
+TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
+    GTEST_SKIP() << kWaitsForEntry << "; and for the creature streams (NetMsg_PUSHPACK, NetMsg_ANIMPACK)";
+    // The host's hero walks up to the gate warden, which stands its ground, and strikes it dead
+    // as in the single player's fight; the joiners watch and write their tables well after.
+    std::string fight = "300 move -219 0\n330 key 17 down\n373 key 17 up\n";
+    for (int pass = 440; pass < 800; pass += 150)
+        fight += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n" +
+                 std::to_string(pass + 64) + " key 0x4F down\n" + std::to_string(pass + 66) + " key 0x4F up\n" +
+                 std::to_string(pass + 90) + " key 17 down\n" + std::to_string(pass + 106) + " key 17 up\n";
+    const std::string host = FromSoloReplay(fight) + At(W(720), "dump world.txt") + At(W(1000), "quit");
+    const std::string watch = At(W(850), "dump world.txt") + At(W(900), "quit");
+    const auto runs = vxtest::RunGames(ThreeGames(host, watch, watch, vxtest::WriteStandingWardenSpoke));
+    ExpectPlayedTogether(runs);
+    EXPECT_GE(runs[0].find("You gain 90 experience."), 0) << runs[0].logText();
+
+    const WorldDump hostDump = Dump(runs[0], "world.txt");
+    const int warden = MonsterRowOf(hostDump, kit::kDemoWarden);
+    ASSERT_GE(warden, 0) << runs[0].report();
+    EXPECT_FALSE(hostDump.monsters.at(warden).alive);
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const WorldDump joiner = Dump(runs[i], "world.txt");
+        ASSERT_TRUE(joiner.monsters.count(warden)) << runs[i].report();
+        EXPECT_FALSE(joiner.monsters.at(warden).alive) << "the warden lies dead on " << runs[i].dir;
+        EXPECT_EQ(vxtest::WorldDifferences(hostDump, joiner, kSlack), "") << runs[i].report();
+    }
+}
+
+TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
+    GTEST_SKIP() << kWaitsForEntry << "; and for the hero's motion (the PC pack) and NetMsg_PCUPDATE";
+    // Ann, a caster, turns to the gate warden, targets it and casts her bar's fire spell (as the
+    // single player's cast does); the host decides the cast and the burn. Then she runs back
+    // (S) a while. Everyone writes its tables after she has come to rest.
+    const std::string cast =
+        FromSoloReplay("300 move -219 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
+        At(W(60), "dump start.txt") + At(W(260), "key 31 down") + At(W(300), "key 31 up");
+    const std::string all = At(W(420), "dump world.txt");
+    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(560), "quit"), cast + all + At(W(480), "quit"),
+                                                  all + At(W(480), "quit"), vxtest::WriteStandingWardenSpoke));
+    ExpectPlayedTogether(runs);
+
+    const WorldDump start = Dump(runs[1], "start.txt");
+    const WorldDump own = Dump(runs[1], "world.txt");
+    const int ann = PartyRowOf(own, kAnn.name);
+    ASSERT_GE(ann, 1) << "a joiner's hero takes a party row after the host's";
+    // The burn, decided on the host: "HIT <Ann's row> -> <the warden's row>: <damage>".
+    bool burnt = false;
+    for (const std::string& line : runs[0].log) {
+        int from = -1, to = -1, consumed = 0;
+        if (std::sscanf(line.c_str(), "HIT %d -> %d: %n", &from, &to, &consumed) == 2 && consumed > 0 && from == ann)
+            burnt = burnt || (to >= 8 && std::atoi(line.c_str() + consumed) > 0);
+    }
+    EXPECT_TRUE(burnt) << runs[0].logText();
+
+    // She ran: her own tables show it, and the host and Bob see her where she stands.
+    int x0 = 0, z0 = 0, x = 0, z = 0;
+    ASSERT_TRUE(PartyRowAt(start, ann, &x0, &z0));
+    ASSERT_TRUE(PartyRowAt(own, ann, &x, &z));
+    EXPECT_GT(std::abs(x - x0) + std::abs(z - z0), 500) << "she moved";
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        int ox = 0, oz = 0;
+        ASSERT_TRUE(PartyRowAt(Dump(runs[i], "world.txt"), ann, &ox, &oz)) << runs[i].report();
+        EXPECT_LE(std::abs(ox - x) + std::abs(oz - z), 256) << "Ann seen where she stands on " << runs[i].dir;
+    }
+}
+
+TEST(NetGame, ChatReachesEveryone) {
+    GTEST_SKIP() << kWaitsForEntry;
+    // Bob opens the chat line (Return), types and sends it (Enter); every chat log holds it.
+    const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + At(W(70), "text well met") +
+                             At(W(80), "key 28 down") + At(W(82), "key 28 up");
+    const std::string all = At(W(200), "dump world.txt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(all + At(W(300), "quit"), all + At(W(260), "quit"), talk + all + At(W(260), "quit")));
+    ExpectPlayedTogether(runs);
+    for (const GameRun& run : runs) {
+        const WorldDump dump = Dump(run, "world.txt");
+        ASSERT_EQ(dump.chat.size(), 1u) << run.report();
+        EXPECT_EQ(dump.chat[0], std::string(kBob.name) + ": well met") << run.dir;
+    }
+}
+
+TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
+    GTEST_SKIP()
+        << kWaitsForEntry
+        << "; and for the joiner's item messages (NetMsg_PCITEM, NetMsg_DETACHITEM); its walk is to be measured "
+           "on a running session";
+    // Ann strafes left to the storekeeper as the single player's walk does (she stands on the
+    // ring round the entry, beside the centre), is greeted and asks for her wares; on the way
+    // the object action key (E) picks up what lies at her feet.
+    const std::string walk =
+        FromSoloReplay("310 key 30 down\n425 key 30 up\n") + At(W(120), "key 18 down") + At(W(122), "key 18 up");
+    const std::string all = At(W(300), "dump world.txt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(all + At(W(400), "quit"), walk + all + At(W(360), "quit"), all + At(W(360), "quit")));
+    ExpectPlayedTogether(runs);
+    // The storekeeper's greeting reaches Ann through the host, which runs her script.
+    EXPECT_GE(runs[1].find("NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ "
+                           "I lost."),
+              0)
+        << runs[1].logText();
+    // What she took is gone from the ground everywhere.
+    const WorldDump host = Dump(runs[0], "world.txt");
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+}
+
+TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
+    GTEST_SKIP() << kWaitsForEntry
+                 << "; and for the terrain block transfer (NetMsg_TMBLOCK, NetMsg_TERRMAPBLOCK, Z4sys_tmbend)";
+    // The host's hero runs north-east for a long while, over a terrain block's edge; the
+    // joiners' windows follow (the session pauses until each has acknowledged).
+    const std::string run = At(W(40), "key 31 down") + At(W(640), "key 31 up");
+    const std::string all = At(W(700), "dump world.txt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(run + all + At(W(800), "quit"), all + At(W(760), "quit"), all + At(W(760), "quit")));
+    ExpectPlayedTogether(runs);
+    const WorldDump host = Dump(runs[0], "world.txt");
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+}
+
+TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
+    GTEST_SKIP() << kWaitsForEntry;
+    // The host's hero steps back into the gate area as the single player's building walk does;
+    // every machine loads the building (spoke 4) and stands in it.
+    const std::string in = FromSoloReplay("310 key 31 down\n366 key 31 up\n");
+    const std::string all = At(W(400), "dump world.txt");
+    const auto runs =
+        vxtest::RunGames(ThreeGames(in + all + At(W(520), "quit"), all + At(W(460), "quit"), all + At(W(460), "quit")));
+    ExpectPlayedTogether(runs);
+    for (const GameRun& run : runs) {
+        EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!"})) << run.logText();
+        EXPECT_EQ(Dump(run, "world.txt").spoke, "spoke 4") << run.dir;
+    }
+}
+
+TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
+    GTEST_SKIP() << kWaitsForEntry << "; and for the world exit (NetMsg_PCEXIT, NetMsg_DELPARTY)";
+    // Bob opens the game menu (Escape) and takes its quit button, as the single player's game
+    // menu does; his hero leaves every world, and the host and Ann play on without it.
+    const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
+                              At(W(82), "button 0 down") + At(W(84), "button 0 up");
+    const std::string all = At(W(300), "dump world.txt");
+    const auto runs =
+        vxtest::RunGames(ThreeGames(all + At(W(400), "quit"), all + At(W(360), "quit"), leave + At(W(360), "quit")));
+    ExpectPlayedTogether(runs);
+    EXPECT_GE(runs[2].find("*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"), 0) << runs[2].logText();
+    const WorldDump host = Dump(runs[0], "world.txt");
+    const WorldDump ann = Dump(runs[1], "world.txt");
+    EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
+    EXPECT_EQ(PartyRowOf(ann, kBob.name), -1) << ann.party;
+    EXPECT_GE(PartyRowOf(host, kAnn.name), 0);
+    EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << runs[1].report();
+}
+
+TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
+    GTEST_SKIP() << kWaitsForEntry
+                 << "; and for the saved hero's pick (NetMsg_REQUESTPC) with the test setting that names the save";
+}

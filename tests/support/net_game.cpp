@@ -1,0 +1,126 @@
+#include "tests/support/net_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "tests/support/stored_hero.h"
+
+namespace vxtest {
+
+namespace {
+
+// The ready hero of the class under the name, written as the run's roster slot 0.
+GameRunOptions NetOptions(const std::string& heroName, int heroClass) {
+    GameRunOptions options;
+    QuarterScreen(&options);
+    options.timeoutMs = kNetGameTimeoutMs;
+    options.prepare = [heroName, heroClass](const std::string& dir) {
+        PCRecord hero = StoredHero(heroClass);
+        std::memset(hero.name, 0, sizeof hero.name);
+        std::snprintf(hero.name, sizeof hero.name, "%s", heroName.c_str());
+        WriteRosterHero(dir, hero);
+    };
+    return options;
+}
+
+// Appends `line` when it starts with `prefix` and a blank.
+bool Take(const std::string& line, const char* prefix, std::vector<std::string>* into) {
+    if (line.rfind(std::string(prefix) + " ", 0) != 0) return false;
+    into->push_back(line);
+    return true;
+}
+
+// The lines of `a` missing from `b`, each as "<what> <line>".
+std::string Missing(const std::vector<std::string>& a, const std::vector<std::string>& b, const char* what) {
+    std::string out;
+    for (const std::string& line : a) {
+        bool found = false;
+        for (const std::string& other : b) found = found || other == line;
+        if (!found) out += std::string(what) + " " + line + "\n";
+    }
+    return out;
+}
+
+// A party row's line without its position ("pc ROW owner ID name NAME").
+std::vector<std::string> WithoutPositions(const std::vector<std::string>& pcs) {
+    std::vector<std::string> out;
+    for (const std::string& line : pcs) out.push_back(line.substr(0, line.find(" at ")));
+    return out;
+}
+
+}  // namespace
+
+GameRunOptions NetHostOptions(uint16_t port, int players, const std::string& heroName, int heroClass) {
+    GameRunOptions options = NetOptions(heroName, heroClass);
+    options.env["VORNAK_NET_HOST"] = std::to_string(port);
+    options.env["VORNAK_NET_PLAYERS"] = std::to_string(players);
+    return options;
+}
+
+GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass) {
+    GameRunOptions options = NetOptions(heroName, heroClass);
+    options.env["VORNAK_NET_JOIN"] = "127.0.0.1:" + std::to_string(port);
+    return options;
+}
+
+WorldDump ReadWorldDump(const std::string& path) {
+    WorldDump dump;
+    std::ifstream in(path);
+    dump.read = static_cast<bool>(in);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("chat ", 0) == 0)
+            dump.chat.push_back(line.substr(5));
+        else if (line.rfind("spoke ", 0) == 0)
+            dump.spoke = line;
+        else if (line.rfind("objects ", 0) == 0)
+            dump.objectCount = line;
+        else if (line.rfind("party ", 0) == 0)
+            dump.party = line;
+        else if (Take(line, "object", &dump.objects) || Take(line, "npc", &dump.npcs) || Take(line, "pc", &dump.pcs) ||
+                 Take(line, "player", &dump.players))
+            continue;
+        int row = 0;
+        DumpedMonster m;
+        char state[8] = {};
+        if (std::sscanf(line.c_str(), "monster %d kind %d at %d %d %d hp %d life %d %7s", &row, &m.kind, &m.at[0],
+                        &m.at[1], &m.at[2], &m.hp, &m.life, state) == 8) {
+            m.alive = std::strcmp(state, "alive") == 0;
+            dump.monsters[row] = m;
+        }
+    }
+    return dump;
+}
+
+std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int slack) {
+    if (!host.read || !other.read) return "a dump is missing\n";
+    std::string out;
+    if (host.spoke != other.spoke) out += "spoke: " + host.spoke + " / " + other.spoke + "\n";
+    if (host.objectCount != other.objectCount) out += "objects: " + host.objectCount + " / " + other.objectCount + "\n";
+    if (host.party != other.party) out += "party: " + host.party + " / " + other.party + "\n";
+    out += Missing(host.objects, other.objects, "missing");
+    out += Missing(other.objects, host.objects, "extra");
+    out += Missing(host.npcs, other.npcs, "missing");
+    out += Missing(other.npcs, host.npcs, "extra");
+    out += Missing(WithoutPositions(host.pcs), WithoutPositions(other.pcs), "missing");
+    out += Missing(WithoutPositions(other.pcs), WithoutPositions(host.pcs), "extra");
+    for (const auto& [row, m] : host.monsters) {
+        const auto it = other.monsters.find(row);
+        if (it == other.monsters.end()) {
+            out += "missing monster row " + std::to_string(row) + "\n";
+            continue;
+        }
+        const DumpedMonster& o = it->second;
+        bool near = true;
+        for (int k = 0; k < 3; ++k) near = near && std::abs(m.at[k] - o.at[k]) <= slack;
+        if (m.kind != o.kind || m.hp != o.hp || m.life != o.life || !near)
+            out += "monster row " + std::to_string(row) + " differs\n";
+    }
+    for (const auto& [row, m] : other.monsters)
+        if (!host.monsters.count(row)) out += "extra monster row " + std::to_string(row) + "\n";
+    return out;
+}
+
+}  // namespace vxtest
