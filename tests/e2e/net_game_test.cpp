@@ -128,6 +128,28 @@ int MonsterRowOf(const WorldDump& dump, int kind) {
 
 }  // namespace
 
+TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
+    // A session of one: the host hosts, its hero joins the party, the game starts at once and
+    // the held replay runs from the world's first frame: it writes the tables and quits.
+    GameRunOptions host = vxtest::NetHostOptions(TestPort(0), 1, kHost.name, kHost.heroClass);
+    host.replay = "1 draw off\n" + At(W(40), "dump world.txt") + At(W(60), "quit");
+    const GameRun run = vxtest::RunGame(host);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({"NET TEST: HOSTING Hela VX5150 1.60K ON PORT " + std::to_string(TestPort(0)),
+                                "HOST GAME STARTED SPOKE: 0", "ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 0 fname: ",
+                                "LOAD SEGMENT: 0 DONE!", "NET TEST: IN THE WORLD", "End of VORNAK (Status = 0)"}))
+        << run.logText();
+    const WorldDump dump = Dump(run, "world.txt");
+    ASSERT_TRUE(dump.read) << run.report();
+    EXPECT_EQ(dump.spoke, "spoke 0");
+    EXPECT_FALSE(dump.objects.empty());
+    EXPECT_FALSE(dump.monsters.empty());
+    EXPECT_EQ(PartyRowOf(dump, kHost.name), 0) << dump.party;
+    ASSERT_EQ(dump.players.size(), 1u);
+    EXPECT_NE(dump.players[0].find("location 1"), std::string::npos) << dump.players[0];
+}
+
 TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     GTEST_SKIP() << kWaitsForEntry;
     // Everyone stands still a while in the world, writes its tables and leaves; the host last.
