@@ -26,8 +26,10 @@ namespace {
 
 // The pass of the world loop's first frame in a test session: the replay is held until then.
 constexpr int kWorldPass = 0;
-// Replays written for a single player's new game enter the world about this pass.
-constexpr int kSoloWorldPass = 226;
+// Replays written for a single player's new game with the stored hero enter the world on
+// this pass (after the story movie and the spoke's load); their later events keep their
+// distance from it.
+constexpr int kSoloWorldPass = 279;
 // A joiner shows a moving creature where the host's last stream put it.
 constexpr int kSlack = 1024;
 
@@ -48,7 +50,7 @@ std::string FromSoloReplay(const std::string& replay) {
     std::string line, out;
     while (std::getline(in, line)) {
         const int pass = std::atoi(line.c_str());
-        if (pass <= kSoloWorldPass + 4) continue;  // the main menu and the creation screen
+        if (pass <= kSoloWorldPass) continue;  // the main menu, the creation screen and the movie
         out += std::to_string(pass - kSoloWorldPass + kWorldPass) + line.substr(line.find(' ')) + "\n";
     }
     return out;
