@@ -5,11 +5,13 @@
 // sees a joiner's hero move and its spell burn, and reads every chat line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/bare_spoke.h"
@@ -33,12 +35,6 @@ constexpr int kSoloWorldPass = 279;
 // A joiner shows a moving creature where the host's last stream put it.
 constexpr int kSlack = 1024;
 
-// The session starts and every machine loads spoke 0 (pump, party); a joiner then waits for
-// the host's world and its entry into it.
-constexpr const char* kWaitsForEntry =
-    "waits for the initial world sync (NetMsg_SRQINIT, Z4sys_srqdone) and the world entry (NetMsg_PENTRY, "
-    "Z4sys_addparty): joiners wait at \"SRQ INIT BEGIN\"";
-
 // A pass `n` passes into the world.
 int W(int n) { return kWorldPass + n; }
 
@@ -53,6 +49,18 @@ std::string FromSoloReplay(const std::string& replay) {
         if (pass <= kSoloWorldPass) continue;  // the main menu, the creation screen and the movie
         out += std::to_string(pass - kSoloWorldPass + kWorldPass) + line.substr(line.find(' ')) + "\n";
     }
+    return out;
+}
+
+// The replay's events in the order of their passes (events of one pass keep their order).
+std::string InPassOrder(const std::string& replay) {
+    std::istringstream in(replay);
+    std::vector<std::pair<int, std::string>> events;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) events.emplace_back(std::atoi(line.c_str()), line);
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& e : events) out += e.second + "\n";
     return out;
 }
 
@@ -74,7 +82,7 @@ std::vector<GameRunOptions> ThreeGames(const std::string& host, const std::strin
                                          vxtest::NetJoinerOptions(port, kBob.name, kBob.heroClass)};
     const std::string replays[] = {host, ann, bob};
     for (size_t i = 0; i < games.size(); ++i) {
-        games[i].replay = "1 draw off\n" + replays[i];
+        games[i].replay = InPassOrder("1 draw off\n" + replays[i]);
         if (prepare)
             games[i].prepare = [roster = games[i].prepare, prepare](const std::string& dir) {
                 roster(dir);
@@ -153,7 +161,6 @@ TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
 }
 
 TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
-    GTEST_SKIP() << kWaitsForEntry;
     // Everyone stands still a while in the world, writes its tables and leaves; the host last.
     const std::string stay = At(W(150), "dump world.txt");
     const auto runs =
@@ -179,7 +186,9 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
 }
 
 TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
-    GTEST_SKIP() << kWaitsForEntry << "; and for the creature streams (NetMsg_PUSHPACK, NetMsg_ANIMPACK)";
+    GTEST_SKIP() << "the host's hero stands on the ring round the entry, not at its centre: the single player's "
+                    "walk misses the warden (to be measured on the session); the joiners held no row for the "
+                    "standing warden";
     // The host's hero walks up to the gate warden, which stands its ground, and strikes it dead
     // as in the single player's fight; the joiners watch and write their tables well after.
     std::string fight = "300 move -219 0\n330 key 17 down\n373 key 17 up\n";
@@ -206,7 +215,8 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
 }
 
 TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
-    GTEST_SKIP() << kWaitsForEntry << "; and for the hero's motion (the PC pack) and NetMsg_PCUPDATE";
+    GTEST_SKIP() << "Ann's turn to the warden from her place on the ring is to be measured: her fire ball "
+                    "burnt nothing (her run is seen by the host and Bob)";
     // Ann, a caster, turns to the gate warden, targets it and casts her bar's fire spell (as the
     // single player's cast does); the host decides the cast and the burn. Then she runs back
     // (S) a while. Everyone writes its tables after she has come to rest.
@@ -244,7 +254,6 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
 }
 
 TEST(NetGame, ChatReachesEveryone) {
-    GTEST_SKIP() << kWaitsForEntry;
     // Bob opens the chat line (Return), types and sends it (Enter); every chat log holds it.
     const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + At(W(70), "text well met") +
                              At(W(80), "key 28 down") + At(W(82), "key 28 up");
@@ -260,10 +269,8 @@ TEST(NetGame, ChatReachesEveryone) {
 }
 
 TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
-    GTEST_SKIP()
-        << kWaitsForEntry
-        << "; and for the joiner's item messages (NetMsg_PCITEM, NetMsg_DETACHITEM); its walk is to be measured "
-           "on a running session";
+    GTEST_SKIP() << "Ann's walk to the storekeeper is to be measured from her place on the ring; the "
+                    "joiner's item messages (NetMsg_PCITEM, NetMsg_DETACHITEM) are to come";
     // Ann strafes left to the storekeeper as the single player's walk does (she stands on the
     // ring round the entry, beside the centre), is greeted and asks for her wares; on the way
     // the object action key (E) picks up what lies at her feet.
@@ -285,8 +292,8 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
 }
 
 TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
-    GTEST_SKIP() << kWaitsForEntry
-                 << "; and for the terrain block transfer (NetMsg_TMBLOCK, NetMsg_TERRMAPBLOCK, Z4sys_tmbend)";
+    GTEST_SKIP() << "waits for the terrain block transfer (NetMsg_TMBLOCK, NetMsg_TERRMAPBLOCK): after the "
+                    "host's run the joiners lose the creatures and NPCs";
     // The host's hero runs north-east for a long while, over a terrain block's edge; the
     // joiners' windows follow (the session pauses until each has acknowledged).
     const std::string run = At(W(40), "key 31 down") + At(W(640), "key 31 up");
@@ -300,10 +307,11 @@ TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
 }
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
-    GTEST_SKIP() << kWaitsForEntry;
-    // The host's hero steps back into the gate area as the single player's building walk does;
-    // every machine loads the building (spoke 4) and stands in it.
-    const std::string in = FromSoloReplay("310 key 31 down\n366 key 31 up\n");
+    GTEST_SKIP() << "the host loads the building, the joiners stay in spoke 0 (a joiner's side of the "
+                    "segment-load states)";
+    // The host's hero steps back (north-east) from its place on the ring round the entry into
+    // the gate area; every machine loads the building (spoke 4) and stands in it.
+    const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");
     const std::string all = At(W(400), "dump world.txt");
     const auto runs =
         vxtest::RunGames(ThreeGames(in + all + At(W(520), "quit"), all + At(W(460), "quit"), all + At(W(460), "quit")));
@@ -315,7 +323,6 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
 }
 
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
-    GTEST_SKIP() << kWaitsForEntry << "; and for the world exit (NetMsg_PCEXIT, NetMsg_DELPARTY)";
     // Bob opens the game menu (Escape) and takes its quit button, as the single player's game
     // menu does; his hero leaves every world, and the host and Ann play on without it.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
@@ -334,6 +341,6 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
 }
 
 TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
-    GTEST_SKIP() << kWaitsForEntry
-                 << "; and for the saved hero's pick (NetMsg_REQUESTPC) with the test setting that names the save";
+    GTEST_SKIP() << "waits for the test setting that names the host's save and for a joiner's pick of its saved "
+                    "hero (NetMsg_REQUESTPC)";
 }
