@@ -4,6 +4,7 @@
 #include "characters/item_def.h"
 #include "characters/spell_table.h"
 #include "net/pc_quest_transfer.h"
+#include "tests/support/item_picks.h"
 #include "tests/support/new_game.h"
 
 namespace {
@@ -33,13 +34,7 @@ TEST(PCQuestData, ClearingTakesTheQuestStateAndKeepsTheRest) {
 TEST(PCQuestData, DroppingTakesOnlyTheQuestItems) {
     InitSpells();
     gNumItems = MakeITEMS();
-    int questItem = 0, plainItem = 0;
-    for (int id = 1; id <= kMaxItemId && (!questItem || !plainItem); ++id) {
-        if (Item_Def(id).flags & ITEM_QUEST)
-            questItem = questItem ? questItem : id;
-        else if (Item_Def(id).itemClass != 0)
-            plainItem = plainItem ? plainItem : id;
-    }
+    const int questItem = vxtest::FirstItem(true), plainItem = vxtest::FirstItem(false);
     ASSERT_GT(questItem, 0);
     PCRecord hero{};
     Item_MakeInstance(&hero.inventory[0], questItem, ITEMAMOUNT_NEW);

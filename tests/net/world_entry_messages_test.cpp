@@ -30,6 +30,7 @@
 #include "shell/spoke_tables.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/support/item_picks.h"
 #include "tools/kit/message_pack_files.h"
 #include "world/terr_objects.h"
 
@@ -56,14 +57,6 @@ Bytes Only(int32_t type) {
 }
 
 float Distance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[2] - b[2]); }
-
-int FindItem(bool questItem) {
-    for (int id = 1; id <= kMaxItemId; ++id) {
-        const bool quest = (Item_Def(id).flags & ITEM_QUEST) != 0;
-        if (quest == questItem && Item_Def(id).itemClass != 0) return id;
-    }
-    return 0;
-}
 
 class WorldEntry : public ::testing::Test {
 protected:
@@ -154,7 +147,7 @@ TEST_F(WorldEntry, AnExitWithTheHostOutsideTheWorldRemovesNothing) {
 // The leaver's quest item goes into the host's controlled hero, or lies beside it when that
 // hero has no room; its other items stay with it, and its heroes leave every world.
 TEST_F(WorldEntry, ALeavingPlayersQuestItemStaysWithTheHostsHero) {
-    const int questItem = FindItem(true), plainItem = FindItem(false);
+    const int questItem = vxtest::FirstItem(true), plainItem = vxtest::FirstItem(false);
     ASSERT_GT(questItem, 0);
     ASSERT_GT(plainItem, 0);
     for (bool roomy : {true, false}) {
