@@ -15,12 +15,10 @@ void ComputePCOwnerIndexes() {
     for (int i = 0; i < count; ++i) {
         const int row = gPartyList[i];
         if (row < 0 || row >= kPartyRows || gPCOwnerIndex[row] >= 0) continue;
+        // The heroes of the same player that took their place before it.
         int order = 0;
-        for (int j = 0; j < i; ++j) {
-            const int other = gPartyList[j];
-            if (other >= 0 && other < kPartyRows && other != row && gPCData[other].owner == gPCData[row].owner)
-                ++order;
-        }
+        for (int other = 0; other < kPartyRows; ++other)
+            if (gPCOwnerIndex[other] >= 0 && gPCData[other].owner == gPCData[row].owner) ++order;
         gPCOwnerIndex[row] = order;
     }
 }

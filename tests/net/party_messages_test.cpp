@@ -81,9 +81,7 @@ class PartyMessages : public ::testing::Test {
 protected:
     void SetUp() override {
         DebugLog_Clear();
-        InitSpells();
-        gNumItems = MakeITEMS();
-        Stats_InitTables();
+        vxtest::HeroTables();
         ClearParty();
         NetSaveRoster_Clear();
     }
