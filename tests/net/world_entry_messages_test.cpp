@@ -13,8 +13,10 @@
 #include "characters/party_roster.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_stats.h"
+#include "creatures/creature_anims.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/monster_data.h"
+#include "creatures/spoke_creature_services.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_gate.h"
 #include "net/msg_types.h"
@@ -233,6 +235,17 @@ TEST_F(WorldEntry, APlayerLeavingTheSessionTakesItsHeroesAlong) {
     for (const NetSentMessage& m : NetSend_Captured()) types.push_back(m.type);
     // The host is alone afterwards: the table itself goes to nobody.
     EXPECT_EQ(types, (std::vector<int32_t>{Z4sys_delparty, Z4sys_pall}));
+}
+
+// While a hero the host placed is built, the animations it starts stay on this machine.
+TEST_F(WorldEntry, TheQuietWordKeepsABuiltHerosAnimationsHere) {
+    gNetState.animPackCount = gNetState.animPackBytes = 0;
+    gMonsterAnimQuiet = 1;
+    SetMonsterStateAnim(kHostRow, 1, 1, 1.0f);
+    EXPECT_EQ(gNetState.animPackCount, 0);
+    gMonsterAnimQuiet = 0;
+    SetMonsterStateAnim(kHostRow, 2, 1, 1.0f);
+    EXPECT_EQ(gNetState.animPackCount, 1);
 }
 
 // Placements a peer cannot mean are refused before any hero moves.
