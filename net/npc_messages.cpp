@@ -499,6 +499,12 @@ void ProcMsg_PCQFLAG(const uint8_t* msg) {
     if (!Net_LocalInWorld()) return;
     const int row = NetMsg_PartyRow(Word(msg, 4), "ProcMsg_PCQFLAG");
     if (row < 0) return;
+    // Only the hero's owner and the host speak for a hero.
+    const int32_t sender = ProcMsg_Sender();
+    if (ProcMsg_IsReceived() && sender != gPCData[row].owner && sender != NetMsg_HostPlayerId()) {
+        NetMsg_Refuse("ProcMsg_PCQFLAG: party row %d is not the sender's", row);
+        return;
+    }
     const int flag = Word(msg, 8);
     if (flag < 0 || flag >= kQuestFlags) {
         NetMsg_Refuse("ProcMsg_PCQFLAG: quest flag %d refused", flag);

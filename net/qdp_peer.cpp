@@ -1,5 +1,6 @@
 // The network engine's peer and host: creating the peer object, joining, hosting, and the
 // message handler that the peer layer calls on its service thread.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -121,7 +122,10 @@ int32_t CQDPPeer::OnMessage(const plat::PeerMsg& msg) {
                     rec.isHost = 1;
                 }
                 reused = m_players.AddPlayer(msg.playerId, name);
-                if (m_perPlayerSend && msg.playerId != m_ownPlayerId) m_sendList.push_back(msg.playerId);
+                // A player announced again keeps its one place: a broadcast reaches it once.
+                if (m_perPlayerSend && msg.playerId != m_ownPlayerId &&
+                    std::find(m_sendList.begin(), m_sendList.end(), msg.playerId) == m_sendList.end())
+                    m_sendList.push_back(msg.playerId);
             }
             if (reused)
                 g_GeLog.Printf("QONE_lib: WARNING - AddPLayerToGame is reusing an existing spnidPlayerID *0x%x)",
@@ -137,12 +141,7 @@ int32_t CQDPPeer::OnMessage(const plat::PeerMsg& msg) {
                 std::lock_guard<std::mutex> hold(m_transportLock);
                 CopyName(rec.name, m_players.PlayerName(msg.playerId));
                 m_players.RemovePlayer(msg.playerId);
-                for (auto it = m_sendList.begin(); it != m_sendList.end(); ++it) {
-                    if (*it == msg.playerId) {
-                        m_sendList.erase(it);
-                        break;
-                    }
-                }
+                std::erase(m_sendList, msg.playerId);
             }
             m_systemQueue.Push(kQDPKindPlayerLeft, &rec, sizeof(rec), nullptr, 0);
             return 0;

@@ -1,4 +1,5 @@
 // The locked record queue and the player map of the network engine.
+#include <algorithm>
 #include <cstring>
 
 #include "net/qdp_transport.h"
@@ -67,8 +68,13 @@ bool CQDPMsgQueue::Pop(QDPReceiveRecord* out) {
     const uint8_t* at = m_buffer.get() + m_read;
     uint32_t headerSize = GetU32(at + 8);
     uint32_t payloadSize = GetU32(at + 12);
-    std::memcpy(&out->header, at + kRecordHead, sizeof(QDPMsgHeader));
-    std::memcpy(out->payload, at + kRecordHead + headerSize, payloadSize);
+    // The record's own sizes bound both copies, whatever it was pushed with; the header's
+    // length then says what the receive record holds.
+    std::memset(&out->header, 0, sizeof(QDPMsgHeader));
+    std::memcpy(&out->header, at + kRecordHead, std::min<size_t>(headerSize, sizeof(QDPMsgHeader)));
+    const uint32_t copied = std::min<uint32_t>(payloadSize, sizeof out->payload);
+    std::memcpy(out->payload, at + kRecordHead + headerSize, copied);
+    out->header.length = static_cast<int32_t>(copied);
     m_read += kRecordHead + headerSize + payloadSize;
     if (m_count.fetch_sub(1) == 1) m_read = m_write = 0;  // empty again: reuse the space
     return true;

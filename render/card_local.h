@@ -18,6 +18,6 @@ void QRTZ_LostDevice_Reset();
 // Configuration: rewrites the configured video mode.
 void SaveCONFIG_VideoMode(int width, int height, int refresh);
 // Multiplayer: handles the network traffic that arrived.
-void Multi_CheckForMessages();
+int Multi_CheckForMessages();
 // Terrain: the terrain pass's texture-stage states.
 #include "world/terrain_states.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ge_log.h"
+#include "tests/net/loopback_session.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
 
@@ -87,19 +88,6 @@ std::unique_ptr<CQDPHost> StartHost(uint16_t port, const char* password) {
     return host;
 }
 
-// A joiner that has found the session at 127.0.0.1 and knows its instance.
-std::unique_ptr<CQDPPeer> FindSession(uint16_t port, QDPGuid* instance) {
-    auto p = std::make_unique<CQDPPeer>();
-    EXPECT_EQ(p->Initialize(), 0);
-    p->SetRemotePort(port);
-    EXPECT_EQ(p->EnumHosts("127.0.0.1"), 0);
-    std::vector<QDPGuid> guids;
-    EXPECT_TRUE(WaitUntil([&] { return p->GetHostList(nullptr, &guids, nullptr) > 0; }));
-    if (!guids.empty()) *instance = guids[0];
-    p->CancelEnumHosts();
-    return p;
-}
-
 }  // namespace
 
 TEST(QdpQueue, ReceivedBuffersAreCheckedAndStampedWithTheConnectionSender) {
@@ -130,6 +118,37 @@ TEST(QdpQueue, ReceivedBuffersAreCheckedAndStampedWithTheConnectionSender) {
     EXPECT_EQ(peer.GameQueueCount(), 0u);
     r = peer.GetNextMessage();  // empty: the record keeps its content
     EXPECT_EQ(r->header.length, 65536);
+}
+
+TEST(QdpQueue, APopCopiesNoMoreThanTheReceiveRecordHolds) {
+    // Records pushed with sizes the receive record cannot take, or with a header whose length
+    // disagrees with the payload: each pop stays inside the record, and the header's length says
+    // what it holds. The records behind still come out whole.
+    CQDPMsgQueue q;
+    std::vector<uint8_t> oversized(kQDPMaxPayload + 100, 3);
+    const QDPMsgHeader claimsLittle{9, 10, 4};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, &claimsLittle, 12, oversized.data(), static_cast<uint32_t>(oversized.size())));
+    const uint8_t shortHeader[4] = {8, 0, 0, 0};
+    const uint8_t five[5] = {1, 2, 3, 4, 5};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, shortHeader, 4, five, 5));
+    const QDPMsgHeader plain{7, 2, 5};
+    ASSERT_TRUE(q.Push(kQDPKindGameMessage, &plain, 12, five, 2));
+
+    auto record = std::make_unique<QDPReceiveRecord>();
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 9);
+    EXPECT_EQ(record->header.length, static_cast<int32_t>(kQDPMaxPayload));
+    EXPECT_EQ(record->payload[kQDPMaxPayload - 1], 3);
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 8);
+    EXPECT_EQ(record->header.sender, 0);  // not read from the payload behind the short header
+    EXPECT_EQ(record->header.length, 5);
+    EXPECT_EQ(record->payload[4], 5);
+    ASSERT_TRUE(q.Pop(record.get()));
+    EXPECT_EQ(record->header.type, 7);
+    EXPECT_EQ(record->header.length, 2);
+    EXPECT_EQ(record->header.sender, 5);
+    EXPECT_FALSE(q.Pop(record.get()));
 }
 
 TEST(QdpQueue, GrowsInStepsReusesSpaceAndClears) {
@@ -228,7 +247,7 @@ TEST(QdpPeer, PlayerEventsSendListAndTheReusedIdWarning) {
     EXPECT_EQ(peer.OwnPlayerId(), 0x11u);
     EXPECT_EQ(peer.HostPlayerId(), 0x11u);
     EXPECT_EQ(peer.PlayerName(0x22), "you again");
-    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22, 0x22}));
+    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22}));  // announced twice, listed once
     std::string log = ReadFile("Default.log");
     size_t at = log.find("QONE_lib: WARNING - AddPLayerToGame is reusing an existing spnidPlayerID *0x22)");
     EXPECT_NE(at, std::string::npos) << log;
@@ -240,7 +259,7 @@ TEST(QdpPeer, PlayerEventsSendListAndTheReusedIdWarning) {
     gone.reason = 9;  // unknown reasons become 0
     CQDPPeer::HandleMessage(&peer, gone);
     EXPECT_EQ(peer.PlayerName(0x22), "");
-    EXPECT_EQ(peer.SendList(), (std::vector<uint32_t>{0x22}));
+    EXPECT_TRUE(peer.SendList().empty());  // a departed player is sent nothing more
 
     std::vector<SysRec> recs;
     Drain(&peer, &recs);
@@ -278,7 +297,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
 
     QDPGuid instance;
     // A wrong password is refused with code 3.
-    auto wrong = FindSession(port, &instance);
+    auto wrong = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(wrong->Connect("Wrong", instance, "nope", 8, kJoinRecord), DPNERR_INVALIDPASSWORD);
     std::vector<SysRec> wrongRecs;
     Drain(wrong.get(), &wrongRecs);
@@ -291,7 +310,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
     std::vector<std::vector<SysRec>> recs(7);
     std::vector<uint32_t> ids;
     for (int i = 0; i < 7; ++i) {
-        auto j = FindSession(port, &instance);
+        auto j = nettest::FindLoopbackSession(port, &instance);
         std::string name = "Joiner" + std::to_string(i);
         ASSERT_EQ(j->Connect(name.c_str(), instance, "qerb", 8, kJoinRecord), 0) << i;
         Drain(j.get(), &recs[i]);
@@ -314,7 +333,7 @@ TEST(QdpSession, EightPlayersOverLoopback) {
     EXPECT_EQ(joiners[0]->PlayerName(ids[6]), "Joiner6");
 
     // A ninth player: session full, code 4.
-    auto ninth = FindSession(port, &instance);
+    auto ninth = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(ninth->Connect("Ninth", instance, "qerb", 8, kJoinRecord), DPNERR_SESSIONFULL);
     std::vector<SysRec> ninthRecs;
     Drain(ninth.get(), &ninthRecs);
@@ -399,7 +418,7 @@ TEST(QdpSession, JoinTestRefusesWithCodeOne) {
     auto host = StartHost(port, "");
     host->SetJoinCallback(&RefuseAll);
     QDPGuid instance;
-    auto j = FindSession(port, &instance);
+    auto j = nettest::FindLoopbackSession(port, &instance);
     EXPECT_EQ(j->Connect("Refused", instance, "", 8, kJoinRecord), DPNERR_HOSTREJECTEDCONNECTION);
     std::vector<SysRec> recs;
     Drain(j.get(), &recs);

@@ -104,8 +104,9 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure, level-up, NPC and saved-game texts below and
-    // the item and tooltip texts of AddItemTexts, no text carries a format code.
+    // Words by group; apart from the audio failure, level-up, NPC, saved-game and network
+    // session texts below and the item and tooltip texts of AddItemTexts, no text carries a
+    // format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
         if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
@@ -259,6 +260,28 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {5272, "use this hero"},
     };
     for (const auto& [id, text] : kCreation) texts[id] = text;
+    // The network session's status lines: a join's outcome, players arriving and leaving, a
+    // host migration. The game fills the first %d with a player id and the first %s with a
+    // name (or the transport's text); 5561 is the host's greeting to a new player.
+    static const std::pair<int, const char*> kSessionTexts[] = {
+        {5170, "That session belongs to another version of the game."},
+        {5558, "Connected to the session as player %d."},
+        {5559, "Unable to join the session."},
+        {5560, "The session did not answer the join."},
+        {5561, "Welcome to the session, %s!"},
+        {5562, "%s (player %d) has joined the session."},
+        {5563, "This machine is now the host (player %d, %s); the session ends."},
+        {5564, "Player %d is now the host (%s); the session ends."},
+        {5565, "The session changed hosts and ends."},
+        {5566, "The host has left the session."},
+        {5567, "%s (player %d) has left the session."},
+        {5568, "%s (player %d) left: the session was closed."},
+        {5569, "%s (player %d) lost the connection."},
+        {5570, "You have been removed from the session."},
+        {5571, "%s (player %d) is gone from the session."},
+        {5572, "A player left the session."},
+    };
+    for (const auto& [id, text] : kSessionTexts) texts[id] = text;
     // The options screen: buttons, tabs, captions and choices.
     static const std::pair<int, const char*> kOptions[] = {
         {4000, "settings"},

@@ -1,0 +1,38 @@
+// The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
+// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer,
+// Lobby_LeaveRooms and CNetworkConnectionPage::LeaveSession belong to the multiplayer front end
+// and the lobby client, which replace them; each notes its call.
+#include "net/front_end_services.h"
+
+#include "net/net_session.h"
+#include "shell/debug_log.h"
+#include "shell/service_calls.h"
+
+CNetworkConnectionPage* gNetConnectionPage = nullptr;
+int32_t gNetSessionRole = 0;
+int8_t gFrontEndClosing = 0;
+int8_t gLobbyConnected = 0;
+int8_t gLobbyBusy = 0;
+int32_t gNetPort = kQDPDefaultPort;
+uint32_t gConnectWaitTimer = 0;
+char gNetPlayerName[kFrontEndTextBytes] = {};
+char gNetSessionName[kFrontEndTextBytes] = {};
+char gNetPasswordText[kFrontEndTextBytes] = "qerb";
+std::vector<std::string> gSessionNames;
+std::vector<QDPGuid> gSessionInstances;
+std::vector<int32_t> gSessionPlayerCounts;
+
+void FrontEnd_AddStatusLine(const char* text) {
+    if (!text) return;
+    DebugLog("%s", text);
+    ServiceCall_Note("FrontEnd_AddStatusLine(%s)", text);
+}
+
+void FrontEnd_KillTimer(int32_t timerId) {
+    if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;
+    ServiceCall_Note("FrontEnd_KillTimer(%d)", timerId);
+}
+
+void Lobby_LeaveRooms() { ServiceCall_Note("Lobby_LeaveRooms()"); }
+
+void CNetworkConnectionPage::LeaveSession() { ServiceCall_Note("CNetworkConnectionPage::LeaveSession()"); }

@@ -1,0 +1,43 @@
+// What the session layer shares with the multiplayer front end: the front end's flags and
+// session texts, and the calls the session pump and the session close make into the front
+// end and the lobby. The calls that only notify (status line, leaving through the page, the
+// lobby's rooms, the timers) belong to the multiplayer front end and the lobby client; until
+// those exist they do the least their callers rely on and note their call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/qdp_transport.h"
+
+constexpr int kFrontEndTextBytes = 128;  // the front end's edited texts, terminator included
+constexpr int32_t kConnectWaitTimerId = 5;  // the front end's connection-wait timer
+
+class CNetworkConnectionPage;
+
+// Points at the connection page while the multiplayer front end runs, else null.
+extern CNetworkConnectionPage* gNetConnectionPage;
+extern int32_t gNetSessionRole;   // 0 none; 4 and 5 host or join through the lobby (see the front end)
+extern int8_t gFrontEndClosing;   // the host started the game: late joiners are refused
+extern int8_t gLobbyConnected;    // the lobby connection stands
+extern int8_t gLobbyBusy;         // a lobby operation is under way
+extern int32_t gNetPort;          // the session port
+extern uint32_t gConnectWaitTimer;  // the connection-wait timer's id, 0 when not running
+
+// The page's texts: player name, session name and password ("qerb" unless edited).
+extern char gNetPlayerName[kFrontEndTextBytes];
+extern char gNetSessionName[kFrontEndTextBytes];
+extern char gNetPasswordText[kFrontEndTextBytes];
+
+// The sessions the last enumeration found, entry by entry (name, instance, player count).
+extern std::vector<std::string> gSessionNames;
+extern std::vector<QDPGuid> gSessionInstances;
+extern std::vector<int32_t> gSessionPlayerCounts;
+
+// Adds a line to the front end's status box (the line is also written to the debug log).
+void FrontEnd_AddStatusLine(const char* text);
+// Stops one of the front end's timers (the connection wait is id 5).
+void FrontEnd_KillTimer(int32_t timerId);
+// Leaves the lobby's rooms and releases its lists.
+void Lobby_LeaveRooms();
