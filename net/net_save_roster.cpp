@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "characters/roster.h"
+#include "net/front_end_services.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
@@ -58,9 +59,9 @@ void ReportUnreadableHero(int index) {
     char line[256];
     std::snprintf(line, sizeof line, "Load Error: PC[%d]:%.31s in File: %s", index, gNetSaveRoster.name[index],
                   gNetSaveRoster.fileName);
-    DebugLog("%s", line);
+    FrontEnd_AddStatusLine(line);
     std::snprintf(line, sizeof line, "Savegame %s is corrupt - Exit Session and Retry...", gNetSaveRoster.fileName);
-    DebugLog("%s", line);
+    FrontEnd_AddStatusLine(line);
 }
 
 }  // namespace
