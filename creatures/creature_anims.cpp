@@ -5,6 +5,7 @@
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
+#include "creatures/spoke_creature_services.h"
 #include "net/anim_pack_messages.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
@@ -293,6 +294,10 @@ void HandCues(ZEMModel* inst, int row, int control, int entry) {
     (void)row;
 }
 
+// Whether an animation a starter was asked to broadcast goes into the network's animation
+// pack: only in a network game, and not while a hero the host placed is being built.
+bool Broadcasts(int broadcast) { return broadcast && gNetState.running && !gMonsterAnimQuiet; }
+
 }  // namespace
 
 int GetBaseAnimSlot(const ZEMModel* inst) {
@@ -405,7 +410,7 @@ void AnimateMonsterAttachments(int row, int slot, int operation, int a, float b,
 void EndMonsterPartAnimA(int row, int broadcast, float seconds) {
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    if (broadcast && gNetState.running) NetMsg_ADDENDPARTANIM(row, seconds);
+    if (Broadcasts(broadcast)) NetMsg_ADDENDPARTANIM(row, seconds);
     if (ControlRuns(inst, inst->layer1Slot)) EndZEMModelPartAnimation(inst, inst->layer1Slot, seconds);
     AnimateMonsterAttachments(row, 0, 5, 0, seconds, 0.0f);
 }
@@ -413,7 +418,7 @@ void EndMonsterPartAnimA(int row, int broadcast, float seconds) {
 void EndMonsterPartAnimB(int row, int broadcast, float seconds) {
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    if (broadcast && gNetState.running) NetMsg_ADDENDPARTLOOPAN(row, seconds);
+    if (Broadcasts(broadcast)) NetMsg_ADDENDPARTLOOPAN(row, seconds);
     if (ControlRuns(inst, inst->layer2Slot)) EndZEMModelPartAnimation2(inst, inst->layer2Slot, seconds);
     AnimateMonsterAttachments(row, 0, 6, 0, seconds, 0.0f);
 }
@@ -422,7 +427,7 @@ void SetMonsterActionAnim(int row, int code, float extra, int broadcast, float s
     PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    if (broadcast && gNetState.running) NetMsg_ADDACTIONANIM(row, code, extra, speed);
+    if (Broadcasts(broadcast)) NetMsg_ADDACTIONANIM(row, code, extra, speed);
     MonsterData& m = Monster[row];
     const int idle = ChooseIdleAnimSlot(row);
     const bool bodyFlag = row < kPartyRows && (m.obj->flags & 0x2);
@@ -470,7 +475,7 @@ void SetMonsterStateAnim(int row, int code, int broadcast, float speed) {
     PCRest_AnimStarted(row);
     ZEMModel* inst = RowModel(row);
     if (!inst) return;
-    if (broadcast && gNetState.running) NetMsg_ADDBASEANIM(row, code, speed);
+    if (Broadcasts(broadcast)) NetMsg_ADDBASEANIM(row, code, speed);
     MonsterData& m = Monster[row];
     const int idle = ChooseIdleAnimSlot(row);
     int current = -1;
@@ -547,7 +552,7 @@ void SetPropAnim(int objectIndex, int code, int broadcast, float speed) {
     if (objectIndex < 0 || objectIndex >= MAX_WORLDOBJECTS) return;
     GOBJ* obj = gTerrObj[objectIndex];
     if (!obj || !obj->model) return;
-    if (broadcast && gNetState.running) NetMsg_ADDPROPANIM(objectIndex, code, speed);
+    if (Broadcasts(broadcast)) NetMsg_ADDPROPANIM(objectIndex, code, speed);
     int slot, loops, followUp;
     if (!PropSlots(code, &slot, &loops, &followUp)) return;
     const int record = gTerrObjRecNo[objectIndex];

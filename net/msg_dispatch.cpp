@@ -27,9 +27,11 @@
 #include "net/net_state.h"
 #include "net/npc_trade_messages.h"
 #include "net/npc_messages.h"
+#include "net/net_save_roster.h"
 #include "net/object_stream_messages.h"
 #include "net/object_use_messages.h"
 #include "net/order_messages.h"
+#include "net/party_messages.h"
 #include "net/pc_action_state_messages.h"
 #include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
@@ -40,6 +42,7 @@
 #include "net/steal_firegun_messages.h"
 #include "net/terrain_block_messages.h"
 #include "net/trap_messages.h"
+#include "net/world_entry_messages.h"
 #include "net/world_sync_messages.h"
 #include "shell/debug_log.h"
 #include "shell/status_message.h"
@@ -54,6 +57,15 @@ struct HandlerEntry {
 constexpr HandlerEntry kHandlers[] = {
     {Z4sys_id, ProcMsg_ID},
     {Z4sys_ploc, ProcMsg_PLOC},
+    {Z4sys_addpc, ProcMsg_ADDPC},
+    {Z4sys_ppc, ProcMsg_PPC},
+    {Z4sys_pall, ProcMsg_PALL},
+    {Z4sys_delpc, ProcMsg_DELPC},
+    {Z4sys_pentry, ProcMsg_PENTRY},
+    {Z4sys_pexit, ProcMsg_PCEXIT},
+    {Z4sys_addparty, ProcMsg_ADDPARTY},
+    {Z4sys_delparty, ProcMsg_DELPARTY},
+    {Z4sys_srqparty, ProcMsg_SRQPARTY},
     {Z4sys_startgame, ProcMsg_STARTGAME},
     {Z4sys_player_ready, ProcMsg_PLAYER_READY},
     {Z4sys_all_players_r, ProcMsg_ALL_PLAYERS_R},
@@ -66,6 +78,8 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_animpack, ProcMsg_ANIMPACK},
     {Z4sys_objstream, ProcMsg_OBJSTREAM},
     {Z4sys_segload, ProcMsg_SEGLOAD},
+    {Z4sys_saveinfo, ProcMsg_SAVEINFO},
+    {Z4sys_reqpc, ProcMsg_REQUESTPC},
     {Z4sys_mploadpos, ProcMsg_MPLOADPOS},
     {Z4sys_mploadposack, ProcMsg_MPLOADPOSACK},
     {Z4sys_pcfull, ProcMsg_PCFULL},

@@ -69,14 +69,18 @@ int Multi_GetPlayerCount();
 // 1 when the id is in the table with location PLOC_WORLD, else 0.
 int Multi_IsPlayerInWorld(int32_t playerId);
 // Host: takes the first free slot (location and ready 0), broadcasts the table and the ready
-// flags and sends the session options to the new player. The slot, or -1 when full.
+// flags and sends the new player the network save roster, the session options, every party
+// hero and the party list. The slot, or -1 when full.
 int Multi_AddPlayer(int32_t playerId, const char* name);
-// Clears the player's slot (every per-slot word) and broadcasts the table and ready flags.
+// Takes the player's heroes out of the world and out of the party (also for an id the table
+// does not hold), then clears its slot (every per-slot word) and broadcasts the table and
+// ready flags.
 void Multi_RemovePlayer(int32_t playerId);
 // Sets the local location word and, when the local id is in the table, its own entry, and
 // sends the location to the others (NetMsg_PLOC).
 void Multi_SetPlayerLocation(int32_t state);
-// Every NetState word 0 and every table entry cleared.
+// Every NetState word 0, every table entry and the network save roster cleared, and the
+// party reset.
 void Multi_ResetNetState();
 // Zeroes the message layer's counters at start-up.
 void NetMsg_Init();

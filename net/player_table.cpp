@@ -4,7 +4,9 @@
 #include "net/net_message.h"
 #include "net/net_save_roster.h"
 #include "net/net_state.h"
+#include "net/party_messages.h"
 #include "net/player_table_messages.h"
+#include "net/world_entry_messages.h"
 #include "shell/debug_log.h"
 #include "shell/game_loop.h"
 
@@ -55,13 +57,18 @@ int Multi_AddPlayer(int32_t playerId, const char* name) {
     if (name) std::strncpy(gNetPlayerTable.name[slot], name, kNetPlayerNameBytes - 1);
     NetMsg_ID();
     NetMsg_ALL_PLAYERS_R(0);
+    NetMsg_SAVEINFO(playerId);
     NetMsg_MULTIOPS(playerId, gPvpMode, gGameDifficulty);
+    Multi_SendPartyTo(playerId);
     return slot;
 }
 
 void Multi_RemovePlayer(int32_t playerId) {
     const int slot = Multi_GetPlayerIndex(playerId);
     DebugLog("Multi_RemovePlayer( Player: %d ) CALLED FOR ID:0x%x", slot, static_cast<uint32_t>(playerId));
+    // The player's heroes leave the world and the party even when the table never held it.
+    Multi_RemovePlayerPCFromWorld(playerId);
+    Party_DropPlayerPCs(playerId);
     if (slot < 0) return;
     // Every per-slot word goes, so no wait on a departed player (a terrain block
     // acknowledgement, a spoke change) can hold the session.

@@ -1,12 +1,7 @@
-// The spoke and entry messages of the stay in the world. Least forms until the
-// multiplayer work sends them: in single player nothing is sent.
+// Two words of the network layer that the spoke loader clears when a spoke loads.
 #pragma once
 
 #include <cstdint>
 
 extern int32_t gNetActionRequest;
 extern int32_t gNetServiceWord;
-
-void NetMsg_PENTRY();
-void NetMsg_PCEXIT();
-void NetMsg_DELPC();

@@ -13,7 +13,7 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
-#include "net/party_sync_stub.h"
+#include "net/world_entry_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_ext.h"
 #include "objects/object_grid.h"

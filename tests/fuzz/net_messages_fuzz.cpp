@@ -39,6 +39,7 @@
 #include "script/npc_msgq.h"
 #include "tests/fuzz/object_piece.h"
 #include "tests/net/net_roles.h"
+#include "tests/net/standing_creature.h"
 
 namespace {
 
@@ -119,13 +120,7 @@ void LoadWorld() {
         const int row = kPartyRows + i;
         const float at[3] = {map->origin[0] + 400.0f * i, map->origin[1] + 64.0f, map->origin[2] + 300.0f};
         const float angles[3] = {0.0f, 90.0f * i, 0.0f};
-        const MonRec* rec = FindMonRec(kMonsters[i]);
-        CreateMonsterModel(row, rec ? rec->data.modelKind : 0);
-        InitMonsterFromMonRec(row, at, angles, kMonsters[i], 0);
-        Monster[row].lifeState = LIFE_ACTIVE;
-        Monster[row].hitPoints = Monster[row].maxHitPoints = 20;
-        std::memcpy(Monster[row].obj->base, at, sizeof at);
-        ADDOLIST(Monster[row].obj, at);
+        nettest::PlaceStandingCreature(row, kMonsters[i], at, angles);
     }
     gMonsterCount = kPartyRows + kCreatures;
     // Released as the game releases a record (DoneNPC), when a message removes the creature.

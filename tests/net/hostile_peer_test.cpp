@@ -36,6 +36,7 @@
 #include "shell/service_calls.h"
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
+#include "tests/net/standing_creature.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
@@ -286,13 +287,7 @@ void LoadHostWorld() {
         const int row = kPartyRows + i;
         const float at[3] = {kViewer[0] + 400.0f * (i + 1), 0.0f, kViewer[2] + 300.0f};
         const float angles[3] = {0.0f, 90.0f * i, 0.0f};
-        const MonRec* rec = FindMonRec(kMonsters[i]);
-        CreateMonsterModel(row, rec ? rec->data.modelKind : 0);
-        InitMonsterFromMonRec(row, at, angles, kMonsters[i], 0);
-        Monster[row].lifeState = LIFE_ACTIVE;
-        Monster[row].hitPoints = Monster[row].maxHitPoints = 20;
-        std::memcpy(Monster[row].obj->base, at, sizeof at);
-        ADDOLIST(Monster[row].obj, at);
+        nettest::PlaceStandingCreature(row, kMonsters[i], at, angles);
     }
     gMonsterCount = kPartyRows + kCreatures;
 }

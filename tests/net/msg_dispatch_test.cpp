@@ -45,6 +45,8 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             // the world-state streams: monster stream, PC pack, PC action state,
                             // push pack, animation pack and object stream
                             16, 17, 86, 87, 176, 204,
+                            // the party, its heroes, the network save roster and world entry
+                            3, 5, 6, 7, 35, 36, 58, 59, 88, 221, 222,
 
                             // the hero's attribute pairs
                             242,

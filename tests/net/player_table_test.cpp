@@ -33,6 +33,8 @@ TEST(PlayerTable, AddingAndRemovingPlayersKeepsEveryoneInStep) {
     EXPECT_EQ(Sent(Z4sys_id, 0), 1);
     EXPECT_EQ(Sent(Z4sys_all_players_r, 0), 1);
     EXPECT_EQ(Sent(Z4sys_multiops, 0x33), 1) << "the session options go to the new player";
+    EXPECT_EQ(Sent(Z4sys_saveinfo, 0x33), 1) << "and the network save roster";
+    EXPECT_EQ(Sent(Z4sys_pall, 0x33), 1) << "and the party list";
     for (int32_t id = 0x40; Multi_FindFreePlayerSlot() >= 0; ++id) Multi_AddPlayer(id, "x");
     EXPECT_EQ(Multi_AddPlayer(0x99, "ninth"), -1);
 
@@ -50,7 +52,7 @@ TEST(PlayerTable, AddingAndRemovingPlayersKeepsEveryoneInStep) {
     EXPECT_EQ(LogLinesWith("Multi_RemovePlayer( Player: 1 ) CALLED FOR ID:0x33"), 1);
     NetSend_ClearCaptured();
     Multi_RemovePlayer(0x77);
-    EXPECT_TRUE(NetSend_Captured().empty());
+    EXPECT_EQ(Sent(Z4sys_id, 0) + Sent(Z4sys_all_players_r, 0), 0) << "no table update";
     EXPECT_EQ(LogLinesWith("Multi_RemovePlayer( Player: -1 ) CALLED FOR ID:0x77"), 1);
 
     gNetSaveRoster.state[2] = NETROSTER_TAKEN;

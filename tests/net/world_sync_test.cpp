@@ -176,10 +176,10 @@ TEST_F(WorldSync, AJoinerReceivesTheHostsWorld) {
 
     const std::vector<NetSentMessage> sent = SyncAnswer();
     EXPECT_EQ(Types(sent), (std::vector<int32_t>{Z4sys_srqterrmap, Z4sys_gterpack, Z4sys_gmonpack, Z4sys_gentpack,
-                                                 Z4sys_switchpack, Z4sys_srqdone}));
+                                                 Z4sys_switchpack, Z4sys_srqparty, Z4sys_srqdone}));
     for (const NetSentMessage& m : sent) EXPECT_EQ(m.dest, kJoinerId) << m.type;
     ASSERT_EQ(sent[1].bytes[4], 4) << "four objects in the world-object pack";
-    ASSERT_EQ(sent[5].bytes.size(), static_cast<size_t>(kMsgSrqDoneSize));
+    ASSERT_EQ(sent[6].bytes.size(), static_cast<size_t>(kMsgSrqDoneSize));
 
     // The second machine: the same terrain, none of the host's objects.
     Joiner();
@@ -211,7 +211,8 @@ TEST_F(WorldSync, AnEmptySpokeStillSendsEveryPack) {
     gMonsterCount = kPartyRows;
     const std::vector<NetSentMessage> sent = SyncAnswer();
     ASSERT_EQ(Types(sent),
-              (std::vector<int32_t>{Z4sys_gterpack, Z4sys_gmonpack, Z4sys_gentpack, Z4sys_switchpack, Z4sys_srqdone}))
+              (std::vector<int32_t>{Z4sys_gterpack, Z4sys_gmonpack, Z4sys_gentpack, Z4sys_switchpack, Z4sys_srqparty,
+                                    Z4sys_srqdone}))
         << "no terrain window off the terrain";
     const std::vector<uint8_t> emptyObjects = MsgBuilder(Z4sys_gterpack, 0).bytes();
     EXPECT_EQ(sent[0].bytes, emptyObjects);
@@ -291,8 +292,8 @@ TEST_F(WorldSync, DamagedCountsAndRecordsAreRefused) {
     Host();
     LoadListedWorld();
     const std::vector<NetSentMessage> sent = SyncAnswer();
-    ASSERT_EQ(sent.size(), 6u);
-    const std::vector<uint8_t> objects = sent[1].bytes, creatures = sent[2].bytes, done = sent[5].bytes;
+    ASSERT_EQ(sent.size(), 7u);
+    const std::vector<uint8_t> objects = sent[1].bytes, creatures = sent[2].bytes, done = sent[6].bytes;
     Joiner();
     ForgetListedWorld();
 
