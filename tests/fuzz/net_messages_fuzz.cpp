@@ -4,9 +4,11 @@
 //   u16 length (little-endian, cut to what the input holds), then the message itself,
 // the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
 // goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
-// each time over the demo building with its objects and a few creatures in the world (the
-// building loaded once, its objects and creatures for every run). The first creature is an
-// NPC with a dialogue record, so that the dialogue requests reach its queues.
+// each time over the demo building with its objects and a few creatures in the world. The
+// building and every model stay loaded across runs; the objects and creatures are made again
+// for every run and the other tables the messages write are put back, so a run depends on its
+// input alone. The first creature is an NPC with a dialogue record, so that the dialogue
+// requests reach its queues; the host owns the first hero and the joiner the second.
 //
 // No message may end the game: a fatal error reached from a message aborts the run as a
 // failure, it is not caught as the loader targets catch theirs.
@@ -16,27 +18,27 @@
 #include <type_traits>
 #include <vector>
 
-#include "creatures/creature_appearance.h"
-#include "creatures/creature_lifecycle.h"
-#include "creatures/monster_data.h"
-#include "creatures/monster_records.h"
-#include "creatures/spoke_creature_services.h"
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/monster_data.h"
+#include "creatures/random_encounters.h"
+#include "creatures/spoke_creature_services.h"
 #include "net/moonbridge_messages.h"
 #include "net/msg_gate.h"
+#include "net/net_message.h"
 #include "net/net_save_roster.h"
+#include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "net/world_sync_messages.h"
-#include "script/active_npcs.h"
-#include "net/net_message.h"
-#include "net/net_state.h"
 #include "objects/gobj.h"
+#include "script/active_npcs.h"
 #include "script/npc_data.h"
-#include "shell/spoke.h"
 #include "script/npc_dialog_rec.h"
 #include "script/npc_msgq.h"
+#include "shell/frame_clock.h"
+#include "shell/spoke.h"
 #include "tests/fuzz/object_piece.h"
 #include "tests/net/net_roles.h"
 #include "tests/net/standing_creature.h"
@@ -89,6 +91,11 @@ void SaveKeptBlocks() {
     Keep(gMoonbridgeLock);
     Keep(gPCBusy);
     Keep(gPCActionRequests);
+    Keep(gWorldClock);
+    Keep(gTimeScale);
+    Keep(gSlowMotionState);
+    Keep(gSlowMotionTimer);
+    Keep(gEncounterHoldOff);
     for (KeptBlock& b : s_kept) {
         const auto* from = static_cast<const uint8_t*>(b.at);
         b.saved.assign(from, from + b.size);
