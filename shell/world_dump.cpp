@@ -68,6 +68,14 @@ void Party(std::string* out) {
         if (Monster[row].inUse) *out += At(Monster[row].position);
         *out += "\n";
     }
+    // What each hero carries, as this machine holds it.
+    for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
+        const int row = gPartyList[i];
+        if (row < 0 || row >= kPartySize) continue;
+        for (int slot = 0; slot < kInventorySlots; ++slot)
+            if (const int item = gPCData[row].inventory[slot].itemId; item != 0)
+                Line(out, "pcitem %d slot %d item %d\n", row, slot, item);
+    }
     for (int slot = 0; slot < kMaxNetPlayers; ++slot)
         if (gNetPlayerTable.playerId[slot] != 0)
             Line(out, "player %d id %d location %d\n", slot, gNetPlayerTable.playerId[slot],

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -134,6 +135,18 @@ int MonsterRowOf(const WorldDump& dump, int kind) {
     for (const auto& [row, m] : dump.monsters)
         if (m.kind == kind) return row;
     return -1;
+}
+
+// How many items of record `item` party row `row` carries in the dump at `path` ("pcitem"
+// lines).
+int ItemsCarried(const std::string& path, int row, int item) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+        int r = -1, slot = -1, id = 0;
+        if (std::sscanf(line.c_str(), "pcitem %d slot %d item %d", &r, &slot, &id) == 3 && r == row && id == item) ++n;
+    }
+    return n;
 }
 
 }  // namespace
@@ -269,24 +282,51 @@ TEST(NetGame, ChatReachesEveryone) {
 }
 
 TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
-    GTEST_SKIP() << "Ann's walk to the storekeeper is to be measured from her place on the ring; the "
-                    "joiner's item messages (NetMsg_PCITEM, NetMsg_DETACHITEM) are to come";
-    // Ann strafes left to the storekeeper as the single player's walk does (she stands on the
-    // ring round the entry, beside the centre), is greeted and asks for her wares; on the way
-    // the object action key (E) picks up what lies at her feet.
-    const std::string walk =
-        FromSoloReplay("310 key 30 down\n425 key 30 up\n") + At(W(120), "key 18 down") + At(W(122), "key 18 up");
-    const std::string all = At(W(300), "dump world.txt");
-    const auto runs = vxtest::RunGames(
-        ThreeGames(all + At(W(400), "quit"), walk + all + At(W(360), "quit"), all + At(W(360), "quit")));
+    // Ann turns to face as the single player's hero does at the centre, then strafes left to
+    // the storekeeper as its walk does, is greeted and asked what brings her; on the way the
+    // object action key (E) picks up the long sword lying where she passes on that pass.
+    constexpr float kSwordAt[2] = {2336.0f, -778.0f};  // from the clearing's centre
+    const auto swordOnTheWay = [&](const std::string& dir) {
+        vxtest::WriteBareSpokeZero(dir, [&](std::vector<kit::TerrainListRecord>& list) {
+            kit::TerrainListRecord sword;
+            sword.kind = 2;
+            sword.rec = kit::kDemoSword;
+            sword.pos[0] = kit::kDemoClearing[0] * 1024.0f + kSwordAt[0];
+            sword.pos[2] = kit::kDemoClearing[1] * 1024.0f + kSwordAt[1];
+            list.push_back(sword);
+        });
+    };
+    // Ann's first turn (the mouse) puts her facing where the single player's hero faces.
+    const std::string walk = At(W(10), "move -150 0") + FromSoloReplay("310 key 30 down\n425 key 30 up\n") +
+                             At(W(120), "key 18 down") + At(W(122), "key 18 up");
+    const std::string first = At(W(2), "dump start.txt"), last = At(W(300), "dump world.txt");
+    const auto runs =
+        vxtest::RunGames(ThreeGames(first + last + At(W(520), "quit"), first + walk + last + At(W(460), "quit"),
+                                    first + last + At(W(460), "quit"), swordOnTheWay));
     ExpectPlayedTogether(runs);
     // The storekeeper's greeting reaches Ann through the host, which runs her script.
-    EXPECT_GE(runs[1].find("NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ "
-                           "I lost."),
-              0)
+    EXPECT_TRUE(
+        runs[1].hasInOrder({"NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about "
+                            "the ~ring~ I lost.",
+                            "NPCMSG: Storekeeper: What brings you to my stall?"}))
         << runs[1].logText();
-    // What she took is gone from the ground everywhere.
+    // The sword lay on the ground everywhere; what she took is gone from the ground everywhere.
+    const auto swords = [](const WorldDump& dump) {
+        return std::count_if(dump.objects.begin(), dump.objects.end(), [](const std::string& line) {
+            return line.find(" rec " + std::to_string(kit::kDemoSword) + " tag ") != std::string::npos;
+        });
+    };
+    for (const GameRun& run : runs) EXPECT_EQ(swords(Dump(run, "start.txt")), 1) << run.report();
     const WorldDump host = Dump(runs[0], "world.txt");
+    EXPECT_EQ(swords(host), 0) << runs[0].report();
+    // It lies in her inventory on her machine and, through the slot her machine sends to the
+    // host, on the host's (an owner's slot changes go to the host alone, not to Bob).
+    const int ann = PartyRowOf(host, kAnn.name);
+    ASSERT_GE(ann, 1) << host.party;
+    for (size_t i : {size_t{0}, size_t{1}})
+        EXPECT_EQ(ItemsCarried(runs[i].dir + "/start.txt", ann, kit::kDemoSword) + 1,
+                  ItemsCarried(runs[i].dir + "/world.txt", ann, kit::kDemoSword))
+            << runs[i].report();
     for (size_t i = 1; i < runs.size(); ++i)
         EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
 }
