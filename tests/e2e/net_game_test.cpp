@@ -286,8 +286,11 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     // the storekeeper as its walk does, is greeted and asked what brings her; on the way the
     // object action key (E) picks up the long sword lying where she passes on that pass.
     constexpr float kSwordAt[2] = {2336.0f, -778.0f};  // from the clearing's centre
+    // The townsfolk are the only creatures: the others roam or hunt, and the machines, each at
+    // its own pace, would show them apart.
     const auto swordOnTheWay = [&](const std::string& dir) {
         vxtest::WriteBareSpokeZero(dir, [&](std::vector<kit::TerrainListRecord>& list) {
+            std::erase_if(list, [](const kit::TerrainListRecord& r) { return r.kind == 3 && !vxtest::IsEntryNpc(r); });
             kit::TerrainListRecord sword;
             sword.kind = 2;
             sword.rec = kit::kDemoSword;
@@ -299,10 +302,12 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     // Ann's first turn (the mouse) puts her facing where the single player's hero faces.
     const std::string walk = At(W(10), "move -150 0") + FromSoloReplay("310 key 30 down\n425 key 30 up\n") +
                              At(W(120), "key 18 down") + At(W(122), "key 18 up");
+    // The joiners stay on well after the last dump: the host, with the world's work, can run
+    // far behind them on a loaded machine.
     const std::string first = At(W(2), "dump start.txt"), last = At(W(300), "dump world.txt");
     const auto runs =
-        vxtest::RunGames(ThreeGames(first + last + At(W(520), "quit"), first + walk + last + At(W(460), "quit"),
-                                    first + last + At(W(460), "quit"), swordOnTheWay));
+        vxtest::RunGames(ThreeGames(first + last + At(W(760), "quit"), first + walk + last + At(W(700), "quit"),
+                                    first + last + At(W(700), "quit"), swordOnTheWay));
     ExpectPlayedTogether(runs);
     // The storekeeper's greeting reaches Ann through the host, which runs her script.
     EXPECT_TRUE(

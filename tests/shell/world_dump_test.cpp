@@ -15,7 +15,8 @@
 #include "shell/spoke.h"
 #include "tests/support/game_run.h"
 
-// One record of each table, written in index order with positions rounded to whole units.
+// One record of each table, written in index order with positions rounded to whole units;
+// each hero's carried items after the heroes.
 TEST(WorldDump, WritesEveryTableOneRecordALine) {
     gSpokeNumber = 4;
     gTerrObjCount = 2;
@@ -49,6 +50,9 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
     Monster[0].position[0] = 1.5f;
     gPCData[1].owner = 78;
     std::strcpy(gPCData[1].name, "Ann");
+    for (int row : {0, 1}) std::memset(gPCData[row].inventory, 0, sizeof gPCData[row].inventory);
+    gPCData[1].inventory[5].itemId = 29;
+    gPCData[1].inventory[131].itemId = 301;
     gNetPlayerTable.playerId[0] = 77;
     gNetPlayerTable.location[0] = PLOC_WORLD;
     ChatLog_Clear();
@@ -65,6 +69,8 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
         "party 2 list 0 1\n"
         "pc 0 owner 77 name Hela at 2 0 0\n"
         "pc 1 owner 78 name Ann\n"
+        "pcitem 1 slot 5 item 29\n"
+        "pcitem 1 slot 131 item 301\n"
         "player 0 id 77 location 1\n"
         "chat Ann: hello\n"
         "chat Hela: well met\n";
