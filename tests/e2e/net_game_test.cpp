@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -386,6 +387,68 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
 }
 
 TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
-    GTEST_SKIP() << "waits for the test setting that names the host's save and for a joiner's pick of its saved "
-                    "hero (NetMsg_REQUESTPC)";
+    // The first run: the host and Ann stand in the world and write their tables; then the
+    // game menu's key opens the host's save screen and its save button writes the game, Ann's
+    // whole hero gathered first. Ann stays until the host has saved. (A creature of the
+    // clearing comes for the heroes a while after the world's first frame: everything here
+    // happens before it arrives, in both runs.)
+    const std::string save = At(W(20), "dump before.txt") + At(W(24), "key 1 down") + At(W(26), "key 1 up") +
+                             At(W(40), "moveto 290 713") + At(W(42), "button 0 down") +
+                             At(W(44), "button 0 up") + At(W(120), "quit");
+    std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
+    first[0].replay = "1 draw off\n" + save;
+    first[1].replay = "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit");
+    const auto saved = vxtest::RunGames(first);
+    ASSERT_EQ(saved.size(), 2u);
+    for (const GameRun& run : saved) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(saved[0].dir + "/Save"))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << saved[0].report();
+    const std::filesystem::path saveFile = files[0];
+    const WorldDump hostBefore = Dump(saved[0], "before.txt");
+    const WorldDump annBefore = Dump(saved[1], "before.txt");
+    ASSERT_TRUE(hostBefore.read && annBefore.read) << saved[0].report() << saved[1].report();
+
+    // The second run hosts from that save: each player picks its saved hero, the game loads
+    // the save and both stand where they stood.
+    std::vector<GameRunOptions> second = {vxtest::NetHostOptions(TestPort(1), 2, kHost.name, kHost.heroClass),
+                                          vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass)};
+    second[0].env["VORNAK_NET_SAVE"] = saveFile.filename().string();
+    second[0].prepare = [roster = second[0].prepare, saveFile](const std::string& dir) {
+        roster(dir);
+        std::filesystem::create_directories(dir + "/Save");
+        std::filesystem::copy_file(saveFile, dir + "/Save/" + saveFile.filename().string());
+    };
+    const std::string stay = At(W(20), "dump world.txt");
+    second[0].replay = "1 draw off\n" + stay + At(W(120), "quit");
+    second[1].replay = "1 draw off\n" + stay + At(W(80), "quit");
+    const auto loaded = vxtest::RunGames(second);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const GameRun& run : loaded) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
+    }
+    bool picked = false;
+    for (const std::string& line : loaded[1].log) picked = picked || line.rfind("SEND NetMsg_REQUESTPC(", 0) == 0;
+    EXPECT_TRUE(picked) << loaded[1].logText();
+    const WorldDump host = Dump(loaded[0], "world.txt");
+    const WorldDump ann = Dump(loaded[1], "world.txt");
+    ASSERT_TRUE(host.read && ann.read) << loaded[0].report() << loaded[1].report();
+    EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << loaded[1].report();
+    // Both heroes stand where they stood when the game was saved, on both machines.
+    for (const Player& who : {kHost, kAnn}) {
+        int x0 = 0, z0 = 0;
+        ASSERT_TRUE(PartyRowAt(hostBefore, PartyRowOf(hostBefore, who.name), &x0, &z0)) << hostBefore.party;
+        for (const WorldDump* now : {&host, &ann}) {
+            int x = 0, z = 0;
+            ASSERT_TRUE(PartyRowAt(*now, PartyRowOf(*now, who.name), &x, &z)) << who.name << " " << now->party;
+            EXPECT_LE(std::abs(x - x0) + std::abs(z - z0), 64) << who.name << " stands where it was saved";
+        }
+    }
 }
