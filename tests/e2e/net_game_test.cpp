@@ -453,9 +453,11 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         std::filesystem::create_directories(dir + "/Save");
         std::filesystem::copy_file(saveFile, dir + "/Save/" + saveFile.filename().string());
     };
+    // The machines keep their own pace (a loaded host runs slower than its joiners): Ann
+    // stays well past the host's dump, as in the first run.
     const std::string stay = At(W(20), "dump world.txt");
     second[0].replay = "1 draw off\n" + stay + At(W(120), "quit");
-    second[1].replay = "1 draw off\n" + stay + At(W(80), "quit");
+    second[1].replay = "1 draw off\n" + stay + At(W(600), "quit");
     const auto loaded = vxtest::RunGames(second);
     ASSERT_EQ(loaded.size(), 2u);
     for (const GameRun& run : loaded) {
