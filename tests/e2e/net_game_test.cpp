@@ -203,12 +203,13 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
 }
 
 TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
-    GTEST_SKIP() << "the host's hero stands on the ring round the entry, not at its centre: the single player's "
-                    "walk misses the warden (to be measured on the session); the joiners held no row for the "
-                    "standing warden";
     // The host's hero walks up to the gate warden, which stands its ground, and strikes it dead
     // as in the single player's fight; the joiners watch and write their tables well after.
-    std::string fight = "300 move -219 0\n330 key 17 down\n373 key 17 up\n";
+    // Hela stands on the ring round the entry, nearer the warden than the single player's hero
+    // at its centre and left of the line that hero walks: she turns further (about a fifth of a
+    // degree a pixel) and walks ten passes less, so that she stops before the warden instead of
+    // brushing past it.
+    std::string fight = "300 move -312 0\n330 key 17 down\n363 key 17 up\n";
     for (int pass = 440; pass < 800; pass += 150)
         fight += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n" +
                  std::to_string(pass + 64) + " key 0x4F down\n" + std::to_string(pass + 66) + " key 0x4F up\n" +
@@ -232,31 +233,42 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
 }
 
 TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
-    GTEST_SKIP() << "Ann's turn to the warden from her place on the ring is to be measured: her fire ball "
-                    "burnt nothing (her run is seen by the host and Bob)";
     // Ann, a caster, turns to the gate warden, targets it and casts her bar's fire spell (as the
     // single player's cast does); the host decides the cast and the burn. Then she runs back
     // (S) a while. Everyone writes its tables after she has come to rest.
+    // From her place on the ring the warden lies a third of a right angle right of the ring's
+    // heading (a pixel of the pointer turns a hero by about a fifth of a degree), and the host's
+    // hero stands on the line between them: Hela walks on (W) out of the fire ball's way first.
+    const std::string step = At(W(5), "key 17 down") + At(W(17), "key 17 up");
     const std::string cast =
-        FromSoloReplay("300 move -219 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
+        FromSoloReplay("300 move -313 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
         At(W(60), "dump start.txt") + At(W(260), "key 31 down") + At(W(300), "key 31 up");
     const std::string all = At(W(420), "dump world.txt");
-    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(560), "quit"), cast + all + At(W(480), "quit"),
+    const auto runs = vxtest::RunGames(ThreeGames(step + all + At(W(560), "quit"), cast + all + At(W(480), "quit"),
                                                   all + At(W(480), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
     const WorldDump own = Dump(runs[1], "world.txt");
+    const WorldDump host = Dump(runs[0], "world.txt");
     const int ann = PartyRowOf(own, kAnn.name);
     ASSERT_GE(ann, 1) << "a joiner's hero takes a party row after the host's";
-    // The burn, decided on the host: "HIT <Ann's row> -> <the warden's row>: <damage>".
+    // The burn, decided on the host, is told to the caster's owner: Ann's log holds
+    // "HIT <Ann's row> -> <the warden's row>: <damage>", and the warden's wound is the same on
+    // every machine.
     bool burnt = false;
-    for (const std::string& line : runs[0].log) {
+    for (const std::string& line : runs[1].log) {
         int from = -1, to = -1, consumed = 0;
         if (std::sscanf(line.c_str(), "HIT %d -> %d: %n", &from, &to, &consumed) == 2 && consumed > 0 && from == ann)
             burnt = burnt || (to >= 8 && std::atoi(line.c_str() + consumed) > 0);
     }
-    EXPECT_TRUE(burnt) << runs[0].logText();
+    EXPECT_TRUE(burnt) << runs[1].logText();
+    const int warden = MonsterRowOf(host, kit::kDemoWarden);
+    ASSERT_GE(warden, 0) << runs[0].report();
+    ASSERT_TRUE(start.monsters.count(warden));
+    EXPECT_LT(host.monsters.at(warden).hp, start.monsters.at(warden).hp) << "the host's warden is burnt";
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
 
     // She ran: her own tables show it, and the host and Bob see her where she stands.
     int x0 = 0, z0 = 0, x = 0, z = 0;
