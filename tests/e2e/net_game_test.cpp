@@ -214,8 +214,10 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
         fight += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n" +
                  std::to_string(pass + 64) + " key 0x4F down\n" + std::to_string(pass + 66) + " key 0x4F up\n" +
                  std::to_string(pass + 90) + " key 17 down\n" + std::to_string(pass + 106) + " key 17 up\n";
-    const std::string host = FromSoloReplay(fight) + At(W(720), "dump world.txt") + At(W(1000), "quit");
-    const std::string watch = At(W(850), "dump world.txt") + At(W(900), "quit");
+    // The machines keep their own pace (on a loaded machine one runs a hundred passes and more
+    // ahead of another): each quits long after the others have written their tables.
+    const std::string host = FromSoloReplay(fight) + At(W(720), "dump world.txt") + At(W(1150), "quit");
+    const std::string watch = At(W(800), "dump world.txt") + At(W(1000), "quit");
     const auto runs = vxtest::RunGames(ThreeGames(host, watch, watch, vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[0].find("You gain 90 experience."), 0) << runs[0].logText();
@@ -237,15 +239,18 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // single player's cast does); the host decides the cast and the burn. Then she runs back
     // (S) a while. Everyone writes its tables after she has come to rest.
     // From her place on the ring the warden lies a third of a right angle right of the ring's
-    // heading (a pixel of the pointer turns a hero by about a fifth of a degree), and the host's
-    // hero stands on the line between them: Hela walks on (W) out of the fire ball's way first.
-    const std::string step = At(W(5), "key 17 down") + At(W(17), "key 17 up");
+    // heading (a pixel of the pointer turns a hero by about a fifth of a degree). The host's hero
+    // stands on the line between them: Ann strafes right (D, away from the gate, which would take
+    // the host into the building) out of the fire ball's way before she casts. The machines keep
+    // their own pace (on a loaded machine one runs a hundred passes and more ahead of another):
+    // the joiners quit long after everyone's tables are written, the host last.
     const std::string cast =
         FromSoloReplay("300 move -313 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
-        At(W(60), "dump start.txt") + At(W(260), "key 31 down") + At(W(300), "key 31 up");
+        At(W(25), "key 32 down") + At(W(47), "key 32 up") + At(W(60), "dump start.txt") + At(W(260), "key 31 down") +
+        At(W(300), "key 31 up");
     const std::string all = At(W(420), "dump world.txt");
-    const auto runs = vxtest::RunGames(ThreeGames(step + all + At(W(560), "quit"), cast + all + At(W(480), "quit"),
-                                                  all + At(W(480), "quit"), vxtest::WriteStandingWardenSpoke));
+    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(850), "quit"), cast + all + At(W(650), "quit"),
+                                                  all + At(W(650), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
