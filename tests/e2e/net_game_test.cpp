@@ -248,9 +248,12 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
         FromSoloReplay("300 move -313 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
         At(W(25), "key 32 down") + At(W(47), "key 32 up") + At(W(60), "dump start.txt") + At(W(260), "key 31 down") +
         At(W(300), "key 31 up");
+    // The host enters the world first and may play a few hundred passes ahead of the joiners:
+    // it writes its tables late.
     const std::string all = At(W(420), "dump world.txt");
-    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(850), "quit"), cast + all + At(W(650), "quit"),
-                                                  all + At(W(650), "quit"), vxtest::WriteStandingWardenSpoke));
+    const auto runs =
+        vxtest::RunGames(ThreeGames(At(W(650), "dump world.txt") + At(W(1100), "quit"), cast + all + At(W(800), "quit"),
+                                    all + At(W(800), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
