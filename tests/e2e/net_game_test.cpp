@@ -243,11 +243,12 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // stands on the line between them: Ann strafes right (D, away from the gate, which would take
     // the host into the building) out of the fire ball's way before she casts. The machines keep
     // their own pace (on a loaded machine one runs a hundred passes and more ahead of another):
-    // the joiners quit long after everyone's tables are written, the host last.
-    const std::string cast =
-        FromSoloReplay("300 move -313 0\n340 key 15 down\n342 key 15 up\n350 key 3 down\n352 key 3 up\n") +
-        At(W(25), "key 32 down") + At(W(47), "key 32 up") + At(W(60), "dump start.txt") + At(W(260), "key 31 down") +
-        At(W(300), "key 31 up");
+    // the joiners quit long after everyone's tables are written, the host last. She targets and
+    // casts a hundred passes after her last step, so that the host has her new place first.
+    const std::string cast = FromSoloReplay("300 move -313 0\n") + At(W(25), "key 32 down") + At(W(47), "key 32 up") +
+                             At(W(140), "dump start.txt") + At(W(150), "key 15 down") + At(W(152), "key 15 up") +
+                             At(W(160), "key 3 down") + At(W(162), "key 3 up") + At(W(300), "key 31 down") +
+                             At(W(340), "key 31 up");
     // The host enters the world first and may play a few hundred passes ahead of the joiners:
     // it writes its tables late.
     const std::string all = At(W(420), "dump world.txt");
