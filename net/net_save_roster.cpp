@@ -81,11 +81,17 @@ int32_t NetSaveRoster_TakerOfRow(int storedRow) {
 
 int NetSaveRoster_Choose() {
     if (SaveLoad_Run(0, 0, 1) != 0) return 0;
-    // The load screen names its choice inside the save folder.
+    return NetSaveRoster_Start(gSaveGameName);
+}
+
+int NetSaveRoster_Start(const char* path) {
+    if (!path) return 0;
     const size_t prefix = std::strlen(kSaveFolderPrefix);
-    if (std::strncmp(gSaveGameName, kSaveFolderPrefix, prefix) != 0) return 0;
-    const char* plain = gSaveGameName + prefix;
+    if (std::strncmp(path, kSaveFolderPrefix, prefix) != 0) return 0;
+    const std::string plainName = path + prefix;  // a copy: `path` may be gSaveGameName itself
+    const char* plain = plainName.c_str();
     if (!PlainSaveName(plain, sizeof gNetSaveRoster.fileName)) return 0;
+    if (path != gSaveGameName && !SaveGame_SetLoadPath(path)) return 0;
     SaveInfo info{};
     if (!SaveGame_ReadInfo(gSaveGameName, &info)) return 0;
     gNetState.netSave = 1;

@@ -41,6 +41,10 @@ int32_t NetSaveRoster_TakerOfRow(int storedRow);
 // from it: one free entry per hero of the savegame, and the roster to everyone. 1 when a
 // savegame was chosen and read, else 0 (the roster is then unchanged).
 int NetSaveRoster_Choose();
+// Host: starts a network save from savegame `path` ("Save/<plain name>"), as the load screen's
+// choice does: the path becomes the game's load name, one free entry per hero of the savegame,
+// and the roster to everyone. 1 when the savegame was read, else 0 (the roster unchanged).
+int NetSaveRoster_Start(const char* path);
 // Entry `index` as one list line, "<name> - L<level> <race>", cut to the characters that fit
 // `width` in `font`. An index outside the roster gives "".
 void NetSaveRoster_FormatLine(int index, char* out, int outBytes, int font, int width);

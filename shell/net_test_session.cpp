@@ -1,8 +1,10 @@
 #include "shell/net_test_session.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "characters/roster.h"
 #include "net/front_end_services.h"
 #include "net/net_message.h"
+#include "net/net_save_roster.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/party_messages.h"
@@ -36,6 +39,7 @@ struct Settings {
     bool host = false;
     int players = 1;
     std::string address;  // join: the host's address
+    std::string save;     // host: the savegame in "Save/" the session starts from ("" for none)
     int port = 0;
 };
 
@@ -60,6 +64,7 @@ bool ReadSettings(Settings* s) {
         s->host = true;
         s->port = ParsePort(host);
         s->players = std::atoi(plat::Setting("VORNAK_NET_PLAYERS", "1").c_str());
+        s->save = plat::Setting("VORNAK_NET_SAVE");
         return s->port != 0 && s->players >= 1 && s->players <= kMaxNetPlayers;
     }
     const size_t colon = join.rfind(':');
@@ -113,11 +118,32 @@ void OpenSession(bool host) {
     gNetState.sessionKind = host ? 1 : 2;
 }
 
-// Hands this player's hero to the host and says it is ready, as the session page does.
+// In a session started from a savegame: the roster entry of the saved hero named as this
+// player's own, or -1.
+int SavedHeroNamedAsMine() {
+    const char* mine = gPendingHeroes[0].name;
+    for (int i = 0; i < gNetState.rosterCount && i < kNetSaveRosterEntries; ++i)
+        if (std::strncmp(gNetSaveRoster.name[i], mine, std::min(sizeof gPendingHeroes[0].name,
+                                                                 static_cast<size_t>(kNetSaveRosterNameBytes))) == 0)
+            return i;
+    return -1;
+}
+
+// Hands this player's hero to the host and says it is ready, as the session page does. In a
+// session started from a savegame the player picks the saved hero named as its own instead.
 bool BringHero() {
     PCRecord& hero = gPendingHeroes[0];
     hero.owner = gNetState.localPlayerId;
-    NetMsg_ADDPC(hero);
+    if (gNetState.netSave) {
+        const int index = SavedHeroNamedAsMine();
+        if (index < 0) {
+            DebugLog("NET TEST: NO SAVED HERO NAMED %.*s", static_cast<int>(sizeof hero.name), hero.name);
+            return false;
+        }
+        NetMsg_REQUESTPC(index);
+    } else {
+        NetMsg_ADDPC(hero);
+    }
     if (!WaitFor("THE HERO IN THE PARTY", [] { return PartyRowsOwnedBy(gNetState.localPlayerId) > 0; })) return false;
     NetMsg_PLAYER_READY(1);
     return true;
@@ -132,6 +158,10 @@ int Host(const Settings& s) {
     }
     OpenSession(true);
     DebugLog("NET TEST: HOSTING %s ON PORT %d", gNetSessionName, gNetPort);
+    if (!s.save.empty() && !NetSaveRoster_Start(("Save/" + s.save).c_str())) {
+        DebugLog("NET TEST: CANNOT START FROM SAVEGAME %s", s.save.c_str());
+        return 0;
+    }
     if (!WaitFor("THE HOST'S OWN PLAYER", LocalIdKnown) || !BringHero()) return 0;
     const int players = s.players;
     if (!WaitFor("EVERY PLAYER READY", [players] { return EveryoneReady(players); })) return 0;
@@ -169,7 +199,11 @@ int Join(const Settings& s) {
     }
     OpenSession(false);
     DebugLog("NET TEST: JOINED %s", gSessionNames[0].c_str());
-    if (!WaitFor("THE PLAYER TABLE", LocalIdKnown) || !BringHero()) return 0;
+    // The host sends a new player the save roster before its party: once the host's hero is
+    // in the party here, this machine knows whether the session starts from a savegame.
+    if (!WaitFor("THE PLAYER TABLE", LocalIdKnown) ||
+        !WaitFor("THE HOST'S HERO", [] { return PartyRowsOwnedBy(NetMsg_HostPlayerId()) > 0; }) || !BringHero())
+        return 0;
     if (!WaitFor("THE START", [] { return gNetState.gameStarted != 0; })) return 0;
     return 2;
 }

@@ -5,6 +5,8 @@
 //   VORNAK_NET_HOST=<port>             host a local-network session on the port
 //   VORNAK_NET_PLAYERS=<n>             (host) start once n players, the host included, are in
 //                                      the session with their heroes in the party, all ready
+//   VORNAK_NET_SAVE=<file>             (host) start the session from savegame "Save/<file>":
+//                                      every player picks the saved hero named as its own
 //   VORNAK_NET_JOIN=<address>:<port>   join the session found at that address
 //
 // The session is named "<hero name> VX5150 1.60K". Each step is logged as "NET TEST: ...";

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "screens/savegame_file.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
 #include "tests/support/net_game.h"
+#include "tests/support/stored_hero.h"
 #include "tests/support/test_ports.h"
 #include "tools/kit/monster_files.h"
 
@@ -386,6 +390,108 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
 }
 
 TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
-    GTEST_SKIP() << "waits for the test setting that names the host's save and for a joiner's pick of its saved "
-                    "hero (NetMsg_REQUESTPC)";
+    // The first run: the host and Ann stand in the world and write their tables; then the
+    // game menu's key opens the host's save screen and its save button writes the game, Ann's
+    // whole hero gathered first. Ann stays until the host has saved. (A creature of the
+    // clearing comes for the heroes a while after the world's first frame: everything here
+    // happens before it arrives, in both runs.)
+    const std::string save = At(W(20), "dump before.txt") + At(W(24), "key 1 down") + At(W(26), "key 1 up") +
+                             At(W(40), "moveto 290 713") + At(W(42), "button 0 down") +
+                             At(W(44), "button 0 up") + At(W(120), "quit");
+    std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
+    first[0].replay = "1 draw off\n" + save;
+    first[1].replay = "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit");
+    // Ann remembers a talk with an NPC: that memory lies beyond the part of a hero the host
+    // keeps of another player's, so the save holds it only when her whole hero was gathered.
+    constexpr int kTalkedNpc = 3, kMemory = 7;
+    first[1].prepare = [](const std::string& dir) {
+        PCRecord hero = vxtest::StoredHero(kAnn.heroClass);
+        std::memset(hero.name, 0, sizeof hero.name);
+        std::snprintf(hero.name, sizeof hero.name, "%s", kAnn.name);
+        hero.npcMemory[kTalkedNpc][0] = kMemory;
+        vxtest::WriteRosterHero(dir, hero);
+    };
+    const auto saved = vxtest::RunGames(first);
+    ASSERT_EQ(saved.size(), 2u);
+    for (const GameRun& run : saved) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+    }
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(saved[0].dir + "/Save"))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << saved[0].report();
+    const std::filesystem::path saveFile = files[0];
+    EXPECT_TRUE(saved[0].hasInOrder({"NET TEST: IN THE WORLD", "SAVE SCREEN: OPEN (PC 0)",
+                                     "SAVE: Save/" + saveFile.filename().string() + " WRITTEN"}))
+        << saved[0].logText();
+    {
+        std::vector<uint8_t> bytes;
+        SaveGameParsed parsed;
+        ASSERT_EQ(SaveGame_ReadWhole(saveFile.string().c_str(), &bytes, &parsed), SaveReadResult::Ok);
+        bool found = false;
+        for (const auto& block : parsed.pcs) {
+            if (!block || std::strncmp(block->pc.name, kAnn.name, sizeof block->pc.name) != 0) continue;
+            found = true;
+            const int16_t memory = block->pc.npcMemory[kTalkedNpc][0];
+            EXPECT_EQ(memory, kMemory) << "Ann's whole hero was gathered before the save";
+        }
+        EXPECT_TRUE(found) << "Ann is in the save";
+    }
+    const WorldDump hostBefore = Dump(saved[0], "before.txt");
+    const WorldDump annBefore = Dump(saved[1], "before.txt");
+    ASSERT_TRUE(hostBefore.read && annBefore.read) << saved[0].report() << saved[1].report();
+
+    // The second run hosts from that save: each player picks its saved hero, the game loads
+    // the save and both stand where they stood.
+    std::vector<GameRunOptions> second = {vxtest::NetHostOptions(TestPort(1), 2, kHost.name, kHost.heroClass),
+                                          vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass)};
+    second[0].env["VORNAK_NET_SAVE"] = saveFile.filename().string();
+    second[0].prepare = [roster = second[0].prepare, saveFile](const std::string& dir) {
+        roster(dir);
+        std::filesystem::create_directories(dir + "/Save");
+        std::filesystem::copy_file(saveFile, dir + "/Save/" + saveFile.filename().string());
+    };
+    // The machines keep their own pace (a loaded host runs slower than its joiners): Ann
+    // stays well past the host's dump, as in the first run.
+    const std::string stay = At(W(20), "dump world.txt");
+    second[0].replay = "1 draw off\n" + stay + At(W(120), "quit");
+    second[1].replay = "1 draw off\n" + stay + At(W(600), "quit");
+    const auto loaded = vxtest::RunGames(second);
+    ASSERT_EQ(loaded.size(), 2u);
+    for (const GameRun& run : loaded) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
+    }
+    const std::string loadName = "Save/" + saveFile.filename().string();
+    EXPECT_TRUE(loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
+                                      "SAVEGAME: " + loadName + " loaded by the host (spoke 0)",
+                                      "NET TEST: IN THE WORLD"}))
+        << loaded[0].logText();
+    EXPECT_GE(loaded[1].find("ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1 fname: " + loadName), 0)
+        << loaded[1].logText();
+    // Each player, the host included, picked its saved hero.
+    for (const GameRun& run : loaded) {
+        bool picked = false;
+        for (const std::string& line : run.log) picked = picked || line.rfind("SEND NetMsg_REQUESTPC( ", 0) == 0;
+        EXPECT_TRUE(picked) << run.logText();
+    }
+    const WorldDump host = Dump(loaded[0], "world.txt");
+    const WorldDump ann = Dump(loaded[1], "world.txt");
+    ASSERT_TRUE(host.read && ann.read) << loaded[0].report() << loaded[1].report();
+    EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << loaded[1].report();
+    // Both heroes stand where they stood when the game was saved (as their owners saw
+    // them), on both machines.
+    for (const Player& who : {kHost, kAnn}) {
+        const WorldDump& before = std::strcmp(who.name, kHost.name) == 0 ? hostBefore : annBefore;
+        int x0 = 0, z0 = 0;
+        ASSERT_TRUE(PartyRowAt(before, PartyRowOf(before, who.name), &x0, &z0)) << before.party;
+        for (const WorldDump* now : {&host, &ann}) {
+            int x = 0, z = 0;
+            ASSERT_TRUE(PartyRowAt(*now, PartyRowOf(*now, who.name), &x, &z)) << who.name << " " << now->party;
+            EXPECT_LE(std::abs(x - x0) + std::abs(z - z0), 64) << who.name << " stands where it was saved";
+        }
+    }
 }

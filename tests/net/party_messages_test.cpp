@@ -145,6 +145,43 @@ TEST_F(PartyMessages, AJoinerKeepsTheOtherPlayersHeroesInPartAndItsOwnWhole) {
     EXPECT_EQ(NetMsg_RefusalCount(), refusals);
 }
 
+// A third player comes while the first joiner waits for the game: the host sends the newcomer
+// the party so far, and everyone the newcomer's hero and the list of three, in that order. The
+// first joiner, taking what it is sent in the host's order, lists all three heroes.
+TEST_F(PartyMessages, AThirdPlayersHeroReachesTheFirstJoiner) {
+    ThreePlayers(true);
+    const PCRecord hosts = Hero("Host", kHostId), first = Hero("First", kJoinerId), third = Hero("Third", kOtherId);
+    gPendingHeroes[0] = hosts;
+    NetMsg_ADDPC(hosts);
+    Bytes addFirst = MsgBuilder(Z4sys_addpc, kJoinerId).i32(kPCRecordHeadSize).zeros(kPCRecordHeadSize).bytes();
+    std::memcpy(addFirst.data() + 12, &first, kPCRecordHeadSize);
+    Deliver(kJoinerId, addFirst);
+    Multi_SendPartyTo(kOtherId);
+    Bytes addThird = MsgBuilder(Z4sys_addpc, kOtherId).i32(kPCRecordHeadSize).zeros(kPCRecordHeadSize).bytes();
+    std::memcpy(addThird.data() + 12, &third, kPCRecordHeadSize);
+    Deliver(kOtherId, addThird);
+    ASSERT_EQ(gPartyCount, 3);
+    const std::vector<NetSentMessage> sent = Captured();
+    // The last message to everyone is the list of three.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().type, Z4sys_pall);
+    EXPECT_EQ(sent.back().dest, 0);
+    EXPECT_EQ(ByteReader(sent.back().bytes.data() + 4, 4).i32(), 3);
+
+    // What the first joiner receives: every broadcast, nothing meant for the newcomer alone.
+    Joiner();
+    gNetPlayerTable.playerId[2] = kOtherId;
+    ClearParty();
+    gPendingHeroes[0] = first;
+    for (const NetSentMessage& m : sent)
+        if (m.dest == 0 || m.dest == kJoinerId) Deliver(kHostId, m.bytes);
+    ASSERT_EQ(gPartyCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gPartyList[i], i);
+    EXPECT_EQ(gPCData[2].owner, kOtherId);
+    EXPECT_STREQ(gPCData[2].name, "Third");
+    EXPECT_TRUE(Same(gPCData[1], first, kPCRecordSize)) << "its own hero whole";
+}
+
 TEST_F(PartyMessages, AWholeHeroFromTheHostBecomesTheWorkingHero) {
     Host();
     gPCData[2] = Hero("Given", kJoinerId);
@@ -329,6 +366,37 @@ TEST_F(SavedHeroes, TheRosterTravelsWholeAndNamesTheSaveForTheLoad) {
     EXPECT_EQ(gNetState.rosterCount, 2);
     EXPECT_EQ(gNetState.netSave, 1);
     EXPECT_STREQ(gSaveGameName, "Save/net.svg");
+}
+
+// A session started from a savegame named by its path, as the load screen's choice starts it:
+// one free entry per stored hero, the path as the game's load name, the roster to everyone.
+// A path outside the save folder or a file that is not a savegame starts nothing.
+TEST_F(SavedHeroes, ASavegameNamedByItsPathStartsTheRoster) {
+    for (const char* refused : {"net.svg", "Other/net.svg", "Save/../net.svg", "Save/gone.svg"}) {
+        NetSaveRoster_Clear();
+        gNetState.netSave = gNetState.rosterCount = 0;
+        NetSend_ClearCaptured();
+        EXPECT_EQ(NetSaveRoster_Start(refused), 0) << refused;
+        EXPECT_EQ(gNetState.netSave, 0) << refused;
+        EXPECT_EQ(gNetState.rosterCount, 0) << refused;
+        EXPECT_TRUE(NetSend_Captured().empty()) << refused;
+    }
+    NetSaveRoster_Clear();
+    ASSERT_EQ(NetSaveRoster_Start("Save/net.svg"), 1);
+    EXPECT_EQ(gNetState.netSave, 1);
+    ASSERT_EQ(gNetState.rosterCount, 2);
+    EXPECT_STREQ(gNetSaveRoster.fileName, "net.svg");
+    EXPECT_STREQ(gSaveGameName, "Save/net.svg");
+    const char* names[] = {"Ada", "Bran"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(gNetSaveRoster.name[i], names[i]);
+        EXPECT_EQ(gNetSaveRoster.state[i], NETROSTER_FREE);
+        EXPECT_EQ(gNetSaveRoster.taker[i], 0);
+        EXPECT_EQ(gNetSaveRoster.partyRow[i], i);
+    }
+    ASSERT_EQ(NetSend_Captured().size(), 1u);
+    EXPECT_EQ(NetSend_Captured()[0].type, Z4sys_saveinfo);
+    EXPECT_EQ(NetSend_Captured()[0].dest, 0);
 }
 
 // A roster line is the name, the level and the race name, cut to the width it has.
