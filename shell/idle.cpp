@@ -17,6 +17,7 @@
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "shell/debug_log.h"
+#include "shell/net_test_session.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/frame_timer.h"
@@ -49,6 +50,8 @@ void PumpMessages() {
 
 void IdleService() {
     if (gTextEntryMode == 0 && (DI_KeyPressed(kKeyF4) & 1)) gScreenshotRequest = 1;
+    // The passes held still for the transfer are a wait on the other machines.
+    bool waiting = false;
     for (;;) {
         FrameClock_Tick();
         PumpMessages();
@@ -57,7 +60,7 @@ void IdleService() {
             Music_Update();
         }
         if (gNetState.running) Multi_CheckForMessages();
-        if (!gNetState.transferLock) return;
+        if (!gNetState.transferLock) break;
         if (gNetState.isHost) {
             int32_t pending = 0;
             for (uint8_t p : gNetPlayerTable.transferPending) pending |= p;
@@ -66,14 +69,12 @@ void IdleService() {
                 gNetState.transferLock = 0;
             }
         }
-        if (gNetState.sessionEnded) {
-            gNetState.transferLock = 0;
-            return;
-        }
-        if (!gNetState.transferLock) return;
+        if (gNetState.sessionEnded) gNetState.transferLock = 0;
         // Holding still for the transfer; a close request still gets out.
-        if (gQuitGame) return;
+        if (!gNetState.transferLock || gQuitGame) break;
+        if (!waiting) NetTestSession_WaitOnPeers(waiting = true);
     }
+    if (waiting) NetTestSession_WaitOnPeers(false);
 }
 
 void QRTZ_LostDevice_ReleaseResources() {

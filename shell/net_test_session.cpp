@@ -32,6 +32,8 @@ constexpr uint32_t kWaitPassMs = 2;           // between two looks at the transp
 
 bool sRan = false;
 bool sHolding = false;  // the replay is held until the world is entered
+int sPeerWaits = 0;     // nested waits on the other machines inside the world
+bool sPeerHold = false;  // the replay is held for them
 
 struct Settings {
     bool host = false;
@@ -250,4 +252,15 @@ int NetTestSession_Run() {
 
 void NetTestSession_EnteredWorld() {
     if (ReleaseReplay()) DebugLog("NET TEST: IN THE WORLD");
+}
+
+void NetTestSession_WaitOnPeers(bool waiting) {
+    if (!sRan) return;
+    sPeerWaits += waiting ? 1 : -1;
+    if (sPeerWaits < 0) sPeerWaits = 0;
+    // The hold before the world's first frame is the start-up's own.
+    const bool hold = sPeerWaits > 0 && !sHolding;
+    if (hold == sPeerHold) return;
+    sPeerHold = hold;
+    plat::Replay_Hold(hold);
 }

@@ -13,7 +13,8 @@
 // a step that does not finish within two minutes of waiting gives up (logged) and the game
 // returns to the main menu. The input replay is held from the program's start until the
 // world loop's first frame: its frames count the passes in the world, not start-up and the
-// waits on the other machines, whose length varies from run to run.
+// waits on the other machines, whose length varies from run to run; later waits on them in
+// the world hold it again (NetTestSession_WaitOnPeers).
 #pragma once
 
 // True while one of the settings asks for a test session that has not been started yet.
@@ -25,3 +26,17 @@ void NetTestSession_HoldReplay();
 int NetTestSession_Run();
 // The world loop is about to run its first frame: the held replay goes on.
 void NetTestSession_EnteredWorld();
+// In the world, a wait on the other machines begins (true) or ends (false), such as the
+// segment-load states of a change of spoke or the terrain block transfer's lock: the replay
+// is held while any such wait runs (they nest), so its frames keep counting the passes the
+// world plays, whatever the other machines take. Nothing outside a test session.
+void NetTestSession_WaitOnPeers(bool waiting);
+
+// Holds the replay for the scope of one wait on the other machines.
+class NetTestPeerWait {
+public:
+    NetTestPeerWait() { NetTestSession_WaitOnPeers(true); }
+    ~NetTestPeerWait() { NetTestSession_WaitOnPeers(false); }
+    NetTestPeerWait(const NetTestPeerWait&) = delete;
+    NetTestPeerWait& operator=(const NetTestPeerWait&) = delete;
+};

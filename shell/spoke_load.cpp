@@ -47,6 +47,7 @@
 #include "shell/audio.h"
 #include "shell/camera.h"
 #include "shell/debug_log.h"
+#include "shell/net_test_session.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
@@ -197,6 +198,7 @@ void LoadObjectsFromHost() {
     gNetState.syncFlag = 1;
     NetMsg_SRQINIT();
     LoadScreen_AddProgress(5);
+    NetTestPeerWait waiting;
     while (gNetState.syncFlag) {
         if (gD3DActive) Card_BeginFrame();
         IdleService();

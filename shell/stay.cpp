@@ -21,6 +21,7 @@
 #include "objects/object_attach.h"
 #include "objects/object_grid.h"
 #include "objects/spoke_object_services.h"
+#include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/card_frame.h"
 #include "render/card_pending.h"
@@ -160,6 +161,7 @@ bool AllPlayersInWorld() {
 // player that leaves the session leaves the table and no longer holds the wait; closing the
 // window or the end of the session ends it too.
 void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
+    NetTestPeerWait waiting;
     for (;;) {
         bool done = true;
         for (int i = 0; i < kMaxNetPlayers; ++i) {
@@ -225,11 +227,19 @@ void RunStayPass() {
 
 }  // namespace
 
+int32_t Stay_WaitPassMs() {
+    static uint32_t last = 0;
+    const uint32_t now = plat::GetMilliseconds();
+    const uint32_t elapsed = last == 0 ? 0 : now - last;
+    last = now;
+    return elapsed > static_cast<uint32_t>(kFrameMsCap) ? kFrameMsCap : static_cast<int32_t>(elapsed);
+}
+
 bool Stay_WaitBroken() {
     if (gQuitGame) return true;
     if (!gNetState.running) return false;
     if (!gNetState.isHost) {
-        gNetState.hostSilence += gFrameMs > 0 ? gFrameMs : 1;
+        gNetState.hostSilence += Stay_WaitPassMs();
         if (gNetState.hostSilence > kHostSilenceLimitMs) gNetState.sessionEnded = 1;
     }
     if (gNetState.sessionEnded) {
@@ -383,7 +393,8 @@ void EnterSpoke(const char* saveName, int loadFlag) {
                 continue;
             }
             if (s != GS_PLAY) continue;
-            if (IsClient()) {
+            if (IsClient() && gNetPlayerTable.segmentLoad[LocalSlot()] == SEGLOAD_READY) {
+                NetTestPeerWait waiting;
                 while (gNetPlayerTable.segmentLoad[LocalSlot()] == SEGLOAD_READY) {
                     WaitPass();
                     if (Stay_WaitBroken()) break;
@@ -475,6 +486,7 @@ void Level_ChangeSpoke() {
         SendSegLoadState(SEGLOAD_RUNNING);
     } else if (IsClient()) {
         SendSegLoadState(SEGLOAD_LOADED);
+        NetTestPeerWait waiting;
         while (gNetPlayerTable.segmentLoad[LocalSlot()] != SEGLOAD_RUNNING) {
             if (gD3DActive) Card_BeginFrame();
             IdleService();

@@ -29,4 +29,9 @@ void Net_CheckHostTimeout();
 void NetLoad_ClientEnter();
 // True when a network wait must give up: the session ended, the host fell silent or the
 // window was closed. Sets gGameState 15 and stops the network game when the session ended.
+// A wait pass plays no frame, so a joiner's host silence grows there by Stay_WaitPassMs, not
+// by the frame clock: a replayed game's frame clock steps a fixed time per pass however fast
+// a wait spins, and the host's load of a spoke would read as a minute of silence.
 bool Stay_WaitBroken();
+// The wall-clock milliseconds since the previous call (0 on the first), at most a frame's cap.
+int32_t Stay_WaitPassMs();

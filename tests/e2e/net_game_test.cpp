@@ -362,8 +362,10 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
 }
 
 TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
-    GTEST_SKIP() << "waits for the terrain block transfer (NetMsg_TMBLOCK, NetMsg_TERRMAPBLOCK): after the "
-                    "host's run the joiners lose the creatures and NPCs";
+    GTEST_SKIP() << "the host's route is to be measured: from its place on the ring round the entry, running "
+                    "back (north-east) or forward for 600 passes both lead through the gate into the building "
+                    "(spoke 4), so no terrain block is crossed; the run must take a heading that leaves the "
+                    "entry's ring away from the gate";
     // The host's hero runs north-east for a long while, over a terrain block's edge; the
     // joiners' windows follow (the session pauses until each has acknowledged).
     const std::string run = At(W(40), "key 31 down") + At(W(640), "key 31 up");
@@ -377,8 +379,6 @@ TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
 }
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
-    GTEST_SKIP() << "the host loads the building, the joiners stay in spoke 0 (a joiner's side of the "
-                    "segment-load states)";
     // The host's hero steps back (north-east) from its place on the ring round the entry into
     // the gate area; every machine loads the building (spoke 4) and stands in it.
     const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");

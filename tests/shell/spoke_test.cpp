@@ -529,3 +529,26 @@ TEST_F(Stay, AJoinerToldTheNewSpokeChangesItselfAndStopsWithTheSession) {
     gNetState.localPlayerId = 1;
     gNetPlayerTable.playerId[0] = 1;
 }
+
+// A joiner's wait passes play no frame: a wait spinning through a minute's worth of frame-clock
+// steps (a replayed game steps the clock a fixed time per pass) is not a minute of the host's
+// silence, while a silence past the limit still ends the session.
+TEST(StayWait, AJoinersWaitCountsTheHostsSilenceOnTheWallClock) {
+    nettest::Joiner();
+    gQuitGame = 0;
+    gGameState = GS_PLAY;
+    gFrameMs = kFrameMsCap;
+    gNetState.hostSilence = 0;
+    gNetState.sessionEnded = 0;
+    for (int i = 0; i <= kHostSilenceLimitMs / kFrameMsCap + 10; ++i) ASSERT_FALSE(Stay_WaitBroken()) << i;
+    EXPECT_LT(gNetState.hostSilence, kHostSilenceLimitMs);
+    EXPECT_EQ(gNetState.running, 1);
+
+    gNetState.hostSilence = kHostSilenceLimitMs + 1;
+    EXPECT_TRUE(Stay_WaitBroken());
+    EXPECT_EQ(gNetState.running, 0);
+    EXPECT_EQ(gGameState, GS_HOSTQUIT);
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gGameState = GS_PLAY;
+}
