@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -178,10 +179,13 @@ TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
 }
 
 TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
-    // Everyone stands still a while in the world, writes its tables and leaves; the host last.
-    const std::string stay = At(W(150), "dump world.txt");
-    const auto runs =
-        vxtest::RunGames(ThreeGames(stay + At(W(260), "quit"), stay + At(W(200), "quit"), stay + At(W(200), "quit")));
+    // Everyone stands still a while in the world and writes its tables (once at the start as
+    // well). Each machine runs at its own pace on a loaded machine: the tables are written
+    // well after the last joiner can have come in, and the joiners stay on long after that,
+    // since the host, with the world's work, can run far behind them; the host leaves last.
+    const std::string stay = At(W(2), "dump start.txt") + At(W(300), "dump world.txt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(stay + At(W(1060), "quit"), stay + At(W(1000), "quit"), stay + At(W(1000), "quit")));
     ExpectPlayedTogether(runs);
 
     const WorldDump host = Dump(runs[0], "world.txt");
@@ -196,9 +200,20 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     ASSERT_EQ(host.players.size(), 3u);
     for (const std::string& player : host.players) EXPECT_NE(player.find("location 1"), std::string::npos) << player;
 
+    // The creatures that roamed on any machine meanwhile are compared by row, kind and life;
+    // those that stood still everywhere by their places as well (the warden and the townsfolk
+    // at least).
+    std::set<int> roaming;
+    for (const GameRun& run : runs)
+        vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
+    EXPECT_FALSE(roaming.count(MonsterRowOf(host, kit::kDemoWarden))) << runs[0].report();
+    EXPECT_LT(roaming.size(), host.monsters.size());
     for (size_t i = 1; i < runs.size(); ++i) {
         const WorldDump joiner = Dump(runs[i], "world.txt");
-        EXPECT_EQ(vxtest::WorldDifferences(host, joiner, kSlack), "") << runs[i].report();
+        EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(joiner, roaming),
+                                           kSlack),
+                  "")
+            << runs[i].report();
     }
 }
 
@@ -295,9 +310,11 @@ TEST(NetGame, ChatReachesEveryone) {
     // Bob opens the chat line (Return), types and sends it (Enter); every chat log holds it.
     const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + At(W(70), "text well met") +
                              At(W(80), "key 28 down") + At(W(82), "key 28 up");
-    const std::string all = At(W(200), "dump world.txt");
+    // Everyone writes its tables long after Bob has sent the line and stays on long after
+    // that: each machine runs at its own pace.
+    const std::string all = At(W(300), "dump world.txt");
     const auto runs = vxtest::RunGames(
-        ThreeGames(all + At(W(300), "quit"), all + At(W(260), "quit"), talk + all + At(W(260), "quit")));
+        ThreeGames(all + At(W(1060), "quit"), all + At(W(1000), "quit"), talk + all + At(W(1000), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
         const WorldDump dump = Dump(run, "world.txt");
@@ -397,9 +414,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // menu does; his hero leaves every world, and the host and Ann play on without it.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
                               At(W(82), "button 0 down") + At(W(84), "button 0 up");
-    const std::string all = At(W(300), "dump world.txt");
+    // The host and Ann write their tables long after Bob has left, and stay on long after
+    // that: each machine runs at its own pace.
+    const std::string all = At(W(2), "dump start.txt") + At(W(300), "dump world.txt");
     const auto runs =
-        vxtest::RunGames(ThreeGames(all + At(W(400), "quit"), all + At(W(360), "quit"), leave + At(W(360), "quit")));
+        vxtest::RunGames(ThreeGames(all + At(W(1060), "quit"), all + At(W(1000), "quit"), leave + At(W(360), "quit")));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[2].find("*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"), 0) << runs[2].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
@@ -407,7 +426,13 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
     EXPECT_EQ(PartyRowOf(ann, kBob.name), -1) << ann.party;
     EXPECT_GE(PartyRowOf(host, kAnn.name), 0);
-    EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << runs[1].report();
+    // Creatures that roamed meanwhile are compared without their places.
+    std::set<int> roaming;
+    for (size_t i : {size_t{0}, size_t{1}})
+        vxtest::AddMovedRows(Dump(runs[i], "start.txt"), Dump(runs[i], "world.txt"), kSlack, &roaming);
+    EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(ann, roaming), kSlack),
+              "")
+        << runs[1].report();
 }
 
 TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,5 +55,32 @@ WorldDump ReadWorldDump(const std::string& path);
 // and life exactly, positions within `slack` world units, since a joiner shows a moving
 // creature where the host's last stream put it). Heroes' positions are not compared.
 std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int slack);
+
+}  // namespace vxtest
+
+// Creatures that roam: each machine writes its tables at a moment of its own, so a creature
+// on the move stands elsewhere in each dump. A test writes two dumps on every machine (one at
+// the start) and compares the rows that moved on any of them by row, kind, hit points and life
+// alone; the rest keep their places in the comparison.
+namespace vxtest {
+
+// Adds to `rows` the creature rows whose places differ by more than `slack` between two dumps
+// of one machine (or that are in one of them only).
+inline void AddMovedRows(const WorldDump& before, const WorldDump& after, int slack, std::set<int>* rows) {
+    for (const auto& [row, m] : after.monsters) {
+        const auto it = before.monsters.find(row);
+        bool moved = it == before.monsters.end();
+        for (int k = 0; k < 3 && !moved; ++k) moved = std::abs(m.at[k] - it->second.at[k]) > slack;
+        if (moved) rows->insert(row);
+    }
+}
+
+// `dump` with the places of the creature rows `rows` cleared (their kind, hit points and life
+// stay as they are).
+inline WorldDump WithoutPlaces(WorldDump dump, const std::set<int>& rows) {
+    for (auto& [row, m] : dump.monsters)
+        if (rows.count(row)) m.at[0] = m.at[1] = m.at[2] = 0;
+    return dump;
+}
 
 }  // namespace vxtest
