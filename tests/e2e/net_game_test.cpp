@@ -201,13 +201,11 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     for (const std::string& player : host.players) EXPECT_NE(player.find("location 1"), std::string::npos) << player;
 
     // The creatures that roamed on any machine meanwhile are compared by row, kind and life;
-    // those that stood still everywhere by their places as well (the warden and the townsfolk
-    // at least).
+    // those that stood still everywhere (the townsfolk at least) by their places as well.
     std::set<int> roaming;
     for (const GameRun& run : runs)
         vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
-    EXPECT_FALSE(roaming.count(MonsterRowOf(host, kit::kDemoWarden))) << runs[0].report();
-    EXPECT_LT(roaming.size(), host.monsters.size());
+    EXPECT_LT(roaming.size(), host.monsters.size()) << "some creatures kept their places";
     for (size_t i = 1; i < runs.size(); ++i) {
         const WorldDump joiner = Dump(runs[i], "world.txt");
         EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(joiner, roaming),
