@@ -309,10 +309,11 @@ TEST(NetGame, ChatReachesEveryone) {
     const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + At(W(70), "text well met") +
                              At(W(80), "key 28 down") + At(W(82), "key 28 up");
     // Everyone writes its tables long after Bob has sent the line and stays on long after
-    // that: each machine runs at its own pace.
+    // that: each machine runs at its own pace. The host enters the world first, while the
+    // joiners still load, and writes its tables later.
     const std::string all = At(W(300), "dump world.txt");
-    const auto runs = vxtest::RunGames(
-        ThreeGames(all + At(W(1060), "quit"), all + At(W(1000), "quit"), talk + all + At(W(1000), "quit")));
+    const auto runs = vxtest::RunGames(ThreeGames(At(W(600), "dump world.txt") + At(W(1060), "quit"),
+                                                  all + At(W(1000), "quit"), talk + all + At(W(1000), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
         const WorldDump dump = Dump(run, "world.txt");
