@@ -289,7 +289,12 @@ class ZeroInvItem : public PCUpdate {
 protected:
     void SetUp() override {
         PCUpdate::SetUp();
-        ASSERT_NO_FATAL_FAILURE(vxtest::PrepareWorldObjects());
+        // The card and the model manager open once: the cases below set the fixture up again.
+        static bool prepared = false;
+        if (!prepared) {
+            ASSERT_NO_FATAL_FAILURE(vxtest::PrepareWorldObjects());
+            prepared = true;
+        }
         Monster[kRow].obj = GOBJ_New();
         Monster[kRow].obj->tag = OBJTAG_MONSTER + kRow;
         Monster[kRow].obj->model = LoadItemModel(187, Monster[kRow].obj->tag, 1.0f, 0);  // any model will do
