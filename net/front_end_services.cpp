@@ -1,7 +1,7 @@
 // The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
-// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer,
-// Lobby_LeaveRooms and CNetworkConnectionPage::LeaveSession belong to the multiplayer front end
-// and the lobby client, which replace them; each notes its call.
+// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer and
+// CNetworkConnectionPage::LeaveSession belong to the multiplayer front end, which replaces
+// them; each notes its call.
 #include "net/front_end_services.h"
 
 #include "net/net_session.h"
@@ -32,7 +32,5 @@ void FrontEnd_KillTimer(int32_t timerId) {
     if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;
     ServiceCall_Note("FrontEnd_KillTimer(%d)", timerId);
 }
-
-void Lobby_LeaveRooms() { ServiceCall_Note("Lobby_LeaveRooms()"); }
 
 void CNetworkConnectionPage::LeaveSession() { ServiceCall_Note("CNetworkConnectionPage::LeaveSession()"); }

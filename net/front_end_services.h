@@ -39,5 +39,3 @@ extern std::vector<int32_t> gSessionPlayerCounts;
 void FrontEnd_AddStatusLine(const char* text);
 // Stops one of the front end's timers (the connection wait is id 5).
 void FrontEnd_KillTimer(int32_t timerId);
-// Leaves the lobby's rooms and releases its lists.
-void Lobby_LeaveRooms();

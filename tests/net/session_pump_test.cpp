@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/front_end_services.h"
+#include "net/lobby_client.h"
 #include "net/msg_types.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
@@ -431,9 +432,11 @@ TEST_F(SessionPump, ClosingRemovesEveryPlayerAndClearsTheFrontEndsFlags) {
     gNetPlayerTable.playerId[3] = gNetState.localPlayerId;
     gLobbyConnected = gLobbyBusy = gFrontEndClosing = 1;
     gConnectWaitTimer = 9;
+    gLobbyGameLines = {"a game (2)"};
     ServiceCall_Clear();
     Multi_CloseSession();
-    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"FrontEnd_KillTimer(5)", "Lobby_LeaveRooms()"}));
+    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"FrontEnd_KillTimer(5)"}));
+    EXPECT_TRUE(gLobbyGameLines.empty());  // the lobby's rooms were left and its lines emptied
     EXPECT_EQ(Multi_GetPlayerCount(), 0);
     EXPECT_EQ(gLobbyConnected + gLobbyBusy + gFrontEndClosing, 0);
     EXPECT_EQ(gConnectWaitTimer, 0u);
