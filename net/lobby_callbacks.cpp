@@ -100,7 +100,7 @@ std::vector<std::string> CGameSpyInterface::TakeStatusLines() {
 
 size_t CGameSpyInterface::CopyChatLines(uint64_t* seen, std::vector<std::string>* out) {
     std::lock_guard<std::mutex> lock(m_ChatLock);
-    if (*seen > m_ChatTotal) *seen = 0;  // the list was emptied: start again at its first line
+    if (*seen > m_ChatTotal) *seen = 0;  // a count this list never reached: from its first line
     const uint64_t first = m_ChatTotal - m_ChatLines.size();
     const uint64_t from = *seen < first ? first : *seen;
     for (uint64_t i = from; i < m_ChatTotal; ++i) out->push_back(m_ChatLines[static_cast<size_t>(i - first)]);
@@ -116,16 +116,8 @@ void CGameSpyInterface::OnDisconnected(int32_t reason) {
     m_PumpTimer = 0;
     if (m_Peer) LobbyKit_ShutPeer(m_Peer);
     m_Peer = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_PlayersLock);
-        m_Players.clear();
-        m_PlayersChanged = 1;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_GamesLock);
-        m_Games.clear();
-        m_GamesChanged = 1;
-    }
+    Lobby_EmptyList(m_PlayersLock, m_Players, m_PlayersChanged);
+    Lobby_EmptyList(m_GamesLock, m_Games, m_GamesChanged);
     if (m_StagingState == 1) Lobby_StopReporting();
 }
 

@@ -200,24 +200,10 @@ const char* Lobby_GetGameAddress(int32_t index) {
 void Lobby_Disconnect() {
     CGameSpyInterface& l = Lobby();
     ShutPeerObject();
-    {
-        std::lock_guard<std::mutex> lock(l.m_PlayersLock);
-        l.m_Players.clear();
-        l.m_PlayersChanged = 1;
-    }
-    {
-        std::lock_guard<std::mutex> lock(l.m_ChatLock);
-        l.m_ChatLines.clear();
-        l.m_ChatChanged = 1;
-    }
-    {
-        std::lock_guard<std::mutex> lock(l.m_StatusLock);
-        l.m_StatusLines.clear();
-        l.m_StatusChanged = 1;
-    }
-    std::lock_guard<std::mutex> lock(l.m_GamesLock);
-    l.m_Games.clear();
-    l.m_GamesChanged = 1;
+    Lobby_EmptyList(l.m_PlayersLock, l.m_Players, l.m_PlayersChanged);
+    Lobby_EmptyList(l.m_ChatLock, l.m_ChatLines, l.m_ChatChanged);
+    Lobby_EmptyList(l.m_StatusLock, l.m_StatusLines, l.m_StatusChanged);
+    Lobby_EmptyList(l.m_GamesLock, l.m_Games, l.m_GamesChanged);
 }
 
 void Lobby_Shutdown() {

@@ -99,6 +99,14 @@ public:
 
 extern CGameSpyInterface gGameSpyInterface;
 
+// Empties one of the lobby's lists under its lock and sets its change mark.
+template <typename List>
+void Lobby_EmptyList(std::mutex& lock, List& list, int8_t& changed) {
+    std::lock_guard<std::mutex> hold(lock);
+    list.clear();
+    changed = 1;
+}
+
 // The front end's copies of the lobby's player and game lines (rebuilt by its polls; emptied
 // by Lobby_LeaveRooms).
 extern std::vector<std::string> gLobbyPlayerLines;

@@ -144,6 +144,8 @@ bool ReadEvent(LobbyKitPeer* peer, const std::vector<std::string>& f) {
     return true;
 }
 
+void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer);
+
 void FetchEvents(LobbyKitPeer* peer) {
     LobbyAnswer answer;
     const bool answered = LobbyHttp_Call(&peer->http, "events",
@@ -155,6 +157,10 @@ void FetchEvents(LobbyKitPeer* peer) {
         return;
     }
     peer->failedFetches = 0;
+    ReadEvents(peer, answer);
+}
+
+void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer) {
     if (answer[0][0] == "gone") {
         Lost(peer, answer[0].size() > 1 && LobbyField_Text(answer[0][1], kLobbyKitMaxText) ? answer[0][1] : "gone");
         return;
@@ -176,6 +182,11 @@ void FreePeer(LobbyKitPeer* peer) {
 }
 
 }  // namespace
+
+void LobbyKit_ReadEventAnswer(LobbyKitPeer* peer, std::string_view text) {
+    LobbyAnswer answer;
+    if (peer && LobbyAnswer_Read(text, "events", &answer)) ReadEvents(peer, answer);
+}
 
 void LobbyKit_SetPollInterval(int32_t ms) { sPollIntervalMs = ms < 0 ? 0 : ms; }
 

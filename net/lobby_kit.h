@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr int32_t kLobbyKitMaxNick = 63;      // bytes of a nick the kit accepts
@@ -87,6 +88,9 @@ void LobbyKit_Login(LobbyKitPeer* peer, const char* nick, std::function<void(int
                     std::function<void(int32_t success)> connectResult);
 // Fetches the pending events (at most every poll interval) and delivers their callbacks.
 void LobbyKit_Pump(LobbyKitPeer* peer);
+// Reads `text` as the answer of an event fetch: its callbacks wait for the next pump. The
+// pump's own reading; tests and the fuzz target feed answers through it.
+void LobbyKit_ReadEventAnswer(LobbyKitPeer* peer, std::string_view text);
 // 1 while logged in and not dropped.
 int32_t LobbyKit_ConnectionState(const LobbyKitPeer* peer);
 // Nonzero while inside room 0 (the lobby room) or 2 (a staging room).

@@ -77,9 +77,14 @@ bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, in
         DebugLog("Lobby: %s answered with status %ld", op, status);
         return false;
     }
+    return LobbyAnswer_Read(text, op, answer);
+}
+
+bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer) {
+    answer->clear();
     std::vector<std::string_view> lines;
-    if (!lobbywire::Lines(text, &lines)) {
-        LobbyKit_LogDropped(op, "too many lines");
+    if (text.size() > lobbywire::kMaxMessageBytes || !lobbywire::Lines(text, &lines)) {
+        LobbyKit_LogDropped(op, "too long");
         return false;
     }
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -25,6 +25,9 @@ struct LobbyHttp {
 // status line is missing or malformed; a malformed later line is left out (logged).
 bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer);
 
+// Reads an answer's text into its lines (the same checks and log lines as a call's answer).
+bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer);
+
 // Checks on the fields of answers: a nick, a text of at most `maxBytes` (no control bytes),
 // a dotted IPv4 address, a number within [lo, hi].
 bool LobbyField_Nick(const std::string& nick);

@@ -378,4 +378,35 @@ TEST_F(LobbyClient, LeavingTheRoomsDisconnectsAndEmptiesTheLists) {
     gNetSessionRole = 0;
 }
 
+TEST(LobbyKit, EventsWaitForThePumpAndStopAtADrop) {
+    std::vector<std::string> seen;
+    LobbyKitCallbacks cb;
+    cb.playerJoined = [&](const char* nick) { seen.push_back(std::string("joined ") + nick); };
+    cb.playerLeft = [&](int32_t flag, const char* nick) { seen.push_back("left " + std::to_string(flag) + " " + nick); };
+    cb.playerLatency = [&](const char* nick, int32_t ms) { seen.push_back(std::string("ping ") + nick + " " + std::to_string(ms)); };
+    cb.playerRenamed = [&](const char* from, const char* to) { seen.push_back(std::string("renamed ") + from + " " + to); };
+    cb.leaveAll = [&] { seen.push_back("leaveall"); };
+    cb.disconnected = [&](const char* reason) { seen.push_back(std::string("disconnected ") + reason); };
+    LobbyKitPeer* peer = LobbyKit_CreatePeer(cb);
+    ASSERT_NE(peer, nullptr);
+    LobbyKit_ReadEventAnswer(peer,
+                             "ok\njoined Bryn\nping Bryn 40\nrenamed Bryn Cato\nleft 0 Cato\nleaveall\n"
+                             "drop going%20away\njoined Late\n");
+    EXPECT_TRUE(seen.empty());
+    int32_t latency = 0;
+    EXPECT_TRUE(LobbyKit_PlayerLatency(peer, "Cato", &latency) == false);  // gone again
+    LobbyKit_Pump(peer);
+    EXPECT_EQ(seen, (std::vector<std::string>{"joined Bryn", "ping Bryn 40", "renamed Bryn Cato", "left 0 Cato", "leaveall",
+                                              "disconnected going away"}));
+    EXPECT_EQ(LobbyKit_ConnectionState(peer), 0);
+
+    // An answer without its status line, or too long, is dropped whole.
+    seen.clear();
+    LobbyKit_ReadEventAnswer(peer, "joined%zz Bryn\njoined Bryn\n");
+    LobbyKit_ReadEventAnswer(peer, "ok\n" + std::string(lobbywire::kMaxMessageBytes, 'j') + "\n");
+    LobbyKit_Pump(peer);
+    EXPECT_TRUE(seen.empty());
+    LobbyKit_ShutPeer(peer);
+}
+
 }  // namespace
