@@ -68,6 +68,7 @@ bool Lobby_CheckAvailable(const char* game) {
 
 bool Lobby_Connect(const char* nick) {
     CGameSpyInterface& l = Lobby();
+    if (l.m_Peer) ShutPeerObject();  // a second connect replaces the first peer object
     LobbyKit_SetEndpoint(Lobby_EndpointSetting());
     l.m_Peer = LobbyKit_CreatePeer(Lobby_PeerCallbacks());
     if (!l.m_Peer) return false;
@@ -232,6 +233,30 @@ void Lobby_LeaveRooms() {
     if (gNetSessionRole == 4) Lobby_StopReporting();
     gLobbyPlayerLines.clear();
     gLobbyGameLines.clear();
+}
+
+std::vector<std::string> Lobby_BuildPlayerLines() {
+    std::lock_guard<std::mutex> lock(Lobby().m_PlayersLock);
+    std::vector<std::string> lines;
+    for (const auto& [nick, value] : Lobby().m_Players) lines.push_back(nick + " (" + std::to_string(value) + ")");
+    return lines;
+}
+
+std::vector<std::string> Lobby_BuildGameLines() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(Lobby().m_GamesLock);
+        for (const LobbyGameEntry& game : Lobby().m_Games)
+            if (game.name != "(No Name)") names.push_back(game.name);
+    }
+    std::lock_guard<std::mutex> lock(Lobby().m_PlayersLock);
+    std::vector<std::string> lines;
+    for (const std::string& name : names) {
+        const size_t cut = name.rfind(" GAME -");
+        const auto it = Lobby().m_Players.find(cut == std::string::npos ? name : name.substr(0, cut));
+        lines.push_back(name + " (" + std::to_string(it == Lobby().m_Players.end() ? 0 : it->second) + ")");
+    }
+    return lines;
 }
 
 void Lobby_Pump() {

@@ -112,6 +112,13 @@ void Lobby_EmptyList(std::mutex& lock, List& list, int8_t& changed) {
 extern std::vector<std::string> gLobbyPlayerLines;
 extern std::vector<std::string> gLobbyGameLines;
 
+// The front end's lines made from the lobby's lists (each list read under its lock): one
+// player line per player, "<nick> (<latency>)"; one game line per game not named "(No Name)",
+// "<name> (<players>)" with the m_Players value of the name cut at its last " GAME -" (0 when
+// that player is not listed).
+std::vector<std::string> Lobby_BuildPlayerLines();
+std::vector<std::string> Lobby_BuildGameLines();
+
 // Settings: the service's endpoint (VORNAK_LOBBY_URL, default "http://127.0.0.1:28910"), the
 // matchmaking key (VORNAK_LOBBY_KEY, default "Qm7xTr") and the address resolver's user string
 // (VORNAK_RESOLVER_USER, default "rivoduvez"). Never written to a log.

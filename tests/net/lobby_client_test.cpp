@@ -241,6 +241,20 @@ TEST_F(LobbyClient, GameListUpdatesByKind) {
     EXPECT_EQ(Game(1).port, 2606);
 }
 
+TEST_F(LobbyClient, GameLinesTakeTheHostsValueFromTheNameBeforeItsLastGameMark) {
+    gGameSpyInterface.m_Port = 2606;
+    gGameSpyInterface.OnGameListUpdate(0, "Bryn GAME - Den GAME - 2 port:3000", 1, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "Cato", 2, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "(No Name)", 3, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "Nobody GAME - 1", 4, 0);
+    gGameSpyInterface.OnPlayerPing("Bryn GAME - Den", 40);
+    gGameSpyInterface.OnPlayerPing("Cato", 7);
+    EXPECT_EQ(Game(0).port, 3000);
+    EXPECT_EQ(Lobby_BuildGameLines(),
+              (std::vector<std::string>{"Bryn GAME - Den GAME - 2 (40)", "Cato (7)", "Nobody GAME - 1 (0)"}));
+    EXPECT_EQ(Lobby_BuildPlayerLines(), (std::vector<std::string>{"Bryn GAME - Den (40)", "Cato (7)"}));
+}
+
 TEST_F(LobbyClient, AnEmptiedNameFromTheServiceRemovesTheGame) {
     const auto report = Other("report", {{"game", "vornak"}, {"key", kKey}, {"name", "Den"}, {"port", "4000"}, {"report", "0"}});
     ASSERT_EQ(report.size(), 2u);
