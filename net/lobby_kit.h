@@ -13,10 +13,11 @@
 //   enter      session room(0)                     -> ok, then "player <nick> <latency>" lines
 //   leave      session room(0 | 2)                 -> ok
 //   say        session room(0) text                -> ok
-//   list       session on(1 | 0) keys("3,8,10")    -> ok (listing sends "game 3", then "game 0"s)
+//   list       session on(1 | 0) keys("3,8,10")    -> ok (then events "game 3" and a "game 0" per game;
+//                                                     the key numbers are passed, the service needs none)
 //   stage      session name max port               -> ok <game> (the staging room of a game)
 //   joinstage  session game                        -> ok | fail <reason>
-//   launch     session text                        -> ok (to the staging room's other members)
+//   launch     session text flag                   -> ok (to the staging room's other members)
 //   rename     session nick                        -> ok | nick <flag>
 //   report     game key name port report(0 first)  -> ok <report> (repeated every 5 s)
 //   unreport   report                              -> ok
@@ -26,15 +27,17 @@
 //   3 clear> <game> <staging> <latency> <players> <max> <address> <name>", "leaveall",
 //   "drop <reason>". A game is what a host reports (its name, its address as the service saw
 //   it and its port, key 4) merged with its staging room (same host address and name); the
-//   query answers key 1 (name) and key 4 (port) from the report. A session or report that is
+//   query answers key 1 (name) and key 4 (port) from the report (for a staging room without a
+//   report, from the port the room was made with). A session or report that is
 //   not renewed within 60 s ends at the service.
 //
 // Polling model: nothing runs on a thread of its own. LobbyKit_Pump fetches the pending
 // events (at most every poll interval) and delivers the callbacks on the calling thread, in
 // the order the service queued them; the log-in result is delivered by the first pump after
 // LobbyKit_Login. Blocking calls deliver no events. Every HTTP call has a time limit; a
-// malformed answer (size, count, number range, address) is dropped with one logged line; the
-// key and texts are never logged. Three failed event fetches in a row count as a lost
+// malformed answer line (escape, field count, size, number range, address) is dropped with
+// one logged line, an answer without a good status line or over the limits is dropped whole;
+// the key and texts are never logged. Three failed event fetches in a row count as a lost
 // connection (the disconnected callback).
 #pragma once
 
