@@ -192,7 +192,7 @@ std::string FrontEnd_PublicAddress(int32_t* parts, uint32_t timeLimitMs) {
             int32_t numbers[4] = {};
             if (SendAll(fd, request) && ReceiveAddress(fd, answerBy, &address, numbers)) {
                 result = address;
-                std::snprintf(gNetOwnAddress, sizeof gNetOwnAddress, "%s", address.c_str());
+                std::snprintf(gNetOwnAddressText, sizeof gNetOwnAddressText, "%s", address.c_str());
                 SetMessageLine(SysString(kTextYourAddress), address.c_str(), SysString(kTextYourLocal),
                                local.c_str());
                 if (parts)

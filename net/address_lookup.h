@@ -26,7 +26,7 @@ EchoService AddressLookup_EchoService();
 std::string FrontEnd_LocalAddress();
 
 // Asks the echo service for this machine's public address, within `timeLimitMs`.
-// - An answer: returns it, copies it to gNetOwnAddress and, when `parts` is not null, puts its
+// - An answer: returns it, copies it to gNetOwnAddressText and, when `parts` is not null, puts its
 //   four numbers in parts[0..3]; the message line tells the address and the local one.
 // - No connection: returns the local address, after a status line saying so.
 // - No address in the answer before the time runs out or the service closes: the local address.

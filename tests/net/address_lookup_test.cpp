@@ -124,7 +124,7 @@ protected:
         setenv("VORNAK_ECHO_PORT", std::to_string(port).c_str(), 1);
         setenv("VORNAK_ECHO_HOST", "echo.test", 1);
         local = FrontEnd_LocalAddress();
-        gNetOwnAddress[0] = 0;
+        gNetOwnAddressText[0] = 0;
     }
     // Runs the lookup with a short time limit; the numbers stay -1 unless an address is found.
     std::string Lookup(int32_t parts[4], uint32_t limitMs = 2000) {
@@ -180,7 +180,7 @@ TEST_F(AddressLookup, AnAnswerEndingInAnAddressGivesThatAddress) {
     EXPECT_EQ(Lookup(parts), "203.0.113.7");
     EXPECT_EQ(server.Request(), std::string("GET /n09230945.asp HTTP/1.1\r\nHost: echo.test") + kRequestTail);
     EXPECT_EQ(std::vector<int32_t>(parts, parts + 4), (std::vector<int32_t>{203, 0, 113, 7}));
-    EXPECT_STREQ(gNetOwnAddress, "203.0.113.7");
+    EXPECT_STREQ(gNetOwnAddressText, "203.0.113.7");
     const std::string line = Line({SysString(5593), "203.0.113.7", SysString(5594), local});
     EXPECT_EQ(gNetMessageLine, line);
     EXPECT_EQ(DebugLogLines().back(), line);  // the status box's line
@@ -213,7 +213,7 @@ TEST_F(AddressLookup, AnswersWithoutAnAddressLineGiveTheLocalAddress) {
         EXPECT_EQ(Lookup(parts), local) << answer;
         EXPECT_EQ(parts[0], -1);
         EXPECT_EQ(gNetMessageLine, NoAnswerLine());
-        EXPECT_STREQ(gNetOwnAddress, "");
+        EXPECT_STREQ(gNetOwnAddressText, "");
     }
 }
 

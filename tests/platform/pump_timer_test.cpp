@@ -48,7 +48,9 @@ protected:
         plat::PumpTimer_KillAll();
         plat::PumpTimer_SetClockForTest(nullptr);
     }
-    void Pass() {
+    // One pass of the pump `ms` milliseconds on, its messages dispatched.
+    void PassAfter(uint32_t ms) {
+        clock += ms;
         plat::Pump_BeginPass();
         Dispatch();
     }
@@ -57,8 +59,7 @@ protected:
 TEST_F(PumpTimers, TicksEveryPeriodOnlyWhenThePumpDispatches) {
     ASSERT_EQ(plat::PumpTimer_Start(7, 100, Record), 7u);
     EXPECT_TRUE(plat::PumpTimer_Running(7));
-    clock += 99;
-    Pass();
+    PassAfter(99);
     EXPECT_TRUE(sTicks.empty());
     clock += 1;
     plat::Pump_BeginPass();
@@ -68,10 +69,8 @@ TEST_F(PumpTimers, TicksEveryPeriodOnlyWhenThePumpDispatches) {
     EXPECT_EQ(sTicks[0].id, 7u);
     EXPECT_EQ(sTicks[0].nowMs, 1100u);
     EXPECT_EQ(sTicks[0].thread, std::this_thread::get_id());
-    clock += 50;
-    Pass();
-    clock += 50;
-    Pass();
+    PassAfter(50);
+    PassAfter(50);
     EXPECT_EQ(sTicks.size(), 2u);
 }
 
@@ -87,8 +86,7 @@ TEST_F(PumpTimers, ASlowPumpSeesOneTickNotABurst) {
     ASSERT_EQ(sTicks.size(), 2u);
     EXPECT_EQ(sTicks[0].id + sTicks[1].id, 3u);
     // The next tick is a period after the one taken.
-    clock += 9;
-    Pass();
+    PassAfter(9);
     EXPECT_EQ(sTicks.size(), 2u);
 }
 
@@ -103,11 +101,9 @@ TEST_F(PumpTimers, KillingOrRestartingDropsTheWaitingTick) {
     plat::PumpTimer_Start(4, 50, Record);  // afresh: its first tick is 50 ms on
     Dispatch();
     EXPECT_TRUE(sTicks.empty());
-    clock += 49;
-    Pass();
+    PassAfter(49);
     EXPECT_TRUE(sTicks.empty());
-    clock += 1;
-    Pass();
+    PassAfter(1);
     ASSERT_EQ(sTicks.size(), 1u);
     EXPECT_EQ(sTicks[0].id, 4u);
 }
@@ -118,8 +114,7 @@ TEST_F(PumpTimers, AProcedureMayKillItsOwnTimer) {
         plat::PumpTimer_Kill(id);
     });
     for (int pass = 0; pass < 4; ++pass) {
-        clock += 5;
-        Pass();
+        PassAfter(5);
     }
     EXPECT_EQ(sTicks.size(), 1u);
     EXPECT_FALSE(plat::PumpTimer_Running(9));
