@@ -1,7 +1,7 @@
 // The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
-// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer and
-// CNetworkConnectionPage::LeaveSession belong to the multiplayer front end, which replaces
-// them; each notes its call.
+// calls the session layer makes, and the front end's timers over the message pump's timers.
+// The bodies of FrontEnd_AddStatusLine and CNetworkConnectionPage::LeaveSession belong to the
+// multiplayer front end, which replaces them; each notes its call.
 #include "net/front_end_services.h"
 
 #include "net/net_session.h"
@@ -43,9 +43,16 @@ void FrontEnd_AddStatusLine(const char* text) {
     ServiceCall_Note("FrontEnd_AddStatusLine(%s)", text);
 }
 
+uint32_t FrontEnd_StartTimer(int32_t timerId, uint32_t periodMs, FrontEndTimerProc proc) {
+    if (timerId <= 0) return 0;
+    const uint32_t id = plat::PumpTimer_Start(static_cast<uint32_t>(timerId), periodMs, proc);
+    if (timerId == kConnectWaitTimerId) gConnectWaitTimer = id;
+    return id;
+}
+
 void FrontEnd_KillTimer(int32_t timerId) {
+    if (timerId > 0) plat::PumpTimer_Kill(static_cast<uint32_t>(timerId));
     if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;
-    ServiceCall_Note("FrontEnd_KillTimer(%d)", timerId);
 }
 
 void CNetworkConnectionPage::LeaveSession() { ServiceCall_Note("CNetworkConnectionPage::LeaveSession()"); }

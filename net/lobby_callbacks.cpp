@@ -113,7 +113,7 @@ void CGameSpyInterface::OnDisconnected(int32_t reason) {
     m_Dropped = reason;
     m_HasPeer = 0;
     m_PumpPeer = 0;
-    m_PumpTimer = 0;
+    Lobby_KillPumpTimer();
     if (m_Peer) LobbyKit_ShutPeer(m_Peer);
     m_Peer = nullptr;
     Lobby_EmptyList(m_PlayersLock, m_Players, m_PlayersChanged);

@@ -29,7 +29,7 @@ CGameSpyInterface& Lobby() { return gGameSpyInterface; }
 // Stops the pump timer, frees the kit's handle and clears m_HasPeer.
 void ShutPeerObject() {
     CGameSpyInterface& l = Lobby();
-    l.m_PumpTimer = 0;
+    Lobby_KillPumpTimer();
     l.m_PumpPeer = 0;
     if (l.m_Peer) LobbyKit_ShutPeer(l.m_Peer);
     l.m_Peer = nullptr;
@@ -74,7 +74,7 @@ bool Lobby_Connect(const char* nick) {
     if (!l.m_Peer) return false;
     l.m_Dropped = 0;
     l.m_HasPeer = 1;
-    l.m_PumpTimer = kLobbyPumpTimerId;
+    l.m_PumpTimer = FrontEnd_StartTimer(kLobbyPumpTimerId, static_cast<uint32_t>(l.m_PumpPeriodMs), Lobby_PumpTimerProc);
     l.m_PumpPeer = 1;
     if (!LobbyKit_RegisterGame(l.m_Peer, kLobbyGameName, Lobby_KeySetting().c_str())) {
         ShutPeerObject();
@@ -257,6 +257,13 @@ std::vector<std::string> Lobby_BuildGameLines() {
         lines.push_back(name + " (" + std::to_string(it == Lobby().m_Players.end() ? 0 : it->second) + ")");
     }
     return lines;
+}
+
+void Lobby_PumpTimerProc(uint32_t, uint32_t) { Lobby_Pump(); }
+
+void Lobby_KillPumpTimer() {
+    if (Lobby().m_PumpTimer) FrontEnd_KillTimer(kLobbyPumpTimerId);
+    Lobby().m_PumpTimer = 0;
 }
 
 void Lobby_Pump() {

@@ -163,7 +163,11 @@ void Lobby_Shutdown();
 // Leaves the staging and lobby rooms, disconnects, stops reporting in role 4 and empties the
 // front end's lobby lines.
 void Lobby_LeaveRooms();
-// The pump timer's procedure: pumps the peer object and the report. Until the front end's
-// pumped timers run it, the front end calls it once per pass; it does nothing while neither
-// the pump timer nor reporting runs.
+// Pumps the peer object (while the pump timer runs) and the report (while reporting): the
+// kit's callbacks arrive inside. The pump timer (front-end timer kLobbyPumpTimerId, every
+// m_PumpPeriodMs, started by Lobby_Connect) calls it from the message pump of the idle
+// service; the lobby's own blocking steps call it directly.
 void Lobby_Pump();
+// The pump timer's procedure, and its stop (clears m_PumpTimer).
+void Lobby_PumpTimerProc(uint32_t id, uint32_t nowMs);
+void Lobby_KillPumpTimer();

@@ -12,6 +12,8 @@
 #include "net/front_end_services.h"
 #include "net/lobby_kit.h"
 #include "net/lobby_wire.h"
+#include "platform/sys/pump_timer.h"
+#include "shell/idle.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
@@ -113,11 +115,28 @@ TEST_F(LobbyClient, ConnectingLogsInEntersTheRoomAndListsItsPlayers) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
     EXPECT_EQ(gGameSpyInterface.m_Nick, "Ayla");
     EXPECT_EQ(gGameSpyInterface.m_HasPeer, 1);
+    EXPECT_EQ(gGameSpyInterface.m_PumpTimer, static_cast<uint32_t>(kLobbyPumpTimerId));
+    EXPECT_TRUE(plat::PumpTimer_Running(kLobbyPumpTimerId));
     EXPECT_EQ(gGameSpyInterface.TakeStatusLines(),
               (std::vector<std::string>{"Connected to the lobby.", "Ayla is in the lobby room.", "Bryn is in the lobby room."}));
     EXPECT_EQ(gGameSpyInterface.m_StatusChanged, 0);
     EXPECT_EQ(Players().size(), 2u);
     EXPECT_EQ(Players().at("Bryn"), 0);  // not measured yet
+}
+
+TEST_F(LobbyClient, TheLogInResultArrivesThroughThePumpTimer) {
+    uint32_t clock = 0;
+    plat::PumpTimer_SetClockForTest(&clock);
+    ASSERT_TRUE(Lobby_Connect("Ayla"));
+    clock = kLobbyPumpPeriodMs - 1;
+    PumpMessages();
+    EXPECT_EQ(gGameSpyInterface.m_State, 1);
+    clock = kLobbyPumpPeriodMs;
+    PumpMessages();  // the timer's tick pumps the kit on this thread
+    EXPECT_EQ(gGameSpyInterface.m_State, 2);
+    Lobby_Disconnect();
+    EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
+    plat::PumpTimer_SetClockForTest(nullptr);
 }
 
 TEST_F(LobbyClient, ALogInThatFailsEndsInStateThree) {
@@ -325,6 +344,8 @@ TEST_F(LobbyClient, ADropDuringAJoinIsActedOnAfterIt) {
     ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_Dropped != 0; }));  // ... the drop after it
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 3);
     EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+    EXPECT_EQ(gGameSpyInterface.m_PumpTimer, 0u);
+    EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
     EXPECT_EQ(gGameSpyInterface.m_Peer, nullptr);
     EXPECT_EQ(GameCount(), 0u);
     EXPECT_TRUE(Players().empty());
