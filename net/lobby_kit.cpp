@@ -11,7 +11,8 @@
 #include "shell/debug_log.h"
 
 struct LobbyKitPeer {
-    LobbyHttp http;
+    LobbyHttp http;    // the blocking calls
+    LobbyHttp events;  // the event fetch, which does not block
     LobbyKitCallbacks callbacks;
     std::string game, key, nick, session;
     bool loggedIn = false;
@@ -146,13 +147,23 @@ bool ReadEvent(LobbyKitPeer* peer, const std::vector<std::string>& f) {
 
 void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer);
 
-void FetchEvents(LobbyKitPeer* peer) {
+// Moves the event fetch on: starts one when the poll interval has passed since the last
+// start, and reads its answer once it has come.
+void FetchEvents(LobbyKitPeer* peer, int64_t now) {
+    if (!peer->events.busy) {
+        if (peer->lastFetchMs >= 0 && now - peer->lastFetchMs < sPollIntervalMs) return;
+        peer->lastFetchMs = now;
+        const std::string body =
+            lobbywire::Form({{"session", peer->session}, {"latency", Num(peer->events.lastCallMs)}});
+        if (!LobbyHttp_Start(&peer->events, "events", body, kLobbyKitEventsMs)) {
+            if (++peer->failedFetches >= kLobbyKitLostAfter) Lost(peer, "lost the connection to the lobby");
+            return;
+        }
+    }
     LobbyAnswer answer;
-    const bool answered = LobbyHttp_Call(&peer->http, "events",
-                                         lobbywire::Form({{"session", peer->session},
-                                                          {"latency", Num(peer->http.lastCallMs)}}),
-                                         kLobbyKitEventsMs, &answer);
-    if (!answered) {
+    const int32_t result = LobbyHttp_Poll(&peer->events, &answer);
+    if (result == 0) return;
+    if (result < 0) {
         if (++peer->failedFetches >= kLobbyKitLostAfter) Lost(peer, "lost the connection to the lobby");
         return;
     }
@@ -192,7 +203,7 @@ void LobbyKit_SetPollInterval(int32_t ms) { sPollIntervalMs = ms < 0 ? 0 : ms; }
 
 LobbyKitPeer* LobbyKit_CreatePeer(const LobbyKitCallbacks& callbacks) {
     auto* peer = new LobbyKitPeer;
-    if (!peer->http.curl) {
+    if (!peer->http.curl || !peer->events.curl) {
         delete peer;
         return nullptr;
     }
@@ -241,11 +252,7 @@ void LobbyKit_Login(LobbyKitPeer* peer, const char* nick, std::function<void(int
 void LobbyKit_Pump(LobbyKitPeer* peer) {
     if (!peer || peer->pumping) return;
     peer->pumping = true;
-    const int64_t now = NowMs();
-    if (peer->loggedIn && (peer->lastFetchMs < 0 || now - peer->lastFetchMs >= sPollIntervalMs)) {
-        peer->lastFetchMs = now;
-        FetchEvents(peer);
-    }
+    if (peer->loggedIn) FetchEvents(peer, NowMs());
     while (!peer->pending.empty() && !peer->shutPending) {
         std::function<void()> call = std::move(peer->pending.front());
         peer->pending.pop_front();

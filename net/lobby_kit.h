@@ -31,10 +31,11 @@
 //   report, from the port the room was made with). A session or report that is
 //   not renewed within 60 s ends at the service.
 //
-// Polling model: nothing runs on a thread of its own. LobbyKit_Pump fetches the pending
-// events (at most every poll interval) and delivers the callbacks on the calling thread, in
-// the order the service queued them; the log-in result is delivered by the first pump after
-// LobbyKit_Login. Blocking calls deliver no events. Every HTTP call has a time limit; a
+// Polling model: nothing runs on a thread of its own. LobbyKit_Pump moves the event fetch on
+// without blocking (a new fetch starts at most every poll interval; its answer is read by the
+// pump during which it arrives) and delivers the callbacks on the calling thread, in the order
+// the service queued them; the log-in result is delivered by the first pump after
+// LobbyKit_Login. The other calls block (within their limit) and deliver no events. Every HTTP call has a time limit; a
 // malformed answer line (escape, field count, size, number range, address) is dropped with
 // one logged line, an answer without a good status line or over the limits is dropped whole;
 // the key and texts are never logged. Three failed event fetches in a row count as a lost
@@ -89,7 +90,7 @@ bool LobbyKit_RegisterGame(LobbyKitPeer* peer, const char* game, const char* key
 // Logs in (not blocking): one of the callbacks follows at the next pump.
 void LobbyKit_Login(LobbyKitPeer* peer, const char* nick, std::function<void(int32_t flag, const char* nick)> nickProblem,
                     std::function<void(int32_t success)> connectResult);
-// Fetches the pending events (at most every poll interval) and delivers their callbacks.
+// Moves the event fetch on (never blocking) and delivers the callbacks that wait.
 void LobbyKit_Pump(LobbyKitPeer* peer);
 // Reads `text` as the answer of an event fetch: its callbacks wait for the next pump. The
 // pump's own reading; tests and the fuzz target feed answers through it.

@@ -3,7 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
-#include <chrono>
+#include <algorithm>
 #include <mutex>
 
 #include "net/lobby_kit.h"
@@ -41,43 +41,90 @@ LobbyHttp::LobbyHttp() {
 }
 
 LobbyHttp::~LobbyHttp() {
+    if (multi) {
+        if (busy) curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(curl));
+        curl_multi_cleanup(static_cast<CURLM*>(multi));
+    }
     if (curl) curl_easy_cleanup(static_cast<CURL*>(curl));
 }
 
 void LobbyKit_LogDropped(const char* op, const char* why) { DebugLog("Lobby: dropped an answer of %s (%s)", op, why); }
 
-bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer) {
-    answer->clear();
+namespace {
+
+// Sets a call up on the handle: the body and answer live in `http` until the call ends.
+void Prepare(LobbyHttp* http, const char* op, std::string body, int32_t timeoutMs) {
     CURL* curl = static_cast<CURL*>(http->curl);
-    if (!curl) return false;
-    const std::string url = Endpoint() + "/lobby/" + op;
-    std::string text;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    http->op = op;
+    http->url = Endpoint() + "/lobby/" + op;
+    http->body = std::move(body);
+    http->text.clear();
+    curl_easy_setopt(curl, CURLOPT_URL, http->url.c_str());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, http->body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(http->body.size()));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectAnswer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-    const auto start = std::chrono::steady_clock::now();
-    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &http->text);
+}
+
+// The end of a call: false (logged) without an answer of status 200, else its lines.
+bool Finish(LobbyHttp* http, CURLcode code, LobbyAnswer* answer) {
+    CURL* curl = static_cast<CURL*>(http->curl);
     if (code != CURLE_OK) {
-        DebugLog("Lobby: %s got no answer (%s)", op, curl_easy_strerror(code));
+        DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), curl_easy_strerror(code));
         return false;
     }
-    http->lastCallMs = static_cast<int32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    curl_off_t micros = 0;
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+    http->lastCallMs = static_cast<int32_t>(std::min<curl_off_t>(micros / 1000, 600000));
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
-        DebugLog("Lobby: %s answered with status %ld", op, status);
+        DebugLog("Lobby: %s answered with status %ld", http->op.c_str(), status);
         return false;
     }
-    return LobbyAnswer_Read(text, op, answer);
+    return LobbyAnswer_Read(http->text, http->op.c_str(), answer);
+}
+
+}  // namespace
+
+bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer) {
+    answer->clear();
+    if (!http->curl || http->busy) return false;
+    Prepare(http, op, body, timeoutMs);
+    return Finish(http, curl_easy_perform(static_cast<CURL*>(http->curl)), answer);
+}
+
+bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs) {
+    if (!http->curl || http->busy) return false;
+    if (!http->multi) http->multi = curl_multi_init();
+    if (!http->multi) return false;
+    Prepare(http, op, body, timeoutMs);
+    if (curl_multi_add_handle(static_cast<CURLM*>(http->multi), static_cast<CURL*>(http->curl)) != CURLM_OK) return false;
+    http->busy = true;
+    return true;
+}
+
+int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer) {
+    if (!http->busy) return -1;
+    CURLM* multi = static_cast<CURLM*>(http->multi);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        const CURLcode code = msg->data.result;
+        curl_multi_remove_handle(multi, static_cast<CURL*>(http->curl));
+        http->busy = false;
+        answer->clear();
+        return Finish(http, code, answer) ? 1 : -1;
+    }
+    return 0;
 }
 
 bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer) {

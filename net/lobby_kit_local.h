@@ -11,7 +11,10 @@ using LobbyAnswer = std::vector<std::vector<std::string>>;  // lines of decoded 
 
 // An HTTP connection to the service (one per peer object, report or call).
 struct LobbyHttp {
-    void* curl = nullptr;  // CURL*
+    void* curl = nullptr;    // CURL*
+    void* multi = nullptr;   // CURLM*, made for the first call that does not block
+    bool busy = false;       // a call that does not block is under way
+    std::string op, url, body, text;  // the current call's
     int32_t lastCallMs = 0;  // round trip of the last call that answered
     LobbyHttp();
     ~LobbyHttp();
@@ -24,6 +27,12 @@ struct LobbyHttp {
 // time, answers other than 200, sends more than the size limit or line count, or when the
 // status line is missing or malformed; a malformed later line is left out (logged).
 bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer);
+
+// The same call without blocking: the start sends it (false when the handle is busy or the
+// call cannot start); each poll moves it on and answers 0 while under way, 1 with the answer
+// read, -1 when it failed (logged as above).
+bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs);
+int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer);
 
 // Reads an answer's text into its lines (the same checks and log lines as a call's answer).
 bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer);

@@ -1,7 +1,11 @@
 #include "net/lobby_client.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -358,6 +362,24 @@ TEST_F(LobbyClient, AServiceThatStopsAnsweringCountsAsADrop) {
     ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_Dropped != 0; }));
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 2);
     EXPECT_FALSE(Lobby_EnterTitleRoom());
+}
+
+TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    // A socket that takes connections but never answers stands for a slow service.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(TestPort(12));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(12)));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) Lobby_Pump();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLobbyKitEventsMs / 2));
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+    close(silent);
 }
 
 TEST_F(LobbyClient, MalformedEventsAreDroppedAndTheRestDelivered) {
