@@ -15,6 +15,7 @@
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "screens/zr_button.h"
+#include "tests/support/test_paths.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
 
@@ -229,6 +230,15 @@ TEST(ZRButton, ImagesLoadFromTheMultiplayerFolder) {
     button.Release();
     EXPECT_EQ(button.GetImage(), nullptr);
     EXPECT_STREQ(button.GetImageName(), "");
+}
+
+TEST(ZRButton, TheDemoTreeHoldsTheErrorPagesCancelButton) {
+    CZRButton button;
+    // A path holding the folder's name is taken as it is.
+    button.LoadImages((std::string(vxtest::kTestDataDir) + "/MULTIGFX/MPBUTT_CANCEL.BMP").c_str(), nullptr);
+    ASSERT_NE(button.GetImage(), nullptr);
+    EXPECT_EQ(button.GetW(), kit::kDemoMultiButtonWidth);
+    EXPECT_EQ(button.GetH(), kit::kDemoMultiButtonHeight);
 }
 
 TEST(ZRButton, AMissingImageIsFatal) {
