@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,28 @@ extern int8_t gLobbyConnected;    // the lobby connection stands
 extern int8_t gLobbyBusy;         // a lobby operation is under way
 extern int32_t gNetPort;          // the session port
 extern uint32_t gConnectWaitTimer;  // the connection-wait timer's id, 0 when not running
+extern uint32_t gPingTimer;         // the session page's ping timer's id, 0 when not running
+extern int32_t gFrontEndActive;     // 1 while the front end's loop runs (status lines drawn only then)
+extern int8_t gJoinPending;         // a join by address waits for the enumeration to find the host
+extern int8_t gLobbyConnecting;     // the lobby connection is being made
+extern int8_t gLobbyDropPending;    // the lobby dropped while busy; handled when the busy flag clears
+extern int8_t gTextEntryActive;     // a text entry runs: clicks end it and are not dispatched
+extern int32_t gConnectWaitTicks;   // seconds counted by the connection-wait timer
+extern int32_t gLobbyConnectStart;  // wall-clock second at which the lobby connection began
+extern int32_t gSelectedSessionRow; // selected session row minus the table's scroll, -1 for none
+extern std::map<std::string, int32_t> gPingByName;  // player name -> last latency in ms (0 local)
 
 // The page's texts: player name, session name and password ("qerb" unless edited).
 extern char gNetPlayerName[kFrontEndTextBytes];
 extern char gNetSessionName[kFrontEndTextBytes];
 extern char gNetPasswordText[kFrontEndTextBytes];
+// The port text, the host address typed for a direct join, this machine's own address (shown to
+// others), the chat entry text and the message line the address lookups fill.
+extern char gNetPortText[kFrontEndTextBytes];
+extern char gNetHostAddressText[kFrontEndTextBytes];
+extern char gNetOwnAddressText[kFrontEndTextBytes];
+extern char gNetChatText[kFrontEndTextBytes];
+extern char gNetMessageLine[kFrontEndTextBytes];
 
 // The sessions the last enumeration found, entry by entry (name, instance, player count).
 extern std::vector<std::string> gSessionNames;
