@@ -13,12 +13,13 @@
 #include "render/string_files.h"
 #include "render/virtual_screen.h"
 #include "screens/tooltips.h"
+#include "tests/shell/dialog_fixture.h"
 #include "tests/support/demo_strings.h"
 
 namespace {
 
 constexpr int kHelpFont = 13;  // the font the help lines are measured in
-constexpr int kAdvance = 10;   // every character of the test font
+constexpr int kAdvance = dialogtest::kAdvance;  // every character of the test font
 
 struct Box {
     int x, y, w, h;
@@ -27,25 +28,12 @@ struct Box {
 std::vector<Box> gBoxes;
 void NoteBox(int x, int y, int w, int h, int) { gBoxes.push_back({x, y, w, h}); }
 
-GUIFont* FixedFont() {
-    static GUIGlyph glyph{'A', 0, 0, kAdvance, 8, 0};
-    static GUIFont font = [] {
-        GUIFont f{};
-        f.texWidth = f.texHeight = 16;
-        f.glyphCount = 1;
-        f.spaceWidth = kAdvance;
-        for (int32_t& m : f.map) m = 0;
-        f.glyphs = &glyph;
-        return f;
-    }();
-    return &font;
-}
 
 TEST(CharHelp, TheTooltipIsCentredOnTheShiftedMiddleAndStaysOnScreen) {
     ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
     gScreenWidth = 1280;
     gScreenHeight = 1024;
-    gGUIFonts[kHelpFont] = FixedFont();
+    gGUIFonts[kHelpFont] = dialogtest::FixedFont();
     gFrameBoxObserver = NoteBox;
     int widest = 0;
     for (int id = 5181; id <= 5190; ++id)

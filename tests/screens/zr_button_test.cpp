@@ -15,6 +15,7 @@
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "screens/zr_button.h"
+#include "tests/support/game_run.h"
 #include "tests/support/test_paths.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
@@ -41,14 +42,8 @@ void WriteImage(const std::string& path, int w, int h) {
 }
 
 std::string LastLogLine() {
-    FILE* f = std::fopen("debug.log", "r");
-    std::string last;
-    if (!f) return last;
-    char line[1100];
-    while (std::fgets(line, sizeof line, f)) last = line;
-    std::fclose(f);
-    while (!last.empty() && (last.back() == '\n' || last.back() == '\r')) last.pop_back();
-    return last;
+    const std::vector<std::string> lines = vxtest::ReadLines("debug.log");
+    return lines.empty() ? "" : lines.back();
 }
 
 TEST(ZRButton, ANewButtonIsADisabledSixteenPixelMenuButton) {
