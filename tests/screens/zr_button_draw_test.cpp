@@ -2,6 +2,7 @@
 // pixels): GUI page 26 in solid colours per area, fonts of solid 8 x 8 blocks.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,38 +77,34 @@ protected:
         button->Draw();
         Card_EndFrame();
     }
+    // The colour at (x, y) with the button drawn in each state.
+    struct Look {
+        int32_t state;
+        uint32_t colour;
+    };
+    static void ExpectLooks(CZRButton* button, int x, int y, std::initializer_list<Look> looks) {
+        for (const Look& look : looks) {
+            button->SetState(look.state);
+            Frame(button);
+            EXPECT_EQ(PresentedPixel(x, y), look.colour) << "state " << look.state;
+        }
+    }
 };
 
 TEST_F(ZRButtonDraw, ImageButtonsShowThePressedArtOnlyWhenPressed) {
     CZRButton button;
     button.Setup(300, 400, 22, 21, kZRButtonImage, nullptr, 0x10);
-    struct Case {
-        int32_t state;
-        uint32_t colour;
-    };
-    const Case kCases[] = {{kZRButtonNormal, 0x20A040}, {kZRButtonPressed, 0x2060C0}, {kZRButtonHovered, 0x20A040},
-                           {kZRButtonDisabled, kBackground}};
-    for (const Case& c : kCases) {
-        button.SetState(c.state);
-        Frame(&button);
-        EXPECT_EQ(PresentedPixel(300 + 10, 400 + 10), c.colour) << "state " << c.state;
-    }
+    ExpectLooks(&button, 300 + 10, 400 + 10,
+                {{kZRButtonNormal, 0x20A040}, {kZRButtonPressed, 0x2060C0}, {kZRButtonHovered, 0x20A040},
+                 {kZRButtonDisabled, kBackground}});
 }
 
 TEST_F(ZRButtonDraw, MenuButtonsHighlightOnlyWhileHovered) {
     CZRButton button;
     button.Setup(200, 300, 169, 52, kZRButtonMenu, "", 0x11);
-    struct Case {
-        int32_t state;
-        uint32_t colour;
-    };
-    const Case kCases[] = {{kZRButtonNormal, 0x806040}, {kZRButtonHovered, 0xE0C060}, {kZRButtonPressed, 0x806040},
-                           {kZRButtonDisabled, kBackground}};
-    for (const Case& c : kCases) {
-        button.SetState(c.state);
-        Frame(&button);
-        EXPECT_EQ(PresentedPixel(200 + 5, 300 + 5), c.colour) << "state " << c.state;
-    }
+    ExpectLooks(&button, 200 + 5, 300 + 5,
+                {{kZRButtonNormal, 0x806040}, {kZRButtonHovered, 0xE0C060}, {kZRButtonPressed, 0x806040},
+                 {kZRButtonDisabled, kBackground}});
     // The hover ends with the next frame's ClearHover.
     button.SetState(kZRButtonHovered);
     button.ClearHover();
