@@ -12,7 +12,7 @@
 
 struct LobbyKitPeer {
     LobbyHttp http;    // the blocking calls
-    LobbyHttp events;  // the event fetch, which does not block
+    LobbyHttp events;  // the log-in and the event fetch, which do not block
     LobbyKitCallbacks callbacks;
     std::string game, key, nick, session;
     bool loggedIn = false;
@@ -20,6 +20,9 @@ struct LobbyKitPeer {
     bool inRoom[3] = {};
     bool listing = false;
     std::function<void(int32_t, const char*, uint32_t, int32_t)> gameUpdate;
+    std::function<void(int32_t, const char*)> nickProblem;  // the log-in's callbacks
+    std::function<void(int32_t)> connectResult;
+    bool loggingIn = false;  // the log-in call is under way (on the events handle)
     std::map<uint32_t, LobbyKitGameInfo> games;
     std::map<std::string, int32_t> latency;
     std::deque<std::function<void()>> pending;  // callbacks waiting for the pump
@@ -184,6 +187,37 @@ void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer) {
         if (!ReadEvent(peer, answer[i])) LobbyKit_LogDropped("events", "bad event");
 }
 
+// The log-in's answer: a nick problem, or the connect result (the session on success).
+void ReadLogin(LobbyKitPeer* peer, bool answered, const LobbyAnswer& answer) {
+    int32_t flag = 0;
+    if (answered && answer[0][0] == "nick" && answer[0].size() == 2 && LobbyField_Number(answer[0][1], 0, 1, &flag)) {
+        peer->pending.push_back([peer, flag, nick = peer->nick] {
+            if (peer->nickProblem) peer->nickProblem(flag, nick.c_str());
+        });
+        return;
+    }
+    const bool ok = answered && IsOk(answer) && answer[0].size() == 2 && LobbyField_Text(answer[0][1], 64) &&
+                    !answer[0][1].empty();
+    if (ok) {
+        peer->session = answer[0][1];
+        peer->loggedIn = true;
+        peer->dropped = false;
+        peer->failedFetches = 0;
+    }
+    peer->pending.push_back([peer, ok] {
+        if (peer->connectResult) peer->connectResult(ok ? 1 : 0);
+    });
+}
+
+// Moves a log-in under way on: its answer is read once it has come.
+void PollLogin(LobbyKitPeer* peer) {
+    LobbyAnswer answer;
+    const int32_t result = LobbyHttp_Poll(&peer->events, &answer);
+    if (result == 0) return;
+    peer->loggingIn = false;
+    ReadLogin(peer, result > 0, answer);
+}
+
 void FreePeer(LobbyKitPeer* peer) {
     if (peer->loggedIn) {
         LobbyAnswer answer;
@@ -222,37 +256,29 @@ void LobbyKit_Login(LobbyKitPeer* peer, const char* nick, std::function<void(int
                     std::function<void(int32_t)> connectResult) {
     if (!peer) return;
     peer->nick = nick ? nick : "";
-    LobbyAnswer answer;
-    const bool answered =
-        LobbyField_Nick(peer->nick) &&
-        LobbyHttp_Call(&peer->http, "login",
-                       lobbywire::Form({{"game", peer->game}, {"key", peer->key}, {"nick", peer->nick}}),
-                       kLobbyKitCallMs, &answer);
-    int32_t flag = 0;
-    if (!LobbyField_Nick(peer->nick) ||
-        (answered && answer[0][0] == "nick" && answer[0].size() == 2 && LobbyField_Number(answer[0][1], 0, 1, &flag))) {
-        peer->pending.push_back([nickProblem, flag, nick = peer->nick] {
-            if (nickProblem) nickProblem(flag, nick.c_str());
-        });
+    peer->nickProblem = std::move(nickProblem);
+    peer->connectResult = std::move(connectResult);
+    if (!LobbyField_Nick(peer->nick)) {
+        LobbyAnswer bad = {{"nick", "0"}};
+        ReadLogin(peer, true, bad);
         return;
     }
-    const bool ok = answered && IsOk(answer) && answer[0].size() == 2 && LobbyField_Text(answer[0][1], 64) &&
-                    !answer[0][1].empty();
-    if (ok) {
-        peer->session = answer[0][1];
-        peer->loggedIn = true;
-        peer->dropped = false;
-        peer->failedFetches = 0;
+    peer->loggingIn = LobbyHttp_Start(&peer->events, "login",
+                                      lobbywire::Form({{"game", peer->game}, {"key", peer->key}, {"nick", peer->nick}}),
+                                      kLobbyKitCallMs);
+    if (!peer->loggingIn) {
+        LobbyAnswer none;
+        ReadLogin(peer, false, none);
     }
-    peer->pending.push_back([connectResult, ok] {
-        if (connectResult) connectResult(ok ? 1 : 0);
-    });
 }
 
 void LobbyKit_Pump(LobbyKitPeer* peer) {
     if (!peer || peer->pumping) return;
     peer->pumping = true;
-    if (peer->loggedIn) FetchEvents(peer, NowMs());
+    if (peer->loggingIn)
+        PollLogin(peer);
+    else if (peer->loggedIn)
+        FetchEvents(peer, NowMs());
     while (!peer->pending.empty() && !peer->shutPending) {
         std::function<void()> call = std::move(peer->pending.front());
         peer->pending.pop_front();

@@ -87,7 +87,7 @@ int32_t LobbyKit_AvailabilityPoll();
 LobbyKitPeer* LobbyKit_CreatePeer(const LobbyKitCallbacks& callbacks);
 // Keeps the game name and key for the log-in; false when either is empty or too long.
 bool LobbyKit_RegisterGame(LobbyKitPeer* peer, const char* game, const char* key);
-// Logs in (not blocking): one of the callbacks follows at the next pump.
+// Logs in without blocking: one of the two callbacks follows from a later pump.
 void LobbyKit_Login(LobbyKitPeer* peer, const char* nick, std::function<void(int32_t flag, const char* nick)> nickProblem,
                     std::function<void(int32_t success)> connectResult);
 // Moves the event fetch on (never blocking) and delivers the callbacks that wait.

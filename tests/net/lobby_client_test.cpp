@@ -135,8 +135,14 @@ TEST_F(LobbyClient, TheLogInResultArrivesThroughThePumpTimer) {
     clock = kLobbyPumpPeriodMs - 1;
     PumpMessages();
     EXPECT_EQ(gGameSpyInterface.m_State, 1);
-    clock = kLobbyPumpPeriodMs;
-    PumpMessages();  // the timer's tick pumps the kit on this thread
+    // Each tick of the timer pumps the kit on this thread until the answer has come.
+    EXPECT_TRUE(WaitUntil(
+        [&clock] {
+            clock += kLobbyPumpPeriodMs;
+            PumpMessages();
+            return gGameSpyInterface.m_State != 1;
+        },
+        5000));
     EXPECT_EQ(gGameSpyInterface.m_State, 2);
     Lobby_Disconnect();
     EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
