@@ -303,6 +303,11 @@ void NetMsg_Warn(const char* text) {
     if (FirstReport(sWarned)) ShowStatusMessage(text, 0);
 }
 
+void NetMsg_ResetReports() {
+    sWarned.clear();
+    sRefused.clear();
+}
+
 void NetMsg_Refuse(const char* format, ...) {
     ++sRefusals;
     if (!FirstReport(sRefused)) return;

@@ -123,6 +123,8 @@ void NetMsg_Warn(const char* text);
 void NetMsg_Refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Refusals so far (for tests).
 int NetMsg_RefusalCount();
+// Forgets which peers' warnings and refusals were reported (a new session reports afresh).
+void NetMsg_ResetReports();
 // The party row a received message names, or -1: refused as "<what>: party row N refused".
 int NetMsg_PartyRow(int32_t row, const char* what);
 
