@@ -6,6 +6,7 @@
 #include "net/front_end_services.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/qo_peer.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"
@@ -74,6 +75,7 @@ bool Multi_JoinSession(int32_t index) {
 }
 
 void Multi_CloseSession() {
+    if (gNetState.sessionOpen) NetStats_Log();  // while the connections are still there
     FrontEnd_KillTimer(kConnectWaitTimerId);
     Lobby_LeaveRooms();
     for (int slot = 0; slot < kMaxNetPlayers; ++slot)
