@@ -23,6 +23,19 @@ NetStatsPeer* Entry(int32_t playerId) {
     return nullptr;
 }
 
+// Takes the transport's counts of the connection to the entry's player, while it is open.
+void Sample(NetStatsPeer* p) {
+    QDPConnectionInfo info{};
+    if (p->playerId == 0 || !qoPeer_GetTransport() ||
+        qoPeer_GetConnectionInfo(static_cast<uint32_t>(p->playerId), &info) != 0)
+        return;
+    p->sampled = true;
+    p->packetsSent = info.packetsSentGuaranteed + info.packetsSentNonGuaranteed;
+    p->packetsReceived = info.packetsReceivedGuaranteed + info.packetsReceivedNonGuaranteed;
+    p->packetsRetried = info.packetsRetried;
+    p->packetsDropped = info.packetsDropped;
+}
+
 }  // namespace
 
 void NetStats_Reset() {
@@ -43,6 +56,7 @@ void NetStats_Received(int32_t sender, bool dropped) {
     if (!p) return;
     ++p->received;
     if (dropped) ++p->gateDrops;
+    if (p->received % kNetStatsSampleEvery == 0) Sample(p);
 }
 
 void NetStats_PlayerRemoved(int32_t reason) {
@@ -73,18 +87,14 @@ void NetStats_Log() {
              "largest frame %u ms",
              static_cast<unsigned>(gNetState.localPlayerId), gNetState.isHost ? 1 : 0, t.sent, t.received,
              t.gateDrops, t.refusals, t.removals, t.lost, t.largestFrameMs);
-    for (const NetStatsPeer& p : sPeers) {
+    for (NetStatsPeer& p : sPeers) {
         if ((p.sent | p.received) == 0) continue;
-        QDPConnectionInfo info{};
-        const bool open = p.playerId != 0 && qoPeer_GetTransport() &&
-                          qoPeer_GetConnectionInfo(static_cast<uint32_t>(p.playerId), &info) == 0;
-        if (open)
+        Sample(&p);
+        if (p.sampled)
             DebugLog("NET STATS: peer 0x%x sent %u received %u gate drops %u packets sent %u received %u retried %u "
                      "dropped %u",
-                     static_cast<unsigned>(p.playerId), p.sent, p.received, p.gateDrops,
-                     info.packetsSentGuaranteed + info.packetsSentNonGuaranteed,
-                     info.packetsReceivedGuaranteed + info.packetsReceivedNonGuaranteed, info.packetsRetried,
-                     info.packetsDropped);
+                     static_cast<unsigned>(p.playerId), p.sent, p.received, p.gateDrops, p.packetsSent,
+                     p.packetsReceived, p.packetsRetried, p.packetsDropped);
         else
             DebugLog("NET STATS: peer 0x%x sent %u received %u gate drops %u", static_cast<unsigned>(p.playerId),
                      p.sent, p.received, p.gateDrops);

@@ -13,7 +13,12 @@ struct NetStatsPeer {
     uint32_t sent = 0;       // game messages handed to the transport for this player
     uint32_t received = 0;   // game messages from this player, through the gate or not
     uint32_t gateDrops = 0;  // of those, dropped by the receive gate
+    // The transport's packet counts of the connection as last seen (every kNetStatsSampleEvery
+    // messages received from the player, and at the log): a player that left keeps its last.
+    bool sampled = false;
+    uint32_t packetsSent = 0, packetsReceived = 0, packetsRetried = 0, packetsDropped = 0;
 };
+constexpr uint32_t kNetStatsSampleEvery = 64;
 
 // Peers counted apart; further ones add to the totals alone.
 constexpr int kNetStatsPeers = 16;
@@ -43,6 +48,6 @@ const NetStatsPeer* NetStats_Peer(int32_t playerId);
 
 // Writes the figures to the log: one "NET STATS: player ..." line for this machine, then a
 // "NET STATS: peer ..." line for every other player it exchanged messages with (peer 0x0: the
-// sends to everyone), with the transport's packet counts of the connection while it is open.
-// Called before the session closes, while the connections are still there.
+// sends to everyone), with the transport's packet counts of the connection (as last seen for a
+// player that left). Called before the session closes, while the connections are still there.
 void NetStats_Log();

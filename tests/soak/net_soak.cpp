@@ -24,13 +24,16 @@
 namespace {
 
 // The replays pace themselves on the wall clock: a round of play takes kRoundPasses passes,
-// then waits until its kRoundMs have passed since the world's first frame. A machine slower
+// then waits until its kRoundMs have passed since the world's first frame. Eight processes on
+// a loaded machine of eight cores play about fifteen passes a second each; a machine slower
 // than kRoundPasses passes in kRoundMs runs late by what it lacks (the report shows the run's
 // length).
-constexpr int kRoundPasses = 240;
-constexpr int kRoundMs = 10000;
-// The host stays this long after the joiners' last round, so that it leaves last.
+constexpr int kRoundPasses = 120;
+constexpr int kRoundMs = 12000;
+// The host stays this long after the joiners' last round, and a few hundred passes more, so
+// that it leaves last.
 constexpr int kHostStaysMs = 45000;
+constexpr int kHostStaysPasses = 300;
 
 constexpr int kKeyW = 17, kKeyEnter = 28, kKeyCapsLock = 0x3A, kKeyStrike = 0x4F;
 
@@ -54,24 +57,27 @@ std::string Round(int at, int round, int who, const std::string& name) {
     // players turn alternately left and right.
     const int turn = who % 2 == 0 ? 450 : -450;
     for (int side = 0; side < 4; ++side) {
-        const int s = at + 10 + side * 30;
-        r += Press(s, kKeyW, 16) + At(s + 20, "move " + std::to_string(turn) + " 0");
+        const int s = at + 6 + side * 18;
+        r += Press(s, kKeyW, 12) + At(s + 14, "move " + std::to_string(turn) + " 0");
     }
-    for (int k = 0; k < 3; ++k) r += Press(at + 140 + k * 20, kKeyStrike);
+    for (int k = 0; k < 3; ++k) r += Press(at + 78 + k * 6, kKeyStrike);
     if ((round + who) % 3 == 0)
-        r += Press(at + 200, kKeyEnter) + At(at + 206, "text " + name + " round " + std::to_string(round)) +
-             Press(at + 212, kKeyEnter);
+        r += Press(at + 96, kKeyEnter) + At(at + 100, "text " + name + " round " + std::to_string(round)) +
+             Press(at + 104, kKeyEnter);
     return r;
 }
 
-std::string Replay(int who, const std::string& name, int rounds, int extraMs) {
+std::string Replay(int who, const std::string& name, int rounds, bool host) {
     std::string r = "1 draw off\n";
     int at = 5;
     for (int round = 0; round < rounds; ++round, at += kRoundPasses) {
         r += Round(at, round, who, name);
         r += At(at + kRoundPasses - 1, "wait " + std::to_string((round + 1) * kRoundMs));
     }
-    if (extraMs > 0) r += At(at, "wait " + std::to_string(rounds * kRoundMs + extraMs));
+    if (host) {
+        r += At(at, "wait " + std::to_string(rounds * kRoundMs + kHostStaysMs));
+        at += kHostStaysPasses;
+    }
     return r + At(at + 2, "quit");
 }
 
@@ -126,7 +132,7 @@ TEST(NetSoak, PlayersWalkFightAndChatForTheMinutesAsked) {
         const int heroClass = who % 2 == 0 ? 1 : 2;
         games.push_back(who == 0 ? vxtest::NetHostOptions(port, players, names[who], heroClass)
                                  : vxtest::NetJoinerOptions(port, names[who], heroClass));
-        games.back().replay = Replay(who, names[who], rounds, who == 0 ? kHostStaysMs : 0);
+        games.back().replay = Replay(who, names[who], rounds, who == 0);
         // Every process may run late on a loaded machine; the join and the world's entry take
         // a few minutes at most.
         games.back().timeoutMs = (minutes * 60 + 600) * 1000;
