@@ -90,18 +90,26 @@ TEST(InputReplay, RejectsBadLines) {
     }
 }
 
+// Loads `text` as the run's replay; its dump events are noted in `dumps` with the pass that
+// delivered them.
+bool LoadReplayNotingDumps(const std::string& text, std::vector<std::pair<uint32_t, std::string>>* dumps) {
+    std::ofstream("replay.txt") << text;
+    setenv("VORNAK_INPUT_REPLAY", "replay.txt", 1);
+    std::string error;
+    const bool loaded = plat::Replay_Load(&error);
+    unsetenv("VORNAK_INPUT_REPLAY");
+    EXPECT_TRUE(loaded) << error;
+    plat::Replay_AddSink([dumps](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps->push_back({plat::Pump_PassCount(), e.text});
+    });
+    return loaded;
+}
+
 // The replay's frames skip the passes the game holds it for: the dump written at frame 2
 // comes on the fifth pass when passes 1 to 3 are held.
 TEST(InputReplay, HeldPassesAreNotCounted) {
-    std::ofstream("held.txt") << "0 dump a.txt\n2 dump b.txt\n";
-    setenv("VORNAK_INPUT_REPLAY", "held.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
     std::vector<std::pair<uint32_t, std::string>> dumps;
-    plat::Replay_AddSink([&dumps](const plat::ReplayEvent& e) {
-        if (e.kind == plat::ReplayKind::Dump) dumps.push_back({plat::Pump_PassCount(), e.text});
-    });
+    ASSERT_TRUE(LoadReplayNotingDumps("0 dump a.txt\n2 dump b.txt\n", &dumps));
     const uint32_t first = plat::Pump_PassCount();
     plat::Pump_BeginPass();  // frame 0
     plat::Replay_Hold(true);
@@ -116,15 +124,9 @@ TEST(InputReplay, HeldPassesAreNotCounted) {
 // "wait" holds the replay's frames until its time has passed on the wall clock since the
 // first counted pass; a replay already past that time goes straight on.
 TEST(InputReplay, WaitHoldsTheFramesUntilItsTime) {
-    std::ofstream("wait.txt") << "0 dump a.txt\n1 wait 5000\n1 dump b.txt\n2 wait 5000\n3 dump c.txt\n";
-    setenv("VORNAK_INPUT_REPLAY", "wait.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
     std::vector<std::pair<uint32_t, std::string>> dumps;
-    plat::Replay_AddSink([&dumps](const plat::ReplayEvent& e) {
-        if (e.kind == plat::ReplayKind::Dump) dumps.push_back({plat::Pump_PassCount(), e.text});
-    });
+    ASSERT_TRUE(
+        LoadReplayNotingDumps("0 dump a.txt\n1 wait 5000\n1 dump b.txt\n2 wait 5000\n3 dump c.txt\n", &dumps));
     uint32_t clock = 1000;
     plat::Replay_SetWallClockForTest(&clock);
     const uint32_t first = plat::Pump_PassCount();
