@@ -6,6 +6,7 @@
 #include "net/msg_types.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/qo_peer.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
@@ -241,6 +242,7 @@ NetGateResult NetMsg_GateCheck(int32_t transportSender, int32_t transportType, c
 void NetMsg_Receive(int32_t transportSender, int32_t transportType, const uint8_t* msg, int32_t size) {
     gNetState.hostSilence = 0;
     const NetGateResult result = NetMsg_GateCheck(transportSender, transportType, msg, size);
+    NetStats_Received(transportSender, result != NetGateResult::Pass);
     if (result != NetGateResult::Pass) {
         if (FirstRefusal(transportSender, transportType))
             DebugLog("NET: dropped message type %d (%d bytes) from player 0x%x: %s", transportType, size,

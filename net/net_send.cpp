@@ -5,6 +5,7 @@
 #include "net/msg_dispatch.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/qo_peer.h"
 #include "shell/byte_io.h"
 #include "shell/frame_clock.h"
@@ -54,6 +55,7 @@ void NetSend_ClearCaptured() { sCaptured.clear(); }
 
 int32_t Multi_SendGuaranteed(int32_t dest, int32_t type, const void* data, int32_t size, int32_t priority,
                              bool synchronous) {
+    NetStats_Sent(dest);
     if (sCapturing) return Capture(dest, type, data, size, true);
     return qoPeer_SendGuaranteed(static_cast<uint32_t>(dest), type, data, static_cast<uint32_t>(size), priority,
                                  synchronous, 0);
@@ -61,6 +63,7 @@ int32_t Multi_SendGuaranteed(int32_t dest, int32_t type, const void* data, int32
 
 int32_t Multi_SendNonGuaranteed(int32_t dest, int32_t type, const void* data, int32_t size, int32_t priority,
                                 bool synchronous) {
+    NetStats_Sent(dest);
     if (sCapturing) return Capture(dest, type, data, size, false);
     const uint32_t timeout = gFrameMs > 0 ? static_cast<uint32_t>(gFrameMs) * 2 : 0;
     return qoPeer_SendNonGuaranteed(static_cast<uint32_t>(dest), type, data, static_cast<uint32_t>(size), priority,

@@ -15,9 +15,9 @@ struct Bmp16;
 // one page. Once per idle-service pass (and from the roster screen); 1 when anything was
 // handled.
 int Multi_CheckForMessages();
-// Ends any session: stops the connection-wait timer, leaves the lobby's rooms, removes every
-// player of the table (slot order), closes the transport's session and clears the lobby and
-// closing flags.
+// Ends any session: writes an open session's traffic figures to the log (NetStats_Log), stops
+// the connection-wait timer, leaves the lobby's rooms, removes every player of the table (slot
+// order), closes the transport's session and clears the lobby and closing flags.
 void Multi_CloseSession();
 // Joins entry `index` of the enumerated session list (gSessionNames ...) with the player name
 // and password text. A name that does not end with the version string adds text 5170 and

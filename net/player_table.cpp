@@ -4,6 +4,7 @@
 #include "net/net_message.h"
 #include "net/net_save_roster.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/party_messages.h"
 #include "net/player_table_messages.h"
 #include "net/world_entry_messages.h"
@@ -90,6 +91,7 @@ void Multi_ResetNetState() {
     for (int slot = 0; slot < kMaxNetPlayers; ++slot) ClearSlot(slot);
     NetSaveRoster_Clear();
     Party_Reset();
+    NetStats_Reset();
 }
 
 void NetMsg_Init() {

@@ -9,6 +9,7 @@
 #include "net/net_message.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/player_table_messages.h"
 #include "net/qdp_transport.h"
 #include "render/string_files.h"
@@ -116,6 +117,7 @@ void Multi_OnHostMigration(int32_t kind, const char* text, int32_t newHostId) {
 }
 
 void Multi_OnPlayerRemoved(int32_t reason, int32_t playerId, const char* name) {
+    NetStats_PlayerRemoved(reason);
     const int slot = Multi_GetPlayerIndex(playerId);
     if (gNetState.isHost) {
         if (slot >= 0) Multi_RemovePlayer(playerId);

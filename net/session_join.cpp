@@ -7,6 +7,7 @@
 #include "net/lobby_client.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/qo_peer.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"
@@ -75,6 +76,7 @@ bool Multi_JoinSession(int32_t index) {
 }
 
 void Multi_CloseSession() {
+    if (gNetState.sessionOpen) NetStats_Log();  // while the connections are still there
     FrontEnd_KillTimer(kConnectWaitTimerId);
     Lobby_LeaveRooms();
     for (int slot = 0; slot < kMaxNetPlayers; ++slot)

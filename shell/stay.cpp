@@ -12,6 +12,7 @@
 #include "creatures/spoke_creature_services.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/net_stats.h"
 #include "net/party_messages.h"
 #include "net/script_messages.h"
 #include "net/spoke_change_messages.h"
@@ -363,7 +364,10 @@ void EnterSpoke(const char* saveName, int loadFlag) {
 
         bool firstPass = true;
         while (gGameState == GS_PLAY) {
+            const uint32_t passStart = plat::GetMilliseconds();
             RunStayPass();
+            // The first pass after the entry carries the entry's own work.
+            if (!firstPass) NetStats_WorldFrame(plat::GetMilliseconds() - passStart);
             if (firstPass) {
                 firstPass = false;
                 FrameClock_Reset(0);

@@ -13,6 +13,11 @@ std::vector<ReplayEvent> s_events;
 size_t s_next = 0;
 bool s_held = false;
 uint32_t s_heldPasses = 0;  // passes of the pump the replay did not count
+bool s_clockStarted = false;  // the replay's first counted pass has come
+uint32_t s_clockStart = 0;    // the wall clock then
+const uint32_t* s_testClock = nullptr;
+
+uint32_t WallClockMs() { return s_testClock ? *s_testClock : GetMilliseconds(); }
 std::vector<ReplaySink> s_sinks;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -114,6 +119,9 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
         ev->kind = ReplayKind::Draw;
         if (!words.Next(&w1) || (w1 != "on" && w1 != "off")) return Fail(why, "expected: draw on|off");
         ev->a = w1 == "on" ? 1 : 0;
+    } else if (kind == "wait") {
+        ev->kind = ReplayKind::Wait;
+        if (!words.Next(&w1) || !ParseInt(w1, &ev->a) || ev->a < 0) return Fail(why, "expected: wait <milliseconds>");
     } else if (kind == "quit") {
         ev->kind = ReplayKind::Quit;
     } else {
@@ -167,6 +175,7 @@ bool Replay_Load(std::string* error) {
     s_next = 0;
     s_held = false;
     s_heldPasses = 0;
+    s_clockStarted = false;
     return true;
 }
 
@@ -175,9 +184,23 @@ void Replay_Deliver(uint32_t pass) {
         ++s_heldPasses;
         return;
     }
+    if (!s_clockStarted) {
+        s_clockStarted = true;
+        s_clockStart = WallClockMs();
+    }
     pass -= s_heldPasses;
     while (s_next < s_events.size() && s_events[s_next].frame <= pass) {
-        const ReplayEvent& ev = s_events[s_next++];
+        const ReplayEvent& ev = s_events[s_next];
+        if (ev.kind == ReplayKind::Wait) {
+            // Not yet: this pass is not counted, as a held one.
+            if (WallClockMs() - s_clockStart < static_cast<uint32_t>(ev.a)) {
+                ++s_heldPasses;
+                return;
+            }
+            ++s_next;
+            continue;
+        }
+        ++s_next;
         if (ev.kind == ReplayKind::Quit) {
             PostMessage(Window_Current(), MSG_CLOSE, 0, 0);
             continue;
@@ -189,6 +212,8 @@ void Replay_Deliver(uint32_t pass) {
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
 
 void Replay_Hold(bool held) { s_held = held; }
+
+void Replay_SetWallClockForTest(const uint32_t* clock) { s_testClock = clock; }
 
 bool Replay_Active() { return s_next < s_events.size(); }
 

@@ -116,11 +116,11 @@ bool Setting_RandSeed(uint32_t* seed);
 std::string Setting(const char* name, const char* fallback = "");
 
 // ---- Input replay (VORNAK_INPUT_REPLAY) ----
-enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Quit };
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Wait, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
-    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0)
+    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0), wait's ms
     int b = 0;         // down (1) / up (0), dy, y
     std::string text;  // typed characters, the snapshot file or the world-table file (dump)
 };
@@ -139,5 +139,11 @@ bool Replay_Active();
 // While held, passes of the pump deliver nothing and are not counted: the replay's frames
 // go on from where they stood (a game waiting on other processes, whose passes vary).
 void Replay_Hold(bool held);
+// "wait <ms>": the replay stops counting passes (the game plays on) until `ms` milliseconds
+// of the wall clock have passed since its first counted pass, then goes on with its next
+// events; a replay that runs longer than that passes the wait at once. Long replays (the soak
+// runs) pace themselves on it, since a pass takes as long as the machine makes it.
+// The wall clock the waits read, for tests (null: the system's).
+void Replay_SetWallClockForTest(const uint32_t* clock);
 
 }  // namespace plat

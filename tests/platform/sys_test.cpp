@@ -40,10 +40,11 @@ TEST(InputReplay, ParsesEveryEventKind) {
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
         "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
-        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n",
+        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n"
+        "11 wait 60000\n",
         &events, &error))
         << error;
-    ASSERT_EQ(events.size(), 12u);
+    ASSERT_EQ(events.size(), 13u);
     EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
     EXPECT_EQ(events[0].a, 0x3E);
     EXPECT_EQ(events[0].b, 1);
@@ -59,6 +60,8 @@ TEST(InputReplay, ParsesEveryEventKind) {
     EXPECT_EQ(events[10].a, 1);
     EXPECT_EQ(events[11].kind, plat::ReplayKind::Dump);
     EXPECT_EQ(events[11].text, "world.txt");
+    EXPECT_EQ(events[12].kind, plat::ReplayKind::Wait);
+    EXPECT_EQ(events[12].a, 60000);
 }
 
 TEST(InputReplay, RejectsBadLines) {
@@ -73,6 +76,8 @@ TEST(InputReplay, RejectsBadLines) {
                                     "1 draw",
                                     "1 draw maybe",
                                     "1 dump",
+                                    "1 wait",
+                                    "1 wait -5",
                                     "1 key 4294967313 down",  // would wrap round to key 17
                                     "1 wheel 0x",
                                     "1 key 1\0 down"sv,
@@ -85,18 +90,26 @@ TEST(InputReplay, RejectsBadLines) {
     }
 }
 
+// Loads `text` as the run's replay; its dump events are noted in `dumps` with the pass that
+// delivered them.
+bool LoadReplayNotingDumps(const std::string& text, std::vector<std::pair<uint32_t, std::string>>* dumps) {
+    std::ofstream("replay.txt") << text;
+    setenv("VORNAK_INPUT_REPLAY", "replay.txt", 1);
+    std::string error;
+    const bool loaded = plat::Replay_Load(&error);
+    unsetenv("VORNAK_INPUT_REPLAY");
+    EXPECT_TRUE(loaded) << error;
+    plat::Replay_AddSink([dumps](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps->push_back({plat::Pump_PassCount(), e.text});
+    });
+    return loaded;
+}
+
 // The replay's frames skip the passes the game holds it for: the dump written at frame 2
 // comes on the fifth pass when passes 1 to 3 are held.
 TEST(InputReplay, HeldPassesAreNotCounted) {
-    std::ofstream("held.txt") << "0 dump a.txt\n2 dump b.txt\n";
-    setenv("VORNAK_INPUT_REPLAY", "held.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
     std::vector<std::pair<uint32_t, std::string>> dumps;
-    plat::Replay_AddSink([&dumps](const plat::ReplayEvent& e) {
-        if (e.kind == plat::ReplayKind::Dump) dumps.push_back({plat::Pump_PassCount(), e.text});
-    });
+    ASSERT_TRUE(LoadReplayNotingDumps("0 dump a.txt\n2 dump b.txt\n", &dumps));
     const uint32_t first = plat::Pump_PassCount();
     plat::Pump_BeginPass();  // frame 0
     plat::Replay_Hold(true);
@@ -106,4 +119,29 @@ TEST(InputReplay, HeldPassesAreNotCounted) {
     plat::Pump_BeginPass();  // frame 2
     const std::vector<std::pair<uint32_t, std::string>> want = {{first, "a.txt"}, {first + 5, "b.txt"}};
     EXPECT_EQ(dumps, want);
+}
+
+// "wait" holds the replay's frames until its time has passed on the wall clock since the
+// first counted pass; a replay already past that time goes straight on.
+TEST(InputReplay, WaitHoldsTheFramesUntilItsTime) {
+    std::vector<std::pair<uint32_t, std::string>> dumps;
+    ASSERT_TRUE(
+        LoadReplayNotingDumps("0 dump a.txt\n1 wait 5000\n1 dump b.txt\n2 wait 5000\n3 dump c.txt\n", &dumps));
+    uint32_t clock = 1000;
+    plat::Replay_SetWallClockForTest(&clock);
+    const uint32_t first = plat::Pump_PassCount();
+    plat::Pump_BeginPass();  // frame 0: the clock starts
+    for (int i = 0; i < 3; ++i) {
+        clock += 1000;
+        plat::Pump_BeginPass();  // waiting: not counted
+    }
+    clock = 6000;
+    plat::Pump_BeginPass();  // frame 1: the wait is over
+    plat::Pump_BeginPass();  // frame 2: its wait is over as well
+    plat::Pump_BeginPass();  // frame 3
+    plat::Replay_SetWallClockForTest(nullptr);
+    const std::vector<std::pair<uint32_t, std::string>> want = {
+        {first, "a.txt"}, {first + 4, "b.txt"}, {first + 6, "c.txt"}};
+    EXPECT_EQ(dumps, want);
+    EXPECT_FALSE(plat::Replay_Active());
 }
