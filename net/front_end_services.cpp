@@ -1,7 +1,7 @@
 // The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
-// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer,
-// Lobby_LeaveRooms and CNetworkConnectionPage::LeaveSession belong to the multiplayer front end
-// and the lobby client, which replace them; each notes its call.
+// calls the session layer makes. The bodies of FrontEnd_KillTimer, Lobby_LeaveRooms and
+// CNetworkConnectionPage::LeaveSession belong to the multiplayer front end and the lobby client,
+// which replace them; each notes its call.
 #include "net/front_end_services.h"
 
 #include "net/net_session.h"
@@ -36,12 +36,6 @@ char gNetMessageLine[kFrontEndTextBytes] = {};
 std::vector<std::string> gSessionNames;
 std::vector<QDPGuid> gSessionInstances;
 std::vector<int32_t> gSessionPlayerCounts;
-
-void FrontEnd_AddStatusLine(const char* text) {
-    if (!text) return;
-    DebugLog("%s", text);
-    ServiceCall_Note("FrontEnd_AddStatusLine(%s)", text);
-}
 
 void FrontEnd_KillTimer(int32_t timerId) {
     if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "net/front_end_status.h"  // FrontEnd_AddStatusLine
 #include "net/qdp_transport.h"
 
 constexpr int kFrontEndTextBytes = 128;  // the front end's edited texts, terminator included
@@ -53,8 +54,6 @@ extern std::vector<std::string> gSessionNames;
 extern std::vector<QDPGuid> gSessionInstances;
 extern std::vector<int32_t> gSessionPlayerCounts;
 
-// Adds a line to the front end's status box (the line is also written to the debug log).
-void FrontEnd_AddStatusLine(const char* text);
 // Stops one of the front end's timers (the connection wait is id 5).
 void FrontEnd_KillTimer(int32_t timerId);
 // Leaves the lobby's rooms and releases its lists.

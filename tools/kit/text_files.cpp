@@ -362,6 +362,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     AddLockAndMoonbridgeTexts(texts);
     AddItemPageTexts(texts);
     AddCardTexts(texts);
+    AddSessionPageTexts(texts);
     return texts;
 }
 
