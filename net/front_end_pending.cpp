@@ -16,9 +16,3 @@ bool CNetworkConnectionPage::CheckInput() { return false; }
 bool CNetworkConnectionPage::StartGame() { return false; }
 int CNetworkConnectionPage::GetGameSessions() { return 0; }
 void CNetworkConnectionPage::ReleasePage() {}
-
-// The labels' text entries.
-void CNetworkConnectionPage::AskPlayerName(int32_t, int32_t, int32_t, int32_t, int32_t, bool) {}
-void CNetworkConnectionPage::EditPort(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void CNetworkConnectionPage::EditPassword(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void CNetworkConnectionPage::EditAddress(int32_t, int32_t, int32_t, int32_t, int32_t) {}
