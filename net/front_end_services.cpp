@@ -49,5 +49,3 @@ void FrontEnd_KillTimer(int32_t timerId) {
 }
 
 void Lobby_LeaveRooms() { ServiceCall_Note("Lobby_LeaveRooms()"); }
-
-void CNetworkConnectionPage::LeaveSession() { ServiceCall_Note("CNetworkConnectionPage::LeaveSession()"); }

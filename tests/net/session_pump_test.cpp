@@ -283,7 +283,7 @@ TEST_F(SessionPump, ARefusalIsActedOnAfterTheFramesOtherMessages) {
     EXPECT_EQ(ServiceCall_Lines(),
               (std::vector<std::string>{"Probe" + std::to_string(Z4sys_multiops) + "(0, 1)",
                                         "Probe" + std::to_string(Z4sys_multiops) + "(0, 2)",
-                                        "CNetworkConnectionPage::LeaveSession()",
+                                        "FrontEnd_AddStatusLine(You have left the session.)",
                                         "FrontEnd_AddStatusLine(Unable to join the session.)"}));
     EXPECT_EQ(gNetState.sessionEnded, 1);
     EXPECT_EQ(nettest::LogLinesWith("NET CHECKMSG GAMEMSG: PLAYER REJECT RECEIVED"), 1);
