@@ -37,6 +37,12 @@ void Page_StatusFormatted(int32_t textId, int32_t number, const char* word) {
 
 void Page_TakeHostList() { qoPeer_GetHostList(&gSessionNames, &gSessionInstances, &gSessionPlayerCounts); }
 
+void Page_ForgetSessions() {
+    gSessionNames.clear();
+    gSessionInstances.clear();
+    gSessionPlayerCounts.clear();
+}
+
 void Page_KillTimers() {
     FrontEnd_KillTimer(kConnectWaitTimerId);
     FrontEnd_StopPing();
@@ -195,6 +201,7 @@ int32_t CNetworkConnectionPage::ActivatePage(int32_t connectionType) {
     gJoinPending = 0;
     Multi_ResetNetState();
     gNetState.connectionType = connectionType;  // the mode outlives the reset
+    Page_ForgetSessions();  // a list of an earlier run must not be joined
     FrontEnd_ClearStatusBox();
     FrontEnd_ClearSessionChat();
     ReleasePage();

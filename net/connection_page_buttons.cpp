@@ -127,6 +127,7 @@ void JoinDirect(CNetworkConnectionPage& p) {
         return;
     }
     Multi_ResetNetState();
+    Page_ForgetSessions();
     if (qoPeer_InitHostingPeer() < 0) Page_Status(kTextTransportFailed);
     qoPeer_SetNatResolver(FrontEnd_ResolverAddress().c_str(), FrontEnd_ResolverUser().c_str());
     qoPeer_SetPort(static_cast<uint16_t>(gNetPort));
@@ -210,7 +211,8 @@ bool CNetworkConnectionPage::CheckInput() {
             Refresh();
         }
     }
-    const bool clicked = field > 0 && Input_ReadMenuCommand() == MENUCMD_LEFTCLICK;
+    const int command = Input_ReadMenuCommand();  // every pass: it consumes the menu keys
+    const bool clicked = field > 0 && command == MENUCMD_LEFTCLICK;
     if (!clicked || under == 0) return false;
     if (!gTextEntryActive) HandleButton(under);
     return true;

@@ -343,9 +343,7 @@ void Lobby_PressJoin(CNetworkConnectionPage& p) {
         Page_Status(kTextConnectFailed);
         return;
     }
-    gSessionNames.clear();
-    gSessionInstances.clear();
-    gSessionPlayerCounts.clear();
+    Page_ForgetSessions();
     qoPeer_EnumAvailableHost(address, port);
     gJoinPending = 1;
     FrontEnd_StartConnectWait();

@@ -158,6 +158,8 @@ void Page_Status(int32_t textId);
 void Page_StatusFormatted(int32_t textId, int32_t number, const char* word);
 // Copies the sessions the enumeration found into gSessionNames ... (qoPeer_GetHostList).
 void Page_TakeHostList();
+// Empties the enumerated session list (a join by address joins the first session found).
+void Page_ForgetSessions();
 // Stops the connection wait and the ping timer.
 void Page_KillTimers();
 // Rebuilds the session table from the enumerated sessions (one row each: "LAN", the number,

@@ -23,6 +23,7 @@
 #include "render/screen.h"
 #include "render/typed_text.h"
 #include "shell/debug_log.h"
+#include "shell/entry.h"
 #include "shell/idle.h"
 
 namespace {
@@ -189,6 +190,7 @@ bool CNetworkConnectionPage::RunPass(bool firstPass) {
     EndFrame();
     log("FirstLoop: Check_IO DONE - OKAY");
     log("FirstLoop: END LOOP - OKAY");
+    if (gQuitGame) m_Result = 0;  // the window was closed: leave as Cancel would
     return !m_Done && m_Result != 0 && m_Result != -1;
 }
 

@@ -4,6 +4,7 @@
 // and the lobby client, which replace them; each notes its call.
 #include "net/front_end_services.h"
 
+#include "net/connection_page.h"
 #include "net/net_session.h"
 #include "shell/debug_log.h"
 #include "shell/service_calls.h"
@@ -13,7 +14,7 @@ int32_t gNetSessionRole = 0;
 int8_t gFrontEndClosing = 0;
 int8_t gLobbyConnected = 0;
 int8_t gLobbyBusy = 0;
-int32_t gNetPort = kQDPDefaultPort;
+int32_t gNetPort = FrontEnd_DefaultPort();  // VORNAK_NET_PORT, else 2606
 uint32_t gConnectWaitTimer = 0;
 uint32_t gPingTimer = 0;
 int32_t gFrontEndActive = 0;
