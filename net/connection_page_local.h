@@ -6,8 +6,6 @@
 
 class CButtonTable;
 class CNetworkConnectionPage;
-// SCRATCH: the address helper's timer start (front_end_services.h once merged).
-uint32_t FrontEnd_StartTimer(int32_t timerId, uint32_t periodMs, void (*proc)(uint32_t, uint32_t));
 
 // Mouse-field ids of the page's buttons.
 enum : int32_t {

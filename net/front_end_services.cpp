@@ -1,7 +1,8 @@
 // The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
-// calls the session layer makes. The bodies of FrontEnd_AddStatusLine, FrontEnd_KillTimer,
-// Lobby_LeaveRooms and CNetworkConnectionPage::LeaveSession belong to the multiplayer front end
-// and the lobby client, which replace them; each notes its call.
+// calls the session layer makes, and the front end's timers over the message pump's timers.
+// The bodies of FrontEnd_AddStatusLine, Lobby_LeaveRooms and
+// CNetworkConnectionPage::LeaveSession belong to the multiplayer front end and the lobby
+// client, which replace them; each notes its call.
 #include "net/front_end_services.h"
 
 #include "net/connection_page.h"
@@ -44,9 +45,16 @@ void FrontEnd_AddStatusLine(const char* text) {
     ServiceCall_Note("FrontEnd_AddStatusLine(%s)", text);
 }
 
+uint32_t FrontEnd_StartTimer(int32_t timerId, uint32_t periodMs, FrontEndTimerProc proc) {
+    if (timerId <= 0) return 0;
+    const uint32_t id = plat::PumpTimer_Start(static_cast<uint32_t>(timerId), periodMs, proc);
+    if (timerId == kConnectWaitTimerId) gConnectWaitTimer = id;
+    return id;
+}
+
 void FrontEnd_KillTimer(int32_t timerId) {
+    if (timerId > 0) plat::PumpTimer_Kill(static_cast<uint32_t>(timerId));
     if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;
-    ServiceCall_Note("FrontEnd_KillTimer(%d)", timerId);
 }
 
 void Lobby_LeaveRooms() { ServiceCall_Note("Lobby_LeaveRooms()"); }

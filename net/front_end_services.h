@@ -1,8 +1,9 @@
 // What the session layer shares with the multiplayer front end: the front end's flags and
 // session texts, and the calls the session pump and the session close make into the front
 // end and the lobby. The calls that only notify (status line, leaving through the page, the
-// lobby's rooms, the timers) belong to the multiplayer front end and the lobby client; until
-// those exist they do the least their callers rely on and note their call.
+// lobby's rooms) belong to the multiplayer front end and the lobby client; until those exist
+// they do the least their callers rely on and note their call. The front end's timers run on
+// the game thread: their procedures are called by the message pump of the idle service.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "net/qdp_transport.h"
+#include "platform/sys/pump_timer.h"
 
 constexpr int kFrontEndTextBytes = 128;  // the front end's edited texts, terminator included
 constexpr int32_t kConnectWaitTimerId = 5;  // the front end's connection-wait timer
@@ -55,7 +57,15 @@ extern std::vector<int32_t> gSessionPlayerCounts;
 
 // Adds a line to the front end's status box (the line is also written to the debug log).
 void FrontEnd_AddStatusLine(const char* text);
-// Stops one of the front end's timers (the connection wait is id 5).
+// A front-end timer's procedure: called with the timer's id from the game thread's message
+// pump (the idle service), never from a thread of its own.
+using FrontEndTimerProc = plat::PumpTimerProc;
+// Starts (or starts afresh) the front end's timer `timerId` (positive), ticking every
+// `periodMs`. Returns the id, or 0 when it cannot start. Starting the connection wait (id 5)
+// sets gConnectWaitTimer to its id.
+uint32_t FrontEnd_StartTimer(int32_t timerId, uint32_t periodMs, FrontEndTimerProc proc);
+// Stops one of the front end's timers (the connection wait is id 5, which clears
+// gConnectWaitTimer); a timer that does not run is left alone.
 void FrontEnd_KillTimer(int32_t timerId);
 // Leaves the lobby's rooms and releases its lists.
 void Lobby_LeaveRooms();

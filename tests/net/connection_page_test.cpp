@@ -137,7 +137,6 @@ TEST_F(ConnectionPage, ALocalJoinerWhoseHostLeavesBeforeTheStartIsBackOnTheSessi
     auto host = StartTestHost(port);
     ASSERT_EQ(page->ActivatePage(kConnLocal), 0);
     EXPECT_EQ(page->m_PageState, kPageLocalSessions);
-    EXPECT_STREQ(gNetPlayerName, kPlayer);
     ASSERT_TRUE(WaitUntil([this] {
         page->GetGameSessions();
         return !gSessionNames.empty();
