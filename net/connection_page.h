@@ -14,11 +14,6 @@ constexpr uint32_t kPingPeriodMs = 4000;
 constexpr int32_t kConnectWaitRetryTick = 30;    // the enumeration is asked again once here
 constexpr int32_t kConnectWaitGiveUpTick = 40;   // the join by address gives up here
 
-// The lobby room's players ("name (latency)") and the reported games ("name (players)"), as
-// the lobby page draws them; rebuilt by Lobby_PollConnected, emptied when the lobby goes.
-extern std::vector<std::string> gLobbyPlayerLines;
-extern std::vector<std::string> gLobbyGameLines;
-
 // The front end's poll while the lobby connection is being made: gives up after 10
 // wall-clock seconds (text 5703), enters the lobby room once logged in (connected: role 3,
 // page state 6), else copies the lobby's status lines. Once per pass.
@@ -45,7 +40,6 @@ void FrontEnd_StopPing();
 // The session port at start (VORNAK_NET_PORT, default 2606; a value outside 1..65535 keeps
 // the default).
 int32_t FrontEnd_DefaultPort();
-// The address resolver's endpoint ("host:port", VORNAK_NET_RESOLVER) and user string
-// (VORNAK_NET_RESOLVER_USER). Neither is logged.
+// The address resolver's endpoint ("host:port", VORNAK_RESOLVER; its user string is the
+// lobby's setting VORNAK_RESOLVER_USER). Not logged.
 std::string FrontEnd_ResolverAddress();
-std::string FrontEnd_ResolverUser();

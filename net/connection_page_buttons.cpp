@@ -77,6 +77,7 @@ void JoinLocal(CNetworkConnectionPage& p) {
             }
     p.m_JoinButton.SetState(kZRButtonPressed);
     qoPeer_CancelEnumHosts();
+    gNetState.sessionEnded = 0;  // a refused join before this one left it set
     if (Multi_JoinSession(index)) {
         Page_Status(kTextJoined);
         FrontEnd_ClearSessionChat();
@@ -101,6 +102,7 @@ void HostLocal(CNetworkConnectionPage& p) {
     gNetSessionRole = kRoleLocalHost;
     p.DisableAllButtons();
     qoPeer_CancelEnumHosts();
+    gNetState.sessionEnded = 0;
     if (p.HostSession()) {
         Page_Status(kTextHosting);
         FrontEnd_ClearSessionChat();
@@ -129,7 +131,7 @@ void JoinDirect(CNetworkConnectionPage& p) {
     Multi_ResetNetState();
     Page_ForgetSessions();
     if (qoPeer_InitHostingPeer() < 0) Page_Status(kTextTransportFailed);
-    qoPeer_SetNatResolver(FrontEnd_ResolverAddress().c_str(), FrontEnd_ResolverUser().c_str());
+    qoPeer_SetNatResolver(FrontEnd_ResolverAddress().c_str(), Lobby_ResolverUserSetting().c_str());
     qoPeer_SetPort(static_cast<uint16_t>(gNetPort));
     p.DisableAllButtons();
     p.EnableButtons(kPageDirect);
@@ -307,8 +309,8 @@ void CNetworkConnectionPage::LeaveSession() {
         case kRoleLobbyJoin:
             SessionPage().TearDown();
             if (gNetSessionRole == kRoleLobbyJoin) FrontEnd_MakeSessionName(gNetSessionName, gNetPlayerName);
-            if (Lobby_IsConnected())
-                Lobby_LeaveRoom(kLobbyRoomStaging);
+            if (Page_LobbyConnected())
+                Page_LobbyLeaveRoom(kLobbyRoomStaging);
             else
                 Page_Status(kTextLobbyNotConnected);
             if (gNetSessionRole == kRoleLobbyHost) Lobby_StopReporting();

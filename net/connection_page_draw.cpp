@@ -7,6 +7,7 @@
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
 #include "net/front_end_status.h"
+#include "net/lobby_client.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/qo_peer.h"

@@ -3,6 +3,7 @@
 // session already answering on the local network.
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 
 #include "net/connection_page.h"
@@ -10,6 +11,7 @@
 #include "net/front_end_services.h"
 #include "net/front_end_status.h"
 #include "net/lobby_client.h"
+#include "net/lobby_kit.h"
 #include "net/net_message.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
@@ -17,9 +19,6 @@
 #include "net/session_join.h"
 #include "platform/sys/sys.h"
 #include "render/string_files.h"
-
-std::vector<std::string> gLobbyPlayerLines;
-std::vector<std::string> gLobbyGameLines;
 
 namespace {
 
@@ -36,35 +35,36 @@ void EmptyLobbyLines() {
     gLobbyGameLines.clear();
 }
 
-// The game lines: one per named game, with the latency the lobby knows for its host.
-void RebuildGameLines(const std::vector<LobbyGameEntry>& games) {
-    gLobbyGameLines.clear();
-    char line[256];
-    for (const LobbyGameEntry& g : games) {
-        if (g.name == kNoGameName) continue;
-        const size_t cut = g.name.rfind(kGameNameCut);
-        const int32_t value = Lobby_PlayerValue(g.name.substr(0, cut).c_str());
-        std::snprintf(line, sizeof line, "%s (%d)", g.name.c_str(), value);
-        gLobbyGameLines.emplace_back(line);
-    }
+// The lobby's state of log-in (m_State).
+int32_t LobbyState() { return gGameSpyInterface.m_State; }
+
+// A copy of the lobby's games, under their lock.
+std::vector<LobbyGameEntry> LobbyGames() {
+    std::lock_guard<std::mutex> hold(gGameSpyInterface.m_GamesLock);
+    return gGameSpyInterface.m_Games;
 }
 
-void RebuildPlayerLines() {
-    gLobbyPlayerLines.clear();
-    char line[256];
-    for (const auto& [nick, value] : Lobby_Players()) {
-        std::snprintf(line, sizeof line, "%s (%d)", nick.c_str(), value);
-        gLobbyPlayerLines.emplace_back(line);
-    }
+// True (and the mark cleared) when the list changed since it was last taken.
+bool TakeMark(std::mutex& lock, int8_t& mark) {
+    std::lock_guard<std::mutex> hold(lock);
+    const bool changed = mark != 0;
+    mark = 0;
+    return changed;
 }
 
-// The lobby chat list takes the lines it has not shown yet; a lobby that holds no more lines
-// than were read (its list was emptied) is read again from its first line.
+// The lobby chat list takes the lines the lobby received since the last look.
 void CopyChat() {
-    static size_t read = 0;
-    const std::vector<std::string> lines = Lobby_ChatLines();
-    if (lines.size() <= read) read = 0;
-    for (; read < lines.size(); ++read) FrontEnd_AddLobbyChatLine(lines[read].c_str());
+    static uint64_t seen = 0;
+    std::vector<std::string> lines;
+    gGameSpyInterface.CopyChatLines(&seen, &lines);
+    for (const std::string& line : lines) FrontEnd_AddLobbyChatLine(line.c_str());
+}
+
+// Empties the lobby's player and game lists (the page shows them anew after Connect).
+void EmptyLobbyLists() {
+    CGameSpyInterface& g = gGameSpyInterface;
+    Lobby_EmptyList(g.m_PlayersLock, g.m_Players, g.m_PlayersChanged);
+    Lobby_EmptyList(g.m_GamesLock, g.m_Games, g.m_GamesChanged);
 }
 
 // The drop of the service ends the lobby page's connection.
@@ -77,12 +77,25 @@ void EndLobbyConnection(CNetworkConnectionPage& p) {
 
 }  // namespace
 
+bool Page_LobbyConnected() {
+    const CGameSpyInterface& g = gGameSpyInterface;
+    return g.m_Peer && LobbyKit_ConnectionState(g.m_Peer) == 1;
+}
+
+bool Page_LobbyInRoom(int32_t room) {
+    return Page_LobbyConnected() && LobbyKit_InRoom(gGameSpyInterface.m_Peer, room) != 0;
+}
+
+void Page_LobbyLeaveRoom(int32_t room) {
+    if (Page_LobbyInRoom(room)) LobbyKit_LeaveRoom(gGameSpyInterface.m_Peer, room);
+}
+
 void Page_FillLobbyGameTable(CNetworkConnectionPage& p) {
     CButtonTable& table = p.m_SessionTable;
     if (table.GetColumnCount() == 0) return;
     table.SaveSelection(kGameTableNameColumn);
     table.Clear();
-    const std::vector<LobbyGameEntry> games = Lobby_Games();
+    const std::vector<LobbyGameEntry> games = LobbyGames();
     char text[32];
     for (size_t i = 0; i < games.size(); ++i) {
         const LobbyGameEntry& g = games[i];
@@ -111,7 +124,7 @@ void Lobby_PollConnecting() {
         Lobby_Disconnect();
         return;
     }
-    if (Lobby_State() == kLobbyStateLoggedIn) {
+    if (LobbyState() == kLobbyStateLoggedIn) {
         Page_Status(kTextLobbyLoggedIn);
         if (Lobby_EnterTitleRoom()) {
             Page_Status(kTextLobbyInRoom);
@@ -125,33 +138,34 @@ void Lobby_PollConnecting() {
         if (p) p->SetPageState(kPageLobbyConnected);
         return;
     }
-    const std::vector<std::string> lines = Lobby_TakeStatusLines();
+    const std::vector<std::string> lines = gGameSpyInterface.TakeStatusLines();
     if (lines.empty()) return;
     for (const std::string& line : lines) FrontEnd_AddStatusLine(line.c_str());
     if (p) p->Refresh();
-    if (Lobby_State() == kLobbyStateEnded) {
+    if (LobbyState() == kLobbyStateEnded) {
         Lobby_Disconnect();
-        Lobby_SetState(kLobbyStateIdle);
+        gGameSpyInterface.m_State = kLobbyStateIdle;
     }
 }
 
 void Lobby_PollConnected() {
     CNetworkConnectionPage* p = gNetConnectionPage;
     bool changed = false;
-    if (!gLobbyBusy && Lobby_TakeGamesChanged()) {
-        RebuildGameLines(Lobby_Games());
+    CGameSpyInterface& g = gGameSpyInterface;
+    if (!gLobbyBusy && TakeMark(g.m_GamesLock, g.m_GamesChanged)) {
+        gLobbyGameLines = Lobby_BuildGameLines();
         if (p) {
             Page_FillLobbyGameTable(*p);
             if (p->m_PageState == kPageLobby || p->m_PageState == kPageLobbyConnected) p->EnableButtons(p->m_PageState);
         }
         changed = true;
     }
-    if (Lobby_TakePlayersChanged()) {
-        RebuildPlayerLines();
-        RebuildGameLines(Lobby_Games());
+    if (TakeMark(g.m_PlayersLock, g.m_PlayersChanged)) {
+        gLobbyPlayerLines = Lobby_BuildPlayerLines();
+        gLobbyGameLines = Lobby_BuildGameLines();
         changed = true;
     }
-    if (Lobby_TakeChatChanged()) {
+    if (TakeMark(g.m_ChatLock, g.m_ChatChanged)) {
         CopyChat();
         changed = true;
     }
@@ -164,7 +178,7 @@ void Lobby_PollConnected() {
         EmptyLobbyLines();
         return;
     }
-    if (Lobby_Dropped() != 0) {
+    if (g.m_Dropped != 0) {
         if (gLobbyBusy) {
             gLobbyDropPending = 1;
             return;
@@ -214,19 +228,17 @@ void Lobby_PressConnect(CNetworkConnectionPage& p) {
                               kFieldLobbyHost);
     Page_Status(kTextLobbyConnecting);
     EmptyLobbyLines();
-    Lobby_ClearLists();
+    EmptyLobbyLists();
     if (!Lobby_CheckAvailable(kLobbyGameName)) {
         Page_Status(kTextLobbyUnavailable);
         p.EnableButtons(p.m_PageState);
         return;
     }
-    Lobby_SetPort(gNetPort);
+    gGameSpyInterface.m_Port = gNetPort;
     Page_Status(kTextLobbyAvailable);
-    if (Lobby_HasPeer()) {
-        if (Lobby_IsConnected()) {
-            Lobby_LeaveRoom(kLobbyRoomTitle);
-            Lobby_LeaveRoom(kLobbyRoomStaging);
-        }
+    if (gGameSpyInterface.m_HasPeer) {
+        Page_LobbyLeaveRoom(kLobbyRoomTitle);
+        Page_LobbyLeaveRoom(kLobbyRoomStaging);
         Page_Status(kTextLobbyLeftRooms);
     } else if (Lobby_Connect(gNetPlayerName)) {
         gLobbyConnecting = 1;
@@ -241,7 +253,7 @@ void Lobby_PressConnect(CNetworkConnectionPage& p) {
 }
 
 void Lobby_PressHost(CNetworkConnectionPage& p) {
-    if (!Lobby_IsConnected()) {
+    if (!Page_LobbyConnected()) {
         Page_Status(kTextLobbyNotConnected);
         return;
     }
@@ -261,7 +273,7 @@ void Lobby_PressHost(CNetworkConnectionPage& p) {
     Lobby_SetReportName(gNetSessionName);
     // A refused report or staging room leaves the page usable: back to the lobby page, and
     // Cancel clears the busy flag.
-    if (!Lobby_StartReporting(kLobbyGameName, Lobby_SecretKey().c_str(), gNetPort) ||
+    if (!Lobby_StartReporting(kLobbyGameName, Lobby_KeySetting().c_str(), gNetPort) ||
         !Lobby_CreateStagingRoom(gNetSessionName, kLobbyStagingPlayers)) {
         Lobby_StopReporting();
         Page_Status(kTextResolverHostFailed);
@@ -276,14 +288,14 @@ void Lobby_PressHost(CNetworkConnectionPage& p) {
         gLobbyBusy = 0;
         return;
     }
+    // The resolver host showed its failure and the lobby page; no session runs, so the loop
+    // has nothing to pump. The busy flag stays until Cancel.
     p.m_Result = -2;
-    p.SetPageState(kPageLobby);
-    Page_Status(kTextResolverHostFailed);
     Lobby_StopReporting();
 }
 
 void Lobby_PressJoin(CNetworkConnectionPage& p) {
-    if (!Lobby_IsConnected()) {
+    if (!Page_LobbyConnected()) {
         Page_Status(kTextLobbyJoinNotConnected);
         return;
     }
@@ -294,7 +306,7 @@ void Lobby_PressJoin(CNetworkConnectionPage& p) {
         return;
     }
     p.m_LobbyJoinButton.SetState(kZRButtonPressed);
-    const std::vector<LobbyGameEntry> games = Lobby_Games();
+    const std::vector<LobbyGameEntry> games = LobbyGames();
     const int32_t chosen = p.m_SessionTable.GetCellValue(row, 0);
     int32_t port = chosen >= 0 && static_cast<size_t>(chosen) < games.size() ? games[chosen].port : gNetPort;
     if (gJoinPending) {
@@ -319,7 +331,7 @@ void Lobby_PressJoin(CNetworkConnectionPage& p) {
         gLobbyBusy = 0;
         return;
     }
-    port = Lobby_Port();
+    if (gGameSpyInterface.m_Port > 0) port = gGameSpyInterface.m_Port;  // the port the host reported
     if (!Lobby_JoinStagingRoom(index)) {
         Page_Status(kTextNoGameAddress);
         gLobbyBusy = 0;
@@ -331,7 +343,7 @@ void Lobby_PressJoin(CNetworkConnectionPage& p) {
         p.m_Result = -1;
         return;
     }
-    qoPeer_SetNatResolver(FrontEnd_ResolverAddress().c_str(), FrontEnd_ResolverUser().c_str());
+    qoPeer_SetNatResolver(FrontEnd_ResolverAddress().c_str(), Lobby_ResolverUserSetting().c_str());
     Page_Status(kTextAskingHost);
     qoPeer_SetPort(static_cast<uint16_t>(port));
     const char* address = Lobby_GetGameAddress(index);
@@ -360,17 +372,17 @@ void Lobby_PressCancel(CNetworkConnectionPage& p) {
     }
     switch (gNetSessionRole) {
         case kRoleLobby:
-            if (Lobby_IsConnected()) {
-                Lobby_LeaveRoom(kLobbyRoomTitle);
+            if (Page_LobbyConnected()) {
+                Page_LobbyLeaveRoom(kLobbyRoomTitle);
                 Lobby_Disconnect();
             }
             EmptyLobbyLines();
             break;
         case kRoleLobbyHost:
         case kRoleLobbyJoin:
-            if (Lobby_IsConnected()) {
+            if (Page_LobbyConnected()) {
                 Lobby_StopGameListing();
-                Lobby_LeaveRoom(kLobbyRoomTitle);
+                Page_LobbyLeaveRoom(kLobbyRoomTitle);
             }
             if (gNetSessionRole == kRoleLobbyHost) Lobby_StopReporting();
             if (gLobbyConnected) {
@@ -382,7 +394,7 @@ void Lobby_PressCancel(CNetworkConnectionPage& p) {
             break;
     }
     gNetSessionRole = kRoleNone;
-    Lobby_ClearLists();
+    EmptyLobbyLists();
     EmptyLobbyLines();
     gLobbyConnected = 0;
     gLobbyBusy = 0;

@@ -64,8 +64,9 @@ constexpr int32_t kLabelH = 35;
 constexpr int32_t kWideLabelW = 268, kNarrowLabelW = 188;
 constexpr int32_t kChatLineKind = 4;  // a mouse field over the chat entry; draws nothing
 
-constexpr const char kLobbyGameName[] = "vornak";
-constexpr int32_t kLobbyStagingPlayers = 8;
+constexpr int32_t kLobbyStateIdle = 0;  // the lobby client's log-in states (m_State)
+constexpr int32_t kLobbyStateLoggedIn = 2;
+constexpr int32_t kLobbyStateEnded = 3;
 constexpr int32_t kLobbyRoomTitle = 0;
 constexpr int32_t kLobbyRoomStaging = 2;
 constexpr int32_t kGameTableNameColumn = 3;  // the session name's column of the session lists
@@ -168,6 +169,11 @@ void Page_FillLobbyGameTable(CNetworkConnectionPage& page);
 // Restarts the local-network transport and its enumeration on gNetPort; false (the page
 // released, the result -1) when the transport cannot start.
 bool Page_RestartLocalSearch(CNetworkConnectionPage& page);
+// The lobby's peer object is connected to the service; inside room 0 (lobby) or 2 (staging);
+// leaves the room when inside it.
+bool Page_LobbyConnected();
+bool Page_LobbyInRoom(int32_t room);
+void Page_LobbyLeaveRoom(int32_t room);
 // The lobby page's buttons: Connect (16), Host (17), Join (18) and Cancel (19).
 void Lobby_PressConnect(CNetworkConnectionPage& page);
 void Lobby_PressHost(CNetworkConnectionPage& page);

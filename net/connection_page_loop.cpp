@@ -130,11 +130,11 @@ void FinishAddressJoin(CNetworkConnectionPage& p) {
         return;
     }
     if (gNetSessionRole == kRoleLobbyJoin) {
-        if (!Lobby_IsConnected()) {
+        if (!Page_LobbyConnected()) {
             Page_Status(kTextLobbyNotConnected);
             gLobbyBusy = 0;
         } else {
-            Lobby_LeaveRoom(kLobbyRoomStaging);
+            Page_LobbyLeaveRoom(kLobbyRoomStaging);
         }
     }
     AddressJoinFailed(p);

@@ -29,7 +29,7 @@ void FrontEnd_ConnectWaitTick(uint32_t, uint32_t) {
         FrontEnd_KillTimer(kConnectWaitTimerId);
         Page_Status(kTextWaitGaveUp);
         const bool lobby = gNetSessionRole == kRoleLobbyJoin;
-        if (lobby && Lobby_InRoom(kLobbyRoomStaging)) Lobby_LeaveRoom(kLobbyRoomStaging);
+        if (lobby && Page_LobbyInRoom(kLobbyRoomStaging)) Page_LobbyLeaveRoom(kLobbyRoomStaging);
         if (gNetConnectionPage) gNetConnectionPage->SetPageState(lobby ? kPageLobbyConnected : kPageDirect);
         gJoinPending = 0;
     }
@@ -70,6 +70,4 @@ int32_t FrontEnd_DefaultPort() {
     return static_cast<int32_t>(port);
 }
 
-std::string FrontEnd_ResolverAddress() { return plat::Setting("VORNAK_NET_RESOLVER", "resolver.vornak.invalid:6073"); }
-
-std::string FrontEnd_ResolverUser() { return plat::Setting("VORNAK_NET_RESOLVER_USER", "rivoduvez"); }
+std::string FrontEnd_ResolverAddress() { return plat::Setting("VORNAK_RESOLVER", "resolver.vornak.invalid:6073"); }

@@ -6,6 +6,7 @@
 #include "net/connection_page.h"
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
+#include "net/lobby_client.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/qo_peer.h"
@@ -55,7 +56,7 @@ bool CNetworkConnectionPage::HostSession() {
 }
 
 bool Multi_HostSessionNat() {
-    const std::string resolver = FrontEnd_ResolverAddress(), user = FrontEnd_ResolverUser();
+    const std::string resolver = FrontEnd_ResolverAddress(), user = Lobby_ResolverUserSetting();
     const int32_t result = qoPeer_HostSessionNat(gNetSessionName, gNetPlayerName, gNetPasswordText,
                                                  static_cast<uint16_t>(gNetPort), false, true, resolver.c_str(),
                                                  user.c_str());
