@@ -1,6 +1,7 @@
 // The multiplayer front end's connection page without a screen: the error page of an unset
 // connection mode, a local-network joiner whose host leaves before the start, the direct join
-// without a name, the connection-wait timer's count and give-up, and the start's refusals.
+// without a name, the connection-wait timer's count and give-up, the start's refusals, and the
+// lobby poll's game table and deferred drop.
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "net/connection_page.h"
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
+#include "net/lobby_client.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_session.h"
@@ -100,16 +103,7 @@ protected:
 };
 
 std::unique_ptr<CQDPHost> StartTestHost(uint16_t port) {
-    auto host = std::make_unique<CQDPHost>();
-    EXPECT_EQ(host->Initialize(), 0);
-    host->SetOwnPlayerName("Host");
-    host->SetSessionName(kSessionName);
-    host->SetRemotePort(port);
-    host->SetLocalPort(port);
-    host->SetHostMigration(false);
-    host->SetJoinCallback(&Multi_CheckJoinUserData);
-    EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
-    return host;
+    return nettest::StartLoopbackHost(port, kSessionName, &Multi_CheckJoinUserData);
 }
 
 }  // namespace
@@ -252,4 +246,52 @@ TEST_F(ConnectionPage, TheStartIsRefusedUnlessTheHostHasEveryPlayerReadyWithAHer
         EXPECT_EQ(nettest::LogLinesWith("HOST GAME STARTED SPOKE"), c.text == 0 ? 1 : 0);
     }
     gPartyCount = 0;
+}
+
+TEST_F(ConnectionPage, TheLobbyPollFillsTheGameTableAndActsOnADropOnlyOnceTheLobbyIsNotBusy) {
+    ASSERT_EQ(page->ActivatePage(kConnLobby), 0);
+    EXPECT_EQ(page->m_PageState, kPageLobby);
+    page->SetPageState(kPageLobbyConnected);
+    ASSERT_EQ(page->m_SessionTable.GetColumnCount(), 6);
+    gLobbyConnected = 1;
+    gNetSessionRole = kRoleLobby;
+    CGameSpyInterface& lobby = gGameSpyInterface;
+    auto setGames = [&lobby](std::vector<LobbyGameEntry> games) {
+        std::lock_guard<std::mutex> hold(lobby.m_GamesLock);
+        lobby.m_Games = std::move(games);
+        lobby.m_GamesChanged = 1;
+    };
+    LobbyGameEntry a, b;
+    a.name = "Alba GAME - one";
+    a.latency = 42;
+    a.players = 2;
+    b.name = "Brin GAME - two";
+    b.players = 1;
+    setGames({a, b});
+    Lobby_PollConnected();
+    CButtonTable& table = page->m_SessionTable;
+    ASSERT_EQ(table.GetRowCount(), 2);
+    EXPECT_STREQ(table.GetCellText(0, 0), "42");
+    EXPECT_STREQ(table.GetCellText(1, 0), Text(kTextNoPing).c_str());
+    EXPECT_STREQ(table.GetCellText(1, 2), "2.");
+    EXPECT_STREQ(table.GetCellText(1, kGameTableNameColumn), "Brin GAME - two");
+    EXPECT_STREQ(table.GetCellText(1, 4), "1");
+    // The chosen game keeps its row by name when the list changes order.
+    table.SelectRow(1);
+    setGames({b, a});
+    Lobby_PollConnected();
+    EXPECT_EQ(table.GetSelectedRow(), 0);
+    // A drop while a lobby operation runs waits for it.
+    lobby.m_Dropped = 2;
+    gLobbyBusy = 1;
+    Lobby_PollConnected();
+    EXPECT_EQ(gLobbyDropPending, 1);
+    EXPECT_EQ(gLobbyConnected, 1);
+    EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
+    gLobbyBusy = 0;
+    lobby.m_Dropped = 0;
+    Lobby_PollConnected();
+    EXPECT_EQ(gLobbyDropPending, 0);
+    EXPECT_EQ(gLobbyConnected, 0);
+    EXPECT_EQ(page->m_PageState, kPageLobby);
 }

@@ -56,16 +56,7 @@ std::vector<uint8_t> JoinRecordBytes(uint32_t magic, int32_t version) {
 }
 
 std::unique_ptr<CQDPHost> StartTestHost(uint16_t port) {
-    auto host = std::make_unique<CQDPHost>();
-    EXPECT_EQ(host->Initialize(), 0);
-    host->SetOwnPlayerName("Host");
-    host->SetSessionName(kSessionName);
-    host->SetRemotePort(port);
-    host->SetLocalPort(port);
-    host->SetHostMigration(false);
-    host->SetJoinCallback(&Multi_CheckJoinUserData);
-    EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
-    return host;
+    return nettest::StartLoopbackHost(port, kSessionName, &Multi_CheckJoinUserData);
 }
 
 std::vector<uint8_t> OwnJoinRecord() {
