@@ -295,3 +295,30 @@ TEST_F(ConnectionPage, TheLobbyPollFillsTheGameTableAndActsOnADropOnlyOnceTheLob
     EXPECT_EQ(gLobbyConnected, 0);
     EXPECT_EQ(page->m_PageState, kPageLobby);
 }
+
+TEST_F(ConnectionPage, ADirectHostHostsThroughTheResolverAndLeavingReturnsToTheAddressPage) {
+    setenv("VORNAK_RESOLVER", "127.0.0.1:9", 1);
+    ASSERT_EQ(page->ActivatePage(kConnDirect), 0);
+    std::strcpy(gNetPlayerName, kPlayer);
+    gNetSessionName[0] = '\0';
+    page->HandleButton(kFieldDirectHost);
+    EXPECT_EQ(page->m_PageState, kPageSession);
+    EXPECT_EQ(gNetSessionRole, kRoleDirectHost);
+    EXPECT_EQ(page->m_Result, 1);
+    EXPECT_EQ(gNetState.isHost, 1);
+    EXPECT_NE(std::strstr(gNetSessionName, "VX5150 1.60K"), nullptr);  // made when empty
+    EXPECT_EQ(LoggedLinesOf({Text(kTextResolverHosting), Text(kTextHosting), Text(kTextResolverHostFailed)}),
+              (std::vector<std::string>{Text(kTextResolverHosting), Text(kTextHosting)}));
+    // The session answers on the port: a joiner finds it there.
+    QDPGuid instance;
+    auto finder = nettest::FindLoopbackSession(port, &instance);
+    EXPECT_FALSE(instance.IsZero());
+    finder.reset();
+    page->LeaveSession();
+    EXPECT_EQ(page->m_PageState, kPageDirect);
+    EXPECT_EQ(gNetState.sessionOpen, 0);
+    EXPECT_EQ(LoggedLinesOf({Text(kTextLeftSession)}), std::vector<std::string>{Text(kTextLeftSession)});
+    // The resolver's endpoint and user string stay out of the log.
+    EXPECT_EQ(nettest::LogLinesWith("127.0.0.1:9"), 0);
+    EXPECT_EQ(nettest::LogLinesWith("rivoduvez"), 0);
+}
