@@ -591,6 +591,8 @@ bool WriteInterfaceImages(const std::string& root, std::string* error) {
         {"INTERFACE/TEXTWIN_CLOSE.BMP", 24, 24, 0xB01818, true},
         {"INTERFACE/TEXTWIN_CLOSE_LIT.BMP", 24, 24, 0xFF5040, true},
         {"HELLBACK.BMP", 440, 420, 0x381810, false},  // the roster screen's backdrop
+        // The multiplayer front end's error page button.
+        {"MULTIGFX/MPBUTT_CANCEL.BMP", kDemoMultiButtonWidth, kDemoMultiButtonHeight, 0x802020, true},
     };
     for (const Picture& p : kPictures)
         if (!WriteFileBytes(root, p.name, Bmp24Bytes(p.w, p.h, Panel(p.w, p.h, p.face, p.keyed)), error)) return false;
