@@ -1,8 +1,6 @@
 // What the session layer shares with the multiplayer front end: the front end's flags and
 // session texts, and the calls the session pump and the session close make into the front
-// end and the lobby. The calls that only notify (status line, leaving through the page, the
-// lobby's rooms) belong to the multiplayer front end and the lobby client; until those exist
-// they do the least their callers rely on and note their call. The front end's timers run on
+// end and the lobby (the status line, net/front_end_status.h). The front end's timers run on
 // the game thread: their procedures are called by the message pump of the idle service.
 #pragma once
 

@@ -170,9 +170,11 @@ bool FrontEnd_EditText(CNetworkConnectionPage* page, char* text, int font, int x
                 Lobby_PollConnecting();
             if (page && ListsSessions(pageState)) page->GetGameSessions();
         }
-        if (page) page->DrawPage(pageState);
-        GUIText_Draw(font, text, x, y + dy, kWhite);
-        if (caret.visible) GUIText_Draw(font, "_", x + GUIText_Width(font, text), y + dy, kWhite);
+        if (Card_Device()) {  // without a card there is nothing to draw on
+            if (page) page->DrawPage(pageState);
+            GUIText_Draw(font, text, x, y + dy, kWhite);
+            if (caret.visible) GUIText_Draw(font, "_", x + GUIText_Width(font, text), y + dy, kWhite);
+        }
         Card_EndFrame();
     }
     const bool cancelled = result != TypedResult::Accepted;

@@ -64,16 +64,7 @@ std::vector<uint8_t> JoinRecordBytes(uint32_t magic, int32_t version) {
 }
 
 std::unique_ptr<CQDPHost> StartTestHost(uint16_t port) {
-    auto host = std::make_unique<CQDPHost>();
-    EXPECT_EQ(host->Initialize(), 0);
-    host->SetOwnPlayerName("Host");
-    host->SetSessionName(kSessionName);
-    host->SetRemotePort(port);
-    host->SetLocalPort(port);
-    host->SetHostMigration(false);
-    host->SetJoinCallback(&Multi_CheckJoinUserData);
-    EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
-    return host;
+    return nettest::StartLoopbackHost(port, kSessionName, &Multi_CheckJoinUserData);
 }
 
 std::vector<uint8_t> OwnJoinRecord() {
@@ -292,9 +283,8 @@ TEST_F(SessionPump, ARefusalIsActedOnAfterTheFramesOtherMessages) {
     EXPECT_EQ(Multi_CheckForMessages(), 1);
     EXPECT_EQ(ServiceCall_Lines(),
               (std::vector<std::string>{"Probe" + std::to_string(Z4sys_multiops) + "(0, 1)",
-                                        "Probe" + std::to_string(Z4sys_multiops) + "(0, 2)",
-                                        "CNetworkConnectionPage::LeaveSession()"}));
-    EXPECT_EQ(StatusLines(), std::vector<std::string>{"Unable to join the session."});
+                                        "Probe" + std::to_string(Z4sys_multiops) + "(0, 2)"}));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"You have left the session.", "Unable to join the session."}));
     EXPECT_EQ(gNetState.sessionEnded, 1);
     EXPECT_EQ(nettest::LogLinesWith("NET CHECKMSG GAMEMSG: PLAYER REJECT RECEIVED"), 1);
 }
