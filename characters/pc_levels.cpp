@@ -61,12 +61,19 @@ struct Curve {
 }  // namespace
 
 void Character_FormatText(const char* text, int number, const char* word, char* out, int outBytes) {
+    Character_FormatTextWords(text, number, &word, 1, out, outBytes);
+}
+
+void Character_FormatTextWords(const char* text, int number, const char* const* words, int wordCount, char* out,
+                               int outBytes) {
+    if (!out || outBytes <= 0) return;
     int n = 0;
-    bool numberUsed = false, wordUsed = false;
+    int nextWord = 0;
+    bool numberUsed = false;
     auto put = [&](const char* s) {
-        for (; *s && n < outBytes - 1; ++s) out[n++] = *s;
+        for (; s && *s && n < outBytes - 1; ++s) out[n++] = *s;
     };
-    for (const char* c = text; *c && n < outBytes - 1; ++c) {
+    for (const char* c = text; c && *c && n < outBytes - 1; ++c) {
         if (c[0] == '%' && c[1] == '%') {
             out[n++] = '%';
             ++c;
@@ -76,9 +83,8 @@ void Character_FormatText(const char* text, int number, const char* word, char* 
             put(digits);
             numberUsed = true;
             ++c;
-        } else if (c[0] == '%' && c[1] == 's' && !wordUsed) {
-            put(word);
-            wordUsed = true;
+        } else if (c[0] == '%' && c[1] == 's' && nextWord < wordCount) {
+            put(words[nextWord++]);
             ++c;
         } else {
             out[n++] = *c;

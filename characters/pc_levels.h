@@ -10,6 +10,10 @@ struct PCRecord;
 // `word`, "%%" is a percent sign, and any other % sequence stays as written. The text comes
 // from a file, so it is never used as a format of its own.
 void Character_FormatText(const char* text, int number, const char* word, char* out, int outBytes);
+// The same with several words: the first %d takes `number`, each %s in turn the next of the
+// `wordCount` words (a %s past the last word stays as written).
+void Character_FormatTextWords(const char* text, int number, const char* const* words, int wordCount, char* out,
+                               int outBytes);
 
 // Total experience needed to reach `level` (0 for level 1 and below). There is no highest
 // level; from level 25 each level costs 1,022,000 more.

@@ -1,8 +1,6 @@
 // What the session layer shares with the multiplayer front end: the front end's flags and
 // session texts, and the calls the session pump and the session close make into the front
-// end and the lobby. The calls that only notify (status line, leaving through the page, the
-// lobby's rooms) belong to the multiplayer front end and the lobby client; until those exist
-// they do the least their callers rely on and note their call. The front end's timers run on
+// end and the lobby (the status line, net/front_end_status.h). The front end's timers run on
 // the game thread: their procedures are called by the message pump of the idle service.
 #pragma once
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/front_end_status.h"  // FrontEnd_AddStatusLine
 #include "net/qdp_transport.h"
 #include "platform/sys/pump_timer.h"
 
@@ -55,8 +54,6 @@ extern std::vector<std::string> gSessionNames;
 extern std::vector<QDPGuid> gSessionInstances;
 extern std::vector<int32_t> gSessionPlayerCounts;
 
-// Adds a line to the front end's status box (the line is also written to the debug log).
-void FrontEnd_AddStatusLine(const char* text);
 // A front-end timer's procedure: called with the timer's id from the game thread's message
 // pump (the idle service), never from a thread of its own.
 using FrontEndTimerProc = plat::PumpTimerProc;

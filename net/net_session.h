@@ -2,6 +2,7 @@
 // closing a session, and the multiplayer front end's connection page.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "net/button_table.h"
@@ -46,8 +47,16 @@ public:
     CNetworkConnectionPage& operator=(const CNetworkConnectionPage&) = delete;
 
     // Runs the front end until a session is hosted (1), joined (2) or abandoned (0); -1 when
-    // the network cannot start.
+    // the network cannot start. gNetConnectionPage points at the page while it runs.
     int FirstLoop();
+    // FirstLoop's set-up for connection mode `connectionType` (0 local network, 1 direct
+    // address, 2 lobby, else the error page): resets the session, empties the status box and
+    // the session chat, releases what an earlier run left and builds the mode's page. -1 when
+    // the local network's transport does not start (the page released).
+    int32_t ActivatePage(int32_t connectionType);
+    // One pass of FirstLoop (`firstPass` logs its steps); false when the loop ends: the game
+    // starts (m_Done) or m_Result became 0 or -1.
+    bool RunPass(bool firstPass);
     // Changes the page state: background, enabled buttons, the table's layout.
     void SetPageState(int32_t state);
     void LoadBackground(int32_t state);
@@ -61,7 +70,8 @@ public:
     int HandleButton(int32_t fieldId);
     // Mouse and menu keys of one pass; true when a click was dispatched.
     bool CheckInput();
-    // Leaves the session the page is in.
+    // Leaves the session the page is in: back to the page it was found from (status line
+    // 5744).
     void LeaveSession();
     // The session page's Start: refused unless this machine hosts and every player is ready.
     bool StartGame();
@@ -84,6 +94,17 @@ public:
     void EditPort(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pageState);
     void EditPassword(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pageState);
     void EditAddress(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pageState);
+
+    // Every button of the first block (not the slot indicators), in field order.
+    std::array<CZRButton*, 23> PageButtons();
+    // The page button whose field id is `fieldId`, null for none.
+    CZRButton* ButtonById(int32_t fieldId);
+    // Every page button disabled.
+    void DisableAllButtons();
+    // Registers the mouse fields of the buttons, the table and (in state 3) the session page.
+    void RegisterMouseFields();
+    // The owned session page, made on first use.
+    CNetworkSessionPage& SessionPage();
 
     Bmp16* m_Background = nullptr;   // never loaded by this page; freed when the page changes
     int32_t m_BackgroundKind = 0;     // 0 none, 1..3 GUI page 32..34

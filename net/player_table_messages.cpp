@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/front_end_status.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
+#include "net/session_page.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 
 int32_t gPvpMode;
@@ -124,7 +125,7 @@ void ProcMsg_MULTIOPS(const uint8_t* msg) {
     // The options name system strings further on: keep them inside their ranges.
     gPvpMode = std::clamp(ReadWord(msg, 4), 0, 1);
     gGameDifficulty = std::clamp(ReadWord(msg, 8), -1, 1);
-    FrontEnd_RefreshSessionPage();
+    if (gNetSessionPage) gNetSessionPage->UpdateOptionCaptions();
 }
 
 void NetMsg_NETCHAT(int32_t speaker, int32_t dest, const char* text) {
@@ -147,7 +148,3 @@ void ProcMsg_NETCHAT(const uint8_t* msg) {
                   kNetChatMaxChars, text);
     FrontEnd_AddSessionChatLine(line);
 }
-
-// Least forms of the front end's session services; the multiplayer front end replaces them.
-void FrontEnd_AddSessionChatLine(const char* line) { ServiceCall_Note("FrontEnd_AddSessionChatLine(%s)", line); }
-void FrontEnd_RefreshSessionPage() { ServiceCall_Note("FrontEnd_RefreshSessionPage()"); }

@@ -33,8 +33,3 @@ void ProcMsg_ALL_PLAYERS_R(const uint8_t* msg);
 void ProcMsg_STARTGAME(const uint8_t* msg);
 void ProcMsg_MULTIOPS(const uint8_t* msg);
 void ProcMsg_NETCHAT(const uint8_t* msg);
-
-// The front end's session chat list and session page (least forms until the multiplayer
-// front end work): each notes its call.
-void FrontEnd_AddSessionChatLine(const char* line);
-void FrontEnd_RefreshSessionPage();

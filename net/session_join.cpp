@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "net/connection_page.h"
+#include "net/connection_page_local.h"
 #include "net/front_end_services.h"
 #include "net/lobby_client.h"
 #include "net/net_session.h"
@@ -52,6 +54,36 @@ bool CNetworkConnectionPage::HostSession() {
     gNetState.sessionKind = 1;
     gNetState.sessionOpen = 1;
     return true;
+}
+
+bool Multi_HostSessionNat() {
+    const std::string resolver = FrontEnd_ResolverAddress(), user = Lobby_ResolverUserSetting();
+    const int32_t result = qoPeer_HostSessionNat(gNetSessionName, gNetPlayerName, gNetPasswordText,
+                                                 static_cast<uint16_t>(gNetPort), false, true, resolver.c_str(),
+                                                 user.c_str());
+    if (result < 0) return false;
+    gNetState.isHost = 1;
+    gNetState.sessionKind = 1;
+    gNetState.sessionOpen = 1;
+    return true;
+}
+
+int Multi_HostThroughResolver() {
+    Page_Status(kTextResolverHosting);
+    Multi_ResetNetState();
+    if (qoPeer_InitHostingPeer() < 0) {
+        if (gNetConnectionPage) gNetConnectionPage->ReleasePage();
+        return -1;
+    }
+    if (Multi_HostSessionNat()) {
+        Page_Status(kTextHosting);
+        gNetState.isHost = 1;
+        if (gNetConnectionPage) gNetConnectionPage->Refresh();
+        return 1;
+    }
+    if (gNetConnectionPage) gNetConnectionPage->SetPageState(kPageLobby);
+    Page_Status(kTextResolverHostFailed);
+    return -1;
 }
 
 bool Multi_JoinSession(int32_t index) {

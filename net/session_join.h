@@ -25,3 +25,12 @@ JoinUserData Multi_MakeJoinUserData();
 uint32_t Multi_CheckJoinUserData(uint32_t size, const void* data);
 // True when `name` ends with the version string (a shorter name never does).
 bool Multi_SessionNameHasVersion(const char* name);
+
+// Hosts a session through the address resolver (direct-address and lobby hosting) with the
+// page's session name, player name and password on gNetPort, host migration off; the join
+// test is not installed. False when the transport fails.
+bool Multi_HostSessionNat();
+// The direct-address and lobby hosts: starts the hosting transport and hosts through the
+// resolver. 1 on success (this machine hosts); -1 when the transport does not start (the
+// page released) or the session cannot be hosted (page state 5, text 5587).
+int Multi_HostThroughResolver();

@@ -22,6 +22,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "net/front_end_services.h"
+#include "net/front_end_status.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_gate.h"
 #include "net/msg_types.h"
@@ -301,8 +302,8 @@ std::vector<uint8_t> OwnJoinRecord() {
 }
 
 bool ChatLineSeen(const std::string& line) {
-    for (const std::string& l : ServiceCall_Lines())
-        if (l == "FrontEnd_AddSessionChatLine(" + line + ")") return true;
+    for (const std::string& l : gSessionChatLines)
+        if (l == line) return true;
     return false;
 }
 
@@ -339,6 +340,8 @@ TEST(HostilePeer, TheHostSurvivesABarrageDropsWhatTheTableForbidsAndGoesOn) {
     sSpy.hostHero = &hostHero;
     SpyOnEveryHandler();
     ServiceCall_Clear();
+    gFrontEndActive = 1;  // the chat list takes lines while the front end runs
+    FrontEnd_ClearSessionChat();
 
     // The barrage, in batches the host takes as they come; then one sound chat line.
     Barrage barrage(joinerId, hostId);

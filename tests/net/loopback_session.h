@@ -12,6 +12,21 @@
 
 namespace nettest {
 
+// A transport host named "Host" serving `sessionName` on `port` with the password "qerb",
+// host migration off and `joinTest` as its join test.
+inline std::unique_ptr<CQDPHost> StartLoopbackHost(uint16_t port, const char* sessionName, QDPJoinCallback joinTest) {
+    auto host = std::make_unique<CQDPHost>();
+    EXPECT_EQ(host->Initialize(), 0);
+    host->SetOwnPlayerName("Host");
+    host->SetSessionName(sessionName);
+    host->SetRemotePort(port);
+    host->SetLocalPort(port);
+    host->SetHostMigration(false);
+    host->SetJoinCallback(joinTest);
+    EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
+    return host;
+}
+
 // A peer that has found the session on `port` at 127.0.0.1 and knows its instance.
 inline std::unique_ptr<CQDPPeer> FindLoopbackSession(uint16_t port, QDPGuid* instance) {
     auto p = std::make_unique<CQDPPeer>();

@@ -3,13 +3,14 @@
 #include <cstring>
 #include <string>
 
+#include "net/front_end_services.h"
+#include "net/front_end_status.h"
 #include "net/msg_dispatch.h"
 #include "net/msg_types.h"
 #include "net/net_save_roster.h"
 #include "net/player_table_messages.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 
 namespace {
@@ -143,21 +144,24 @@ TEST(PlayerTable, SessionChatIsCutShownAndSent) {
     Host();
     std::strcpy(gNetPlayerTable.name[0], "Host");
     std::strcpy(gNetPlayerTable.name[1], "Jo");
-    ServiceCall_Clear();
+    gFrontEndActive = 1;  // the session chat list takes lines while the front end runs
+    FrontEnd_ClearSessionChat();
     const std::string long_(1000, 'z');
     NetMsg_NETCHAT(kHostId, 0, long_.c_str());
-    EXPECT_EQ(ServiceCall_Count("FrontEnd_AddSessionChatLine(Host: zzz"), 1);
+    ASSERT_EQ(gSessionChatLines.size(), 1u) << "no font: the whole line fits the list";
+    EXPECT_EQ(gSessionChatLines[0], "Host: " + std::string(891, 'z'));
     ASSERT_EQ(NetSend_Captured().size(), 1u);
     const std::vector<uint8_t>& sent = NetSend_Captured()[0].bytes;
     ASSERT_EQ(sent.size(), 891u + 9u);
     EXPECT_EQ(sent[8 + 890], 'z');
     EXPECT_EQ(sent[8 + 891], 0);
     // Received: the line speaks for its transport sender; an unknown sender shows nothing.
-    ServiceCall_Clear();
+    FrontEnd_ClearSessionChat();
     const MsgBuilder msg = MsgBuilder(Z4sys_netchat, kJoinerId).i32(0x006968);  // "hi"
     ProcMsg_Dispatch(kJoinerId, Z4sys_netchat, msg.data());
     ProcMsg_Dispatch(0x777, Z4sys_netchat, msg.data());
-    EXPECT_EQ(ServiceCall_Lines(), std::vector<std::string>{"FrontEnd_AddSessionChatLine(Jo: hi)"});
+    EXPECT_EQ(gSessionChatLines, std::vector<std::string>{"Jo: hi"});
+    gFrontEndActive = 0;
 }
 
 }  // namespace

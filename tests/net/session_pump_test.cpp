@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/front_end_services.h"
+#include "net/front_end_status.h"
 #include "net/lobby_client.h"
 #include "net/msg_types.h"
 #include "net/net_session.h"
@@ -41,12 +42,18 @@ void LoadTexts() {
     LoadSTRINGS();
 }
 
+// The front end's status box, oldest line first (the box keeps five).
 std::vector<std::string> StatusLines() {
-    static const std::string kPrefix = "FrontEnd_AddStatusLine(";
     std::vector<std::string> lines;
-    for (const std::string& l : ServiceCall_Lines())
-        if (l.rfind(kPrefix, 0) == 0) lines.push_back(l.substr(kPrefix.size(), l.size() - kPrefix.size() - 1));
+    for (const auto& line : gStatusBoxLines)
+        if (line[0]) lines.emplace_back(line);
     return lines;
+}
+
+// Forgets the noted calls and the status lines so far.
+void ClearNotes() {
+    ServiceCall_Clear();
+    FrontEnd_ClearStatusBox();
 }
 
 std::vector<uint8_t> JoinRecordBytes(uint32_t magic, int32_t version) {
@@ -57,16 +64,7 @@ std::vector<uint8_t> JoinRecordBytes(uint32_t magic, int32_t version) {
 }
 
 std::unique_ptr<CQDPHost> StartTestHost(uint16_t port) {
-    auto host = std::make_unique<CQDPHost>();
-    EXPECT_EQ(host->Initialize(), 0);
-    host->SetOwnPlayerName("Host");
-    host->SetSessionName(kSessionName);
-    host->SetRemotePort(port);
-    host->SetLocalPort(port);
-    host->SetHostMigration(false);
-    host->SetJoinCallback(&Multi_CheckJoinUserData);
-    EXPECT_EQ(host->Host(nullptr, "qerb"), 0);
-    return host;
+    return nettest::StartLoopbackHost(port, kSessionName, &Multi_CheckJoinUserData);
 }
 
 std::vector<uint8_t> OwnJoinRecord() {
@@ -97,7 +95,8 @@ protected:
     void SetUp() override {
         LoadTexts();
         Multi_ResetNetState();
-        ServiceCall_Clear();
+        ClearNotes();
+        gFrontEndActive = 1;
         gNetConnectionPage = nullptr;
         gFrontEndClosing = 0;
         port = TestPort(0);
@@ -105,6 +104,7 @@ protected:
         qoPeer_SetPort(port);
     }
     void TearDown() override {
+        gFrontEndActive = 0;
         NetSend_StopCapture();
         qoPeer_Close();
     }
@@ -194,7 +194,7 @@ TEST_F(SessionPump, OnlyASessionNamedWithTheVersionStringIsJoined) {
 
     // A session of this version is joined: the connection result gives this machine its id.
     auto host = StartTestHost(port);
-    ServiceCall_Clear();
+    ClearNotes();
     JoinAsThisMachine();
     const int32_t ownId = static_cast<int32_t>(qoPeer_GetLocalPlayerId());
     ASSERT_NE(ownId, 0);
@@ -279,13 +279,12 @@ TEST_F(SessionPump, ARefusalIsActedOnAfterTheFramesOtherMessages) {
         ASSERT_EQ(host->SendTo(ownId, Z4sys_multiops, m.data(), 12, 1, true, false, 0), 0);
     }
     ASSERT_TRUE(WaitUntil([] { return qoPeer_GetTransport()->GameQueueCount() == 3; }));
-    ServiceCall_Clear();
+    ClearNotes();
     EXPECT_EQ(Multi_CheckForMessages(), 1);
     EXPECT_EQ(ServiceCall_Lines(),
               (std::vector<std::string>{"Probe" + std::to_string(Z4sys_multiops) + "(0, 1)",
-                                        "Probe" + std::to_string(Z4sys_multiops) + "(0, 2)",
-                                        "CNetworkConnectionPage::LeaveSession()",
-                                        "FrontEnd_AddStatusLine(Unable to join the session.)"}));
+                                        "Probe" + std::to_string(Z4sys_multiops) + "(0, 2)"}));
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"You have left the session.", "Unable to join the session."}));
     EXPECT_EQ(gNetState.sessionEnded, 1);
     EXPECT_EQ(nettest::LogLinesWith("NET CHECKMSG GAMEMSG: PLAYER REJECT RECEIVED"), 1);
 }
@@ -305,7 +304,7 @@ TEST_F(SessionPump, HandshakeMessagesCountOnlyFromTheirSide) {
     ASSERT_EQ(host->SendTo(ownId, kHandshakeMode, "NonGameSpy", 11, 2, true, false, 0), 0);
     ASSERT_TRUE(WaitUntil([] { return qoPeer_GetTransport()->GameQueueCount() == 3; }));
     NetSend_StartCapture();
-    ServiceCall_Clear();
+    ClearNotes();
     EXPECT_EQ(Multi_CheckForMessages(), 1);
     EXPECT_TRUE(NetSend_Captured().empty());  // no answer to the forged admission
     EXPECT_TRUE(ServiceCall_Lines().empty());
@@ -344,7 +343,7 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
         Multi_ResetNetState();
         gNetState.running = 1;
         gNetState.isHost = c.host;
-        ServiceCall_Clear();
+        ClearNotes();
         QDPHostMigrateRec rec{};
         rec.kind = c.kind;
         std::snprintf(rec.text, sizeof rec.text, "%s", c.kind == 0 ? "I am the host" : "other host");
@@ -371,7 +370,7 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
     };
     for (const Result& c : results) {
         Multi_ResetNetState();
-        ServiceCall_Clear();
+        ClearNotes();
         Multi_OnConnectResult(c.code, 0x1234);
         EXPECT_EQ(gNetState.sessionEnded, c.refused ? 1 : 0) << c.code;
         EXPECT_EQ(gNetState.localPlayerId, c.code == 0 ? 0x1234 : 0);
@@ -396,7 +395,7 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
         gNetPlayerTable.playerId[0] = 0x10;
         gNetPlayerTable.playerId[1] = 0x20;
         gNetPlayerTable.playerId[2] = 0x30;
-        ServiceCall_Clear();
+        ClearNotes();
         Multi_OnPlayerRemoved(c.reason, c.id, "Cara");
         EXPECT_EQ(gNetState.sessionEnded, c.ends ? 1 : 0) << c.reason;
         EXPECT_EQ(StatusLines(), std::vector<std::string>{c.line});
@@ -410,7 +409,7 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
 TEST_F(SessionPump, ANameFromAPeerIsFilledInNeverUsedAsAFormat) {
     Multi_ResetNetState();
     gNetState.running = 1;
-    ServiceCall_Clear();
+    ClearNotes();
     char name[kQDPNameChars];
     std::memset(name, 'n', sizeof name);  // no terminator inside the field
     std::memcpy(name, "%s%n%d", 6);
@@ -433,7 +432,7 @@ TEST_F(SessionPump, ClosingRemovesEveryPlayerAndClearsTheFrontEndsFlags) {
     gLobbyConnected = gLobbyBusy = gFrontEndClosing = 1;
     ASSERT_EQ(FrontEnd_StartTimer(kConnectWaitTimerId, 1000, [](uint32_t, uint32_t) {}), 5u);
     gLobbyGameLines = {"a game (2)"};
-    ServiceCall_Clear();
+    ClearNotes();
     Multi_CloseSession();
     EXPECT_FALSE(plat::PumpTimer_Running(kConnectWaitTimerId));
     EXPECT_TRUE(ServiceCall_Lines().empty());

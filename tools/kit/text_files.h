@@ -58,6 +58,10 @@ void AddItemPageTexts(std::map<int32_t, std::string>& texts);
 void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts);
 // The cards' labels, tab names, line labels and titles.
 void AddCardTexts(std::map<int32_t, std::string>& texts);
+// The multiplayer session page's texts, its status and chat lines and its text entries
+// (tools/kit/session_page_texts.cpp); 5557 takes a hero's name, level, race and class, 5588
+// the player's name.
+void AddSessionPageTexts(std::map<int32_t, std::string>& texts);
 
 // ---- images
 // A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).
