@@ -1,8 +1,7 @@
 // The multiplayer front end's flags and texts, and the least forms of the front-end and lobby
 // calls the session layer makes, and the front end's timers over the message pump's timers.
-// The bodies of FrontEnd_AddStatusLine, Lobby_LeaveRooms and
-// CNetworkConnectionPage::LeaveSession belong to the multiplayer front end and the lobby
-// client, which replace them; each notes its call.
+// The body of FrontEnd_AddStatusLine belongs to the multiplayer front end's status box, which
+// replaces it; it notes its call.
 #include "net/front_end_services.h"
 
 #include "net/connection_page.h"
@@ -56,5 +55,3 @@ void FrontEnd_KillTimer(int32_t timerId) {
     if (timerId > 0) plat::PumpTimer_Kill(static_cast<uint32_t>(timerId));
     if (timerId == kConnectWaitTimerId) gConnectWaitTimer = 0;
 }
-
-void Lobby_LeaveRooms() { ServiceCall_Note("Lobby_LeaveRooms()"); }

@@ -67,5 +67,3 @@ uint32_t FrontEnd_StartTimer(int32_t timerId, uint32_t periodMs, FrontEndTimerPr
 // Stops one of the front end's timers (the connection wait is id 5, which clears
 // gConnectWaitTimer); a timer that does not run is left alone.
 void FrontEnd_KillTimer(int32_t timerId);
-// Leaves the lobby's rooms and releases its lists.
-void Lobby_LeaveRooms();
