@@ -18,7 +18,9 @@ struct PumpTimer {
     bool pending = false;  // a tick of this run waits in the queue
 };
 
-std::map<uint32_t, PumpTimer> s_timers;
+// Never destroyed: objects with static lifetime (the lobby client) stop their timers from
+// their destructors at exit, after this file's statics would otherwise be gone.
+std::map<uint32_t, PumpTimer>& s_timers = *new std::map<uint32_t, PumpTimer>;
 uint32_t s_runs = 0;
 const uint32_t* s_testClock = nullptr;
 
