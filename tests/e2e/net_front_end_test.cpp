@@ -13,21 +13,38 @@ using vxtest::GameRun;
 using vxtest::GameRunOptions;
 using vxtest::RunGame;
 
-TEST(NetFrontEnd, TheLocalNetworkModeOpensThePageWhoseCancelReturnsToTheMenu) {
+namespace {
+
+// A game whose player is named `name` and whose local network is the loopback address, with
+// the session port `port`.
+GameRunOptions FrontEndGame(const std::string& name, uint16_t port, const std::string& replay) {
     GameRunOptions options;
     options.env["VORNAK_PEER_BROADCAST"] = "127.0.0.1";
-    options.env["VORNAK_NET_PORT"] = std::to_string(TestPort(0));
-    options.prepare = [](const std::string& dir) { std::ofstream(dir + "/playername.txt") << "Traveller\n"; };
+    options.env["VORNAK_NET_PORT"] = std::to_string(port);
+    options.prepare = [name](const std::string& dir) { std::ofstream(dir + "/playername.txt") << name << "\n"; };
+    options.replay = replay;
+    return options;
+}
+
+// Multiplayer, then the local network, from the main menu.
+constexpr char kOpenLocalNetwork[] =
+    "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
+    "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n";
+
+}  // namespace
+
+TEST(NetFrontEnd, TheLocalNetworkModeOpensThePageWhoseCancelReturnsToTheMenu) {
     // Multiplayer (third row of the main list), then the local network (first row of the
-    // network list); on the page, Cancel at virtual 1035..1206 x 938..990.
-    options.replay =
-        "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
-        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n"
+    // network list); on the page, Cancel at virtual 1035..1206 x 938..990; the menu again, and a
+    // close request on the page.
+    std::string replay = kOpenLocalNetwork;
+    replay +=
         "260 moveto 300 600\n262 snap page.png\n"
         "270 moveto 1120 964\n272 button 0 down\n274 button 0 up\n"
         "300 moveto 641 468\n302 button 0 down\n304 button 0 up\n"
         "310 moveto 641 356\n312 button 0 down\n314 button 0 up\n"
         "360 quit\n";
+    const GameRunOptions options = FrontEndGame("Traveller", TestPort(0), replay);
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
@@ -49,26 +66,6 @@ TEST(NetFrontEnd, TheLocalNetworkModeOpensThePageWhoseCancelReturnsToTheMenu) {
     // GUI page 32 is the page's backdrop: the frame is not the clear colour.
     EXPECT_NE(vxtest::SnapPixel(run.dir + "/page.png", 640, 600), 0u);
 }
-
-namespace {
-
-// A game whose player is named `name` and whose local network is the loopback address, with
-// the session port `port`.
-GameRunOptions FrontEndGame(const std::string& name, uint16_t port, const std::string& replay) {
-    GameRunOptions options;
-    options.env["VORNAK_PEER_BROADCAST"] = "127.0.0.1";
-    options.env["VORNAK_NET_PORT"] = std::to_string(port);
-    options.prepare = [name](const std::string& dir) { std::ofstream(dir + "/playername.txt") << name << "\n"; };
-    options.replay = replay;
-    return options;
-}
-
-// Multiplayer, then the local network, from the main menu.
-constexpr char kOpenLocalNetwork[] =
-    "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
-    "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n";
-
-}  // namespace
 
 TEST(NetFrontEnd, AJoinerFindsTheHostsSessionOnTheLocalNetworkAndJoinsIt) {
     const uint16_t port = TestPort(1);

@@ -316,8 +316,8 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     };
     for (const auto& [id, text] : kLobbyTexts) texts[id] = text;
     // The multiplayer front end's connection page: its status lines, buttons, label headings
-    // and list headings. The game fills %d and %s through its text formatter: 5582 and 5585
-    // the seconds waited, 5705 and 5736 a session's name, 5734 the port.
+    // and list headings (the lobby's lines are with the lobby's texts). The game fills %d and
+    // %s through its text formatter: 5582 and 5585 the seconds waited, 5705 a session's name.
     static const std::pair<int, const char*> kConnectionPageTexts[] = {
         {5516, "This machine's address:"},
         {5517, "(tell it to the players who join you)."},
@@ -373,23 +373,8 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {5681, "The game's address is unknown."},
         {5682, "Already connected to the lobby."},
         {5683, "Connecting to the lobby..."},
-        {5696, "In the lobby."},
-        {5697, "The lobby room could not be entered."},
-        {5703, "The lobby did not answer in time."},
-        {5704, "Logged in to the lobby."},
         {5705, "Found %s: joining."},
-        {5711, "The lobby is available."},
-        {5712, "The lobby connection could not be made."},
-        {5713, "Left the lobby's rooms."},
-        {5714, "The lobby is not available."},
         {5721, "Hosting through the address resolver..."},
-        {5733, "Hosting a lobby game..."},
-        {5734, "A session already answers on port %d on this network."},
-        {5735, "Choose another port to host."},
-        {5736, "Chosen: %s"},
-        {5737, "Choose a game first."},
-        {5738, "Connect to the lobby first."},
-        {5741, "--"},
         {5744, "You have left the session."},
         {5751, "ping"},
         {5752, "ready"},
