@@ -13,6 +13,7 @@
 #include "shell/debug_log.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void Chat(std::string* out) {
 std::string WorldDump_Text() {
     std::string out;
     Line(&out, "spoke %d\n", gSpokeNumber);
+    Line(&out, "terrain window %d %d\n", gTerrWindowX, gTerrWindowZ);
     Objects(&out);
     Creatures(&out);
     Party(&out);

@@ -381,20 +381,53 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
 }
 
 TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
-    GTEST_SKIP() << "the host's route is to be measured: from its place on the ring round the entry, running "
-                    "back (north-east) or forward for 600 passes both lead through the gate into the building "
-                    "(spoke 4), so no terrain block is crossed; the run must take a heading that leaves the "
-                    "entry's ring away from the gate";
-    // The host's hero runs north-east for a long while, over a terrain block's edge; the
-    // joiners' windows follow (the session pauses until each has acknowledged).
-    const std::string run = At(W(40), "key 31 down") + At(W(640), "key 31 up");
-    const std::string all = At(W(700), "dump world.txt");
+    GTEST_SKIP() << "the window move itself runs (the host logs TERRMAPBLOCK, an acknowledgement from each "
+                    "joiner and TMBEND; every window goes from 7 10 to 6 10), but a while after it every "
+                    "machine changes to spoke 4 although the hero stops short of where a single player's run "
+                    "enters it, and then a joiner's party lacks the other joiner's row at its dump: the cause "
+                    "of the spoke change after the move is to be found";
+    // The host's hero faces away from the gate (south-west) on the ring round the entry: it
+    // locks running on (Caps Lock) and runs forward for 860 passes, over the west edge of its
+    // terrain block (about 830 passes in; running on for 100 passes more would take it into
+    // the building's grounds, spoke 4). The host's window moves a block west; each joiner's
+    // window follows and the session holds until each has acknowledged. The machines keep
+    // their own pace and stand still while the window moves: the joiners write their tables
+    // and quit long after the host has crossed, the host long after them.
+    const std::string cross = At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") +
+                              At(W(900), "key 17 up");
+    const std::string start = At(W(2), "dump start.txt");
+    const std::string watch = start + At(W(1300), "dump world.txt") + At(W(1500), "quit");
     const auto runs = vxtest::RunGames(
-        ThreeGames(run + all + At(W(800), "quit"), all + At(W(760), "quit"), all + At(W(760), "quit")));
+        ThreeGames(cross + start + At(W(1000), "dump world.txt") + At(W(2000), "quit"), watch, watch));
     ExpectPlayedTogether(runs);
+
+    const WorldDump hostStart = Dump(runs[0], "start.txt");
     const WorldDump host = Dump(runs[0], "world.txt");
+    ASSERT_TRUE(hostStart.read && host.read) << runs[0].report();
+    EXPECT_EQ(host.spoke, "spoke 0") << "the run stays outside the building";
+    EXPECT_NE(host.terrainWindow, hostStart.terrainWindow) << runs[0].report();
+    // The host moved its window while the joiners were in: it held the session until each
+    // had acknowledged, then let it go on.
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[0], {"HOST SEND NetMsg_TERRMAPBLOCK( ", "RECEIVE ProcMsg_TMBACK( ",
+                                                        "RECEIVE ProcMsg_TMBACK( ", "HOST SEND NetMsg_TMBEND()"}))
+        << runs[0].logText();
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const WorldDump joinerStart = Dump(runs[i], "start.txt");
+        const WorldDump joiner = Dump(runs[i], "world.txt");
+        EXPECT_EQ(joinerStart.terrainWindow, hostStart.terrainWindow) << runs[i].dir;
+        EXPECT_EQ(joiner.terrainWindow, host.terrainWindow) << "the joiner's window followed the host's";
+        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[i], {"RECEIVE ProcMsg_TERRMAPBLOCK( ", "SEND NetMsg_TMBACK( "}))
+            << runs[i].logText();
+    }
+    // Creatures that roamed meanwhile on any machine are compared without their places.
+    std::set<int> roaming;
+    for (const GameRun& run : runs)
+        vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+        EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming),
+                                           vxtest::WithoutPlaces(Dump(runs[i], "world.txt"), roaming), kSlack),
+                  "")
+            << runs[i].report();
 }
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
@@ -428,6 +461,9 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
     EXPECT_EQ(PartyRowOf(ann, kBob.name), -1) << ann.party;
     EXPECT_GE(PartyRowOf(host, kAnn.name), 0);
+    // Ann's party keeps the host's hero and her own.
+    EXPECT_EQ(PartyRowOf(ann, kHost.name), 0) << ann.party << runs[1].report();
+    EXPECT_GE(PartyRowOf(ann, kAnn.name), 1) << ann.party;
     // Creatures that roamed meanwhile are compared without their places.
     std::set<int> roaming;
     for (size_t i : {size_t{0}, size_t{1}})
