@@ -6,6 +6,7 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "platform/sys/sys.h"
@@ -120,4 +121,11 @@ void WorldDump_Install() {
     plat::Replay_AddSink([](const plat::ReplayEvent& e) {
         if (e.kind == plat::ReplayKind::Dump) WorldDump_Write(e.text.c_str());
     });
+    // What a network game's replays wait on: the players in the session, the spoke, the
+    // party's heroes and the terrain window's origin block (west-east, north-south).
+    plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
+    plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
+    plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
+    plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
+    plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
 }

@@ -340,6 +340,7 @@ void Input_Feed(const ReplayEvent& e) {
         case ReplayKind::Snap:
         case ReplayKind::Draw:
         case ReplayKind::Dump:
+        case ReplayKind::Wait:
         case ReplayKind::Quit:
             break;
     }

@@ -1,6 +1,7 @@
 // VORNAK_INPUT_REPLAY: timed input events played into the game as if typed.
 #include <charconv>
 #include <cstdint>
+#include <map>
 
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
@@ -14,6 +15,10 @@ size_t s_next = 0;
 bool s_held = false;
 uint32_t s_heldPasses = 0;  // passes of the pump the replay did not count
 std::vector<ReplaySink> s_sinks;
+std::map<std::string, std::function<int()>, std::less<>> s_conditions;
+bool s_waiting = false;      // an event "wait" holds the replay
+size_t s_waitEvent = 0;      // which one
+uint32_t s_waitedPasses = 0;  // passes it has held the replay so far
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -114,12 +119,25 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
         ev->kind = ReplayKind::Draw;
         if (!words.Next(&w1) || (w1 != "on" && w1 != "off")) return Fail(why, "expected: draw on|off");
         ev->a = w1 == "on" ? 1 : 0;
+    } else if (kind == "wait") {
+        ev->kind = ReplayKind::Wait;
+        if (!words.Next(&w1) || !words.Next(&w2) || !ParseInt(w2, &ev->a) || !words.Next(&w2) ||
+            !ParseInt(w2, &ev->b) || ev->b <= 0)
+            return Fail(why, "expected: wait <condition> <value> <passes>");
+        ev->text = w1;
     } else if (kind == "quit") {
         ev->kind = ReplayKind::Quit;
     } else {
         return Fail(why, "unknown event");
     }
     return true;
+}
+
+// The awaited condition holds, or the wait has run its passes.
+bool WaitOver() {
+    const ReplayEvent& ev = s_events[s_waitEvent];
+    const auto it = s_conditions.find(ev.text);
+    return (it != s_conditions.end() && it->second() == ev.a) || s_waitedPasses >= static_cast<uint32_t>(ev.b);
 }
 
 }  // namespace
@@ -167,6 +185,7 @@ bool Replay_Load(std::string* error) {
     s_next = 0;
     s_held = false;
     s_heldPasses = 0;
+    s_waiting = false;
     return true;
 }
 
@@ -175,6 +194,14 @@ void Replay_Deliver(uint32_t pass) {
         ++s_heldPasses;
         return;
     }
+    if (s_waiting) {
+        s_waiting = !WaitOver();
+        if (s_waiting) {
+            ++s_waitedPasses;
+            ++s_heldPasses;
+            return;
+        }
+    }
     pass -= s_heldPasses;
     while (s_next < s_events.size() && s_events[s_next].frame <= pass) {
         const ReplayEvent& ev = s_events[s_next++];
@@ -182,11 +209,22 @@ void Replay_Deliver(uint32_t pass) {
             PostMessage(Window_Current(), MSG_CLOSE, 0, 0);
             continue;
         }
+        if (ev.kind == ReplayKind::Wait) {
+            s_waitEvent = s_next - 1;
+            s_waitedPasses = 0;
+            s_waiting = !WaitOver();
+            if (s_waiting) return;
+            continue;
+        }
         for (auto& sink : s_sinks) sink(ev);
     }
 }
 
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
+
+void Replay_AddCondition(const std::string& name, std::function<int()> value) {
+    s_conditions[name] = std::move(value);
+}
 
 void Replay_Hold(bool held) { s_held = held; }
 

@@ -115,13 +115,13 @@ bool Setting_RandSeed(uint32_t* seed);
 std::string Setting(const char* name, const char* fallback = "");
 
 // ---- Input replay (VORNAK_INPUT_REPLAY) ----
-enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Quit };
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Wait, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
-    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0)
-    int b = 0;         // down (1) / up (0), dy, y
-    std::string text;  // typed characters, the snapshot file or the world-table file (dump)
+    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0), awaited value
+    int b = 0;         // down (1) / up (0), dy, y, most passes waited
+    std::string text;  // typed characters, the snapshot file, the world-table file (dump), the condition
 };
 // Parses the bytes of a replay file; on a bad line returns false with the line number and
 // reason (`out` then holds the events before that line).
@@ -135,6 +135,11 @@ using ReplaySink = std::function<void(const ReplayEvent&)>;
 void Replay_AddSink(ReplaySink sink);
 // True while replay events remain to be delivered.
 bool Replay_Active();
+// "wait <condition> <value> <passes>": the replay goes no further until the named condition
+// (a game state the program registers) gives `value`, or `passes` passes have gone by. The
+// passes waited are not counted: the next event's frame counts on from the wait's. A name
+// no one registered is never met.
+void Replay_AddCondition(const std::string& name, std::function<int()> value);
 // While held, passes of the pump deliver nothing and are not counted: the replay's frames
 // go on from where they stood (a game waiting on other processes, whose passes vary).
 void Replay_Hold(bool held);

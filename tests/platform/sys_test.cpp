@@ -40,10 +40,11 @@ TEST(InputReplay, ParsesEveryEventKind) {
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
         "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
-        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n",
+        "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n"
+        "11 wait players 1 600\n",
         &events, &error))
         << error;
-    ASSERT_EQ(events.size(), 12u);
+    ASSERT_EQ(events.size(), 13u);
     EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
     EXPECT_EQ(events[0].a, 0x3E);
     EXPECT_EQ(events[0].b, 1);
@@ -59,6 +60,10 @@ TEST(InputReplay, ParsesEveryEventKind) {
     EXPECT_EQ(events[10].a, 1);
     EXPECT_EQ(events[11].kind, plat::ReplayKind::Dump);
     EXPECT_EQ(events[11].text, "world.txt");
+    EXPECT_EQ(events[12].kind, plat::ReplayKind::Wait);
+    EXPECT_EQ(events[12].text, "players");
+    EXPECT_EQ(events[12].a, 1);
+    EXPECT_EQ(events[12].b, 600);
 }
 
 TEST(InputReplay, RejectsBadLines) {
@@ -73,6 +78,10 @@ TEST(InputReplay, RejectsBadLines) {
                                     "1 draw",
                                     "1 draw maybe",
                                     "1 dump",
+                                    "1 wait players",
+                                    "1 wait players 1",
+                                    "1 wait players 1 0",  // a wait runs one pass at least
+                                    "1 wait players one 5",
                                     "1 key 4294967313 down",  // would wrap round to key 17
                                     "1 wheel 0x",
                                     "1 key 1\0 down"sv,
@@ -93,8 +102,8 @@ TEST(InputReplay, HeldPassesAreNotCounted) {
     std::string error;
     ASSERT_TRUE(plat::Replay_Load(&error)) << error;
     unsetenv("VORNAK_INPUT_REPLAY");
-    std::vector<std::pair<uint32_t, std::string>> dumps;
-    plat::Replay_AddSink([&dumps](const plat::ReplayEvent& e) {
+    static std::vector<std::pair<uint32_t, std::string>> dumps;  // the sink stays installed after the test
+    plat::Replay_AddSink([](const plat::ReplayEvent& e) {
         if (e.kind == plat::ReplayKind::Dump) dumps.push_back({plat::Pump_PassCount(), e.text});
     });
     const uint32_t first = plat::Pump_PassCount();
@@ -106,4 +115,41 @@ TEST(InputReplay, HeldPassesAreNotCounted) {
     plat::Pump_BeginPass();  // frame 2
     const std::vector<std::pair<uint32_t, std::string>> want = {{first, "a.txt"}, {first + 5, "b.txt"}};
     EXPECT_EQ(dumps, want);
+}
+
+// A wait holds the replay until its condition gives the value, or until it has held it for
+// its passes; the frames after it count on from the wait's. Frame 1 comes three passes after
+// the wait's in both cases: the condition is met on the third pass, or the limit of two
+// passes held runs out (a name no one registered is never met).
+TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
+    static int ready = 0;
+    plat::Replay_AddCondition("ready", [] { return ready; });
+    static std::vector<uint32_t> dumps;  // the sink stays installed after the test
+    plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps.push_back(plat::Pump_PassCount());
+    });
+    struct Case {
+        const char* replay;
+        bool setReady;
+    };
+    for (const Case& c : {Case{"0 wait ready 1 100\n1 dump b.txt\n", true},
+                          Case{"0 wait nothing 1 2\n1 dump b.txt\n", false}}) {
+        ready = 0;
+        std::ofstream("wait.txt") << c.replay;
+        setenv("VORNAK_INPUT_REPLAY", "wait.txt", 1);
+        std::string error;
+        ASSERT_TRUE(plat::Replay_Load(&error)) << error;
+        unsetenv("VORNAK_INPUT_REPLAY");
+        dumps.clear();
+        const uint32_t first = plat::Pump_PassCount();
+        plat::Pump_BeginPass();  // frame 0: the wait begins
+        plat::Pump_BeginPass();
+        plat::Pump_BeginPass();
+        EXPECT_TRUE(dumps.empty()) << c.replay;
+        if (c.setReady) ready = 1;
+        plat::Pump_BeginPass();  // frame 1
+        plat::Pump_BeginPass();
+        EXPECT_EQ(dumps, std::vector<uint32_t>{first + 3}) << c.replay;
+        EXPECT_FALSE(plat::Replay_Active());
+    }
 }
