@@ -55,6 +55,10 @@ int CharCreate_RaceChoice(int choice, int* sex);
 int UI_IsWideScreen();
 // The help box of game texts 5181..5190, centred on the screen moved by (dx, dy).
 void UI_ShowHelpBox(int dx, int dy);
+// The same help box where other screens show it (the session page): texts 5181..5190 in a
+// box centred on the screen's middle moved by dx (kept 32 inside both edges), its top at half
+// the screen height + dy - 60.
+void CharHelp_ShowTooltip(int dx, int dy);
 
 // The 3D preview: one body object with its skin and a hair or mane object.
 void CharCreate_InitPreviewView(CardView* view);

@@ -251,6 +251,8 @@ void UI_ShowHelpBox(int dx, int dy) {
         GUIText_DrawWhite(kHelpFont, SysString_Text(kTextHelpFirst + i), x + kPad, y + kPad + kLineH * i);
 }
 
+void CharHelp_ShowTooltip(int dx, int dy) { UI_ShowHelpBox(dx, dy); }
+
 int CharCreate_Draw(const PCRecord* pc, int step, int firstField) {
     (void)firstField;  // fields are numbered in registration order after those already in the frame
     if (UI_IsWideScreen())

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/front_end_services.h"
+#include "net/lobby_client.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/qo_peer.h"

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Empties the window's message queue, dispatching each message; the quit message sets
-// gQuitGame and gExitStatus and is not dispatched.
+// gQuitGame and gExitStatus and is not dispatched. The ticks of the pump timers are among
+// the messages: their procedures run here, on the game thread.
 void PumpMessages();
 
 // Frame clock, messages, music and network; holds the game still (while staying

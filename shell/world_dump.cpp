@@ -67,7 +67,11 @@ void Party(std::string* out) {
         if (row < 0 || row >= kPartySize) continue;
         Line(out, "pc %d owner %d name %.*s", row, gPCData[row].owner, static_cast<int>(sizeof gPCData[row].name),
              gPCData[row].name);
-        if (Monster[row].inUse) *out += At(Monster[row].position);
+        // Where the hero stands and the mana it has left, as this machine holds them.
+        if (Monster[row].inUse) {
+            *out += At(Monster[row].position);
+            Line(out, " mana %d", Monster[row].mana);
+        }
         *out += "\n";
     }
     // What each hero carries, as this machine holds it.

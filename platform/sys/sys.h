@@ -74,8 +74,8 @@ WindowHandle Window_Current();
 bool Window_ConfinePointer(WindowHandle window, bool on);
 bool Window_PointerConfined();
 
-// Polls the system's events and delivers the replay events due at this pass, then
-// counts one pass. Called once at the start of each pump of the game's message loop.
+// Polls the system's events, delivers the replay events due at this pass and posts the
+// ticks of the pump timers that are due (pump_timer.h), then counts one pass. Called once at the start of each pump of the game's message loop.
 void Pump_BeginPass();
 uint32_t Pump_PassCount();
 
@@ -83,7 +83,8 @@ uint32_t Pump_PassCount();
 bool PeekMessage(Message* out);
 void PostMessage(WindowHandle window, uint32_t type, uintptr_t wParam, intptr_t lParam);
 void PostQuitMessage(int exitCode);
-// Hands a message to the window's procedure.
+// Hands a message to the window's procedure; a timer message of no window (a pump timer's
+// tick) goes to that timer's procedure instead.
 intptr_t DispatchMessage(const Message& message);
 // What the system does with a message the procedure does not handle. A close request
 // keeps the window and posts the quit message with code 0.

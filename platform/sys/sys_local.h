@@ -14,4 +14,10 @@ void Input_OnSdlEvent(const SDL_Event* event);
 using SdlEventHook = void (*)(const SDL_Event* event);
 void Input_SetSdlEventHook(SdlEventHook hook);
 
+struct Message;
+// Posts a timer message for each pump timer that is due and has no tick waiting (the
+// pump's pass calls it), and runs the procedure of a timer message taken from the queue.
+void PumpTimer_PostDue();
+void PumpTimer_Dispatch(const Message& message);
+
 }  // namespace plat

@@ -202,6 +202,7 @@ void Pump_BeginPass() {
         while (SDL_PollEvent(&e)) TranslateEvent(e);
     }
     Replay_Deliver(s_passes);
+    PumpTimer_PostDue();
     ++s_passes;
 }
 
@@ -223,6 +224,10 @@ void PostQuitMessage(int exitCode) {
 }
 
 intptr_t DispatchMessage(const Message& message) {
+    if (message.type == MSG_TIMER && message.window == 0) {
+        PumpTimer_Dispatch(message);
+        return 0;
+    }
     if (s_window.proc && message.window == s_window.handle && message.window != 0)
         return s_window.proc(message.window, message.type, message.wParam, message.lParam);
     return DefWindowProc(message.window, message.type, message.wParam, message.lParam);

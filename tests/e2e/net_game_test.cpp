@@ -249,29 +249,36 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
 }
 
 TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
-    GTEST_SKIP() << "the fire ball does not reach the warden in every run, also on a quiet machine (no HIT line "
-                    "in Ann's log, the warden's hit points unchanged, nothing refused): whether the host takes "
-                    "the cast before Ann's new place, or the host's hero still stands in the shot, is to be found";
-    // Ann, a caster, turns to the gate warden, targets it and casts her bar's fire spell (as the
-    // single player's cast does); the host decides the cast and the burn. Then she runs back
-    // (S) a while. Everyone writes its tables after she has come to rest.
-    // From her place on the ring the warden lies a third of a right angle right of the ring's
-    // heading (a pixel of the pointer turns a hero by about a fifth of a degree). The host's hero
-    // stands on the line between them: Ann strafes right (D, away from the gate, which would take
-    // the host into the building) out of the fire ball's way before she casts. The machines keep
-    // their own pace (on a loaded machine one runs a hundred passes and more ahead of another):
-    // the joiners quit long after everyone's tables are written, the host last. She targets and
-    // casts a hundred passes after her last step, so that the host has her new place first.
-    const std::string cast = FromSoloReplay("300 move -313 0\n") + At(W(25), "key 32 down") + At(W(47), "key 32 up") +
-                             At(W(140), "dump start.txt") + At(W(150), "key 15 down") + At(W(152), "key 15 up") +
-                             At(W(160), "key 3 down") + At(W(162), "key 3 up") + At(W(300), "key 31 down") +
-                             At(W(340), "key 31 up");
-    // The host enters the world first and may play a few hundred passes ahead of the joiners:
-    // it writes its tables late.
-    const std::string all = At(W(420), "dump world.txt");
-    const auto runs =
-        vxtest::RunGames(ThreeGames(At(W(650), "dump world.txt") + At(W(1100), "quit"), cast + all + At(W(800), "quit"),
-                                    all + At(W(800), "quit"), vxtest::WriteStandingWardenSpoke));
+    // Ann, a caster, turns and strafes to a place north-east of the gate warden, targets it
+    // and casts her bar's fire spell (as the single player's cast does); the host decides the
+    // cast and the burn. Then she runs back (S) a while. Everyone writes its tables after she
+    // has come to rest.
+    // The fire ball bursts where it meets the warden's body, 256 units nearer the host's camera
+    // (behind the host's hero, north-north-east of the warden), and the burst's reach falls off
+    // from 768 units to nothing at 1,024 from the warden. Ann's place on the ring depends on
+    // the order the joiners came in: party row 1 stands west of the warden, row 2 north of
+    // it. Cast from row 1's place, the ball meets the warden's side and bursts at the edge of
+    // its reach, where it burns for nothing or one point. So she turns by 98 pixels (a pixel
+    // turns a hero by about a fifth of a degree) to heading 583 and strafes left (A) for 55
+    // passes: from row 1's place that takes her onto the line from the warden to the host's
+    // camera, 2,750 units from the warden, from row 2's to a place east-north-east of it; on
+    // either way and line she keeps clear of the host's hero and Bob, and the ball bursts in
+    // front of the warden, as the single player's does. She targets and casts a hundred passes
+    // after her last step, so that the host has her new place first, and runs back two hundred
+    // passes after the cast, well after the ball has burst (it is spoken for about 110 passes),
+    // and stops short of the gate area.
+    const std::string cast = At(W(21), "move -98 0") + At(W(25), "key 30 down") + At(W(80), "key 30 up") +
+                             At(W(170), "dump start.txt") + At(W(180), "key 15 down") + At(W(182), "key 15 up") +
+                             At(W(190), "key 3 down") + At(W(192), "key 3 up") + At(W(280), "dump cast.txt") +
+                             At(W(400), "key 31 down") + At(W(440), "key 31 up") + At(W(500), "dump world.txt");
+    // The machines keep their own pace (on a loaded machine one runs a hundred passes and more
+    // ahead of another): Bob writes his tables long after Ann has come to rest, the host, which
+    // enters the world first and may play a few hundred passes ahead of the joiners, later
+    // still; the joiners quit long after everyone's tables are written, the host last.
+    const auto runs = vxtest::RunGames(ThreeGames(At(W(800), "dump world.txt") + At(W(1250), "quit"),
+                                                  cast + At(W(900), "quit"),
+                                                  At(W(640), "dump world.txt") + At(W(900), "quit"),
+                                                  vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
@@ -280,8 +287,7 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     const int ann = PartyRowOf(own, kAnn.name);
     ASSERT_GE(ann, 1) << "a joiner's hero takes a party row after the host's";
     // The burn, decided on the host, is told to the caster's owner: Ann's log holds
-    // "HIT <Ann's row> -> <the warden's row>: <damage>", and the warden's wound is the same on
-    // every machine.
+    // "HIT <Ann's row> -> <the warden's row>: <damage>".
     bool burnt = false;
     for (const std::string& line : runs[1].log) {
         int from = -1, to = -1, consumed = 0;
@@ -289,12 +295,26 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
             burnt = burnt || (to >= 8 && std::atoi(line.c_str() + consumed) > 0);
     }
     EXPECT_TRUE(burnt) << runs[1].logText();
+    // The host's warden is burnt, and Bob and Ann see the same wound (and the warden where
+    // the blast threw it).
     const int warden = MonsterRowOf(host, kit::kDemoWarden);
     ASSERT_GE(warden, 0) << runs[0].report();
     ASSERT_TRUE(start.monsters.count(warden));
     EXPECT_LT(host.monsters.at(warden).hp, start.monsters.at(warden).hp) << "the host's warden is burnt";
-    for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const WorldDump joiner = Dump(runs[i], "world.txt");
+        ASSERT_TRUE(joiner.monsters.count(warden)) << runs[i].report();
+        EXPECT_EQ(joiner.monsters.at(warden).hp, host.monsters.at(warden).hp) << runs[i].dir;
+        EXPECT_EQ(vxtest::WorldDifferences(host, joiner, kSlack), "") << runs[i].report();
+    }
+    // The host took the fire ball's price from her mana and its answer told her machine: her
+    // mana there fell with the answer, which also holds it until the ball leaves (about 110
+    // passes). Afterwards it grows back on the host and on her machine, each at its own pace,
+    // so the machines' later tables need not agree on it.
+    const int manaBefore = vxtest::ManaOf(start, ann), manaAfter = vxtest::ManaOf(Dump(runs[1], "cast.txt"), ann);
+    EXPECT_GT(manaBefore, 0) << start.party;
+    EXPECT_GE(manaAfter, 0);
+    EXPECT_LT(manaAfter, manaBefore) << "the cast's price";
 
     // She ran: her own tables show it, and the host and Bob see her where she stands.
     int x0 = 0, z0 = 0, x = 0, z = 0;

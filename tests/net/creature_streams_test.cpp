@@ -491,3 +491,45 @@ TEST_F(HostedHero, TheOwnersPositionStandsWhereverTheBodysMoveStopped) {
     EXPECT_EQ(gNetState.objStreamCount, 0) << "nothing moved, nothing streamed";
     gPCData[1].owner = 0;
 }
+
+TEST_F(HostedHero, AJoinersHeroOnAnOrderStandsStillUntilItsPlayerMovesItAndThenTellsTheHostAgain) {
+    // While its hero holds an order a joiner neither sends its place nor takes the host's
+    // (the PC pack case above): the order holds the body where the host last saw it, and the
+    // player's first move clears the order, tells the host so and sends the new place the same
+    // frame.
+    GOBJ* body = Creature(0, Rest(-350, 0, -140).v);
+    Monster[0].angles[1] = 256;  // east, through the doorway into the room
+    SyncMonsterObject(0);
+    Joiner();
+    gPCData[0].owner = kJoinerId;
+    gControlPC = 0;
+    gMonsterCount = kPartyRows;
+    gPCOrders[0] = PCOrder{};
+    gPCOrders[0].kind = PCORDER_GOTO;
+    const float from[3] = {body->base[0], body->base[1], body->base[2]};
+
+    float still[3] = {0, 0, 0}, noTurn[3] = {0, 0, 0};
+    MoveMonsterStep(0, noTurn, still);
+    UpdateMonsters();
+    EXPECT_EQ(Monster[0].position[0], from[0]) << "held by the order";
+    EXPECT_TRUE(NetSend_Captured().empty()) << "nothing to tell: the host's copy stands where the hero stands";
+
+    float forward[3] = {0, 0, 400};
+    MoveMonsterStep(0, noTurn, forward);
+    SyncMonsterObject(0);
+    EXPECT_EQ(gPCOrders[0].kind, PCORDER_NONE) << "the player's move cancels the order";
+    EXPECT_GT(Monster[0].position[0], from[0] + 100.0f) << "and the hero walks";
+    UpdateMonsters();
+    std::vector<int32_t> types;
+    for (const NetSentMessage& m : NetSend_Captured()) {
+        types.push_back(m.type);
+        EXPECT_EQ(m.dest, kHostId);
+    }
+    ASSERT_EQ(types, (std::vector<int32_t>{Z4sys_pcorders, Z4sys_pcaop}));
+    ByteReader order(NetSend_Captured()[0].bytes.data() + 8, 2);
+    EXPECT_EQ(order.i16(), PCORDER_NONE) << "the cleared order";
+    ByteReader place(NetSend_Captured()[1].bytes.data() + 8, 12);
+    EXPECT_EQ(place.f32(), Monster[0].position[0]) << "the new place, the frame the order went";
+    gPCData[0].owner = 0;
+    gPCOrders[0] = PCOrder{};
+}

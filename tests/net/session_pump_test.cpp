@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/front_end_services.h"
+#include "net/lobby_client.h"
 #include "net/msg_types.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
@@ -430,10 +431,13 @@ TEST_F(SessionPump, ClosingRemovesEveryPlayerAndClearsTheFrontEndsFlags) {
     gNetPlayerTable.playerId[0] = static_cast<int32_t>(host->OwnPlayerId());
     gNetPlayerTable.playerId[3] = gNetState.localPlayerId;
     gLobbyConnected = gLobbyBusy = gFrontEndClosing = 1;
-    gConnectWaitTimer = 9;
+    ASSERT_EQ(FrontEnd_StartTimer(kConnectWaitTimerId, 1000, [](uint32_t, uint32_t) {}), 5u);
+    gLobbyGameLines = {"a game (2)"};
     ServiceCall_Clear();
     Multi_CloseSession();
-    EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"FrontEnd_KillTimer(5)", "Lobby_LeaveRooms()"}));
+    EXPECT_FALSE(plat::PumpTimer_Running(kConnectWaitTimerId));
+    EXPECT_TRUE(ServiceCall_Lines().empty());
+    EXPECT_TRUE(gLobbyGameLines.empty());  // the lobby's rooms were left and its lines emptied
     EXPECT_EQ(Multi_GetPlayerCount(), 0);
     EXPECT_EQ(gLobbyConnected + gLobbyBusy + gFrontEndClosing, 0);
     EXPECT_EQ(gConnectWaitTimer, 0u);

@@ -51,6 +51,7 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
     std::strcpy(gPCData[0].name, "Hela");
     Monster[0].inUse = 1;
     Monster[0].position[0] = 1.5f;
+    Monster[0].mana = 47;
     gPCData[1].owner = 78;
     std::strcpy(gPCData[1].name, "Ann");
     for (int row : {0, 1}) std::memset(gPCData[row].inventory, 0, sizeof gPCData[row].inventory);
@@ -71,7 +72,7 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
         "monster 12 kind 21 at 0 0 0 hp 30 life 0 alive\n"
         "npc 0 row 12 number 2\n"
         "party 2 list 0 1\n"
-        "pc 0 owner 77 name Hela at 2 0 0\n"
+        "pc 0 owner 77 name Hela at 2 0 0 mana 47\n"
         "pc 1 owner 78 name Ann\n"
         "pcitem 1 slot 5 item 29\n"
         "pcitem 1 slot 131 item 301\n"

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -54,7 +55,8 @@ WorldDump ReadWorldDump(const std::string& path);
 // The differences between two machines' world tables, one a line ("" when they agree):
 // spoke, objects, NPCs, party rows with their owners and the creature rows (kind, hit points
 // and life exactly, positions within `slack` world units, since a joiner shows a moving
-// creature where the host's last stream put it). Heroes' positions are not compared.
+// creature where the host's last stream put it). Heroes' positions and mana are not compared
+// (each machine lets a hero's mana grow back at its own pace).
 std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int slack);
 
 }  // namespace vxtest
@@ -82,6 +84,24 @@ inline WorldDump WithoutPlaces(WorldDump dump, const std::set<int>& rows) {
     for (auto& [row, m] : dump.monsters)
         if (rows.count(row)) m.at[0] = m.at[1] = m.at[2] = 0;
     return dump;
+}
+
+}  // namespace vxtest
+
+// A hero's mana in a dump, as the machine that wrote it holds it.
+namespace vxtest {
+
+// The mana of party row `row` in `dump` ("pc ROW ... mana MANA"), or -1 when the row is not
+// in the dump or stands in no creature row there.
+inline int ManaOf(const WorldDump& dump, int row) {
+    for (const std::string& line : dump.pcs) {
+        int r = -1, mana = -1;
+        const size_t at = line.rfind(" mana ");
+        if (std::sscanf(line.c_str(), "pc %d", &r) == 1 && r == row && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " mana %d", &mana) == 1)
+            return mana;
+    }
+    return -1;
 }
 
 }  // namespace vxtest

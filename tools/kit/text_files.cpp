@@ -104,8 +104,8 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 }
 
 std::map<int32_t, std::string> DemoSystemStrings() {
-    // Words by group; apart from the audio failure, level-up, NPC, saved-game and network
-    // session texts below and the item and tooltip texts of AddItemTexts, no text carries a
+    // Words by group; apart from the audio failure, level-up, NPC, saved-game, network
+    // session and lobby texts below and the item and tooltip texts of AddItemTexts, no text carries a
     // format code.
     auto label = [](int id) -> std::string {
         if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
@@ -282,6 +282,39 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {5572, "A player left the session."},
     };
     for (const auto& [id, text] : kSessionTexts) texts[id] = text;
+    // The lobby's status and chat lines. The nick and chat lines put a nick in front of 5715,
+    // 5716, 5719 and 5724 to 5726 (5726 goes between the old and the new nick); 5723 is the part
+    // of the service's reason that means the player was removed; 5741 stands for a latency not
+    // measured yet. 5734 takes the port, 5736 the session's name.
+    static const std::pair<int, const char*> kLobbyTexts[] = {
+        {5696, "You are in the lobby room."},
+        {5697, "Unable to enter the lobby room; trying again."},
+        {5703, "The lobby did not answer within 10 seconds."},
+        {5704, "Logged in; entering the lobby room."},
+        {5711, "The lobby is available; logging in."},
+        {5712, "Unable to reach the lobby."},
+        {5713, "Already connected to the lobby: leaving its rooms."},
+        {5714, "The lobby is not available."},
+        {5715, "is not a name the lobby accepts."},
+        {5716, "is already in use at the lobby."},
+        {5717, "The lobby refused the log-in."},
+        {5718, "Connected to the lobby."},
+        {5719, "is in the lobby room."},
+        {5720, "Nobody else is in the lobby room."},
+        {5723, "removed"},
+        {5724, " has entered the lobby room."},
+        {5725, " has left the lobby room."},
+        {5726, " is now known as "},
+        {5731, "The game is starting."},
+        {5733, "Hosting a game through the lobby."},
+        {5734, "A session already answers on port %d of this network."},
+        {5735, "Choose another port to host through the lobby."},
+        {5736, "Chosen session: %s"},
+        {5737, "Choose a game from the list first."},
+        {5738, "Connect to the lobby first."},
+        {5741, "--"},
+    };
+    for (const auto& [id, text] : kLobbyTexts) texts[id] = text;
     // The options screen: buttons, tabs, captions and choices.
     static const std::pair<int, const char*> kOptions[] = {
         {4000, "settings"},
@@ -504,6 +537,8 @@ bool WriteInterfaceImages(const std::string& root, std::string* error) {
         {"INTERFACE/TEXTWIN_CLOSE.BMP", 24, 24, 0xB01818, true},
         {"INTERFACE/TEXTWIN_CLOSE_LIT.BMP", 24, 24, 0xFF5040, true},
         {"HELLBACK.BMP", 440, 420, 0x381810, false},  // the roster screen's backdrop
+        // The multiplayer front end's error page button.
+        {"MULTIGFX/MPBUTT_CANCEL.BMP", kDemoMultiButtonWidth, kDemoMultiButtonHeight, 0x802020, true},
     };
     for (const Picture& p : kPictures)
         if (!WriteFileBytes(root, p.name, Bmp24Bytes(p.w, p.h, Panel(p.w, p.h, p.face, p.keyed)), error)) return false;

@@ -70,5 +70,7 @@ std::vector<uint8_t> AnimTexBytes(bool wide, int w, int h, const std::vector<std
 // The size of the requester window picture and of a requester button picture.
 constexpr int kDemoMsgReqWidth = 384, kDemoMsgReqHeight = 100;
 constexpr int kDemoMsgButtonWidth = 84, kDemoMsgButtonHeight = 30;
+// The multiplayer front end's image buttons ("MULTIGFX/..."), keyed on pure green.
+constexpr int kDemoMultiButtonWidth = 169, kDemoMultiButtonHeight = 52;
 
 }  // namespace kit

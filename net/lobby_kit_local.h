@@ -1,0 +1,47 @@
+// The lobby kit's inner parts: the HTTP call and the reading of answers (net/lobby_kit_http.cpp),
+// shared by the peer, reporting and query files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using LobbyAnswer = std::vector<std::vector<std::string>>;  // lines of decoded fields
+
+// An HTTP connection to the service (one per peer object, report or call).
+struct LobbyHttp {
+    void* curl = nullptr;    // CURL*
+    void* multi = nullptr;   // CURLM*, made for the first call that does not block
+    bool busy = false;       // a call that does not block is under way
+    std::string op, url, body, text;  // the current call's
+    int32_t lastCallMs = 0;  // round trip of the last call that answered
+    LobbyHttp();
+    ~LobbyHttp();
+    LobbyHttp(const LobbyHttp&) = delete;
+    LobbyHttp& operator=(const LobbyHttp&) = delete;
+};
+
+// Posts `body` to "<endpoint>/lobby/<op>" within `timeoutMs` and reads the answer into its
+// lines. False (with one logged line naming the op) when the service does not answer in
+// time, answers other than 200, sends more than the size limit or line count, or when the
+// status line is missing or malformed; a malformed later line is left out (logged).
+bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer);
+
+// The same call without blocking: the start sends it (false when the handle is busy or the
+// call cannot start); each poll moves it on and answers 0 while under way, 1 with the answer
+// read, -1 when it failed (logged as above).
+bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs);
+int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer);
+
+// Reads an answer's text into its lines (the same checks and log lines as a call's answer).
+bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer);
+
+// Checks on the fields of answers: a nick, a text of at most `maxBytes` (no control bytes),
+// a dotted IPv4 address, a number within [lo, hi].
+bool LobbyField_Nick(const std::string& nick);
+bool LobbyField_Text(const std::string& text, size_t maxBytes);
+bool LobbyField_Address(const std::string& address);
+bool LobbyField_Number(const std::string& text, int64_t lo, int64_t hi, int32_t* out);
+// Logs one dropped answer line of `op` (the line itself is not logged).
+void LobbyKit_LogDropped(const char* op, const char* why);

@@ -1,0 +1,475 @@
+#include "net/lobby_client.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/front_end_services.h"
+#include "net/lobby_kit.h"
+#include "net/lobby_wire.h"
+#include "platform/sys/pump_timer.h"
+#include "shell/idle.h"
+#include "tests/support/demo_strings.h"
+#include "tests/support/test_ports.h"
+#include "tests/support/wait_until.h"
+#include "tools/lobby_server/lobby_server.h"
+
+namespace {
+
+constexpr const char* kKey = "Qm7xTr";
+
+// The client of this machine against a lobby server on a loopback port; other machines are
+// played by calling the server's handler directly with their own addresses.
+class LobbyClient : public ::testing::Test {
+protected:
+    LobbyServer server{"vornak", kKey};
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
+        ASSERT_TRUE(server.Start("127.0.0.1", TestPort(11)));
+        setenv("VORNAK_LOBBY_URL", ("http://127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+        LobbyKit_SetPollInterval(0);
+    }
+    void TearDown() override {
+        Lobby_Shutdown();
+        Lobby_Disconnect();
+        CGameSpyInterface& l = gGameSpyInterface;
+        l.m_State = l.m_Port = l.m_Dropped = l.m_StagingState = 0;
+        l.m_Leaving = 0;
+        l.m_ReportName.clear();
+        server.Stop();
+    }
+
+    // Pumps until `done` holds (bounded: each pump is one loopback call).
+    static bool PumpUntil(const std::function<bool()>& done) {
+        return WaitUntil(
+            [&] {
+                Lobby_Pump();
+                return done();
+            },
+            5000);
+    }
+    static size_t GameCount() {
+        std::lock_guard<std::mutex> lock(gGameSpyInterface.m_GamesLock);
+        return gGameSpyInterface.m_Games.size();
+    }
+    static LobbyGameEntry Game(size_t i) {
+        std::lock_guard<std::mutex> lock(gGameSpyInterface.m_GamesLock);
+        return gGameSpyInterface.m_Games.at(i);
+    }
+    static std::vector<std::string> ChatLines() {
+        std::lock_guard<std::mutex> lock(gGameSpyInterface.m_ChatLock);
+        return gGameSpyInterface.m_ChatLines;
+    }
+    static std::map<std::string, int32_t> Players() {
+        std::lock_guard<std::mutex> lock(gGameSpyInterface.m_PlayersLock);
+        return gGameSpyInterface.m_Players;
+    }
+
+    // Another machine's call; returns the answer's first line's fields.
+    std::vector<std::string> Other(const std::string& op, const std::vector<std::pair<std::string, std::string>>& form,
+                                   const std::string& address = "10.0.0.5") {
+        std::vector<std::string> fields;
+        const std::string answer = server.Handle(op, lobbywire::Form(form), address);
+        lobbywire::Fields(answer.substr(0, answer.find('\n')), &fields);
+        return fields;
+    }
+    std::string OtherLogin(const std::string& nick) {
+        const auto f = Other("login", {{"game", "vornak"}, {"key", kKey}, {"nick", nick}});
+        return f.size() == 2 && f[0] == "ok" ? f[1] : std::string();
+    }
+    std::string OtherEvents(const std::string& session, int latency = 0) {
+        return server.Handle("events", lobbywire::Form({{"session", session}, {"latency", std::to_string(latency)}}),
+                             "10.0.0.5");
+    }
+
+    // Connects as "Ayla" and enters the lobby room.
+    void ConnectAndEnter(const char* nick = "Ayla") {
+        ASSERT_TRUE(Lobby_Connect(nick));
+        EXPECT_EQ(gGameSpyInterface.m_State, 1);
+        ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_State != 1; }));
+        ASSERT_EQ(gGameSpyInterface.m_State, 2);
+        ASSERT_TRUE(Lobby_EnterTitleRoom());
+    }
+    void ListGames(size_t expected) {
+        Lobby_StartGameListing();
+        ASSERT_TRUE(PumpUntil([expected] { return GameCount() == expected; })) << GameCount();
+    }
+};
+
+TEST_F(LobbyClient, AvailabilityAnswersForTheGameAndWithoutAService) {
+    EXPECT_TRUE(Lobby_CheckAvailable("vornak"));
+    EXPECT_FALSE(Lobby_CheckAvailable("another game"));
+    server.Stop();
+    EXPECT_FALSE(Lobby_CheckAvailable("vornak"));  // no answer: not available, at once
+}
+
+TEST_F(LobbyClient, ConnectingLogsInEntersTheRoomAndListsItsPlayers) {
+    const std::string bryn = OtherLogin("Bryn");
+    Other("enter", {{"session", bryn}, {"room", "0"}});
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    EXPECT_EQ(gGameSpyInterface.m_Nick, "Ayla");
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 1);
+    EXPECT_EQ(gGameSpyInterface.m_PumpTimer, static_cast<uint32_t>(kLobbyPumpTimerId));
+    EXPECT_TRUE(plat::PumpTimer_Running(kLobbyPumpTimerId));
+    EXPECT_EQ(gGameSpyInterface.TakeStatusLines(),
+              (std::vector<std::string>{"Connected to the lobby.", "Ayla is in the lobby room.", "Bryn is in the lobby room."}));
+    EXPECT_EQ(gGameSpyInterface.m_StatusChanged, 0);
+    EXPECT_EQ(Players().size(), 2u);
+    EXPECT_EQ(Players().at("Bryn"), 0);  // not measured yet
+}
+
+TEST_F(LobbyClient, TheLogInResultArrivesThroughThePumpTimer) {
+    uint32_t clock = 0;
+    plat::PumpTimer_SetClockForTest(&clock);
+    ASSERT_TRUE(Lobby_Connect("Ayla"));
+    clock = kLobbyPumpPeriodMs - 1;
+    PumpMessages();
+    EXPECT_EQ(gGameSpyInterface.m_State, 1);
+    // Each tick of the timer pumps the kit on this thread until the answer has come.
+    EXPECT_TRUE(WaitUntil(
+        [&clock] {
+            clock += kLobbyPumpPeriodMs;
+            PumpMessages();
+            return gGameSpyInterface.m_State != 1;
+        },
+        5000));
+    EXPECT_EQ(gGameSpyInterface.m_State, 2);
+    Lobby_Disconnect();
+    EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
+    plat::PumpTimer_SetClockForTest(nullptr);
+}
+
+TEST_F(LobbyClient, ALogInThatFailsEndsInStateThree) {
+    struct Case {
+        const char* nick;
+        const char* key;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"Bryn", kKey, "Bryn is already in use at the lobby."},
+        {"", kKey, " is not a name the lobby accepts."},
+        {"Ayla", "wrong", "The lobby refused the log-in."},
+    };
+    OtherLogin("Bryn");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        setenv("VORNAK_LOBBY_KEY", c.key, 1);
+        ASSERT_TRUE(Lobby_Connect(c.nick));
+        ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_State != 1; }));
+        EXPECT_EQ(gGameSpyInterface.m_State, 3);
+        EXPECT_EQ(gGameSpyInterface.TakeStatusLines(), std::vector<std::string>{c.status});
+        Lobby_Disconnect();
+        gGameSpyInterface.m_State = 0;
+    }
+    unsetenv("VORNAK_LOBBY_KEY");
+}
+
+TEST_F(LobbyClient, ChatAndPlayersFollowTheRoomInOrder) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    const std::string bryn = OtherLogin("Bryn");
+    Other("enter", {{"session", bryn}, {"room", "0"}});
+    OtherEvents(bryn, 40);  // Bryn's latency reaches the room
+    Other("say", {{"session", bryn}, {"room", "0"}, {"text", "hi & 100% \"well\""}});
+    Lobby_SendRoomMessage("hello");
+    ASSERT_TRUE(server.Rename("Bryn", "Cato"));
+    ASSERT_TRUE(PumpUntil([] { return ChatLines().size() == 4; }));
+    EXPECT_EQ(Players().at("Cato"), 40);
+    Other("leave", {{"session", bryn}, {"room", "0"}});
+    ASSERT_TRUE(PumpUntil([] { return ChatLines().size() == 5; }));
+    EXPECT_EQ(ChatLines(), (std::vector<std::string>{"Bryn has entered the lobby room.", "Bryn: hi & 100% \"well\"",
+                                                     "Ayla: hello", "Bryn is now known as Cato",
+                                                     "Cato has left the lobby room."}));
+    EXPECT_EQ(Players().count("Cato"), 0u);
+    EXPECT_EQ(gGameSpyInterface.m_PlayersChanged, 1);
+
+    uint64_t seen = 0;
+    std::vector<std::string> copied;
+    EXPECT_EQ(gGameSpyInterface.CopyChatLines(&seen, &copied), 5u);
+    EXPECT_EQ(gGameSpyInterface.CopyChatLines(&seen, &copied), 0u);
+    EXPECT_EQ(gGameSpyInterface.m_ChatChanged, 0);
+}
+
+TEST_F(LobbyClient, ChatKeepsTheNewestLines) {
+    for (int i = 0; i < kLobbyMaxLines + 5; ++i) gGameSpyInterface.AddChatLine("line " + std::to_string(i));
+    uint64_t seen = 2;
+    std::vector<std::string> copied;
+    EXPECT_EQ(gGameSpyInterface.CopyChatLines(&seen, &copied), static_cast<size_t>(kLobbyMaxLines));
+    EXPECT_EQ(copied.front(), "line 5");
+    EXPECT_EQ(copied.back(), "line " + std::to_string(kLobbyMaxLines + 4));
+}
+
+TEST_F(LobbyClient, TheGameListCutsThePortSuffixOrTakesTheSessionPort) {
+    const std::string hall = OtherLogin("Host");
+    Other("stage", {{"session", hall}, {"name", "Hall GAME - 2 port:3000"}, {"max", "8"}, {"port", "3000"}});
+    Other("report", {{"game", "vornak"}, {"key", kKey}, {"name", "Plain"}, {"port", "5000"}, {"report", "0"}},
+          "10.0.0.7");
+    gGameSpyInterface.m_Port = 2606;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    ASSERT_NO_FATAL_FAILURE(ListGames(2));
+    const LobbyGameEntry hallGame = Game(static_cast<size_t>(Lobby_FindGame("Hall GAME - 2")));
+    EXPECT_EQ(hallGame.port, 3000);
+    EXPECT_NE(hallGame.staging, 0);
+    EXPECT_EQ(hallGame.players, 1);
+    EXPECT_EQ(hallGame.maxPlayers, 8);
+    const int32_t plain = Lobby_FindGame("Plain");
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(Game(static_cast<size_t>(plain)).port, 2606);
+    EXPECT_EQ(Game(static_cast<size_t>(plain)).staging, 0);
+    EXPECT_STREQ(Lobby_GetGameAddress(plain), "10.0.0.7");
+    EXPECT_EQ(Lobby_FindGame("Hall GAME - 2 port:3000"), -1);
+    EXPECT_EQ(Lobby_FindGame("plain"), -1);
+    EXPECT_EQ(Lobby_GetGameAddress(2), nullptr);
+    EXPECT_EQ(Lobby_GetGameAddress(-1), nullptr);
+    EXPECT_FALSE(Lobby_JoinStagingRoom(plain));  // no staging room
+    EXPECT_FALSE(Lobby_QueryGamePort(7));
+}
+
+TEST_F(LobbyClient, GameListUpdatesByKind) {
+    // Updates straight from the kit's callback (no peer: the kit adds no details).
+    struct Step {
+        int32_t kind;
+        const char* name;
+        uint32_t handle;
+        std::vector<std::string> names;  // the list after the step
+    };
+    const Step steps[] = {
+        {0, "Den port:4000", 1, {"Den"}},
+        {0, "Hall", 2, {"Den", "Hall"}},
+        {0, "Den port:4001", 3, {"Hall", "Den"}},  // the same name replaces the older game
+        {0, "Other", 2, {"Hall", "Den"}},          // a handle already listed is not added again
+        {1, "Hall Two", 2, {"Hall Two", "Den"}},
+        {1, " port:4002", 2, {"Den"}},             // a now empty name removes the game
+        {1, "Ghost", 9, {"Den"}},                  // an unknown handle changes nothing
+        {2, "", 3, {}},
+        {0, "A", 4, {"A"}},
+        {3, "", 0, {}},
+    };
+    gGameSpyInterface.m_Port = 2606;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.name) + " kind " + std::to_string(s.kind));
+        gGameSpyInterface.m_GamesChanged = 0;
+        gGameSpyInterface.OnGameListUpdate(s.kind, s.name, s.handle, 0);
+        std::vector<std::string> names;
+        for (size_t i = 0; i < GameCount(); ++i) names.push_back(Game(i).name);
+        EXPECT_EQ(names, s.names);
+        EXPECT_EQ(gGameSpyInterface.m_GamesChanged, 1);
+    }
+    gGameSpyInterface.OnGameListUpdate(0, "Bad port:99999", 5, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "Letters port:12a", 6, 0);
+    EXPECT_EQ(Game(0).port, 2606);
+    EXPECT_EQ(Game(1).port, 2606);
+}
+
+TEST_F(LobbyClient, GameLinesTakeTheHostsValueFromTheNameBeforeItsLastGameMark) {
+    gGameSpyInterface.m_Port = 2606;
+    gGameSpyInterface.OnGameListUpdate(0, "Bryn GAME - Den GAME - 2 port:3000", 1, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "Cato", 2, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "(No Name)", 3, 0);
+    gGameSpyInterface.OnGameListUpdate(0, "Nobody GAME - 1", 4, 0);
+    gGameSpyInterface.OnPlayerPing("Bryn GAME - Den", 40);
+    gGameSpyInterface.OnPlayerPing("Cato", 7);
+    EXPECT_EQ(Game(0).port, 3000);
+    EXPECT_EQ(Lobby_BuildGameLines(),
+              (std::vector<std::string>{"Bryn GAME - Den GAME - 2 (40)", "Cato (7)", "Nobody GAME - 1 (0)"}));
+    EXPECT_EQ(Lobby_BuildPlayerLines(), (std::vector<std::string>{"Bryn GAME - Den (40)", "Cato (7)"}));
+}
+
+TEST_F(LobbyClient, AnEmptiedNameFromTheServiceRemovesTheGame) {
+    const auto report = Other("report", {{"game", "vornak"}, {"key", kKey}, {"name", "Den"}, {"port", "4000"}, {"report", "0"}});
+    ASSERT_EQ(report.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    ASSERT_NO_FATAL_FAILURE(ListGames(1));
+    Other("report", {{"game", "vornak"}, {"key", kKey}, {"name", ""}, {"port", "4000"}, {"report", report[1]}});
+    ASSERT_TRUE(PumpUntil([] { return GameCount() == 0; }));
+}
+
+TEST_F(LobbyClient, ReportingListsThisMachinesGameWithItsPort) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    gGameSpyInterface.m_Port = 2606;
+    Lobby_SetReportName("My Den");
+    EXPECT_EQ(gGameSpyInterface.m_ReportName, "My Den port:2606");
+    ASSERT_TRUE(Lobby_StartReporting(kLobbyGameName, kKey, 2607));
+    EXPECT_EQ(gGameSpyInterface.m_Port, 2607);
+    EXPECT_EQ(gGameSpyInterface.m_Reporting, 1);
+    ASSERT_TRUE(Lobby_CreateStagingRoom("My Den", 8));
+    EXPECT_EQ(gGameSpyInterface.m_StagingState, 1);
+    ASSERT_NO_FATAL_FAILURE(ListGames(1));  // the report and the room are one game
+    EXPECT_EQ(Game(0).name, "My Den");
+    EXPECT_EQ(Game(0).port, 2606);  // from the name
+    EXPECT_STREQ(Lobby_GetGameAddress(0), "127.0.0.1");
+    gGameSpyInterface.m_Port = 0;
+    ASSERT_TRUE(Lobby_QueryGamePort(0));
+    EXPECT_EQ(gGameSpyInterface.m_Port, 2607);  // the reported port (key 4)
+
+    const std::string bryn = OtherLogin("Bryn");
+    ASSERT_EQ(Other("joinstage", {{"session", bryn}, {"game", std::to_string(Game(0).handle)}})[0], "ok");
+    ASSERT_TRUE(PumpUntil([] { return Game(0).players == 2; }));
+    Lobby_SendLaunchNotice();
+    EXPECT_EQ(gGameSpyInterface.m_Leaving, 1);
+    EXPECT_NE(OtherEvents(bryn).find(lobbywire::Line({"say", "2", "Ayla", "The game is starting."})), std::string::npos);
+
+    Lobby_StopReporting();
+    EXPECT_EQ(gGameSpyInterface.m_Reporting, 0);
+    EXPECT_EQ(server.Handle("query", lobbywire::Form({{"game", "vornak"}, {"key", kKey}, {"id", "99"}}), "10.0.0.5"),
+              lobbywire::Line({"fail", "no such game"}));
+}
+
+TEST_F(LobbyClient, JoiningAStagingRoomAndTakingItsAddress) {
+    const std::string host = OtherLogin("Host");
+    Other("stage", {{"session", host}, {"name", "Hall port:3000"}, {"max", "2"}, {"port", "3000"}});
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    ASSERT_NO_FATAL_FAILURE(ListGames(1));
+    const int32_t hall = Lobby_FindGame("Hall");
+    ASSERT_EQ(hall, 0);
+    ASSERT_TRUE(Lobby_QueryGamePort(hall));
+    EXPECT_EQ(gGameSpyInterface.m_Port, 3000);
+    ASSERT_TRUE(Lobby_JoinStagingRoom(hall));
+    EXPECT_STREQ(Lobby_GetGameAddress(hall), "10.0.0.5");
+    ASSERT_TRUE(PumpUntil([] { return Game(0).players == 2; }));
+    // Full now: a third player is refused.
+    const std::string cato = OtherLogin("Cato");
+    EXPECT_EQ(Other("joinstage", {{"session", cato}, {"game", std::to_string(Game(0).handle)}})[0], "fail");
+}
+
+TEST_F(LobbyClient, ADropDuringAJoinIsActedOnAfterIt) {
+    const std::string host = OtherLogin("Host");
+    Other("stage", {{"session", host}, {"name", "Hall"}, {"max", "8"}, {"port", "3000"}});
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    ASSERT_NO_FATAL_FAILURE(ListGames(1));
+    gGameSpyInterface.m_StagingState = 0;
+    server.Drop("Ayla", "removed by the lobby");
+    EXPECT_FALSE(Lobby_JoinStagingRoom(0));  // the join ends first ...
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 1);
+    ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_Dropped != 0; }));  // ... the drop after it
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 3);
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+    EXPECT_EQ(gGameSpyInterface.m_PumpTimer, 0u);
+    EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
+    EXPECT_EQ(gGameSpyInterface.m_Peer, nullptr);
+    EXPECT_EQ(GameCount(), 0u);
+    EXPECT_TRUE(Players().empty());
+    EXPECT_EQ(ChatLines().back(), "removed by the lobby");
+}
+
+TEST_F(LobbyClient, AServiceThatStopsAnsweringCountsAsADrop) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    server.Stop();
+    ASSERT_TRUE(PumpUntil([] { return gGameSpyInterface.m_Dropped != 0; }));
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 2);
+    EXPECT_FALSE(Lobby_EnterTitleRoom());
+}
+
+TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    // A socket that takes connections but never answers stands for a slow service.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(TestPort(12));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(12)));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) Lobby_Pump();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLobbyKitEventsMs / 2));
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+    close(silent);
+}
+
+TEST_F(LobbyClient, MalformedEventsAreDroppedAndTheRestDelivered) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    Lobby_StartGameListing();
+    server.SetCannedAnswer("events",
+                           "ok\n"
+                           "game 0 1 0 0 1 8 999.1.1.1 Bad.address\n"        // address
+                           "game 0 2 0 0 99 8 10.0.0.1 Too.many.players\n"   // count
+                           "game 7 3 0 0 1 8 10.0.0.1 Bad.kind\n"            // kind
+                           "game 0 4 0 0 1 8 10.0.0.1 Bad%zzescape\n"        // escape
+                           "joined " + std::string(80, 'n') + "\n"            // nick size
+                           "say 0 Bryn bell%07\n"                             // control byte
+                           "ping Bryn 99999999999\n"                          // number
+                           "what is this\n"
+                           "game 0 5 0 12 3 8 10.0.0.1 Good%20port:4000\n"
+                           "joined Bryn\n");
+    ASSERT_TRUE(PumpUntil([] { return GameCount() == 1 && Players().count("Bryn") == 1; }));
+    server.SetCannedAnswer("events", "");
+    EXPECT_EQ(Game(0).name, "Good");
+    EXPECT_EQ(Game(0).latency, 12);
+    EXPECT_EQ(Game(0).players, 3);
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+
+    server.SetCannedAnswer("enter", std::string(lobbywire::kMaxMessageBytes + 1, 'x'));  // too long: no answer
+    EXPECT_FALSE(Lobby_EnterTitleRoom());
+
+    // Each bad line left one line in the log, which names neither the line nor the key.
+    std::ifstream file("debug.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("Lobby: dropped an answer of events (bad event)"), std::string::npos);
+    EXPECT_NE(log.find("Lobby: dropped an answer of events (malformed line)"), std::string::npos);
+    EXPECT_EQ(log.find("Bad.kind"), std::string::npos);
+    EXPECT_EQ(log.find(kKey), std::string::npos);
+}
+
+TEST_F(LobbyClient, LeavingTheRoomsDisconnectsAndEmptiesTheLists) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    const std::string bryn = OtherLogin("Bryn");
+    Other("enter", {{"session", bryn}, {"room", "0"}});
+    OtherEvents(bryn);
+    gLobbyPlayerLines = {"Ayla (0)"};
+    gNetSessionRole = 4;
+    Lobby_LeaveRooms();
+    EXPECT_EQ(gGameSpyInterface.m_Peer, nullptr);
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+    EXPECT_TRUE(Players().empty());
+    EXPECT_TRUE(gLobbyPlayerLines.empty());
+    EXPECT_EQ(gGameSpyInterface.m_PlayersChanged + gGameSpyInterface.m_GamesChanged + gGameSpyInterface.m_ChatChanged +
+                  gGameSpyInterface.m_StatusChanged,
+              4);
+    EXPECT_NE(OtherEvents(bryn).find("left 0 Ayla"), std::string::npos);
+    gNetSessionRole = 0;
+}
+
+TEST(LobbyKit, EventsWaitForThePumpAndStopAtADrop) {
+    std::vector<std::string> seen;
+    LobbyKitCallbacks cb;
+    cb.playerJoined = [&](const char* nick) { seen.push_back(std::string("joined ") + nick); };
+    cb.playerLeft = [&](int32_t flag, const char* nick) { seen.push_back("left " + std::to_string(flag) + " " + nick); };
+    cb.playerLatency = [&](const char* nick, int32_t ms) { seen.push_back(std::string("ping ") + nick + " " + std::to_string(ms)); };
+    cb.playerRenamed = [&](const char* from, const char* to) { seen.push_back(std::string("renamed ") + from + " " + to); };
+    cb.leaveAll = [&] { seen.push_back("leaveall"); };
+    cb.disconnected = [&](const char* reason) { seen.push_back(std::string("disconnected ") + reason); };
+    LobbyKitPeer* peer = LobbyKit_CreatePeer(cb);
+    ASSERT_NE(peer, nullptr);
+    LobbyKit_ReadEventAnswer(peer,
+                             "ok\njoined Bryn\nping Bryn 40\nrenamed Bryn Cato\nleft 0 Cato\nleaveall\n"
+                             "drop going%20away\njoined Late\n");
+    EXPECT_TRUE(seen.empty());
+    int32_t latency = 0;
+    EXPECT_TRUE(LobbyKit_PlayerLatency(peer, "Cato", &latency) == false);  // gone again
+    LobbyKit_Pump(peer);
+    EXPECT_EQ(seen, (std::vector<std::string>{"joined Bryn", "ping Bryn 40", "renamed Bryn Cato", "left 0 Cato", "leaveall",
+                                              "disconnected going away"}));
+    EXPECT_EQ(LobbyKit_ConnectionState(peer), 0);
+
+    // An answer without its status line, or too long, is dropped whole.
+    seen.clear();
+    LobbyKit_ReadEventAnswer(peer, "joined%zz Bryn\njoined Bryn\n");
+    LobbyKit_ReadEventAnswer(peer, "ok\n" + std::string(lobbywire::kMaxMessageBytes, 'j') + "\n");
+    LobbyKit_Pump(peer);
+    EXPECT_TRUE(seen.empty());
+    LobbyKit_ShutPeer(peer);
+}
+
+}  // namespace
