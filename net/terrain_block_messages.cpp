@@ -18,6 +18,7 @@
 #include "objects/object_grid.h"
 #include "objects/world_items.h"
 #include "shell/byte_io.h"
+#include "shell/debug_log.h"
 #include "shell/camera.h"
 #include "shell/game_math.h"
 #include "shell/spoke.h"
@@ -96,6 +97,7 @@ void ProcMsg_TMBLOCK(const uint8_t*) {
 
 void NetMsg_TMBEND() {
     if (!NetMsg_HostBroadcasts()) return;
+    DebugLog("HOST SEND NetMsg_TMBEND()");
     SendTypeWord(Z4sys_tmbend, 0);
 }
 
@@ -113,6 +115,7 @@ void NetMsg_TERRMAPBLOCK(int blockX, int blockZ) {
         NetMsg_Warn("TERRMAPBLOCK RELEASE LIST TOO BIG FOR TERRMAPBLOCK() MSG!");
         count = kTerrMapBlockMaxRecords;
     }
+    DebugLog("HOST SEND NetMsg_TERRMAPBLOCK( %d, %d ) RELEASE: %d", blockX, blockZ, count);
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_terrmapblock, blockX);
     w.i32(blockZ);
@@ -153,6 +156,7 @@ void ProcMsg_TERRMAPBLOCK(const uint8_t* msg) {
         NetMsg_Refuse("ProcMsg_TERRMAPBLOCK: window block %d, %d refused", blockX, blockZ);
         return;
     }
+    DebugLog("RECEIVE ProcMsg_TERRMAPBLOCK( %d, %d )", blockX, blockZ);
     TerrQuad_CheckMapBlocking(blockX, blockZ);
 }
 
@@ -248,6 +252,8 @@ void ProcMsg_TERRMAPBDONE(const uint8_t* msg) {
 
 void NetMsg_TMBACK() {
     if (!Net_IsJoiner()) return;
+    DebugLog("SEND NetMsg_TMBACK( %d ) ID:0x%x", Multi_GetPlayerIndex(gNetState.localPlayerId),
+             static_cast<uint32_t>(gNetState.localPlayerId));
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_tmback, gNetState.localPlayerId);
     NetMsg_SendGuaranteed(NetMsg_HostPlayerId(), Z4sys_tmback, gNetMsgBuffer, NetMsg_Finish(w));
@@ -256,5 +262,7 @@ void NetMsg_TMBACK() {
 void ProcMsg_TMBACK(const uint8_t*) {
     if (!Net_IsNetworkHost()) return;
     const int slot = Multi_GetPlayerIndex(ProcMsg_Sender());
-    if (slot >= 0) gNetPlayerTable.transferPending[slot] = 0;
+    if (slot < 0) return;
+    DebugLog("RECEIVE ProcMsg_TMBACK( %d ) ID:0x%x", slot, static_cast<uint32_t>(ProcMsg_Sender()));
+    gNetPlayerTable.transferPending[slot] = 0;
 }

@@ -6,6 +6,7 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "platform/sys/sys.h"
@@ -13,6 +14,7 @@
 #include "shell/debug_log.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
+#include "world/terrain_map.h"
 
 namespace {
 
@@ -99,6 +101,7 @@ void Chat(std::string* out) {
 std::string WorldDump_Text() {
     std::string out;
     Line(&out, "spoke %d\n", gSpokeNumber);
+    Line(&out, "terrain window %d %d\n", gTerrWindowX, gTerrWindowZ);
     Objects(&out);
     Creatures(&out);
     Party(&out);
@@ -122,4 +125,11 @@ void WorldDump_Install() {
     plat::Replay_AddSink([](const plat::ReplayEvent& e) {
         if (e.kind == plat::ReplayKind::Dump) WorldDump_Write(e.text.c_str());
     });
+    // What a network game's replays wait on: the players in the session, the spoke, the
+    // party's heroes and the terrain window's origin block (west-east, north-south).
+    plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
+    plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
+    plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
+    plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
+    plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 // The tables as text, one record a line, in index order; positions in whole world units.
-// Lines: "spoke N", "objects COUNT first FIRST", "object INDEX rec REC tag 0xTAG at X Y Z",
+// Lines: "spoke N", "terrain window X Z", "objects COUNT first FIRST", "object INDEX rec REC tag 0xTAG at X Y Z",
 // "monster ROW kind NUMBER at X Y Z hp HP life STATE alive|dead", "npc INDEX row ROW
 // number NUMBER", "party COUNT list R0 R1 ...", "pc ROW owner ID name NAME [at X Y Z mana
 // MANA]", "pcitem ROW slot SLOT item ID", "player SLOT id ID location LOC", "chat LINE" (the
@@ -15,5 +15,7 @@ std::string WorldDump_Text();
 // Writes WorldDump_Text() to `path` (replaced whole); false, with a logged line, when it
 // cannot be written.
 bool WorldDump_Write(const char* path);
-// Lets the replay's "dump <file>" events write the tables (a second call changes nothing).
+// Lets the replay's "dump <file>" events write the tables, and its "wait" events wait on
+// "players" (in the session), "spoke", "party" (heroes in the party), "windowx" and
+// "windowz" (the terrain window's origin block) (a second call changes nothing).
 void WorldDump_Install();

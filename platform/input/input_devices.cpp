@@ -341,6 +341,7 @@ void Input_Feed(const ReplayEvent& e) {
         case ReplayKind::Draw:
         case ReplayKind::Dump:
         case ReplayKind::Wait:
+        case ReplayKind::Clock:
         case ReplayKind::Quit:
             break;
     }

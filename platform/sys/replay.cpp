@@ -1,6 +1,7 @@
 // VORNAK_INPUT_REPLAY: timed input events played into the game as if typed.
 #include <charconv>
 #include <cstdint>
+#include <map>
 
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
@@ -19,6 +20,10 @@ const uint32_t* s_testClock = nullptr;
 
 uint32_t WallClockMs() { return s_testClock ? *s_testClock : GetMilliseconds(); }
 std::vector<ReplaySink> s_sinks;
+std::map<std::string, std::function<int()>, std::less<>> s_conditions;
+bool s_waiting = false;      // an event "wait" holds the replay
+size_t s_waitEvent = 0;      // which one
+uint32_t s_waitedPasses = 0;  // passes it has held the replay so far
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -121,13 +126,26 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
         ev->a = w1 == "on" ? 1 : 0;
     } else if (kind == "wait") {
         ev->kind = ReplayKind::Wait;
-        if (!words.Next(&w1) || !ParseInt(w1, &ev->a) || ev->a < 0) return Fail(why, "expected: wait <milliseconds>");
+        if (!words.Next(&w1) || !words.Next(&w2) || !ParseInt(w2, &ev->a) || !words.Next(&w2) ||
+            !ParseInt(w2, &ev->b) || ev->b <= 0)
+            return Fail(why, "expected: wait <condition> <value> <passes>");
+        ev->text = w1;
+    } else if (kind == "clock") {
+        ev->kind = ReplayKind::Clock;
+        if (!words.Next(&w1) || !ParseInt(w1, &ev->a) || ev->a < 0) return Fail(why, "expected: clock <milliseconds>");
     } else if (kind == "quit") {
         ev->kind = ReplayKind::Quit;
     } else {
         return Fail(why, "unknown event");
     }
     return true;
+}
+
+// The awaited condition holds, or the wait has run its passes.
+bool WaitOver() {
+    const ReplayEvent& ev = s_events[s_waitEvent];
+    const auto it = s_conditions.find(ev.text);
+    return (it != s_conditions.end() && it->second() == ev.a) || s_waitedPasses >= static_cast<uint32_t>(ev.b);
 }
 
 }  // namespace
@@ -175,6 +193,7 @@ bool Replay_Load(std::string* error) {
     s_next = 0;
     s_held = false;
     s_heldPasses = 0;
+    s_waiting = false;
     s_clockStarted = false;
     return true;
 }
@@ -184,6 +203,14 @@ void Replay_Deliver(uint32_t pass) {
         ++s_heldPasses;
         return;
     }
+    if (s_waiting) {
+        s_waiting = !WaitOver();
+        if (s_waiting) {
+            ++s_waitedPasses;
+            ++s_heldPasses;
+            return;
+        }
+    }
     if (!s_clockStarted) {
         s_clockStarted = true;
         s_clockStart = WallClockMs();
@@ -191,18 +218,21 @@ void Replay_Deliver(uint32_t pass) {
     pass -= s_heldPasses;
     while (s_next < s_events.size() && s_events[s_next].frame <= pass) {
         const ReplayEvent& ev = s_events[s_next];
-        if (ev.kind == ReplayKind::Wait) {
-            // Not yet: this pass is not counted, as a held one.
-            if (WallClockMs() - s_clockStart < static_cast<uint32_t>(ev.a)) {
-                ++s_heldPasses;
-                return;
-            }
-            ++s_next;
-            continue;
+        if (ev.kind == ReplayKind::Clock && WallClockMs() - s_clockStart < static_cast<uint32_t>(ev.a)) {
+            ++s_heldPasses;  // not yet: this pass is not counted, as a held one
+            return;
         }
         ++s_next;
+        if (ev.kind == ReplayKind::Clock) continue;
         if (ev.kind == ReplayKind::Quit) {
             PostMessage(Window_Current(), MSG_CLOSE, 0, 0);
+            continue;
+        }
+        if (ev.kind == ReplayKind::Wait) {
+            s_waitEvent = s_next - 1;
+            s_waitedPasses = 0;
+            s_waiting = !WaitOver();
+            if (s_waiting) return;
             continue;
         }
         for (auto& sink : s_sinks) sink(ev);
@@ -210,6 +240,10 @@ void Replay_Deliver(uint32_t pass) {
 }
 
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
+
+void Replay_AddCondition(const std::string& name, std::function<int()> value) {
+    s_conditions[name] = std::move(value);
+}
 
 void Replay_Hold(bool held) { s_held = held; }
 

@@ -116,13 +116,13 @@ bool Setting_RandSeed(uint32_t* seed);
 std::string Setting(const char* name, const char* fallback = "");
 
 // ---- Input replay (VORNAK_INPUT_REPLAY) ----
-enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Wait, Quit };
+enum class ReplayKind { Key, Button, Move, MoveTo, Wheel, Text, Snap, Draw, Dump, Wait, Clock, Quit };
 struct ReplayEvent {
     uint32_t frame = 0;
     ReplayKind kind = ReplayKind::Quit;
-    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0), wait's ms
-    int b = 0;         // down (1) / up (0), dy, y
-    std::string text;  // typed characters, the snapshot file or the world-table file (dump)
+    int a = 0;         // key code, button, dx, x, wheel units, drawing on (1) / off (0), awaited value, clock ms
+    int b = 0;         // down (1) / up (0), dy, y, most passes waited
+    std::string text;  // typed characters, the snapshot file, the world-table file (dump), the condition
 };
 // Parses the bytes of a replay file; on a bad line returns false with the line number and
 // reason (`out` then holds the events before that line).
@@ -136,14 +136,19 @@ using ReplaySink = std::function<void(const ReplayEvent&)>;
 void Replay_AddSink(ReplaySink sink);
 // True while replay events remain to be delivered.
 bool Replay_Active();
+// "wait <condition> <value> <passes>": the replay goes no further until the named condition
+// (a game state the program registers) gives `value`, or `passes` passes have gone by. The
+// passes waited are not counted: the next event's frame counts on from the wait's. A name
+// no one registered is never met.
+void Replay_AddCondition(const std::string& name, std::function<int()> value);
 // While held, passes of the pump deliver nothing and are not counted: the replay's frames
 // go on from where they stood (a game waiting on other processes, whose passes vary).
 void Replay_Hold(bool held);
-// "wait <ms>": the replay stops counting passes (the game plays on) until `ms` milliseconds
+// "clock <ms>": the replay stops counting passes (the game plays on) until `ms` milliseconds
 // of the wall clock have passed since its first counted pass, then goes on with its next
-// events; a replay that runs longer than that passes the wait at once. Long replays (the soak
+// events; a replay that runs longer than that passes it at once. Long replays (the soak
 // runs) pace themselves on it, since a pass takes as long as the machine makes it.
-// The wall clock the waits read, for tests (null: the system's).
+// The wall clock it reads, for tests (null: the system's).
 void Replay_SetWallClockForTest(const uint32_t* clock);
 
 }  // namespace plat

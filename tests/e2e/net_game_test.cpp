@@ -25,6 +25,7 @@
 #include "tests/support/stored_hero.h"
 #include "tests/support/test_ports.h"
 #include "tools/kit/monster_files.h"
+#include "world/terrain_map.h"
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
@@ -401,20 +402,56 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
 }
 
 TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
-    GTEST_SKIP() << "the host's route is to be measured: from its place on the ring round the entry, running "
-                    "back (north-east) or forward for 600 passes both lead through the gate into the building "
-                    "(spoke 4), so no terrain block is crossed; the run must take a heading that leaves the "
-                    "entry's ring away from the gate";
-    // The host's hero runs north-east for a long while, over a terrain block's edge; the
-    // joiners' windows follow (the session pauses until each has acknowledged).
-    const std::string run = At(W(40), "key 31 down") + At(W(640), "key 31 up");
-    const std::string all = At(W(700), "dump world.txt");
-    const auto runs = vxtest::RunGames(
-        ThreeGames(run + all + At(W(800), "quit"), all + At(W(760), "quit"), all + At(W(760), "quit")));
+    // The host's hero faces away from the gate (south-west) on the ring round the entry: it
+    // locks running on (Caps Lock) and runs forward for 860 passes, over the west edge of its
+    // terrain block (about 800 passes in). The host's window moves a block west; each joiner's
+    // window follows and the session holds until each has acknowledged. The spoke is the bare
+    // one with the gate warden standing its ground: a roaming creature shoves a joiner's hero
+    // standing on the ring into the gate on the host, which then takes every machine into the
+    // building. The machines keep their own pace: each joiner waits until its window has
+    // moved, writes its tables a while after and stays on long after the host has written its
+    // tables (once its hero has come to rest, some 200 passes after the move); the host quits
+    // when the joiners have left.
+    const std::string cross = At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") +
+                              At(W(900), "key 17 up");
+    const std::string start = At(W(2), "dump start.txt");
+    const std::string watch = start + At(W(3), "wait windowx 6 4000") + At(W(100), "dump world.txt") + At(W(800), "quit");
+    const auto runs = vxtest::RunGames(ThreeGames(cross + start + At(W(1000), "dump world.txt") +
+                                                      At(W(1001), "wait players 1 4000") + At(W(1002), "quit"),
+                                                  watch, watch, vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
+
+    const WorldDump hostStart = Dump(runs[0], "start.txt");
     const WorldDump host = Dump(runs[0], "world.txt");
+    ASSERT_TRUE(hostStart.read && host.read) << runs[0].report();
+    EXPECT_EQ(host.spoke, "spoke 0") << "the run stays outside the building";
+    int x0 = 0, z0 = 0, x = 0, z = 0;
+    ASSERT_TRUE(PartyRowAt(hostStart, 0, &x0, &z0)) << hostStart.party;
+    ASSERT_TRUE(PartyRowAt(host, 0, &x, &z)) << host.party;
+    EXPECT_EQ(x / kTerrBlockUnits, x0 / kTerrBlockUnits - 1) << "the host's hero ran into the next block west";
+    EXPECT_NE(host.terrainWindow, hostStart.terrainWindow) << runs[0].report();
+    // The host moved its window while the joiners were in: it held the session until each
+    // had acknowledged, then let it go on.
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[0], {"HOST SEND NetMsg_TERRMAPBLOCK( ", "RECEIVE ProcMsg_TMBACK( ",
+                                                        "RECEIVE ProcMsg_TMBACK( ", "HOST SEND NetMsg_TMBEND()"}))
+        << runs[0].logText();
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const WorldDump joinerStart = Dump(runs[i], "start.txt");
+        const WorldDump joiner = Dump(runs[i], "world.txt");
+        EXPECT_EQ(joinerStart.terrainWindow, hostStart.terrainWindow) << runs[i].dir;
+        EXPECT_EQ(joiner.terrainWindow, host.terrainWindow) << "the joiner's window followed the host's";
+        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[i], {"RECEIVE ProcMsg_TERRMAPBLOCK( ", "SEND NetMsg_TMBACK( "}))
+            << runs[i].logText();
+    }
+    // Creatures that roamed meanwhile on any machine are compared without their places.
+    std::set<int> roaming;
+    for (const GameRun& run : runs)
+        vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+        EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming),
+                                           vxtest::WithoutPlaces(Dump(runs[i], "world.txt"), roaming), kSlack),
+                  "")
+            << runs[i].report();
 }
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
@@ -436,11 +473,12 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // menu does; his hero leaves every world, and the host and Ann play on without it.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
                               At(W(82), "button 0 down") + At(W(84), "button 0 up");
-    // The host and Ann write their tables long after Bob has left, and stay on long after
-    // that: each machine runs at its own pace.
-    const std::string all = At(W(2), "dump start.txt") + At(W(300), "dump world.txt");
-    const auto runs =
-        vxtest::RunGames(ThreeGames(all + At(W(1060), "quit"), all + At(W(1000), "quit"), leave + At(W(360), "quit")));
+    // The host and Ann wait until Bob's hero has left their parties and write their tables a
+    // while after; Ann quits, and the host once she has left.
+    const std::string all =
+        At(W(2), "dump start.txt") + At(W(3), "wait party 2 4000") + At(W(60), "dump world.txt");
+    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(61), "wait players 1 4000") + At(W(62), "quit"),
+                                                  all + At(W(120), "quit"), leave + At(W(360), "quit")));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[2].find("*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"), 0) << runs[2].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
@@ -448,6 +486,10 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
     EXPECT_EQ(PartyRowOf(ann, kBob.name), -1) << ann.party;
     EXPECT_GE(PartyRowOf(host, kAnn.name), 0);
+    // Ann's party keeps the host's hero and her own. (A host that quits takes its hero out of
+    // every party at once: the host here leaves after Ann.)
+    EXPECT_EQ(PartyRowOf(ann, kHost.name), 0) << ann.party << runs[1].report();
+    EXPECT_GE(PartyRowOf(ann, kAnn.name), 1) << ann.party;
     // Creatures that roamed meanwhile are compared without their places.
     std::set<int> roaming;
     for (size_t i : {size_t{0}, size_t{1}})

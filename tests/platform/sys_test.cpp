@@ -41,10 +41,10 @@ TEST(InputReplay, ParsesEveryEventKind) {
     ASSERT_TRUE(plat::Replay_Parse(
         "# comment\n1 key 0x3E down\r\n1 key 28 up  # Enter\n2 button 1 down\n3\tmove -4 5\n3 moveto 10 20\n"
         "4 wheel -120\n5 text hello world\n6 snap shot.png\n\n7 quit\n8 draw off\n9 draw on\n10 dump world.txt\n"
-        "11 wait 60000\n",
+        "11 wait players 1 600\n12 clock 60000\n",
         &events, &error))
         << error;
-    ASSERT_EQ(events.size(), 13u);
+    ASSERT_EQ(events.size(), 14u);
     EXPECT_EQ(events[0].kind, plat::ReplayKind::Key);
     EXPECT_EQ(events[0].a, 0x3E);
     EXPECT_EQ(events[0].b, 1);
@@ -61,7 +61,11 @@ TEST(InputReplay, ParsesEveryEventKind) {
     EXPECT_EQ(events[11].kind, plat::ReplayKind::Dump);
     EXPECT_EQ(events[11].text, "world.txt");
     EXPECT_EQ(events[12].kind, plat::ReplayKind::Wait);
-    EXPECT_EQ(events[12].a, 60000);
+    EXPECT_EQ(events[12].text, "players");
+    EXPECT_EQ(events[12].a, 1);
+    EXPECT_EQ(events[12].b, 600);
+    EXPECT_EQ(events[13].kind, plat::ReplayKind::Clock);
+    EXPECT_EQ(events[13].a, 60000);
 }
 
 TEST(InputReplay, RejectsBadLines) {
@@ -76,8 +80,12 @@ TEST(InputReplay, RejectsBadLines) {
                                     "1 draw",
                                     "1 draw maybe",
                                     "1 dump",
-                                    "1 wait",
-                                    "1 wait -5",
+                                    "1 wait players",
+                                    "1 wait players 1",
+                                    "1 wait players 1 0",  // a wait runs one pass at least
+                                    "1 wait players one 5",
+                                    "1 clock",
+                                    "1 clock -5",
                                     "1 key 4294967313 down",  // would wrap round to key 17
                                     "1 wheel 0x",
                                     "1 key 1\0 down"sv,
@@ -90,26 +98,37 @@ TEST(InputReplay, RejectsBadLines) {
     }
 }
 
-// Loads `text` as the run's replay; its dump events are noted in `dumps` with the pass that
-// delivered them.
-bool LoadReplayNotingDumps(const std::string& text, std::vector<std::pair<uint32_t, std::string>>* dumps) {
+// The dump events of the replay LoadReplayNotingDumps loaded last, with the pass that
+// delivered them (the sink that notes them stays installed for the process).
+std::vector<std::pair<uint32_t, std::string>>& NotedDumps() {
+    static std::vector<std::pair<uint32_t, std::string>> dumps;
+    return dumps;
+}
+
+// Loads `text` as the run's replay and starts noting its dump events afresh.
+bool LoadReplayNotingDumps(const std::string& text) {
+    static bool sinkAdded = false;
+    if (!sinkAdded) {
+        sinkAdded = true;
+        plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+            if (e.kind == plat::ReplayKind::Dump) NotedDumps().push_back({plat::Pump_PassCount(), e.text});
+        });
+    }
+    NotedDumps().clear();
     std::ofstream("replay.txt") << text;
     setenv("VORNAK_INPUT_REPLAY", "replay.txt", 1);
     std::string error;
     const bool loaded = plat::Replay_Load(&error);
     unsetenv("VORNAK_INPUT_REPLAY");
     EXPECT_TRUE(loaded) << error;
-    plat::Replay_AddSink([dumps](const plat::ReplayEvent& e) {
-        if (e.kind == plat::ReplayKind::Dump) dumps->push_back({plat::Pump_PassCount(), e.text});
-    });
     return loaded;
 }
 
 // The replay's frames skip the passes the game holds it for: the dump written at frame 2
 // comes on the fifth pass when passes 1 to 3 are held.
 TEST(InputReplay, HeldPassesAreNotCounted) {
-    std::vector<std::pair<uint32_t, std::string>> dumps;
-    ASSERT_TRUE(LoadReplayNotingDumps("0 dump a.txt\n2 dump b.txt\n", &dumps));
+    ASSERT_TRUE(LoadReplayNotingDumps("0 dump a.txt\n2 dump b.txt\n"));
+    const auto& dumps = NotedDumps();
     const uint32_t first = plat::Pump_PassCount();
     plat::Pump_BeginPass();  // frame 0
     plat::Replay_Hold(true);
@@ -121,12 +140,12 @@ TEST(InputReplay, HeldPassesAreNotCounted) {
     EXPECT_EQ(dumps, want);
 }
 
-// "wait" holds the replay's frames until its time has passed on the wall clock since the
+// "clock" holds the replay's frames until its time has passed on the wall clock since the
 // first counted pass; a replay already past that time goes straight on.
-TEST(InputReplay, WaitHoldsTheFramesUntilItsTime) {
-    std::vector<std::pair<uint32_t, std::string>> dumps;
+TEST(InputReplay, ClockHoldsTheFramesUntilItsTime) {
     ASSERT_TRUE(
-        LoadReplayNotingDumps("0 dump a.txt\n1 wait 5000\n1 dump b.txt\n2 wait 5000\n3 dump c.txt\n", &dumps));
+        LoadReplayNotingDumps("0 dump a.txt\n1 clock 5000\n1 dump b.txt\n2 clock 5000\n3 dump c.txt\n"));
+    const auto& dumps = NotedDumps();
     uint32_t clock = 1000;
     plat::Replay_SetWallClockForTest(&clock);
     const uint32_t first = plat::Pump_PassCount();
@@ -144,4 +163,41 @@ TEST(InputReplay, WaitHoldsTheFramesUntilItsTime) {
         {first, "a.txt"}, {first + 4, "b.txt"}, {first + 6, "c.txt"}};
     EXPECT_EQ(dumps, want);
     EXPECT_FALSE(plat::Replay_Active());
+}
+
+// A wait holds the replay until its condition gives the value, or until it has held it for
+// its passes; the frames after it count on from the wait's. Frame 1 comes three passes after
+// the wait's in both cases: the condition is met on the third pass, or the limit of two
+// passes held runs out (a name no one registered is never met).
+TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
+    static int ready = 0;
+    plat::Replay_AddCondition("ready", [] { return ready; });
+    static std::vector<uint32_t> dumps;  // the sink stays installed after the test
+    plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps.push_back(plat::Pump_PassCount());
+    });
+    struct Case {
+        const char* replay;
+        bool setReady;
+    };
+    for (const Case& c : {Case{"0 wait ready 1 100\n1 dump b.txt\n", true},
+                          Case{"0 wait nothing 1 2\n1 dump b.txt\n", false}}) {
+        ready = 0;
+        std::ofstream("wait.txt") << c.replay;
+        setenv("VORNAK_INPUT_REPLAY", "wait.txt", 1);
+        std::string error;
+        ASSERT_TRUE(plat::Replay_Load(&error)) << error;
+        unsetenv("VORNAK_INPUT_REPLAY");
+        dumps.clear();
+        const uint32_t first = plat::Pump_PassCount();
+        plat::Pump_BeginPass();  // frame 0: the wait begins
+        plat::Pump_BeginPass();
+        plat::Pump_BeginPass();
+        EXPECT_TRUE(dumps.empty()) << c.replay;
+        if (c.setReady) ready = 1;
+        plat::Pump_BeginPass();  // frame 1
+        plat::Pump_BeginPass();
+        EXPECT_EQ(dumps, std::vector<uint32_t>{first + 3}) << c.replay;
+        EXPECT_FALSE(plat::Replay_Active());
+    }
 }

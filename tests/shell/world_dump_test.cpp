@@ -14,11 +14,14 @@
 #include "shell/message_log.h"
 #include "shell/spoke.h"
 #include "tests/support/game_run.h"
+#include "world/terrain_map.h"
 
 // One record of each table, written in index order with positions rounded to whole units;
 // each hero's carried items after the heroes.
 TEST(WorldDump, WritesEveryTableOneRecordALine) {
     gSpokeNumber = 4;
+    gTerrWindowX = 6;
+    gTerrWindowZ = 10;
     gTerrObjCount = 2;
     gFirstTerrObject = 3;
     GOBJ* item = GOBJ_New();
@@ -62,6 +65,7 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
 
     const std::string want =
         "spoke 4\n"
+        "terrain window 6 10\n"
         "objects 2 first 3\n"
         "object 7 rec 31 tag 0x40000007 at 100 -3 7001\n"
         "monster 9 kind 5 at 10 0 -3500 hp 0 life 3 dead\n"

@@ -72,10 +72,10 @@ std::string Replay(int who, const std::string& name, int rounds, bool host) {
     int at = 5;
     for (int round = 0; round < rounds; ++round, at += kRoundPasses) {
         r += Round(at, round, who, name);
-        r += At(at + kRoundPasses - 1, "wait " + std::to_string((round + 1) * kRoundMs));
+        r += At(at + kRoundPasses - 1, "clock " + std::to_string((round + 1) * kRoundMs));
     }
     if (host) {
-        r += At(at, "wait " + std::to_string(rounds * kRoundMs + kHostStaysMs));
+        r += At(at, "clock " + std::to_string(rounds * kRoundMs + kHostStaysMs));
         at += kHostStaysPasses;
     }
     return r + At(at + 2, "quit");

@@ -75,6 +75,8 @@ WorldDump ReadWorldDump(const std::string& path) {
             dump.chat.push_back(line.substr(5));
         else if (line.rfind("spoke ", 0) == 0)
             dump.spoke = line;
+        else if (line.rfind("terrain window ", 0) == 0)
+            dump.terrainWindow = line;
         else if (line.rfind("objects ", 0) == 0)
             dump.objectCount = line;
         else if (line.rfind("party ", 0) == 0)

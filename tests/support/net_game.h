@@ -44,6 +44,7 @@ struct DumpedMonster {
 struct WorldDump {
     bool read = false;  // the file was there
     std::string spoke, objectCount;
+    std::string terrainWindow;  // "terrain window X Z": the origin block of the terrain window
     std::vector<std::string> objects, npcs, pcs, players;
     std::vector<std::string> chat;  // the chat log's lines, oldest first, without "chat "
     std::string party;              // "party COUNT list ..."
@@ -101,6 +102,20 @@ inline int ManaOf(const WorldDump& dump, int row) {
             return mana;
     }
     return -1;
+}
+
+}  // namespace vxtest
+
+// Log lines picked by their beginnings: a message's log line carries the sender's slot and id,
+// which differ from run to run.
+namespace vxtest {
+
+// True when the run's log holds, in this order, a line beginning with each of `prefixes`.
+inline bool LogHasPrefixesInOrder(const GameRun& run, const std::vector<std::string>& prefixes) {
+    size_t next = 0;
+    for (const std::string& line : run.log)
+        if (next < prefixes.size() && line.rfind(prefixes[next], 0) == 0) ++next;
+    return next == prefixes.size();
 }
 
 }  // namespace vxtest
