@@ -106,6 +106,21 @@ bool MeetsCreature(const MonsterData* mo, bool ignoreCreatures, const MonsterDat
     return e.inUse && e.lifeState < kDeadLife && !(e.flags & MONF_AMBIENT) && e.riddenMount < 0;
 }
 
+// The sweep's box test (EntityBoxTouches), inline in the sweep's loop.
+inline bool BoxTouches(const float* box, const GOBJ* e) {
+    if (IsProp(e))
+        return ModelColl_BoxesOverlap(reinterpret_cast<const ModelCollBox*>(box),
+                                      reinterpret_cast<const ModelCollBox*>(e->box));
+    const float r = kBoxScale * e->radius, h = e->halfHeight;
+    const float half[3] = {r, h, r};
+    for (int i = 0; i < 3; ++i) {
+        const float lo = e->centre[i] - half[i] + gSweepHalfExtents[i];
+        const float hi = e->centre[i] + half[i] + gSweepHalfExtents[i + 3];
+        if (box[i] > hi || box[i + 3] < lo) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 float Vec3LengthSq(const float* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
@@ -124,19 +139,7 @@ bool EntityBoxOverlaps(const float* box, const float* c, float r, float h, float
     return true;
 }
 
-bool EntityBoxTouches(const float* box, const GOBJ* e) {
-    if (IsProp(e))
-        return ModelColl_BoxesOverlap(reinterpret_cast<const ModelCollBox*>(box),
-                                      reinterpret_cast<const ModelCollBox*>(e->box));
-    const float r = kBoxScale * e->radius, h = e->halfHeight;
-    const float half[3] = {r, h, r};
-    for (int i = 0; i < 3; ++i) {
-        const float lo = e->centre[i] - half[i] + gSweepHalfExtents[i];
-        const float hi = e->centre[i] + half[i] + gSweepHalfExtents[i + 3];
-        if (box[i] > hi || box[i + 3] < lo) return false;
-    }
-    return true;
-}
+bool EntityBoxTouches(const float* box, const GOBJ* e) { return BoxTouches(box, e); }
 
 int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode) {
     int mask = mode == SWEEP_X ? 0x33 : mode == SWEEP_VERTICAL ? 0x0F : mode == SWEEP_Z ? 0x3C : 0x20;
@@ -180,9 +183,10 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
         if (!OLIST_CellOf(A, &cx, &cz)) return blocker ? blocker->tag : 0;
         const int n = (gSpokeHasTerrain || (deepSpoke && FindBSPAtPoint(A) >= 2)) ? 3 : 1;
         bool pushed = false, modelContact = false;
-        OLIST_ForCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
+        // The pushes and model traces below move no object between cells.
+        OLIST_ScanCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
             // The box test first: it rejects nearly every object without reading its row.
-            if (e == o || !EntityBoxTouches(search, e)) return true;
+            if (e == o || !BoxTouches(search, e)) return true;
             if (IsItem(e) || (o->owner && e->tag == o->owner) || e->radius < 1.0f || (e->flags & GOBJF_NOPICK))
                 return true;
             if (IsCreature(e)) {

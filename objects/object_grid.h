@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/gobj.h"
 
@@ -48,6 +49,27 @@ bool OLIST_ForCells(int x0, int x1, int z0, int z1, F&& f) {
                 if (!f(e)) return false;
                 e = next;
             }
+    return true;
+}
+
+// The objects of cell `cell` (cx * 256 + cz) in the reverse of their list order: the head
+// last. Kept by the linking calls alongside the lists, so that scans over many objects read
+// them from one array instead of following the links.
+const std::vector<GOBJ*>& OLIST_CellObjects(int cell);
+// As OLIST_ForCells (the same objects in the same order), for a scan that links or unlinks
+// no object while it runs.
+template <typename F>
+bool OLIST_ScanCells(int x0, int x1, int z0, int z1, F&& f) {
+    x0 = x0 < 0 ? 0 : x0;
+    z0 = z0 < 0 ? 0 : z0;
+    x1 = x1 >= OLIST_CELLS ? OLIST_CELLS - 1 : x1;
+    z1 = z1 >= OLIST_CELLS ? OLIST_CELLS - 1 : z1;
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
+            for (auto it = cell.rbegin(); it != cell.rend(); ++it)
+                if (!f(*it)) return false;
+        }
     return true;
 }
 

@@ -236,12 +236,6 @@ bool ModelColl_BoxIsEmpty(const ModelCollBox* box) {
     return box->min[0] > box->max[0] || box->min[1] > box->max[1] || box->min[2] > box->max[2];
 }
 
-bool ModelColl_BoxesOverlap(const ModelCollBox* a, const ModelCollBox* b) {
-    for (int k = 0; k < 3; ++k)
-        if (a->min[k] > b->max[k] || a->max[k] < b->min[k]) return false;
-    return true;
-}
-
 uint8_t ModelColl_BoxOutside(const ModelCollBox* a, const ModelCollBox* b) {
     return ModelColl_BoxesOverlap(a, b) ? 1 : 0;
 }

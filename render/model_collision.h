@@ -80,8 +80,12 @@ bool ModelColl_PointInFace(const ModelCollTriangle* triangle, const float* p);
 
 void ModelColl_ClearBox(ModelCollBox* box);
 bool ModelColl_BoxIsEmpty(const ModelCollBox* box);
-// Touching faces overlap.
-bool ModelColl_BoxesOverlap(const ModelCollBox* a, const ModelCollBox* b);
+// Touching faces overlap. Inline: the entity sweeps test every object near a mover with it.
+inline bool ModelColl_BoxesOverlap(const ModelCollBox* a, const ModelCollBox* b) {
+    for (int k = 0; k < 3; ++k)
+        if (a->min[k] > b->max[k] || a->max[k] < b->min[k]) return false;
+    return true;
+}
 // The same test as ModelColl_BoxesOverlap for the object code: 1 when the boxes overlap,
 // 0 when they are apart on some axis (despite its name).
 uint8_t ModelColl_BoxOutside(const ModelCollBox* a, const ModelCollBox* b);

@@ -31,27 +31,33 @@ void MoveAndRelink(GOBJ* obj, const float* to) {
     RelinkTerrObject(gWorldGrid, obj, obj->base, obj->angles);
 }
 
-// Every cell list against a plain scan of the objects: same members, consistent links.
+// Every cell list against a plain scan of the objects: same members, consistent links, and
+// the cell's array holding the list in reverse.
 void CheckGrid(const std::vector<GOBJ*>& objects) {
     std::map<int, std::set<GOBJ*>> expected;
     for (GOBJ* o : objects) expected[CellOf(o->base)].insert(o);
     size_t listed = 0;
     for (int cell = 0; cell < 256 * 256; ++cell) {
         GOBJ* head = gOListHead[cell];
+        const std::vector<GOBJ*>& array = OLIST_CellObjects(cell);
         if (!head) {
             ASSERT_EQ(expected.count(cell), 0u) << "cell " << cell << " lost its objects";
+            ASSERT_TRUE(array.empty()) << "cell " << cell;
             continue;
         }
         ASSERT_EQ(head->gridPrev, nullptr);
         std::set<GOBJ*> seen;
+        auto fromArray = array.rbegin();
         for (GOBJ* o = head; o; o = o->gridNext) {
             ASSERT_TRUE(seen.insert(o).second) << "cycle in cell " << cell;
+            ASSERT_TRUE(fromArray != array.rend() && *fromArray++ == o) << "array of cell " << cell;
             if (o->gridNext) {
                 ASSERT_EQ(o->gridNext->gridPrev, o);
             }
             ASSERT_EQ(o->gridCell, cell);
         }
         ASSERT_EQ(seen, expected[cell]) << "cell " << cell;
+        ASSERT_EQ(array.size(), seen.size()) << "cell " << cell;
         listed += seen.size();
     }
     ASSERT_EQ(listed, objects.size());
