@@ -2,7 +2,9 @@
 // mover. Obstacles near the mover are collected from the object grid and marked into the
 // cells; inside a BSP piece the cells are also tested against walls, steps and drops as the
 // search reaches them.
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "creatures/monster_data.h"
@@ -17,6 +19,11 @@
 #include "world/path_ai_local.h"
 
 GridAStarState gGridAStar;
+std::vector<GridObstacle> gGridObstacles = [] {
+    std::vector<GridObstacle> room;
+    room.reserve(1024);  // a plan in a crowd of this size allocates nothing
+    return room;
+}();
 int32_t gPathMoverClass;
 int32_t gPathTallMover;
 
@@ -103,9 +110,9 @@ void MarkFloorGrid(const GOBJ* obj) {
         }
 }
 
-void MarkFootprint(const GOBJ* obj, const GOBJ* mover) {
+void MarkFootprint(const GridObstacle& obj, const GOBJ* mover) {
     GridAStarState& g = gGridAStar;
-    float r = obj->radius - 1.0f, x = obj->centre[0], z = obj->centre[2];
+    float r = obj.radius - 1.0f, x = obj.centre[0], z = obj.centre[2];
     int c0 = GRID_CENTRE + Trunc((x - r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
     int c1 = GRID_CENTRE + 1 + Trunc((x + r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
     int r0 = GRID_CENTRE - 1 + g.moverRow - Trunc((z + r + GRID_HALF_CELL) / GRID_CELL);
@@ -117,7 +124,7 @@ void MarkFootprint(const GOBJ* obj, const GOBJ* mover) {
     r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
     // The mover's own target is not in its way when the goal lies under it.
     const MonsterData* m = PathAI_MoverRow(mover);
-    if (m && (obj->tag & OBJTAG_MONSTER) && (obj->tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
+    if (m && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
         g.goalRow >= r0 && g.goalRow <= r1)
         return;
     for (int row = r0; row <= r1; ++row)
@@ -154,8 +161,18 @@ void GridAStar_CellPoint(int index, float y, float* out) {
 }
 
 float GridAStar_CellDist(int a, int b) {
-    float dc = static_cast<float>(GridCol(a) - GridCol(b)), dr = static_cast<float>(GridRow(a) - GridRow(b));
-    return std::sqrt(dc * dc + dr * dr) * GRID_CELL;
+    // The distances of every column and row difference, worked out once: the search asks for
+    // two of them at each neighbour it tries.
+    static const auto table = [] {
+        std::array<std::array<float, GRID_SIDE>, GRID_SIDE> t{};
+        for (int dc = 0; dc < GRID_SIDE; ++dc)
+            for (int dr = 0; dr < GRID_SIDE; ++dr) {
+                const float c = static_cast<float>(dc), r = static_cast<float>(dr);
+                t[dc][dr] = std::sqrt(c * c + r * r) * GRID_CELL;
+            }
+        return t;
+    }();
+    return table[std::abs(GridCol(a) - GridCol(b))][std::abs(GridRow(a) - GridRow(b))];
 }
 
 void GridAStar_GoalCell(const float* goal, int* col, int* row) {
@@ -178,7 +195,7 @@ void GridAStar_GoalCell(const float* goal, int* col, int* row) {
 
 void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     GridAStarState& g = gGridAStar;
-    g.obstacles = nullptr;
+    gGridObstacles.clear();
     const MonsterData* m = PathAI_MoverRow(mover);
     bool largePropException = false;
     if (m) {
@@ -191,7 +208,6 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
     if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
     const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
-    GOBJ** tail = &g.obstacles;
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
             if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
@@ -218,9 +234,7 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
                 if (static_cast<float>(high) < bottom) continue;
-                o->listNext = nullptr;
-                *tail = o;
-                tail = &o->listNext;
+                gGridObstacles.push_back({o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
             }
         }
 }
@@ -229,9 +243,9 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     GridAStarState& g = gGridAStar;
     std::memset(g.flags, 0, sizeof g.flags);
     GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
-    for (const GOBJ* o = g.obstacles; o; o = o->listNext) {
-        if (o->pathMap)
-            MarkFloorGrid(o);
+    for (const GridObstacle& o : gGridObstacles) {
+        if (o.floorGrid)
+            MarkFloorGrid(o.obj);
         else
             MarkFootprint(o, mover);
     }
@@ -463,12 +477,18 @@ bool GridAStar_SegmentHitsCircle(const float* a, const float* b, float ra, const
 GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
     GOBJ* best = nullptr;
     float bestGap = 0;
-    for (GOBJ* o = gGridAStar.obstacles; o; o = o->listNext) {
+    const float* a = mover->centre;
+    const float way[3] = {point[0] - a[0], 0, point[2] - a[2]};
+    for (const GridObstacle& o : gGridObstacles) {
+        // Most of a crowd stands beside or behind the mover: those are passed over before any
+        // length is taken (the segment test turns them down on the same product).
+        const float toObstacle[3] = {o.centre[0] - a[0], 0, o.centre[2] - a[2]};
+        if (Vec3_Dot(way, toObstacle) <= 0) continue;
         float d;
-        if (!GridAStar_SegmentHitsCircle(mover->centre, point, mover->radius, o->centre, o->radius, &d)) continue;
-        const float gap = d - mover->radius - o->radius;
+        if (!GridAStar_SegmentHitsCircle(mover->centre, point, mover->radius, o.centre, o.radius, &d)) continue;
+        const float gap = d - mover->radius - o.radius;
         if (!best || gap < bestGap) {
-            best = o;
+            best = o.obj;
             bestGap = gap;
         }
     }

@@ -55,7 +55,8 @@ extern int32_t gPathTallMover;
 // Plans the mover's next move target towards path->goal round the obstacles near it (and,
 // with a map, the walls, steps and drops of that piece): 1 to walk straight to the move
 // target, 0x81 after a search that set a new one, 0x80 when no way was found (the move
-// target is then the mover's own centre). At most 150 expansions; no allocation.
+// target is then the mover's own centre). At most 150 expansions; no allocation unless more
+// than 1,024 obstacles gather round the mover.
 int GRIDASTAR(GOBJ* mover, PathAIRecord* path, BSPMap* map);
 // -1 when the goal lies in the mover's own cell, 0 when no cell can be reached, else the grid
 // cell (1..1296) to walk to. Reads the grid GRIDASTAR marked.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "world/path_ai.h"
 
@@ -36,12 +37,21 @@ struct GridCell {
     float floorY;  // the height a walker's centre has on the cell
 };
 
+// An obstacle collected for a plan, with the fields the blocker test and the marking read,
+// kept side by side so that a crowd is walked without visiting each body again.
+struct GridObstacle {
+    GOBJ* obj;
+    float centre[3];
+    float radius;
+    int32_t tag;
+    bool floorGrid;  // the object has a floor grid (pathMap): its cells are marked from it
+};
+
 struct GridAStarState {
     uint8_t flags[GRID_CELLS + 1];
     GridCell cells[GRID_CELLS + 1];  // cells[0].next heads the open list
     uint16_t pathNodes[MAX_PATH_NODES];
     int32_t pathCount;
-    GOBJ* obstacles;             // collected for this plan, chained through listNext
     float originX, originZ;      // the mover's cell origin
     int32_t moverCol, moverRow;  // the origin in cells
     int32_t goalCol, goalRow;
@@ -50,6 +60,9 @@ struct GridAStarState {
 };
 
 extern GridAStarState gGridAStar;
+// The obstacles collected for the plan under way, in object-grid order. Kept apart from the
+// search record, which stays plain data; it has room for a large crowd from the start.
+extern std::vector<GridObstacle> gGridObstacles;
 
 inline int GridIndex(int col, int row) { return col + GRID_SIDE * row + 1; }
 inline int GridCol(int index) { return (index - 1) % GRID_SIDE; }

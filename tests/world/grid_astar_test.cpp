@@ -135,6 +135,47 @@ TEST_F(GridAStarOutdoors, GoesRoundWhatBlocksAndStraightThroughWhatDoesNot) {
     }
 }
 
+// A crowd round the mover: bodies behind and beside it, nearer than any in front, are never
+// in its way; of those on the way the one with the smallest gap blocks it, and the detour
+// planned round the crowd keeps clear of every body.
+TEST_F(GridAStarOutdoors, TheNearestBodyOnTheWayBlocksItInACrowd) {
+    struct {
+        float dx, dz;
+    } crowd[] = {
+        {0, -900},    {600, -700}, {-600, -700}, {900, 0},   {-900, 0},    {1200, 300},
+        {-1200, 300}, {0, 5200},   {80, 3400},   {-70, 6800}, {1800, 3600}, {-1800, 3600},
+    };
+    int row = 20;
+    for (const auto& c : crowd) {
+        const float feet[3] = {kX + c.dx, 0, kZ + c.dz};
+        PlaceCreature(row++, feet, 400);
+    }
+    const float goal[3] = {kX, 512, kZ + 9000};
+    GridAStar_Centre(mover);
+    GridAStar_CollectObstacles(mover, goal);
+    EXPECT_EQ(gGridObstacles.size(), std::size(crowd));
+    EXPECT_EQ(GridAStar_NearestBlocker(mover, goal), Monster[28].obj) << "the body 3,400 units ahead";
+
+    Monster[8].path = PathAIRecord{};
+    std::memcpy(Monster[8].path.goal, goal, sizeof goal);
+    EXPECT_EQ(PATHAI_Plan(mover, &Monster[8].path, 0), 0x81);
+    const Walk w = WalkTo(8, goal, 0, 600, 80, 300);
+    EXPECT_TRUE(w.arrived);
+    for (size_t k = 1; k < w.legs.size(); ++k)
+        for (int r = 20; r < row; ++r)
+            EXPECT_GE(SegmentGap(w.legs[k - 1].data(), w.legs[k].data(), Monster[r].obj->centre),
+                      Monster[r].obj->radius - GRID_HALF_CELL)
+                << "leg " << k << ", body " << r;
+}
+
+TEST(GridAStar, CellDistancesAreTheStraightLineBetweenCellCentres) {
+    for (int a : {GridIndex(0, 0), GRID_START, GridIndex(35, 35), GridIndex(7, 30)})
+        for (int b = 1; b <= GRID_CELLS; ++b) {
+            const float dc = static_cast<float>(GridCol(a) - GridCol(b)), dr = static_cast<float>(GridRow(a) - GridRow(b));
+            ASSERT_EQ(GridAStar_CellDist(a, b), std::sqrt(dc * dc + dr * dr) * GRID_CELL) << a << " to " << b;
+        }
+}
+
 TEST_F(GridAStarOutdoors, GoalCellsNearAndFarAway) {
     struct {
         const char* what;
