@@ -199,6 +199,11 @@ int32_t CNetworkConnectionPage::ActivatePage(int32_t connectionType) {
     gFrontEndClosing = 0;
     gNetSessionRole = kRoleNone;
     gJoinPending = 0;
+    static bool passwordSet = false;  // the setting's password until the player types another
+    if (!passwordSet) {
+        std::snprintf(gNetPasswordText, sizeof gNetPasswordText, "%s", FrontEnd_DefaultPassword());
+        passwordSet = true;
+    }
     Multi_ResetNetState();
     gNetState.connectionType = connectionType;  // the mode outlives the reset
     Page_ForgetSessions();  // a list of an earlier run must not be joined
