@@ -458,14 +458,40 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     // The host's hero steps back (north-east) from its place on the ring round the entry into
     // the gate area; every machine loads the building (spoke 4) and stands in it.
     const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");
-    const std::string all = At(W(400), "dump world.txt");
+    // Each machine writes its tables a while after it has loaded and every hero has been in its
+    // world again.
+    const std::string inside =
+        At(W(150), "wait spoke 4 3000") + At(W(151), "wait party 3 3000") + At(W(190), "dump in.txt");
+    // In the building the host's hero walks from its arrival to the way out: a strafe to the
+    // south-east, then back and strafe together due east, held until its machine is in spoke 0
+    // again; every machine follows it out.
+    const std::string out = At(W(200), "key 30 down") + At(W(240), "key 31 down") + At(W(241), "wait spoke 0 3000") +
+                            At(W(242), "key 31 up") + At(W(242), "key 30 up");
+    const std::string back =
+        At(W(243), "wait spoke 0 4000") + At(W(244), "wait party 3 3000") + At(W(300), "dump out.txt");
     const auto runs =
-        vxtest::RunGames(ThreeGames(in + all + At(W(520), "quit"), all + At(W(460), "quit"), all + At(W(460), "quit")));
+        vxtest::RunGames(ThreeGames(in + inside + out + back + At(W(310), "wait players 1 4000") + At(W(320), "quit"),
+                                    inside + back + At(W(310), "quit"), inside + back + At(W(310), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
-        EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!"})) << run.logText();
-        EXPECT_EQ(Dump(run, "world.txt").spoke, "spoke 4") << run.dir;
+        EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!", "LOAD SEGMENT: 0 DONE!"}))
+            << run.logText();
+        EXPECT_EQ(Dump(run, "in.txt").spoke, "spoke 4") << run.dir;
+        EXPECT_EQ(Dump(run, "out.txt").spoke, "spoke 0") << run.dir;
     }
+    // The joiners hold the host's world in the building and again outside it. (The heroes are
+    // left out: while a machine still loads, the others' parties lose its hero for a while.)
+    const auto world = [](const GameRun& run, const char* file) {
+        WorldDump dump = Dump(run, file);
+        dump.party.clear();
+        dump.pcs.clear();
+        return dump;
+    };
+    for (const char* file : {"in.txt", "out.txt"})
+        for (size_t i : {size_t{1}, size_t{2}})
+            EXPECT_EQ(vxtest::WorldDifferences(world(runs[0], file), world(runs[i], file), kSlack), "")
+                << file << "\n"
+                << runs[i].report();
 }
 
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
