@@ -462,9 +462,9 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     // world again.
     const std::string inside =
         At(W(150), "wait spoke 4 3000") + At(W(151), "wait party 3 3000") + At(W(190), "dump in.txt");
-    // In the building the host's hero walks from its arrival to the way out: a strafe to the
-    // south-east, then back and strafe together due east, held until its machine is in spoke 0
-    // again; every machine follows it out.
+    // In the building the host's hero walks from its arrival to the way out: a strafe (towards
+    // +x and -z), then back and strafe together (towards +x), held until its machine is in
+    // spoke 0 again; every machine follows it out.
     const std::string out = At(W(200), "key 30 down") + At(W(240), "key 31 down") + At(W(241), "wait spoke 0 3000") +
                             At(W(242), "key 31 up") + At(W(242), "key 30 up");
     const std::string back =
