@@ -18,7 +18,6 @@
 #include "objects/missiles.h"
 #include "objects/object_attach.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 #include "shell/status_message.h"
 
 ZEMEvent gZEMEvents[ZEMEVENT_QUEUESIZE];

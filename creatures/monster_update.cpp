@@ -43,7 +43,6 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "world/bsp.h"
 
 int32_t gCreatureTick15s;

@@ -26,7 +26,6 @@
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/message_log.h"
-#include "shell/service_calls.h"
 #include "shell/speech_queue.h"
 #include "shell/audio.h"
 #include "shell/stay.h"

@@ -19,7 +19,6 @@
 #include "objects/object_grid.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
 
 namespace {
 

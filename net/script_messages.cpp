@@ -12,7 +12,6 @@
 #include "objects/gobj.h"
 #include "objects/script_object_services.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "shell/status_message.h"
 
 void NetMsg_DELTERRO(int index) {

@@ -2,7 +2,6 @@
 
 #include "objects/gobj.h"
 #include "objects/object_ext.h"
-#include "shell/service_calls.h"
 
 const ItemInstance* ObjectExt_ItemInstance(int index) {
     if (index < 0 || index >= MAX_WORLDOBJECTS) return nullptr;

@@ -7,7 +7,6 @@
 #include "objects/gobj.h"
 #include "objects/object_defs.h"
 #include "objects/object_ext.h"
-#include "shell/service_calls.h"
 
 const char* const gAttachPointNames[kAttachPointNames] = {
     "HandRBase",        "HandLBase",  "ShieldBase02", "ShieldBase01",   "SheathBase01",   "HolsterBase",

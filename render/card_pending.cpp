@@ -6,7 +6,6 @@
 #include "platform/input/input.h"
 #include "platform/sys/files.h"
 #include "render/screen.h"
-#include "shell/service_calls.h"
 #include "shell/input_devices.h"
 
 int32_t gTwoLineBoxHeight = 160;

@@ -8,7 +8,6 @@
 #include "script/npc_talk.h"
 #include "shell/entry.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
 
 int32_t gActiveNPCs[kMaxActiveNPCs];
 int32_t gActiveNPCCount = 0;

@@ -16,7 +16,6 @@
 #include "render/world_cache.h"
 #include "render/world_poly.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke_state.h"
 #include "shell/status_message.h"
 #include "shell/view_projection.h"
