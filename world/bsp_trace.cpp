@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "shell/game_math.h"
 #include "world/bsp_local.h"
@@ -160,37 +161,28 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
             planeIndex = n.planeIndex;
             front = n.children[0];
             back = n.children[1];
+            // A plane along an axis: the side tests are bounds on one coordinate (negated when
+            // the normal points down the axis), and the distances are needed only where the
+            // part crosses the plane. True when the part went on to one child.
+            const auto axial = [&](auto down, int k) {
+                const float u = down ? -A[k] : A[k], v = down ? -B[k] : B[k];
+                aFront = u >= n.frontFrom;
+                if (!aFront && !(v >= n.frontFrom)) {
+                    node = back;
+                    return true;
+                }
+                if (!(u <= n.backTo) && !(v <= n.backTo)) {
+                    node = front;
+                    return true;
+                }
+                d1 = n.axisNormal * A[k] - n.dist;
+                d2 = n.axisNormal * B[k] - n.dist;
+                return false;
+            };
             if (static_cast<uint32_t>(n.test) < 3) {
-                // A plane along an axis: the side tests are bounds on one coordinate, and the
-                // distances are needed only where the part crosses the plane.
-                const int k = n.test;
-                const float u = A[k], v = B[k];
-                aFront = u >= n.frontFrom;
-                if (!aFront && !(v >= n.frontFrom)) {
-                    node = back;
-                    continue;
-                }
-                if (!(u <= n.backTo) && !(v <= n.backTo)) {
-                    node = front;
-                    continue;
-                }
-                d1 = n.axisNormal * A[k] - n.dist;
-                d2 = n.axisNormal * B[k] - n.dist;
+                if (axial(std::false_type(), n.test)) continue;
             } else if (n.test >= 3) {
-                // The same along an axis the normal points down: the coordinates negated.
-                const int k = n.test - 3;
-                const float u = -A[k], v = -B[k];
-                aFront = u >= n.frontFrom;
-                if (!aFront && !(v >= n.frontFrom)) {
-                    node = back;
-                    continue;
-                }
-                if (!(u <= n.backTo) && !(v <= n.backTo)) {
-                    node = front;
-                    continue;
-                }
-                d1 = n.axisNormal * A[k] - n.dist;
-                d2 = n.axisNormal * B[k] - n.dist;
+                if (axial(std::true_type(), n.test - 3)) continue;
             } else {
                 if (n.test == BSP_TRACE_GENERAL) {
                     d1 = PlaneDist(planes[planeIndex], Lanes(A));
@@ -625,25 +617,44 @@ struct BoxTest {
     Float4 lo, hi;          // the segment box
     Float4 hullLo, hullHi;  // the hull's widening
 
-    BoxTest(int hull, const float* box) {
-        const float* hb = BSPHullBoxes[hull];
+    // The box of BSP_TraceSegmentBox around a -> b.
+    BoxTest(int hull, const float* a, const float* b) : BoxTest(hull) {
+        const Float4 a4 = Point4(a), b4 = Point4(b);
+        lo = (a4 < b4 ? a4 : b4) - kSegmentBoxMargin;
+        hi = (a4 > b4 ? a4 : b4) + kSegmentBoxMargin;
+    }
+
+    BoxTest(int hull, const float* box) : BoxTest(hull) {
         lo = Point4(box);
         hi = Point4(box + 3);
-        hullLo = Point4(hb);
-        hullHi = Point4(hb + 3);
     }
 
     // The sums and tests of BSP_TraceModelInBox, on the three axes at once.
     bool Overlaps(const BSPModel& m) const {
-        const Float4 origin = Point4(m.origin);
+        Float4 origin = Load4(m.origin);
+        origin[3] = 0.0f;
         const Float4 mlo = Load4(m.mins) + origin + hullLo, mhi = Load4(m.maxs) + origin + hullHi;
         const auto miss = (mhi < lo) | (mlo > hi);
         return !(miss[0] | miss[1] | miss[2]);
     }
+
+private:
+    explicit BoxTest(int hull) {
+        static const Float4 hullBoxes[BSP_HULLS][2] = {
+            {Point4(BSPHullBoxes[0]), Point4(BSPHullBoxes[0] + 3)},
+            {Point4(BSPHullBoxes[1]), Point4(BSPHullBoxes[1] + 3)},
+            {Point4(BSPHullBoxes[2]), Point4(BSPHullBoxes[2] + 3)},
+            {Point4(BSPHullBoxes[3]), Point4(BSPHullBoxes[3] + 3)},
+        };
+        static_assert(BSP_HULLS == 4);
+        hullLo = hullBoxes[hull][0];
+        hullHi = hullBoxes[hull][1];
+    }
 };
 static_assert(offsetof(BSPModel, maxs) == offsetof(BSPModel, mins) + 12 &&
-                  offsetof(BSPModel, origin) == offsetof(BSPModel, maxs) + 12,
-              "Load4 reads one float past mins and maxs");
+                  offsetof(BSPModel, origin) == offsetof(BSPModel, maxs) + 12 &&
+                  offsetof(BSPModel, headNode) == offsetof(BSPModel, origin) + 12,
+              "Load4 reads one float past mins, maxs and origin");
 
 }  // namespace
 
@@ -658,14 +669,12 @@ namespace {
 int TraceAllModels(const float* start, float* end, int hull, float* frameStart, float* frameEnd) {
     const BSPMap* map = gBSPTraceMap;
     s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
-    float box[6];
-    BSP_TraceSegmentBox(start, end, box);
     float d[3];
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
     float bestDist = 0;
-    const BoxTest boxTest(s_traceHull, box);
+    const BoxTest boxTest(s_traceHull, start, end);
     for (int model = 0; model < map->numModels; ++model) {
         if (model == gTraceSkipModel || !boxTest.Overlaps(map->models[model])) continue;
         const ModelFrame frame(map, model);
