@@ -89,6 +89,11 @@ inline Float4 Load4(const float* p) {
     return v;
 }
 inline const float* Lanes(const Float4& v) { return reinterpret_cast<const float*>(&v); }
+// The spare lane cleared.
+inline Float4 Xyz(Float4 v) {
+    typedef int32_t Int4 __attribute__((vector_size(16)));
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0});
+}
 
 template <int Mode>
 inline bool StopsAt(Walk& w, int contents) {
@@ -631,8 +636,7 @@ struct BoxTest {
 
     // The sums and tests of BSP_TraceModelInBox, on the three axes at once.
     bool Overlaps(const BSPModel& m) const {
-        Float4 origin = Load4(m.origin);
-        origin[3] = 0.0f;
+        const Float4 origin = Xyz(Load4(m.origin));
         const Float4 mlo = Load4(m.mins) + origin + hullLo, mhi = Load4(m.maxs) + origin + hullHi;
         const auto miss = (mhi < lo) | (mlo > hi);
         return !(miss[0] | miss[1] | miss[2]);
