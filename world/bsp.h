@@ -98,7 +98,8 @@ struct BSPTraceNode {
     int32_t planeIndex;
     // The plane lies along an axis: 0..2 the end's x, y or z is tested, 3..5 the same
     // coordinate negated (the normal points down the axis); BSP_TRACE_GENERAL for any other
-    // plane, BSP_TRACE_AXIAL - axis for a plane along an axis whose values are not finite.
+    // plane, BSP_TRACE_AXIAL - axis for a plane along an axis whose values are not finite
+    // (or whose normal is zero).
     int32_t test;
     // With a `test` of 0..5: an end lies in front of the plane exactly when the tested value
     // is >= frontFrom, behind it exactly when the value is <= backTo.
