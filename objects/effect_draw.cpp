@@ -77,6 +77,7 @@ struct SpriteRun {
     bool vertexAlpha;
     bool swapped;  // the alpha arguments were turned from the texture factor to the vertex colour
     uint32_t savedArg1, savedArg2;
+    bool sheets;                // frames packed into a sheet draw from it
     plat::GfxTexture* texture;  // the run's: a frame's own texture or its animation's sheet
     int alpha;      // of the run gathered
     int lastAlpha;  // of the last sprite
@@ -118,9 +119,10 @@ const CardView* SpriteView() { return gEffectView ? gEffectView : &gMainView; }
 
 EffectSpriteStats gEffectSpriteStats = {};
 
-void EFX_BeginSpriteBatch() {
+void EFX_BeginSpriteBatch(bool frameSheets) {
     SpriteRun& r = s_run;
     if (r.depth++ > 0) return;
+    r.sheets = frameSheets;
     // The fade rides in the vertex alpha when the alpha stage takes the texture factor and not
     // the vertex colour: then sprites of differing alpha share a draw.
     const uint32_t a1 = gCardState.alphaArg1, a2 = gCardState.alphaArg2;
@@ -155,10 +157,11 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                                 {x + halfWidth, y - halfHeight, z, W, H},
                                 {x - halfWidth, y - halfHeight, z, 0, H}};
     const auto* texture = static_cast<const VideoTexture*>(frameTexture);
-    plat::GfxTexture* drawn = texture->sheet ? texture->sheet : texture->texture;
     const bool alone = s_run.depth == 0;
     if (alone) EFX_BeginSpriteBatch();
     SpriteRun& r = s_run;
+    plat::GfxTexture* sheet = r.sheets ? texture->sheet : nullptr;
+    plat::GfxTexture* drawn = sheet ? sheet : texture->texture;
     if (drawn != r.texture || (!r.vertexAlpha && alpha != r.alpha)) FlushRun();
     r.texture = drawn;
     if (!r.vertexAlpha && alpha != r.alpha) Card_SetTextureAlpha(alpha);
@@ -174,7 +177,7 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
     const size_t first = r.vertices.size();
     const int triangles =
         Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices);
-    if (texture->sheet) {
+    if (sheet) {
         // The frame's own texel coordinates, on its layer of the sheet.
         const float layer = static_cast<float>(texture->layer);
         for (size_t i = first; i < r.vertices.size(); ++i) {

@@ -178,7 +178,7 @@ TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDr
                 Card_BeginTranslucent();
                 gCardAmbientLit = lit ? 1 : 0;
                 draws = gEffectSpriteStats.draws;
-                if (form == Form::Batched) EFX_BeginSpriteBatch();
+                if (form == Form::Batched) EFX_BeginSpriteBatch(true);
                 int n = 0;
                 for (const Sprite& s : kSprites) {
                     for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
