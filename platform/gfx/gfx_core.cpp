@@ -83,6 +83,10 @@ VertexLayout Gfx_LayoutOfFvf(uint32_t fvf) {
     for (int i = 0; i < sets; ++i) {
         if (i < 2) l.texOffset[i] = off;
         off += 8;
+        if (i == 0 && (fvf & FVF_TEX0_LAYER)) {
+            l.tex0LayerOffset = off;
+            off += 4;
+        }
     }
     l.texSets = std::min(sets, 2);
     l.stride = off;
@@ -235,7 +239,21 @@ Result GfxSurface::UnlockRect() {
 GfxTexture::GfxTexture(GfxDevice* device, Pool pool, uint32_t usage) : GfxResource(device, pool), m_usage(usage) {}
 
 GfxTexture::~GfxTexture() {
-    for (GfxSurface* s : m_levels) delete s;
+    if (isArray()) {
+        for (GfxSurface* s : m_layers) delete s;
+    } else {
+        for (GfxSurface* s : m_levels) delete s;
+    }
+}
+
+Result GfxTexture::LockLayerRect(int layer, LockedRect* out, const Rect* rect, uint32_t flags) {
+    if (layer < 0 || layer >= layerCount()) return GFXERR_INVALIDCALL;
+    return layerSurface(layer)->LockRect(out, rect, flags);
+}
+
+Result GfxTexture::UnlockLayerRect(int layer) {
+    if (layer < 0 || layer >= layerCount()) return GFXERR_INVALIDCALL;
+    return layerSurface(layer)->UnlockRect();
 }
 
 Result GfxTexture::LockRect(int level, LockedRect* out, const Rect* rect, uint32_t flags) {
