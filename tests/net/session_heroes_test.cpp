@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,7 +21,6 @@
 #include "characters/item_instance.h"
 #include "characters/party_roster.h"
 #include "characters/roster.h"
-#include "creatures/monster_data.h"
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
 #include "net/front_end_status.h"
@@ -36,11 +34,10 @@
 #include "render/cursor.h"
 #include "render/gui_page.h"
 #include "render/string_files.h"
-#include "screens/savegame_file.h"
 #include "shell/debug_log.h"
-#include "shell/spoke.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/net/net_roles.h"
+#include "tests/net/party_savegame.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/input_feed.h"
@@ -161,13 +158,6 @@ std::vector<Sent> SentSoFar() {
     return sent;
 }
 
-const NetSentMessage* LastSent(int32_t type) {
-    const NetSentMessage* last = nullptr;
-    for (const NetSentMessage& m : NetSend_Captured())
-        if (m.type == type) last = &m;
-    return last;
-}
-
 // The mouse-field id of visible row `row` of `table`.
 int32_t CellField(const CButtonTable& table, int row) { return table.GetTableId() << 16 | (row & 0xFF) << 8; }
 
@@ -283,22 +273,11 @@ class SavedSession : public SessionHeroes {
 protected:
     void SetUp() override {
         SessionHeroes::SetUp();
-        gSpokeNumber = 4;
         PutInParty(0, "Ada", 1);
         gPCData[1] = QuestCarryingHero("Bran");
         gPCData[1].owner = 1;
         Party_AppendRow(1);
-        for (int row = 0; row < 2; ++row) {
-            Monster[row].inUse = 1;
-            Monster[row].mountIndex = Monster[row].riddenMount = -1;
-            Monster[row].position[0] = 1000.0f;
-        }
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(SaveGame_Build("Dojo", "Noon", &bytes), 0);
-        std::filesystem::create_directory("Save");
-        std::ofstream(std::string("Save/") + kSaveName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        for (int row = 0; row < 2; ++row) Monster[row] = MonsterData{};
+        ASSERT_NO_FATAL_FAILURE(WritePartySavegame(std::string("Save/") + kSaveName));
         ClearParty();
         BuildAs(true);
     }
