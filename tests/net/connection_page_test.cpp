@@ -7,6 +7,8 @@
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -445,15 +447,33 @@ TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddress
 }
 
 TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {
-    server.Stop();  // nothing listens on its port now
-    page->HandleButton(kFieldLobbyConnect);
-    EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyUnavailable)}), std::vector<std::string>{Text(kTextLobbyUnavailable)});
-    EXPECT_EQ(gLobbyConnecting, 0);
-    EXPECT_EQ(gLobbyConnected, 0);
-    EXPECT_EQ(page->m_PageState, kPageLobby);
-    EXPECT_EQ(EnabledFields(), (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat,
-                                                     kFieldLobbyNameLabel, kFieldLobbyPortLabel,
-                                                     kFieldLobbyPasswordLabel}));
+    // A socket that takes connections but never answers stands for a service that hangs.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(TestPort(13));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    server.Stop();  // nothing answers on its port now
+    const struct {
+        const char* what;
+        uint16_t port;
+    } cases[] = {{"no service listening", server.Port()}, {"a service that never answers", TestPort(13)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("debug.log");
+        setenv("VORNAK_LOBBY_URL", ("http://127.0.0.1:" + std::to_string(c.port)).c_str(), 1);
+        page->HandleButton(kFieldLobbyConnect);
+        EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyUnavailable)}), std::vector<std::string>{Text(kTextLobbyUnavailable)});
+        EXPECT_EQ(gLobbyConnecting, 0);
+        EXPECT_EQ(gLobbyConnected, 0);
+        EXPECT_EQ(page->m_PageState, kPageLobby);
+        EXPECT_EQ(EnabledFields(), (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat,
+                                                         kFieldLobbyNameLabel, kFieldLobbyPortLabel,
+                                                         kFieldLobbyPasswordLabel}));
+    }
+    close(silent);
     page->HandleButton(kFieldLobbyCancel);
     EXPECT_EQ(page->m_Result, 0);
 }
@@ -501,5 +521,6 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
         EXPECT_NE(events.find(lobbywire::Escape(reported)), std::string::npos) << events;
         page->LeaveSession();
         EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
+        EXPECT_EQ(nettest::LogLinesWith(kLobbyKey), 0) << "the key stays out of the log";
     }
 }
