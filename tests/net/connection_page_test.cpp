@@ -7,8 +7,6 @@
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +38,8 @@
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/input_feed.h"
+#include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
 #include "tools/kit/datakit.h"
@@ -447,14 +447,8 @@ TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddress
 }
 
 TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {
-    // A socket that takes connections but never answers stands for a service that hangs.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(TestPort(13));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(silent, 4), 0);
+    const vxtest::SilentService silent(TestPort(13));
+    ASSERT_TRUE(silent.Listening());
     server.Stop();  // nothing answers on its port now
     const struct {
         const char* what;
@@ -473,7 +467,6 @@ TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {
                                                          kFieldLobbyNameLabel, kFieldLobbyPortLabel,
                                                          kFieldLobbyPasswordLabel}));
     }
-    close(silent);
     page->HandleButton(kFieldLobbyCancel);
     EXPECT_EQ(page->m_Result, 0);
 }
@@ -523,4 +516,17 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
         EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
         EXPECT_EQ(nettest::LogLinesWith(kLobbyKey), 0) << "the key stays out of the log";
     }
+}
+
+TEST_F(LobbyPage, AChatLineGoesToTheLobbyRoomUnderThePlayersName) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const std::string other = OtherLogin("Cato");
+    ASSERT_EQ(Other("enter", {{"session", other}, {"room", "0"}}).rfind("ok", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(vxtest::TypeFromNow({{2, "text well met"}, {3, "key 28 down"}}));  // 28: Enter
+    page->HandleButton(kFieldLobbyChat);
+    EXPECT_STREQ(gNetChatText, "") << "the entry is emptied";
+    const std::string events = Other("events", {{"session", other}, {"latency", "0"}});
+    EXPECT_NE(events.find(lobbywire::Line({"say", "0", kPlayer, std::string(kPlayer) + "> well met"})),
+              std::string::npos)
+        << events;
 }

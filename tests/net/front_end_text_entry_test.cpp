@@ -36,28 +36,8 @@ constexpr const char* kVersion = " VX5150 1.60K";
 constexpr int kMenuButtonGuiPage = 26;
 constexpr int kCancelX = 1120, kCancelY = 964;  // the direct page's Cancel: 1035..1206 x 938..990
 
-// Replays `lines` ("<passes from now> text ..." or "<passes from now> key <code>") into the
-// window procedure from the next pass of the message pump on.
-void Replay(const std::vector<std::pair<int, std::string>>& lines) {
-    static bool sinkInstalled = false;
-    if (!sinkInstalled) {
-        plat::Replay_AddSink([](const plat::ReplayEvent& e) {
-            if (e.kind == plat::ReplayKind::Text)
-                for (unsigned char c : e.text) WndProc(0, plat::MSG_CHAR, c, 0);
-            else if (e.kind == plat::ReplayKind::Key && e.b)
-                WndProc(0, plat::MSG_KEYDOWN, static_cast<uintptr_t>(plat::MessageKey_FromKeyCode(e.a)), 0);
-        });
-        sinkInstalled = true;
-    }
-    const uint32_t now = plat::Pump_PassCount();
-    std::ofstream file("typing.txt");
-    for (const auto& [pass, event] : lines) file << now + static_cast<uint32_t>(pass) << " " << event << "\n";
-    file.close();
-    setenv("VORNAK_INPUT_REPLAY", "typing.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
-}
+// Typing into the window procedure, from the next pass of the message pump on.
+void Replay(const std::vector<std::pair<int, std::string>>& lines) { vxtest::TypeFromNow(lines); }
 
 std::string Key(int code) { return "key " + std::to_string(code) + " down"; }
 std::string Button(bool down) { return std::string("button 0 ") + (down ? "down" : "up"); }

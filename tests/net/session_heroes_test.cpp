@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -65,51 +63,36 @@ constexpr int kKeyEscape = 1;
 constexpr int kFreeSlot = 100;  // a backpack slot the ready hero leaves empty
 constexpr char kSaveName[] = "Save 1-Dojo.svg";  // the load screen lists the names of its prefix
 
-std::string Button(int pass, bool down) { return std::to_string(pass) + " button 0 " + (down ? "down" : "up"); }
+using Events = std::vector<std::pair<int, std::string>>;
 
-// From the next pass of the message pump on: the events "<passes from now> <event>".
-void Replay(const std::vector<std::string>& events) {
-    const uint32_t now = plat::Pump_PassCount();
-    std::ofstream file("clicks.txt");
-    for (const std::string& e : events) {
-        const size_t blank = e.find(' ');
-        file << now + static_cast<uint32_t>(std::stoi(e.substr(0, blank))) << e.substr(blank) << "\n";
-    }
-    file.close();
-    setenv("VORNAK_INPUT_REPLAY", "clicks.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
-}
-
-std::string Key(int pass, bool down) {
-    return std::to_string(pass) + " key " + std::to_string(kKeyEscape) + (down ? " down" : " up");
-}
+const std::pair<int, std::string> kPress = {2, "button 0 down"}, kRelease = {4, "button 0 up"};
+std::pair<int, std::string> Escape(int pass) { return {pass, "key " + std::to_string(kKeyEscape) + " down"}; }
+std::pair<int, std::string> EscapeUp(int pass) { return {pass, "key " + std::to_string(kKeyEscape) + " up"}; }
 
 // Runs `open`, which opens a screen, with the player's input `events`. A late Escape ends a
 // screen that a click missed (the test fails rather than waits); what is left of the input
 // is dropped when the screen is gone.
 template <class Open>
-void WithInput(std::vector<std::string> events, Open open) {
-    events.push_back(Key(60, true));
-    events.push_back(Key(62, false));
-    Replay(events);
+void WithInput(Events events, Open open) {
+    events.push_back(Escape(60));
+    events.push_back(EscapeUp(62));
+    ASSERT_NO_FATAL_FAILURE(vxtest::ReplayFromNow(events));
     open();
-    Replay({});
+    ASSERT_NO_FATAL_FAILURE(vxtest::ReplayFromNow({}));
 }
 
 // The player clicks at x, y on the screen that `open` opens.
 template <class Open>
 void ClickOn(int x, int y, Open open) {
     Cursor_SetPosition(x, y, true);
-    WithInput({Button(2, true), Button(4, false)}, open);
+    WithInput({kPress, kRelease}, open);
     vxtest::FeedButton(0, false);  // let go, should the screen have ended on the press
 }
 
 // The player leaves the screen that `open` opens with Escape.
 template <class Open>
 void EscapeFrom(Open open) {
-    WithInput({Key(2, true), Key(4, false)}, open);
+    WithInput({Escape(2), EscapeUp(4)}, open);
 }
 
 // A roster hero that still carries another game's quests: a quest item and quest flags.
