@@ -404,11 +404,11 @@ TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddress
     ASSERT_NO_FATAL_FAILURE(Connect());
     EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyConnecting), Text(kTextLobbyAvailable), Text(kTextLobbyLoggedIn),
                              Text(kTextLobbyInRoom)}),
-              (std::vector<std::string>{Text(kTextLobbyConnecting), Text(kTextLobbyAvailable),
-                                        Text(kTextLobbyLoggedIn), Text(kTextLobbyInRoom)}));
-    EXPECT_EQ(EnabledFields(), (std::vector<int32_t>{kFieldLobbyHost, kFieldLobbyJoin, kFieldLobbyCancel,
-                                                     kFieldLobbyChat, kFieldLobbyNameLabel, kFieldLobbyPortLabel,
-                                                     kFieldLobbyPasswordLabel}));
+              (std::vector<std::string>{Text(kTextLobbyConnecting), Text(kTextLobbyAvailable), Text(kTextLobbyLoggedIn),
+                                        Text(kTextLobbyInRoom)}));
+    EXPECT_EQ(EnabledFields(),
+              (std::vector<int32_t>{kFieldLobbyHost, kFieldLobbyJoin, kFieldLobbyCancel, kFieldLobbyChat,
+                                    kFieldLobbyNameLabel, kFieldLobbyPortLabel, kFieldLobbyPasswordLabel}));
 
     // A game reported with its port in the name is listed without it.
     const uint16_t hostPort = TestPort(12);
@@ -463,9 +463,9 @@ TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {
         EXPECT_EQ(gLobbyConnecting, 0);
         EXPECT_EQ(gLobbyConnected, 0);
         EXPECT_EQ(page->m_PageState, kPageLobby);
-        EXPECT_EQ(EnabledFields(), (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat,
-                                                         kFieldLobbyNameLabel, kFieldLobbyPortLabel,
-                                                         kFieldLobbyPasswordLabel}));
+        EXPECT_EQ(EnabledFields(),
+                  (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat, kFieldLobbyNameLabel,
+                                        kFieldLobbyPortLabel, kFieldLobbyPasswordLabel}));
     }
     page->HandleButton(kFieldLobbyCancel);
     EXPECT_EQ(page->m_Result, 0);

@@ -60,7 +60,7 @@ constexpr int kScreenPages[] = {10, 12, 25, 26, 27, 28, 35, 36};
 constexpr int kFirstSaveX = 560, kFirstSaveY = 371;
 constexpr int kKeyEscape = 1;
 
-constexpr int kFreeSlot = 100;  // a backpack slot the ready hero leaves empty
+constexpr int kFreeSlot = 100;                   // a backpack slot the ready hero leaves empty
 constexpr char kSaveName[] = "Save 1-Dojo.svg";  // the load screen lists the names of its prefix
 
 using Events = std::vector<std::pair<int, std::string>>;
@@ -105,7 +105,8 @@ PCRecord QuestCarryingHero(const char* name) {
 }
 
 bool CarriesQuests(const PCRecord& hero) {
-    return hero.inventory[kFreeSlot].itemId == vxtest::FirstItem(true) && hero.questFlags[3] == 9 && hero.questFlags[122] == 9;
+    return hero.inventory[kFreeSlot].itemId == vxtest::FirstItem(true) && hero.questFlags[3] == 9 &&
+           hero.questFlags[122] == 9;
 }
 
 bool CarriesNoQuests(const PCRecord& hero) {
@@ -360,8 +361,7 @@ protected:
         return connection->m_Done != 0;
     }
     void BringTheHero() {
-        ClickOn(vxtest::kUseHeroX, vxtest::kUseHeroY,
-                [this] { connection->HandleButton(kSessionFieldLoadCharacter); });
+        ClickOn(vxtest::kUseHeroX, vxtest::kUseHeroY, [this] { connection->HandleButton(kSessionFieldLoadCharacter); });
         Pass();
     }
     int32_t OwnRow() { return CellField(*connection->SessionPage().PlayerTable(), 0); }
