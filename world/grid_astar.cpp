@@ -42,6 +42,29 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
+// How many objects ahead of its tests an obstacle candidate is fetched.
+constexpr size_t kFetchAhead = 8;
+
+// Starts loading the lines of an object that the obstacle tests read.
+void FetchObject(const GOBJ* o) {
+    __builtin_prefetch(&o->tag);
+    __builtin_prefetch(&o->radius);
+    __builtin_prefetch(&o->centre);
+    __builtin_prefetch(&o->pathMap);
+}
+
+// Starts loading the fields of a creature's row that the obstacle tests read.
+void FetchCreatureRow(const GOBJ* o) {
+    if (!(o->tag & OBJTAG_MONSTER)) return;
+    const int row = o->tag & 0xFFFF;
+    if (row >= MAX_MONSTER_ROWS) return;
+    const MonsterData& c = Monster[row];
+    __builtin_prefetch(&c.inUse);
+    __builtin_prefetch(&c.flags);
+    __builtin_prefetch(&c.lifeState);
+    __builtin_prefetch(&c.riddenMount);
+}
+
 bool InGrid(int col, int row) { return col >= 0 && col < GRID_SIDE && row >= 0 && row < GRID_SIDE; }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -110,25 +133,95 @@ void MarkFloorGrid(const GOBJ* obj) {
         }
 }
 
-void MarkFootprint(const GridObstacle& obj, const GOBJ* mover) {
+// The blocked cells of the square footprints, a bit per column in each row's word; laid
+// into the cell flags together once every footprint is in.
+using FootprintRows = std::array<uint64_t, GRID_SIDE>;
+static_assert(GRID_SIDE <= 64, "a row of the grid fits one word");
+
+// What the footprints of one plan share: the widening by the mover's size and the mover's
+// target, which is not in the way when the goal lies under it.
+struct FootprintRule {
+    int widen;
+    int32_t targetRow;  // -1 when the mover is no creature or has no target
+};
+
+// The cells a square footprint reaches in world cells (the grid's place not yet taken off):
+// columns trunc((x -+ r + 288) / 576), rows trunc((z +- r + 288) / 576), r = radius - 1.
+struct WorldFootprint {
+    float x, z, radius;  // what it was worked out from
+    int col0, col1, row0, row1;
+};
+
+WorldFootprint FootprintOf(float x, float z, float radius) {
+    const float r = radius - 1.0f;
+    return {x,
+            z,
+            radius,
+            Trunc((x - r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((z + r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)};
+}
+
+// A creature's footprint as last worked out: every plan of a frame meets the same crowd, and
+// a body that has not moved since reaches the same cells.
+const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius) {
+    static std::array<WorldFootprint, MAX_MONSTER_ROWS> kept = [] {
+        std::array<WorldFootprint, MAX_MONSTER_ROWS> t;
+        for (WorldFootprint& f : t) f = FootprintOf(0, 0, 0);
+        return t;
+    }();
+    WorldFootprint& f = kept[row];
+    if (!(f.x == x && f.z == z && f.radius == radius)) f = FootprintOf(x, z, radius);
+    return f;
+}
+
+void MarkFootprint(const GridObstacle& obj, const FootprintRule& rule, FootprintRows& rows) {
     GridAStarState& g = gGridAStar;
-    float r = obj.radius - 1.0f, x = obj.centre[0], z = obj.centre[2];
-    int c0 = GRID_CENTRE + Trunc((x - r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
-    int c1 = GRID_CENTRE + 1 + Trunc((x + r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
-    int r0 = GRID_CENTRE - 1 + g.moverRow - Trunc((z + r + GRID_HALF_CELL) / GRID_CELL);
-    int r1 = GRID_CENTRE + g.moverRow - Trunc((z - r + GRID_HALF_CELL) / GRID_CELL);
-    int widen = Trunc(mover->radius / kLargeProp);
-    if (widen >= 1) c0 -= widen, c1 += widen, r0 -= widen, r1 += widen;
+    const int row = ObjTag_ToRow(obj.tag);
+    const WorldFootprint foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
+                                         : FootprintOf(obj.centre[0], obj.centre[2], obj.radius);
+    int c0 = GRID_CENTRE + foot.col0 - g.moverCol;
+    int c1 = GRID_CENTRE + 1 + foot.col1 - g.moverCol;
+    int r0 = GRID_CENTRE - 1 + g.moverRow - foot.row0;
+    int r1 = GRID_CENTRE + g.moverRow - foot.row1;
+    if (rule.widen >= 1) c0 -= rule.widen, c1 += rule.widen, r0 -= rule.widen, r1 += rule.widen;
     if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) return;
     c0 = Clamp(c0, 0, GRID_SIDE - 1), c1 = Clamp(c1, 0, GRID_SIDE - 1);
     r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
-    // The mover's own target is not in its way when the goal lies under it.
-    const MonsterData* m = PathAI_MoverRow(mover);
-    if (m && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
-        g.goalRow >= r0 && g.goalRow <= r1)
+    if (rule.targetRow >= 0 && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == rule.targetRow && g.goalCol >= c0 &&
+        g.goalCol <= c1 && g.goalRow >= r0 && g.goalRow <= r1)
         return;
-    for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) g.flags[GridIndex(col, row)] |= GCELL_BLOCKED;
+    const uint64_t columns = (~0ull >> (63 - (c1 - c0))) << c0;
+    for (int row = r0; row <= r1; ++row) rows[row] |= columns;
+}
+
+// Sets the blocked flag of every cell whose bit is set.
+void LayFootprints(const FootprintRows& rows) {
+    // Each byte value spread to eight flag bytes: bit i becomes byte i.
+    static constexpr auto kSpread = [] {
+        std::array<uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b >> i & 1) t[b] |= static_cast<uint64_t>(GCELL_BLOCKED) << (8 * i);
+        return t;
+    }();
+    static_assert(GRID_SIDE > 32 && GRID_SIDE <= 36, "four whole bytes of columns and one half");
+    for (int row = 0; row < GRID_SIDE; ++row) {
+        const uint64_t bits = rows[row];
+        if (!bits) continue;
+        uint8_t* f = gGridAStar.flags + GridIndex(0, row);
+        for (int k = 0; k < 4; ++k) {
+            uint64_t cells;
+            std::memcpy(&cells, f + 8 * k, sizeof cells);
+            cells |= kSpread[(bits >> (8 * k)) & 0xFF];
+            std::memcpy(f + 8 * k, &cells, sizeof cells);
+        }
+        uint32_t last;  // columns 32 to 35
+        std::memcpy(&last, f + 32, sizeof last);
+        last |= static_cast<uint32_t>(kSpread[(bits >> 32) & 0x0F]);
+        std::memcpy(f + 32, &last, sizeof last);
+    }
 }
 
 // A probe from the mover's centre to a cell's point at `y`, when the cell has no floor grid.
@@ -207,48 +300,68 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     int high = Trunc(mover->centre[1] + mover->halfHeight + kBandMargin);
     if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
     if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
+    // The objects of the cells round the mover, cell by cell in list order, read from the
+    // arrays kept beside the lists. A crowd's bodies lie far apart in memory: each is fetched
+    // a few objects ahead of its tests, its creature row as soon as its tag is in.
+    static std::vector<GOBJ*> nearby = [] {
+        std::vector<GOBJ*> room;
+        room.reserve(1024);
+        return room;
+    }();
+    nearby.clear();
     const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
             if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
-            for (GOBJ* o = OLISTHEADXZ(x, z); o; o = OLISTNEXT(o)) {
-                if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
-                uint32_t recordFlags = 0;
-                if (o->tag & OBJTAG_PROP) {
-                    int index = ObjTag_ToWorldIndex(o->tag);
-                    if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
-                    if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
-                    if (index >= 0) recordFlags = PropRecordFlags(index);
-                } else if (o->tag & OBJTAG_MONSTER) {
-                    int row = ObjTag_ToRow(o->tag);
-                    if (row < 0) continue;
-                    const MonsterData& c = Monster[row];
-                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
-                    if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
-                }
-                if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
-                float bottom = o->centre[1] - o->halfHeight;
-                if (recordFlags & 0x100)
-                    bottom -= kDeepProp;
-                else if (recordFlags & 0x08)
-                    bottom -= kTallProp;
-                bottom -= kBandMargin;
-                if (static_cast<float>(high) < bottom) continue;
-                gGridObstacles.push_back({o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
-            }
+            const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
+            nearby.insert(nearby.end(), cell.rbegin(), cell.rend());
         }
+    const size_t count = nearby.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) FetchObject(nearby[i + kFetchAhead]);
+        if (i + kFetchAhead / 2 < count) FetchCreatureRow(nearby[i + kFetchAhead / 2]);
+        GOBJ* o = nearby[i];
+        if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+        uint32_t recordFlags = 0;
+        if (o->tag & OBJTAG_PROP) {
+            int index = ObjTag_ToWorldIndex(o->tag);
+            if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
+            if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
+            if (index >= 0) recordFlags = PropRecordFlags(index);
+        } else if (o->tag & OBJTAG_MONSTER) {
+            int row = ObjTag_ToRow(o->tag);
+            if (row < 0) continue;
+            const MonsterData& c = Monster[row];
+            if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
+            if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
+        }
+        if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
+        float bottom = o->centre[1] - o->halfHeight;
+        if (recordFlags & 0x100)
+            bottom -= kDeepProp;
+        else if (recordFlags & 0x08)
+            bottom -= kTallProp;
+        bottom -= kBandMargin;
+        if (static_cast<float>(high) < bottom) continue;
+        gGridObstacles.push_back(
+            {o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
+    }
 }
 
 void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     GridAStarState& g = gGridAStar;
     std::memset(g.flags, 0, sizeof g.flags);
     GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
+    const MonsterData* m = PathAI_MoverRow(mover);
+    const FootprintRule rule{Trunc(mover->radius / kLargeProp), m && m->targetRow >= 0 ? m->targetRow : -1};
+    FootprintRows rows{};
     for (const GridObstacle& o : gGridObstacles) {
         if (o.floorGrid)
             MarkFloorGrid(o.obj);
         else
-            MarkFootprint(o, mover);
+            MarkFootprint(o, rule, rows);
     }
+    LayFootprints(rows);
     OpenAround(GRID_CENTRE, GRID_CENTRE);
     OpenAround(g.goalCol, g.goalRow);
 }
@@ -256,25 +369,39 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
 void GridAStar_InsQ(int index) {
     GridAStarState& g = gGridAStar;
     const float total = g.cells[index].total;
-    int prev = 0;
-    int n = g.cells[0].next;
-    // The list holds each cell once, so the walk ends within GRID_CELLS steps.
-    for (int steps = 0; n && steps < GRID_CELLS; ++steps) {
+    uint16_t* list = g.open + GRID_OPEN_BASE + g.openFirst;
+    const int count = g.openCount;
+    // The first entry whose total is not below the new one's; the list holds each cell once.
+    int at = 0, prev = 0;
+    for (; at < count; ++at) {
+        const int n = list[at];
         if (n == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
         if (g.cells[n].total >= total) break;
         prev = n;
-        n = g.cells[n].next;
     }
-    g.cells[index].next = static_cast<uint16_t>(n);
-    g.cells[prev].next = static_cast<uint16_t>(index);
-    if (index == n) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
+    const int next = at < count ? list[at] : 0;
+    // Shift the shorter side of the gap, as long as the room has space on that side.
+    const bool roomBefore = GRID_OPEN_BASE + g.openFirst > 0;
+    const bool roomAfter = GRID_OPEN_BASE + g.openFirst + count < GRID_OPEN_ROOM;
+    if (roomBefore && (at <= count - at || !roomAfter)) {
+        std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
+        --g.openFirst;
+        list[at - 1] = static_cast<uint16_t>(index);
+    } else {
+        std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
+        list[at] = static_cast<uint16_t>(index);
+    }
+    ++g.openCount;
+    if (index == next) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
     if (index == prev) ShowStatusMessage("GRIDASTAR @INSQ: N==A BAD");
 }
 
 int GridAStar_PopQ() {
     GridAStarState& g = gGridAStar;
-    int first = g.cells[0].next;
-    if (first) g.cells[0].next = g.cells[first].next;
+    if (g.openCount == 0) return 0;
+    const int first = g.open[GRID_OPEN_BASE + g.openFirst];
+    ++g.openFirst;
+    --g.openCount;
     return first;
 }
 
@@ -358,8 +485,9 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
     s.total = startDist;
     s.floorY = mover->centre[1];
     s.parent = 0;
-    s.next = 0;
-    g.cells[0].next = GRID_START;
+    g.openFirst = 0;
+    g.openCount = 1;
+    g.open[GRID_OPEN_BASE] = GRID_START;
     g.flags[GRID_START] |= GCELL_OPEN;
     int best = GRID_START;
     float bestDist = startDist;
@@ -475,18 +603,28 @@ bool GridAStar_SegmentHitsCircle(const float* a, const float* b, float ra, const
 }
 
 GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
+    // GridAStar_SegmentHitsCircle for each obstacle, worked out in the same operations, with
+    // the lengths taken only where the answer needs them: a length is 0 exactly when its
+    // square is, and most of a crowd is turned down by a product before any length counts.
+    const float* a = mover->centre;
+    const float ra = mover->radius;
+    const float v0 = point[0] - a[0], v2 = point[2] - a[2];
+    const float lv = std::sqrt(v0 * v0 + v2 * v2);
+    if (lv == 0) return nullptr;
     GOBJ* best = nullptr;
     float bestGap = 0;
-    const float* a = mover->centre;
-    const float way[3] = {point[0] - a[0], 0, point[2] - a[2]};
     for (const GridObstacle& o : gGridObstacles) {
-        // Most of a crowd stands beside or behind the mover: those are passed over before any
-        // length is taken (the segment test turns them down on the same product).
-        const float toObstacle[3] = {o.centre[0] - a[0], 0, o.centre[2] - a[2]};
-        if (Vec3_Dot(way, toObstacle) <= 0) continue;
-        float d;
-        if (!GridAStar_SegmentHitsCircle(mover->centre, point, mover->radius, o.centre, o.radius, &d)) continue;
-        const float gap = d - mover->radius - o.radius;
+        const float w0 = o.centre[0] - a[0], w2 = o.centre[2] - a[2];
+        if (v0 * w0 + v2 * w2 <= 0) continue;  // beside or behind the mover
+        const float lw2 = w0 * w0 + w2 * w2;
+        if (lw2 == 0) continue;
+        const float u0 = o.centre[0] - point[0], u2 = o.centre[2] - point[2];
+        const float lu2 = u0 * u0 + u2 * u2;
+        if (lu2 == 0) continue;
+        const float reach = ra + o.radius;
+        if (v0 * u0 + v2 * u2 >= 0 && std::sqrt(lu2) >= reach) continue;  // beyond the point
+        if (!(std::fabs(v0 * w2 - v2 * w0) / lv < reach)) continue;
+        const float gap = std::sqrt(lw2) - ra - o.radius;
         if (!best || gap < bestGap) {
             best = o.obj;
             bestGap = gap;
