@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
@@ -253,11 +256,14 @@ void GridAStar_CellPoint(int index, float y, float* out) {
     out[2] = gGridAStar.originZ - static_cast<float>(GridRow(index) - GRID_CENTRE) * GRID_CELL;
 }
 
-float GridAStar_CellDist(int a, int b) {
-    // The distances of every column and row difference, worked out once: the search asks for
-    // two of them at each neighbour it tries.
-    static const auto table = [] {
-        std::array<std::array<float, GRID_SIDE>, GRID_SIDE> t{};
+namespace {
+
+// The distance between two cells by their column and row differences, worked out once: the
+// search asks for two of them at each neighbour it tries.
+using CellDistTable = std::array<std::array<float, GRID_SIDE>, GRID_SIDE>;
+const CellDistTable& CellDistances() {
+    static const CellDistTable table = [] {
+        CellDistTable t{};
         for (int dc = 0; dc < GRID_SIDE; ++dc)
             for (int dr = 0; dr < GRID_SIDE; ++dr) {
                 const float c = static_cast<float>(dc), r = static_cast<float>(dr);
@@ -265,7 +271,13 @@ float GridAStar_CellDist(int a, int b) {
             }
         return t;
     }();
-    return table[std::abs(GridCol(a) - GridCol(b))][std::abs(GridRow(a) - GridRow(b))];
+    return table;
+}
+
+}  // namespace
+
+float GridAStar_CellDist(int a, int b) {
+    return CellDistances()[std::abs(GridCol(a) - GridCol(b))][std::abs(GridRow(a) - GridRow(b))];
 }
 
 void GridAStar_GoalCell(const float* goal, int* col, int* row) {
@@ -366,34 +378,66 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     OpenAround(g.goalCol, g.goalRow);
 }
 
+namespace {
+
+// The first of the first `count` totals that is not below `total`; `count` when none is.
+int FirstNotBelow(const float* totals, int count, float total) {
+    int at = 0;
+#if defined(__SSE2__)
+    const __m128 wanted = _mm_set1_ps(total);
+    for (; at + 4 <= count; at += 4)
+        if (const int hits = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(totals + at), wanted)))
+            return at + __builtin_ctz(static_cast<unsigned>(hits));
+#endif
+    while (at < count && !(totals[at] >= total)) ++at;
+    return at;
+}
+
+}  // namespace
+
 void GridAStar_InsQ(int index) {
     GridAStarState& g = gGridAStar;
     const float total = g.cells[index].total;
-    uint16_t* list = g.open + GRID_OPEN_BASE + g.openFirst;
+    const int first = GRID_OPEN_BASE + g.openFirst;
+    uint16_t* list = g.open + first;
+    float* totals = g.openTotal + first;
     const int count = g.openCount;
-    // The first entry whose total is not below the new one's; the list holds each cell once.
-    int at = 0, prev = 0;
-    for (; at < count; ++at) {
-        const int n = list[at];
-        if (n == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
-        if (g.cells[n].total >= total) break;
-        prev = n;
-    }
+    // The first entry whose total is not below the new one's; the list holds each cell once,
+    // so no entry the walk passes equals the one before it.
+    const int at = FirstNotBelow(totals, count, total);
+    for (int k = 0, prev = 0; k <= at && k < count; prev = list[k++])
+        if (list[k] == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
+    const int prev = at > 0 ? list[at - 1] : 0;
     const int next = at < count ? list[at] : 0;
     // Shift the shorter side of the gap, as long as the room has space on that side.
-    const bool roomBefore = GRID_OPEN_BASE + g.openFirst > 0;
-    const bool roomAfter = GRID_OPEN_BASE + g.openFirst + count < GRID_OPEN_ROOM;
+    const bool roomBefore = first > 0;
+    const bool roomAfter = first + count < GRID_OPEN_ROOM;
     if (roomBefore && (at <= count - at || !roomAfter)) {
         std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
+        std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
         --g.openFirst;
         list[at - 1] = static_cast<uint16_t>(index);
+        totals[at - 1] = total;
     } else {
         std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
+        std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
         list[at] = static_cast<uint16_t>(index);
+        totals[at] = total;
     }
     ++g.openCount;
     if (index == next) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
     if (index == prev) ShowStatusMessage("GRIDASTAR @INSQ: N==A BAD");
+}
+
+void GridAStar_OpenRetotal(int index) {
+    GridAStarState& g = gGridAStar;
+    const int first = GRID_OPEN_BASE + g.openFirst;
+    const uint16_t* list = g.open + first;
+    for (int k = 0; k < g.openCount; ++k)
+        if (list[k] == index) {
+            g.openTotal[first + k] = g.cells[index].total;
+            return;
+        }
 }
 
 int GridAStar_PopQ() {
@@ -491,6 +535,9 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
     g.flags[GRID_START] |= GCELL_OPEN;
     int best = GRID_START;
     float bestDist = startDist;
+    const CellDistTable& dist = CellDistances();
+    float stepDist[8];
+    for (int k = 0; k < 8; ++k) stepDist[k] = dist[std::abs(kNeighbour[k][0])][std::abs(kNeighbour[k][1])];
     for (;;) {
         const int cur = GridAStar_PopQ();
         if (!cur) break;
@@ -499,15 +546,15 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
         if (++g.expansions > GRID_MAX_EXPANSIONS) break;
         const int col = GridCol(cur), row = GridRow(cur);
         const GridCell& c = g.cells[cur];
-        for (const auto& step : kNeighbour) {
-            const int nc = col + step[0], nr = row + step[1];
+        for (int k = 0; k < 8; ++k) {
+            const int nc = col + kNeighbour[k][0], nr = row + kNeighbour[k][1];
             if (!InGrid(nc, nr)) continue;
             const int n = GridIndex(nc, nr);
             uint8_t& f = g.flags[n];
             if (f & GCELL_BLOCKED) continue;
-            const float cost = c.cost + GridAStar_CellDist(cur, n);
+            const float cost = c.cost + stepDist[k];  // GridAStar_CellDist(cur, n)
             if ((f & (GCELL_OPEN | GCELL_EXPANDED)) && !(g.cells[n].cost > cost)) continue;
-            const float h = GridAStar_CellDist(n, goalCell);
+            const float h = dist[std::abs(nc - g.goalCol)][std::abs(nr - g.goalRow)];  // to the goal cell
             if (h > limit) continue;
             GridCell& nb = g.cells[n];
             if (map) {
@@ -547,6 +594,8 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
             if (!(f & GCELL_OPEN)) {
                 f |= GCELL_OPEN;
                 GridAStar_InsQ(n);
+            } else {
+                GridAStar_OpenRetotal(n);
             }
         }
         g.flags[cur] |= GCELL_EXPANDED;

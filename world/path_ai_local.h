@@ -54,8 +54,9 @@ constexpr int GRID_OPEN_BASE = 1536;  // where an emptied list starts
 
 struct GridAStarState {
     uint8_t flags[GRID_CELLS + 1];
-    GridCell cells[GRID_CELLS + 1];  // cells[0] is not a cell
-    uint16_t open[GRID_OPEN_ROOM];   // the open list: open[GRID_OPEN_BASE + openFirst] onwards
+    GridCell cells[GRID_CELLS + 1];   // cells[0] is not a cell
+    uint16_t open[GRID_OPEN_ROOM];    // the open list: open[GRID_OPEN_BASE + openFirst] onwards
+    float openTotal[GRID_OPEN_ROOM];  // beside each entry its cell's total, for the inserts' walk
     int32_t openFirst;
     int32_t openCount;
     uint16_t pathNodes[MAX_PATH_NODES];
@@ -87,6 +88,8 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal);
 void GridAStar_GoalCell(const float* goal, int* col, int* row);
 float GridAStar_CellDist(int a, int b);
 void GridAStar_InsQ(int index);
+// Takes the new total of a cell already in the open list (which keeps its place).
+void GridAStar_OpenRetotal(int index);
 int GridAStar_PopQ();
 int GridAStar_ExtractPath(BSPMap* map, GOBJ* mover, int start, int end, int partial, int kindFlags);
 bool GridAStar_LineClear(int col0, int row0, int col1, int row1);
