@@ -45,6 +45,14 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
+// ObjTag_ToRow, here where every obstacle asks it: a creature tag names a row below
+// MAX_MONSTER_ROWS, any other tag none (-1).
+inline int CreatureRowOfTag(int32_t tag) {
+    if (!(tag & OBJTAG_MONSTER)) return -1;
+    const int row = tag & 0xFFFF;
+    return row < MAX_MONSTER_ROWS ? row : -1;
+}
+
 // How many objects ahead of its tests an obstacle candidate is fetched.
 constexpr size_t kFetchAhead = 8;
 
@@ -181,7 +189,7 @@ const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius)
 
 void MarkFootprint(const GridObstacle& obj, const FootprintRule& rule, FootprintRows& rows) {
     GridAStarState& g = gGridAStar;
-    const int row = ObjTag_ToRow(obj.tag);
+    const int row = CreatureRowOfTag(obj.tag);
     const WorldFootprint foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
                                          : FootprintOf(obj.centre[0], obj.centre[2], obj.radius);
     int c0 = GRID_CENTRE + foot.col0 - g.moverCol;
@@ -341,7 +349,7 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
             if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
             if (index >= 0) recordFlags = PropRecordFlags(index);
         } else if (o->tag & OBJTAG_MONSTER) {
-            int row = ObjTag_ToRow(o->tag);
+            int row = CreatureRowOfTag(o->tag);
             if (row < 0) continue;
             const MonsterData& c = Monster[row];
             if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
@@ -393,6 +401,24 @@ int FirstNotBelow(const float* totals, int count, float total) {
     return at;
 }
 
+// How many of the first `count` entries equal the entry before them (the first is taken
+// against the list head, 0).
+int RepeatsBefore(const uint16_t* list, int count) {
+    int repeats = 0, k = 0;
+    if (count > 0 && list[0] == 0) ++repeats;
+    k = 1;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k - 1));
+        if (const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(here, before)))
+            repeats += __builtin_popcount(static_cast<unsigned>(same)) / 2;
+    }
+#endif
+    for (; k < count; ++k) repeats += list[k] == list[k - 1];
+    return repeats;
+}
+
 }  // namespace
 
 void GridAStar_InsQ(int index) {
@@ -405,8 +431,8 @@ void GridAStar_InsQ(int index) {
     // The first entry whose total is not below the new one's; the list holds each cell once,
     // so no entry the walk passes equals the one before it.
     const int at = FirstNotBelow(totals, count, total);
-    for (int k = 0, prev = 0; k <= at && k < count; prev = list[k++])
-        if (list[k] == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
+    const int walked = at < count ? at + 1 : count;
+    for (int k = RepeatsBefore(list, walked); k > 0; --k) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
     const int prev = at > 0 ? list[at - 1] : 0;
     const int next = at < count ? list[at] : 0;
     // Shift the shorter side of the gap, as long as the room has space on that side.
