@@ -53,29 +53,6 @@ inline int CreatureRowOfTag(int32_t tag) {
     return row < MAX_MONSTER_ROWS ? row : -1;
 }
 
-// How many objects ahead of its tests an obstacle candidate is fetched.
-constexpr size_t kFetchAhead = 8;
-
-// Starts loading the lines of an object that the obstacle tests read.
-void FetchObject(const GOBJ* o) {
-    __builtin_prefetch(&o->tag);
-    __builtin_prefetch(&o->radius);
-    __builtin_prefetch(&o->centre);
-    __builtin_prefetch(&o->pathMap);
-}
-
-// Starts loading the fields of a creature's row that the obstacle tests read.
-void FetchCreatureRow(const GOBJ* o) {
-    if (!(o->tag & OBJTAG_MONSTER)) return;
-    const int row = o->tag & 0xFFFF;
-    if (row >= MAX_MONSTER_ROWS) return;
-    const MonsterData& c = Monster[row];
-    __builtin_prefetch(&c.inUse);
-    __builtin_prefetch(&c.flags);
-    __builtin_prefetch(&c.lifeState);
-    __builtin_prefetch(&c.riddenMount);
-}
-
 bool InGrid(int col, int row) { return col >= 0 && col < GRID_SIDE && row >= 0 && row < GRID_SIDE; }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -320,52 +297,40 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     int high = Trunc(mover->centre[1] + mover->halfHeight + kBandMargin);
     if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
     if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
-    // The objects of the cells round the mover, cell by cell in list order, read from the
-    // arrays kept beside the lists. A crowd's bodies lie far apart in memory: each is fetched
-    // a few objects ahead of its tests, its creature row as soon as its tag is in.
-    static std::vector<GOBJ*> nearby = [] {
-        std::vector<GOBJ*> room;
-        room.reserve(1024);
-        return room;
-    }();
-    nearby.clear();
     const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
             if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
+            // The cell's objects in list order, read from the array kept beside the list.
             const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
-            nearby.insert(nearby.end(), cell.rbegin(), cell.rend());
+            for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+                GOBJ* o = *it;
+                if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+                uint32_t recordFlags = 0;
+                if (o->tag & OBJTAG_PROP) {
+                    int index = ObjTag_ToWorldIndex(o->tag);
+                    if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
+                    if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
+                    if (index >= 0) recordFlags = PropRecordFlags(index);
+                } else if (o->tag & OBJTAG_MONSTER) {
+                    int row = CreatureRowOfTag(o->tag);
+                    if (row < 0) continue;
+                    const MonsterData& c = Monster[row];
+                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
+                    if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
+                }
+                if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
+                float bottom = o->centre[1] - o->halfHeight;
+                if (recordFlags & 0x100)
+                    bottom -= kDeepProp;
+                else if (recordFlags & 0x08)
+                    bottom -= kTallProp;
+                bottom -= kBandMargin;
+                if (static_cast<float>(high) < bottom) continue;
+                gGridObstacles.push_back(
+                    {o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
+            }
         }
-    const size_t count = nearby.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) FetchObject(nearby[i + kFetchAhead]);
-        if (i + kFetchAhead / 2 < count) FetchCreatureRow(nearby[i + kFetchAhead / 2]);
-        GOBJ* o = nearby[i];
-        if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
-        uint32_t recordFlags = 0;
-        if (o->tag & OBJTAG_PROP) {
-            int index = ObjTag_ToWorldIndex(o->tag);
-            if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
-            if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
-            if (index >= 0) recordFlags = PropRecordFlags(index);
-        } else if (o->tag & OBJTAG_MONSTER) {
-            int row = CreatureRowOfTag(o->tag);
-            if (row < 0) continue;
-            const MonsterData& c = Monster[row];
-            if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
-            if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
-        }
-        if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
-        float bottom = o->centre[1] - o->halfHeight;
-        if (recordFlags & 0x100)
-            bottom -= kDeepProp;
-        else if (recordFlags & 0x08)
-            bottom -= kTallProp;
-        bottom -= kBandMargin;
-        if (static_cast<float>(high) < bottom) continue;
-        gGridObstacles.push_back(
-            {o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
-    }
 }
 
 void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
