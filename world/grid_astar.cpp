@@ -129,8 +129,11 @@ static_assert(GRID_SIDE <= 64, "a row of the grid fits one word");
 // What the footprints of one plan share: the widening by the mover's size and the mover's
 // target, which is not in the way when the goal lies under it.
 struct FootprintRule {
-    int widen;
+    int widen;          // cells added on every side; 0 for a mover under 1024
     int32_t targetRow;  // -1 when the mover is no creature or has no target
+    int colBase;        // 18 - the mover's column: a world column's place in the grid
+    int rowBase;        // 18 + the mover's row: less a world row, its place in the grid
+    int goalCol, goalRow;
 };
 
 // The cells a square footprint reaches in world cells (the grid's place not yet taken off):
@@ -151,37 +154,34 @@ WorldFootprint FootprintOf(float x, float z, float radius) {
             Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)};
 }
 
-// A creature's footprint as last worked out: every plan of a frame meets the same crowd, and
-// a body that has not moved since reaches the same cells.
+// The creatures' footprints as last worked out: every plan of a frame meets the same crowd,
+// and a body that has not moved since reaches the same cells. A zeroed entry holds the
+// footprint of a zero radius at the origin, which is what it works out to.
+std::array<WorldFootprint, MAX_MONSTER_ROWS> sCreatureFootprints{};
+
 const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius) {
-    static std::array<WorldFootprint, MAX_MONSTER_ROWS> kept = [] {
-        std::array<WorldFootprint, MAX_MONSTER_ROWS> t;
-        for (WorldFootprint& f : t) f = FootprintOf(0, 0, 0);
-        return t;
-    }();
-    WorldFootprint& f = kept[row];
+    WorldFootprint& f = sCreatureFootprints[row];
     if (!(f.x == x && f.z == z && f.radius == radius)) f = FootprintOf(x, z, radius);
     return f;
 }
 
 void MarkFootprint(const GridObstacle& obj, const FootprintRule& rule, FootprintRows& rows) {
-    GridAStarState& g = gGridAStar;
     const int row = CreatureRowOfTag(obj.tag);
-    const WorldFootprint foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
-                                         : FootprintOf(obj.centre[0], obj.centre[2], obj.radius);
-    int c0 = GRID_CENTRE + foot.col0 - g.moverCol;
-    int c1 = GRID_CENTRE + 1 + foot.col1 - g.moverCol;
-    int r0 = GRID_CENTRE - 1 + g.moverRow - foot.row0;
-    int r1 = GRID_CENTRE + g.moverRow - foot.row1;
-    if (rule.widen >= 1) c0 -= rule.widen, c1 += rule.widen, r0 -= rule.widen, r1 += rule.widen;
+    WorldFootprint own;
+    const WorldFootprint& foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
+                                          : (own = FootprintOf(obj.centre[0], obj.centre[2], obj.radius));
+    int c0 = rule.colBase + foot.col0 - rule.widen;
+    int c1 = rule.colBase + 1 + foot.col1 + rule.widen;
+    int r0 = rule.rowBase - 1 - foot.row0 - rule.widen;
+    int r1 = rule.rowBase - foot.row1 + rule.widen;
     if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) return;
     c0 = Clamp(c0, 0, GRID_SIDE - 1), c1 = Clamp(c1, 0, GRID_SIDE - 1);
     r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
-    if (rule.targetRow >= 0 && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == rule.targetRow && g.goalCol >= c0 &&
-        g.goalCol <= c1 && g.goalRow >= r0 && g.goalRow <= r1)
+    if (rule.targetRow >= 0 && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == rule.targetRow &&
+        rule.goalCol >= c0 && rule.goalCol <= c1 && rule.goalRow >= r0 && rule.goalRow <= r1)
         return;
     const uint64_t columns = (~0ull >> (63 - (c1 - c0))) << c0;
-    for (int row = r0; row <= r1; ++row) rows[row] |= columns;
+    for (int r = r0; r <= r1; ++r) rows[r] |= columns;
 }
 
 // Sets the blocked flag of every cell whose bit is set.
@@ -338,7 +338,13 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     std::memset(g.flags, 0, sizeof g.flags);
     GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
     const MonsterData* m = PathAI_MoverRow(mover);
-    const FootprintRule rule{Trunc(mover->radius / kLargeProp), m && m->targetRow >= 0 ? m->targetRow : -1};
+    const int widen = Trunc(mover->radius / kLargeProp);
+    const FootprintRule rule{widen >= 1 ? widen : 0,
+                             m && m->targetRow >= 0 ? m->targetRow : -1,
+                             GRID_CENTRE - g.moverCol,
+                             GRID_CENTRE + g.moverRow,
+                             g.goalCol,
+                             g.goalRow};
     FootprintRows rows{};
     for (const GridObstacle& o : gGridObstacles) {
         if (o.floorGrid)
