@@ -430,7 +430,18 @@ void GridAStar_OpenRetotal(int index) {
     GridAStarState& g = gGridAStar;
     const int first = GRID_OPEN_BASE + g.openFirst;
     const uint16_t* list = g.open + first;
-    for (int k = 0; k < g.openCount; ++k)
+    const int count = g.openCount;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<int16_t>(index));
+    for (; k + 8 <= count; k += 8)
+        if (const int same = _mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k)), wanted))) {
+            k += __builtin_ctz(static_cast<unsigned>(same)) / 2;
+            break;
+        }
+#endif
+    for (; k < count; ++k)
         if (list[k] == index) {
             g.openTotal[first + k] = g.cells[index].total;
             return;
