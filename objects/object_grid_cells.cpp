@@ -1,8 +1,12 @@
 // The arrays each object-grid cell keeps beside its list. A cell's objects stand in the
 // reverse of their list order (the head last), each with the box the entity sweeps test it
-// by, the boxes in rows of one coordinate each so that a query compares four at a time. An
-// object that leaves its cell leaves a gap (no object, an empty box) until gaps outnumber the
-// objects and the cell is compacted; the order of the others never changes.
+// by, the boxes in rows of one coordinate each so that a query compares four at a time, and
+// every group of 16 slots with a box around its boxes (widened as they change, made tight
+// again when the cell is compacted), so that a query passes over a group
+// apart from it at once (objects that are near each other in a cell's array mostly came
+// there together: loaded side by side, or moved in one pass). An object that leaves its
+// cell leaves a gap (no object, an empty box) until gaps outnumber the objects and the cell
+// is compacted; the order of the others never changes.
 #include <algorithm>
 #include <limits>
 #include <memory>
@@ -18,7 +22,8 @@
 namespace {
 
 constexpr int kLanes = 4;          // boxes compared at once; the capacity is a multiple of it
-constexpr int kFirstCapacity = 8;
+constexpr int kGroup = 16;         // slots under one group box; the capacity is a multiple of it
+constexpr int kFirstCapacity = kGroup;
 constexpr int kGapsBeforeCompact = 8;
 constexpr float kBodyBoxScale = 0.70710677f;  // horizontal half size of a body box per unit radius
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -30,6 +35,7 @@ struct CellArray {
     int capacity = 0;
     std::vector<GOBJ*> objects;  // null in gaps and past count
     std::vector<float> bounds;   // an empty box (+inf .. -inf) in gaps and past count
+    std::vector<float> groups;   // per group of kGroup slots: min xyz, max xyz of its boxes
 };
 
 std::unique_ptr<CellArray> s_cells[OLIST_CELLS * OLIST_CELLS];
@@ -56,6 +62,27 @@ void WriteBox(CellArray& c, int slot, const float* box) {
     for (int k = 0; k < 6; ++k) c.bounds[static_cast<size_t>(k * c.capacity + slot)] = box[k];
 }
 
+// Widens a group box to hold `box`; a NaN in it makes the group box hold everything, since
+// a box test against a NaN never separates.
+void AddToGroup(float* group, const float* box) {
+    for (int i = 0; i < 3; ++i) {
+        const float lo = box[i], hi = box[i + 3];
+        group[i] = lo != lo ? -kInf : std::min(group[i], lo);
+        group[i + 3] = hi != hi ? kInf : std::max(group[i + 3], hi);
+    }
+}
+
+void ResetGroup(CellArray& c, int group) {
+    float* g = c.groups.data() + 6 * group;
+    for (int i = 0; i < 3; ++i) g[i] = kInf, g[i + 3] = -kInf;
+    for (int slot = group * kGroup; slot < (group + 1) * kGroup && slot < c.count; ++slot) {
+        if (!c.objects[static_cast<size_t>(slot)]) continue;
+        float box[6];
+        for (int k = 0; k < 6; ++k) box[k] = c.bounds[static_cast<size_t>(k * c.capacity + slot)];
+        AddToGroup(g, box);
+    }
+}
+
 void ClearSlot(CellArray& c, int slot) {
     static constexpr float kEmpty[6] = {kInf, kInf, kInf, -kInf, -kInf, -kInf};
     c.objects[static_cast<size_t>(slot)] = nullptr;
@@ -79,6 +106,7 @@ void Compact(CellArray& c) {
     for (int slot = to; slot < c.count; ++slot) ClearSlot(c, slot);
     c.count = to;
     c.gaps = 0;
+    for (int group = 0; group < c.capacity / kGroup; ++group) ResetGroup(c, group);
 }
 
 void Grow(CellArray& c) {
@@ -92,6 +120,8 @@ void Grow(CellArray& c) {
     }
     c.bounds.swap(bounds);
     c.objects.resize(static_cast<size_t>(capacity), nullptr);
+    for (int group = c.capacity / kGroup; group < capacity / kGroup; ++group)
+        c.groups.insert(c.groups.end(), {kInf, kInf, kInf, -kInf, -kInf, -kInf});
     c.capacity = capacity;
 }
 
@@ -102,6 +132,11 @@ int SlotOf(const CellArray& c, const GOBJ* o) {
     for (int slot = c.count - 1; slot >= 0; --slot)
         if (c.objects[static_cast<size_t>(slot)] == o) return slot;
     return -1;
+}
+
+bool GroupApart(const CellArray& c, int group, const float* near) {
+    const float* g = c.groups.data() + 6 * group;
+    return near[0] > g[3] || near[1] > g[4] || near[2] > g[5] || near[3] < g[0] || near[4] < g[1] || near[5] < g[2];
 }
 
 // Appends to `out`, from the last slot to the first, the objects whose box may touch
@@ -116,20 +151,27 @@ void CollectNear(const CellArray& c, const float* near, std::vector<GOBJ*>& out)
 #if defined(__SSE2__)
     const __m128 nlx = _mm_set1_ps(near[0]), nly = _mm_set1_ps(near[1]), nlz = _mm_set1_ps(near[2]);
     const __m128 nhx = _mm_set1_ps(near[3]), nhy = _mm_set1_ps(near[4]), nhz = _mm_set1_ps(near[5]);
-    for (int first = (c.count - 1) / kLanes * kLanes; first >= 0; first -= kLanes) {
-        __m128 apart = _mm_cmpgt_ps(nlx, _mm_loadu_ps(hi[0] + first));
-        apart = _mm_or_ps(apart, _mm_cmpgt_ps(nly, _mm_loadu_ps(hi[1] + first)));
-        apart = _mm_or_ps(apart, _mm_cmpgt_ps(nlz, _mm_loadu_ps(hi[2] + first)));
-        apart = _mm_or_ps(apart, _mm_cmplt_ps(nhx, _mm_loadu_ps(lo[0] + first)));
-        apart = _mm_or_ps(apart, _mm_cmplt_ps(nhy, _mm_loadu_ps(lo[1] + first)));
-        apart = _mm_or_ps(apart, _mm_cmplt_ps(nhz, _mm_loadu_ps(lo[2] + first)));
-        const unsigned bits = ~static_cast<unsigned>(_mm_movemask_ps(apart)) & 0xFu;
-        if (!bits) continue;
-        for (int j = kLanes - 1; j >= 0; --j)
-            if ((bits & (1u << j)) && objects[first + j]) out.push_back(objects[first + j]);
+    for (int group = (c.count - 1) / kGroup; group >= 0; --group) {
+        if (GroupApart(c, group, near)) continue;
+        for (int first = group * kGroup + kGroup - kLanes; first >= group * kGroup; first -= kLanes) {
+            __m128 apart = _mm_cmpgt_ps(nlx, _mm_loadu_ps(hi[0] + first));
+            apart = _mm_or_ps(apart, _mm_cmpgt_ps(nly, _mm_loadu_ps(hi[1] + first)));
+            apart = _mm_or_ps(apart, _mm_cmpgt_ps(nlz, _mm_loadu_ps(hi[2] + first)));
+            apart = _mm_or_ps(apart, _mm_cmplt_ps(nhx, _mm_loadu_ps(lo[0] + first)));
+            apart = _mm_or_ps(apart, _mm_cmplt_ps(nhy, _mm_loadu_ps(lo[1] + first)));
+            apart = _mm_or_ps(apart, _mm_cmplt_ps(nhz, _mm_loadu_ps(lo[2] + first)));
+            const unsigned bits = ~static_cast<unsigned>(_mm_movemask_ps(apart)) & 0xFu;
+            if (!bits) continue;
+            for (int j = kLanes - 1; j >= 0; --j)
+                if ((bits & (1u << j)) && objects[first + j]) out.push_back(objects[first + j]);
+        }
     }
 #else
     for (int slot = c.count - 1; slot >= 0; --slot) {
+        if (slot % kGroup == kGroup - 1 && GroupApart(c, slot / kGroup, near)) {
+            slot -= kGroup - 1;
+            continue;
+        }
         bool apart = false;
         for (int i = 0; i < 3; ++i) apart |= near[i] > hi[i][slot] || near[i + 3] < lo[i][slot];
         if (!apart && objects[slot]) out.push_back(objects[slot]);
@@ -153,6 +195,7 @@ void OLIST_CellsAdd(int cell, GOBJ* obj) {
     float box[6];
     KeptBox(obj, box);
     WriteBox(c, slot, box);
+    AddToGroup(c.groups.data() + 6 * (slot / kGroup), box);
 }
 
 void OLIST_CellsRemove(int cell, GOBJ* obj) {
@@ -160,7 +203,7 @@ void OLIST_CellsRemove(int cell, GOBJ* obj) {
     CellArray& c = *s_cells[cell];
     const int slot = SlotOf(c, obj);
     if (slot < 0) return;
-    ClearSlot(c, slot);
+    ClearSlot(c, slot);  // its group box stays as wide until the cell is compacted
     if (slot == c.count - 1) {
         --c.count;
         while (c.count > 0 && !c.objects[static_cast<size_t>(c.count - 1)]) --c.count, --c.gaps;
@@ -183,6 +226,7 @@ void OLIST_NoteBounds(GOBJ* obj) {
     float box[6];
     KeptBox(obj, box);
     WriteBox(c, slot, box);
+    AddToGroup(c.groups.data() + 6 * (slot / kGroup), box);  // narrowed again at compaction
 }
 
 const std::vector<GOBJ*>& OLIST_CellObjects(int cell) {
