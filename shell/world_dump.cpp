@@ -159,4 +159,11 @@ void WorldDump_Install() {
     });
     plat::Replay_AddCondition("saveroster", [] { return static_cast<int>(gNetState.rosterCount); });
     plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
+    // The lines of the chat log (the world's entry empties it): a player's chat line tells
+    // the others' replays that it got so far.
+    plat::Replay_AddCondition("chat", [] {
+        int lines = 0;
+        for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;
+        return lines;
+    });
 }

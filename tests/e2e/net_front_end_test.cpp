@@ -165,23 +165,24 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
         steps.After(16).Click(vxtest::kUseHeroX, vxtest::kUseHeroY);
     };
     // The host hosts, brings its hero, starts once both players are ready and, in the world,
-    // snaps and writes its tables at once and again long after the joiner's hero has walked;
-    // it quits once the joiner has left.
+    // snaps and writes its tables at once, says so in a chat line and writes them again long
+    // after the joiner's hero has walked; it quits once the joiner has left.
     Steps host;
     host.Click(kHostX, kHostY).Wait("frontpage", 3);
     bringHero(host);
     host.Wait("ready", 2).Click(kStartX, kStartY).Wait("world", 1);
     host.Add(0, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
+    host.Add(2, "key 28 down").Add(2, "key 28 up").Add(6, "text seen").Add(6, "key 28 down").Add(2, "key 28 up");
     host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
     host.Wait("players", 1).Add(2, "quit");
     // The joiner waits until the session is listed, picks its row and joins; once it is in
-    // the session's player table it brings its hero. In the world it strafes left a while,
-    // writes its tables and stays long after.
+    // the session's player table it brings its hero. In the world it strafes left a while once
+    // the host's chat line has come, writes its tables and stays long after.
     Steps joiner;
     joiner.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
     joiner.Wait("frontpage", 3).Wait("joined", 1);
     bringHero(joiner);
-    joiner.Wait("world", 1).Add(2, "dump start.txt").Add(20, "key 30 down").Add(60, "key 30 up");
+    joiner.Wait("world", 1).Add(2, "dump start.txt").Wait("chat", 1).Add(0, "key 30 down").Add(60, "key 30 up");
     joiner.Add(220, "dump world.txt").Add(500, "quit");
 
     const auto game = [port](const std::string& name, const Steps& steps) {
