@@ -23,7 +23,7 @@ void Multi_CloseSession();
 // Joins entry `index` of the enumerated session list (gSessionNames ...) with the player name
 // and password text. A name that does not end with the version string adds text 5170 and
 // joins nothing. True when the transport took the join (its outcome arrives as a connection
-// result).
+// result); the network game then counts as running, so the session's messages flow.
 bool Multi_JoinSession(int32_t index);
 
 // Front-end page states.
@@ -86,7 +86,8 @@ public:
     int CheckForMessages();
     // Hosts a local-network session with the page's session name, player name and password
     // on gNetPort, host migration off, and installs the join test. False when the transport
-    // fails. On success this machine is the host of an open session.
+    // fails. On success this machine is the host of an open session, and the network game
+    // counts as running, so the session's messages flow from the session page on.
     bool HostSession();
 
     // The text entries of the page's labels.

@@ -53,6 +53,7 @@ bool CNetworkConnectionPage::HostSession() {
     gNetState.isHost = 1;
     gNetState.sessionKind = 1;
     gNetState.sessionOpen = 1;
+    gNetState.running = 1;  // the session's messages flow from now on, in the front end too
     return true;
 }
 
@@ -65,6 +66,7 @@ bool Multi_HostSessionNat() {
     gNetState.isHost = 1;
     gNetState.sessionKind = 1;
     gNetState.sessionOpen = 1;
+    gNetState.running = 1;  // the session's messages flow from now on, in the front end too
     return true;
 }
 
@@ -104,6 +106,7 @@ bool Multi_JoinSession(int32_t index) {
     gNetState.isHost = 0;
     gNetState.sessionKind = 2;
     gNetState.sessionOpen = 1;
+    gNetState.running = 1;  // the session's messages flow from now on, in the front end too
     return true;
 }
 

@@ -28,7 +28,8 @@ bool Multi_SessionNameHasVersion(const char* name);
 
 // Hosts a session through the address resolver (direct-address and lobby hosting) with the
 // page's session name, player name and password on gNetPort, host migration off; the join
-// test is not installed. False when the transport fails.
+// test is not installed. False when the transport fails; on success the network game counts
+// as running.
 bool Multi_HostSessionNat();
 // The direct-address and lobby hosts: starts the hosting transport and hosts through the
 // resolver. 1 on success (this machine hosts); -1 when the transport does not start (the

@@ -73,6 +73,7 @@ int32_t gStayLeft = 0;
 int32_t gSpokeFirstFrame = 0;
 int32_t gChosenPC = 0;
 int32_t gLoadPositionAnswer = -1;
+int32_t gStayInWorld = 0;
 
 namespace {
 
@@ -361,6 +362,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         if (gMusicOn) Music_EnterSpoke(gSpokeNumber);
         gOverlayPersist = 0;
         NetTestSession_EnteredWorld();
+        gStayInWorld = 1;
 
         bool firstPass = true;
         while (gGameState == GS_PLAY) {
@@ -412,6 +414,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
                 FrameClock_Reset(0);
             }
         }
+        gStayInWorld = 0;
     }
 
     FrameClock_ResetTimeScale();

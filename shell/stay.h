@@ -15,6 +15,7 @@ extern int32_t gStayLeft;  // 1 once Level_Leave has run in this stay
 extern int32_t gSpokeFirstFrame;
 extern int32_t gChosenPC;
 extern int32_t gLoadPositionAnswer;  // -1 until the host answers
+extern int32_t gStayInWorld;  // 1 from the world loop's first frame until the stay ends
 constexpr int32_t kHostSilenceLimitMs = 60000;
 
 // Enters the world (fresh, or from the savegame `saveName` when loadFlag is set) and runs

@@ -6,7 +6,9 @@
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
+#include "net/front_end_services.h"
 #include "net/net_message.h"
+#include "net/net_session.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "platform/sys/sys.h"
@@ -14,6 +16,7 @@
 #include "shell/debug_log.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
+#include "shell/stay.h"
 #include "world/terrain_map.h"
 
 namespace {
@@ -137,5 +140,30 @@ void WorldDump_Install() {
         int count = 0;
         for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
         return count;
+    });
+    // What a replay through the multiplayer front end waits on: the sessions found on the
+    // network, the front end's page state (0 when it is not running), this machine's player in
+    // the session's player table (1) or not (0), the players of the session marked ready, the
+    // entries of the network save's roster, and the world loop running its frames (1) or not.
+    plat::Replay_AddCondition("sessions", [] { return static_cast<int>(gSessionNames.size()); });
+    plat::Replay_AddCondition(
+        "frontpage", [] { return gNetConnectionPage ? static_cast<int>(gNetConnectionPage->m_PageState) : 0; });
+    plat::Replay_AddCondition("joined", [] {
+        return gNetState.localPlayerId != 0 && Multi_GetPlayerIndex(gNetState.localPlayerId) >= 0 ? 1 : 0;
+    });
+    plat::Replay_AddCondition("ready", [] {
+        int ready = 0;
+        for (int slot = 0; slot < kMaxNetPlayers; ++slot)
+            ready += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.ready[slot] ? 1 : 0;
+        return ready;
+    });
+    plat::Replay_AddCondition("saveroster", [] { return static_cast<int>(gNetState.rosterCount); });
+    plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
+    // The lines of the chat log (the world's entry empties it): a player's chat line tells
+    // the others' replays that it got so far.
+    plat::Replay_AddCondition("chat", [] {
+        int lines = 0;
+        for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;
+        return lines;
     });
 }

@@ -1,12 +1,20 @@
 // The multiplayer front end of the real binary: the main menu's local-network mode opens the
 // connection page (its backdrop drawn, the transport looking for sessions), the page's Cancel
-// returns to the main menu, and a close request ends the game from the page.
+// returns to the main menu, and a close request ends the game from the page; a joiner finds
+// a host's session and joins it; and two players bring their heroes on the session page, the
+// host starts and both play in one world.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/net_game.h"
+#include "tests/support/stored_hero.h"
 #include "tests/support/test_ports.h"
 
 using vxtest::GameRun;
@@ -30,6 +38,51 @@ GameRunOptions FrontEndGame(const std::string& name, uint16_t port, const std::s
 constexpr char kOpenLocalNetwork[] =
     "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
     "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n";
+constexpr int kLocalNetworkOpen = 214;  // the pass of the last event of kOpenLocalNetwork
+
+// A replay written step by step after kOpenLocalNetwork, each step some passes after the last.
+// A wait holds the replay until its condition holds (or for a very long while): the passes of
+// the steps after it count from its end.
+class Steps {
+public:
+    Steps() : m_text(kOpenLocalNetwork) {}
+    // A left click at virtual (x, y).
+    Steps& Click(int x, int y) {
+        Add(0, "moveto " + std::to_string(x) + " " + std::to_string(y));
+        Add(2, "button 0 down");
+        return Add(2, "button 0 up");
+    }
+    Steps& Wait(const std::string& condition, int value) {
+        Add(kStepPasses, "wait " + condition + " " + std::to_string(value) + " 1000000");
+        return After(kStepPasses);
+    }
+    // The next step `passes` passes later than it would come.
+    Steps& After(int passes) {
+        m_pass += passes;
+        return *this;
+    }
+    // `event` `passes` passes after the last step.
+    Steps& Add(int passes, const std::string& event) {
+        m_pass += passes;
+        m_text += std::to_string(m_pass) + " " + event + "\n";
+        return *this;
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    static constexpr int kStepPasses = 10;
+    std::string m_text;
+    int m_pass = kLocalNetworkOpen + kStepPasses;
+};
+
+// Buttons of the pages, at their middles (virtual): Host and Join of the session list, the
+// session list's first row, the session page's Load Character and Start, and the creation
+// screen's "use this hero".
+constexpr int kHostX = 821, kHostY = 78;
+constexpr int kJoinX = 821, kJoinY = 151;
+constexpr int kFirstRowX = 300, kFirstRowY = 282;
+constexpr int kLoadCharacterX = 1120, kLoadCharacterY = 298;
+constexpr int kStartX = 1120, kStartY = 712;
 
 }  // namespace
 
@@ -48,11 +101,11 @@ TEST(NetFrontEnd, TheLocalNetworkModeOpensThePageWhoseCancelReturnsToTheMenu) {
     GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_MAIN", "CALL: qoPeer_InitPeer()", "DONE: qoPeer_InitPeer()",
-                                "DONE: qoPeer_EnumAvailableHost()",
-                                "RefreshDisplay: DONE - Entering Network Connection Loop", "ENTER PLAYER NAME",
-                                "FirstLoop: InitScene OKAY", "FirstLoop: END LOOP - OKAY", "PlayTheGame::GS_MAIN",
-                                "End of VORNAK (Status = 0)"}))
+    EXPECT_TRUE(
+        run.hasInOrder({"PlayTheGame::GS_MAIN", "CALL: qoPeer_InitPeer()", "DONE: qoPeer_InitPeer()",
+                        "DONE: qoPeer_EnumAvailableHost()", "RefreshDisplay: DONE - Entering Network Connection Loop",
+                        "ENTER PLAYER NAME", "FirstLoop: InitScene OKAY", "FirstLoop: END LOOP - OKAY",
+                        "PlayTheGame::GS_MAIN", "End of VORNAK (Status = 0)"}))
         << run.logText();
     // Cancel went back to the menu, whose multiplayer mode opened the page again; the close
     // request then ended the game from the page. Each run's first pass alone logs its steps.
@@ -101,4 +154,116 @@ TEST(NetFrontEnd, AJoinerFindsTheHostsSessionOnTheLocalNetworkAndJoinsIt) {
     // Each side reports the other's arrival in the session (text 5562).
     EXPECT_NE(h.logText().find("has joined the session."), std::string::npos) << h.logText();
     EXPECT_NE(j.logText().find("has joined the session."), std::string::npos) << j.logText();
+}
+
+TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
+    const uint16_t port = TestPort(2);
+    // Each player brings the hero of roster slot 0 (named for its player) through Load
+    // Character and the creation screen's "use this hero".
+    const auto bringHero = [](Steps& steps) {
+        steps.After(10).Click(kLoadCharacterX, kLoadCharacterY);
+        steps.After(16).Click(vxtest::kUseHeroX, vxtest::kUseHeroY);
+    };
+    // The host hosts, brings its hero, starts once both players are ready and, in the world,
+    // snaps and writes its tables at once, says so in a chat line and writes them again long
+    // after the joiner's hero has walked; it quits once the joiner has left.
+    Steps host;
+    host.Click(kHostX, kHostY).Wait("frontpage", 3);
+    bringHero(host);
+    host.Wait("ready", 2).Click(kStartX, kStartY).Wait("world", 1);
+    host.Add(0, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
+    host.Add(2, "key 28 down").Add(2, "key 28 up").Add(6, "text seen").Add(6, "key 28 down").Add(2, "key 28 up");
+    host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
+    host.Wait("players", 1).Add(2, "quit");
+    // The joiner waits until the session is listed, picks its row and joins; once it is in
+    // the session's player table it brings its hero. In the world it strafes left a while once
+    // the host's chat line has come, writes its tables and stays long after.
+    Steps joiner;
+    joiner.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
+    joiner.Wait("frontpage", 3).Wait("joined", 1);
+    bringHero(joiner);
+    joiner.Wait("world", 1).Add(2, "dump start.txt").Wait("chat", 1).Add(0, "key 30 down").Add(60, "key 30 up");
+    joiner.Add(220, "dump world.txt").Add(500, "quit");
+
+    const auto game = [port](const std::string& name, const Steps& steps) {
+        // Nothing but the host's snaps needs the frames drawn.
+        GameRunOptions options = FrontEndGame(name, port, "1 draw off\n" + steps.text());
+        vxtest::QuarterScreen(&options);
+        options.timeoutMs = vxtest::kNetGameTimeoutMs;
+        options.prepare = [name, player = options.prepare](const std::string& dir) {
+            player(dir);
+            vxtest::WriteRosterHero(dir, vxtest::StoredHeroNamed(name));
+            vxtest::WriteStandingWardenSpoke(dir);
+        };
+        return options;
+    };
+    const std::vector<GameRun> runs = vxtest::RunGames({game("Hostess", host), game("Wanderer", joiner)});
+    ASSERT_EQ(runs.size(), 2u);
+    for (const GameRun& run : runs) EXPECT_FALSE(run.timedOut) << run.report();
+    ASSERT_FALSE(runs[0].timedOut || runs[1].timedOut);
+    for (const GameRun& run : runs) {
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_TRUE(run.hasInOrder({"CharCreate_Run( 0, 1 )", "CharCreate_Run(): result 0", "LOAD SEGMENT: 0 DONE!",
+                                    "End of VORNAK (Status = 0)"}))
+            << run.logText();
+    }
+    const GameRun& h = runs[0];
+    const GameRun& j = runs[1];
+    EXPECT_TRUE(h.hasInOrder(
+        {"Hosting the session.", "HOST GAME STARTED SPOKE: 0", "ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 0 fname: "}))
+        << h.logText();
+    EXPECT_TRUE(j.hasInOrder({"Joined the session.", "ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 0 fname: "}))
+        << j.logText();
+
+    // Both heroes are in both worlds, each owned by its player.
+    const vxtest::WorldDump hostStart = vxtest::ReadWorldDump(h.dir + "/start.txt");
+    const vxtest::WorldDump hostWorld = vxtest::ReadWorldDump(h.dir + "/world.txt");
+    const vxtest::WorldDump ownStart = vxtest::ReadWorldDump(j.dir + "/start.txt");
+    const vxtest::WorldDump ownWorld = vxtest::ReadWorldDump(j.dir + "/world.txt");
+    ASSERT_TRUE(hostStart.read && hostWorld.read) << h.report();
+    ASSERT_TRUE(ownStart.read && ownWorld.read) << j.report();
+    EXPECT_EQ(hostWorld.spoke, "spoke 0");
+    using vxtest::PartyRowOf;
+    EXPECT_EQ(PartyRowOf(hostWorld, "Hostess"), 0) << hostWorld.party;
+    const int wanderer = PartyRowOf(hostWorld, "Wanderer");
+    ASSERT_GE(wanderer, 1) << hostWorld.party;
+    EXPECT_EQ(PartyRowOf(ownWorld, "Wanderer"), wanderer) << ownWorld.party;
+    EXPECT_EQ(PartyRowOf(ownWorld, "Hostess"), 0) << ownWorld.party;
+
+    // The joiner's hero walked on its machine, and the host sees it where it stands.
+    using vxtest::PartyRowAt;
+    int x0 = 0, z0 = 0, x = 0, z = 0, hx0 = 0, hz0 = 0, hx = 0, hz = 0;
+    ASSERT_TRUE(PartyRowAt(ownStart, wanderer, &x0, &z0)) << ownStart.party;
+    ASSERT_TRUE(PartyRowAt(ownWorld, wanderer, &x, &z)) << ownWorld.party;
+    ASSERT_TRUE(PartyRowAt(hostStart, wanderer, &hx0, &hz0)) << hostStart.party;
+    ASSERT_TRUE(PartyRowAt(hostWorld, wanderer, &hx, &hz)) << hostWorld.party;
+    EXPECT_GT(std::abs(x - x0) + std::abs(z - z0), 1000) << "the joiner's hero walked";
+    EXPECT_LE(std::abs(hx0 - x0) + std::abs(hz0 - z0), 256) << "the host saw it where it started";
+    EXPECT_LE(std::abs(hx - x) + std::abs(hz - z), 256) << "the host sees it where it stands";
+    // The host's snaps show it: the joiner's hero left the place right of the host's hero where
+    // it stood at the start, and the host's own hero (in the middle, breathing as it stands)
+    // changed far less.
+    const vxtest::Snap before = vxtest::ReadSnap(h.dir + "/start.png");
+    const vxtest::Snap after = vxtest::ReadSnap(h.dir + "/world.png");
+    ASSERT_TRUE(before.w > 0 && after.w == before.w && after.h == before.h) << h.report();
+    const auto changed = [&](float x0f, float x1f, float y0f, float y1f) {
+        int n = 0;
+        for (int py = static_cast<int>(y0f * before.h); py < static_cast<int>(y1f * before.h); ++py)
+            for (int px = static_cast<int>(x0f * before.w); px < static_cast<int>(x1f * before.w); ++px) {
+                const uint32_t a = before.at(px, py), b = after.at(px, py);
+                int d = 0;
+                for (int shift : {0, 8, 16})
+                    d += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+                n += d > 48 ? 1 : 0;
+            }
+        return n;
+    };
+    const int area = before.Pixels(1280 * 1024) / 100;  // one hundredth of the frame
+    const int joinerPlace = changed(0.64f, 0.78f, 0.48f, 0.88f);
+    const int hostPlace = changed(0.45f, 0.56f, 0.44f, 0.82f);
+    EXPECT_GT(joinerPlace, area) << "the joiner's hero left its place in the host's view (" << hostPlace
+                                 << " changed where the host's hero stands)";
+    EXPECT_LT(hostPlace, joinerPlace / 4) << "the host's hero stands as it stood";
+    vxtest::KeepSnap(h, "start.png", "net_front_end_host_start.png");
+    vxtest::KeepSnap(h, "world.png", "net_front_end_host_world.png");
 }

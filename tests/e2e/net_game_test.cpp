@@ -29,6 +29,8 @@
 
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
+using vxtest::PartyRowAt;
+using vxtest::PartyRowOf;
 using vxtest::WorldDump;
 
 namespace {
@@ -111,30 +113,6 @@ void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
 }
 
 WorldDump Dump(const GameRun& run, const char* file) { return vxtest::ReadWorldDump(run.dir + "/" + file); }
-
-// The party row of the hero named `name` in a dump, or -1.
-int PartyRowOf(const WorldDump& dump, const char* name) {
-    for (const std::string& line : dump.pcs) {
-        int row = -1, owner = 0, consumed = 0;
-        if (std::sscanf(line.c_str(), "pc %d owner %d name %n", &row, &owner, &consumed) != 2 || consumed == 0)
-            continue;
-        const std::string rest = line.substr(static_cast<size_t>(consumed));
-        if (rest == name || rest.rfind(std::string(name) + " at ", 0) == 0) return row;
-    }
-    return -1;
-}
-
-// Where party row `row` stands in a dump (x, z), or false.
-bool PartyRowAt(const WorldDump& dump, int row, int* x, int* z) {
-    for (const std::string& line : dump.pcs) {
-        int r = -1, y = 0;
-        const size_t at = line.find(" at ");
-        if (std::sscanf(line.c_str(), "pc %d", &r) == 1 && r == row && at != std::string::npos &&
-            std::sscanf(line.c_str() + at, " at %d %d %d", x, &y, z) == 3)
-            return true;
-    }
-    return false;
-}
 
 // The creature row of the first creature of record `kind` in a dump, or -1.
 int MonsterRowOf(const WorldDump& dump, int kind) {
@@ -545,9 +523,7 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     // keeps of another player's, so the save holds it only when her whole hero was gathered.
     constexpr int kTalkedNpc = 3, kMemory = 7;
     first[1].prepare = [](const std::string& dir) {
-        PCRecord hero = vxtest::StoredHero(kAnn.heroClass);
-        std::memset(hero.name, 0, sizeof hero.name);
-        std::snprintf(hero.name, sizeof hero.name, "%s", kAnn.name);
+        PCRecord hero = vxtest::StoredHeroNamed(kAnn.name, kAnn.heroClass);
         hero.npcMemory[kTalkedNpc][0] = kMemory;
         vxtest::WriteRosterHero(dir, hero);
     };

@@ -17,10 +17,7 @@ GameRunOptions NetOptions(const std::string& heroName, int heroClass) {
     QuarterScreen(&options);
     options.timeoutMs = kNetGameTimeoutMs;
     options.prepare = [heroName, heroClass](const std::string& dir) {
-        PCRecord hero = StoredHero(heroClass);
-        std::memset(hero.name, 0, sizeof hero.name);
-        std::snprintf(hero.name, sizeof hero.name, "%s", heroName.c_str());
-        WriteRosterHero(dir, hero);
+        WriteRosterHero(dir, StoredHeroNamed(heroName, heroClass));
     };
     return options;
 }

@@ -119,3 +119,32 @@ inline bool LogHasPrefixesInOrder(const GameRun& run, const std::vector<std::str
 }
 
 }  // namespace vxtest
+
+// Heroes in a dump, by name and by party row.
+namespace vxtest {
+
+// The party row of the hero named `name` in a dump ("pc ROW owner ID name NAME ..."), or -1.
+inline int PartyRowOf(const WorldDump& dump, const std::string& name) {
+    for (const std::string& line : dump.pcs) {
+        int row = -1, owner = 0, consumed = 0;
+        if (std::sscanf(line.c_str(), "pc %d owner %d name %n", &row, &owner, &consumed) != 2 || consumed == 0)
+            continue;
+        const std::string rest = line.substr(static_cast<size_t>(consumed));
+        if (rest == name || rest.rfind(name + " at ", 0) == 0) return row;
+    }
+    return -1;
+}
+
+// Where party row `row` stands in a dump (x, z), or false.
+inline bool PartyRowAt(const WorldDump& dump, int row, int* x, int* z) {
+    for (const std::string& line : dump.pcs) {
+        int r = -1, y = 0;
+        const size_t at = line.find(" at ");
+        if (std::sscanf(line.c_str(), "pc %d", &r) == 1 && r == row && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " at %d %d %d", x, &y, z) == 3)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace vxtest

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "characters/item_def.h"
@@ -15,6 +17,13 @@ namespace vxtest {
 PCRecord StoredHero(int heroClass) {
     if (gNumItems == 0) gNumItems = MakeITEMS();  // the kit's items
     return ReadyHero(heroClass);
+}
+
+PCRecord StoredHeroNamed(const std::string& name, int heroClass) {
+    PCRecord hero = StoredHero(heroClass);
+    std::memset(hero.name, 0, sizeof hero.name);
+    std::snprintf(hero.name, sizeof hero.name, "%s", name.c_str());
+    return hero;
 }
 
 void WriteStoredHeroRoster(const std::string& dir, int heroClass) { WriteRosterHero(dir, StoredHero(heroClass)); }

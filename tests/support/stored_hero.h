@@ -22,6 +22,8 @@ constexpr int kUseHeroX = 995, kUseHeroY = 974;
 
 // The ready hero: the first race, the class `heroClass`, its starting kit, named "Hero".
 PCRecord StoredHero(int heroClass = 1);
+// The ready hero of the class `heroClass`, named `name` (cut to the record's name field).
+PCRecord StoredHeroNamed(const std::string& name, int heroClass = 1);
 // Writes "ROSTER.DAT" into `dir` with the ready hero in slot 0.
 void WriteStoredHeroRoster(const std::string& dir, int heroClass = 1);
 // Writes "ROSTER.DAT" into `dir` with `hero` in slot 0.
