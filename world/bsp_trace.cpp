@@ -32,6 +32,22 @@ float gBSPLastMoveDelta[3];
 namespace {
 
 constexpr float kOnPlaneEpsilon = 0.0001f;
+
+// The split of BSP_SplitTraceSegment for a part whose ends lie `d1` and `d2` from a plane: true
+// when the part lies on one side, `*node` then being that child; `*aFront` tells whether its
+// first end is in front.
+inline bool GoesToOneChild(float d1, float d2, int front, int back, int* node, bool* aFront) {
+    *aFront = d1 > kOnPlaneEpsilon;
+    if (!*aFront && !(d2 > kOnPlaneEpsilon)) {
+        *node = back;
+        return true;
+    }
+    if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
+        *node = front;
+        return true;
+    }
+    return false;
+}
 constexpr float kMoveSnap = 0.04f;        // smaller moves on an axis count as none
 constexpr float kStopOffset = 1.0f / 32;  // every stop lies this far off its plane
 constexpr float kSteepNormalY = 0.2f;
@@ -197,16 +213,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                     d1 = n.axisNormal * A[k] - n.dist;
                     d2 = n.axisNormal * B[k] - n.dist;
                 }
-                // The split of BSP_SplitTraceSegment.
-                aFront = d1 > kOnPlaneEpsilon;
-                if (!aFront && !(d2 > kOnPlaneEpsilon)) {
-                    node = back;
-                    continue;
-                }
-                if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
-                    node = front;
-                    continue;
-                }
+                if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
             }
         } else {
             if constexpr (L == Layout::kClipNodes) {
@@ -222,16 +229,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
             }
             d1 = PlaneDist(planes[planeIndex], Lanes(A));
             d2 = PlaneDist(planes[planeIndex], Lanes(B));
-            // The split of BSP_SplitTraceSegment.
-            aFront = d1 > kOnPlaneEpsilon;
-            if (!aFront && !(d2 > kOnPlaneEpsilon)) {
-                node = back;
-                continue;
-            }
-            if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
-                node = front;
-                continue;
-            }
+            if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
         }
         const float t = d1 / (d1 - d2);
         const Float4 cross = A + (B - A) * t;
