@@ -126,10 +126,16 @@ void WorldDump_Install() {
         if (e.kind == plat::ReplayKind::Dump) WorldDump_Write(e.text.c_str());
     });
     // What a network game's replays wait on: the players in the session, the spoke, the
-    // party's heroes and the terrain window's origin block (west-east, north-south).
+    // party's heroes, the terrain window's origin block (west-east, north-south) and the
+    // world objects of one record ("objects:<record>").
     plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
     plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
     plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
     plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
     plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
+    plat::Replay_AddCondition("objects", [](int record) {
+        int count = 0;
+        for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
+        return count;
+    });
 }

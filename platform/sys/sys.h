@@ -146,6 +146,9 @@ bool Replay_Active();
 // passes waited are not counted: the next event's frame counts on from the wait's. A name
 // no one registered is never met.
 void Replay_AddCondition(const std::string& name, std::function<int()> value);
+// A condition about one thing: "wait <name>:<argument> <value> <passes>" gives it the
+// argument (a whole number; a wait whose argument is not one is never met).
+void Replay_AddCondition(const std::string& name, std::function<int(int)> value);
 // While held, passes of the pump deliver nothing and are not counted: the replay's frames
 // go on from where they stood (a game waiting on other processes, whose passes vary).
 void Replay_Hold(bool held);
