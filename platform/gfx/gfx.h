@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -323,7 +325,7 @@ public:
     Result UnlockRect();
     bool locked() const { return m_locked; }
     // The CPU copy (valid for the surface's whole life; the pitch never changes).
-    uint8_t* bits() { return m_bits.data(); }
+    uint8_t* bits() { return m_bits.get(); }
     int32_t pitch() const { return m_pitch; }
 
     // Backend data.
@@ -339,7 +341,13 @@ protected:
     int32_t m_width, m_height;
     Format m_format;
     int32_t m_pitch;
-    std::vector<uint8_t> m_bits;
+    // The CPU copy, zeroed. Taken from calloc: a large copy comes as untouched zero pages, so
+    // surfaces whose copy is never written (render targets, the depth buffer) cost no
+    // clearing of their memory.
+    struct FreeBits {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBits> m_bits;
     bool m_locked = false;
     GfxTexture* m_texture = nullptr;  // owner of a texture level (not counted)
     int m_level = 0;

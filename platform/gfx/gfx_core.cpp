@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include <SDL.h>
@@ -207,7 +208,9 @@ GfxSurface::GfxSurface(GfxDevice* device, Pool pool, Kind kind, int32_t w, int32
     : GfxResource(device, pool), m_kind(kind), m_width(w), m_height(h), m_format(format) {
     int bpp = std::max(Gfx_FormatBytes(format), kind == DepthStencil ? 4 : 1);
     m_pitch = (w * bpp + 3) & ~3;
-    m_bits.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(h), 0);
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(m_pitch) * static_cast<size_t>(h), 1);
+    m_bits.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    if (!m_bits) throw std::bad_alloc();
 }
 
 Result GfxSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
@@ -225,7 +228,7 @@ Result GfxSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
     if (m_device) m_device->OnSurfaceLocked(this);
     int bpp = std::max(Gfx_FormatBytes(m_format), 1);
     out->pitch = m_pitch;
-    out->bits = m_bits.data() + static_cast<size_t>(r.top) * static_cast<size_t>(m_pitch) + static_cast<size_t>(r.left * bpp);
+    out->bits = m_bits.get() + static_cast<size_t>(r.top) * static_cast<size_t>(m_pitch) + static_cast<size_t>(r.left * bpp);
     return GFX_OK;
 }
 

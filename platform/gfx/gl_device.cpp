@@ -196,7 +196,11 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (m_drawing) {
+        if (m_drawing && m_offscreen) {
+            // No one sees the window of the offscreen driver: the frame is finished in the back
+            // buffer, where snaps and read-backs take it from.
+            glFinish();
+        } else if (m_drawing) {
             glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
             if (cursorShown && cursorImage) DrawCursor(dw, dh);
             SDL_GL_SwapWindow(m_window);
@@ -1017,6 +1021,7 @@ private:
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
     bool m_drawing = true;  // SetDrawing
+    const bool m_offscreen = Sys_IsOffscreen();  // the window is never shown
     std::string m_pendingSnap;
     GlProgram* m_program = nullptr;
     VertexLayout m_layout;
