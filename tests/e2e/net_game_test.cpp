@@ -49,6 +49,34 @@ int W(int n) { return kWorldPass + n; }
 
 std::string At(int pass, const std::string& event) { return std::to_string(pass) + " " + event + "\n"; }
 
+// The replay holds at `pass` until `condition` gives its value ("<condition> <value>"). An
+// idle machine runs a pass in a few milliseconds, so a wait on other machines allows many
+// passes: the run's time limit ends a game that waits for good.
+std::string Wait(int pass, const std::string& condition) { return At(pass, "wait " + condition + " 100000"); }
+
+// The machines keep their own pace (on a loaded machine one runs hundreds of passes ahead of
+// another), so a replay that must not go on before another machine got so far waits for a
+// chat line that machine sends. Say: a chat line opened (Return), typed and sent (Return)
+// from pass `pass` on, over 24 passes. Heard: the replay holds at `pass` until its chat log
+// has `lines` lines (a player's own lines count; the count only ever grows here, so the
+// machines say their lines in a fixed order).
+std::string Say(int pass, const std::string& text) {
+    return At(pass, "key 28 down") + At(pass + 2, "key 28 up") + At(pass + 10, "text " + text) +
+           At(pass + 20, "key 28 down") + At(pass + 22, "key 28 up");
+}
+std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_string(lines)); }
+// The replay holds at `pass` until every machine's hero is in this machine's party (while a
+// machine still loads, the others' parties lack its hero).
+std::string AllIn(int pass) { return Wait(pass, "party 3"); }
+// Machine `turn` (from 0) of `machines` writes its tables in its turn: once the machines
+// before it have said so, it writes them, says so, and stays until every machine has said so
+// (none leaves while another still writes its tables).
+std::string DumpInTurn(int pass, int turn, int machines) {
+    return Heard(pass, turn) + At(pass + 1, "dump world.txt") + Say(pass + 2, "written") + Heard(pass + 30, machines);
+}
+// The host quits once every joiner has left.
+std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
+
 // A single player's replay from its world entry on, moved to the test session's passes.
 std::string FromSoloReplay(const std::string& replay) {
     std::istringstream in(replay);
@@ -160,11 +188,12 @@ TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
 TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     // Everyone stands still a while in the world and writes its tables (once at the start as
     // well). Each machine runs at its own pace on a loaded machine: the tables are written
-    // well after the last joiner can have come in, and the joiners stay on long after that,
-    // since the host, with the world's work, can run far behind them; the host leaves last.
-    const std::string stay = At(W(2), "dump start.txt") + At(W(300), "dump world.txt");
-    const auto runs = vxtest::RunGames(
-        ThreeGames(stay + At(W(1060), "quit"), stay + At(W(1000), "quit"), stay + At(W(1000), "quit")));
+    // once every hero is in the machine's party, in turns, and everyone stays until all have
+    // written theirs; the host leaves last.
+    const std::string stay = At(W(2), "dump start.txt") + AllIn(W(299));
+    const auto runs = vxtest::RunGames(ThreeGames(stay + DumpInTurn(W(300), 0, 3) + HostQuits(W(340)),
+                                                  stay + DumpInTurn(W(300), 1, 3) + At(W(340), "quit"),
+                                                  stay + DumpInTurn(W(300), 2, 3) + At(W(340), "quit")));
     ExpectPlayedTogether(runs);
 
     const WorldDump host = Dump(runs[0], "world.txt");
@@ -206,11 +235,10 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
         fight += std::to_string(pass) + " key 0x4F down\n" + std::to_string(pass + 2) + " key 0x4F up\n" +
                  std::to_string(pass + 64) + " key 0x4F down\n" + std::to_string(pass + 66) + " key 0x4F up\n" +
                  std::to_string(pass + 90) + " key 17 down\n" + std::to_string(pass + 106) + " key 17 up\n";
-    // The machines keep their own pace (on a loaded machine one runs a hundred passes and more
-    // ahead of another): each quits long after the others have written their tables.
-    const std::string host = FromSoloReplay(fight) + At(W(720), "dump world.txt") + At(W(1150), "quit");
-    const std::string watch = At(W(800), "dump world.txt") + At(W(1000), "quit");
-    const auto runs = vxtest::RunGames(ThreeGames(host, watch, watch, vxtest::WriteStandingWardenSpoke));
+    // The joiners write their tables after the host has written its own, after the fight.
+    const std::string host = FromSoloReplay(fight) + DumpInTurn(W(720), 0, 3) + HostQuits(W(760));
+    const auto watch = [](int turn) { return AllIn(W(2)) + DumpInTurn(W(3), turn, 3) + At(W(40), "quit"); };
+    const auto runs = vxtest::RunGames(ThreeGames(host, watch(1), watch(2), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[0].find("You gain 90 experience."), 0) << runs[0].logText();
 
@@ -248,15 +276,12 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     const std::string cast = At(W(21), "move -98 0") + At(W(25), "key 30 down") + At(W(80), "key 30 up") +
                              At(W(170), "dump start.txt") + At(W(180), "key 15 down") + At(W(182), "key 15 up") +
                              At(W(190), "key 3 down") + At(W(192), "key 3 up") + At(W(280), "dump cast.txt") +
-                             At(W(400), "key 31 down") + At(W(440), "key 31 up") + At(W(500), "dump world.txt");
-    // The machines keep their own pace (on a loaded machine one runs a hundred passes and more
-    // ahead of another): Bob writes his tables long after Ann has come to rest, the host, which
-    // enters the world first and may play a few hundred passes ahead of the joiners, later
-    // still; the joiners quit long after everyone's tables are written, the host last.
-    const auto runs = vxtest::RunGames(ThreeGames(At(W(800), "dump world.txt") + At(W(1250), "quit"),
-                                                  cast + At(W(900), "quit"),
-                                                  At(W(640), "dump world.txt") + At(W(900), "quit"),
-                                                  vxtest::WriteStandingWardenSpoke));
+                             At(W(400), "key 31 down") + At(W(440), "key 31 up");
+    // Once she has come to rest she writes her tables first; the host and then Bob write
+    // theirs in turn.
+    const auto runs = vxtest::RunGames(
+        ThreeGames(DumpInTurn(W(2), 1, 3) + HostQuits(W(40)), cast + DumpInTurn(W(500), 0, 3) + At(W(540), "quit"),
+                   DumpInTurn(W(2), 2, 3) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
@@ -345,15 +370,14 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     // Ann's first turn (the mouse) puts her facing where the single player's hero faces.
     const std::string walk = At(W(10), "move -150 0") + FromSoloReplay("310 key 30 down\n425 key 30 up\n") +
                              At(W(120), "key 18 down") + At(W(122), "key 18 up");
-    // The joiners stay on well after the last dump: the host, with the world's work, can run
-    // far behind them on a loaded machine. Before it, each machine waits (a while at most) for
-    // the sword to leave its ground, which on a loaded machine comes late.
+    // Before the last dump each machine waits (a while at most) for the sword to leave its
+    // ground, which on a loaded machine comes late. They write their tables in turns.
     const std::string first = At(W(2), "dump start.txt"),
-                      last = At(W(300), "wait objects:" + std::to_string(kit::kDemoSword) + " 0 400") +
-                             At(W(300), "dump world.txt");
+                      last = Wait(W(300), "objects:" + std::to_string(kit::kDemoSword) + " 0") + AllIn(W(300));
     const auto runs =
-        vxtest::RunGames(ThreeGames(first + last + At(W(760), "quit"), first + walk + last + At(W(700), "quit"),
-                                    first + last + At(W(700), "quit"), swordOnTheWay));
+        vxtest::RunGames(ThreeGames(first + last + DumpInTurn(W(301), 0, 3) + HostQuits(W(340)),
+                                    first + walk + last + DumpInTurn(W(301), 1, 3) + At(W(340), "quit"),
+                                    first + last + DumpInTurn(W(301), 2, 3) + At(W(340), "quit"), swordOnTheWay));
     ExpectPlayedTogether(runs);
     // The storekeeper's greeting reaches Ann through the host, which runs her script.
     EXPECT_TRUE(
@@ -389,17 +413,17 @@ TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
     // window follows and the session holds until each has acknowledged. The spoke is the bare
     // one with the gate warden standing its ground: a roaming creature shoves a joiner's hero
     // standing on the ring into the gate on the host, which then takes every machine into the
-    // building. The machines keep their own pace: each joiner waits until its window has
-    // moved, writes its tables a while after and stays on long after the host has written its
-    // tables (once its hero has come to rest, some 200 passes after the move); the host quits
-    // when the joiners have left.
-    const std::string cross = At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") +
-                              At(W(900), "key 17 up");
+    // building. The machines keep their own pace: the host writes its tables once its hero
+    // has come to rest (some 200 passes after the move), each joiner, once its window has
+    // moved, after it; the host quits when the joiners have left.
+    const std::string cross =
+        At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") + At(W(900), "key 17 up");
     const std::string start = At(W(2), "dump start.txt");
-    const std::string watch = start + At(W(3), "wait windowx 6 4000") + At(W(100), "dump world.txt") + At(W(800), "quit");
-    const auto runs = vxtest::RunGames(ThreeGames(cross + start + At(W(1000), "dump world.txt") +
-                                                      At(W(1001), "wait players 1 4000") + At(W(1002), "quit"),
-                                                  watch, watch, vxtest::WriteStandingWardenSpoke));
+    const auto watch = [&](int turn) {
+        return start + Wait(W(3), "windowx 6") + AllIn(W(99)) + DumpInTurn(W(100), turn, 3) + At(W(140), "quit");
+    };
+    const auto runs = vxtest::RunGames(ThreeGames(cross + start + DumpInTurn(W(1000), 0, 3) + HostQuits(W(1040)),
+                                                  watch(1), watch(2), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump hostStart = Dump(runs[0], "start.txt");
@@ -441,18 +465,16 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");
     // Each machine writes its tables a while after it has loaded and every hero has been in its
     // world again.
-    const std::string inside =
-        At(W(150), "wait spoke 4 3000") + At(W(151), "wait party 3 3000") + At(W(190), "dump in.txt");
+    const std::string inside = Wait(W(150), "spoke 4") + AllIn(W(151)) + At(W(190), "dump in.txt");
     // In the building the host's hero walks from its arrival to the way out: a strafe (towards
     // +x and -z), then back and strafe together (towards +x), held until its machine is in
     // spoke 0 again; every machine follows it out.
-    const std::string out = At(W(200), "key 30 down") + At(W(240), "key 31 down") + At(W(241), "wait spoke 0 3000") +
+    const std::string out = At(W(200), "key 30 down") + At(W(240), "key 31 down") + Wait(W(241), "spoke 0") +
                             At(W(242), "key 31 up") + At(W(242), "key 30 up");
-    const std::string back =
-        At(W(243), "wait spoke 0 4000") + At(W(244), "wait party 3 3000") + At(W(300), "dump out.txt");
+    const std::string back = Wait(W(243), "spoke 0") + AllIn(W(244)) + At(W(300), "dump out.txt");
     const auto runs =
-        vxtest::RunGames(ThreeGames(in + inside + out + back + At(W(310), "wait players 1 4000") + At(W(320), "quit"),
-                                    inside + back + At(W(310), "quit"), inside + back + At(W(310), "quit")));
+        vxtest::RunGames(ThreeGames(in + inside + out + back + HostQuits(W(310)), inside + back + At(W(310), "quit"),
+                                    inside + back + At(W(310), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
         EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!", "LOAD SEGMENT: 0 DONE!"}))
@@ -481,11 +503,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
                               At(W(82), "button 0 down") + At(W(84), "button 0 up");
     // The host and Ann wait until Bob's hero has left their parties and write their tables a
-    // while after; Ann quits, and the host once she has left.
-    const std::string all =
-        At(W(2), "dump start.txt") + At(W(3), "wait party 2 4000") + At(W(60), "dump world.txt");
-    const auto runs = vxtest::RunGames(ThreeGames(all + At(W(61), "wait players 1 4000") + At(W(62), "quit"),
-                                                  all + At(W(120), "quit"), leave + At(W(360), "quit")));
+    // while after, in turns; Ann quits once both have, and the host once she has left.
+    const std::string all = At(W(2), "dump start.txt") + Wait(W(3), "party 2");
+    const auto runs =
+        vxtest::RunGames(ThreeGames(all + DumpInTurn(W(60), 0, 2) + HostQuits(W(100)),
+                                    all + DumpInTurn(W(60), 1, 2) + At(W(100), "quit"), leave + At(W(360), "quit")));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[2].find("*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"), 0) << runs[2].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
@@ -501,8 +523,8 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     std::set<int> roaming;
     for (size_t i : {size_t{0}, size_t{1}})
         vxtest::AddMovedRows(Dump(runs[i], "start.txt"), Dump(runs[i], "world.txt"), kSlack, &roaming);
-    EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(ann, roaming), kSlack),
-              "")
+    EXPECT_EQ(
+        vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(ann, roaming), kSlack), "")
         << runs[1].report();
 }
 
@@ -513,8 +535,8 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     // clearing comes for the heroes a while after the world's first frame: everything here
     // happens before it arrives, in both runs.)
     const std::string save = At(W(20), "dump before.txt") + At(W(24), "key 1 down") + At(W(26), "key 1 up") +
-                             At(W(40), "moveto 290 713") + At(W(42), "button 0 down") +
-                             At(W(44), "button 0 up") + At(W(120), "quit");
+                             At(W(40), "moveto 290 713") + At(W(42), "button 0 down") + At(W(44), "button 0 up") +
+                             At(W(120), "quit");
     std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
     first[0].replay = "1 draw off\n" + save;
@@ -581,9 +603,9 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
     }
     const std::string loadName = "Save/" + saveFile.filename().string();
-    EXPECT_TRUE(loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
-                                      "SAVEGAME: " + loadName + " loaded by the host (spoke 0)",
-                                      "NET TEST: IN THE WORLD"}))
+    EXPECT_TRUE(
+        loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
+                              "SAVEGAME: " + loadName + " loaded by the host (spoke 0)", "NET TEST: IN THE WORLD"}))
         << loaded[0].logText();
     EXPECT_GE(loaded[1].find("ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1 fname: " + loadName), 0)
         << loaded[1].logText();

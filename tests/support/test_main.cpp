@@ -41,7 +41,8 @@ extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace {
 
-// Runs the selected tests in a fresh scratch folder; the folder goes when they end.
+// Runs the selected tests in a fresh scratch folder; the folder goes when they end, unless
+// VORNAK_TEST_KEEP is set.
 int RunInScratch() {
     std::string scratch = (std::filesystem::temp_directory_path() / "vornak-test-XXXXXX").string();
     if (!mkdtemp(scratch.data()) || chdir(scratch.c_str()) != 0) {
@@ -49,6 +50,10 @@ int RunInScratch() {
         return 2;
     }
     int result = RUN_ALL_TESTS();
+    if (std::getenv("VORNAK_TEST_KEEP")) {  // kept for reading a failed run's logs
+        std::fprintf(stderr, "vornak tests: scratch folder kept: %s\n", scratch.c_str());
+        return result;
+    }
     if (chdir("/") == 0) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);
