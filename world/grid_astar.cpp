@@ -2,6 +2,7 @@
 // mover. Obstacles near the mover are collected from the object grid and marked into the
 // cells; inside a BSP piece the cells are also tested against walls, steps and drops as the
 // search reaches them.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -132,8 +133,8 @@ static_assert(GRID_SIDE <= 64, "a row of the grid fits one word");
 // The cells a square footprint reaches in world cells (the grid's place not yet taken off):
 // columns trunc((x -+ r + 288) / 576), rows trunc((z +- r + 288) / 576), r = radius - 1.
 struct WorldFootprint {
-    float x, z, radius;  // what it was worked out from
-    int col0, col1, row0, row1;
+    float x, z, radius;            // what it was worked out from
+    std::array<int32_t, 4> cells;  // col0, col1, row0, row1
 };
 
 WorldFootprint FootprintOf(float x, float z, float radius) {
@@ -141,10 +142,8 @@ WorldFootprint FootprintOf(float x, float z, float radius) {
     return {x,
             z,
             radius,
-            Trunc((x - r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((z + r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)};
+            {Trunc((x - r + GRID_HALF_CELL) / GRID_CELL), Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
+             Trunc((z + r + GRID_HALF_CELL) / GRID_CELL), Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)}};
 }
 
 // The creatures' footprints as last worked out: every plan of a frame meets the same crowd,
@@ -158,10 +157,10 @@ const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius)
     return f;
 }
 
-// Adds an object to the plan's obstacles with its footprint's world cells.
-void AddObstacle(GOBJ* o) {
+// Adds an object to the plan's obstacles with its footprint's world cells; `row` is its
+// creature row (-1 for none). The set has room for it.
+void AddObstacle(GOBJ* o, int row) {
     GridObstacleSet& set = gGridObstacles;
-    if (set.count == set.capacity) set.Reserve(2 * set.capacity);
     const size_t i = static_cast<size_t>(set.count++);
     const float x = o->centre[0], z = o->centre[2], radius = o->radius;
     set.obj[i] = o;
@@ -171,13 +170,7 @@ void AddObstacle(GOBJ* o) {
     set.tag[i] = o->tag;
     set.floorGrid[i] = o->pathMap != nullptr;
     if (o->pathMap) return;
-    const int row = CreatureRowOfTag(o->tag);
-    WorldFootprint own;
-    const WorldFootprint& foot = row >= 0 ? CreatureFootprint(row, x, z, radius) : (own = FootprintOf(x, z, radius));
-    set.col0[i] = foot.col0;
-    set.col1[i] = foot.col1;
-    set.row0[i] = foot.row0;
-    set.row1[i] = foot.row1;
+    set.foot[i] = row >= 0 ? CreatureFootprint(row, x, z, radius).cells : FootprintOf(x, z, radius).cells;
 }
 
 // Sets the blocked flag of every cell whose bit is set.
@@ -300,17 +293,20 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
             // The cell's objects in list order, read in place from the array kept beside it.
             int slots = 0;
             GOBJ* const* cell = OLIST_CellSlots(x * OLIST_CELLS + z, &slots);
+            GridObstacleSet& set = gGridObstacles;
+            if (set.count + slots > set.capacity) set.Reserve(std::max(2 * set.capacity, set.count + slots));
             for (int slot = slots - 1; slot >= 0; --slot) {
                 GOBJ* o = cell[slot];
                 if (!o || o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
                 uint32_t recordFlags = 0;
+                int row = -1;  // a creature's row
                 if (o->tag & OBJTAG_PROP) {
                     int index = ObjTag_ToWorldIndex(o->tag);
                     if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
                     if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
                     if (index >= 0) recordFlags = PropRecordFlags(index);
                 } else if (o->tag & OBJTAG_MONSTER) {
-                    int row = CreatureRowOfTag(o->tag);
+                    row = CreatureRowOfTag(o->tag);
                     if (row < 0) continue;
                     const MonsterData& c = Monster[row];
                     if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
@@ -324,7 +320,7 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
                 if (static_cast<float>(high) < bottom) continue;
-                AddObstacle(o);
+                AddObstacle(o, row);
             }
         }
 }
@@ -363,10 +359,16 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     const __m128i lowR = _mm_set1_epi32(rowBase - 1 - widen), highR = _mm_set1_epi32(rowBase + widen);
     const __m128i below = _mm_set1_epi32(0), side = _mm_set1_epi32(GRID_SIDE - 1);
     for (; i + 4 <= set.count; i += 4) {
-        const __m128i c0 = _mm_add_epi32(lowC, _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.col0.data() + i)));
-        const __m128i c1 = _mm_add_epi32(highC, _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.col1.data() + i)));
-        const __m128i r0 = _mm_sub_epi32(lowR, _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.row0.data() + i)));
-        const __m128i r1 = _mm_sub_epi32(highR, _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.row1.data() + i)));
+        // The four footprints' cells turned from one per register to one field per register.
+        __m128 f0 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i)].data()));
+        __m128 f1 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 1)].data()));
+        __m128 f2 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 2)].data()));
+        __m128 f3 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 3)].data()));
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+        const __m128i c0 = _mm_add_epi32(lowC, _mm_castps_si128(f0));
+        const __m128i c1 = _mm_add_epi32(highC, _mm_castps_si128(f1));
+        const __m128i r0 = _mm_sub_epi32(lowR, _mm_castps_si128(f2));
+        const __m128i r1 = _mm_sub_epi32(highR, _mm_castps_si128(f3));
         __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c1, below), _mm_cmpgt_epi32(c0, side));
         outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi32(r1, below), _mm_cmpgt_epi32(r0, side)));
         unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & 0xFu;
@@ -397,10 +399,11 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
             MarkFloorGrid(set.obj[k]);
             continue;
         }
-        const int c0 = colBase + set.col0[k] - widen;
-        const int c1 = colBase + 1 + set.col1[k] + widen;
-        const int r0 = rowBase - 1 - set.row0[k] - widen;
-        const int r1 = rowBase - set.row1[k] + widen;
+        const std::array<int32_t, 4>& foot = set.foot[k];
+        const int c0 = colBase + foot[0] - widen;
+        const int c1 = colBase + 1 + foot[1] + widen;
+        const int r0 = rowBase - 1 - foot[2] - widen;
+        const int r1 = rowBase - foot[3] + widen;
         if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) continue;
         lay(k, c0, c1, r0, r1);
     }
@@ -800,7 +803,8 @@ void GridObstacleSet::Reserve(int32_t room) {
     if (room <= capacity) return;
     const size_t n = static_cast<size_t>(room);
     for (std::vector<float>* row : {&x, &y, &z, &radius}) row->resize(n);
-    for (std::vector<int32_t>* row : {&tag, &col0, &col1, &row0, &row1}) row->resize(n);
+    tag.resize(n);
+    foot.resize(n);
     obj.resize(n);
     floorGrid.resize(n);
     capacity = room;

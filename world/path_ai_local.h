@@ -2,6 +2,7 @@
 // and the navigation-point floods with their hidden-point test passed in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -48,8 +49,8 @@ struct GridObstacleSet {
     std::vector<int32_t> tag;
     std::vector<uint8_t> floorGrid;  // the object has a floor grid (pathMap): marked from it
     // The footprint in world cells: columns trunc((x -+ r + 288) / 576), rows
-    // trunc((z +- r + 288) / 576), r = radius - 1.
-    std::vector<int32_t> col0, col1, row0, row1;
+    // trunc((z +- r + 288) / 576), r = radius - 1, in the order col0, col1, row0, row1.
+    std::vector<std::array<int32_t, 4>> foot;
 
     size_t size() const { return static_cast<size_t>(count); }
     void clear() { count = 0; }
