@@ -340,12 +340,10 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     const int rowBase = GRID_CENTRE + g.moverRow;  // less a world row, its place in the grid
     FootprintRows rows{};
     const GridObstacleSet& set = gGridObstacles;
-    // A footprint's grid columns c0..c1 and rows r0..r1 (before clamping) are its world cells
-    // moved to the grid and widened; one wholly outside the grid is left out, the others are
-    // clamped into it (each end is already inside on its far side).
+    // A footprint's grid columns c0..c1 and rows r0..r1 are its world cells moved to the grid
+    // and widened; one wholly outside the grid is left out, the others are clamped into it
+    // (each end is already inside on its far side) and laid by `lay`.
     auto lay = [&](size_t k, int c0, int c1, int r0, int r1) {
-        c0 = c0 < 0 ? 0 : c0, c1 = c1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : c1;
-        r0 = r0 < 0 ? 0 : r0, r1 = r1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : r1;
         if ((set.tag[k] & kTargetKeyBits) == targetKey && g.goalCol >= c0 && g.goalCol <= c1 && g.goalRow >= r0 &&
             g.goalRow <= r1)
             return;
@@ -373,11 +371,17 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi32(r1, below), _mm_cmpgt_epi32(r0, side)));
         unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & 0xFu;
         if (!inside) continue;
+        // Clamped: a low end below 0 becomes 0, a high end past the last cell the last cell.
+        auto atLeast0 = [](__m128i v) { return _mm_andnot_si128(_mm_srai_epi32(v, 31), v); };
+        auto atMostSide = [side](__m128i v) {
+            const __m128i over = _mm_sub_epi32(side, v);  // below 0 past the last cell
+            return _mm_add_epi32(v, _mm_and_si128(over, _mm_srai_epi32(over, 31)));
+        };
         alignas(16) int32_t e[4][4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(e[0]), c0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(e[1]), c1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(e[2]), r0);
-        _mm_store_si128(reinterpret_cast<__m128i*>(e[3]), r1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[0]), atLeast0(c0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[1]), atMostSide(c1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[2]), atLeast0(r0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[3]), atMostSide(r1));
         for (; inside; inside &= inside - 1) {
             const int j = __builtin_ctz(inside);
             const size_t k = static_cast<size_t>(i + j);
@@ -405,7 +409,8 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         const int r0 = rowBase - 1 - foot[2] - widen;
         const int r1 = rowBase - foot[3] + widen;
         if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) continue;
-        lay(k, c0, c1, r0, r1);
+        lay(k, c0 < 0 ? 0 : c0, c1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : c1, r0 < 0 ? 0 : r0,
+            r1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : r1);
     }
     LayFootprints(rows);
     OpenAround(GRID_CENTRE, GRID_CENTRE);
