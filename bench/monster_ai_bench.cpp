@@ -4,9 +4,18 @@
 // tests, turning, turn decisions, path planning and movement, and the per-frame upkeep) and
 // the timed event queue. 1,000 frames are timed one by one (thread processor time); the
 // counters give the median and the slowest frame in microseconds.
+//
+// BM_MonsterAIDigest runs the same frames untimed and labels its result with a digest of what
+// the AI decided: every row's position, angles, path record, timers, targets, states and flags,
+// and the random generator, after each frame. Two builds that plan alike print the same
+// digest; with VORNAK_AI_DIGEST_LOG set to a file name each frame's digest is written there,
+// one line a frame, to find the first frame that differs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -44,6 +53,68 @@ void Frame() {
     ZEMEvent_ProcessQueue();
 }
 
+// FNV-1a over the bytes of each value given.
+struct Digest {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+    }
+    template <typename T>
+    void Add(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+};
+
+// What the AI of the crowd decided by now.
+uint64_t RowsDigest() {
+    Digest d;
+    d.Add(gRandSeed);
+    for (int row = 0; row < MAX_MONSTER; ++row) {
+        const MonsterData& m = Monster[row];
+        d.Add(m.inUse);
+        if (!m.inUse) continue;
+        d.Add(m.position);
+        d.Add(m.angles);
+        d.Add(m.path.moveTarget);
+        d.Add(m.path.lastGoal);
+        d.Add(m.path.goal);
+        d.Add(m.path.blocker ? m.path.blocker->tag : 0);
+        d.Add(m.path.blockerCentre);
+        d.Add(m.path.waitTimer);
+        d.Add(m.path.currentNav);
+        d.Add(m.path.reachedNav);
+        d.Add(m.path.waitingNav);
+        d.Add(m.planTimer);
+        d.Add(m.destination);
+        d.Add(m.maneuverPoint);
+        d.Add(m.steerGoal);
+        d.Add(m.maneuverBits);
+        d.Add(m.maneuverCooldown);
+        d.Add(m.blockingTag);
+        d.Add(m.blockedTime);
+        d.Add(m.targetDistance);
+        d.Add(m.targetRow);
+        d.Add(m.engaged);
+        d.Add(m.bodyState);
+        d.Add(m.actionState);
+        d.Add(m.moveState);
+        d.Add(m.actionSubState);
+        d.Add(m.bodyTimer);
+        d.Add(m.actionTimer);
+        d.Add(m.holdStill);
+        d.Add(m.walkStop);
+        d.Add(m.noRun);
+        d.Add(m.jumpCooldown);
+        d.Add(m.flags);
+        d.Add(m.liquidFlags);
+        d.Add(m.hitPoints);
+        d.Add(m.lifeState);
+        if (m.obj) d.Add(m.obj->centre);
+    }
+    return d.h;
+}
+
 }  // namespace
 
 static void BM_MonsterAIFrame(benchmark::State& state) {
@@ -79,3 +150,29 @@ static void BM_MonsterAIFrame(benchmark::State& state) {
     state.counters["goal_us"] = 2000;
 }
 BENCHMARK(BM_MonsterAIFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_MonsterAIDigest(benchmark::State& state) {
+    if (const char* failure = benchworld::OpenWorld("vornak-monster-ai-bench")) {
+        state.SkipWithError(failure);
+        return;
+    }
+    const char* logName = std::getenv("VORNAK_AI_DIGEST_LOG");
+    FILE* log = logName && *logName ? std::fopen(logName, "w") : nullptr;
+    Digest all;
+    for (auto _ : state) {
+        FillRows();
+        all = Digest{};
+        for (int i = 0; i < kWarmFrames + kFrames; ++i) {
+            Frame();
+            const uint64_t frame = RowsDigest();
+            all.Add(frame);
+            if (log) std::fprintf(log, "%d %016" PRIx64 "\n", i, frame);
+        }
+        benchworld::FreeRows();
+    }
+    if (log) std::fclose(log);
+    char label[64];
+    std::snprintf(label, sizeof label, "digest=%016" PRIx64 " frames=%d", all.h, kWarmFrames + kFrames);
+    state.SetLabel(label);
+}
+BENCHMARK(BM_MonsterAIDigest)->Unit(benchmark::kMillisecond)->Iterations(1);

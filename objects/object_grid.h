@@ -60,6 +60,10 @@ bool OLIST_ForCells(int x0, int x1, int z0, int z1, F&& f) {
 // centre, box, radius, half height or tag is followed by OLIST_NoteBounds (GOBJ_SetPosition
 // and UpdateObjectModelBounds do it). The answer stays valid until the next call.
 const std::vector<GOBJ*>& OLIST_CellObjects(int cell);
+// The slots of cell `cell`'s array in place: *count slots, the objects in the reverse of their
+// list order (the head last), null in the gaps; null with a count of 0 for an empty or
+// unknown cell. Valid while no object is linked into or unlinked from the cell.
+GOBJ* const* OLIST_CellSlots(int cell, int* count);
 // The object's kept box taken again from its fields; nothing for an object in no cell.
 void OLIST_NoteBounds(GOBJ* obj);
 // The objects of cell `cell` in list order whose kept box may touch `near` (min xyz, max

@@ -237,6 +237,15 @@ const std::vector<GOBJ*>& OLIST_CellObjects(int cell) {
     return s_found;
 }
 
+GOBJ* const* OLIST_CellSlots(int cell, int* count) {
+    if (!CellIndexValid(cell) || !s_cells[cell] || s_cells[cell]->count <= 0) {
+        *count = 0;
+        return nullptr;
+    }
+    *count = s_cells[cell]->count;
+    return s_cells[cell]->objects.data();
+}
+
 const std::vector<GOBJ*>& OLIST_CellObjectsNear(int cell, const float* near) {
     s_found.clear();
     if (CellIndexValid(cell) && s_cells[cell]) CollectNear(*s_cells[cell], near, s_found);

@@ -2,6 +2,7 @@
 // mover. Obstacles near the mover are collected from the object grid and marked into the
 // cells; inside a BSP piece the cells are also tested against walls, steps and drops as the
 // search reaches them.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -22,10 +23,10 @@
 #include "world/path_ai_local.h"
 
 GridAStarState gGridAStar;
-std::vector<GridObstacle> gGridObstacles = [] {
-    std::vector<GridObstacle> room;
-    room.reserve(1024);  // a plan in a crowd of this size allocates nothing
-    return room;
+GridObstacleSet gGridObstacles = [] {
+    GridObstacleSet set;
+    set.Reserve(1024);  // a plan in a crowd of this size allocates nothing
+    return set;
 }();
 int32_t gPathMoverClass;
 int32_t gPathTallMover;
@@ -44,6 +45,9 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// The bits of a tag that name a creature's row: a creature obstacle with the target's row.
+constexpr int32_t kTargetKeyBits = OBJTAG_MONSTER | 0xFFFF;
 
 // ObjTag_ToRow, here where every obstacle asks it: a creature tag names a row below
 // MAX_MONSTER_ROWS, any other tag none (-1).
@@ -126,21 +130,11 @@ void MarkFloorGrid(const GOBJ* obj) {
 using FootprintRows = std::array<uint64_t, GRID_SIDE>;
 static_assert(GRID_SIDE <= 64, "a row of the grid fits one word");
 
-// What the footprints of one plan share: the widening by the mover's size and the mover's
-// target, which is not in the way when the goal lies under it.
-struct FootprintRule {
-    int widen;          // cells added on every side; 0 for a mover under 1024
-    int32_t targetRow;  // -1 when the mover is no creature or has no target
-    int colBase;        // 18 - the mover's column: a world column's place in the grid
-    int rowBase;        // 18 + the mover's row: less a world row, its place in the grid
-    int goalCol, goalRow;
-};
-
 // The cells a square footprint reaches in world cells (the grid's place not yet taken off):
 // columns trunc((x -+ r + 288) / 576), rows trunc((z +- r + 288) / 576), r = radius - 1.
 struct WorldFootprint {
-    float x, z, radius;  // what it was worked out from
-    int col0, col1, row0, row1;
+    float x, z, radius;            // what it was worked out from
+    std::array<int32_t, 4> cells;  // col0, col1, row0, row1
 };
 
 WorldFootprint FootprintOf(float x, float z, float radius) {
@@ -148,10 +142,8 @@ WorldFootprint FootprintOf(float x, float z, float radius) {
     return {x,
             z,
             radius,
-            Trunc((x - r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((z + r + GRID_HALF_CELL) / GRID_CELL),
-            Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)};
+            {Trunc((x - r + GRID_HALF_CELL) / GRID_CELL), Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
+             Trunc((z + r + GRID_HALF_CELL) / GRID_CELL), Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)}};
 }
 
 // The creatures' footprints as last worked out: every plan of a frame meets the same crowd,
@@ -165,23 +157,20 @@ const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius)
     return f;
 }
 
-void MarkFootprint(const GridObstacle& obj, const FootprintRule& rule, FootprintRows& rows) {
-    const int row = CreatureRowOfTag(obj.tag);
-    WorldFootprint own;
-    const WorldFootprint& foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
-                                          : (own = FootprintOf(obj.centre[0], obj.centre[2], obj.radius));
-    int c0 = rule.colBase + foot.col0 - rule.widen;
-    int c1 = rule.colBase + 1 + foot.col1 + rule.widen;
-    int r0 = rule.rowBase - 1 - foot.row0 - rule.widen;
-    int r1 = rule.rowBase - foot.row1 + rule.widen;
-    if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) return;
-    c0 = Clamp(c0, 0, GRID_SIDE - 1), c1 = Clamp(c1, 0, GRID_SIDE - 1);
-    r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
-    if (rule.targetRow >= 0 && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == rule.targetRow &&
-        rule.goalCol >= c0 && rule.goalCol <= c1 && rule.goalRow >= r0 && rule.goalRow <= r1)
-        return;
-    const uint64_t columns = (~0ull >> (63 - (c1 - c0))) << c0;
-    for (int r = r0; r <= r1; ++r) rows[r] |= columns;
+// Adds an object to the plan's obstacles with its footprint's world cells; `row` is its
+// creature row (-1 for none). The set has room for it.
+void AddObstacle(GOBJ* o, int row) {
+    GridObstacleSet& set = gGridObstacles;
+    const size_t i = static_cast<size_t>(set.count++);
+    const float x = o->centre[0], z = o->centre[2], radius = o->radius;
+    set.obj[i] = o;
+    set.x[i] = x;
+    set.z[i] = z;
+    set.radius[i] = radius;
+    set.tag[i] = o->tag;
+    set.floorGrid[i] = o->pathMap != nullptr;
+    if (o->pathMap) return;
+    set.foot[i] = row >= 0 ? CreatureFootprint(row, x, z, radius).cells : FootprintOf(x, z, radius).cells;
 }
 
 // Sets the blocked flag of every cell whose bit is set.
@@ -301,19 +290,23 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
             if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
-            // The cell's objects in list order, read from the array kept beside the list.
-            const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
-            for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
-                GOBJ* o = *it;
-                if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+            // The cell's objects in list order, read in place from the array kept beside it.
+            int slots = 0;
+            GOBJ* const* cell = OLIST_CellSlots(x * OLIST_CELLS + z, &slots);
+            GridObstacleSet& set = gGridObstacles;
+            if (set.count + slots > set.capacity) set.Reserve(std::max(2 * set.capacity, set.count + slots));
+            for (int slot = slots - 1; slot >= 0; --slot) {
+                GOBJ* o = cell[slot];
+                if (!o || o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
                 uint32_t recordFlags = 0;
+                int row = -1;  // a creature's row
                 if (o->tag & OBJTAG_PROP) {
                     int index = ObjTag_ToWorldIndex(o->tag);
                     if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
                     if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
                     if (index >= 0) recordFlags = PropRecordFlags(index);
                 } else if (o->tag & OBJTAG_MONSTER) {
-                    int row = CreatureRowOfTag(o->tag);
+                    row = CreatureRowOfTag(o->tag);
                     if (row < 0) continue;
                     const MonsterData& c = Monster[row];
                     if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
@@ -327,8 +320,7 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
                 if (static_cast<float>(high) < bottom) continue;
-                gGridObstacles.push_back(
-                    {o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
+                AddObstacle(o, row);
             }
         }
 }
@@ -338,19 +330,87 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     std::memset(g.flags, 0, sizeof g.flags);
     GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
     const MonsterData* m = PathAI_MoverRow(mover);
-    const int widen = Trunc(mover->radius / kLargeProp);
-    const FootprintRule rule{widen >= 1 ? widen : 0,
-                             m && m->targetRow >= 0 ? m->targetRow : -1,
-                             GRID_CENTRE - g.moverCol,
-                             GRID_CENTRE + g.moverRow,
-                             g.goalCol,
-                             g.goalRow};
+    // Every footprint is widened on all sides by the mover's size in 1024s; the mover's
+    // target is not in the way when the goal's cell lies under its footprint.
+    const int widenBy = Trunc(mover->radius / kLargeProp);
+    const int widen = widenBy >= 1 ? widenBy : 0;
+    const int32_t targetKey =
+        m && m->targetRow >= 0 && m->targetRow <= 0xFFFF ? (OBJTAG_MONSTER | m->targetRow) : -1;
+    const int colBase = GRID_CENTRE - g.moverCol;  // a world column's place in the grid
+    const int rowBase = GRID_CENTRE + g.moverRow;  // less a world row, its place in the grid
     FootprintRows rows{};
-    for (const GridObstacle& o : gGridObstacles) {
-        if (o.floorGrid)
-            MarkFloorGrid(o.obj);
-        else
-            MarkFootprint(o, rule, rows);
+    const GridObstacleSet& set = gGridObstacles;
+    // A footprint's grid columns c0..c1 and rows r0..r1 are its world cells moved to the grid
+    // and widened; one wholly outside the grid is left out, the others are clamped into it
+    // (each end is already inside on its far side) and laid by `lay`.
+    auto lay = [&](size_t k, int c0, int c1, int r0, int r1) {
+        if ((set.tag[k] & kTargetKeyBits) == targetKey && g.goalCol >= c0 && g.goalCol <= c1 && g.goalRow >= r0 &&
+            g.goalRow <= r1)
+            return;
+        const uint64_t columns = (~0ull >> (63 - (c1 - c0))) << c0;
+        for (int r = r0; r <= r1; ++r) rows[static_cast<size_t>(r)] |= columns;
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    // Four footprints at a time are moved and tested against the grid's sides.
+    const __m128i lowC = _mm_set1_epi32(colBase - widen), highC = _mm_set1_epi32(colBase + 1 + widen);
+    const __m128i lowR = _mm_set1_epi32(rowBase - 1 - widen), highR = _mm_set1_epi32(rowBase + widen);
+    const __m128i below = _mm_set1_epi32(0), side = _mm_set1_epi32(GRID_SIDE - 1);
+    for (; i + 4 <= set.count; i += 4) {
+        // The four footprints' cells turned from one per register to one field per register.
+        __m128 f0 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i)].data()));
+        __m128 f1 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 1)].data()));
+        __m128 f2 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 2)].data()));
+        __m128 f3 = _mm_loadu_ps(reinterpret_cast<const float*>(set.foot[static_cast<size_t>(i + 3)].data()));
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+        const __m128i c0 = _mm_add_epi32(lowC, _mm_castps_si128(f0));
+        const __m128i c1 = _mm_add_epi32(highC, _mm_castps_si128(f1));
+        const __m128i r0 = _mm_sub_epi32(lowR, _mm_castps_si128(f2));
+        const __m128i r1 = _mm_sub_epi32(highR, _mm_castps_si128(f3));
+        __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c1, below), _mm_cmpgt_epi32(c0, side));
+        outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi32(r1, below), _mm_cmpgt_epi32(r0, side)));
+        unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & 0xFu;
+        if (!inside) continue;
+        // Clamped: a low end below 0 becomes 0, a high end past the last cell the last cell.
+        auto atLeast0 = [](__m128i v) { return _mm_andnot_si128(_mm_srai_epi32(v, 31), v); };
+        auto atMostSide = [side](__m128i v) {
+            const __m128i over = _mm_sub_epi32(side, v);  // below 0 past the last cell
+            return _mm_add_epi32(v, _mm_and_si128(over, _mm_srai_epi32(over, 31)));
+        };
+        alignas(16) int32_t e[4][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[0]), atLeast0(c0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[1]), atMostSide(c1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[2]), atLeast0(r0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(e[3]), atMostSide(r1));
+        for (; inside; inside &= inside - 1) {
+            const int j = __builtin_ctz(inside);
+            const size_t k = static_cast<size_t>(i + j);
+            if (set.floorGrid[k])
+                MarkFloorGrid(set.obj[k]);
+            else
+                lay(k, e[0][j], e[1][j], e[2][j], e[3][j]);
+        }
+        // A floor grid is laid whether or not its square footprint reaches the grid.
+        for (unsigned out = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))); out; out &= out - 1) {
+            const size_t k = static_cast<size_t>(i + __builtin_ctz(out));
+            if (set.floorGrid[k]) MarkFloorGrid(set.obj[k]);
+        }
+    }
+#endif
+    for (; i < set.count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (set.floorGrid[k]) {
+            MarkFloorGrid(set.obj[k]);
+            continue;
+        }
+        const std::array<int32_t, 4>& foot = set.foot[k];
+        const int c0 = colBase + foot[0] - widen;
+        const int c1 = colBase + 1 + foot[1] + widen;
+        const int r0 = rowBase - 1 - foot[2] - widen;
+        const int r1 = rowBase - foot[3] + widen;
+        if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) continue;
+        lay(k, c0 < 0 ? 0 : c0, c1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : c1, r0 < 0 ? 0 : r0,
+            r1 > GRID_SIDE - 1 ? GRID_SIDE - 1 : r1);
     }
     LayFootprints(rows);
     OpenAround(GRID_CENTRE, GRID_CENTRE);
@@ -392,18 +452,16 @@ int RepeatsBefore(const uint16_t* list, int count) {
 
 }  // namespace
 
-void GridAStar_InsQ(int index) {
+namespace {
+
+// Puts a cell into the open list before the first entry whose total is not below `total`;
+// `at` is that entry's place.
+void OpenInsertAt(int index, float total, int at) {
     GridAStarState& g = gGridAStar;
-    const float total = g.cells[index].total;
     const int first = GRID_OPEN_BASE + g.openFirst;
     uint16_t* list = g.open + first;
     float* totals = g.openTotal + first;
     const int count = g.openCount;
-    // The first entry whose total is not below the new one's; the list holds each cell once,
-    // so no entry the walk passes equals the one before it.
-    const int at = FirstNotBelow(totals, count, total);
-    const int walked = at < count ? at + 1 : count;
-    for (int k = RepeatsBefore(list, walked); k > 0; --k) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
     const int prev = at > 0 ? list[at - 1] : 0;
     const int next = at < count ? list[at] : 0;
     // Shift the shorter side of the gap, as long as the room has space on that side.
@@ -424,6 +482,30 @@ void GridAStar_InsQ(int index) {
     ++g.openCount;
     if (index == next) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
     if (index == prev) ShowStatusMessage("GRIDASTAR @INSQ: N==A BAD");
+}
+
+// GridAStar_InsQ as the search calls it: the search puts a cell into the list only while it
+// is not there (its open flag) and never puts the head (0) in, so the walk meets no entry
+// equal to the one before it and has nothing to report.
+void SearchInsQ(int index) {
+    const GridAStarState& g = gGridAStar;
+    const float total = g.cells[index].total;
+    OpenInsertAt(index, total, FirstNotBelow(g.openTotal + GRID_OPEN_BASE + g.openFirst, g.openCount, total));
+}
+
+}  // namespace
+
+void GridAStar_InsQ(int index) {
+    GridAStarState& g = gGridAStar;
+    const float total = g.cells[index].total;
+    const int first = GRID_OPEN_BASE + g.openFirst;
+    const int count = g.openCount;
+    // The first entry whose total is not below the new one's; the walk reports every entry
+    // it passes that equals the one before it.
+    const int at = FirstNotBelow(g.openTotal + first, count, total);
+    const int walked = at < count ? at + 1 : count;
+    for (int k = RepeatsBefore(g.open + first, walked); k > 0; --k) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
+    OpenInsertAt(index, total, at);
 }
 
 void GridAStar_OpenRetotal(int index) {
@@ -601,7 +683,7 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
             f &= static_cast<uint8_t>(~GCELL_EXPANDED);
             if (!(f & GCELL_OPEN)) {
                 f |= GCELL_OPEN;
-                GridAStar_InsQ(n);
+                SearchInsQ(n);
             } else {
                 GridAStar_OpenRetotal(n);
             }
@@ -663,31 +745,74 @@ GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
     // GridAStar_SegmentHitsCircle for each obstacle, worked out in the same operations, with
     // the lengths taken only where the answer needs them: a length is 0 exactly when its
     // square is, and most of a crowd is turned down by a product before any length counts.
+    // Four obstacles are tested at once by the same operations on each; the hits are then
+    // weighed one by one in list order.
     const float* a = mover->centre;
     const float ra = mover->radius;
     const float v0 = point[0] - a[0], v2 = point[2] - a[2];
     const float lv = std::sqrt(v0 * v0 + v2 * v2);
     if (lv == 0) return nullptr;
+    const GridObstacleSet& set = gGridObstacles;
     GOBJ* best = nullptr;
     float bestGap = 0;
-    for (const GridObstacle& o : gGridObstacles) {
-        const float w0 = o.centre[0] - a[0], w2 = o.centre[2] - a[2];
+    auto weigh = [&](size_t i) {
+        const float w0 = set.x[i] - a[0], w2 = set.z[i] - a[2];
+        const float gap = std::sqrt(w0 * w0 + w2 * w2) - ra - set.radius[i];
+        if (!best || gap < bestGap) {
+            best = set.obj[i];
+            bestGap = gap;
+        }
+    };
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 av0 = _mm_set1_ps(v0), av2 = _mm_set1_ps(v2), alv = _mm_set1_ps(lv), ara = _mm_set1_ps(ra);
+    const __m128 a0 = _mm_set1_ps(a[0]), a2 = _mm_set1_ps(a[2]), p0 = _mm_set1_ps(point[0]), p2 = _mm_set1_ps(point[2]);
+    const __m128 zero = _mm_setzero_ps(), sign = _mm_set1_ps(-0.0f);
+    for (; i + 4 <= set.count; i += 4) {
+        const __m128 x = _mm_loadu_ps(set.x.data() + i), z = _mm_loadu_ps(set.z.data() + i);
+        const __m128 w0 = _mm_sub_ps(x, a0), w2 = _mm_sub_ps(z, a2);
+        __m128 hit = _mm_cmpnle_ps(_mm_add_ps(_mm_mul_ps(av0, w0), _mm_mul_ps(av2, w2)), zero);  // ahead
+        if (!_mm_movemask_ps(hit)) continue;
+        hit = _mm_and_ps(hit, _mm_cmpneq_ps(_mm_add_ps(_mm_mul_ps(w0, w0), _mm_mul_ps(w2, w2)), zero));
+        const __m128 u0 = _mm_sub_ps(x, p0), u2 = _mm_sub_ps(z, p2);
+        const __m128 lu2 = _mm_add_ps(_mm_mul_ps(u0, u0), _mm_mul_ps(u2, u2));
+        hit = _mm_and_ps(hit, _mm_cmpneq_ps(lu2, zero));
+        const __m128 reach = _mm_add_ps(ara, _mm_loadu_ps(set.radius.data() + i));
+        const __m128 beyond = _mm_and_ps(_mm_cmpge_ps(_mm_add_ps(_mm_mul_ps(av0, u0), _mm_mul_ps(av2, u2)), zero),
+                                         _mm_cmpge_ps(_mm_sqrt_ps(lu2), reach));
+        hit = _mm_andnot_ps(beyond, hit);
+        const __m128 off = _mm_div_ps(_mm_andnot_ps(sign, _mm_sub_ps(_mm_mul_ps(av0, w2), _mm_mul_ps(av2, w0))), alv);
+        hit = _mm_and_ps(hit, _mm_cmplt_ps(off, reach));
+        for (unsigned bits = static_cast<unsigned>(_mm_movemask_ps(hit)); bits; bits &= bits - 1)
+            weigh(static_cast<size_t>(i + __builtin_ctz(bits)));
+    }
+#endif
+    for (; i < set.count; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const float w0 = set.x[k] - a[0], w2 = set.z[k] - a[2];
         if (v0 * w0 + v2 * w2 <= 0) continue;  // beside or behind the mover
         const float lw2 = w0 * w0 + w2 * w2;
         if (lw2 == 0) continue;
-        const float u0 = o.centre[0] - point[0], u2 = o.centre[2] - point[2];
+        const float u0 = set.x[k] - point[0], u2 = set.z[k] - point[2];
         const float lu2 = u0 * u0 + u2 * u2;
         if (lu2 == 0) continue;
-        const float reach = ra + o.radius;
+        const float reach = ra + set.radius[k];
         if (v0 * u0 + v2 * u2 >= 0 && std::sqrt(lu2) >= reach) continue;  // beyond the point
         if (!(std::fabs(v0 * w2 - v2 * w0) / lv < reach)) continue;
-        const float gap = std::sqrt(lw2) - ra - o.radius;
-        if (!best || gap < bestGap) {
-            best = o.obj;
-            bestGap = gap;
-        }
+        weigh(k);
     }
     return best;
+}
+
+void GridObstacleSet::Reserve(int32_t room) {
+    if (room <= capacity) return;
+    const size_t n = static_cast<size_t>(room);
+    for (std::vector<float>* row : {&x, &y, &z, &radius}) row->resize(n);
+    tag.resize(n);
+    foot.resize(n);
+    obj.resize(n);
+    floorGrid.resize(n);
+    capacity = room;
 }
 
 void GridAStar_Centre(GOBJ* mover) {

@@ -2,6 +2,7 @@
 // and the navigation-point floods with their hidden-point test passed in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,14 +37,24 @@ struct GridCell {
     float floorY;  // the height a walker's centre has on the cell
 };
 
-// An obstacle collected for a plan, with the fields the blocker test and the marking read,
-// kept side by side so that a crowd is walked without visiting each body again.
-struct GridObstacle {
-    GOBJ* obj;
-    float centre[3];
-    float radius;
-    int32_t tag;
-    bool floorGrid;  // the object has a floor grid (pathMap): its cells are marked from it
+// The obstacles collected for a plan, in object-grid order, a row per field so that a crowd
+// is walked (by the blocker test, four at a time) without visiting each body again. Beside
+// each obstacle the world cells its square footprint reaches (for one without a floor grid),
+// as the marking reads them. It has room for a large crowd from the start and grows past it.
+struct GridObstacleSet {
+    int32_t count = 0;
+    int32_t capacity = 0;
+    std::vector<GOBJ*> obj;
+    std::vector<float> x, y, z, radius;  // centre and radius when collected
+    std::vector<int32_t> tag;
+    std::vector<uint8_t> floorGrid;  // the object has a floor grid (pathMap): marked from it
+    // The footprint in world cells: columns trunc((x -+ r + 288) / 576), rows
+    // trunc((z +- r + 288) / 576), r = radius - 1, in the order col0, col1, row0, row1.
+    std::vector<std::array<int32_t, 4>> foot;
+
+    size_t size() const { return static_cast<size_t>(count); }
+    void clear() { count = 0; }
+    void Reserve(int32_t room);
 };
 
 // The open list lives in an array of cell indices, first entry first, with room on both
@@ -69,9 +80,9 @@ struct GridAStarState {
 };
 
 extern GridAStarState gGridAStar;
-// The obstacles collected for the plan under way, in object-grid order. Kept apart from the
-// search record, which stays plain data; it has room for a large crowd from the start.
-extern std::vector<GridObstacle> gGridObstacles;
+// The obstacles collected for the plan under way. Kept apart from the search record, which
+// stays plain data.
+extern GridObstacleSet gGridObstacles;
 
 inline int GridIndex(int col, int row) { return col + GRID_SIDE * row + 1; }
 inline int GridCol(int index) { return (index - 1) % GRID_SIDE; }
