@@ -224,6 +224,9 @@ public:
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil) override {
         if (count && !rects) return GFXERR_INVALIDCALL;
         Flush();
+        flags = SkipKnownClear(count, flags, color, z, stencil);
+        m_drawnSincePresent = true;
+        if (!(flags & (CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL))) return GFX_OK;
         BindTarget();
         GLbitfield mask = 0;
         if (flags & CLEAR_TARGET) {
@@ -257,7 +260,6 @@ public:
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
-        m_drawnSincePresent = true;
         m_stateApplied = false;
         return GFX_OK;
     }
@@ -432,6 +434,7 @@ protected:
             return;
         }
         Flush();
+        ForgetClear();
         if (!ApplyState(stride)) return;
         UploadDirty(vb);
         glBindBuffer(GL_ARRAY_BUFFER, vb->glName);
@@ -496,6 +499,7 @@ private:
 
     void Flush() {
         if (m_batchVerts == 0) return;
+        ForgetClear();
         uint32_t stride = m_batchStride;
         uint32_t verts = m_batchVerts;
         m_batchVerts = 0;
@@ -510,6 +514,7 @@ private:
 
     void DrawImmediate(PrimitiveType type, uint32_t count, const uint8_t* v, uint32_t stride, uint32_t vertexCount,
                        const void* indices, Format indexFormat) {
+        ForgetClear();
         if (!ApplyState(stride)) return;
         size_t bytes = static_cast<size_t>(vertexCount) * stride;
         if (bytes > kStreamBytes) return;
@@ -858,7 +863,33 @@ private:
 
     // ------------------------------------------------------------ back buffer, helpers
 
+    // A clear of the whole back buffer to values it already holds from the last such clear,
+    // with nothing drawn since, changes no pixel: those parts of it are dropped from `flags`.
+    // What a whole clear leaves is remembered; any other clear or draw forgets it.
+    uint32_t SkipKnownClear(uint32_t count, uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+        const bool whole = !renderTarget && count == 0 && m_drawing && viewport.x == 0 && viewport.y == 0 &&
+                           static_cast<int>(viewport.width) >= backBuffer->width() &&
+                           static_cast<int>(viewport.height) >= backBuffer->height();
+        if (!whole) {
+            ForgetClear();
+            return flags;
+        }
+        uint32_t zBits = 0;
+        std::memcpy(&zBits, &z, sizeof zBits);
+        KnownClear& k = m_known;
+        if ((flags & CLEAR_TARGET) && k.color && k.colorValue == color) flags &= ~CLEAR_TARGET;
+        if ((flags & CLEAR_ZBUFFER) && k.depth && k.depthBits == zBits) flags &= ~CLEAR_ZBUFFER;
+        if ((flags & CLEAR_STENCIL) && k.stencil && k.stencilValue == stencil) flags &= ~CLEAR_STENCIL;
+        if (flags & CLEAR_TARGET) k.color = true, k.colorValue = color;
+        if (flags & CLEAR_ZBUFFER) k.depth = true, k.depthBits = zBits;
+        if (flags & CLEAR_STENCIL) k.stencil = true, k.stencilValue = stencil;
+        return flags;
+    }
+
+    void ForgetClear() { m_known = KnownClear{}; }
+
     void BuildBackBuffer() {
+        ForgetClear();
         int w = backBuffer->width(), h = backBuffer->height();
         glGenRenderbuffers(1, &m_color);
         glBindRenderbuffer(GL_RENDERBUFFER, m_color);
@@ -929,6 +960,7 @@ private:
 
     void DrawBackBufferPage(GfxSurface* s) {
         Flush();
+        ForgetClear();
         const Rect& r = s->lockedRect;
         int rw = r.right - r.left, rh = r.bottom - r.top;
         glBindTexture(GL_TEXTURE_2D, m_pageTex);
@@ -1020,6 +1052,10 @@ private:
     bool m_anisoExt = false;
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
+    struct KnownClear {
+        bool color = false, depth = false, stencil = false;
+        uint32_t colorValue = 0, depthBits = 0, stencilValue = 0;
+    } m_known;
     bool m_drawing = true;  // SetDrawing
     const bool m_offscreen = Sys_IsOffscreen();  // the window is never shown
     std::string m_pendingSnap;
