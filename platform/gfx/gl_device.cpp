@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_local.h"
@@ -156,7 +157,6 @@ public:
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_PROGRAM_POINT_SIZE);
         BuildBackBuffer();
-        BuildHelperPrograms();
     }
 
     ~GlDevice() override {
@@ -307,16 +307,33 @@ public:
             m_stateApplied = false;
             return;
         }
-        glBindTexture(GL_TEXTURE_2D, name);
+        for (int i = 0; i < t->levelCount(); ++i) t->levelSurface(i)->glName = name;
+        m_stateApplied = false;
+        // A render target's storage is made when it is first drawn into, sampled or written:
+        // the screen-sized targets made at start-up cost nothing until the world is drawn.
+        if (t->renderTarget()) {
+            m_storageLater.insert(name);
+            return;
+        }
+        BuildStorage(t);
+    }
+
+    void BuildStorage(GfxTexture* t) {
+        GlFormat f = GlFormatOf(t->format(), t->renderTarget());
+        glBindTexture(GL_TEXTURE_2D, t->glName);
         for (int i = 0; i < t->levelCount(); ++i) {
             GfxSurface* s = t->levelSurface(i);
             glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type, nullptr);
-            s->glName = name;
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->levelCount() - 1);
         if (f.alphaOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         if (t->format() == FMT_V8U8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
         m_stateApplied = false;
+    }
+
+    // Before a 2D texture is used: its storage, where that was left for later.
+    void EnsureStorage(GfxTexture* t) {
+        if (t && !t->isArray() && m_storageLater.erase(t->glName)) BuildStorage(t);
     }
 
     void OnBufferCreated(GfxBuffer* b) override {
@@ -345,6 +362,7 @@ public:
                 m_targetFbos.erase(it);
             }
             GLuint name = t->glName;
+            m_storageLater.erase(name);
             glDeleteTextures(1, &name);
         } else if (auto* b = dynamic_cast<GfxBuffer*>(r)) {
             GLuint name = b->glName;
@@ -383,6 +401,7 @@ public:
         }
         if (s->kind() != GfxSurface::TextureLevel || !s->glName) return;
         Flush();
+        EnsureStorage(s->texture());
         const Rect& r = s->lockedRect;
         GlFormat f = GlFormatOf(s->format(), s->texture()->renderTarget());
         int bpp = Gfx_FormatBytes(s->format());
@@ -589,6 +608,7 @@ private:
         GfxTexture* t = s->texture();
         auto it = m_targetFbos.find(t->glName);
         if (it != m_targetFbos.end()) return it->second;
+        EnsureStorage(t);
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -757,6 +777,7 @@ private:
         // Textures and samplers.
         for (int s = 0; s < kGfxStages; ++s) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + s));
+            EnsureStorage(textures[s]);
             // Only stage 0 samples arrays (the program declares the matching sampler).
             if (s == 0 && textures[s] && textures[s]->isArray()) {
                 glBindTexture(GL_TEXTURE_2D_ARRAY, textures[s]->glName);
@@ -915,9 +936,20 @@ private:
         m_boundFbo = ~0u;
     }
 
-    void BuildHelperPrograms() {
-        // Lays a page of the back buffer over the picture: texels whose alpha byte is 0
-        // were written and are copied exactly; the rest were not touched.
+    // The two helper programs, each compiled when it is first drawn with (the offscreen
+    // driver never draws the cursor).
+    GLuint PageProgram() {
+        if (!m_pageProgram) m_pageProgram = BuildHelperProgram(false);
+        return m_pageProgram;
+    }
+    GLuint CursorProgram() {
+        if (!m_cursorProgram) m_cursorProgram = BuildHelperProgram(true);
+        return m_cursorProgram;
+    }
+
+    // The page program lays a page of the back buffer over the picture: texels whose alpha
+    // byte is 0 were written and are copied exactly; the rest were not touched.
+    GLuint BuildHelperProgram(bool cursor) {
         const char* vs =
             "#version 330 core\n"
             "uniform vec4 u_rect; uniform vec2 u_size;\n"
@@ -940,8 +972,8 @@ private:
             "#version 330 core\n"
             "uniform sampler2D u_tex; in vec2 v_uv; out vec4 out_color;\n"
             "void main() { out_color = texture(u_tex, v_uv); }\n";
-        m_pageProgram = Gl_BuildProgram(vs, pageFs);
-        m_cursorProgram = Gl_BuildProgram(vs, cursorFs);
+        if (cursor) return Gl_BuildProgram(vs, cursorFs);
+        return Gl_BuildProgram(vs, pageFs);
     }
 
     void DrawQuadWith(GLuint program, GLuint texture, float x, float y, float w, float h, float sw, float sh) {
@@ -980,7 +1012,7 @@ private:
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        DrawQuadWith(m_pageProgram, m_pageTex, static_cast<float>(r.left), static_cast<float>(r.top),
+        DrawQuadWith(PageProgram(), m_pageTex, static_cast<float>(r.left), static_cast<float>(r.top),
                      static_cast<float>(rw), static_cast<float>(rh), static_cast<float>(w), static_cast<float>(h));
         m_drawnSincePresent = true;
     }
@@ -1007,7 +1039,7 @@ private:
         float x = static_cast<float>(cursorX - cursorHotX) * sx;
         float y = static_cast<float>(dh) - static_cast<float>(cursorY - cursorHotY) * sy;
         float w = static_cast<float>(cursorImage->width()) * sx, h = static_cast<float>(cursorImage->height()) * sy;
-        DrawQuadWith(m_cursorProgram, m_cursorTex, x, y, w, -h, static_cast<float>(dw), static_cast<float>(dh));
+        DrawQuadWith(CursorProgram(), m_cursorTex, x, y, w, -h, static_cast<float>(dw), static_cast<float>(dh));
         m_boundFbo = 0;
     }
 
@@ -1052,6 +1084,7 @@ private:
     bool m_anisoExt = false;
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
+    std::unordered_set<GLuint> m_storageLater;  // render targets not yet given storage
     struct KnownClear {
         bool color = false, depth = false, stencil = false;
         uint32_t colorValue = 0, depthBits = 0, stencilValue = 0;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -134,6 +136,11 @@ bool DecodeNext(Movie* m) {
 }  // namespace
 
 void Movie_UseSoundOutput() { s_soundOutput = true; }
+
+void Movie_LoadLibrariesAhead() {
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread([] { Codec_Libs(); }).detach(); });
+}
 bool Movie_SoundOutputSelected() { return s_soundOutput; }
 
 Movie* Movie_Open(const char* path) {
