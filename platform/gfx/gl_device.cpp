@@ -309,21 +309,21 @@ public:
         }
         for (int i = 0; i < t->levelCount(); ++i) t->levelSurface(i)->glName = name;
         m_stateApplied = false;
-        // A render target's storage is made when it is first drawn into, sampled or written:
-        // the screen-sized targets made at start-up cost nothing until the world is drawn.
-        if (t->renderTarget()) {
-            m_storageLater.insert(name);
-            return;
-        }
-        BuildStorage(t);
+        // A texture's storage is made when it is first written, drawn into or sampled: the
+        // screen-sized render targets made at start-up cost nothing until the world is drawn,
+        // and a picture uploaded whole is stored once, with its pixels, not cleared first.
+        m_storageLater.insert(name);
     }
 
-    void BuildStorage(GfxTexture* t) {
+    // Makes the storage of every level; `level0` (or null) gives the first level's pixels,
+    // laid out as the unpack settings say.
+    void BuildStorage(GfxTexture* t, const void* level0 = nullptr) {
         GlFormat f = GlFormatOf(t->format(), t->renderTarget());
         glBindTexture(GL_TEXTURE_2D, t->glName);
         for (int i = 0; i < t->levelCount(); ++i) {
             GfxSurface* s = t->levelSurface(i);
-            glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type,
+                         i == 0 ? level0 : nullptr);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->levelCount() - 1);
         if (f.alphaOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -401,13 +401,20 @@ public:
         }
         if (s->kind() != GfxSurface::TextureLevel || !s->glName) return;
         Flush();
-        EnsureStorage(s->texture());
         const Rect& r = s->lockedRect;
         GlFormat f = GlFormatOf(s->format(), s->texture()->renderTarget());
         int bpp = Gfx_FormatBytes(s->format());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch() / bpp);
         const uint8_t* base = s->bits() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch()) + static_cast<size_t>(r.left * bpp);
-        if (s->texture()->isArray()) {
+        GfxTexture* t = s->texture();
+        const bool whole = r.left == 0 && r.top == 0 && r.right == s->width() && r.bottom == s->height();
+        if (!t->isArray() && t->levelCount() == 1 && whole && m_storageLater.erase(s->glName)) {
+            BuildStorage(t, base);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            return;
+        }
+        EnsureStorage(t);
+        if (t->isArray()) {
             glBindTexture(GL_TEXTURE_2D_ARRAY, s->glName);
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, r.left, r.top, s->layer(), r.right - r.left, r.bottom - r.top, 1,
                             f.format, f.type, base);
@@ -1084,7 +1091,7 @@ private:
     bool m_anisoExt = false;
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
-    std::unordered_set<GLuint> m_storageLater;  // render targets not yet given storage
+    std::unordered_set<GLuint> m_storageLater;  // 2D textures not yet given storage
     struct KnownClear {
         bool color = false, depth = false, stencil = false;
         uint32_t colorValue = 0, depthBits = 0, stencilValue = 0;
