@@ -32,7 +32,7 @@ constexpr int kCharEscape = 27;
 // A character the name may hold: printable, and drawn by the font when the font is loaded.
 bool Drawable(int character, int font) {
     if (character < 32 || character > 255 || character == 127) return false;
-    const GUIFont* f = font >= 0 && font < kGUIFontSlots ? gGUIFonts[font] : nullptr;
+    const GUIFont* f = GUIFont_Get(font);
     if (!f) return character < 127;
     return character == ' ' || f->map[character] >= 0;
 }
@@ -71,7 +71,7 @@ bool CharCreate_TypeChar(char* name, int character, int font, int width, int max
     name[len] = static_cast<char>(character);
     name[len + 1] = 0;
     // Cut to what fits the box in the font.
-    if (gGUIFonts[font]) name[GUIText_CharsInWidth(font, name, width)] = 0;
+    if (GUIFont_Get(font)) name[GUIText_CharsInWidth(font, name, width)] = 0;
     return false;
 }
 

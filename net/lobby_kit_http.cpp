@@ -1,7 +1,6 @@
 // The lobby kit's HTTP calls: one POST per call with a time limit and an answer size limit,
 // and the checks every answer field passes before the kit uses it.
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <mutex>
@@ -9,6 +8,7 @@
 #include "net/lobby_kit.h"
 #include "net/lobby_kit_local.h"
 #include "net/lobby_wire.h"
+#include "platform/http/http_libs.h"
 #include "shell/debug_log.h"
 
 namespace {
@@ -18,7 +18,6 @@ std::string& Endpoint() {
     static auto* endpoint = new std::string("http://127.0.0.1:28910");
     return *endpoint;
 }
-std::once_flag sCurlInit;
 
 size_t CollectAnswer(char* data, size_t size, size_t count, void* user) {
     auto* text = static_cast<std::string*>(user);
@@ -36,16 +35,18 @@ void LobbyKit_SetEndpoint(const std::string& url) {
 }
 
 LobbyHttp::LobbyHttp() {
-    std::call_once(sCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    curl = curl_easy_init();
+    const plat::HttpLibs* lib = plat::Http_Libs();
+    curl = lib ? lib->curl_easy_init() : nullptr;
 }
 
+// A handle exists only when the library was loaded.
 LobbyHttp::~LobbyHttp() {
+    const plat::HttpLibs* lib = plat::Http_Libs();
     if (multi) {
-        if (busy) curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(curl));
-        curl_multi_cleanup(static_cast<CURLM*>(multi));
+        if (busy) lib->curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(curl));
+        lib->curl_multi_cleanup(static_cast<CURLM*>(multi));
     }
-    if (curl) curl_easy_cleanup(static_cast<CURL*>(curl));
+    if (curl) lib->curl_easy_cleanup(static_cast<CURL*>(curl));
 }
 
 void LobbyKit_LogDropped(const char* op, const char* why) { DebugLog("Lobby: dropped an answer of %s (%s)", op, why); }
@@ -54,36 +55,38 @@ namespace {
 
 // Sets a call up on the handle: the body and answer live in `http` until the call ends.
 void Prepare(LobbyHttp* http, const char* op, std::string body, int32_t timeoutMs) {
+    const plat::HttpLibs* lib = plat::Http_Libs();
     CURL* curl = static_cast<CURL*>(http->curl);
     http->op = op;
     http->url = Endpoint() + "/lobby/" + op;
     http->body = std::move(body);
     http->text.clear();
-    curl_easy_setopt(curl, CURLOPT_URL, http->url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, http->body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(http->body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectAnswer);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &http->text);
+    lib->curl_easy_setopt(curl, CURLOPT_URL, http->url.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, http->body.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(http->body.size()));
+    lib->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    lib->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+    lib->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectAnswer);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &http->text);
 }
 
 // The end of a call: false (logged) without an answer of status 200, else its lines.
 bool Finish(LobbyHttp* http, CURLcode code, LobbyAnswer* answer) {
+    const plat::HttpLibs* lib = plat::Http_Libs();
     CURL* curl = static_cast<CURL*>(http->curl);
     if (code != CURLE_OK) {
-        DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), curl_easy_strerror(code));
+        DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), lib->curl_easy_strerror(code));
         return false;
     }
     curl_off_t micros = 0;
-    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+    lib->curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
     http->lastCallMs = static_cast<int32_t>(std::min<curl_off_t>(micros / 1000, 600000));
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) {
         DebugLog("Lobby: %s answered with status %ld", http->op.c_str(), status);
         return false;
@@ -97,29 +100,31 @@ bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, in
     answer->clear();
     if (!http->curl || http->busy) return false;
     Prepare(http, op, body, timeoutMs);
-    return Finish(http, curl_easy_perform(static_cast<CURL*>(http->curl)), answer);
+    return Finish(http, plat::Http_Libs()->curl_easy_perform(static_cast<CURL*>(http->curl)), answer);
 }
 
 bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs) {
     if (!http->curl || http->busy) return false;
-    if (!http->multi) http->multi = curl_multi_init();
+    const plat::HttpLibs* lib = plat::Http_Libs();
+    if (!http->multi) http->multi = lib->curl_multi_init();
     if (!http->multi) return false;
     Prepare(http, op, body, timeoutMs);
-    if (curl_multi_add_handle(static_cast<CURLM*>(http->multi), static_cast<CURL*>(http->curl)) != CURLM_OK) return false;
+    if (lib->curl_multi_add_handle(static_cast<CURLM*>(http->multi), static_cast<CURL*>(http->curl)) != CURLM_OK) return false;
     http->busy = true;
     return true;
 }
 
 int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer) {
     if (!http->busy) return -1;
+    const plat::HttpLibs* lib = plat::Http_Libs();
     CURLM* multi = static_cast<CURLM*>(http->multi);
     int running = 0;
-    curl_multi_perform(multi, &running);
+    lib->curl_multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = lib->curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         const CURLcode code = msg->data.result;
-        curl_multi_remove_handle(multi, static_cast<CURL*>(http->curl));
+        lib->curl_multi_remove_handle(multi, static_cast<CURL*>(http->curl));
         http->busy = false;
         answer->clear();
         return Finish(http, code, answer) ? 1 : -1;

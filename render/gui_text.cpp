@@ -29,7 +29,40 @@ constexpr int kButtonSecondLineFont = 34;
 
 CardVertex s_textVertices[kGUITextVertices];
 
-GUIFont* FontAt(int font) { return font >= 0 && font < kGUIFontSlots ? gGUIFonts[font] : nullptr; }
+struct Spec {
+    int space, spacing, filter;
+};
+// Space width, letter spacing and filter of each GUI font number (space 0: no font).
+const Spec kSpecs[kGUIFontSlots] = {
+    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {5, -9, 1},   {7, -11, 1},
+    {7, -10, 1},  {7, -6, 1},   {10, -2, 1},  {0, 0, 0},    {8, -11, 1},  {5, -10, 1},  {8, -11, 1},
+    {0, 0, 0},    {5, -5, 1},   {7, -3, 1},   {5, -3, 1},   {4, -4, 1},   {4, -6, 1},   {3, -5, 1},
+    {7, -3, 1},   {5, -3, 1},   {4, -3, 1},   {9, -13, 1},  {3, -5, 1},   {6, -5, 1},   {12, -5, 1},
+    {12, -4, 1},  {12, -4, 1},  {12, -4, 1},  {5, -2, 0},   {5, -2, 0},   {5, -1, 0},   {5, -2, 0},
+    {6, -3, 0},   {5, -2, 0},   {5, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {8, -15, 0},
+    {6, -15, 0},  {3, -5, 1},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},
+    {5, -2, 0},   {3, -5, 1},
+};
+
+// The fonts LoadFONTS named whose files are read when they are first used, one bit each.
+uint64_t s_deferred = 0;
+static_assert(kGUIFontSlots <= 64);
+
+void LoadSlot(int n) {
+    char path[64];
+    std::snprintf(path, sizeof path, "Fonts\\QRTZ_Font%02d.FNT", n);
+    GUIFont_Free(gGUIFonts[n]);
+    gGUIFonts[n] = GUIFont_Load(path, kSpecs[n].space, kSpecs[n].spacing, kSpecs[n].filter);
+}
+
+GUIFont* FontAt(int font) {
+    if (font < 0 || font >= kGUIFontSlots) return nullptr;
+    if (!gGUIFonts[font] && (s_deferred >> font & 1)) {
+        s_deferred &= ~(uint64_t{1} << font);
+        LoadSlot(font);
+    }
+    return gGUIFonts[font];
+}
 
 // Advance of character c; -1 glyph index when it draws nothing.
 int Advance(const GUIFont* f, unsigned char c, int* glyph) {
@@ -187,34 +220,24 @@ void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const 
         GUIText_DrawWhite(kButtonSecondLineFont, second, centre - GUIText_Width(kButtonSecondLineFont, second) / 2, y + 21);
 }
 
+GUIFont* GUIFont_Get(int font) { return FontAt(font); }
+
 void LoadFONTS() {
-    struct Spec {
-        int space, spacing, filter;
-    };
-    // Space width, letter spacing and filter of each GUI font number (space 0: no font).
-    static const Spec kSpecs[kGUIFontSlots] = {
-        {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {0, 0, 0},    {5, -9, 1},   {7, -11, 1},
-        {7, -10, 1},  {7, -6, 1},   {10, -2, 1},  {0, 0, 0},    {8, -11, 1},  {5, -10, 1},  {8, -11, 1},
-        {0, 0, 0},    {5, -5, 1},   {7, -3, 1},   {5, -3, 1},   {4, -4, 1},   {4, -6, 1},   {3, -5, 1},
-        {7, -3, 1},   {5, -3, 1},   {4, -3, 1},   {9, -13, 1},  {3, -5, 1},   {6, -5, 1},   {12, -5, 1},
-        {12, -4, 1},  {12, -4, 1},  {12, -4, 1},  {5, -2, 0},   {5, -2, 0},   {5, -1, 0},   {5, -2, 0},
-        {6, -3, 0},   {5, -2, 0},   {5, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {8, -15, 0},
-        {6, -15, 0},  {3, -5, 1},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},   {6, -2, 0},
-        {5, -2, 0},   {3, -5, 1},
-    };
-    auto load = [](int n) {
+    // Each GUI font is read when it is first drawn or measured: the start-up then reads only
+    // what the main menu shows, and a missing font file is still fatal, at its first use.
+    auto defer = [](int n) {
         if (kSpecs[n].space == 0) return;
-        char path[64];
-        std::snprintf(path, sizeof path, "Fonts\\QRTZ_Font%02d.FNT", n);
         GUIFont_Free(gGUIFonts[n]);
-        gGUIFonts[n] = GUIFont_Load(path, kSpecs[n].space, kSpecs[n].spacing, kSpecs[n].filter);
+        gGUIFonts[n] = nullptr;
+        s_deferred |= uint64_t{1} << n;
     };
-    for (int n = 50; n >= 15; --n) load(n);
-    for (int n = 5; n <= 13; ++n) load(n);
+    for (int n = 50; n >= 15; --n) defer(n);
+    for (int n = 5; n <= 13; ++n) defer(n);
     LoadBitmapFonts();
 }
 
 void FreeFONTS() {
+    s_deferred = 0;
     for (GUIFont*& f : gGUIFonts) {
         GUIFont_Free(f);
         f = nullptr;

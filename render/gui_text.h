@@ -27,6 +27,11 @@ struct GUIFont {
 
 extern GUIFont* gGUIFonts[kGUIFontSlots];
 
+// The font of a slot: one that LoadFONTS named is read from its file here on its first use
+// (a missing or damaged file is fatal then). Null for a slot outside the table or never
+// loaded. The text routines below take their fonts through it.
+GUIFont* GUIFont_Get(int font);
+
 // Loads "Fonts\QRTZ_FontNN.FNT"-style files; missing or damaged files are fatal.
 GUIFont* GUIFont_Load(const char* path, int spaceWidth, int spacing, int filter);
 void GUIFont_Free(GUIFont* font);
@@ -41,6 +46,7 @@ void GUIText_DrawWhite(int font, const char* text, int x, int y);
 void GUIText_DrawCentred(int font, const char* text, int x, int y, int width);
 void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const char* second);
 
-// The start-up's font step: the 44 GUI fonts, then the bitmap fonts; and their release.
+// The start-up's font step: the 44 GUI fonts (each read on first use, see GUIFont_Get), then
+// the bitmap fonts; and their release.
 void LoadFONTS();
 void FreeFONTS();

@@ -45,7 +45,7 @@ void DrawBox(const char* title, int titleFont) {
 
 bool Drawable(int character, int font) {
     if (character < 32 || character > 255 || character == 127) return false;
-    const GUIFont* f = font >= 0 && font < kGUIFontSlots ? gGUIFonts[font] : nullptr;
+    const GUIFont* f = GUIFont_Get(font);
     if (!f) return character < 127;
     return character == ' ' || f->map[character] >= 0;
 }
@@ -76,7 +76,7 @@ int TextEntry_TypeChar(char* text, int character, int font, int width, int maxLe
     if (!Drawable(character, font) || static_cast<int>(len) >= maxLength) return kTextEntryOn;
     text[len] = static_cast<char>(character);
     text[len + 1] = '\0';
-    if (font >= 0 && font < kGUIFontSlots && gGUIFonts[font]) text[GUIText_CharsInWidth(font, text, width)] = '\0';
+    if (GUIFont_Get(font)) text[GUIText_CharsInWidth(font, text, width)] = '\0';
     return kTextEntryOn;
 }
 

@@ -19,6 +19,7 @@ void ClearSlot(MovieSlot* slot) { *slot = MovieSlot{nullptr, {}, nullptr, plat::
 void bink_SystemOpen(int useSound) {
     for (MovieSlot& slot : gMovieSlots) ClearSlot(&slot);
     if (useSound && !plat::Movie_SoundOutputSelected()) plat::Movie_UseSoundOutput();
+    plat::Movie_LoadLibrariesAhead();  // the intro follows: its decoder loads meanwhile
 }
 
 void bink_SystemClose() {

@@ -9,7 +9,17 @@
 
 #include "platform/audio/audio.h"
 
+// The FFmpeg types the decoder holds (platform/codec/codec_libs.h has them whole).
+struct AVFormatContext;
+struct AVIOContext;
+struct AVCodecContext;
+struct SwrContext;
+struct AVPacket;
+struct AVFrame;
+
 namespace plat {
+
+struct CodecLibs;
 
 struct SampleData {
     ALuint buffer = 0;
@@ -65,12 +75,13 @@ private:
     bool DecodeMore();
 
     MemorySource memory_;
-    struct AVFormatContext* format_ = nullptr;
-    struct AVIOContext* io_ = nullptr;
-    struct AVCodecContext* codec_ = nullptr;
-    struct SwrContext* swr_ = nullptr;
-    struct AVPacket* packet_ = nullptr;
-    struct AVFrame* frame_ = nullptr;
+    const CodecLibs* av_ = nullptr;  // set once a file is opened
+    AVFormatContext* format_ = nullptr;
+    AVIOContext* io_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* frame_ = nullptr;
     int stream_ = -1;
     int rate_ = 0;
     int channels_ = 0;

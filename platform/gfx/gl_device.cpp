@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/gfx_local.h"
@@ -156,7 +157,6 @@ public:
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
         glEnable(GL_PROGRAM_POINT_SIZE);
         BuildBackBuffer();
-        BuildHelperPrograms();
     }
 
     ~GlDevice() override {
@@ -224,6 +224,9 @@ public:
     Result Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil) override {
         if (count && !rects) return GFXERR_INVALIDCALL;
         Flush();
+        flags = SkipKnownClear(count, flags, color, z, stencil);
+        m_drawnSincePresent = true;
+        if (!(flags & (CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL))) return GFX_OK;
         BindTarget();
         GLbitfield mask = 0;
         if (flags & CLEAR_TARGET) {
@@ -257,7 +260,6 @@ public:
             glClear(mask);
         }
         glDisable(GL_SCISSOR_TEST);
-        m_drawnSincePresent = true;
         m_stateApplied = false;
         return GFX_OK;
     }
@@ -305,16 +307,33 @@ public:
             m_stateApplied = false;
             return;
         }
-        glBindTexture(GL_TEXTURE_2D, name);
+        for (int i = 0; i < t->levelCount(); ++i) t->levelSurface(i)->glName = name;
+        m_stateApplied = false;
+        // A texture's storage is made when it is first written, drawn into or sampled: the
+        // screen-sized render targets made at start-up cost nothing until the world is drawn,
+        // and a picture uploaded whole is stored once, with its pixels, not cleared first.
+        m_storageLater.insert(name);
+    }
+
+    // Makes the storage of every level; `level0` (or null) gives the first level's pixels,
+    // laid out as the unpack settings say.
+    void BuildStorage(GfxTexture* t, const void* level0 = nullptr) {
+        GlFormat f = GlFormatOf(t->format(), t->renderTarget());
+        glBindTexture(GL_TEXTURE_2D, t->glName);
         for (int i = 0; i < t->levelCount(); ++i) {
             GfxSurface* s = t->levelSurface(i);
-            glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type, nullptr);
-            s->glName = name;
+            glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type,
+                         i == 0 ? level0 : nullptr);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t->levelCount() - 1);
         if (f.alphaOne) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
         if (t->format() == FMT_V8U8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
         m_stateApplied = false;
+    }
+
+    // Before a 2D texture is used: its storage, where that was left for later.
+    void EnsureStorage(GfxTexture* t) {
+        if (t && !t->isArray() && m_storageLater.erase(t->glName)) BuildStorage(t);
     }
 
     void OnBufferCreated(GfxBuffer* b) override {
@@ -343,6 +362,7 @@ public:
                 m_targetFbos.erase(it);
             }
             GLuint name = t->glName;
+            m_storageLater.erase(name);
             glDeleteTextures(1, &name);
         } else if (auto* b = dynamic_cast<GfxBuffer*>(r)) {
             GLuint name = b->glName;
@@ -386,7 +406,15 @@ public:
         int bpp = Gfx_FormatBytes(s->format());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch() / bpp);
         const uint8_t* base = s->bits() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch()) + static_cast<size_t>(r.left * bpp);
-        if (s->texture()->isArray()) {
+        GfxTexture* t = s->texture();
+        const bool whole = r.left == 0 && r.top == 0 && r.right == s->width() && r.bottom == s->height();
+        if (!t->isArray() && t->levelCount() == 1 && whole && m_storageLater.erase(s->glName)) {
+            BuildStorage(t, base);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            return;
+        }
+        EnsureStorage(t);
+        if (t->isArray()) {
             glBindTexture(GL_TEXTURE_2D_ARRAY, s->glName);
             glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, r.left, r.top, s->layer(), r.right - r.left, r.bottom - r.top, 1,
                             f.format, f.type, base);
@@ -432,6 +460,7 @@ protected:
             return;
         }
         Flush();
+        ForgetClear();
         if (!ApplyState(stride)) return;
         UploadDirty(vb);
         glBindBuffer(GL_ARRAY_BUFFER, vb->glName);
@@ -496,6 +525,7 @@ private:
 
     void Flush() {
         if (m_batchVerts == 0) return;
+        ForgetClear();
         uint32_t stride = m_batchStride;
         uint32_t verts = m_batchVerts;
         m_batchVerts = 0;
@@ -510,6 +540,7 @@ private:
 
     void DrawImmediate(PrimitiveType type, uint32_t count, const uint8_t* v, uint32_t stride, uint32_t vertexCount,
                        const void* indices, Format indexFormat) {
+        ForgetClear();
         if (!ApplyState(stride)) return;
         size_t bytes = static_cast<size_t>(vertexCount) * stride;
         if (bytes > kStreamBytes) return;
@@ -584,6 +615,7 @@ private:
         GfxTexture* t = s->texture();
         auto it = m_targetFbos.find(t->glName);
         if (it != m_targetFbos.end()) return it->second;
+        EnsureStorage(t);
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -752,6 +784,7 @@ private:
         // Textures and samplers.
         for (int s = 0; s < kGfxStages; ++s) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + s));
+            EnsureStorage(textures[s]);
             // Only stage 0 samples arrays (the program declares the matching sampler).
             if (s == 0 && textures[s] && textures[s]->isArray()) {
                 glBindTexture(GL_TEXTURE_2D_ARRAY, textures[s]->glName);
@@ -858,7 +891,33 @@ private:
 
     // ------------------------------------------------------------ back buffer, helpers
 
+    // A clear of the whole back buffer to values it already holds from the last such clear,
+    // with nothing drawn since, changes no pixel: those parts of it are dropped from `flags`.
+    // What a whole clear leaves is remembered; any other clear or draw forgets it.
+    uint32_t SkipKnownClear(uint32_t count, uint32_t flags, uint32_t color, float z, uint32_t stencil) {
+        const bool whole = !renderTarget && count == 0 && m_drawing && viewport.x == 0 && viewport.y == 0 &&
+                           static_cast<int>(viewport.width) >= backBuffer->width() &&
+                           static_cast<int>(viewport.height) >= backBuffer->height();
+        if (!whole) {
+            ForgetClear();
+            return flags;
+        }
+        uint32_t zBits = 0;
+        std::memcpy(&zBits, &z, sizeof zBits);
+        KnownClear& k = m_known;
+        if ((flags & CLEAR_TARGET) && k.color && k.colorValue == color) flags &= ~CLEAR_TARGET;
+        if ((flags & CLEAR_ZBUFFER) && k.depth && k.depthBits == zBits) flags &= ~CLEAR_ZBUFFER;
+        if ((flags & CLEAR_STENCIL) && k.stencil && k.stencilValue == stencil) flags &= ~CLEAR_STENCIL;
+        if (flags & CLEAR_TARGET) k.color = true, k.colorValue = color;
+        if (flags & CLEAR_ZBUFFER) k.depth = true, k.depthBits = zBits;
+        if (flags & CLEAR_STENCIL) k.stencil = true, k.stencilValue = stencil;
+        return flags;
+    }
+
+    void ForgetClear() { m_known = KnownClear{}; }
+
     void BuildBackBuffer() {
+        ForgetClear();
         int w = backBuffer->width(), h = backBuffer->height();
         glGenRenderbuffers(1, &m_color);
         glBindRenderbuffer(GL_RENDERBUFFER, m_color);
@@ -884,9 +943,20 @@ private:
         m_boundFbo = ~0u;
     }
 
-    void BuildHelperPrograms() {
-        // Lays a page of the back buffer over the picture: texels whose alpha byte is 0
-        // were written and are copied exactly; the rest were not touched.
+    // The two helper programs, each compiled when it is first drawn with (the offscreen
+    // driver never draws the cursor).
+    GLuint PageProgram() {
+        if (!m_pageProgram) m_pageProgram = BuildHelperProgram(false);
+        return m_pageProgram;
+    }
+    GLuint CursorProgram() {
+        if (!m_cursorProgram) m_cursorProgram = BuildHelperProgram(true);
+        return m_cursorProgram;
+    }
+
+    // The page program lays a page of the back buffer over the picture: texels whose alpha
+    // byte is 0 were written and are copied exactly; the rest were not touched.
+    GLuint BuildHelperProgram(bool cursor) {
         const char* vs =
             "#version 330 core\n"
             "uniform vec4 u_rect; uniform vec2 u_size;\n"
@@ -909,8 +979,8 @@ private:
             "#version 330 core\n"
             "uniform sampler2D u_tex; in vec2 v_uv; out vec4 out_color;\n"
             "void main() { out_color = texture(u_tex, v_uv); }\n";
-        m_pageProgram = Gl_BuildProgram(vs, pageFs);
-        m_cursorProgram = Gl_BuildProgram(vs, cursorFs);
+        if (cursor) return Gl_BuildProgram(vs, cursorFs);
+        return Gl_BuildProgram(vs, pageFs);
     }
 
     void DrawQuadWith(GLuint program, GLuint texture, float x, float y, float w, float h, float sw, float sh) {
@@ -929,6 +999,7 @@ private:
 
     void DrawBackBufferPage(GfxSurface* s) {
         Flush();
+        ForgetClear();
         const Rect& r = s->lockedRect;
         int rw = r.right - r.left, rh = r.bottom - r.top;
         glBindTexture(GL_TEXTURE_2D, m_pageTex);
@@ -948,7 +1019,7 @@ private:
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        DrawQuadWith(m_pageProgram, m_pageTex, static_cast<float>(r.left), static_cast<float>(r.top),
+        DrawQuadWith(PageProgram(), m_pageTex, static_cast<float>(r.left), static_cast<float>(r.top),
                      static_cast<float>(rw), static_cast<float>(rh), static_cast<float>(w), static_cast<float>(h));
         m_drawnSincePresent = true;
     }
@@ -975,7 +1046,7 @@ private:
         float x = static_cast<float>(cursorX - cursorHotX) * sx;
         float y = static_cast<float>(dh) - static_cast<float>(cursorY - cursorHotY) * sy;
         float w = static_cast<float>(cursorImage->width()) * sx, h = static_cast<float>(cursorImage->height()) * sy;
-        DrawQuadWith(m_cursorProgram, m_cursorTex, x, y, w, -h, static_cast<float>(dw), static_cast<float>(dh));
+        DrawQuadWith(CursorProgram(), m_cursorTex, x, y, w, -h, static_cast<float>(dw), static_cast<float>(dh));
         m_boundFbo = 0;
     }
 
@@ -1020,6 +1091,11 @@ private:
     bool m_anisoExt = false;
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
+    std::unordered_set<GLuint> m_storageLater;  // 2D textures not yet given storage
+    struct KnownClear {
+        bool color = false, depth = false, stencil = false;
+        uint32_t colorValue = 0, depthBits = 0, stencilValue = 0;
+    } m_known;
     bool m_drawing = true;  // SetDrawing
     const bool m_offscreen = Sys_IsOffscreen();  // the window is never shown
     std::string m_pendingSnap;

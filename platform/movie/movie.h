@@ -23,6 +23,9 @@ struct Movie;
 // Movies opened from now on play their sound track through the audio layer's driver
 // (when it is open). Without this call they play silently.
 void Movie_UseSoundOutput();
+// Starts loading the decoder libraries on a helper thread, so that the first movie opened
+// does not wait for all of them (it waits only for what is still loading). Once per run.
+void Movie_LoadLibrariesAhead();
 bool Movie_SoundOutputSelected();
 
 // Opens a movie; null when the file is missing, is no movie, or has no picture stream.

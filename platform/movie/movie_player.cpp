@@ -1,19 +1,15 @@
 // Movies through FFmpeg: demux and decode the picture stream, pace it by the movie's own
 // frame rate, convert pictures with swscale, and hand the sound track to an audio stream.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/codec/codec_libs.h"
 #include "platform/movie/movie.h"
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
@@ -21,6 +17,7 @@ extern "C" {
 namespace plat {
 
 struct Movie {
+    const CodecLibs* av = nullptr;
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -119,53 +116,61 @@ void FixUnusedBits(Format format, uint8_t* row, int width) {
 
 // Receives the next picture into movie->frame; false when none is left.
 bool DecodeNext(Movie* m) {
+    const CodecLibs* av = m->av;
     for (;;) {
-        int got = avcodec_receive_frame(m->codec, m->frame);
+        int got = av->avcodec_receive_frame(m->codec, m->frame);
         if (got == 0) return true;
         if (got != AVERROR(EAGAIN)) return false;
         if (m->drained) return false;
-        int read = av_read_frame(m->format, m->packet);
+        int read = av->av_read_frame(m->format, m->packet);
         if (read < 0) {
             m->drained = true;
-            avcodec_send_packet(m->codec, nullptr);
+            av->avcodec_send_packet(m->codec, nullptr);
             continue;
         }
-        if (m->packet->stream_index == m->stream) avcodec_send_packet(m->codec, m->packet);
-        av_packet_unref(m->packet);
+        if (m->packet->stream_index == m->stream) av->avcodec_send_packet(m->codec, m->packet);
+        av->av_packet_unref(m->packet);
     }
 }
 
 }  // namespace
 
 void Movie_UseSoundOutput() { s_soundOutput = true; }
+
+void Movie_LoadLibrariesAhead() {
+    static std::once_flag started;
+    std::call_once(started, [] { std::thread([] { Codec_Libs(); }).detach(); });
+}
 bool Movie_SoundOutputSelected() { return s_soundOutput; }
 
 Movie* Movie_Open(const char* path) {
     if (!path || !*path) return nullptr;
-    av_log_set_level(AV_LOG_QUIET);
+    const CodecLibs* av = Codec_Libs();
+    if (!av) return nullptr;
     std::string resolved = ResolvePath(path);
     auto* m = new Movie;
+    m->av = av;
     auto fail = [m] {
         Movie_Close(m);
         return nullptr;
     };
     // The container is found from the content; the ".bik" name says nothing of it.
-    if (avformat_open_input(&m->format, resolved.c_str(), nullptr, nullptr) < 0) return fail();
-    if (avformat_find_stream_info(m->format, nullptr) < 0) return fail();
+    if (av->avformat_open_input(&m->format, resolved.c_str(), nullptr, nullptr) < 0) return fail();
+    if (av->avformat_find_stream_info(m->format, nullptr) < 0) return fail();
     const AVCodec* decoder = nullptr;
-    m->stream = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    m->stream = av->av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (m->stream < 0 || !decoder) return fail();
     AVStream* s = m->format->streams[m->stream];
-    m->codec = avcodec_alloc_context3(decoder);
-    if (!m->codec || avcodec_parameters_to_context(m->codec, s->codecpar) < 0) return fail();
-    if (avcodec_open2(m->codec, decoder, nullptr) < 0) return fail();
+    m->codec = av->avcodec_alloc_context3(decoder);
+    if (!m->codec || av->avcodec_parameters_to_context(m->codec, s->codecpar) < 0) return fail();
+    if (av->avcodec_open2(m->codec, decoder, nullptr) < 0) return fail();
     m->width = m->codec->width;
     m->height = m->codec->height;
     if (m->width <= 0 || m->height <= 0 || m->width > 8192 || m->height > 8192) return fail();
     m->fps = FrameRateOf(s);
     m->frameCount = FrameCountOf(m->format, s, m->fps);
-    m->packet = av_packet_alloc();
-    m->frame = av_frame_alloc();
+    m->packet = av->av_packet_alloc();
+    m->frame = av->av_frame_alloc();
     if (!m->packet || !m->frame) return fail();
     if (s_soundOutput && Audio_DriverOpen()) {
         m->sound = Stream_Open(resolved.c_str());
@@ -181,11 +186,12 @@ Movie* Movie_Open(const char* path) {
 void Movie_Close(Movie* m) {
     if (!m) return;
     if (m->sound) Stream_Close(m->sound);
-    if (m->sws) sws_freeContext(m->sws);
-    if (m->frame) av_frame_free(&m->frame);
-    if (m->packet) av_packet_free(&m->packet);
-    if (m->codec) avcodec_free_context(&m->codec);
-    if (m->format) avformat_close_input(&m->format);
+    const CodecLibs* av = m->av;
+    if (m->sws) av->sws_freeContext(m->sws);
+    if (m->frame) av->av_frame_free(&m->frame);
+    if (m->packet) av->av_packet_free(&m->packet);
+    if (m->codec) av->avcodec_free_context(&m->codec);
+    if (m->format) av->avformat_close_input(&m->format);
     delete m;
 }
 
@@ -225,7 +231,7 @@ bool Movie_CopyToBuffer(Movie* m, void* dest, int pitch, int destWidth, int dest
     if (target == AV_PIX_FMT_NONE) return false;
     int bpp = Gfx_FormatBytes(format);
     if (!m->convertedValid || m->convertedFormat != format) {
-        m->sws = sws_getCachedContext(m->sws, m->frame->width, m->frame->height,
+        m->sws = m->av->sws_getCachedContext(m->sws, m->frame->width, m->frame->height,
                                       static_cast<AVPixelFormat>(m->frame->format), m->width, m->height, target,
                                       SWS_POINT, nullptr, nullptr, nullptr);
         if (!m->sws) return false;
@@ -233,7 +239,7 @@ bool Movie_CopyToBuffer(Movie* m, void* dest, int pitch, int destWidth, int dest
         m->converted.assign(static_cast<size_t>(m->convertedPitch) * static_cast<size_t>(m->height), 0);
         uint8_t* planes[4] = {m->converted.data(), nullptr, nullptr, nullptr};
         int pitches[4] = {m->convertedPitch, 0, 0, 0};
-        if (sws_scale(m->sws, m->frame->data, m->frame->linesize, 0, m->frame->height, planes, pitches) <= 0)
+        if (m->av->sws_scale(m->sws, m->frame->data, m->frame->linesize, 0, m->frame->height, planes, pitches) <= 0)
             return false;
         for (int row = 0; row < m->height; ++row)
             FixUnusedBits(format, m->converted.data() + static_cast<size_t>(row) * static_cast<size_t>(m->convertedPitch),

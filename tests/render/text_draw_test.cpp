@@ -160,3 +160,37 @@ TEST(TextDraw, GuiTextLandsWhereTheVirtualScreenMapsIt) {
     }
     GUI_SetHorzAnchor(0);
 }
+
+TEST(TextDraw, GuiFontsAreReadAtTheirFirstUseAndAMissingOneIsFatalThen) {
+    // Every bitmap font with its shade table; of the GUI fonts only 37.
+    const std::vector<uint8_t> shades = kit::ShadeTableBytes(kit::DemoPaletteRgb());
+    for (const char* n : {"01", "08", "09", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "21"}) {
+        Write(std::string("ZEMFNT") + n + ".FNT", kit::BlockFontBytes(4, 6, 1));
+        Write(std::string("ZEMFNT") + n + ".P16", shades);
+    }
+    Write("Z4FNT49.FNT", kit::BlockFontBytes(4, 6, 1));
+    Write("Fonts/QRTZ_Font37.FNT", kit::BlockGuiFontBytes(8, 10));
+
+    LoadFONTS();
+    EXPECT_EQ(gGUIFonts[37], nullptr);  // not read yet
+    EXPECT_NE(gFontTable[11], nullptr);  // the bitmap fonts are read at once
+    EXPECT_EQ(GUIFont_Get(14), nullptr);  // a slot the table leaves empty
+
+    // Font 38's file is missing: its first use ends the program with the loader's text
+    // (before the display is up, so without the box).
+    std::remove("debug.log");
+    EXPECT_EXIT(GUIText_Width(38, "A"), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
+    EXPECT_TRUE(cardtest::LogHas("KORVEX ERROR: ERROR: Unable to open Fonts\\QRTZ_Font38.FNT"));
+
+    // Font 37 is read by its first measure (its texture needs the card).
+    Write("zorn4.pal", kit::PaletteFileBytes(kit::DemoPaletteRgb()));
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl));
+    EXPECT_GT(GUIText_Width(37, "AB"), 0);
+    ASSERT_NE(gGUIFonts[37], nullptr);
+    EXPECT_EQ(GUIFont_Get(37), gGUIFonts[37]);
+
+    // Released fonts are not read again.
+    FreeFONTS();
+    EXPECT_EQ(GUIFont_Get(37), nullptr);
+    EXPECT_EQ(GUIText_Width(38, "A"), 0);
+}
