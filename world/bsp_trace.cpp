@@ -9,13 +9,6 @@
 #include "shell/game_math.h"
 #include "world/bsp_local.h"
 
-const float BSPHullBoxes[BSP_HULLS][6] = {
-    {0, 0, 0, 0, 0, 0},
-    {-32, -4, -32, 32, 2, 32},
-    {-6, -6, -6, 6, 6, 6},
-    {-8, -8, -8, 8, 8, 8},
-};
-
 BSPMap* gBSPTraceMap = nullptr;
 int32_t gBSPTraceMode = BSPMODE_SOLID;
 int32_t gTraceSkipModel = -1;
@@ -105,10 +98,16 @@ inline Float4 Load4(const float* p) {
     return v;
 }
 inline const float* Lanes(const Float4& v) { return reinterpret_cast<const float*>(&v); }
+typedef int32_t Int4 __attribute__((vector_size(16)));
 // The spare lane cleared.
-inline Float4 Xyz(Float4 v) {
-    typedef int32_t Int4 __attribute__((vector_size(16)));
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0});
+inline Float4 Xyz(Float4 v) { return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0}); }
+// True when a comparison holds on any of x, y and z (the spare lane is not looked at).
+inline bool AnyXyz(Int4 m) {
+#if defined(__SSE__)
+    return (__builtin_ia32_movmskps(reinterpret_cast<Float4>(m)) & 7) != 0;
+#else
+    return m[0] | m[1] | m[2];
+#endif
 }
 
 template <int Mode>
@@ -153,16 +152,19 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     const int base = w.pending;
     int top = base;
     Float4 A = Point4(a), B = Point4(b);
+    // The mode's test at the leaf `child` reached by the part starting at A: true when the
+    // walk stops there.
+    const auto stopsAtLeaf = [&](int child) {
+        if (!StopsAt<Mode>(w, Clip ? child : leafs[-1 - child].contents)) return false;
+        w.stopped = true;
+        w.stopPlane = enterPlane;
+        Copy3f(w.stop, Lanes(A));
+        w.pending = base;
+        return true;
+    };
     for (;;) {
         if (node < 0) {
-            const int contents = Clip ? node : leafs[-1 - node].contents;
-            if (StopsAt<Mode>(w, contents)) {
-                w.stopped = true;
-                w.stopPlane = enterPlane;
-                Copy3f(w.stop, Lanes(A));
-                w.pending = base;
-                return;
-            }
+            if (stopsAtLeaf(node)) return;
             if (top == base) {
                 w.pending = base;
                 return;
@@ -234,6 +236,14 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         const float t = d1 / (d1 - d2);
         const Float4 cross = A + (B - A) * t;
         const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
+        if (nearChild < 0) {
+            // The near part ends in a leaf at once: tested here, the far part needs no wait.
+            if (stopsAtLeaf(nearChild)) return;
+            A = cross;
+            enterPlane = planeIndex;
+            node = farChild;
+            continue;
+        }
         if (top == kPendingMax) {
             w.pending = top;
             WalkTree<L, Clip, Mode>(w, Lanes(A), Lanes(cross), enterPlane, nearChild);
@@ -615,6 +625,18 @@ void BSP_TraceSegmentBox(const float* a, const float* b, float* box) {
 
 namespace {
 
+// BSPHullBoxes as vectors.
+constexpr Float4 HullCorner(int hull, int first) {
+    return Float4{BSPHullBoxes[hull][first], BSPHullBoxes[hull][first + 1], BSPHullBoxes[hull][first + 2], 0.0f};
+}
+constexpr Float4 kHullBoxes[BSP_HULLS][2] = {
+    {HullCorner(0, 0), HullCorner(0, 3)},
+    {HullCorner(1, 0), HullCorner(1, 3)},
+    {HullCorner(2, 0), HullCorner(2, 3)},
+    {HullCorner(3, 0), HullCorner(3, 3)},
+};
+static_assert(BSP_HULLS == 4);
+
 // A segment box and a hull's box made ready for the overlap test of every model.
 struct BoxTest {
     Float4 lo, hi;          // the segment box
@@ -636,21 +658,13 @@ struct BoxTest {
     bool Overlaps(const BSPModel& m) const {
         const Float4 origin = Xyz(Load4(m.origin));
         const Float4 mlo = Load4(m.mins) + origin + hullLo, mhi = Load4(m.maxs) + origin + hullHi;
-        const auto miss = (mhi < lo) | (mlo > hi);
-        return !(miss[0] | miss[1] | miss[2]);
+        return !AnyXyz((mhi < lo) | (mlo > hi));
     }
 
 private:
     explicit BoxTest(int hull) {
-        static const Float4 hullBoxes[BSP_HULLS][2] = {
-            {Point4(BSPHullBoxes[0]), Point4(BSPHullBoxes[0] + 3)},
-            {Point4(BSPHullBoxes[1]), Point4(BSPHullBoxes[1] + 3)},
-            {Point4(BSPHullBoxes[2]), Point4(BSPHullBoxes[2] + 3)},
-            {Point4(BSPHullBoxes[3]), Point4(BSPHullBoxes[3] + 3)},
-        };
-        static_assert(BSP_HULLS == 4);
-        hullLo = hullBoxes[hull][0];
-        hullHi = hullBoxes[hull][1];
+        hullLo = kHullBoxes[hull][0];
+        hullHi = kHullBoxes[hull][1];
     }
 };
 static_assert(offsetof(BSPModel, maxs) == offsetof(BSPModel, mins) + 12 &&
