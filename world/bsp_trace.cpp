@@ -181,7 +181,6 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         bool aFront;
         if constexpr (L == Layout::kTrace) {
             const BSPTraceNode& n = trace[node];
-            planeIndex = n.planeIndex;
             front = n.children[0];
             back = n.children[1];
             // A plane along an axis: the side tests are bounds on one coordinate (negated when
@@ -208,8 +207,8 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 if (axial(std::true_type(), n.test - 3)) continue;
             } else {
                 if (n.test == BSP_TRACE_GENERAL) {
-                    d1 = PlaneDist(planes[planeIndex], Lanes(A));
-                    d2 = PlaneDist(planes[planeIndex], Lanes(B));
+                    d1 = PlaneDist(planes[n.planeIndex], Lanes(A));
+                    d2 = PlaneDist(planes[n.planeIndex], Lanes(B));
                 } else {
                     const int k = BSP_TRACE_AXIAL - n.test;
                     d1 = n.axisNormal * A[k] - n.dist;
@@ -217,6 +216,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 }
                 if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
             }
+            planeIndex = n.planeIndex;  // read only where the part is cut
         } else {
             if constexpr (L == Layout::kClipNodes) {
                 const BSPClipNode& n = clipNodes[node];
@@ -297,7 +297,7 @@ bool SnapMove(const float* start, float* end, float* delta) {
 }
 
 // Bookkeeping of a hit on `plane`: result bits, floor plane, hit normal; `steep` for box traces.
-int HitBits(const BSPPlane& plane, bool box, bool* steep) {
+inline int HitBits(const BSPPlane& plane, bool box, bool* steep) {
     int bits = BSPTRACE_HITPLANE;
     const float* n = plane.normal;
     *steep = false;
@@ -541,8 +541,9 @@ int BSP_RaiseOutOfContents(const BSPMap* map, float* world) {
 
 namespace {
 
-// Walks the segment a -> b, already in the model's frame; the stop (in that frame) to `stop`.
-inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const float* b, float* stop) {
+// Walks the segment a -> b through the model's tree of `hull`, already in the model's frame;
+// the stop (in that frame) to `stop`.
+inline int WalkModel(const BSPMap* map, const BSPModel& m, int hull, const float* a, const float* b, float* stop) {
     Walk w;
     w.planes = map->planes;
     w.nodes = map->nodes;
@@ -552,8 +553,8 @@ inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const
     w.stopped = false;
     w.stopPlane = -1;
     w.pending = 0;
-    const int head = m.headNode[s_traceHull];
-    if (s_traceHull != 0) {
+    const int head = m.headNode[hull];
+    if (hull != 0) {
         w.trace = map->traceClipNodes;
         if (w.trace)
             WalkMode<Layout::kTrace, true>(w, gBSPTraceMode, a, b, head);
@@ -578,7 +579,7 @@ inline int TraceOneModel(int model, const float* start, const float* end, float*
     float a[3], b[3], local[3];
     frame.To(start, a);
     frame.To(end, b);
-    const int plane = WalkModel(map, map->models[model], a, b, local);
+    const int plane = WalkModel(map, map->models[model], s_traceHull, a, b, local);
     if (plane >= 0) frame.From(local, stop);
     return plane;
 }
@@ -684,20 +685,22 @@ namespace {
 // (`frameStart`, `frameEnd`) for a caller that goes on in that frame.
 int TraceAllModels(const float* start, float* end, int hull, float* frameStart, float* frameEnd) {
     const BSPMap* map = gBSPTraceMap;
-    s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
+    if (hull < 0 || hull >= BSP_HULLS) hull = 0;
+    s_traceHull = hull;
     float d[3];
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
     float bestDist = 0;
-    const BoxTest boxTest(s_traceHull, start, end);
+    const BoxTest boxTest(hull, start, end);
+    const int skip = gTraceSkipModel;
     for (int model = 0; model < map->numModels; ++model) {
-        if (model == gTraceSkipModel || !boxTest.Overlaps(map->models[model])) continue;
+        if (model == skip || !boxTest.Overlaps(map->models[model])) continue;
         const ModelFrame frame(map, model);
         float a[3], b[3], local[3], stop[3];
         frame.To(start, a);
         frame.To(end, b);
-        int plane = WalkModel(map, map->models[model], a, b, local);
+        int plane = WalkModel(map, map->models[model], hull, a, b, local);
         if (plane == -1) return -1;
         if (plane < 0) continue;
         frame.From(local, stop);
