@@ -142,7 +142,10 @@ PendingPart s_pending[kPendingMax];
 // entered through. The far part of a crossed segment waits on a stack until the near part
 // is done, which gives the order of a recursive walk without its calls.
 template <Layout L, bool Clip, int Mode>
-void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node);
+
+template <Layout L, bool Clip, int Mode>
+[[gnu::always_inline]] inline void WalkTreeHere(Walk& w, const float* a, const float* b, int enterPlane, int node) {
     // The tables and the stack top in locals: the stores to the stack cannot touch them.
     const BSPTraceNode* const trace = w.trace;
     const BSPNode* const nodes = w.nodes;
@@ -266,6 +269,11 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     }
 }
 
+template <Layout L, bool Clip, int Mode>
+[[gnu::noinline]] void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+    WalkTreeHere<L, Clip, Mode>(w, a, b, enterPlane, node);
+}
+
 template <Layout L, bool Clip>
 void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
     switch (mode) {
@@ -279,7 +287,10 @@ void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
             WalkTree<L, Clip, BSPMODE_LEAVESOLID>(w, a, b, -1, node);
             break;
         default:
-            WalkTree<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
+            if constexpr (L == Layout::kTrace)
+                WalkTreeHere<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
+            else
+                WalkTree<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
             break;
     }
 }
