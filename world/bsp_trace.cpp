@@ -694,7 +694,8 @@ namespace {
 
 // BSP_TraceModels, also giving the ends of the segment in the frame of the model hit
 // (`frameStart`, `frameEnd`) for a caller that goes on in that frame.
-int TraceAllModels(const float* start, float* end, int hull, float* frameStart, float* frameEnd) {
+[[gnu::always_inline]] inline int TraceAllModels(const float* start, float* end, int hull, float* frameStart,
+                                                  float* frameEnd) {
     const BSPMap* map = gBSPTraceMap;
     if (hull < 0 || hull >= BSP_HULLS) hull = 0;
     s_traceHull = hull;
@@ -779,7 +780,7 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
         }
         Add3(S, delta, end);
         // The pass's start and target (t) in the frame of the model hit come back with the hit.
-        float s[3], e[3], t[3];
+        float s[3], e[3], t[3] = {0, 0, 0};
         int plane = TraceAllModels(S, end, hull, s, t);
         if (plane == -1) {
             Copy3f(end, S);
