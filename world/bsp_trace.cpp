@@ -144,6 +144,7 @@ PendingPart s_pending[kPendingMax];
 template <Layout L, bool Clip, int Mode>
 void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node);
 
+// The body of WalkTree, for the callers that run the common walk in place.
 template <Layout L, bool Clip, int Mode>
 [[gnu::always_inline]] inline void WalkTreeHere(Walk& w, const float* a, const float* b, int enterPlane, int node) {
     // The tables and the stack top in locals: the stores to the stack cannot touch them.
@@ -287,6 +288,7 @@ void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
             WalkTree<L, Clip, BSPMODE_LEAVESOLID>(w, a, b, -1, node);
             break;
         default:
+            // Most traces stop at solid through the loader's trees: that walk runs in place.
             if constexpr (L == Layout::kTrace)
                 WalkTreeHere<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
             else
