@@ -12,12 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "shell/random.h"
-#include "tools/kit/bsp_writer.h"
+#include "bench/bench_bsp_demo.h"
 #include "world/bsp.h"
 
 namespace {
@@ -47,17 +44,6 @@ struct Gen {
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
     float Range(float lo, float hi) { return lo + (hi - lo) * static_cast<float>(Next() >> 40) / 16777216.0f; }
 };
-
-BSPMap* LoadDemo() {
-    std::string dir = (std::filesystem::temp_directory_path() / "vornak-bsp-digest").string();
-    std::filesystem::create_directories(dir);
-    std::string error;
-    kit::WriteBspPiece(dir, kit::kDemoBuildingName, kit::BuildBsp(kit::DemoBuilding()),
-                       kit::BuildTwd(kit::DemoTextures(), true), &error);
-    char name[BSP_NAME_BYTES];
-    std::snprintf(name, sizeof name, "%s/%s.bsp", dir.c_str(), kit::kDemoBuildingName);
-    return BSP_LoadMap(name, 1, 0);
-}
 
 // Points of several sorts: anywhere around the building, on whole units (where its planes
 // lie), just off whole units, and open points inside.
@@ -188,7 +174,7 @@ void RunSetting(Digest& d, BSPMap* map, const Setting& s, uint64_t seed, int seg
 }
 
 int RunDigest() {
-    BSPMap* map = LoadDemo();
+    BSPMap* map = benchbsp::LoadDemoBuilding("vornak-bsp-digest");
     if (!map) {
         std::fprintf(stderr, "demo building did not load\n");
         return 1;
@@ -220,15 +206,9 @@ int RunDigest() {
 // bsp_trace_bench's sequence: box traces in hull 1 or point traces in hull 0 between its open
 // points.
 int RunLoop(bool box, long count) {
-    BSPMap* map = LoadDemo();
+    BSPMap* map = benchbsp::LoadDemoBuilding("vornak-bsp-digest");
     if (!map) return 1;
-    std::vector<std::array<float, 3>> points;
-    gRandSeed = 4242;
-    while (points.size() < 4096) {
-        float p[3] = {static_cast<float>(Rand_Below(1200)) - 600.0f, static_cast<float>(Rand_Below(240)),
-                      static_cast<float>(Rand_Below(1300)) - 500.0f};
-        if (BSP_PointInEmpty(map, p, 0, 0)) points.push_back({p[0], p[1], p[2]});
-    }
+    const std::vector<std::array<float, 3>> points = benchbsp::OpenPoints(map);
     gBSPTraceMode = BSPMODE_SOLID;
     gTraceSkipModel = -1;
     const size_t n = points.size();
