@@ -2,37 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "shell/random.h"
-#include "tools/kit/bsp_writer.h"
+#include "bench/bench_bsp_demo.h"
 #include "world/bsp.h"
 
 namespace {
 
 struct DemoPiece {
-    BSPMap* map = nullptr;
-    std::vector<std::array<float, 3>> points;  // open points inside the building, local units
-
-    DemoPiece() {
-        std::string dir = (std::filesystem::temp_directory_path() / "vornak-bsp-bench").string();
-        std::filesystem::create_directories(dir);
-        std::string error;
-        kit::WriteBspPiece(dir, kit::kDemoBuildingName, kit::BuildBsp(kit::DemoBuilding()),
-                           kit::BuildTwd(kit::DemoTextures(), true), &error);
-        char name[BSP_NAME_BYTES];
-        std::snprintf(name, sizeof name, "%s/%s.bsp", dir.c_str(), kit::kDemoBuildingName);
-        map = BSP_LoadMap(name, 1, 0);
-        gRandSeed = 4242;
-        while (map && points.size() < 4096) {
-            float p[3] = {static_cast<float>(Rand_Below(1200)) - 600.0f, static_cast<float>(Rand_Below(240)),
-                          static_cast<float>(Rand_Below(1300)) - 500.0f};
-            if (BSP_PointInEmpty(map, p, 0, 0)) points.push_back({p[0], p[1], p[2]});
-        }
-    }
+    BSPMap* map = benchbsp::LoadDemoBuilding("vornak-bsp-bench");
+    std::vector<std::array<float, 3>> points = benchbsp::OpenPoints(map);  // local units
 };
 
 DemoPiece& Piece() {

@@ -335,7 +335,13 @@ constexpr int BSPMODE_NONEMPTY = 1;     // anything not empty
 constexpr int BSPMODE_LEAVELIQUID = 2;  // empty or solid
 constexpr int BSPMODE_LEAVESOLID = 3;   // solid, after first leaving the solid it starts in
 
-extern const float BSPHullBoxes[BSP_HULLS][6];
+// How far each hull widens a model's box: min x, y, z, max x, y, z (local units).
+inline constexpr float BSPHullBoxes[BSP_HULLS][6] = {
+    {0, 0, 0, 0, 0, 0},
+    {-32, -4, -32, 32, 2, 32},
+    {-6, -6, -6, 6, 6, 6},
+    {-8, -8, -8, 8, 8, 8},
+};
 
 extern BSPMap* gBSPTraceMap;
 extern int32_t gBSPTraceMode;

@@ -9,13 +9,6 @@
 #include "shell/game_math.h"
 #include "world/bsp_local.h"
 
-const float BSPHullBoxes[BSP_HULLS][6] = {
-    {0, 0, 0, 0, 0, 0},
-    {-32, -4, -32, 32, 2, 32},
-    {-6, -6, -6, 6, 6, 6},
-    {-8, -8, -8, 8, 8, 8},
-};
-
 BSPMap* gBSPTraceMap = nullptr;
 int32_t gBSPTraceMode = BSPMODE_SOLID;
 int32_t gTraceSkipModel = -1;
@@ -105,10 +98,16 @@ inline Float4 Load4(const float* p) {
     return v;
 }
 inline const float* Lanes(const Float4& v) { return reinterpret_cast<const float*>(&v); }
+typedef int32_t Int4 __attribute__((vector_size(16)));
 // The spare lane cleared.
-inline Float4 Xyz(Float4 v) {
-    typedef int32_t Int4 __attribute__((vector_size(16)));
-    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0});
+inline Float4 Xyz(Float4 v) { return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0}); }
+// True when a comparison holds on any of x, y and z (the spare lane is not looked at).
+inline bool AnyXyz(Int4 m) {
+#if defined(__SSE__)
+    return (__builtin_ia32_movmskps(reinterpret_cast<Float4>(m)) & 7) != 0;
+#else
+    return m[0] | m[1] | m[2];
+#endif
 }
 
 template <int Mode>
@@ -143,7 +142,11 @@ PendingPart s_pending[kPendingMax];
 // entered through. The far part of a crossed segment waits on a stack until the near part
 // is done, which gives the order of a recursive walk without its calls.
 template <Layout L, bool Clip, int Mode>
-void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node);
+
+// The body of WalkTree, for the callers that run the common walk in place.
+template <Layout L, bool Clip, int Mode>
+[[gnu::always_inline]] inline void WalkTreeHere(Walk& w, const float* a, const float* b, int enterPlane, int node) {
     // The tables and the stack top in locals: the stores to the stack cannot touch them.
     const BSPTraceNode* const trace = w.trace;
     const BSPNode* const nodes = w.nodes;
@@ -153,16 +156,19 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     const int base = w.pending;
     int top = base;
     Float4 A = Point4(a), B = Point4(b);
+    // The mode's test at the leaf `child` reached by the part starting at A: true when the
+    // walk stops there.
+    const auto stopsAtLeaf = [&](int child) {
+        if (!StopsAt<Mode>(w, Clip ? child : leafs[-1 - child].contents)) return false;
+        w.stopped = true;
+        w.stopPlane = enterPlane;
+        Copy3f(w.stop, Lanes(A));
+        w.pending = base;
+        return true;
+    };
     for (;;) {
         if (node < 0) {
-            const int contents = Clip ? node : leafs[-1 - node].contents;
-            if (StopsAt<Mode>(w, contents)) {
-                w.stopped = true;
-                w.stopPlane = enterPlane;
-                Copy3f(w.stop, Lanes(A));
-                w.pending = base;
-                return;
-            }
+            if (stopsAtLeaf(node)) return;
             if (top == base) {
                 w.pending = base;
                 return;
@@ -179,7 +185,6 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         bool aFront;
         if constexpr (L == Layout::kTrace) {
             const BSPTraceNode& n = trace[node];
-            planeIndex = n.planeIndex;
             front = n.children[0];
             back = n.children[1];
             // A plane along an axis: the side tests are bounds on one coordinate (negated when
@@ -206,8 +211,8 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 if (axial(std::true_type(), n.test - 3)) continue;
             } else {
                 if (n.test == BSP_TRACE_GENERAL) {
-                    d1 = PlaneDist(planes[planeIndex], Lanes(A));
-                    d2 = PlaneDist(planes[planeIndex], Lanes(B));
+                    d1 = PlaneDist(planes[n.planeIndex], Lanes(A));
+                    d2 = PlaneDist(planes[n.planeIndex], Lanes(B));
                 } else {
                     const int k = BSP_TRACE_AXIAL - n.test;
                     d1 = n.axisNormal * A[k] - n.dist;
@@ -215,6 +220,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 }
                 if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
             }
+            planeIndex = n.planeIndex;  // read only where the part is cut
         } else {
             if constexpr (L == Layout::kClipNodes) {
                 const BSPClipNode& n = clipNodes[node];
@@ -234,6 +240,14 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
         const float t = d1 / (d1 - d2);
         const Float4 cross = A + (B - A) * t;
         const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
+        if (nearChild < 0) {
+            // The near part ends in a leaf at once: tested here, the far part needs no wait.
+            if (stopsAtLeaf(nearChild)) return;
+            A = cross;
+            enterPlane = planeIndex;
+            node = farChild;
+            continue;
+        }
         if (top == kPendingMax) {
             w.pending = top;
             WalkTree<L, Clip, Mode>(w, Lanes(A), Lanes(cross), enterPlane, nearChild);
@@ -256,6 +270,11 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     }
 }
 
+template <Layout L, bool Clip, int Mode>
+[[gnu::noinline]] void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+    WalkTreeHere<L, Clip, Mode>(w, a, b, enterPlane, node);
+}
+
 template <Layout L, bool Clip>
 void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
     switch (mode) {
@@ -269,7 +288,11 @@ void WalkMode(Walk& w, int mode, const float* a, const float* b, int node) {
             WalkTree<L, Clip, BSPMODE_LEAVESOLID>(w, a, b, -1, node);
             break;
         default:
-            WalkTree<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
+            // Most traces stop at solid through the loader's trees: that walk runs in place.
+            if constexpr (L == Layout::kTrace)
+                WalkTreeHere<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
+            else
+                WalkTree<L, Clip, BSPMODE_SOLID>(w, a, b, -1, node);
             break;
     }
 }
@@ -287,7 +310,7 @@ bool SnapMove(const float* start, float* end, float* delta) {
 }
 
 // Bookkeeping of a hit on `plane`: result bits, floor plane, hit normal; `steep` for box traces.
-int HitBits(const BSPPlane& plane, bool box, bool* steep) {
+inline int HitBits(const BSPPlane& plane, bool box, bool* steep) {
     int bits = BSPTRACE_HITPLANE;
     const float* n = plane.normal;
     *steep = false;
@@ -531,8 +554,9 @@ int BSP_RaiseOutOfContents(const BSPMap* map, float* world) {
 
 namespace {
 
-// Walks the segment a -> b, already in the model's frame; the stop (in that frame) to `stop`.
-inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const float* b, float* stop) {
+// Walks the segment a -> b through the model's tree of `hull`, already in the model's frame;
+// the stop (in that frame) to `stop`.
+inline int WalkModel(const BSPMap* map, const BSPModel& m, int hull, const float* a, const float* b, float* stop) {
     Walk w;
     w.planes = map->planes;
     w.nodes = map->nodes;
@@ -542,8 +566,8 @@ inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const
     w.stopped = false;
     w.stopPlane = -1;
     w.pending = 0;
-    const int head = m.headNode[s_traceHull];
-    if (s_traceHull != 0) {
+    const int head = m.headNode[hull];
+    if (hull != 0) {
         w.trace = map->traceClipNodes;
         if (w.trace)
             WalkMode<Layout::kTrace, true>(w, gBSPTraceMode, a, b, head);
@@ -568,7 +592,7 @@ inline int TraceOneModel(int model, const float* start, const float* end, float*
     float a[3], b[3], local[3];
     frame.To(start, a);
     frame.To(end, b);
-    const int plane = WalkModel(map, map->models[model], a, b, local);
+    const int plane = WalkModel(map, map->models[model], s_traceHull, a, b, local);
     if (plane >= 0) frame.From(local, stop);
     return plane;
 }
@@ -615,6 +639,18 @@ void BSP_TraceSegmentBox(const float* a, const float* b, float* box) {
 
 namespace {
 
+// BSPHullBoxes as vectors.
+constexpr Float4 HullCorner(int hull, int first) {
+    return Float4{BSPHullBoxes[hull][first], BSPHullBoxes[hull][first + 1], BSPHullBoxes[hull][first + 2], 0.0f};
+}
+constexpr Float4 kHullBoxes[BSP_HULLS][2] = {
+    {HullCorner(0, 0), HullCorner(0, 3)},
+    {HullCorner(1, 0), HullCorner(1, 3)},
+    {HullCorner(2, 0), HullCorner(2, 3)},
+    {HullCorner(3, 0), HullCorner(3, 3)},
+};
+static_assert(BSP_HULLS == 4);
+
 // A segment box and a hull's box made ready for the overlap test of every model.
 struct BoxTest {
     Float4 lo, hi;          // the segment box
@@ -636,21 +672,13 @@ struct BoxTest {
     bool Overlaps(const BSPModel& m) const {
         const Float4 origin = Xyz(Load4(m.origin));
         const Float4 mlo = Load4(m.mins) + origin + hullLo, mhi = Load4(m.maxs) + origin + hullHi;
-        const auto miss = (mhi < lo) | (mlo > hi);
-        return !(miss[0] | miss[1] | miss[2]);
+        return !AnyXyz((mhi < lo) | (mlo > hi));
     }
 
 private:
     explicit BoxTest(int hull) {
-        static const Float4 hullBoxes[BSP_HULLS][2] = {
-            {Point4(BSPHullBoxes[0]), Point4(BSPHullBoxes[0] + 3)},
-            {Point4(BSPHullBoxes[1]), Point4(BSPHullBoxes[1] + 3)},
-            {Point4(BSPHullBoxes[2]), Point4(BSPHullBoxes[2] + 3)},
-            {Point4(BSPHullBoxes[3]), Point4(BSPHullBoxes[3] + 3)},
-        };
-        static_assert(BSP_HULLS == 4);
-        hullLo = hullBoxes[hull][0];
-        hullHi = hullBoxes[hull][1];
+        hullLo = kHullBoxes[hull][0];
+        hullHi = kHullBoxes[hull][1];
     }
 };
 static_assert(offsetof(BSPModel, maxs) == offsetof(BSPModel, mins) + 12 &&
@@ -668,22 +696,25 @@ namespace {
 
 // BSP_TraceModels, also giving the ends of the segment in the frame of the model hit
 // (`frameStart`, `frameEnd`) for a caller that goes on in that frame.
-int TraceAllModels(const float* start, float* end, int hull, float* frameStart, float* frameEnd) {
+[[gnu::always_inline]] inline int TraceAllModels(const float* start, float* end, int hull, float* frameStart,
+                                                  float* frameEnd) {
     const BSPMap* map = gBSPTraceMap;
-    s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
+    if (hull < 0 || hull >= BSP_HULLS) hull = 0;
+    s_traceHull = hull;
     float d[3];
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
     float bestDist = 0;
-    const BoxTest boxTest(s_traceHull, start, end);
+    const BoxTest boxTest(hull, start, end);
+    const int skip = gTraceSkipModel;
     for (int model = 0; model < map->numModels; ++model) {
-        if (model == gTraceSkipModel || !boxTest.Overlaps(map->models[model])) continue;
+        if (model == skip || !boxTest.Overlaps(map->models[model])) continue;
         const ModelFrame frame(map, model);
         float a[3], b[3], local[3], stop[3];
         frame.To(start, a);
         frame.To(end, b);
-        int plane = WalkModel(map, map->models[model], a, b, local);
+        int plane = WalkModel(map, map->models[model], hull, a, b, local);
         if (plane == -1) return -1;
         if (plane < 0) continue;
         frame.From(local, stop);
@@ -751,7 +782,7 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
         }
         Add3(S, delta, end);
         // The pass's start and target (t) in the frame of the model hit come back with the hit.
-        float s[3], e[3], t[3];
+        float s[3], e[3], t[3] = {0, 0, 0};
         int plane = TraceAllModels(S, end, hull, s, t);
         if (plane == -1) {
             Copy3f(end, S);
