@@ -34,7 +34,6 @@
 #include "shell/idle.h"
 #include "shell/movies.h"
 #include "shell/music.h"
-#include "shell/net_test_session.h"
 #include "shell/sound_table.h"
 #include "shell/status_message.h"
 #include "shell/stay.h"
@@ -155,8 +154,7 @@ void PlayTheGame() {
     Party_Reset();
     WorldDump_Install();
     gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
-    // A test session goes straight to the network game; the intro would only delay it.
-    gGameState = NetTestSession_Wanted() ? GS_NETGAME : GS_INTRO;
+    gGameState = GS_INTRO;
     Card_SetTimerActive(2);
     DebugLog("PlayTheGame::Process Loop Begin");
     while (!gQuitGame) {
@@ -399,7 +397,7 @@ void NetFrontEnd_Run() {
     CloseOpenSession();
     gNetState.netSave = 0;
     gGameState = GS_MAIN;
-    int result = NetTestSession_Wanted() ? NetTestSession_Run() : gNetworkConnectionPage.FirstLoop();
+    int result = gNetworkConnectionPage.FirstLoop();
     if (result == -1) {
         std::snprintf(gMessageBuffer, sizeof gMessageBuffer, "%s", "Error Initializing Network!");
         ShowStatusMessage(gMessageBuffer, 1);

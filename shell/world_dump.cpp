@@ -138,7 +138,8 @@ void WorldDump_Install() {
     // What a replay through the multiplayer front end waits on: the sessions found on the
     // network, the front end's page state (0 when it is not running), this machine's player in
     // the session's player table (1) or not (0), the players of the session marked ready, the
-    // entries of the network save's roster, and the world loop running its frames (1) or not.
+    // session starting from a network save (1, its roster known) or not, and the world loop
+    // running its frames (1) or not.
     plat::Replay_AddCondition("sessions", [] { return static_cast<int>(gSessionNames.size()); });
     plat::Replay_AddCondition(
         "frontpage", [] { return gNetConnectionPage ? static_cast<int>(gNetConnectionPage->m_PageState) : 0; });
@@ -151,6 +152,6 @@ void WorldDump_Install() {
             ready += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.ready[slot] ? 1 : 0;
         return ready;
     });
-    plat::Replay_AddCondition("saveroster", [] { return static_cast<int>(gNetState.rosterCount); });
+    plat::Replay_AddCondition("netsave", [] { return static_cast<int>(gNetState.netSave); });
     plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
 }

@@ -1,5 +1,5 @@
 // Network games of three game processes on loopback: a host and two joiners, each in its own
-// copy of the demo tree, enter spoke 0 through the test session settings with the ready hero
+// copy of the demo tree, enter spoke 0 through the multiplayer front end with the ready hero
 // of their rosters. Each replay writes the process's world tables ("dump <file>") and the
 // test compares them: every joiner holds the host's world, sees a monster the host kills die,
 // sees a joiner's hero move and its spell burn, and reads every chat line.
@@ -35,7 +35,7 @@ using vxtest::WorldDump;
 
 namespace {
 
-// The pass of the world loop's first frame in a test session: the replay is held until then.
+// The pass of the world loop's first frame in the replays a test gives (vxtest::SetWorldReplay).
 constexpr int kWorldPass = 0;
 // Replays written for a single player's new game with the stored hero enter the world on
 // this pass (after the story movie and the spoke's load); their later events keep their
@@ -49,7 +49,7 @@ int W(int n) { return kWorldPass + n; }
 
 std::string At(int pass, const std::string& event) { return std::to_string(pass) + " " + event + "\n"; }
 
-// A single player's replay from its world entry on, moved to the test session's passes.
+// A single player's replay from its world entry on, moved to a network game's world passes.
 std::string FromSoloReplay(const std::string& replay) {
     std::istringstream in(replay);
     std::string line, out;
@@ -91,7 +91,7 @@ std::vector<GameRunOptions> ThreeGames(const std::string& host, const std::strin
                                          vxtest::NetJoinerOptions(port, kBob.name, kBob.heroClass)};
     const std::string replays[] = {host, ann, bob};
     for (size_t i = 0; i < games.size(); ++i) {
-        games[i].replay = InPassOrder("1 draw off\n" + replays[i]);
+        vxtest::SetWorldReplay(&games[i], InPassOrder("1 draw off\n" + replays[i]));
         if (prepare)
             games[i].prepare = [roster = games[i].prepare, prepare](const std::string& dir) {
                 roster(dir);
@@ -107,7 +107,8 @@ void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
     for (const GameRun& run : runs) {
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
+        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(run, {"ENTER SPOKE 0  MP: 1  Host: ", "LOAD SEGMENT: 0 DONE!"}))
+            << run.report();
     }
     EXPECT_GE(runs[0].find("HOST GAME STARTED SPOKE: 0"), 0) << runs[0].report();
 }
@@ -139,13 +140,13 @@ TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
     // A session of one: the host hosts, its hero joins the party, the game starts at once and
     // the held replay runs from the world's first frame: it writes the tables and quits.
     GameRunOptions host = vxtest::NetHostOptions(TestPort(0), 1, kHost.name, kHost.heroClass);
-    host.replay = "1 draw off\n" + At(W(40), "dump world.txt") + At(W(60), "quit");
+    vxtest::SetWorldReplay(&host, "1 draw off\n" + At(W(40), "dump world.txt") + At(W(60), "quit"));
     const GameRun run = vxtest::RunGame(host);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(run.hasInOrder({"NET TEST: HOSTING Hela VX5150 1.60K ON PORT " + std::to_string(TestPort(0)),
+    EXPECT_TRUE(run.hasInOrder({"Hosting the session.",
                                 "HOST GAME STARTED SPOKE: 0", "ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 0 fname: ",
-                                "LOAD SEGMENT: 0 DONE!", "NET TEST: IN THE WORLD", "End of VORNAK (Status = 0)"}))
+                                "LOAD SEGMENT: 0 DONE!", "End of VORNAK (Status = 0)"}))
         << run.logText();
     const WorldDump dump = Dump(run, "world.txt");
     ASSERT_TRUE(dump.read) << run.report();
@@ -514,12 +515,13 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
                              At(W(44), "button 0 up") + At(W(120), "quit");
     std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
-    first[0].replay = "1 draw off\n" + save;
-    first[1].replay = "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit");
+    vxtest::SetWorldReplay(&first[0], "1 draw off\n" + save);
+    vxtest::SetWorldReplay(&first[1], "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit"));
     // Ann remembers a talk with an NPC: that memory lies beyond the part of a hero the host
     // keeps of another player's, so the save holds it only when her whole hero was gathered.
     constexpr int kTalkedNpc = 3, kMemory = 7;
-    first[1].prepare = [](const std::string& dir) {
+    first[1].prepare = [named = first[1].prepare](const std::string& dir) {
+        named(dir);
         PCRecord hero = vxtest::StoredHeroNamed(kAnn.name, kAnn.heroClass);
         hero.npcMemory[kTalkedNpc][0] = kMemory;
         vxtest::WriteRosterHero(dir, hero);
@@ -535,7 +537,7 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u) << saved[0].report();
     const std::filesystem::path saveFile = files[0];
-    EXPECT_TRUE(saved[0].hasInOrder({"NET TEST: IN THE WORLD", "SAVE SCREEN: OPEN (PC 0)",
+    EXPECT_TRUE(saved[0].hasInOrder({"HOST GAME STARTED SPOKE: 0", "SAVE SCREEN: OPEN (PC 0)",
                                      "SAVE: Save/" + saveFile.filename().string() + " WRITTEN"}))
         << saved[0].logText();
     {
@@ -555,11 +557,12 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     const WorldDump annBefore = Dump(saved[1], "before.txt");
     ASSERT_TRUE(hostBefore.read && annBefore.read) << saved[0].report() << saved[1].report();
 
-    // The second run hosts from that save: each player picks its saved hero, the game loads
-    // the save and both stand where they stood.
-    std::vector<GameRunOptions> second = {vxtest::NetHostOptions(TestPort(1), 2, kHost.name, kHost.heroClass),
-                                          vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass)};
-    second[0].env["VORNAK_NET_SAVE"] = saveFile.filename().string();
+    // The second run hosts from that save (Load Saved Game): each player picks its saved hero
+    // (the host's is the roster's first, Ann's the second), the game loads the save and both
+    // stand where they stood.
+    std::vector<GameRunOptions> second = {
+        vxtest::NetHostFromSaveOptions(TestPort(1), 2, kHost.name, kHost.heroClass, 0),
+        vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass, 1)};
     second[0].prepare = [roster = second[0].prepare, saveFile](const std::string& dir) {
         roster(dir);
         std::filesystem::create_directories(dir + "/Save");
@@ -568,19 +571,17 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     // The machines keep their own pace (a loaded host runs slower than its joiners): Ann
     // stays well past the host's dump, as in the first run.
     const std::string stay = At(W(20), "dump world.txt");
-    second[0].replay = "1 draw off\n" + stay + At(W(120), "quit");
-    second[1].replay = "1 draw off\n" + stay + At(W(600), "quit");
+    vxtest::SetWorldReplay(&second[0], "1 draw off\n" + stay + At(W(120), "quit"));
+    vxtest::SetWorldReplay(&second[1], "1 draw off\n" + stay + At(W(600), "quit"));
     const auto loaded = vxtest::RunGames(second);
     ASSERT_EQ(loaded.size(), 2u);
     for (const GameRun& run : loaded) {
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
     }
     const std::string loadName = "Save/" + saveFile.filename().string();
     EXPECT_TRUE(loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
-                                      "SAVEGAME: " + loadName + " loaded by the host (spoke 0)",
-                                      "NET TEST: IN THE WORLD"}))
+                                      "SAVEGAME: " + loadName + " loaded by the host (spoke 0)"}))
         << loaded[0].logText();
     EXPECT_GE(loaded[1].find("ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1 fname: " + loadName), 0)
         << loaded[1].logText();
