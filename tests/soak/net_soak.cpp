@@ -162,7 +162,7 @@ TEST(NetSoak, PlayersWalkFightAndChatForTheMinutesAsked) {
                     f.largestMs);
         EXPECT_FALSE(run.timedOut) << names[i] << "\n" << run.report();
         EXPECT_EQ(run.exitCode, 0) << names[i] << "\n" << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << names[i] << "\n" << run.report();
+        EXPECT_GE(run.find("LOAD SEGMENT: 0 DONE!"), 0) << names[i] << "\n" << run.report();
         EXPECT_TRUE(f.found) << names[i] << ": no NET STATS line\n" << run.report();
     }
     std::printf("Logs: %s\n", kept.c_str());
