@@ -36,6 +36,8 @@ GameRunOptions FrontEndGame(const std::string& name, uint16_t port, const std::s
     return options;
 }
 
+}  // namespace
+
 TEST(NetFrontEnd, TheLocalNetworkModeOpensThePageWhoseCancelReturnsToTheMenu) {
     // Multiplayer (third row of the main list), then the local network (first row of the
     // network list); on the page, Cancel at virtual 1035..1206 x 938..990; the menu again, and a
@@ -113,6 +115,7 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     host.Click(vxtest::kHostX, vxtest::kHostY).Wait("frontpage", 3).BringRosterHero();
     host.Wait("ready", 2).Click(vxtest::kStartX, vxtest::kStartY).Wait("world", 1);
     host.Add(0, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
+    host.Add(2, "key 28 down").Add(2, "key 28 up").Add(6, "text seen").Add(6, "key 28 down").Add(2, "key 28 up");
     host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
     host.Wait("players", 1).Add(2, "quit");
     // The joiner waits until the session is listed, picks its row and joins; once it is in
@@ -121,7 +124,7 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     FrontEndSteps joiner;
     joiner.Wait("sessions", 1).Click(vxtest::kFirstRowX, vxtest::kFirstRowY).After(10);
     joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1).BringRosterHero();
-    joiner.Wait("world", 1).Add(2, "dump start.txt").Add(20, "key 30 down").Add(60, "key 30 up");
+    joiner.Wait("world", 1).Add(2, "dump start.txt").Wait("chat", 1).Add(0, "key 30 down").Add(60, "key 30 up");
     joiner.Add(220, "dump world.txt").Add(500, "quit");
 
     const auto game = [port](const std::string& name, const FrontEndSteps& steps) {
