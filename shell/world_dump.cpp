@@ -129,12 +129,18 @@ void WorldDump_Install() {
         if (e.kind == plat::ReplayKind::Dump) WorldDump_Write(e.text.c_str());
     });
     // What a network game's replays wait on: the players in the session, the spoke, the
-    // party's heroes and the terrain window's origin block (west-east, north-south).
+    // party's heroes, the terrain window's origin block (west-east, north-south) and the
+    // world objects of one record ("objects:<record>").
     plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
     plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
     plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
     plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
     plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
+    plat::Replay_AddCondition("objects", [](int record) {
+        int count = 0;
+        for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
+        return count;
+    });
     // What a replay through the multiplayer front end waits on: the sessions found on the
     // network, the front end's page state (0 when it is not running), this machine's player in
     // the session's player table (1) or not (0), the players of the session marked ready, the
@@ -154,4 +160,11 @@ void WorldDump_Install() {
     });
     plat::Replay_AddCondition("netsave", [] { return static_cast<int>(gNetState.netSave); });
     plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
+    // The lines of the chat log (the world's entry empties it): a player's chat line tells
+    // the others' replays that it got so far.
+    plat::Replay_AddCondition("chat", [] {
+        int lines = 0;
+        for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;
+        return lines;
+    });
 }

@@ -20,6 +20,6 @@ bool WorldDump_Write(const char* path);
 // "windowz" (the terrain window's origin block), "sessions" (found on the network),
 // "frontpage" (the front end's page state, 0 outside it), "joined" (1 once this machine's
 // player is in the session's player table), "ready" (players marked ready), "netsave" (1 once
-// the session starts from a network save, its roster known) and "world" (1 while the world loop
-// runs its frames) (a second call changes nothing).
+// the session starts from a network save, its roster known), "world" (1 while the world loop
+// runs its frames) and "chat" (the chat log's lines) (a second call changes nothing).
 void WorldDump_Install();

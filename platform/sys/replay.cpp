@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <map>
+#include <string_view>
 
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
@@ -20,7 +21,7 @@ const uint32_t* s_testClock = nullptr;
 
 uint32_t WallClockMs() { return s_testClock ? *s_testClock : GetMilliseconds(); }
 std::vector<ReplaySink> s_sinks;
-std::map<std::string, std::function<int()>, std::less<>> s_conditions;
+std::map<std::string, std::function<int(int)>, std::less<>> s_conditions;
 bool s_waiting = false;      // an event "wait" holds the replay
 size_t s_waitEvent = 0;      // which one
 uint32_t s_waitedPasses = 0;  // passes it has held the replay so far
@@ -144,8 +145,18 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
 // The awaited condition holds, or the wait has run its passes.
 bool WaitOver() {
     const ReplayEvent& ev = s_events[s_waitEvent];
-    const auto it = s_conditions.find(ev.text);
-    return (it != s_conditions.end() && it->second() == ev.a) || s_waitedPasses >= static_cast<uint32_t>(ev.b);
+    if (s_waitedPasses >= static_cast<uint32_t>(ev.b)) return true;
+    // "<name>:<argument>" asks a condition about one thing, such as a record number.
+    const std::string_view text = ev.text;
+    const size_t colon = text.find(':');
+    int argument = 0;
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = text.substr(colon + 1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), argument);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+    }
+    const auto it = s_conditions.find(text.substr(0, colon));
+    return it != s_conditions.end() && it->second(argument) == ev.a;
 }
 
 }  // namespace
@@ -242,6 +253,10 @@ void Replay_Deliver(uint32_t pass) {
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
 
 void Replay_AddCondition(const std::string& name, std::function<int()> value) {
+    s_conditions[name] = [value = std::move(value)](int) { return value(); };
+}
+
+void Replay_AddCondition(const std::string& name, std::function<int(int)> value) {
     s_conditions[name] = std::move(value);
 }
 

@@ -141,6 +141,9 @@ bool Replay_Active();
 // passes waited are not counted: the next event's frame counts on from the wait's. A name
 // no one registered is never met.
 void Replay_AddCondition(const std::string& name, std::function<int()> value);
+// A condition about one thing: "wait <name>:<argument> <value> <passes>" gives it the
+// argument (a whole number; a wait whose argument is not one is never met).
+void Replay_AddCondition(const std::string& name, std::function<int(int)> value);
 // The game waits on other processes (a network game's loads, spoke changes and transfers)
 // from Replay_WaitOnPeers(true) to the matching Replay_WaitOnPeers(false); such waits nest.
 // While any runs, passes of the pump deliver nothing and are not counted: the replay's frames

@@ -110,6 +110,10 @@ TEST(NetFrontEnd, AJoinerFindsTheHostsSessionOnTheLocalNetworkAndJoinsIt) {
 
 TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     const uint16_t port = TestPort(2);
+    // The host hosts, brings its hero (Load Character, the creation screen's "use this hero"),
+    // starts once both players are ready and, in the world, snaps and writes its tables at
+    // once, says so in a chat line and writes them again long after the joiner's hero has
+    // walked; it quits once the joiner has left.
     using vxtest::FrontEndSteps;
     FrontEndSteps host;
     host.Click(vxtest::kHostX, vxtest::kHostY).Wait("frontpage", 3).BringRosterHero();
@@ -119,8 +123,8 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
     host.Wait("players", 1).Add(2, "quit");
     // The joiner waits until the session is listed, picks its row and joins; once it is in
-    // the session's player table it brings its hero. In the world it strafes left a while,
-    // writes its tables and stays long after.
+    // the session's player table it brings its hero. In the world it strafes left a while once
+    // the host's chat line has come, writes its tables and stays long after.
     FrontEndSteps joiner;
     joiner.Wait("sessions", 1).Click(vxtest::kFirstRowX, vxtest::kFirstRowY).After(10);
     joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1).BringRosterHero();

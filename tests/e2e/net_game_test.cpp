@@ -347,8 +347,11 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     const std::string walk = At(W(10), "move -150 0") + FromSoloReplay("310 key 30 down\n425 key 30 up\n") +
                              At(W(120), "key 18 down") + At(W(122), "key 18 up");
     // The joiners stay on well after the last dump: the host, with the world's work, can run
-    // far behind them on a loaded machine.
-    const std::string first = At(W(2), "dump start.txt"), last = At(W(300), "dump world.txt");
+    // far behind them on a loaded machine. Before it, each machine waits (a while at most) for
+    // the sword to leave its ground, which on a loaded machine comes late.
+    const std::string first = At(W(2), "dump start.txt"),
+                      last = At(W(300), "wait objects:" + std::to_string(kit::kDemoSword) + " 0 400") +
+                             At(W(300), "dump world.txt");
     const auto runs =
         vxtest::RunGames(ThreeGames(first + last + At(W(760), "quit"), first + walk + last + At(W(700), "quit"),
                                     first + last + At(W(700), "quit"), swordOnTheWay));

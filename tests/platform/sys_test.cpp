@@ -174,10 +174,12 @@ TEST(InputReplay, ClockHoldsTheFramesUntilItsTime) {
 // A wait holds the replay until its condition gives the value, or until it has held it for
 // its passes; the frames after it count on from the wait's. Frame 1 comes three passes after
 // the wait's in both cases: the condition is met on the third pass, or the limit of two
-// passes held runs out (a name no one registered is never met).
+// passes held runs out (a name no one registered, or an argument that is no number, is never
+// met). A condition with an argument is asked about the number after the colon.
 TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
     static int ready = 0;
     plat::Replay_AddCondition("ready", [] { return ready; });
+    plat::Replay_AddCondition("readyof", [](int which) { return which == 7 ? ready : -1; });
     static std::vector<uint32_t> dumps;  // the sink stays installed after the test
     plat::Replay_AddSink([](const plat::ReplayEvent& e) {
         if (e.kind == plat::ReplayKind::Dump) dumps.push_back(plat::Pump_PassCount());
@@ -187,7 +189,10 @@ TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
         bool setReady;
     };
     for (const Case& c : {Case{"0 wait ready 1 100\n1 dump b.txt\n", true},
-                          Case{"0 wait nothing 1 2\n1 dump b.txt\n", false}}) {
+                          Case{"0 wait nothing 1 2\n1 dump b.txt\n", false},
+                          Case{"0 wait readyof:7 1 100\n1 dump b.txt\n", true},
+                          Case{"0 wait readyof:8 1 2\n1 dump b.txt\n", true},
+                          Case{"0 wait readyof:7x 1 2\n1 dump b.txt\n", true}}) {
         ready = 0;
         std::ofstream("wait.txt") << c.replay;
         setenv("VORNAK_INPUT_REPLAY", "wait.txt", 1);
