@@ -350,6 +350,7 @@ void ProcMsg_OBJTWID(const uint8_t* msg) {
             break;
         case TWID_NO_RADIUS:
             obj->radius = 0.0f;
+            OLIST_NoteBounds(obj);
             break;
         case TWID_MARK:
             SetFlag(obj, GOBJF_MARKED, a != 0);

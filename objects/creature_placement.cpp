@@ -49,6 +49,7 @@ void SettleCreatureHeight(int row, float lift, float drop) {
     base[0] = o->centre[0];
     base[1] = o->centre[1] - offset;
     base[2] = o->centre[2];
+    OLIST_NoteBounds(o);
 }
 
 int32_t MoveCreatureObject(int row, const float* target) {

@@ -70,24 +70,28 @@ void DrawBeamQuad(const CardView* view, const float* a, const float* b, const fl
 }
 
 // The open sprite batch: consecutive sprites of one texture (and, unless the fade rides in the
-// vertex alpha, one texture alpha) gathered into one triangle list.
+// vertex alpha, one texture alpha) gathered into one triangle list. Frames of an animation
+// packed into a sheet count as one texture: their vertices carry the frame's layer.
 struct SpriteRun {
     int depth;
     bool vertexAlpha;
     bool swapped;  // the alpha arguments were turned from the texture factor to the vertex colour
     uint32_t savedArg1, savedArg2;
-    VideoTexture* texture;
+    bool sheets;                // frames packed into a sheet draw from it
+    plat::GfxTexture* texture;  // the run's: a frame's own texture or its animation's sheet
     int alpha;      // of the run gathered
     int lastAlpha;  // of the last sprite
     std::vector<CardVertex> vertices;
+    std::vector<CardLayerVertex> layered;  // the run's vertices while it draws from a sheet
 };
 SpriteRun s_run = {};
 
 void FlushRun() {
     SpriteRun& r = s_run;
     plat::GfxDevice* d = Card_Device();
-    if (r.vertices.empty() || !d) {
+    if ((r.vertices.empty() && r.layered.empty()) || !d) {
         r.vertices.clear();
+        r.layered.clear();
         return;
     }
     if (r.vertexAlpha && !r.swapped) {
@@ -97,10 +101,16 @@ void FlushRun() {
         if (r.savedArg2 == plat::TA_TFACTOR) Card_SetMirroredStage0(plat::TSS_ALPHAARG2, plat::TA_DIFFUSE);
         r.swapped = true;
     }
-    Card_BindStage0(r.texture ? r.texture->texture : nullptr);
-    d->SetFVF(kFvfCardVertex);
-    gEffectSpriteStats.draws += Card_DrawSpriteTriangles(d, r.vertices);
+    Card_BindStage0(r.texture);
+    if (!r.layered.empty()) {
+        d->SetFVF(kFvfCardLayerVertex);
+        gEffectSpriteStats.draws += Card_DrawSpriteTriangles(d, r.layered);
+    } else {
+        d->SetFVF(kFvfCardVertex);
+        gEffectSpriteStats.draws += Card_DrawSpriteTriangles(d, r.vertices);
+    }
     r.vertices.clear();
+    r.layered.clear();
 }
 
 const CardView* SpriteView() { return gEffectView ? gEffectView : &gMainView; }
@@ -109,9 +119,10 @@ const CardView* SpriteView() { return gEffectView ? gEffectView : &gMainView; }
 
 EffectSpriteStats gEffectSpriteStats = {};
 
-void EFX_BeginSpriteBatch() {
+void EFX_BeginSpriteBatch(bool frameSheets) {
     SpriteRun& r = s_run;
     if (r.depth++ > 0) return;
+    r.sheets = frameSheets;
     // The fade rides in the vertex alpha when the alpha stage takes the texture factor and not
     // the vertex colour: then sprites of differing alpha share a draw.
     const uint32_t a1 = gCardState.alphaArg1, a2 = gCardState.alphaArg2;
@@ -145,12 +156,14 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                                 {x + halfWidth, y + halfHeight, z, W, 0},
                                 {x + halfWidth, y - halfHeight, z, W, H},
                                 {x - halfWidth, y - halfHeight, z, 0, H}};
-    auto* texture = const_cast<VideoTexture*>(static_cast<const VideoTexture*>(frameTexture));
+    const auto* texture = static_cast<const VideoTexture*>(frameTexture);
     const bool alone = s_run.depth == 0;
     if (alone) EFX_BeginSpriteBatch();
     SpriteRun& r = s_run;
-    if (texture != r.texture || (!r.vertexAlpha && alpha != r.alpha)) FlushRun();
-    r.texture = texture;
+    plat::GfxTexture* sheet = r.sheets ? texture->sheet : nullptr;
+    plat::GfxTexture* drawn = sheet ? sheet : texture->texture;
+    if (drawn != r.texture || (!r.vertexAlpha && alpha != r.alpha)) FlushRun();
+    r.texture = drawn;
     if (!r.vertexAlpha && alpha != r.alpha) Card_SetTextureAlpha(alpha);
     r.alpha = alpha;
     r.lastAlpha = alpha;
@@ -161,8 +174,18 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                                             static_cast<uint32_t>(gCardAmbient[2] & 255))
                                          : 0xFFFFFFu;
     const uint32_t a = r.vertexAlpha ? static_cast<uint32_t>(alpha) << 24 : 0xFF000000u;
+    const size_t first = r.vertices.size();
     const int triangles =
         Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices);
+    if (sheet) {
+        // The frame's own texel coordinates, on its layer of the sheet.
+        const float layer = static_cast<float>(texture->layer);
+        for (size_t i = first; i < r.vertices.size(); ++i) {
+            const CardVertex& v = r.vertices[i];
+            r.layered.push_back(CardLayerVertex{v.x, v.y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v, layer});
+        }
+        r.vertices.resize(first);
+    }
     if (triangles > 0) ++gEffectSpriteStats.sprites;
     if (alone) EFX_EndSpriteBatch();
 }

@@ -17,9 +17,13 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
                     float halfHeight, const CardView* view, int alpha);
 // A sprite batch: between these, DrawSpriteQuad gathers consecutive sprites of one texture
 // into one draw, in the order given, and sets the texture and its alpha only when they change.
+// With `frameSheets`, the frames of an effect texture packed into a sheet count as one
+// texture, so sprites of any of its frames share the draw. A sheet costs the software
+// rasteriser more per pixel than a frame's own texture: batches of sprites that cover much of
+// the screen (the emitters) are cheaper without it. The outermost begin decides.
 // The caller keeps the render states unchanged inside (the ambient colour may change);
 // batches nest, the outermost end draws what is left.
-void EFX_BeginSpriteBatch();
+void EFX_BeginSpriteBatch(bool frameSheets = false);
 void EFX_EndSpriteBatch();
 
 // Counts since start: sprites gathered (left after clipping) and their draw calls.

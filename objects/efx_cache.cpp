@@ -92,12 +92,18 @@ void EFXCACHE_GetFileName(int id, char* out) {
     std::snprintf(out, kFileNameBytes, "efxgfx/%s.%s", stem, Is4444(id) ? "al4" : "al8");
 }
 
+// Effect textures pack their frames into a sheet, so that the sprites of one texture draw
+// together whatever their frames.
 AnimTex* EFXCACHE_LoadAlpha4444(const char* name, float scale) {
-    return gD3DActive ? AnimTex_Load_Alpha4444(name, scale) : nullptr;
+    AnimTex* data = gD3DActive ? AnimTex_Load_Alpha4444(name, scale) : nullptr;
+    AnimTex_CreateSheet(data);
+    return data;
 }
 
 AnimTex* EFXCACHE_LoadAlpha8888(const char* name, float scale) {
-    return gD3DActive ? AnimTex_Load_Alpha8888(name, scale) : nullptr;
+    AnimTex* data = gD3DActive ? AnimTex_Load_Alpha8888(name, scale) : nullptr;
+    AnimTex_CreateSheet(data);
+    return data;
 }
 
 int32_t EFXCACHE_MeasureItem(int id) {

@@ -141,7 +141,34 @@ bool EntityBoxOverlaps(const float* box, const float* c, float r, float h, float
 
 bool EntityBoxTouches(const float* box, const GOBJ* e) { return BoxTouches(box, e); }
 
+namespace {
+
+// The search box grown to the box the grid compares kept boxes with: by the sweep's half
+// extents (which a body box grows by) and a margin well above the rounding of either sum, so
+// that no object the box test would accept is left out.
+void NearBox(const float* search, const float* he, float* near) {
+    for (int i = 0; i < 3; ++i) {
+        const float grow = std::fmax(std::fabs(he[i]), std::fabs(he[i + 3]));
+        const float margin = 1.0f + 1e-5f * std::fmax(std::fabs(search[i]), std::fabs(search[i + 3]));
+        near[i] = search[i] - grow - margin;
+        near[i + 3] = search[i + 3] + grow + margin;
+    }
+}
+
+int32_t SweepEntity(GOBJ* o, const float* startIn, float step, int mode);
+
+}  // namespace
+
 int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode) {
+    const int32_t tag = SweepEntity(o, startIn, step, mode);
+    // The sweep moved the centre and wrote the swept box.
+    OLIST_NoteBounds(o);
+    return tag;
+}
+
+namespace {
+
+int32_t SweepEntity(GOBJ* o, const float* startIn, float step, int mode) {
     int mask = mode == SWEEP_X ? 0x33 : mode == SWEEP_VERTICAL ? 0x0F : mode == SWEEP_Z ? 0x3C : 0x20;
     const MonsterData* mo = RowOf(o);
     if (IsCreature(o) && ((mo && mo->npcNumber == kSpecialNpc) || (o->flags & GOBJF_NOPICK))) return 0;
@@ -183,8 +210,11 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
         if (!OLIST_CellOf(A, &cx, &cz)) return blocker ? blocker->tag : 0;
         const int n = (gSpokeHasTerrain || (deepSpoke && FindBSPAtPoint(A) >= 2)) ? 3 : 1;
         bool pushed = false, modelContact = false;
-        // The pushes and model traces below move no object between cells.
-        OLIST_ScanCells(cx - n, cx + n, cz - n, cz + n, [&](GOBJ* e) {
+        float near[6];
+        NearBox(search, he, near);
+        // The pushes and model traces below move no object between cells and change only the
+        // mover; the grid passes over objects whose kept box is clearly apart from the search.
+        OLIST_ScanCellsNear(cx - n, cx + n, cz - n, cz + n, near, [&](GOBJ* e) {
             // The box test first: it rejects nearly every object without reading its row.
             if (e == o || !BoxTouches(search, e)) return true;
             if (IsItem(e) || (o->owner && e->tag == o->owner) || e->radius < 1.0f || (e->flags & GOBJF_NOPICK))
@@ -225,6 +255,8 @@ int32_t MoveEntityVsEntities(GOBJ* o, const float* startIn, float step, int mode
         }
     }
 }
+
+}  // namespace
 
 // ---- Box hull ----
 

@@ -105,6 +105,7 @@ void GOBJ_SetPosition(GOBJ* obj, const float* point) {
     obj->centre[0] = point[0];
     obj->centre[1] = point[1] + obj->halfHeight;
     obj->centre[2] = point[2];
+    if (obj->gridCell >= 0) OLIST_NoteBounds(obj);
 }
 
 void GOBJ_SetMatrixFromAngles(GOBJ* obj) {

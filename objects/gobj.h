@@ -84,6 +84,9 @@ struct GOBJ {
     // The grid cell the object is linked in (cx * 256 + cz), -1 when in none. Lets the grid
     // take an object out of the cell it really is in, whatever point a caller passes.
     int32_t gridCell;
+    // Where the object stands in its cell's array (see object_grid.h); meaningful only while
+    // gridCell is set.
+    int32_t gridSlot;
     // The object's own model-shader values (intensity, highlight scale, ambient scale) that
     // some props are lit with.
     float shading[3];

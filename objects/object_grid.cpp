@@ -1,6 +1,6 @@
 // The object grid and the tile and leaf relinking of moving objects. Lists are intrusive;
-// each cell also keeps an array of its objects for the scans, which grows as a cell fills
-// and keeps its room when objects leave.
+// each cell also keeps an array of its objects with their boxes for the scans
+// (object_grid_cells.cpp).
 #include "objects/object_grid.h"
 
 #include <algorithm>
@@ -30,14 +30,9 @@ void CellOfPoint(const float* point, int* cx, int* cz) {
     *cz = CellIndex(point[2], OLIST_CELL_SIZE);
 }
 
-// Each cell's objects in link order (the head last), beside the lists.
-std::vector<GOBJ*> s_cellObjects[OLIST_CELLS * OLIST_CELLS];
-
 // Takes an object out of the cell list `cell`, which must hold it.
 void UnlinkFromCell(GOBJ* obj, int cell) {
-    std::vector<GOBJ*>& objects = s_cellObjects[cell];
-    const auto at = std::find(objects.rbegin(), objects.rend(), obj);
-    if (at != objects.rend()) objects.erase(std::next(at).base());
+    OLIST_CellsRemove(cell, obj);
     if (gOListHead[cell] == obj) gOListHead[cell] = obj->gridNext;
     if (obj->gridPrev) obj->gridPrev->gridNext = obj->gridNext;
     if (obj->gridNext) obj->gridNext->gridPrev = obj->gridPrev;
@@ -78,10 +73,8 @@ bool OLIST_PointInGrid(const float* point) {
 
 void OLISTCLEAR() {
     for (GOBJ*& head : gOListHead) head = nullptr;
-    for (std::vector<GOBJ*>& objects : s_cellObjects) objects.clear();
+    OLIST_CellsClear();
 }
-
-const std::vector<GOBJ*>& OLIST_CellObjects(int cell) { return s_cellObjects[cell]; }
 
 void OLIST_Unlink(GOBJ* obj) {
     if (obj && obj->gridCell >= 0 && obj->gridCell < OLIST_CELLS * OLIST_CELLS) UnlinkFromCell(obj, obj->gridCell);
@@ -108,7 +101,7 @@ void ADDOLIST(GOBJ* obj, const float* point) {
     if (obj->gridNext) obj->gridNext->gridPrev = obj;
     gOListHead[cell] = obj;
     obj->gridCell = cell;
-    s_cellObjects[cell].push_back(obj);
+    OLIST_CellsAdd(cell, obj);
 }
 
 void REMOLIST(GOBJ* obj, const float* point) {

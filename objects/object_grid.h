@@ -53,25 +53,38 @@ bool OLIST_ForCells(int x0, int x1, int z0, int z1, F&& f) {
 }
 
 // The objects of cell `cell` (cx * 256 + cz) in the reverse of their list order: the head
-// last. Kept by the linking calls alongside the lists, so that scans over many objects read
-// them from one array instead of following the links.
+// last. Kept by the linking calls alongside the lists, each object with the box the entity
+// sweeps test it by (a prop's model box, any other object's body box: centre plus or minus
+// 0.70710677 x radius across and the half height up and down), so that scans over many
+// objects read one compact array instead of the objects. Every change to a listed object's
+// centre, box, radius, half height or tag is followed by OLIST_NoteBounds (GOBJ_SetPosition
+// and UpdateObjectModelBounds do it). The answer stays valid until the next call.
 const std::vector<GOBJ*>& OLIST_CellObjects(int cell);
-// As OLIST_ForCells (the same objects in the same order), for a scan that links or unlinks
-// no object while it runs.
+// The object's kept box taken again from its fields; nothing for an object in no cell.
+void OLIST_NoteBounds(GOBJ* obj);
+// The objects of cell `cell` in list order whose kept box may touch `near` (min xyz, max
+// xyz, faces touching): every object whose box touches it is among them, objects clearly
+// apart on some axis are left out. The answer stays valid until the next call.
+const std::vector<GOBJ*>& OLIST_CellObjectsNear(int cell, const float* near);
+// As OLIST_ForCells (the same order), over the objects whose kept box may touch `near`, for
+// a scan that links or unlinks no object and changes no listed object's box while it runs.
 template <typename F>
-bool OLIST_ScanCells(int x0, int x1, int z0, int z1, F&& f) {
+bool OLIST_ScanCellsNear(int x0, int x1, int z0, int z1, const float* near, F&& f) {
     x0 = x0 < 0 ? 0 : x0;
     z0 = z0 < 0 ? 0 : z0;
     x1 = x1 >= OLIST_CELLS ? OLIST_CELLS - 1 : x1;
     z1 = z1 >= OLIST_CELLS ? OLIST_CELLS - 1 : z1;
     for (int z = z0; z <= z1; ++z)
-        for (int x = x0; x <= x1; ++x) {
-            const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
-            for (auto it = cell.rbegin(); it != cell.rend(); ++it)
-                if (!f(*it)) return false;
-        }
+        for (int x = x0; x <= x1; ++x)
+            for (GOBJ* e : OLIST_CellObjectsNear(x * OLIST_CELLS + z, near))
+                if (!f(e)) return false;
     return true;
 }
+// The linking calls' side of the arrays: an object appended at the head end of cell `cell`,
+// taken out of it, every cell emptied.
+void OLIST_CellsAdd(int cell, GOBJ* obj);
+void OLIST_CellsRemove(int cell, GOBJ* obj);
+void OLIST_CellsClear();
 
 // What kind of entity a tag names, for the sweeps and picks: a creature first, then a prop,
 // then an item (a flying item keeps its item bit).

@@ -85,7 +85,7 @@ void DrawRecord(const StormSpell& s, const CardView* view) {
         for (int i = 0; i < MAX_STORM_SPRITES; ++i)
             if (s.sprites[i].flags & STORMSPR_INUSE) order[n++] = {0.0f, i};
     }
-    EFX_BeginSpriteBatch();
+    EFX_BeginSpriteBatch(true);
     for (int k = 0; k < n; ++k) {
         const int slotNumber = order[k].sprite;
         const StormSprite& sp = s.sprites[slotNumber];

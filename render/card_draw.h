@@ -27,6 +27,17 @@ struct CardVertex2 {
 };
 static_assert(sizeof(CardVertex2) == 40);
 
+// A card vertex whose texture coordinates go on with the layer of the array texture bound
+// to stage 0 (a sheet of animation frames).
+struct CardLayerVertex {
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    uint32_t specular;
+    float u, v;
+    float layer;
+};
+static_assert(sizeof(CardLayerVertex) == 36);
+
 struct CardPointVertex {
     float x, y, z, rhw;
     uint32_t diffuse;
@@ -35,6 +46,7 @@ static_assert(sizeof(CardPointVertex) == 20);
 
 constexpr uint32_t kFvfCardVertex = 0x1C4;
 constexpr uint32_t kFvfCardVertex2 = 0x2C4;
+constexpr uint32_t kFvfCardLayerVertex = kFvfCardVertex | plat::FVF_TEX0_LAYER;
 constexpr uint32_t kFvfCardPointVertex = 0x44;
 
 constexpr int kClearAll = 0;          // target, depth and stencil

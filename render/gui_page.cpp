@@ -20,9 +20,14 @@ namespace {
 
 bool PageInTable(int page) { return page >= 0 && page < kGUIPages; }
 
+// Loads the page when it waits for its first use.
+void TakeFirstUse(int page) {
+    if (PageInTable(page) && gGUIPages[page].onFirstUse) VX5150_LoadGUIPage(page);
+}
+
 // The page's texture, or null after posting "<caller>:: GUI PAGE %d NOT LOADED" (waits for Enter).
 VideoTexture* LoadedTexture(int page, const char* caller) {
-    if (PageInTable(page) && gGUIPages[page].texture) return gGUIPages[page].texture;
+    if (VideoTexture* tex = GUIPage_Texture(page)) return tex;
     char message[128];
     std::snprintf(message, sizeof message, "%s:: GUI PAGE %d NOT LOADED", caller, page);
     ShowStatusMessage(message, 1);
@@ -38,6 +43,7 @@ float ScaleY(int y) { return static_cast<float>(GUI_ScaleY(y)); }
 void VX5150_LoadGUI(int page, const char* file) {
     if (!PageInTable(page) || !file) return;
     GUIPageEntry& entry = gGUIPages[page];
+    entry.onFirstUse = false;
     if (entry.bitmap) return;  // already loaded
     char path[300];
     std::snprintf(path, sizeof path, "interface_VX5150/%s", file);
@@ -92,6 +98,24 @@ void VX5150_ReleaseGUI(int page) {
         CC_FreeVideoTexture(entry.texture);  // a texture without its picture is freed as well
     }
     entry = GUIPageEntry{};
+}
+
+void GUIPage_LoadOnFirstUse(int page) {
+    if (PageInTable(page) && !gGUIPages[page].bitmap) gGUIPages[page].onFirstUse = true;
+}
+
+void GUIPage_LoadWaiting() {
+    for (int page = 0; page < kGUIPages; ++page) TakeFirstUse(page);
+}
+
+VideoTexture* GUIPage_Texture(int page) {
+    TakeFirstUse(page);
+    return PageInTable(page) ? gGUIPages[page].texture : nullptr;
+}
+
+const Bmp8888* GUIPage_Bitmap(int page) {
+    TakeFirstUse(page);
+    return PageInTable(page) ? gGUIPages[page].bitmap : nullptr;
 }
 
 void GUIPage_FreeTexture(int page) {

@@ -16,10 +16,13 @@ struct Bmp8888;
 struct VideoTexture;
 
 // One page slot: the loaded picture (kept while the page is loaded, icon copies read it)
-// and its texture. Both null while the page is not loaded.
+// and its texture. Both null while the page is not loaded. A page marked `onFirstUse` is
+// resident but not read yet: the first draw or read of it through GUIPage_Texture,
+// GUIPage_Bitmap or the draws below loads it (and a missing picture is fatal then).
 struct GUIPageEntry {
     Bmp8888* bitmap = nullptr;
     VideoTexture* texture = nullptr;
+    bool onFirstUse = false;
 };
 extern GUIPageEntry gGUIPages[kGUIPageSlots];
 
@@ -36,6 +39,14 @@ void VX5150_LoadGUIPage(int page);
 void VX5150_ReleaseGUI(int page);
 // Frees only the page's texture (the release sweep of the card assets).
 void GUIPage_FreeTexture(int page);
+// Marks a page to be loaded when it is first used (see GUIPageEntry).
+void GUIPage_LoadOnFirstUse(int page);
+// Loads every page still waiting for its first use.
+void GUIPage_LoadWaiting();
+// The page's texture and picture, loading a page that waits for its first use; null when
+// the page is not loaded (or out of the table).
+VideoTexture* GUIPage_Texture(int page);
+const Bmp8888* GUIPage_Bitmap(int page);
 
 // The whole page at virtual (x, y) in its virtual size.
 void QRTZ_GUI_Draw(int page, int x, int y);

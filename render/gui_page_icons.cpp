@@ -69,7 +69,7 @@ void GreyIcons_Fill(int icon, int slot, float grey) {
     if (slot < 0 || slot >= kGreyIconSlots || !gGreyIconTextures[slot]) return;
     int page = 0, sx = 0, sy = 0;
     GUI_IconSource(icon, &page, &sx, &sy);
-    CC_CopyARGB8888AreaToGreyScaleARGB8888(gGUIPages[page].bitmap, gGreyIconTextures[slot], sx, sy, grey);
+    CC_CopyARGB8888AreaToGreyScaleARGB8888(GUIPage_Bitmap(page), gGreyIconTextures[slot], sx, sy, grey);
     gGreyIconIds[slot] = icon;
 }
 

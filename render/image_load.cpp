@@ -209,6 +209,7 @@ AnimTex* AnimTex_Load_Alpha8888(const char* file, float scale) { return LoadAnim
 
 void AnimTex_Free(AnimTex* anim) {
     if (!anim) return;
+    AnimTex_ReleaseSheet(anim);
     for (int i = 0; i < anim->count; ++i) {
         if (anim->frames) std::free(anim->frames[i].pixels);
         if (anim->textures) CC_ReleaseVideoTexture(&anim->textures[i]);

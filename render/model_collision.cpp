@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "render/model_draw.h"
 #include "render/model_local.h"
 
@@ -422,6 +423,7 @@ void UpdateObjectModelBounds(GOBJ* obj) {
     ComputeZEMModelBounds(obj->model, obj, &box);
     std::memcpy(obj->box, box.min, 12);
     std::memcpy(obj->box + 3, box.max, 12);
+    if (obj->gridCell >= 0) OLIST_NoteBounds(obj);
 }
 
 // ---- The box query -------------------------------------------------------------------------

@@ -33,13 +33,26 @@ int Card_AppendSpriteQuad(const ClipVertex* quad, const CardView* view, uint8_t 
     return n - 2;
 }
 
-int Card_DrawSpriteTriangles(plat::GfxDevice* d, const std::vector<CardVertex>& vertices) {
+namespace {
+
+template <typename Vertex>
+int DrawTriangleList(plat::GfxDevice* d, const std::vector<Vertex>& vertices) {
     int calls = 0;
     for (size_t first = 0; first < vertices.size(); first += kSpriteBatchVertices) {
         const size_t n = std::min<size_t>(kSpriteBatchVertices, vertices.size() - first);
         d->DrawPrimitiveUP(plat::PT_TRIANGLELIST, static_cast<uint32_t>(n / 3), vertices.data() + first,
-                           sizeof(CardVertex));
+                           sizeof(Vertex));
         ++calls;
     }
     return calls;
+}
+
+}  // namespace
+
+int Card_DrawSpriteTriangles(plat::GfxDevice* d, const std::vector<CardVertex>& vertices) {
+    return DrawTriangleList(d, vertices);
+}
+
+int Card_DrawSpriteTriangles(plat::GfxDevice* d, const std::vector<CardLayerVertex>& vertices) {
+    return DrawTriangleList(d, vertices);
 }

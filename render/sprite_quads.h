@@ -28,3 +28,4 @@ int Card_AppendSpriteQuad(const ClipVertex* quad, const CardView* view, uint8_t 
 // Draws a triangle list of card vertices (the caller has set their vertex format) in calls
 // of at most kSpriteBatchVertices vertices; returns the number of calls.
 int Card_DrawSpriteTriangles(plat::GfxDevice* d, const std::vector<CardVertex>& vertices);
+int Card_DrawSpriteTriangles(plat::GfxDevice* d, const std::vector<CardLayerVertex>& vertices);

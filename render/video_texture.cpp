@@ -104,6 +104,24 @@ void CreateAnimTextures(AnimTex* anim, float scale, bool wide) {
     }
 }
 
+// Copies level 0 of `from` into layer `layer` of `sheet` (same size and format).
+bool CopyIntoLayer(GfxTexture* from, GfxTexture* sheet, int layer) {
+    LockedRect src, dst;
+    if (from->LockRect(0, &src, nullptr, LOCK_READONLY) != GFX_OK) return false;
+    if (sheet->LockLayerRect(layer, &dst, nullptr, 0) != GFX_OK) {
+        from->UnlockRect(0);
+        return false;
+    }
+    const size_t row = static_cast<size_t>(from->width()) * static_cast<size_t>(Gfx_FormatBytes(from->format()));
+    for (int y = 0; y < from->height(); ++y)
+        std::memcpy(static_cast<uint8_t*>(dst.bits) + static_cast<size_t>(y) * static_cast<size_t>(dst.pitch),
+                    static_cast<const uint8_t*>(src.bits) + static_cast<size_t>(y) * static_cast<size_t>(src.pitch),
+                    row);
+    sheet->UnlockLayerRect(layer);
+    from->UnlockRect(0);
+    return true;
+}
+
 // Copies an image into a new A8R8G8B8 texture of w x h (the image at the top-left).
 VideoTexture* NewCopy(const Bmp8888* image, int w, int h) {
     auto* record = static_cast<VideoTexture*>(Z4Calloc(1, sizeof(VideoTexture)));
@@ -389,4 +407,41 @@ CacheTex* loadCacheTexture(const char* name) {
 
 void CacheTex_Release(CacheTex* entry) {
     if (entry && CacheTex_Contains(entry)) --entry->refCount;
+}
+
+int AnimTex_CreateSheet(AnimTex* anim) {
+    GfxDevice* d = Card_Device();
+    if (!d || !anim || !anim->textures || anim->count < 2) return 0;
+    const GfxTexture* first = anim->textures[0].texture;
+    for (int i = 0; i < anim->count; ++i) {
+        const GfxTexture* t = anim->textures[i].texture;
+        if (!t || t->levelCount() != 1 || t->width() != first->width() || t->height() != first->height() ||
+            t->format() != first->format())
+            return 0;
+    }
+    GfxTexture* sheet = nullptr;
+    if (d->CreateTextureArray(first->width(), first->height(), anim->count, first->format(), POOL_MANAGED, &sheet) !=
+            GFX_OK ||
+        !sheet)
+        return 0;
+    for (int i = 0; i < anim->count; ++i)
+        if (!CopyIntoLayer(anim->textures[i].texture, sheet, i)) {
+            sheet->Release();
+            return 0;
+        }
+    for (int i = 0; i < anim->count; ++i) {
+        anim->textures[i].sheet = sheet;
+        anim->textures[i].layer = i;
+    }
+    Card_CheckVideoMemory();
+    return 1;
+}
+
+void AnimTex_ReleaseSheet(AnimTex* anim) {
+    if (!anim || !anim->textures || anim->count <= 0 || !anim->textures[0].sheet) return;
+    anim->textures[0].sheet->Release();
+    for (int i = 0; i < anim->count; ++i) {
+        anim->textures[i].sheet = nullptr;
+        anim->textures[i].layer = 0;
+    }
 }

@@ -20,6 +20,10 @@ struct VideoTexture {
     float uScale = 1.0f; // texture width / image width of a resampled image
     float vScale = 1.0f;
     int32_t kind = 0;    // kVideoTextureAnimFrame for animation frames
+    // An animation frame whose animation packed its frames into one array texture: that
+    // sheet (owned by the animation) and the frame's layer in it; null when not packed.
+    plat::GfxTexture* sheet = nullptr;
+    int32_t layer = 0;
 };
 
 constexpr int32_t kVideoTextureAnimFrame = 2;
@@ -38,6 +42,14 @@ int CC_CreateAnimFrameTexture16(const AnimFrame* frame, VideoTexture* record, fl
 int CC_CreateAnimFrameTexture32(const AnimFrame* frame, VideoTexture* record, float scale);
 void AnimTex_CreateTextures16(AnimTex* anim, float scale);
 void AnimTex_CreateTextures32(AnimTex* anim, float scale);
+// Packs the frame textures of an animation into one array texture, layer i holding frame
+// i's texture texel for texel, and links every frame to it, so that sprites of any of its
+// frames can share one draw. Returns 1 when packed; 0 (nothing changed) for fewer than two
+// frames, frames of differing size or format, or a failed creation: the frames then draw
+// from their own textures only. The frames keep their own textures either way.
+int AnimTex_CreateSheet(AnimTex* anim);
+// Releases an animation's sheet and unlinks its frames (null-safe).
+void AnimTex_ReleaseSheet(AnimTex* anim);
 VideoTexture* CC_CreateBMP16MaskTexture(const Bmp16* image, uint16_t key, float scale);
 
 // Copies into existing textures.

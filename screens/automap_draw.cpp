@@ -80,7 +80,7 @@ bool PlaceOf(const Window& win, int px, int py, float* outX, float* outY) {
 
 // Icon `area` of the icon page centred on the virtual point, its size divided by the zoom.
 void DrawIcon(int area, float x, float y, float zoom) {
-    VideoTexture* tex = gGUIPages[kIconPage].texture;
+    VideoTexture* tex = GUIPage_Texture(kIconPage);
     if (!tex) return;
     const GUIArea& a = gGUIAreas[area];
     const float w = static_cast<float>(a.width) / zoom, h = static_cast<float>(a.height) / zoom;
@@ -273,10 +273,11 @@ void GameMap_Update(int row, const float* position, int x, int y, int w, int h, 
     }
     for (int r = 0; r < kPartyRows; ++r)
         if (r != row && Monster[r].inUse) DrawThing(win, Monster[r].position, kIconParty);
-    if (!gGUIPages[kIconPage].texture) return;
+    VideoTexture* icons = GUIPage_Texture(kIconPage);
+    if (!icons) return;
     const GUIArea& a = gGUIAreas[kIconViewer];
     const float heading = viewerRow ? Monster[row].angles[1] : 0.0f;
-    Card_DrawTextureAreaRotated(gGUIPages[kIconPage].texture, 1, static_cast<float>(GUI_ScaleX(Trunc(win.viewX - a.width / 2.0f))),
+    Card_DrawTextureAreaRotated(icons, 1, static_cast<float>(GUI_ScaleX(Trunc(win.viewX - a.width / 2.0f))),
                                 static_cast<float>(GUI_ScaleY(Trunc(win.viewY - a.height / 2.0f))),
                                 static_cast<float>(GUI_ScaleW(a.width)), static_cast<float>(GUI_ScaleY(a.height)),
                                 static_cast<float>(a.srcX), static_cast<float>(a.srcY), static_cast<float>(a.width),

@@ -407,7 +407,10 @@ void SavePC_RestoreCreature(int row, const SavePCBlock& b, bool withMount) {
     std::memcpy(m.items + kSaveStateItemFirst, b.stateItems, sizeof b.stateItems);
     m.flags = b.flags;
     m.maneuverBits = b.flagWord2;
-    if (m.obj) std::memcpy(m.obj->centre, b.centre, sizeof b.centre);
+    if (m.obj) {
+        std::memcpy(m.obj->centre, b.centre, sizeof b.centre);
+        OLIST_NoteBounds(m.obj);
+    }
     NetMsg_UnpackCreatureState(row, b.state);
     std::memcpy(m.velocity, b.velocity, sizeof m.velocity);
     m.liquidFlags = static_cast<uint16_t>(b.moveWord);

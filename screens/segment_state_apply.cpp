@@ -103,6 +103,7 @@ void ApplyMonster(const SegMonsterRec& r) {
     m.maneuverBits = r.flags2;
     GOBJ* o = m.obj;
     std::memcpy(o->centre, r.centre, sizeof o->centre);
+    OLIST_NoteBounds(o);
     NetMsg_UnpackCreatureState(row, r.state);
     std::memcpy(m.velocity, r.velocity, sizeof m.velocity);
     m.liquidFlags = static_cast<uint16_t>(r.moveWord);

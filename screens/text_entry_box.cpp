@@ -35,7 +35,7 @@ void DrawBox(const char* title, int titleFont) {
     const GUIArea& box = gGUIAreas[kAreaBox];
     // The box's art is a resident page of the running game; a loader run without it (no
     // start-up) draws the texts alone instead of stopping for the missing page's warning.
-    if (gGUIPages[kBoxPage].texture) QRTZ_GUI_DrawAreaId(kBoxPage, kAreaBox, kBoxLeft, kBoxMiddle - box.height / 2);
+    if (GUIPage_Texture(kBoxPage)) QRTZ_GUI_DrawAreaId(kBoxPage, kAreaBox, kBoxLeft, kBoxMiddle - box.height / 2);
     char text[kTitleBytes];
     std::snprintf(text, sizeof text, "%s", title ? title : "");
     Str_TitleCase(text);

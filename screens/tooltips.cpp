@@ -175,7 +175,7 @@ void UI_DrawFrameBox(int x, int y, int w, int h, int style) {
     fill(x + w - 10, y + 10, 10, h - 30);
     // The frame page is resident from start-up; without it (a bare test set-up) the box
     // keeps its fill alone rather than warning every frame.
-    if (!gGUIPages[kFramePage].texture) return;
+    if (!GUIPage_Texture(kFramePage)) return;
     if (style == -1) {
         QRTZ_GUI_DrawAreaId(kFramePage, kSmallCorners, x, y);
         QRTZ_GUI_DrawAreaId(kFramePage, kSmallCorners + 1, x + w - 10, y);

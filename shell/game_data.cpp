@@ -22,6 +22,7 @@
 #include "render/card_device.h"
 #include "render/card_pending.h"
 #include "render/cursor.h"
+#include "render/gui_page.h"
 #include "render/gui_text.h"
 #include "render/model_manager.h"
 #include "render/overlay.h"
@@ -61,12 +62,13 @@ namespace {
 
 constexpr uint32_t kMaskKey = 0x00FF00;
 constexpr int kAudioFailString = 5273;  // system string of the failed audio start (one "%d")
+constexpr int kMenuButtonPage = 26;     // the main menu's panel and buttons
 
 Bmp16* Masked(const char* name) { return Bmp16_MaskLoad(name, kMaskKey); }
 
 void LoadResidentGFX() {
     DebugLog("LoadResidentGFX() VX5150 Card Assets: Begin");
-    LoadCardAssets();
+    LoadCardAssets(true);
     DebugLog("LoadResidentGFX(): Begin");
     ResidentArt& a = gResidentArt;
     MsgReq_LoadPictures();  // the requester background and its eight buttons
@@ -326,10 +328,15 @@ void Spoke_ResetNumbers() {
     gEntryNumber = 0;
 }
 
-void LoadCardAssets() {
+void LoadCardAssets(bool onFirstUse) {
     for (GUIPageEntry& entry : gGUIPages) entry = GUIPageEntry{};
-    for (int page = 0; page < kGUIPages; ++page)
-        if (GUIPage_IsResident(page)) VX5150_LoadGUIPage(page);
+    for (int page = 0; page < kGUIPages; ++page) {
+        if (!GUIPage_IsResident(page)) continue;
+        if (onFirstUse && page != kMenuButtonPage)
+            GUIPage_LoadOnFirstUse(page);
+        else
+            VX5150_LoadGUIPage(page);
+    }
     GreyIcons_Create();
     UI_AllocViewBuffers();
 }

@@ -28,6 +28,9 @@ void ShutdownGame();
 void InitPlayers();
 void Spoke_ResetNumbers();
 // Loads the resident GUI pages (0..11, 13..24, 26..29), the grey icons and preview buffers.
-void LoadCardAssets();
+// With `onFirstUse` only the page the main menu draws its buttons from is read at once; every
+// other resident page is read when it is first drawn (GUIPage_LoadOnFirstUse), so start-up
+// reaches the menu without reading the art of the screens it has not opened yet.
+void LoadCardAssets(bool onFirstUse = false);
 // Releases them again and sweeps every page entry, freeing what a screen left loaded.
 void QRTZ_ReleaseCardAssets();

@@ -12,6 +12,7 @@
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "platform/sys/files.h"
+#include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
@@ -99,11 +100,13 @@ void DeleteIfPresent(const char* name) {
 }
 
 // Sets up for a stay in the world and runs it; afterwards the state is 9 after a load
-// request, else 0.
+// request, else 0. The resident pages not read yet are read here, under the wait pointer,
+// rather than one by one in the first frames of the world.
 void RunStay(const char* saveName, int loadFlag) {
     Cursor_Show(0);
     IdleService();
     Cursor_Set(MPNTR_WAIT);
+    GUIPage_LoadWaiting();
     Card_SetTimerActive(1);
     Cursor_Show(1);
     IdleService();
@@ -303,6 +306,7 @@ void MainMenu_Run() {
             highlighted = -r - 1;
         }
         if (gD3DActive) Card_EndFrame();
+        plat::StartupMark_Write();
         if (playExtraMovie) {
             gMovieInterrupted = 0;
             PlayMovie(MOVIE_EXTRA);

@@ -91,14 +91,24 @@ struct BSPModel {
     int32_t entityIndex;  // the BSPEntity using the model, -1 for none (file value ignored)
 };
 
-// A node of the node tree or of the clip trees as the traces walk it: its plane inline.
+// A node of the node tree or of the clip trees as the traces walk it, with its plane's side
+// tests made ready at load (BSP_MakeTraceNode).
 struct BSPTraceNode {
-    float normal[3];
-    float dist;
-    int32_t axis;  // the axis the normal lies along (the other two components zero), else -1
-    int32_t planeIndex;
     int32_t children[2];  // as in the stored node
+    int32_t planeIndex;
+    // The plane lies along an axis: 0..2 the end's x, y or z is tested, 3..5 the same
+    // coordinate negated (the normal points down the axis); BSP_TRACE_GENERAL for any other
+    // plane, BSP_TRACE_AXIAL - axis for a plane along an axis whose values are not finite
+    // (or whose normal is zero).
+    int32_t test;
+    // With a `test` of 0..5: an end lies in front of the plane exactly when the tested value
+    // is >= frontFrom, behind it exactly when the value is <= backTo.
+    float frontFrom, backTo;
+    float axisNormal;  // the normal's component along the axis, for a plane along an axis
+    float dist;
 };
+constexpr int32_t BSP_TRACE_GENERAL = -1;
+constexpr int32_t BSP_TRACE_AXIAL = -2;
 
 struct BSPVertex {
     float point[3];

@@ -166,24 +166,25 @@ bool CheckCollisionHalf(const BSPMap* map) {
     return true;
 }
 
-// The trees as the traces walk them, each node with its plane (checked before).
+// The trees as the traces walk them, each node with its plane's tests (planes checked before;
+// `planeNodes` holds one node made ready per plane).
 template <typename Node>
-BSPTraceNode* BuildTraceNodes(const BSPMap* map, const Node* nodes, int32_t count) {
+BSPTraceNode* BuildTraceNodes(const std::vector<BSPTraceNode>& planeNodes, const Node* nodes, int32_t count) {
     BSPTraceNode* out = AllocRecords<BSPTraceNode>(count);
     for (int32_t i = 0; i < count; ++i) {
-        const BSPPlane& p = map->planes[nodes[i].planeIndex];
         BSPTraceNode& t = out[i];
-        std::memcpy(t.normal, p.normal, sizeof t.normal);
-        t.dist = p.dist;
-        // An axial normal's one product gives the same distance as the full dot product.
-        t.axis = -1;
-        for (int a = 0; a < 3; ++a)
-            if (p.normal[(a + 1) % 3] == 0 && p.normal[(a + 2) % 3] == 0) t.axis = a;
-        t.planeIndex = nodes[i].planeIndex;
+        t = planeNodes[static_cast<size_t>(nodes[i].planeIndex)];
         t.children[0] = nodes[i].children[0];
         t.children[1] = nodes[i].children[1];
     }
     return out;
+}
+
+void BuildTraceTrees(BSPMap* map) {
+    std::vector<BSPTraceNode> planeNodes(static_cast<size_t>(map->numPlanes));
+    for (int32_t i = 0; i < map->numPlanes; ++i) BSP_MakeTraceNode(map->planes[i], i, &planeNodes[static_cast<size_t>(i)]);
+    map->traceNodes = BuildTraceNodes(planeNodes, map->nodes, map->numNodes);
+    map->traceClipNodes = BuildTraceNodes(planeNodes, map->clipNodes, map->numClipNodes);
 }
 
 void FreeCollisionHalf(BSPMap* map) {
@@ -422,8 +423,7 @@ BSPMap* BSP_LoadMap(char* name, int bspIndex, int terrainPiece) {
         return nullptr;
     }
     BSP_ParseEntities(map);
-    map->traceNodes = BuildTraceNodes(map, map->nodes, map->numNodes);
-    map->traceClipNodes = BuildTraceNodes(map, map->clipNodes, map->numClipNodes);
+    BuildTraceTrees(map);
 
     map->leafEntities = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));
     map->leafObjects = static_cast<GOBJ**>(Z4Calloc(map->numLeafs + 1, sizeof(GOBJ*)));

@@ -37,6 +37,9 @@ int BSP_ModelEntityKind(const BSPMap* map, int model);
 // Splits a segment by a plane: 0 all in front, 1 all behind (or on it), 2 crossing from the
 // front, 3 crossing from behind (the crossing point written to `cross`).
 int BSP_SplitTraceSegment(const BSPPlane& plane, const float* a, const float* b, float* cross);
+// A trace node on `plane` (children left to the caller), its side tests made ready so that
+// the walks answer exactly as BSP_SplitTraceSegment does.
+void BSP_MakeTraceNode(const BSPPlane& plane, int32_t planeIndex, BSPTraceNode* out);
 
 // The box a trace from a to b may touch: {min x, y, z, max x, y, z} of the two ends, widened
 // by 8 on every side.

@@ -2,7 +2,9 @@
 // run in map-local units and keep their state in one set of globals: they are not
 // reentrant, and callers that change the trace mode put it back.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "shell/game_math.h"
 #include "world/bsp_local.h"
@@ -30,6 +32,22 @@ float gBSPLastMoveDelta[3];
 namespace {
 
 constexpr float kOnPlaneEpsilon = 0.0001f;
+
+// The split of BSP_SplitTraceSegment for a part whose ends lie `d1` and `d2` from a plane: true
+// when the part lies on one side, `*node` then being that child; `*aFront` tells whether its
+// first end is in front.
+inline bool GoesToOneChild(float d1, float d2, int front, int back, int* node, bool* aFront) {
+    *aFront = d1 > kOnPlaneEpsilon;
+    if (!*aFront && !(d2 > kOnPlaneEpsilon)) {
+        *node = back;
+        return true;
+    }
+    if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
+        *node = front;
+        return true;
+    }
+    return false;
+}
 constexpr float kMoveSnap = 0.04f;        // smaller moves on an axis count as none
 constexpr float kStopOffset = 1.0f / 32;  // every stop lies this far off its plane
 constexpr float kSteepNormalY = 0.2f;
@@ -76,6 +94,23 @@ inline void Copy3f(float* out, const float* in) {
 }
 inline float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// x, y, z (and a spare lane) in one register: the walks' per-axis steps done at once, each lane
+// rounding exactly as the scalar step does.
+typedef float Float4 __attribute__((vector_size(16)));
+inline Float4 Point4(const float* p) { return Float4{p[0], p[1], p[2], 0.0f}; }
+// The three floats at p and the one after them, which must be readable (its lane is unused).
+inline Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline const float* Lanes(const Float4& v) { return reinterpret_cast<const float*>(&v); }
+// The spare lane cleared.
+inline Float4 Xyz(Float4 v) {
+    typedef int32_t Int4 __attribute__((vector_size(16)));
+    return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & Int4{-1, -1, -1, 0});
+}
+
 template <int Mode>
 inline bool StopsAt(Walk& w, int contents) {
     if constexpr (Mode == BSPMODE_NONEMPTY) {
@@ -95,7 +130,7 @@ inline bool StopsAt(Walk& w, int contents) {
 
 // A far part of a crossed segment, walked once the near part has found nothing.
 struct PendingPart {
-    float a[3], b[3];
+    Float4 a, b;
     int32_t node, enterPlane;
 };
 // The walks' pending parts: at most one for each level of the tree above the walk's position
@@ -117,14 +152,14 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
     const BSPLeaf* const leafs = w.leafs;
     const int base = w.pending;
     int top = base;
-    float A[3] = {a[0], a[1], a[2]}, B[3] = {b[0], b[1], b[2]};
+    Float4 A = Point4(a), B = Point4(b);
     for (;;) {
         if (node < 0) {
             const int contents = Clip ? node : leafs[-1 - node].contents;
             if (StopsAt<Mode>(w, contents)) {
                 w.stopped = true;
                 w.stopPlane = enterPlane;
-                Copy3f(w.stop, A);
+                Copy3f(w.stop, Lanes(A));
                 w.pending = base;
                 return;
             }
@@ -133,29 +168,52 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 return;
             }
             const PendingPart& p = s_pending[--top];
-            Copy3f(A, p.a);
-            Copy3f(B, p.b);
+            A = p.a;
+            B = p.b;
             node = p.node;
             enterPlane = p.enterPlane;
             continue;
         }
         int planeIndex, front, back;
         float d1, d2;
+        bool aFront;
         if constexpr (L == Layout::kTrace) {
             const BSPTraceNode& n = trace[node];
             planeIndex = n.planeIndex;
             front = n.children[0];
             back = n.children[1];
-            if (n.axis >= 0) {
-                // Picked by value, so that the ends can stay in registers.
-                const int k = n.axis;
-                const float a = k == 0 ? A[0] : (k == 1 ? A[1] : A[2]);
-                const float b = k == 0 ? B[0] : (k == 1 ? B[1] : B[2]);
-                d1 = n.normal[k] * a - n.dist;
-                d2 = n.normal[k] * b - n.dist;
+            // A plane along an axis: the side tests are bounds on one coordinate (negated when
+            // the normal points down the axis), and the distances are needed only where the
+            // part crosses the plane. True when the part went on to one child.
+            const auto axial = [&](auto down, int k) {
+                const float u = down ? -A[k] : A[k], v = down ? -B[k] : B[k];
+                aFront = u >= n.frontFrom;
+                if (!aFront && !(v >= n.frontFrom)) {
+                    node = back;
+                    return true;
+                }
+                if (!(u <= n.backTo) && !(v <= n.backTo)) {
+                    node = front;
+                    return true;
+                }
+                d1 = n.axisNormal * A[k] - n.dist;
+                d2 = n.axisNormal * B[k] - n.dist;
+                return false;
+            };
+            if (static_cast<uint32_t>(n.test) < 3) {
+                if (axial(std::false_type(), n.test)) continue;
+            } else if (n.test >= 3) {
+                if (axial(std::true_type(), n.test - 3)) continue;
             } else {
-                d1 = n.normal[0] * A[0] + n.normal[1] * A[1] + n.normal[2] * A[2] - n.dist;
-                d2 = n.normal[0] * B[0] + n.normal[1] * B[1] + n.normal[2] * B[2] - n.dist;
+                if (n.test == BSP_TRACE_GENERAL) {
+                    d1 = PlaneDist(planes[planeIndex], Lanes(A));
+                    d2 = PlaneDist(planes[planeIndex], Lanes(B));
+                } else {
+                    const int k = BSP_TRACE_AXIAL - n.test;
+                    d1 = n.axisNormal * A[k] - n.dist;
+                    d2 = n.axisNormal * B[k] - n.dist;
+                }
+                if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
             }
         } else {
             if constexpr (L == Layout::kClipNodes) {
@@ -169,41 +227,31 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
                 front = n.children[0];
                 back = n.children[1];
             }
-            d1 = PlaneDist(planes[planeIndex], A);
-            d2 = PlaneDist(planes[planeIndex], B);
-        }
-        // The split of BSP_SplitTraceSegment.
-        const bool aFront = d1 > kOnPlaneEpsilon, bFront = d2 > kOnPlaneEpsilon;
-        if (!aFront && !bFront) {
-            node = back;
-            continue;
-        }
-        if (!(d1 < -kOnPlaneEpsilon) && !(d2 < -kOnPlaneEpsilon)) {
-            node = front;
-            continue;
+            d1 = PlaneDist(planes[planeIndex], Lanes(A));
+            d2 = PlaneDist(planes[planeIndex], Lanes(B));
+            if (GoesToOneChild(d1, d2, front, back, &node, &aFront)) continue;
         }
         const float t = d1 / (d1 - d2);
-        float cross[3];
-        for (int i = 0; i < 3; ++i) cross[i] = A[i] + (B[i] - A[i]) * t;
+        const Float4 cross = A + (B - A) * t;
         const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
         if (top == kPendingMax) {
             w.pending = top;
-            WalkTree<L, Clip, Mode>(w, A, cross, enterPlane, nearChild);
+            WalkTree<L, Clip, Mode>(w, Lanes(A), Lanes(cross), enterPlane, nearChild);
             if (w.stopped) {
                 w.pending = base;
                 return;
             }
-            Copy3f(A, cross);
+            A = cross;
             enterPlane = planeIndex;
             node = farChild;
             continue;
         }
         PendingPart& p = s_pending[top++];
-        Copy3f(p.a, cross);
-        Copy3f(p.b, B);
+        p.a = cross;
+        p.b = B;
         p.node = farChild;
         p.enterPlane = planeIndex;
-        Copy3f(B, cross);
+        B = cross;
         node = nearChild;
     }
 }
@@ -277,31 +325,39 @@ inline const BSPEntity* TurningEntity(const BSPMap* map, const BSPModel& m) {
     return (e >= 0 && e < map->numEntities && map->entities[e].kind == 2) ? &map->entities[e] : nullptr;
 }
 
-// Into the model's frame: a turning entity's rotation about its pivot undone, else its origin.
-inline void ToFrame(const BSPMap* map, int model, const float* in, float* out) {
-    const BSPModel& m = map->models[model];
-    if (const BSPEntity* ent = TurningEntity(map, m)) {
-        float d[3];
-        Sub3(in, ent->pivot, d);
-        Vec3_Transform(d, ent->rotation);  // row vector times M = transpose(M) applied to d
-        Add3(ent->pivot, d, out);
-        return;
-    }
-    Sub3(in, m.origin, out);
-}
+// A brush model's frame: a turning entity's rotation about its pivot, else the model's origin.
+// Looked up once for all the points of one step of a trace.
+struct ModelFrame {
+    const float* origin;
+    const BSPEntity* turning;
 
-inline void FromFrame(const BSPMap* map, int model, const float* in, float* out) {
-    const BSPModel& m = map->models[model];
-    if (const BSPEntity* ent = TurningEntity(map, m)) {
-        float d[3], mt[9];
-        Sub3(in, ent->pivot, d);
-        Mat3_Transpose(ent->rotation, mt);
-        Vec3_Transform(d, mt);
-        Add3(ent->pivot, d, out);
-        return;
+    ModelFrame(const BSPMap* map, int model)
+        : origin(map->models[model].origin), turning(TurningEntity(map, map->models[model])) {}
+
+    // Into the frame: the rotation undone, else the origin taken off.
+    void To(const float* in, float* out) const {
+        if (turning) {
+            float d[3];
+            Sub3(in, turning->pivot, d);
+            Vec3_Transform(d, turning->rotation);  // row vector times M = transpose(M) applied to d
+            Add3(turning->pivot, d, out);
+            return;
+        }
+        Sub3(in, origin, out);
     }
-    Add3(in, m.origin, out);
-}
+
+    void From(const float* in, float* out) const {
+        if (turning) {
+            float d[3], mt[9];
+            Sub3(in, turning->pivot, d);
+            Mat3_Transpose(turning->rotation, mt);
+            Vec3_Transform(d, mt);
+            Add3(turning->pivot, d, out);
+            return;
+        }
+        Add3(in, origin, out);
+    }
+};
 
 inline void NormalizeSafe(float* v) {
     const float len = std::sqrt(Dot3(v, v));
@@ -356,14 +412,98 @@ int BSP_SplitTraceSegment(const BSPPlane& plane, const float* a, const float* b,
     return aFront ? 2 : 3;
 }
 
+namespace {
+
+// Floats in their order as integers: -inf .. -0 below +0 .. +inf.
+int64_t FloatOrder(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return (u & 0x80000000u) ? -static_cast<int64_t>(u & 0x7FFFFFFFu) - 1 : static_cast<int64_t>(u);
+}
+
+float FloatAtOrder(int64_t k) {
+    const uint32_t u = k >= 0 ? static_cast<uint32_t>(k) : (0x80000000u | static_cast<uint32_t>(-(k + 1)));
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// The lowest float (-inf .. +inf) for which `holds` is true, for a test that is false below
+// some float and true from it on, and true at +inf; the search starts at `guess`.
+template <typename Test>
+float LowestWhere(Test holds, float guess) {
+    int64_t no = FloatOrder(-INFINITY) - 1, yes = FloatOrder(INFINITY);
+    if (std::isfinite(guess)) {
+        const int64_t g = FloatOrder(guess);
+        if (holds(guess)) {
+            yes = g;
+            for (int64_t step = 1; g - step > no; step *= 2) {
+                if (!holds(FloatAtOrder(g - step))) {
+                    no = g - step;
+                    break;
+                }
+                yes = g - step;
+            }
+        } else {
+            no = g;
+            for (int64_t step = 1; g + step < yes; step *= 2) {
+                if (holds(FloatAtOrder(g + step))) {
+                    yes = g + step;
+                    break;
+                }
+                no = g + step;
+            }
+        }
+    }
+    while (yes - no > 1) {
+        const int64_t mid = no + (yes - no) / 2;
+        if (holds(FloatAtOrder(mid)))
+            yes = mid;
+        else
+            no = mid;
+    }
+    return FloatAtOrder(yes);
+}
+
+}  // namespace
+
+void BSP_MakeTraceNode(const BSPPlane& plane, int32_t planeIndex, BSPTraceNode* out) {
+    *out = {};
+    out->planeIndex = planeIndex;
+    out->test = BSP_TRACE_GENERAL;
+    // A normal along an axis (the other two components zero): the walk's distance is that
+    // one product, the same as the full dot product.
+    int axis = -1;
+    for (int a = 0; a < 3; ++a)
+        if (plane.normal[(a + 1) % 3] == 0 && plane.normal[(a + 2) % 3] == 0) axis = a;
+    if (axis < 0) return;
+    const float n = plane.normal[axis], dist = plane.dist;
+    out->axisNormal = n;
+    out->dist = dist;
+    out->test = BSP_TRACE_AXIAL - axis;
+    if (!std::isfinite(n) || n == 0 || !std::isfinite(dist)) return;
+    // The distance n x - dist of an end with coordinate x only grows (or only falls) with x,
+    // rounding included, so "in front" (> epsilon) and "behind" (< -epsilon) each hold on one
+    // side of a bound. The walk tests x, or -x when n < 0, so that front lies upwards.
+    const float sign = n > 0 ? 1.0f : -1.0f;
+    auto distance = [&](float tested) { return n * (sign * tested) - dist; };
+    auto inFront = [&](float tested) { return distance(tested) > kOnPlaneEpsilon; };
+    auto notBehind = [&](float tested) { return !(distance(tested) < -kOnPlaneEpsilon); };
+    out->frontFrom = LowestWhere(inFront, sign * (dist + kOnPlaneEpsilon) / n);
+    out->backTo = FloatAtOrder(FloatOrder(LowestWhere(notBehind, sign * (dist - kOnPlaneEpsilon) / n)) - 1);
+    out->test = n > 0 ? axis : axis + 3;
+}
+
 int BSP_ModelEntityKind(const BSPMap* map, int model) {
     int e = map->models[model].entityIndex;
     return (e >= 0 && e < map->numEntities) ? map->entities[e].kind : 0;
 }
 
-void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out) { ToFrame(map, model, in, out); }
+void BSP_ToModelFrame(const BSPMap* map, int model, const float* in, float* out) { ModelFrame(map, model).To(in, out); }
 
-void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) { FromFrame(map, model, in, out); }
+void BSP_FromModelFrame(const BSPMap* map, int model, const float* in, float* out) {
+    ModelFrame(map, model).From(in, out);
+}
 
 // ---- Point contents ----
 
@@ -424,17 +564,18 @@ inline int WalkModel(const BSPMap* map, const BSPModel& m, const float* a, const
 
 inline int TraceOneModel(int model, const float* start, const float* end, float* stop) {
     const BSPMap* map = gBSPTraceMap;
+    const ModelFrame frame(map, model);
     float a[3], b[3], local[3];
-    ToFrame(map, model, start, a);
-    ToFrame(map, model, end, b);
+    frame.To(start, a);
+    frame.To(end, b);
     const int plane = WalkModel(map, map->models[model], a, b, local);
-    if (plane >= 0) FromFrame(map, model, local, stop);
+    if (plane >= 0) frame.From(local, stop);
     return plane;
 }
 
 // The stop 1/32 off the plane on the start's side, from the ends in the model's frame (s, e);
 // 1 when the start lies behind the plane.
-inline int StopPointInFrame(int model, int plane, const float* s, const float* e, float* stop) {
+inline int StopPointInFrame(const ModelFrame& frame, int plane, const float* s, const float* e, float* stop) {
     const BSPMap* map = gBSPTraceMap;
     const BSPPlane& p = map->planes[plane];
     float a = Dot3(p.normal, s), b = Dot3(p.normal, e);
@@ -442,17 +583,17 @@ inline int StopPointInFrame(int model, int plane, const float* s, const float* e
     float t = (b - a) != 0 ? (p.dist + (inFront ? kStopOffset : -kStopOffset) - a) / (b - a) : 0.0f;
     float local[3];
     for (int i = 0; i < 3; ++i) local[i] = s[i] + (e[i] - s[i]) * t;
-    FromFrame(map, model, local, stop);
+    frame.From(local, stop);
     return inFront ? 0 : 1;
 }
 
 // `stop` may be `end`.
 inline int StopPoint(int model, int plane, const float* start, const float* end, float* stop) {
-    const BSPMap* map = gBSPTraceMap;
+    const ModelFrame frame(gBSPTraceMap, model);
     float s[3], e[3];
-    ToFrame(map, model, start, s);
-    ToFrame(map, model, end, e);
-    return StopPointInFrame(model, plane, s, e, stop);
+    frame.To(start, s);
+    frame.To(end, e);
+    return StopPointInFrame(frame, plane, s, e, stop);
 }
 
 }  // namespace
@@ -472,50 +613,102 @@ void BSP_TraceSegmentBox(const float* a, const float* b, float* box) {
     }
 }
 
-bool BSP_TraceModelInBox(const BSPMap* map, int model, int hull, const float* box) {
-    const BSPModel& m = map->models[model];
-    const float* hb = BSPHullBoxes[hull];
-    for (int i = 0; i < 3; ++i) {
-        float lo = m.mins[i] + m.origin[i] + hb[i], hi = m.maxs[i] + m.origin[i] + hb[i + 3];
-        if (hi < box[i] || lo > box[i + 3]) return false;
+namespace {
+
+// A segment box and a hull's box made ready for the overlap test of every model.
+struct BoxTest {
+    Float4 lo, hi;          // the segment box
+    Float4 hullLo, hullHi;  // the hull's widening
+
+    // The box of BSP_TraceSegmentBox around a -> b.
+    BoxTest(int hull, const float* a, const float* b) : BoxTest(hull) {
+        const Float4 a4 = Point4(a), b4 = Point4(b);
+        lo = (a4 < b4 ? a4 : b4) - kSegmentBoxMargin;
+        hi = (a4 > b4 ? a4 : b4) + kSegmentBoxMargin;
     }
-    return true;
+
+    BoxTest(int hull, const float* box) : BoxTest(hull) {
+        lo = Point4(box);
+        hi = Point4(box + 3);
+    }
+
+    // The sums and tests of BSP_TraceModelInBox, on the three axes at once.
+    bool Overlaps(const BSPModel& m) const {
+        const Float4 origin = Xyz(Load4(m.origin));
+        const Float4 mlo = Load4(m.mins) + origin + hullLo, mhi = Load4(m.maxs) + origin + hullHi;
+        const auto miss = (mhi < lo) | (mlo > hi);
+        return !(miss[0] | miss[1] | miss[2]);
+    }
+
+private:
+    explicit BoxTest(int hull) {
+        static const Float4 hullBoxes[BSP_HULLS][2] = {
+            {Point4(BSPHullBoxes[0]), Point4(BSPHullBoxes[0] + 3)},
+            {Point4(BSPHullBoxes[1]), Point4(BSPHullBoxes[1] + 3)},
+            {Point4(BSPHullBoxes[2]), Point4(BSPHullBoxes[2] + 3)},
+            {Point4(BSPHullBoxes[3]), Point4(BSPHullBoxes[3] + 3)},
+        };
+        static_assert(BSP_HULLS == 4);
+        hullLo = hullBoxes[hull][0];
+        hullHi = hullBoxes[hull][1];
+    }
+};
+static_assert(offsetof(BSPModel, maxs) == offsetof(BSPModel, mins) + 12 &&
+                  offsetof(BSPModel, origin) == offsetof(BSPModel, maxs) + 12 &&
+                  offsetof(BSPModel, headNode) == offsetof(BSPModel, origin) + 12,
+              "Load4 reads one float past mins, maxs and origin");
+
+}  // namespace
+
+bool BSP_TraceModelInBox(const BSPMap* map, int model, int hull, const float* box) {
+    return BoxTest(hull, box).Overlaps(map->models[model]);
 }
 
-int BSP_TraceModels(const float* start, float* end, int hull) {
+namespace {
+
+// BSP_TraceModels, also giving the ends of the segment in the frame of the model hit
+// (`frameStart`, `frameEnd`) for a caller that goes on in that frame.
+int TraceAllModels(const float* start, float* end, int hull, float* frameStart, float* frameEnd) {
     const BSPMap* map = gBSPTraceMap;
     s_traceHull = (hull >= 0 && hull < BSP_HULLS) ? hull : 0;
-    float box[6];
-    BSP_TraceSegmentBox(start, end, box);
     float d[3];
     Sub3(end, start, d);
     if (Dot3(d, d) == 0) return -2;
     int best = -2, bestModel = -1;
-    float bestDist = 0, bestA[3], bestB[3];
+    float bestDist = 0;
+    const BoxTest boxTest(s_traceHull, start, end);
     for (int model = 0; model < map->numModels; ++model) {
-        if (model == gTraceSkipModel || !BSP_TraceModelInBox(map, model, s_traceHull, box)) continue;
+        if (model == gTraceSkipModel || !boxTest.Overlaps(map->models[model])) continue;
+        const ModelFrame frame(map, model);
         float a[3], b[3], local[3], stop[3];
-        ToFrame(map, model, start, a);
-        ToFrame(map, model, end, b);
+        frame.To(start, a);
+        frame.To(end, b);
         int plane = WalkModel(map, map->models[model], a, b, local);
         if (plane == -1) return -1;
         if (plane < 0) continue;
-        FromFrame(map, model, local, stop);
+        frame.From(local, stop);
         Sub3(stop, start, d);
         float dist = Dot3(d, d);
         if (best < 0 || dist < bestDist) {
             best = plane;
             bestModel = model;
             bestDist = dist;
-            Copy3f(bestA, a);
-            Copy3f(bestB, b);
+            Copy3f(frameStart, a);
+            Copy3f(frameEnd, b);
         }
         gBSPTraceMode = BSPMODE_SOLID;
     }
     if (best < 0) return -2;
-    gBSPHitBehind = StopPointInFrame(bestModel, best, bestA, bestB, end);
+    gBSPHitBehind = StopPointInFrame(ModelFrame(map, bestModel), best, frameStart, frameEnd, end);
     gBSPHitModel = bestModel;
     return best;
+}
+
+}  // namespace
+
+int BSP_TraceModels(const float* start, float* end, int hull) {
+    float frameStart[3], frameEnd[3];
+    return TraceAllModels(start, end, hull, frameStart, frameEnd);
 }
 
 // ---- The three traces ----
@@ -546,7 +739,7 @@ int BSP_TracePoint(BSPMap* map, const float* start, float* end, int hull) {
 
 int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
     gBSPTraceMap = map;
-    float S[3], T[3], firstN[3] = {0, 0, 0};
+    float S[3], firstN[3] = {0, 0, 0};
     Copy3f(S, start);
     int bits = 0, planes = 0;
     bool edgeSlid = false;
@@ -557,8 +750,9 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
             return bits;
         }
         Add3(S, delta, end);
-        Copy3f(T, end);
-        int plane = BSP_TraceModels(S, end, hull);
+        // The pass's start and target (t) in the frame of the model hit come back with the hit.
+        float s[3], e[3], t[3];
+        int plane = TraceAllModels(S, end, hull, s, t);
         if (plane == -1) {
             Copy3f(end, S);
             return bits | BSPTRACE_STARTSOLID;
@@ -571,10 +765,8 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
         ++planes;
         if (planes >= 3 || (planes == 2 && edgeSlid)) return bits;
 
-        float s[3], e[3], t[3];
-        ToFrame(map, model, S, s);
-        ToFrame(map, model, end, e);
-        ToFrame(map, model, T, t);
+        const ModelFrame frame(map, model);
+        frame.To(end, e);
         float n[3], dist = map->planes[plane].dist;
         Copy3f(n, map->planes[plane].normal);
         if (gBSPVerticalWalls) FlattenPlane(map->planes[plane].normal, map->planes[plane].dist, e, n, &dist);
@@ -613,8 +805,8 @@ int BSP_TraceBox(BSPMap* map, const float* start, float* end, int hull) {
                 Copy3f(e, q);
             }
         }
-        FromFrame(map, model, s, S);
-        FromFrame(map, model, e, end);
+        frame.From(s, S);
+        frame.From(e, end);
     }
 }
 

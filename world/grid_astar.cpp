@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
@@ -41,6 +44,14 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// ObjTag_ToRow, here where every obstacle asks it: a creature tag names a row below
+// MAX_MONSTER_ROWS, any other tag none (-1).
+inline int CreatureRowOfTag(int32_t tag) {
+    if (!(tag & OBJTAG_MONSTER)) return -1;
+    const int row = tag & 0xFFFF;
+    return row < MAX_MONSTER_ROWS ? row : -1;
+}
 
 bool InGrid(int col, int row) { return col >= 0 && col < GRID_SIDE && row >= 0 && row < GRID_SIDE; }
 
@@ -110,25 +121,95 @@ void MarkFloorGrid(const GOBJ* obj) {
         }
 }
 
-void MarkFootprint(const GridObstacle& obj, const GOBJ* mover) {
-    GridAStarState& g = gGridAStar;
-    float r = obj.radius - 1.0f, x = obj.centre[0], z = obj.centre[2];
-    int c0 = GRID_CENTRE + Trunc((x - r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
-    int c1 = GRID_CENTRE + 1 + Trunc((x + r + GRID_HALF_CELL) / GRID_CELL) - g.moverCol;
-    int r0 = GRID_CENTRE - 1 + g.moverRow - Trunc((z + r + GRID_HALF_CELL) / GRID_CELL);
-    int r1 = GRID_CENTRE + g.moverRow - Trunc((z - r + GRID_HALF_CELL) / GRID_CELL);
-    int widen = Trunc(mover->radius / kLargeProp);
-    if (widen >= 1) c0 -= widen, c1 += widen, r0 -= widen, r1 += widen;
+// The blocked cells of the square footprints, a bit per column in each row's word; laid
+// into the cell flags together once every footprint is in.
+using FootprintRows = std::array<uint64_t, GRID_SIDE>;
+static_assert(GRID_SIDE <= 64, "a row of the grid fits one word");
+
+// What the footprints of one plan share: the widening by the mover's size and the mover's
+// target, which is not in the way when the goal lies under it.
+struct FootprintRule {
+    int widen;          // cells added on every side; 0 for a mover under 1024
+    int32_t targetRow;  // -1 when the mover is no creature or has no target
+    int colBase;        // 18 - the mover's column: a world column's place in the grid
+    int rowBase;        // 18 + the mover's row: less a world row, its place in the grid
+    int goalCol, goalRow;
+};
+
+// The cells a square footprint reaches in world cells (the grid's place not yet taken off):
+// columns trunc((x -+ r + 288) / 576), rows trunc((z +- r + 288) / 576), r = radius - 1.
+struct WorldFootprint {
+    float x, z, radius;  // what it was worked out from
+    int col0, col1, row0, row1;
+};
+
+WorldFootprint FootprintOf(float x, float z, float radius) {
+    const float r = radius - 1.0f;
+    return {x,
+            z,
+            radius,
+            Trunc((x - r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((x + r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((z + r + GRID_HALF_CELL) / GRID_CELL),
+            Trunc((z - r + GRID_HALF_CELL) / GRID_CELL)};
+}
+
+// The creatures' footprints as last worked out: every plan of a frame meets the same crowd,
+// and a body that has not moved since reaches the same cells. A zeroed entry holds the
+// footprint of a zero radius at the origin, which is what it works out to.
+std::array<WorldFootprint, MAX_MONSTER_ROWS> sCreatureFootprints{};
+
+const WorldFootprint& CreatureFootprint(int row, float x, float z, float radius) {
+    WorldFootprint& f = sCreatureFootprints[row];
+    if (!(f.x == x && f.z == z && f.radius == radius)) f = FootprintOf(x, z, radius);
+    return f;
+}
+
+void MarkFootprint(const GridObstacle& obj, const FootprintRule& rule, FootprintRows& rows) {
+    const int row = CreatureRowOfTag(obj.tag);
+    WorldFootprint own;
+    const WorldFootprint& foot = row >= 0 ? CreatureFootprint(row, obj.centre[0], obj.centre[2], obj.radius)
+                                          : (own = FootprintOf(obj.centre[0], obj.centre[2], obj.radius));
+    int c0 = rule.colBase + foot.col0 - rule.widen;
+    int c1 = rule.colBase + 1 + foot.col1 + rule.widen;
+    int r0 = rule.rowBase - 1 - foot.row0 - rule.widen;
+    int r1 = rule.rowBase - foot.row1 + rule.widen;
     if (c1 < 0 || c0 >= GRID_SIDE || r1 < 0 || r0 >= GRID_SIDE) return;
     c0 = Clamp(c0, 0, GRID_SIDE - 1), c1 = Clamp(c1, 0, GRID_SIDE - 1);
     r0 = Clamp(r0, 0, GRID_SIDE - 1), r1 = Clamp(r1, 0, GRID_SIDE - 1);
-    // The mover's own target is not in its way when the goal lies under it.
-    const MonsterData* m = PathAI_MoverRow(mover);
-    if (m && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == m->targetRow && g.goalCol >= c0 && g.goalCol <= c1 &&
-        g.goalRow >= r0 && g.goalRow <= r1)
+    if (rule.targetRow >= 0 && (obj.tag & OBJTAG_MONSTER) && (obj.tag & 0xFFFF) == rule.targetRow &&
+        rule.goalCol >= c0 && rule.goalCol <= c1 && rule.goalRow >= r0 && rule.goalRow <= r1)
         return;
-    for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col) g.flags[GridIndex(col, row)] |= GCELL_BLOCKED;
+    const uint64_t columns = (~0ull >> (63 - (c1 - c0))) << c0;
+    for (int r = r0; r <= r1; ++r) rows[r] |= columns;
+}
+
+// Sets the blocked flag of every cell whose bit is set.
+void LayFootprints(const FootprintRows& rows) {
+    // Each byte value spread to eight flag bytes: bit i becomes byte i.
+    static constexpr auto kSpread = [] {
+        std::array<uint64_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b >> i & 1) t[b] |= static_cast<uint64_t>(GCELL_BLOCKED) << (8 * i);
+        return t;
+    }();
+    static_assert(GRID_SIDE > 32 && GRID_SIDE <= 36, "four whole bytes of columns and one half");
+    for (int row = 0; row < GRID_SIDE; ++row) {
+        const uint64_t bits = rows[row];
+        if (!bits) continue;
+        uint8_t* f = gGridAStar.flags + GridIndex(0, row);
+        for (int k = 0; k < 4; ++k) {
+            uint64_t cells;
+            std::memcpy(&cells, f + 8 * k, sizeof cells);
+            cells |= kSpread[(bits >> (8 * k)) & 0xFF];
+            std::memcpy(f + 8 * k, &cells, sizeof cells);
+        }
+        uint32_t last;  // columns 32 to 35
+        std::memcpy(&last, f + 32, sizeof last);
+        last |= static_cast<uint32_t>(kSpread[(bits >> 32) & 0x0F]);
+        std::memcpy(f + 32, &last, sizeof last);
+    }
 }
 
 // A probe from the mover's centre to a cell's point at `y`, when the cell has no floor grid.
@@ -160,11 +241,14 @@ void GridAStar_CellPoint(int index, float y, float* out) {
     out[2] = gGridAStar.originZ - static_cast<float>(GridRow(index) - GRID_CENTRE) * GRID_CELL;
 }
 
-float GridAStar_CellDist(int a, int b) {
-    // The distances of every column and row difference, worked out once: the search asks for
-    // two of them at each neighbour it tries.
-    static const auto table = [] {
-        std::array<std::array<float, GRID_SIDE>, GRID_SIDE> t{};
+namespace {
+
+// The distance between two cells by their column and row differences, worked out once: the
+// search asks for two of them at each neighbour it tries.
+using CellDistTable = std::array<std::array<float, GRID_SIDE>, GRID_SIDE>;
+const CellDistTable& CellDistances() {
+    static const CellDistTable table = [] {
+        CellDistTable t{};
         for (int dc = 0; dc < GRID_SIDE; ++dc)
             for (int dr = 0; dr < GRID_SIDE; ++dr) {
                 const float c = static_cast<float>(dc), r = static_cast<float>(dr);
@@ -172,7 +256,13 @@ float GridAStar_CellDist(int a, int b) {
             }
         return t;
     }();
-    return table[std::abs(GridCol(a) - GridCol(b))][std::abs(GridRow(a) - GridRow(b))];
+    return table;
+}
+
+}  // namespace
+
+float GridAStar_CellDist(int a, int b) {
+    return CellDistances()[std::abs(GridCol(a) - GridCol(b))][std::abs(GridRow(a) - GridRow(b))];
 }
 
 void GridAStar_GoalCell(const float* goal, int* col, int* row) {
@@ -211,7 +301,10 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
             if (x < 0 || x >= OLIST_CELLS || z < 0 || z >= OLIST_CELLS) continue;
-            for (GOBJ* o = OLISTHEADXZ(x, z); o; o = OLISTNEXT(o)) {
+            // The cell's objects in list order, read from the array kept beside the list.
+            const std::vector<GOBJ*>& cell = OLIST_CellObjects(x * OLIST_CELLS + z);
+            for (auto it = cell.rbegin(); it != cell.rend(); ++it) {
+                GOBJ* o = *it;
                 if (o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
                 uint32_t recordFlags = 0;
                 if (o->tag & OBJTAG_PROP) {
@@ -220,7 +313,7 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
                     if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
                     if (index >= 0) recordFlags = PropRecordFlags(index);
                 } else if (o->tag & OBJTAG_MONSTER) {
-                    int row = ObjTag_ToRow(o->tag);
+                    int row = CreatureRowOfTag(o->tag);
                     if (row < 0) continue;
                     const MonsterData& c = Monster[row];
                     if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
@@ -234,7 +327,8 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
                 if (static_cast<float>(high) < bottom) continue;
-                gGridObstacles.push_back({o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
+                gGridObstacles.push_back(
+                    {o, {o->centre[0], o->centre[1], o->centre[2]}, o->radius, o->tag, o->pathMap != nullptr});
             }
         }
 }
@@ -243,38 +337,123 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
     GridAStarState& g = gGridAStar;
     std::memset(g.flags, 0, sizeof g.flags);
     GridAStar_GoalCell(goal, &g.goalCol, &g.goalRow);
+    const MonsterData* m = PathAI_MoverRow(mover);
+    const int widen = Trunc(mover->radius / kLargeProp);
+    const FootprintRule rule{widen >= 1 ? widen : 0,
+                             m && m->targetRow >= 0 ? m->targetRow : -1,
+                             GRID_CENTRE - g.moverCol,
+                             GRID_CENTRE + g.moverRow,
+                             g.goalCol,
+                             g.goalRow};
+    FootprintRows rows{};
     for (const GridObstacle& o : gGridObstacles) {
         if (o.floorGrid)
             MarkFloorGrid(o.obj);
         else
-            MarkFootprint(o, mover);
+            MarkFootprint(o, rule, rows);
     }
+    LayFootprints(rows);
     OpenAround(GRID_CENTRE, GRID_CENTRE);
     OpenAround(g.goalCol, g.goalRow);
 }
 
+namespace {
+
+// The first of the first `count` totals that is not below `total`; `count` when none is.
+int FirstNotBelow(const float* totals, int count, float total) {
+    int at = 0;
+#if defined(__SSE2__)
+    const __m128 wanted = _mm_set1_ps(total);
+    for (; at + 4 <= count; at += 4)
+        if (const int hits = _mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(totals + at), wanted)))
+            return at + __builtin_ctz(static_cast<unsigned>(hits));
+#endif
+    while (at < count && !(totals[at] >= total)) ++at;
+    return at;
+}
+
+// How many of the first `count` entries equal the entry before them (the first is taken
+// against the list head, 0).
+int RepeatsBefore(const uint16_t* list, int count) {
+    int repeats = 0, k = 0;
+    if (count > 0 && list[0] == 0) ++repeats;
+    k = 1;
+#if defined(__SSE2__)
+    for (; k + 8 <= count; k += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k - 1));
+        if (const int same = _mm_movemask_epi8(_mm_cmpeq_epi16(here, before)))
+            repeats += __builtin_popcount(static_cast<unsigned>(same)) / 2;
+    }
+#endif
+    for (; k < count; ++k) repeats += list[k] == list[k - 1];
+    return repeats;
+}
+
+}  // namespace
+
 void GridAStar_InsQ(int index) {
     GridAStarState& g = gGridAStar;
     const float total = g.cells[index].total;
-    int prev = 0;
-    int n = g.cells[0].next;
-    // The list holds each cell once, so the walk ends within GRID_CELLS steps.
-    for (int steps = 0; n && steps < GRID_CELLS; ++steps) {
-        if (n == prev) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
-        if (g.cells[n].total >= total) break;
-        prev = n;
-        n = g.cells[n].next;
+    const int first = GRID_OPEN_BASE + g.openFirst;
+    uint16_t* list = g.open + first;
+    float* totals = g.openTotal + first;
+    const int count = g.openCount;
+    // The first entry whose total is not below the new one's; the list holds each cell once,
+    // so no entry the walk passes equals the one before it.
+    const int at = FirstNotBelow(totals, count, total);
+    const int walked = at < count ? at + 1 : count;
+    for (int k = RepeatsBefore(list, walked); k > 0; --k) ShowStatusMessage("GRIDASTAR @INSQ: BAD M==N");
+    const int prev = at > 0 ? list[at - 1] : 0;
+    const int next = at < count ? list[at] : 0;
+    // Shift the shorter side of the gap, as long as the room has space on that side.
+    const bool roomBefore = first > 0;
+    const bool roomAfter = first + count < GRID_OPEN_ROOM;
+    if (roomBefore && (at <= count - at || !roomAfter)) {
+        std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
+        std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
+        --g.openFirst;
+        list[at - 1] = static_cast<uint16_t>(index);
+        totals[at - 1] = total;
+    } else {
+        std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
+        std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
+        list[at] = static_cast<uint16_t>(index);
+        totals[at] = total;
     }
-    g.cells[index].next = static_cast<uint16_t>(n);
-    g.cells[prev].next = static_cast<uint16_t>(index);
-    if (index == n) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
+    ++g.openCount;
+    if (index == next) ShowStatusMessage("GRIDASTAR @INSQ: A==M BAD");
     if (index == prev) ShowStatusMessage("GRIDASTAR @INSQ: N==A BAD");
+}
+
+void GridAStar_OpenRetotal(int index) {
+    GridAStarState& g = gGridAStar;
+    const int first = GRID_OPEN_BASE + g.openFirst;
+    const uint16_t* list = g.open + first;
+    const int count = g.openCount;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<int16_t>(index));
+    for (; k + 8 <= count; k += 8)
+        if (const int same = _mm_movemask_epi8(
+                _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(list + k)), wanted))) {
+            k += __builtin_ctz(static_cast<unsigned>(same)) / 2;
+            break;
+        }
+#endif
+    for (; k < count; ++k)
+        if (list[k] == index) {
+            g.openTotal[first + k] = g.cells[index].total;
+            return;
+        }
 }
 
 int GridAStar_PopQ() {
     GridAStarState& g = gGridAStar;
-    int first = g.cells[0].next;
-    if (first) g.cells[0].next = g.cells[first].next;
+    if (g.openCount == 0) return 0;
+    const int first = g.open[GRID_OPEN_BASE + g.openFirst];
+    ++g.openFirst;
+    --g.openCount;
     return first;
 }
 
@@ -358,11 +537,15 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
     s.total = startDist;
     s.floorY = mover->centre[1];
     s.parent = 0;
-    s.next = 0;
-    g.cells[0].next = GRID_START;
+    g.openFirst = 0;
+    g.openCount = 1;
+    g.open[GRID_OPEN_BASE] = GRID_START;
     g.flags[GRID_START] |= GCELL_OPEN;
     int best = GRID_START;
     float bestDist = startDist;
+    const CellDistTable& dist = CellDistances();
+    float stepDist[8];
+    for (int k = 0; k < 8; ++k) stepDist[k] = dist[std::abs(kNeighbour[k][0])][std::abs(kNeighbour[k][1])];
     for (;;) {
         const int cur = GridAStar_PopQ();
         if (!cur) break;
@@ -371,15 +554,15 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
         if (++g.expansions > GRID_MAX_EXPANSIONS) break;
         const int col = GridCol(cur), row = GridRow(cur);
         const GridCell& c = g.cells[cur];
-        for (const auto& step : kNeighbour) {
-            const int nc = col + step[0], nr = row + step[1];
+        for (int k = 0; k < 8; ++k) {
+            const int nc = col + kNeighbour[k][0], nr = row + kNeighbour[k][1];
             if (!InGrid(nc, nr)) continue;
             const int n = GridIndex(nc, nr);
             uint8_t& f = g.flags[n];
             if (f & GCELL_BLOCKED) continue;
-            const float cost = c.cost + GridAStar_CellDist(cur, n);
+            const float cost = c.cost + stepDist[k];  // GridAStar_CellDist(cur, n)
             if ((f & (GCELL_OPEN | GCELL_EXPANDED)) && !(g.cells[n].cost > cost)) continue;
-            const float h = GridAStar_CellDist(n, goalCell);
+            const float h = dist[std::abs(nc - g.goalCol)][std::abs(nr - g.goalRow)];  // to the goal cell
             if (h > limit) continue;
             GridCell& nb = g.cells[n];
             if (map) {
@@ -419,6 +602,8 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
             if (!(f & GCELL_OPEN)) {
                 f |= GCELL_OPEN;
                 GridAStar_InsQ(n);
+            } else {
+                GridAStar_OpenRetotal(n);
             }
         }
         g.flags[cur] |= GCELL_EXPANDED;
@@ -475,18 +660,28 @@ bool GridAStar_SegmentHitsCircle(const float* a, const float* b, float ra, const
 }
 
 GOBJ* GridAStar_NearestBlocker(GOBJ* mover, const float* point) {
+    // GridAStar_SegmentHitsCircle for each obstacle, worked out in the same operations, with
+    // the lengths taken only where the answer needs them: a length is 0 exactly when its
+    // square is, and most of a crowd is turned down by a product before any length counts.
+    const float* a = mover->centre;
+    const float ra = mover->radius;
+    const float v0 = point[0] - a[0], v2 = point[2] - a[2];
+    const float lv = std::sqrt(v0 * v0 + v2 * v2);
+    if (lv == 0) return nullptr;
     GOBJ* best = nullptr;
     float bestGap = 0;
-    const float* a = mover->centre;
-    const float way[3] = {point[0] - a[0], 0, point[2] - a[2]};
     for (const GridObstacle& o : gGridObstacles) {
-        // Most of a crowd stands beside or behind the mover: those are passed over before any
-        // length is taken (the segment test turns them down on the same product).
-        const float toObstacle[3] = {o.centre[0] - a[0], 0, o.centre[2] - a[2]};
-        if (Vec3_Dot(way, toObstacle) <= 0) continue;
-        float d;
-        if (!GridAStar_SegmentHitsCircle(mover->centre, point, mover->radius, o.centre, o.radius, &d)) continue;
-        const float gap = d - mover->radius - o.radius;
+        const float w0 = o.centre[0] - a[0], w2 = o.centre[2] - a[2];
+        if (v0 * w0 + v2 * w2 <= 0) continue;  // beside or behind the mover
+        const float lw2 = w0 * w0 + w2 * w2;
+        if (lw2 == 0) continue;
+        const float u0 = o.centre[0] - point[0], u2 = o.centre[2] - point[2];
+        const float lu2 = u0 * u0 + u2 * u2;
+        if (lu2 == 0) continue;
+        const float reach = ra + o.radius;
+        if (v0 * u0 + v2 * u2 >= 0 && std::sqrt(lu2) >= reach) continue;  // beyond the point
+        if (!(std::fabs(v0 * w2 - v2 * w0) / lv < reach)) continue;
+        const float gap = std::sqrt(lw2) - ra - o.radius;
         if (!best || gap < bestGap) {
             best = o.obj;
             bestGap = gap;

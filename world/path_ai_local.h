@@ -30,7 +30,6 @@ constexpr uint8_t GCELL_OPEN = 0x40;
 constexpr uint8_t GCELL_EXPANDED = 0x80;
 
 struct GridCell {
-    uint16_t next;  // open list
     uint16_t parent;
     float cost;    // from the start
     float total;   // cost + estimate
@@ -47,9 +46,19 @@ struct GridObstacle {
     bool floorGrid;  // the object has a floor grid (pathMap): its cells are marked from it
 };
 
+// The open list lives in an array of cell indices, first entry first, with room on both
+// sides: an insert shifts whichever side of its place is shorter. A zeroed record holds an
+// empty list.
+constexpr int GRID_OPEN_ROOM = 4096;
+constexpr int GRID_OPEN_BASE = 1536;  // where an emptied list starts
+
 struct GridAStarState {
     uint8_t flags[GRID_CELLS + 1];
-    GridCell cells[GRID_CELLS + 1];  // cells[0].next heads the open list
+    GridCell cells[GRID_CELLS + 1];   // cells[0] is not a cell
+    uint16_t open[GRID_OPEN_ROOM];    // the open list: open[GRID_OPEN_BASE + openFirst] onwards
+    float openTotal[GRID_OPEN_ROOM];  // beside each entry its cell's total, for the inserts' walk
+    int32_t openFirst;
+    int32_t openCount;
     uint16_t pathNodes[MAX_PATH_NODES];
     int32_t pathCount;
     float originX, originZ;      // the mover's cell origin
@@ -79,6 +88,8 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal);
 void GridAStar_GoalCell(const float* goal, int* col, int* row);
 float GridAStar_CellDist(int a, int b);
 void GridAStar_InsQ(int index);
+// Takes the new total of a cell already in the open list (which keeps its place).
+void GridAStar_OpenRetotal(int index);
 int GridAStar_PopQ();
 int GridAStar_ExtractPath(BSPMap* map, GOBJ* mover, int start, int end, int partial, int kindFlags);
 bool GridAStar_LineClear(int col0, int row0, int col1, int row1);

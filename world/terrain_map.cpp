@@ -287,6 +287,7 @@ int PlaceTree(int kind, float* pos, const float* angles, float scale) {
     if (ScaledRadiusKind(kind) && o->radius * scale * 0.9f > o->radius) o->radius = o->radius * scale * 0.9f;
     if (o->model) o->model->scale *= scale;
     PlaceObjectModel(o);
+    OLIST_NoteBounds(o);
     if (kind == 11 || kind == 17) o->boundRadius = 2.0f * std::max(o->radius, o->halfHeight);
     o->kindCode |= 0x20;
     return index;

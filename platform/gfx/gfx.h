@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,9 @@ enum Fvf : uint32_t {
     FVF_TEX1 = 0x100,
     FVF_TEX2 = 0x200,
     FVF_TEX3 = 0x300,
+    // Texture set 0 carries a third float after u and v: the layer of an array texture
+    // bound to stage 0 (see CreateTextureArray).
+    FVF_TEX0_LAYER = 0x10000,
 };
 // Bytes of one vertex of an FVF (positions, normal, colours, 2D texture sets).
 int Gfx_FvfStride(uint32_t fvf);
@@ -159,6 +164,7 @@ enum SamplerState : int32_t {
 
 constexpr int kGfxStages = 3;     // texture stages the combiner runs
 constexpr int kGfxMaxLights = 8;  // light slots; the fixed-function program lights up to 3
+constexpr int kGfxMaxArrayLayers = 256;  // layers of one array texture
 
 enum : uint32_t { ZB_FALSE = 0, ZB_TRUE = 1 };
 enum : uint32_t { FILL_POINT = 1, FILL_WIREFRAME = 2, FILL_SOLID = 3 };
@@ -310,6 +316,7 @@ public:
     Kind kind() const { return m_kind; }
     GfxTexture* texture() const { return m_texture; }
     int level() const { return m_level; }
+    int layer() const { return m_layer; }  // of an array texture, else 0
     // Locks the whole surface or `rect`. The pitch is bytes per row of the CPU copy.
     // The back buffer: a LOCK_READONLY lock reads the rendered picture; any other lock
     // gives a blank page whose written pixels (alpha byte 0) are laid over the picture
@@ -318,7 +325,7 @@ public:
     Result UnlockRect();
     bool locked() const { return m_locked; }
     // The CPU copy (valid for the surface's whole life; the pitch never changes).
-    uint8_t* bits() { return m_bits.data(); }
+    uint8_t* bits() { return m_bits.get(); }
     int32_t pitch() const { return m_pitch; }
 
     // Backend data.
@@ -334,10 +341,17 @@ protected:
     int32_t m_width, m_height;
     Format m_format;
     int32_t m_pitch;
-    std::vector<uint8_t> m_bits;
+    // The CPU copy, zeroed. Taken from calloc: a large copy comes as untouched zero pages, so
+    // surfaces whose copy is never written (render targets, the depth buffer) cost no
+    // clearing of their memory.
+    struct FreeBits {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint8_t[], FreeBits> m_bits;
     bool m_locked = false;
     GfxTexture* m_texture = nullptr;  // owner of a texture level (not counted)
     int m_level = 0;
+    int m_layer = 0;
 };
 
 class GfxTexture : public GfxResource {
@@ -353,6 +367,15 @@ public:
     // Adds a reference to the level surface and returns it.
     Result GetSurfaceLevel(int level, GfxSurface** out);
     GfxSurface* levelSurface(int level) const { return m_levels[static_cast<size_t>(level)]; }
+    // An array texture (CreateTextureArray) holds layerCount() pictures of one level each;
+    // level 0 is its layer 0. A plain texture is not an array and has one layer.
+    bool isArray() const { return !m_layers.empty(); }
+    int layerCount() const { return isArray() ? static_cast<int>(m_layers.size()) : 1; }
+    GfxSurface* layerSurface(int layer) const {
+        return isArray() ? m_layers[static_cast<size_t>(layer)] : m_levels[0];
+    }
+    Result LockLayerRect(int layer, LockedRect* out, const Rect* rect, uint32_t flags);
+    Result UnlockLayerRect(int layer);
 
     uint32_t glName = 0;
     bool renderTarget() const { return (m_usage & USAGE_RENDERTARGET) != 0; }
@@ -361,6 +384,7 @@ protected:
     friend class GfxDevice;
     GfxTexture(GfxDevice* device, Pool pool, uint32_t usage);
     std::vector<GfxSurface*> m_levels;
+    std::vector<GfxSurface*> m_layers;  // array textures: every layer, m_levels[0] among them
     uint32_t m_usage;
 };
 
@@ -487,6 +511,12 @@ public:
 
     // Resources.
     Result CreateTexture(int32_t w, int32_t h, int levels, uint32_t usage, Format format, Pool pool, GfxTexture** out);
+    // An array texture: `layers` pictures of w x h in one format, one level each, filled
+    // by locking each layer. Bound to stage 0 of the fixed-function combiner it is sampled
+    // at the layer that vertices with FVF_TEX0_LAYER carry (layer 0 for other vertices),
+    // each layer exactly as a plain texture of its own, address modes and filters
+    // included. Other stages and shader programs do not sample arrays.
+    Result CreateTextureArray(int32_t w, int32_t h, int layers, Format format, Pool pool, GfxTexture** out);
     Result CreateOffscreenPlainSurface(int32_t w, int32_t h, Format format, Pool pool, GfxSurface** out);
     Result CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, Pool pool, GfxBuffer** out);
     Result CreateIndexBuffer(uint32_t length, uint32_t usage, Format format, Pool pool, GfxBuffer** out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <sstream>
 
 #include <SDL.h>
@@ -83,6 +84,10 @@ VertexLayout Gfx_LayoutOfFvf(uint32_t fvf) {
     for (int i = 0; i < sets; ++i) {
         if (i < 2) l.texOffset[i] = off;
         off += 8;
+        if (i == 0 && (fvf & FVF_TEX0_LAYER)) {
+            l.tex0LayerOffset = off;
+            off += 4;
+        }
     }
     l.texSets = std::min(sets, 2);
     l.stride = off;
@@ -203,7 +208,9 @@ GfxSurface::GfxSurface(GfxDevice* device, Pool pool, Kind kind, int32_t w, int32
     : GfxResource(device, pool), m_kind(kind), m_width(w), m_height(h), m_format(format) {
     int bpp = std::max(Gfx_FormatBytes(format), kind == DepthStencil ? 4 : 1);
     m_pitch = (w * bpp + 3) & ~3;
-    m_bits.assign(static_cast<size_t>(m_pitch) * static_cast<size_t>(h), 0);
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(m_pitch) * static_cast<size_t>(h), 1);
+    m_bits.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
+    if (!m_bits) throw std::bad_alloc();
 }
 
 Result GfxSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
@@ -221,7 +228,7 @@ Result GfxSurface::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
     if (m_device) m_device->OnSurfaceLocked(this);
     int bpp = std::max(Gfx_FormatBytes(m_format), 1);
     out->pitch = m_pitch;
-    out->bits = m_bits.data() + static_cast<size_t>(r.top) * static_cast<size_t>(m_pitch) + static_cast<size_t>(r.left * bpp);
+    out->bits = m_bits.get() + static_cast<size_t>(r.top) * static_cast<size_t>(m_pitch) + static_cast<size_t>(r.left * bpp);
     return GFX_OK;
 }
 
@@ -235,7 +242,21 @@ Result GfxSurface::UnlockRect() {
 GfxTexture::GfxTexture(GfxDevice* device, Pool pool, uint32_t usage) : GfxResource(device, pool), m_usage(usage) {}
 
 GfxTexture::~GfxTexture() {
-    for (GfxSurface* s : m_levels) delete s;
+    if (isArray()) {
+        for (GfxSurface* s : m_layers) delete s;
+    } else {
+        for (GfxSurface* s : m_levels) delete s;
+    }
+}
+
+Result GfxTexture::LockLayerRect(int layer, LockedRect* out, const Rect* rect, uint32_t flags) {
+    if (layer < 0 || layer >= layerCount()) return GFXERR_INVALIDCALL;
+    return layerSurface(layer)->LockRect(out, rect, flags);
+}
+
+Result GfxTexture::UnlockLayerRect(int layer) {
+    if (layer < 0 || layer >= layerCount()) return GFXERR_INVALIDCALL;
+    return layerSurface(layer)->UnlockRect();
 }
 
 Result GfxTexture::LockRect(int level, LockedRect* out, const Rect* rect, uint32_t flags) {

@@ -434,6 +434,25 @@ Result GfxDevice::CreateTexture(int32_t w, int32_t h, int levels, uint32_t usage
     return GFX_OK;
 }
 
+Result GfxDevice::CreateTextureArray(int32_t w, int32_t h, int layers, Format format, Pool pool, GfxTexture** out) {
+    if (!out || w <= 0 || h <= 0 || layers <= 0 || w > caps.maxTextureWidth || h > caps.maxTextureHeight ||
+        layers > kGfxMaxArrayLayers || Gfx_FormatBytes(format) == 0)
+        return GFXERR_INVALIDCALL;
+    auto* t = new GfxTexture(this, pool, 0);
+    for (int i = 0; i < layers; ++i) {
+        auto* s = new GfxSurface(this, pool, GfxSurface::TextureLevel, w, h, format);
+        s->m_texture = t;
+        s->m_layer = i;
+        s->m_container = t;
+        t->m_layers.push_back(s);
+    }
+    t->m_levels.push_back(t->m_layers[0]);
+    Register(t);
+    OnTextureCreated(t);
+    *out = t;
+    return GFX_OK;
+}
+
 Result GfxDevice::CreateOffscreenPlainSurface(int32_t w, int32_t h, Format format, Pool pool, GfxSurface** out) {
     if (!out || w <= 0 || h <= 0 || Gfx_FormatBytes(format) == 0) return GFXERR_INVALIDCALL;
     auto* s = new GfxSurface(this, pool, GfxSurface::Offscreen, w, h, format);

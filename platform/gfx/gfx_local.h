@@ -26,6 +26,7 @@ struct VertexLayout {
     int specularOffset = -1;
     int texOffset[2] = {-1, -1};
     int texSets = 0;
+    int tex0LayerOffset = -1;  // the array layer after set 0's u and v (FVF_TEX0_LAYER)
     int stride = 0;
 };
 VertexLayout Gfx_LayoutOfFvf(uint32_t fvf);

@@ -196,7 +196,11 @@ public:
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (m_drawing) {
+        if (m_drawing && m_offscreen) {
+            // No one sees the window of the offscreen driver: the frame is finished in the back
+            // buffer, where snaps and read-backs take it from.
+            glFinish();
+        } else if (m_drawing) {
             glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, dw == w && dh == h ? GL_NEAREST : GL_LINEAR);
             if (cursorShown && cursorImage) DrawCursor(dw, dh);
             SDL_GL_SwapWindow(m_window);
@@ -289,8 +293,19 @@ public:
         GLuint name = 0;
         glGenTextures(1, &name);
         t->glName = name;
-        glBindTexture(GL_TEXTURE_2D, name);
         GlFormat f = GlFormatOf(t->format(), t->renderTarget());
+        if (t->isArray()) {
+            glBindTexture(GL_TEXTURE_2D_ARRAY, name);
+            glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, f.internal, t->width(), t->height(), t->layerCount(), 0, f.format,
+                         f.type, nullptr);
+            for (int i = 0; i < t->layerCount(); ++i) t->layerSurface(i)->glName = name;
+            glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, 0);
+            if (f.alphaOne) glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            if (t->format() == FMT_V8U8) glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            m_stateApplied = false;
+            return;
+        }
+        glBindTexture(GL_TEXTURE_2D, name);
         for (int i = 0; i < t->levelCount(); ++i) {
             GfxSurface* s = t->levelSurface(i);
             glTexImage2D(GL_TEXTURE_2D, i, f.internal, s->width(), s->height(), 0, f.format, f.type, nullptr);
@@ -369,10 +384,17 @@ public:
         const Rect& r = s->lockedRect;
         GlFormat f = GlFormatOf(s->format(), s->texture()->renderTarget());
         int bpp = Gfx_FormatBytes(s->format());
-        glBindTexture(GL_TEXTURE_2D, s->glName);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, s->pitch() / bpp);
         const uint8_t* base = s->bits() + static_cast<size_t>(r.top) * static_cast<size_t>(s->pitch()) + static_cast<size_t>(r.left * bpp);
-        glTexSubImage2D(GL_TEXTURE_2D, s->level(), r.left, r.top, r.right - r.left, r.bottom - r.top, f.format, f.type, base);
+        if (s->texture()->isArray()) {
+            glBindTexture(GL_TEXTURE_2D_ARRAY, s->glName);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, r.left, r.top, s->layer(), r.right - r.left, r.bottom - r.top, 1,
+                            f.format, f.type, base);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, s->glName);
+            glTexSubImage2D(GL_TEXTURE_2D, s->level(), r.left, r.top, r.right - r.left, r.bottom - r.top, f.format,
+                            f.type, base);
+        }
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         m_stateApplied = false;
     }
@@ -546,6 +568,7 @@ private:
         opt(ATTR_SPECULAR, l.specularOffset, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
         opt(ATTR_TEX0, l.texOffset[0], 2, GL_FLOAT, GL_FALSE);
         opt(ATTR_TEX1, l.texOffset[1], 2, GL_FLOAT, GL_FALSE);
+        opt(ATTR_LAYER, l.tex0LayerOffset, 1, GL_FLOAT, GL_FALSE);
     }
 
     void BindTarget() {
@@ -626,6 +649,8 @@ private:
         k.hasDiffuse = l.diffuseOffset >= 0;
         k.hasSpecular = l.specularOffset >= 0;
         k.texSets = static_cast<uint8_t>(l.texSets);
+        k.hasLayer = l.texSets > 0 && l.tex0LayerOffset >= 0;
+        k.arrayStage0 = textures[0] && textures[0]->isArray() && !pixelShader;
         k.specularEnable = rs[RS_SPECULARENABLE] != 0;
         k.flat = rs[RS_SHADEMODE] == SHADE_FLAT;
         k.colorVertex = rs[RS_COLORVERTEX] != 0 && rs[RS_DIFFUSEMATERIALSOURCE] == MCS_COLOR1;
@@ -727,7 +752,12 @@ private:
         // Textures and samplers.
         for (int s = 0; s < kGfxStages; ++s) {
             glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + s));
-            glBindTexture(GL_TEXTURE_2D, textures[s] ? textures[s]->glName : m_white);
+            // Only stage 0 samples arrays (the program declares the matching sampler).
+            if (s == 0 && textures[s] && textures[s]->isArray()) {
+                glBindTexture(GL_TEXTURE_2D_ARRAY, textures[s]->glName);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, textures[s] && !textures[s]->isArray() ? textures[s]->glName : m_white);
+            }
             GLuint sm = m_samplers[s];
             auto filter = [](uint32_t f) { return f == TEXF_POINT || f == TEXF_NONE ? GL_NEAREST : GL_LINEAR; };
             GLint mag = filter(samp[s][SAMP_MAGFILTER]);
@@ -892,7 +922,7 @@ private:
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindSampler(0, 0);
         glBindVertexArray(m_vao);
-        for (GLuint a = 0; a < 6; ++a) glDisableVertexAttribArray(a);
+        for (GLuint a = 0; a <= ATTR_LAYER; ++a) glDisableVertexAttribArray(a);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         m_stateApplied = false;
     }
@@ -991,6 +1021,7 @@ private:
     bool m_stateApplied = false;
     bool m_drawnSincePresent = false;
     bool m_drawing = true;  // SetDrawing
+    const bool m_offscreen = Sys_IsOffscreen();  // the window is never shown
     std::string m_pendingSnap;
     GlProgram* m_program = nullptr;
     VertexLayout m_layout;

@@ -19,6 +19,7 @@ const char* kVertexCommon =
     "layout(location = 3) in vec4 in_specular;\n"
     "layout(location = 4) in vec2 in_tex0;\n"
     "layout(location = 5) in vec2 in_tex1;\n"
+    "layout(location = 6) in float in_layer;\n"
     "uniform vec4 u_viewport;\n"  // x, y, w, h of the viewport in pixels
     "uniform mat4 u_world, u_view, u_proj;\n"
     "uniform mat3 u_normalMat;\n"
@@ -29,6 +30,7 @@ const char* kVertexCommon =
     "out vec4 v_specular;\n"
     "out vec2 v_tex0, v_tex1, v_tex2;\n"
     "out float v_fog;\n"
+    "flat out float v_layer;\n"
     // Clip space of the row-vector convention (z in 0..w, y up) to GL's, where the
     // framebuffer keeps rows top-down.
     "void vx_position(vec4 clip) { gl_Position = vec4(clip.x, -clip.y, 2.0 * clip.z - clip.w, clip.w); }\n";
@@ -38,7 +40,7 @@ const char* kFragmentCommon =
     "in vec4 v_specular;\n"
     "in vec2 v_tex0, v_tex1, v_tex2;\n"
     "in float v_fog;\n"
-    "uniform sampler2D s0, s1, s2;\n"
+    "flat in float v_layer;\n"
     "uniform vec4 u_tfactor;\n"
     "uniform float u_alphaRef;\n"
     "uniform vec4 u_fogColor;\n"
@@ -114,7 +116,7 @@ std::string Gl_VertexSource(const GlProgramKey& k, const std::string* customVs) 
     o << kHeader << kVertexCommon;
     if (customVs) {
         o << *customVs << "\nvoid main() { v_diffuse = vec4(1.0); v_specular = vec4(0.0, 0.0, 0.0, 1.0);"
-          << " v_tex0 = v_tex1 = v_tex2 = vec2(0.0); v_fog = 1.0; vx_main(); }\n";
+          << " v_tex0 = v_tex1 = v_tex2 = vec2(0.0); v_fog = 1.0; v_layer = 0.0; vx_main(); }\n";
         return o.str();
     }
     o << "uniform vec4 u_matDiffuse, u_matAmbient, u_matSpecular, u_matEmissive, u_ambient;\n"
@@ -168,6 +170,7 @@ std::string Gl_VertexSource(const GlProgramKey& k, const std::string* customVs) 
     o << "  v_diffuse = diffuse;\n  v_specular = specular;\n  v_fog = fog;\n";
     const char* sets[2] = {k.texSets > 0 ? "in_tex0" : "vec2(0.0)", k.texSets > 1 ? "in_tex1" : "vec2(0.0)"};
     for (int s = 0; s < kGfxStages; ++s) o << "  v_tex" << s << " = " << sets[k.texCoordIndex[s] & 1] << ";\n";
+    o << "  v_layer = " << (k.hasLayer ? "in_layer" : "0.0") << ";\n";
     o << "}\n";
     return o.str();
 }
@@ -175,6 +178,8 @@ std::string Gl_VertexSource(const GlProgramKey& k, const std::string* customVs) 
 std::string Gl_FragmentSource(const GlProgramKey& k, const std::string* customPs) {
     std::ostringstream o;
     o << kHeader << (k.flat ? "" : "") << kFragmentCommon;
+    const bool array0 = k.arrayStage0 && !customPs;
+    o << "uniform " << (array0 ? "sampler2DArray" : "sampler2D") << " s0;\nuniform sampler2D s1, s2;\n";
     if (customPs) {
         o << *customPs << "\n";
         o << "void main() {\n  vx_main();\n  vec4 cur = out_color;\n";
@@ -184,7 +189,8 @@ std::string Gl_FragmentSource(const GlProgramKey& k, const std::string* customPs
             uint32_t cop = k.colorOp[s];
             if (cop == TOP_DISABLE || cop == 0) break;
             char t[4] = {'t', static_cast<char>('0' + s), 0, 0};
-            o << "  {\n    vec4 " << t << " = texture(s" << s << ", v_tex" << s << " + bump);\n";
+            if (s == 0 && array0) o << "  {\n    vec4 t0 = texture(s0, vec3(v_tex0 + bump, v_layer));\n";
+            else o << "  {\n    vec4 " << t << " = texture(s" << s << ", v_tex" << s << " + bump);\n";
             o << "    bump = vec2(0.0);\n";
             if (s > 0 && IsBump(k.colorOp[s - 1])) o << "    " << t << ".rgb *= lum; lum = 1.0;\n";
             if (IsBump(cop)) {
@@ -262,6 +268,7 @@ GLuint Gl_BuildProgram(const std::string& vsText, const std::string& fsText) {
     glBindAttribLocation(p, ATTR_SPECULAR, "in_specular");
     glBindAttribLocation(p, ATTR_TEX0, "in_tex0");
     glBindAttribLocation(p, ATTR_TEX1, "in_tex1");
+    glBindAttribLocation(p, ATTR_LAYER, "in_layer");
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);

@@ -22,6 +22,8 @@ struct GlProgramKey {
     uint8_t colorOp[kGfxStages] = {}, colorArg1[kGfxStages] = {}, colorArg2[kGfxStages] = {};
     uint8_t alphaOp[kGfxStages] = {}, alphaArg1[kGfxStages] = {}, alphaArg2[kGfxStages] = {};
     uint8_t texCoordIndex[kGfxStages] = {};
+    uint8_t hasLayer = 0;     // the vertices carry set 0's array layer
+    uint8_t arrayStage0 = 0;  // stage 0 samples an array texture
     uint32_t vertexShader = 0, pixelShader = 0;
 
     std::string Bytes() const { return std::string(reinterpret_cast<const char*>(this), sizeof *this); }
@@ -54,6 +56,6 @@ GLuint Gl_BuildProgram(const std::string& vs, const std::string& fs);
 bool Gl_AnisotropyTooSlow(const char* renderer);
 
 // Attribute locations shared by every program.
-enum GlAttrib : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5 };
+enum GlAttrib : GLuint { ATTR_POS = 0, ATTR_NORMAL = 1, ATTR_DIFFUSE = 2, ATTR_SPECULAR = 3, ATTR_TEX0 = 4, ATTR_TEX1 = 5, ATTR_LAYER = 6 };
 
 }  // namespace plat

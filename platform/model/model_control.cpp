@@ -1,6 +1,7 @@
 // Animation controls: start, speed, loops, weight, ease curves, completion and clocks.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/model/model_local.h"
 
@@ -50,8 +51,14 @@ void ControlBindTracks(ModelControl& c) {
     const ModelSkeleton* skel = c.instance->model->skeleton;
     c.trackOfBone.assign(skel->bones.size(), -1);
     for (size_t t = 0; t < c.animation->tracks.size(); ++t) {
-        int bone;
-        if (FindBoneByName(skel, c.animation->tracks[t].boneName.c_str(), &bone) && c.trackOfBone[bone] < 0)
+        // The bone of the same name, as FindBoneByName finds it: the name's length is taken
+        // once, and a bone whose name differs in length is passed over at once.
+        const char* name = c.animation->tracks[t].boneName.c_str();
+        const std::string_view wanted(name);
+        int bone = -1;
+        for (size_t i = 0; i < skel->bones.size() && bone < 0; ++i)
+            if (skel->bones[i].name == wanted) bone = static_cast<int>(i);
+        if ((bone >= 0 || FindBoneByName(skel, name, &bone)) && c.trackOfBone[bone] < 0)
             c.trackOfBone[bone] = static_cast<int>(t);
     }
 }

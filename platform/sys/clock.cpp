@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -37,6 +39,22 @@ bool Setting_RandSeed(uint32_t* seed) {
     if (v.empty()) return false;
     *seed = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 0));
     return true;
+}
+
+void StartupMark_Write() {
+    static bool s_written = false;
+    if (s_written) return;
+    s_written = true;
+    const std::string path = Setting("VORNAK_STARTUP_MARK");
+    if (path.empty()) return;
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fprintf(f, "%lld %u\n",
+                     static_cast<long long>(now.tv_sec) * 1000000000LL + static_cast<long long>(now.tv_nsec),
+                     Pump_PassCount());
+        std::fclose(f);
+    }
 }
 
 uint32_t GetMilliseconds() {

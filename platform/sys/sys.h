@@ -112,6 +112,11 @@ uint32_t ProcessId();
 // The layer's test settings.
 // VORNAK_RAND_SEED as a number; false when unset.
 bool Setting_RandSeed(uint32_t* seed);
+// With VORNAK_STARTUP_MARK naming a file, the first call writes to it the monotonic clock
+// (CLOCK_MONOTONIC, nanoseconds) and the pump's pass count, "<ns> <pass>\n"; later calls and
+// runs without the setting do nothing. The game calls it when its first menu frame has been
+// shown, so a start-up benchmark can read the time from outside.
+void StartupMark_Write();
 // An environment setting, or `fallback` when unset.
 std::string Setting(const char* name, const char* fallback = "");
 

@@ -1,7 +1,9 @@
 // The multiplayer front end's connection page without a screen: the error page of an unset
 // connection mode, a local-network joiner whose host leaves before the start, the direct join
-// without a name, the connection-wait timer's count and give-up, the start's refusals, and the
-// lobby poll's game table and deferred drop.
+// without a name, the connection-wait timer's count and give-up, the start's refusals, the
+// lobby poll's game table and deferred drop, and the lobby page's buttons against the local
+// lobby server (connect, join a listed game by its address, host through the lobby, a service
+// that does not answer).
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -21,21 +24,28 @@
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
 #include "net/lobby_client.h"
+#include "net/lobby_kit.h"
+#include "net/lobby_wire.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/qo_peer.h"
 #include "net/session_join.h"
+#include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
+#include "tests/render/card_fixture.h"
+#include "tests/support/input_feed.h"
+#include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/gui_pages.h"
 #include "tools/kit/text_files.h"
+#include "tools/lobby_server/lobby_server.h"
 
 namespace {
 
@@ -321,4 +331,202 @@ TEST_F(ConnectionPage, ADirectHostHostsThroughTheResolverAndLeavingReturnsToTheA
     // The resolver's endpoint and user string stay out of the log.
     EXPECT_EQ(nettest::LogLinesWith("127.0.0.1:9"), 0);
     EXPECT_EQ(nettest::LogLinesWith("rivoduvez"), 0);
+}
+
+namespace {
+
+constexpr const char* kLobbyKey = "Qm7xTr";
+constexpr int kMenuButtonGuiPage = 26;
+
+// The lobby page against the local lobby server; other machines are played by calling the
+// server's handler with their own (loopback) address.
+class LobbyPage : public ConnectionPage {
+protected:
+    LobbyServer server{"vornak", kLobbyKey};
+
+    void SetUp() override {
+        ConnectionPage::SetUp();
+        // The passes draw the page: a card to draw on, and the menu buttons' art.
+        std::string error;
+        ASSERT_TRUE(kit::WriteGuiPage(".", kMenuButtonGuiPage, &error)) << error;
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+        VX5150_LoadGUIPage(kMenuButtonGuiPage);
+        ASSERT_TRUE(server.Start("127.0.0.1", TestPort(11)));
+        setenv("VORNAK_LOBBY_URL", ("http://127.0.0.1:" + std::to_string(server.Port())).c_str(), 1);
+        LobbyKit_SetPollInterval(0);
+        ASSERT_EQ(page->ActivatePage(kConnLobby), 0);
+    }
+    void TearDown() override {
+        Lobby_Shutdown();
+        Lobby_Disconnect();
+        server.Stop();
+        ConnectionPage::TearDown();
+    }
+    // Passes of the front end's loop until `done` holds (bounded).
+    bool PassUntil(const std::function<bool()>& done) {
+        return WaitUntil([&] {
+            page->RunPass(false);
+            return done();
+        });
+    }
+    // Connect, and the passes until the lobby room is entered.
+    void Connect() {
+        page->HandleButton(kFieldLobbyConnect);
+        ASSERT_EQ(gLobbyConnecting, 1);
+        ASSERT_TRUE(PassUntil([] { return gLobbyConnected != 0; }));
+        EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
+        EXPECT_EQ(gNetSessionRole, kRoleLobby);
+    }
+    // Another machine's call of `op`; the answer.
+    std::string Other(const std::string& op, const std::vector<std::pair<std::string, std::string>>& form) {
+        return server.Handle(op, lobbywire::Form(form), "127.0.0.1");
+    }
+    // Another machine logs in as `nick`; its session.
+    std::string OtherLogin(const std::string& nick) {
+        const std::string answer = Other("login", {{"game", "vornak"}, {"key", kLobbyKey}, {"nick", nick}});
+        std::vector<std::string> f;
+        lobbywire::Fields(answer.substr(0, answer.find('\n')), &f);
+        return f.size() == 2 && f[0] == "ok" ? f[1] : std::string();
+    }
+    // Another machine logs in as `nick` and opens a staging room named `name` for `port`.
+    void OtherHosts(const std::string& nick, const std::string& name, uint16_t port) {
+        const std::string session = OtherLogin(nick);
+        ASSERT_FALSE(session.empty());
+        const std::string stage =
+            Other("stage", {{"session", session}, {"name", name}, {"max", "8"}, {"port", std::to_string(port)}});
+        ASSERT_EQ(stage.rfind("ok", 0), 0u) << stage;
+    }
+};
+
+}  // namespace
+
+TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddressAndPort) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyConnecting), Text(kTextLobbyAvailable), Text(kTextLobbyLoggedIn),
+                             Text(kTextLobbyInRoom)}),
+              (std::vector<std::string>{Text(kTextLobbyConnecting), Text(kTextLobbyAvailable), Text(kTextLobbyLoggedIn),
+                                        Text(kTextLobbyInRoom)}));
+    EXPECT_EQ(EnabledFields(),
+              (std::vector<int32_t>{kFieldLobbyHost, kFieldLobbyJoin, kFieldLobbyCancel, kFieldLobbyChat,
+                                    kFieldLobbyNameLabel, kFieldLobbyPortLabel, kFieldLobbyPasswordLabel}));
+
+    // A game reported with its port in the name is listed without it.
+    const uint16_t hostPort = TestPort(12);
+    ASSERT_NO_FATAL_FAILURE(OtherHosts("Bryn", "Hall GAME - Bryn port:" + std::to_string(hostPort), hostPort));
+    CButtonTable& table = page->m_SessionTable;
+    ASSERT_TRUE(PassUntil([&table] { return table.GetRowCount() == 1; }));
+    EXPECT_STREQ(table.GetCellText(0, kGameTableNameColumn), "Hall GAME - Bryn");
+    EXPECT_STREQ(table.GetCellText(0, 4), "1");
+
+    // Join without a chosen row: refused, the button goes off until a row is chosen.
+    page->HandleButton(kFieldLobbyJoin);
+    EXPECT_EQ(LoggedLinesOf({Text(kTextNoRowChosen)}), std::vector<std::string>{Text(kTextNoRowChosen)});
+    EXPECT_EQ(page->m_LobbyJoinButton.GetState(), kZRButtonDisabled);
+    EXPECT_EQ(gJoinPending, 0);
+
+    // The chosen game: its staging room is joined and its host looked for at its address and
+    // port; the wait for the host runs.
+    page->HandleButton(table.GetCellButton(0, 1)->GetFieldId());
+    EXPECT_EQ(table.GetSelectedRow(), 0);
+    page->HandleButton(kFieldLobbyJoin);
+    EXPECT_EQ(LoggedLinesOf({Text(kTextJoiningGame), Text(kTextAskingHost), Text(kTextNoGameAddress)}),
+              (std::vector<std::string>{Text(kTextJoiningGame), Text(kTextAskingHost)}));
+    EXPECT_EQ(gJoinPending, 1);
+    EXPECT_EQ(gLobbyBusy, 0);
+    EXPECT_EQ(gNetSessionRole, kRoleLobbyJoin);
+    EXPECT_EQ(gConnectWaitTimer, static_cast<uint32_t>(kConnectWaitTimerId));
+    EXPECT_TRUE(Page_LobbyInRoom(kLobbyRoomStaging));
+
+    // Cancel while the host is looked for: the lobby is left and the page ends with 0.
+    page->HandleButton(kFieldLobbyCancel);
+    EXPECT_EQ(page->m_Result, 0);
+    EXPECT_EQ(gLobbyConnected, 0);
+    EXPECT_EQ(gLobbyBusy, 0);
+    EXPECT_EQ(gConnectWaitTimer, 0u);
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+}
+
+TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {
+    const vxtest::SilentService silent(TestPort(13));
+    ASSERT_TRUE(silent.Listening());
+    server.Stop();  // nothing answers on its port now
+    const struct {
+        const char* what;
+        uint16_t port;
+    } cases[] = {{"no service listening", server.Port()}, {"a service that never answers", TestPort(13)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("debug.log");
+        setenv("VORNAK_LOBBY_URL", ("http://127.0.0.1:" + std::to_string(c.port)).c_str(), 1);
+        page->HandleButton(kFieldLobbyConnect);
+        EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyUnavailable)}), std::vector<std::string>{Text(kTextLobbyUnavailable)});
+        EXPECT_EQ(gLobbyConnecting, 0);
+        EXPECT_EQ(gLobbyConnected, 0);
+        EXPECT_EQ(page->m_PageState, kPageLobby);
+        EXPECT_EQ(EnabledFields(),
+                  (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat, kFieldLobbyNameLabel,
+                                        kFieldLobbyPortLabel, kFieldLobbyPasswordLabel}));
+    }
+    page->HandleButton(kFieldLobbyCancel);
+    EXPECT_EQ(page->m_Result, 0);
+}
+
+TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCancel) {
+    setenv("VORNAK_RESOLVER", "127.0.0.1:9", 1);
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    for (const Case c : {Case{"a staging room refused", true}, Case{"hosted", false}}) {
+        SCOPED_TRACE(c.what);
+        std::remove("debug.log");
+        if (page->m_Result == 0) {
+            ASSERT_EQ(page->ActivatePage(kConnLobby), 0);  // the page again after Cancel
+        }
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        server.SetCannedAnswer("stage", c.refused ? lobbywire::Line({"fail", "no rooms"}) : "");
+        page->HandleButton(kFieldLobbyHost);
+        if (c.refused) {
+            // Back on the lobby page, busy until Cancel clears it; a second Cancel leaves.
+            EXPECT_EQ(LoggedLinesOf({Text(kTextLobbyHosting), Text(kTextResolverHostFailed)}),
+                      (std::vector<std::string>{Text(kTextLobbyHosting), Text(kTextResolverHostFailed)}));
+            EXPECT_EQ(page->m_PageState, kPageLobby);
+            EXPECT_EQ(gLobbyBusy, 1);
+            EXPECT_EQ(gGameSpyInterface.m_Reporting, 0);
+            page->HandleButton(kFieldLobbyCancel);
+            EXPECT_EQ(gLobbyBusy, 0);
+            EXPECT_EQ(page->m_Result, -2);
+            page->HandleButton(kFieldLobbyCancel);
+            EXPECT_EQ(page->m_Result, 0);
+            EXPECT_EQ(gLobbyConnected, 0);
+            continue;
+        }
+        EXPECT_EQ(page->m_PageState, kPageSession);
+        EXPECT_EQ(gNetSessionRole, kRoleLobbyHost);
+        EXPECT_EQ(page->m_Result, 1);
+        EXPECT_EQ(gLobbyBusy, 0);
+        EXPECT_EQ(gNetState.isHost, 1);
+        // Another player's list shows the session under its name with the session's port.
+        const std::string other = OtherLogin("Cato");
+        ASSERT_EQ(Other("list", {{"session", other}, {"on", "1"}}).rfind("ok", 0), 0u);
+        const std::string events = Other("events", {{"session", other}, {"latency", "0"}});
+        const std::string reported = std::string(gNetSessionName) + " port:" + std::to_string(gNetPort);
+        EXPECT_NE(events.find(lobbywire::Escape(reported)), std::string::npos) << events;
+        page->LeaveSession();
+        EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
+        EXPECT_EQ(nettest::LogLinesWith(kLobbyKey), 0) << "the key stays out of the log";
+    }
+}
+
+TEST_F(LobbyPage, AChatLineGoesToTheLobbyRoomUnderThePlayersName) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    const std::string other = OtherLogin("Cato");
+    ASSERT_EQ(Other("enter", {{"session", other}, {"room", "0"}}).rfind("ok", 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(vxtest::TypeFromNow({{2, "text well met"}, {3, "key 28 down"}}));  // 28: Enter
+    page->HandleButton(kFieldLobbyChat);
+    EXPECT_STREQ(gNetChatText, "") << "the entry is emptied";
+    const std::string events = Other("events", {{"session", other}, {"latency", "0"}});
+    EXPECT_NE(events.find(lobbywire::Line({"say", "0", kPlayer, std::string(kPlayer) + "> well met"})),
+              std::string::npos)
+        << events;
 }

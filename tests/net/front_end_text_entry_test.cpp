@@ -1,6 +1,7 @@
 // The front end's text entry, typed through the input replay into the window procedure as
 // the player would type: the typed character's effects, Escape and Enter, the player name and
-// its file, the port, the password and the host address, and the session name rule.
+// its file, the port, the password and the host address, the session name rule, and a click
+// on the page while an entry runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,44 +13,34 @@
 
 #include "net/front_end_services.h"
 #include "net/front_end_status.h"
+#include "net/connection_page_local.h"
 #include "net/front_end_text_entry.h"
 #include "net/net_session.h"
 #include "platform/input/input.h"
 #include "platform/sys/sys.h"
+#include "render/cursor.h"
+#include "render/gui_page.h"
 #include "render/string_files.h"
 #include "shell/entry.h"
+#include "shell/idle.h"
+#include "tests/render/card_fixture.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/game_run.h"
+#include "tests/support/input_feed.h"
+#include "tools/kit/gui_pages.h"
 
 namespace {
 
 constexpr int kKeyEscape = 1, kKeyBackspace = 14, kKeyEnter = 28;  // keyboard codes
 constexpr const char* kVersion = " VX5150 1.60K";
+constexpr int kMenuButtonGuiPage = 26;
+constexpr int kCancelX = 1120, kCancelY = 964;  // the direct page's Cancel: 1035..1206 x 938..990
 
-// Replays `lines` ("<passes from now> text ..." or "<passes from now> key <code>") into the
-// window procedure from the next pass of the message pump on.
-void Replay(const std::vector<std::pair<int, std::string>>& lines) {
-    static bool sinkInstalled = false;
-    if (!sinkInstalled) {
-        plat::Replay_AddSink([](const plat::ReplayEvent& e) {
-            if (e.kind == plat::ReplayKind::Text)
-                for (unsigned char c : e.text) WndProc(0, plat::MSG_CHAR, c, 0);
-            else if (e.kind == plat::ReplayKind::Key && e.b)
-                WndProc(0, plat::MSG_KEYDOWN, static_cast<uintptr_t>(plat::MessageKey_FromKeyCode(e.a)), 0);
-        });
-        sinkInstalled = true;
-    }
-    const uint32_t now = plat::Pump_PassCount();
-    std::ofstream file("typing.txt");
-    for (const auto& [pass, event] : lines) file << now + static_cast<uint32_t>(pass) << " " << event << "\n";
-    file.close();
-    setenv("VORNAK_INPUT_REPLAY", "typing.txt", 1);
-    std::string error;
-    ASSERT_TRUE(plat::Replay_Load(&error)) << error;
-    unsetenv("VORNAK_INPUT_REPLAY");
-}
+// Typing into the window procedure, from the next pass of the message pump on.
+void Replay(const std::vector<std::pair<int, std::string>>& lines) { vxtest::TypeFromNow(lines); }
 
 std::string Key(int code) { return "key " + std::to_string(code) + " down"; }
+std::string Button(bool down) { return std::string("button 0 ") + (down ? "down" : "up"); }
 std::string Text(const std::string& typed) { return "text " + typed; }
 
 std::string FileText(const char* path) {
@@ -258,6 +249,40 @@ TEST_F(TextEntry, TheTypedAddressIsTheHostAddress) {
     ASSERT_NO_FATAL_FAILURE(Replay({{2, Text("x")}, {3, Key(kKeyEscape)}}));
     page.EditAddress(82, 141, 268, 35, kPageDirect);
     EXPECT_STREQ(gNetHostAddressText, "10.0.0.7") << "Escape keeps it";
+}
+
+// A click on the page ends a running entry as Enter would, and goes no further: the button
+// under it does not act. Outside an entry the same click is the button's.
+TEST_F(TextEntry, AClickWhileAnEntryRunsEndsItWithoutReachingTheButton) {
+    std::string error;
+    for (int guiPage : {kMenuButtonGuiPage, kPageGuiDirect}) ASSERT_TRUE(kit::WriteGuiPage(".", guiPage, &error)) << error;
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    VX5150_LoadGUIPage(kMenuButtonGuiPage);
+    std::ofstream(kPlayerNameFile) << "Bryn\n";
+    ASSERT_EQ(page.ActivatePage(kConnDirect), 0);
+    page.RegisterMouseFields();
+    Cursor_SetPosition(kCancelX, kCancelY, true);
+
+    std::snprintf(gNetHostAddressText, sizeof gNetHostAddressText, "10.0.0.");
+    ASSERT_NO_FATAL_FAILURE(Replay({{2, Text("9")}, {4, Button(true)}, {6, Button(false)}, {60, Key(kKeyEscape)}}));
+    page.EditAddress(82, 141, 268, 35, kPageDirect);
+    EXPECT_STREQ(gNetHostAddressText, "10.0.0.9") << "the click accepted the entry";
+    EXPECT_EQ(page.m_Result, -2) << "Cancel did not act";
+    EXPECT_EQ(page.m_PageState, kPageDirect);
+    EXPECT_EQ(gTextEntryActive, 0);
+
+    vxtest::FeedButton(0, false);  // let go (the entry ended on the press)
+    ASSERT_NO_FATAL_FAILURE(Replay({{1, Button(true)}, {2, Button(false)}}));
+    bool clicked = false;
+    for (int pass = 0; pass < 5 && !clicked; ++pass) {  // the passes of the front end's loop
+        IdleService();
+        Cursor_Animate();  // as each frame's end reads the mouse
+        page.RegisterMouseFields();
+        clicked = page.CheckInput();
+    }
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(page.m_Result, 0) << "Cancel acted";
 }
 
 }  // namespace

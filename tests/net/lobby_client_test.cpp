@@ -1,9 +1,6 @@
 #include "net/lobby_client.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +16,7 @@
 #include "platform/sys/pump_timer.h"
 #include "shell/idle.h"
 #include "tests/support/demo_strings.h"
+#include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
 #include "tools/lobby_server/lobby_server.h"
@@ -372,20 +370,14 @@ TEST_F(LobbyClient, AServiceThatStopsAnsweringCountsAsADrop) {
 
 TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
     ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
-    // A socket that takes connections but never answers stands for a slow service.
-    const int silent = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(TestPort(12));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(silent, 4), 0);
+    // A service that takes connections but never answers stands for a slow one.
+    const vxtest::SilentService silent(TestPort(12));
+    ASSERT_TRUE(silent.Listening());
     LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(12)));
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) Lobby_Pump();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLobbyKitEventsMs / 2));
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
-    close(silent);
 }
 
 TEST_F(LobbyClient, MalformedEventsAreDroppedAndTheRestDelivered) {

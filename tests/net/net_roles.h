@@ -45,6 +45,14 @@ inline void LoneHost() {
     gNetPlayerTable.playerId[1] = 0;
 }
 
+// The last captured message of `type`, null when none was sent.
+inline const NetSentMessage* LastSent(int32_t type) {
+    const NetSentMessage* last = nullptr;
+    for (const NetSentMessage& m : NetSend_Captured())
+        if (m.type == type) last = &m;
+    return last;
+}
+
 // Keeps the session state of a test that borrows a role for a while, and puts it back (the
 // capture stopped) when it goes out of scope.
 struct SavedRoles {

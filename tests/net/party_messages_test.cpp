@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,6 +22,7 @@
 #include "net/world_entry_messages.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
+#include "party_savegame.h"
 #include "render/gui_text.h"
 #include "screens/savegame_file.h"
 #include "shell/byte_io.h"
@@ -259,21 +258,12 @@ protected:
     void SetUp() override {
         PartyMessages::SetUp();
         // A savegame of two heroes, as the host's load screen finds it.
-        gSpokeNumber = 4;
         const char* names[] = {"Ada", "Bran"};
         for (int row = 0; row < 2; ++row) {
             gPCData[row] = Hero(names[row], 1);
             Party_AppendRow(row);
-            Monster[row].inUse = 1;
-            Monster[row].mountIndex = Monster[row].riddenMount = -1;
-            Monster[row].position[0] = 1000.0f;
         }
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(SaveGame_Build("Dojo", "Noon", &bytes), 0);
-        std::filesystem::create_directory("Save");
-        std::ofstream("Save/net.svg", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                              static_cast<std::streamsize>(bytes.size()));
-        for (int row = 0; row < 2; ++row) Monster[row] = MonsterData{};
+        ASSERT_NO_FATAL_FAILURE(WritePartySavegame("Save/net.svg"));
         ClearParty();
 
         ThreePlayers(true);

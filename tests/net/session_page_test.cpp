@@ -40,13 +40,6 @@ int Sent(int32_t type, int32_t dest = 0) {
     return n;
 }
 
-const NetSentMessage* LastSent(int32_t type) {
-    const NetSentMessage* last = nullptr;
-    for (const NetSentMessage& m : NetSend_Captured())
-        if (m.type == type) last = &m;
-    return last;
-}
-
 int32_t Word(const NetSentMessage& m, size_t offset) {
     int32_t v = 0;
     std::memcpy(&v, m.bytes.data() + offset, sizeof v);

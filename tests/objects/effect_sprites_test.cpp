@@ -14,6 +14,7 @@
 #include "render/card_state.h"
 #include "render/frame_lights.h"
 #include "render/frustum.h"
+#include "render/image_load.h"
 #include "render/video_texture.h"
 #include "render/view.h"
 #include "render/world_poly.h"
@@ -48,15 +49,16 @@ struct SpriteCard {
     CardView view;
 };
 
-// A 16x16 texture whose alpha and colour run across it.
-VideoTexture MakeTexture(SpriteCard* card, uint32_t rgb) {
+// A 16x16 texture whose alpha and colour run across it (and, by `turn`, down it).
+VideoTexture MakeTexture(SpriteCard* card, uint32_t rgb, bool turn = false) {
     plat::GfxTexture* t = nullptr;
     EXPECT_EQ(Card_Device()->CreateTexture(16, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &t), plat::GFX_OK);
     plat::LockedRect lr;
     t->LockRect(0, &lr, nullptr, 0);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const uint32_t a = static_cast<uint32_t>(x * 17), shade = static_cast<uint32_t>(255 - y * 8);
+            const int across = turn ? y : x, down = turn ? x : y;
+            const uint32_t a = static_cast<uint32_t>(across * 17), shade = static_cast<uint32_t>(255 - down * 8);
             const uint32_t r = ((rgb >> 16) & 255) * shade / 255, g = ((rgb >> 8) & 255) * shade / 255,
                            b = (rgb & 255) * shade / 255;
             reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] =
@@ -139,6 +141,90 @@ TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
         EXPECT_EQ(gCardState.alphaArg2, c.blend == 10 ? plat::TA_DIFFUSE : plat::TA_TFACTOR)
             << "the alpha stage is left as the blend mode set it";
     }
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
+
+// The frames of an animation packed into a sheet draw the very pixels of the plain form
+// (each frame from its own texture), edges included: every sprite of the sheet in one draw.
+TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDraw) {
+    if (!Card_Device()) {  // the card opens once a program
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    }
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
+                              MakeTexture(&card, 0x80FF40)};
+    AnimTex anim{3, nullptr, frames};
+    ASSERT_EQ(AnimTex_CreateSheet(&anim), 1);
+    ASSERT_NE(frames[0].sheet, nullptr);
+    EXPECT_EQ(frames[2].sheet, frames[0].sheet);
+    EXPECT_EQ(frames[2].layer, 2);
+    EXPECT_TRUE(frames[0].sheet->isArray());
+    EXPECT_EQ(frames[0].sheet->layerCount(), 3);
+    // The scene of the runs test, its sprites cycling through the frames.
+    for (const int blend : {1, 3, 8}) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << (lit ? " lit" : ""));
+            std::vector<uint32_t> pictures[2];
+            int64_t draws = 0;
+            for (const Form form : {Form::Plain, Form::Batched}) {
+                Card_BeginFrame();
+                Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
+                Card_EnableFog(0);
+                Card_SetBlendMode(blend, 0);
+                Card_BeginTranslucent();
+                gCardAmbientLit = lit ? 1 : 0;
+                draws = gEffectSpriteStats.draws;
+                if (form == Form::Batched) EFX_BeginSpriteBatch(true);
+                int n = 0;
+                for (const Sprite& s : kSprites) {
+                    for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
+                    VideoTexture* tex = &frames[n++ % 3];
+                    const float centre[3] = {s.x, s.y, s.z};
+                    const float size[2] = {16, 16};
+                    if (form == Form::Batched) {
+                        DrawSpriteQuad(centre, size, tex, s.half, s.half, &card.view, s.alpha);
+                        continue;
+                    }
+                    const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
+                                                {s.x + s.half, s.y + s.half, s.z, 15, 0},
+                                                {s.x + s.half, s.y - s.half, s.z, 15, 15},
+                                                {s.x - s.half, s.y - s.half, s.z, 0, 15}};
+                    Card_SetTextureAlpha(s.alpha);
+                    ClipDrawPolygon(quad, 4, &card.view, CLIP_INSIDE_FAR, tex);
+                }
+                if (form == Form::Batched) EFX_EndSpriteBatch();
+                draws = gEffectSpriteStats.draws - draws;
+                gCardAmbientLit = 0;
+                Card_EndTranslucent();
+                Card_EnableFog(1);
+                Card_EndFrame();
+                int w = 0, h = 0;
+                EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pictures[form == Form::Batched], &w, &h));
+            }
+            ASSERT_EQ(pictures[0].size(), pictures[1].size());
+            size_t differ = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i)
+                differ += (pictures[0][i] & 0xFFFFFFu) != (pictures[1][i] & 0xFFFFFFu);
+            EXPECT_EQ(differ, 0u);
+            EXPECT_EQ(draws, 1) << "one draw for every frame of the sheet";
+        }
+    }
+    // A frame of another size keeps the frames apart.
+    VideoTexture odd[2] = {frames[0], VideoTexture{}};
+    odd[0].sheet = nullptr;
+    plat::GfxTexture* small = nullptr;
+    ASSERT_EQ(Card_Device()->CreateTexture(8, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &small), plat::GFX_OK);
+    card.owned.push_back(small);
+    odd[1] = VideoTexture{small, 8, 16};
+    AnimTex mixed{2, nullptr, odd};
+    EXPECT_EQ(AnimTex_CreateSheet(&mixed), 0);
+    EXPECT_EQ(odd[0].sheet, nullptr);
+    AnimTex_ReleaseSheet(&anim);
+    EXPECT_EQ(frames[1].sheet, nullptr);
     for (plat::GfxTexture* t : card.owned) t->Release();
 }
 

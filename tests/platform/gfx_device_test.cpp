@@ -127,6 +127,55 @@ TEST_F(GfxDeviceTest, NullTextureSamplesOpaqueWhite) {
     EXPECT_EQ(Pixel(3, 3), 0xC08040u);
 }
 
+// Each layer of an array texture on stage 0 shows where the vertices name it, and vertices
+// without a layer sample layer 0; bad sizes and layer counts are refused.
+TEST_F(GfxDeviceTest, ArrayTextureLayersAreSampledByTheVerticesLayer) {
+    struct LVertex {
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+        float u, v, layer;
+    };
+    EXPECT_EQ(Gfx_FvfStride(kFvfT | FVF_TEX0_LAYER), static_cast<int>(sizeof(LVertex)));
+    GfxTexture* bad = nullptr;
+    EXPECT_EQ(dev->CreateTextureArray(4, 4, 0, FMT_A8R8G8B8, POOL_MANAGED, &bad), GFXERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateTextureArray(0, 4, 2, FMT_A8R8G8B8, POOL_MANAGED, &bad), GFXERR_INVALIDCALL);
+    GfxTexture* t = nullptr;
+    ASSERT_EQ(dev->CreateTextureArray(4, 4, 3, FMT_A8R8G8B8, POOL_MANAGED, &t), GFX_OK);
+    EXPECT_TRUE(t->isArray());
+    EXPECT_EQ(t->layerCount(), 3);
+    EXPECT_EQ(t->levelCount(), 1);
+    EXPECT_EQ(t->LockLayerRect(3, nullptr, nullptr, 0), GFXERR_INVALIDCALL);
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int layer = 0; layer < 3; ++layer) {
+        LockedRect lr;
+        ASSERT_EQ(t->LockLayerRect(layer, &lr, nullptr, 0), GFX_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch)[x] = colours[layer];
+        ASSERT_EQ(t->UnlockLayerRect(layer), GFX_OK);
+    }
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    dev->SetFVF(kFvfT | FVF_TEX0_LAYER);
+    for (int layer = 0; layer < 3; ++layer) {
+        const float x0 = 10.0f * static_cast<float>(layer), x1 = x0 + 10.0f, l = static_cast<float>(layer);
+        LVertex v[4] = {{x0, 0, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, l},
+                        {x1, 0, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 0, l},
+                        {x0, 10, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1, l},
+                        {x1, 10, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 1, l}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(LVertex)), GFX_OK);
+    }
+    dev->SetFVF(kFvfT);
+    Quad(0, 20, 10, 30, 0.5f, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(5, 5), 0xFF0000u);
+    EXPECT_EQ(Pixel(15, 5), 0x00FF00u);
+    EXPECT_EQ(Pixel(25, 5), 0x0000FFu);
+    EXPECT_EQ(Pixel(5, 25), 0xFF0000u) << "no layer in the vertices: layer 0";
+    dev->SetTexture(0, nullptr);
+    EXPECT_EQ(t->Release(), 0u);
+}
+
 TEST_F(GfxDeviceTest, BackBufferHasNoAlpha) {
     // DESTALPHA blending reads 1.0: source x SRCALPHA + dest x DESTALPHA = src*0 + dest*1.
     Quad(0, 0, 10, 10, 0.5f, 0xFF204060u);

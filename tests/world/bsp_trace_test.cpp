@@ -1,6 +1,7 @@
 // Point contents and hull traces over the demo building.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "shell/game_math.h"
 
@@ -193,6 +194,50 @@ TEST(BspSplit, PlaneSides) {
     EXPECT_EQ(BSP_SplitTraceSegment(plane, b, a, cross), 2);
     EXPECT_EQ(BSP_SplitTraceSegment(plane, onPlane, behind, cross), 1);  // within 0.0001 counts as behind
     EXPECT_EQ(BSP_SplitTraceSegment(plane, onPlane, b, cross), 0);
+}
+
+// The bounds of a trace node answer "in front" (distance > 0.0001) and "behind" (< -0.0001)
+// exactly as the distance does, for every coordinate near them and at the extremes.
+TEST(BspTraceNode, BoundsAnswerAsTheDistance) {
+    struct {
+        BSPPlane plane;
+        int32_t test;
+    } cases[] = {
+        {{{1, 0, 0}, 568, 0}, 0},
+        {{{0, 1, 0}, 4.0001f, 1}, 1},
+        {{{0, 0, 1}, -0.00005f, 2}, 2},
+        {{{0, 0, -1}, -300.3333f, 2}, 5},
+        {{{0.5f, 0, 0}, 120.25f, 0}, 0},
+        {{{0, -3, 0}, 7, 1}, 4},
+        {{{1, 0, 0}, 0, 0}, 0},
+        {{{0, 1, 0}, 3e38f, 1}, 1},
+        {{{0.6f, 0.8f, 0}, 5, 3}, BSP_TRACE_GENERAL},
+        {{{0, 0, 1}, INFINITY, 2}, BSP_TRACE_AXIAL - 2},
+        {{{0, 0, 0}, 1, 0}, BSP_TRACE_AXIAL - 2},
+    };
+    for (const auto& c : cases) {
+        BSPTraceNode n;
+        BSP_MakeTraceNode(c.plane, 7, &n);
+        ASSERT_EQ(n.test, c.test) << c.plane.dist;
+        EXPECT_EQ(n.planeIndex, 7);
+        if (n.test < 0) continue;
+        const int k = n.test % 3;
+        const float nk = c.plane.normal[k];
+        std::vector<float> xs = {0.0f, -0.0f, INFINITY, -INFINITY, NAN, c.plane.dist / nk};
+        for (float around : {n.frontFrom, n.backTo, -n.frontFrom, -n.backTo, c.plane.dist / nk}) {
+            float up = around, down = around;
+            for (int i = 0; i < 40; ++i, up = std::nextafter(up, INFINITY), down = std::nextafter(down, -INFINITY)) {
+                xs.push_back(up);
+                xs.push_back(down);
+            }
+        }
+        for (float x : xs) {
+            const float d = nk * x - c.plane.dist;
+            const float u = n.test < 3 ? x : -x;
+            EXPECT_EQ(u >= n.frontFrom, d > 0.0001f) << c.plane.dist << " x " << x;
+            EXPECT_EQ(u <= n.backTo, d < -0.0001f) << c.plane.dist << " x " << x;
+        }
+    }
 }
 
 // A one-plane piece made by hand: open in front of a steep slope (normal y 0.15), solid behind.
