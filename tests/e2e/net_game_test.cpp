@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "characters/roster.h"
 #include "screens/savegame_file.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
@@ -134,6 +135,23 @@ int ItemsCarried(const std::string& path, int row, int item) {
     return n;
 }
 
+// The roster slot an owner keeps the whole hero the host gathers from it before a save.
+constexpr int kGatheredSlot = 2;
+
+// The record of roster slot `slot` in the tree `dir` ("ROSTER.DAT"), or false when the slot
+// is empty or the file too short.
+bool RosterHeroAt(const std::string& dir, int slot, PCRecord* out) {
+    std::ifstream in(dir + "/" + kRosterFileName, std::ios::binary);
+    RosterHeader header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    const int32_t offset = header.offsets[slot];
+    if (offset != Roster_SlotOffset(slot)) return false;
+    std::vector<uint8_t> bytes(kPCRecordSize);
+    in.seekg(offset);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), kPCRecordSize)) return false;
+    return PCRecord_FromBytes(bytes.data(), bytes.size(), out);
+}
+
 }  // namespace
 
 TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
@@ -211,7 +229,16 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
     // ahead of another): each quits long after the others have written their tables.
     const std::string host = FromSoloReplay(fight) + At(W(720), "dump world.txt") + At(W(1150), "quit");
     const std::string watch = At(W(800), "dump world.txt") + At(W(1000), "quit");
-    const auto runs = vxtest::RunGames(ThreeGames(host, watch, watch, vxtest::WriteStandingWardenSpoke));
+    // A blow may miss or be parried, and the warden's hit points are rolled: the rolls depend on
+    // everything drawn before (the front end included). A warden of four hit points falls to
+    // the first two blows that hurt, which the fight lands whatever the rolls.
+    const auto weakWarden = [](const std::string& dir) {
+        vxtest::WriteStandingWardenSpokeWith(dir, [](kit::MonsterRecord& warden) {
+            warden.hitDieSides = 1;
+            warden.hitDieBonus = 0;
+        });
+    };
+    const auto runs = vxtest::RunGames(ThreeGames(host, watch, watch, weakWarden));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[0].find("You gain 90 experience."), 0) << runs[0].logText();
 
@@ -520,15 +547,6 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
                                          vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
     vxtest::SetWorldReplay(&first[0], "1 draw off\n" + save);
     vxtest::SetWorldReplay(&first[1], "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit"));
-    // Ann remembers a talk with an NPC: that memory lies beyond the part of a hero the host
-    // keeps of another player's, so the save holds it only when her whole hero was gathered.
-    constexpr int kTalkedNpc = 3, kMemory = 7;
-    first[1].prepare = [named = first[1].prepare](const std::string& dir) {
-        named(dir);
-        PCRecord hero = vxtest::StoredHeroNamed(kAnn.name, kAnn.heroClass);
-        hero.npcMemory[kTalkedNpc][0] = kMemory;
-        vxtest::WriteRosterHero(dir, hero);
-    };
     const auto saved = vxtest::RunGames(first);
     ASSERT_EQ(saved.size(), 2u);
     for (const GameRun& run : saved) {
@@ -547,12 +565,18 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         std::vector<uint8_t> bytes;
         SaveGameParsed parsed;
         ASSERT_EQ(SaveGame_ReadWhole(saveFile.string().c_str(), &bytes, &parsed), SaveReadResult::Ok);
+        // Before it saved, the host asked Ann's machine for her whole hero (the host keeps only
+        // the head of another player's record): her machine kept it in roster slot 2, and the
+        // save holds that whole record.
+        PCRecord gathered{};
+        ASSERT_TRUE(RosterHeroAt(saved[1].dir, kGatheredSlot, &gathered)) << saved[1].report();
+        EXPECT_STREQ(gathered.name, kAnn.name);
         bool found = false;
         for (const auto& block : parsed.pcs) {
             if (!block || std::strncmp(block->pc.name, kAnn.name, sizeof block->pc.name) != 0) continue;
             found = true;
-            const int16_t memory = block->pc.npcMemory[kTalkedNpc][0];
-            EXPECT_EQ(memory, kMemory) << "Ann's whole hero was gathered before the save";
+            EXPECT_EQ(std::memcmp(block->pc.npcMemory, gathered.npcMemory, sizeof gathered.npcMemory), 0)
+                << "the save holds Ann's whole hero as her machine gave it";
         }
         EXPECT_TRUE(found) << "Ann is in the save";
     }
@@ -598,6 +622,21 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     const WorldDump ann = Dump(loaded[1], "world.txt");
     ASSERT_TRUE(host.read && ann.read) << loaded[0].report() << loaded[1].report();
     EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << loaded[1].report();
+    // Each picked its own saved hero: the hero named for Ann is her machine's.
+    const auto ownerOf = [](const WorldDump& dump, const char* name) {
+        const int row = PartyRowOf(dump, name);
+        for (const std::string& line : dump.pcs) {
+            int r = -1, owner = 0;
+            if (std::sscanf(line.c_str(), "pc %d owner %d", &r, &owner) == 2 && r == row) return owner;
+        }
+        return 0;
+    };
+    unsigned annId = 0;
+    for (const std::string& line : loaded[1].log)
+        if (std::sscanf(line.c_str(), "NET STATS: player 0x%x host 0", &annId) == 1) break;
+    ASSERT_NE(annId, 0u) << loaded[1].logText();
+    EXPECT_EQ(ownerOf(host, kAnn.name), static_cast<int>(annId)) << host.party;
+    EXPECT_NE(ownerOf(host, kHost.name), static_cast<int>(annId)) << host.party;
     // Both heroes stand where they stood when the game was saved (as their owners saw
     // them), on both machines.
     for (const Player& who : {kHost, kAnn}) {
