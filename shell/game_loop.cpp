@@ -226,6 +226,12 @@ void PlayTheGame() {
     ShutdownGame();
 }
 
+namespace {
+bool s_menuShown = false;  // MainMenu_Shown
+}  // namespace
+
+int MainMenu_Shown() { return s_menuShown ? 1 : 0; }
+
 void MainMenu_SetButtons(int list) { gMenuButtons = list == 2 ? kNetList : kMainList; }
 
 void MainMenu_Draw(int highlighted) {
@@ -280,6 +286,7 @@ void MainMenu_Run() {
         IdleService();
         Mouse_ClearFields();
         MainMenu_Draw(highlighted);
+        s_menuShown = true;
         int r = Mouse_Update(2);
         Input_UpdateFrame(2);
         highlighted = -1;
@@ -308,6 +315,7 @@ void MainMenu_Run() {
         if (gD3DActive) Card_EndFrame();
         plat::StartupMark_Write();
         if (playExtraMovie) {
+            s_menuShown = false;
             gMovieInterrupted = 0;
             PlayMovie(MOVIE_EXTRA);
             gMovieInterrupted = 0;
@@ -315,6 +323,7 @@ void MainMenu_Run() {
         } else {
             gMenuIdleMs += gFrameMs;
             if (gMenuIdleMs > kAttractAfterMs) {
+                s_menuShown = false;
                 gMovieInterrupted = 0;
                 Cursor_Show(0);
                 VX5150_HandleIntro(1, MOVIE_ATTRACT);
@@ -326,6 +335,7 @@ void MainMenu_Run() {
             }
         }
     }
+    s_menuShown = false;
     if (gGameState != GS_LOADGAME) VX5150_ReleaseGUI(kMainMenuPage);
 }
 

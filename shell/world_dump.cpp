@@ -14,6 +14,7 @@
 #include "platform/sys/sys.h"
 #include "script/active_npcs.h"
 #include "shell/debug_log.h"
+#include "shell/game_loop.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
@@ -141,6 +142,9 @@ void WorldDump_Install() {
         for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
         return count;
     });
+    // The main menu up and waiting for a choice (1), not yet or no longer, or playing its
+    // movies (0): a replay's first clicks wait for it, however long start-up takes.
+    plat::Replay_AddCondition("menu", [] { return MainMenu_Shown(); });
     // What a replay through the multiplayer front end waits on: the sessions found on the
     // network, the front end's page state (0 when it is not running), this machine's player in
     // the session's player table (1) or not (0), the players of the session marked ready, the

@@ -9,8 +9,10 @@
 namespace vxtest {
 
 // Multiplayer, then the local network, from the main menu; its last event is on pass
-// kLocalNetworkOpen.
+// kLocalNetworkOpen. The clicks wait for the menu: on a loaded machine start-up may take
+// longer than the menu waits before it plays its movies again.
 constexpr char kOpenLocalNetwork[] =
+    "190 wait menu 1 1000000\n"
     "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
     "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n";
 constexpr int kLocalNetworkOpen = 214;
