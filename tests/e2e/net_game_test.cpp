@@ -280,10 +280,13 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // The machines keep their own pace (on a loaded machine one runs a hundred passes and more
     // ahead of another): Bob writes his tables long after Ann has come to rest, the host, which
     // enters the world first and may play a few hundred passes ahead of the joiners, later
-    // still; the joiners quit long after everyone's tables are written, the host last.
-    const auto runs = vxtest::RunGames(ThreeGames(At(W(800), "dump world.txt") + At(W(1250), "quit"),
-                                                  cast + At(W(900), "quit"),
-                                                  At(W(640), "dump world.txt") + At(W(900), "quit"),
+    // still. The host says in a chat line that it has written its tables: the joiners wait for
+    // it before they quit, however far behind them the host runs; the host quits last.
+    const std::string hostDumped = At(W(800), "dump world.txt") + At(W(802), "key 28 down") + At(W(804), "key 28 up") +
+                                   At(W(810), "text dumped") + At(W(816), "key 28 down") + At(W(818), "key 28 up");
+    const std::string leave = At(W(899), "wait chat 1 4000") + At(W(900), "quit");
+    const auto runs = vxtest::RunGames(ThreeGames(hostDumped + At(W(820), "wait players 1 4000") + At(W(830), "quit"),
+                                                  cast + leave, At(W(640), "dump world.txt") + leave,
                                                   vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
