@@ -35,7 +35,6 @@
 #include "shell/idle.h"
 #include "shell/movies.h"
 #include "shell/music.h"
-#include "shell/net_test_session.h"
 #include "shell/sound_table.h"
 #include "shell/status_message.h"
 #include "shell/stay.h"
@@ -158,8 +157,7 @@ void PlayTheGame() {
     Party_Reset();
     WorldDump_Install();
     gQuitGame = gCloseRequested;  // a close request during start-up still ends the run
-    // A test session goes straight to the network game; the intro would only delay it.
-    gGameState = NetTestSession_Wanted() ? GS_NETGAME : GS_INTRO;
+    gGameState = GS_INTRO;
     Card_SetTimerActive(2);
     DebugLog("PlayTheGame::Process Loop Begin");
     while (!gQuitGame) {
@@ -228,6 +226,12 @@ void PlayTheGame() {
     ShutdownGame();
 }
 
+namespace {
+bool s_menuShown = false;  // MainMenu_Shown
+}  // namespace
+
+int MainMenu_Shown() { return s_menuShown ? 1 : 0; }
+
 void MainMenu_SetButtons(int list) { gMenuButtons = list == 2 ? kNetList : kMainList; }
 
 void MainMenu_Draw(int highlighted) {
@@ -282,6 +286,7 @@ void MainMenu_Run() {
         IdleService();
         Mouse_ClearFields();
         MainMenu_Draw(highlighted);
+        s_menuShown = true;
         int r = Mouse_Update(2);
         Input_UpdateFrame(2);
         highlighted = -1;
@@ -310,6 +315,7 @@ void MainMenu_Run() {
         if (gD3DActive) Card_EndFrame();
         plat::StartupMark_Write();
         if (playExtraMovie) {
+            s_menuShown = false;
             gMovieInterrupted = 0;
             PlayMovie(MOVIE_EXTRA);
             gMovieInterrupted = 0;
@@ -317,6 +323,7 @@ void MainMenu_Run() {
         } else {
             gMenuIdleMs += gFrameMs;
             if (gMenuIdleMs > kAttractAfterMs) {
+                s_menuShown = false;
                 gMovieInterrupted = 0;
                 Cursor_Show(0);
                 VX5150_HandleIntro(1, MOVIE_ATTRACT);
@@ -328,6 +335,7 @@ void MainMenu_Run() {
             }
         }
     }
+    s_menuShown = false;
     if (gGameState != GS_LOADGAME) VX5150_ReleaseGUI(kMainMenuPage);
 }
 
@@ -403,7 +411,7 @@ void NetFrontEnd_Run() {
     CloseOpenSession();
     gNetState.netSave = 0;
     gGameState = GS_MAIN;
-    int result = NetTestSession_Wanted() ? NetTestSession_Run() : gNetworkConnectionPage.FirstLoop();
+    int result = gNetworkConnectionPage.FirstLoop();
     if (result == -1) {
         std::snprintf(gMessageBuffer, sizeof gMessageBuffer, "%s", "Error Initializing Network!");
         ShowStatusMessage(gMessageBuffer, 1);

@@ -35,6 +35,9 @@ extern int32_t gMenuIdleMs;          // time since the last click in the main me
 // Runs the game from the game-data start-up to the exit state.
 void PlayTheGame();
 void MainMenu_Run();
+// 1 while the main menu shows its buttons and waits for a choice (not while its movies play),
+// else 0.
+int MainMenu_Shown();
 void MainMenu_Draw(int highlighted);
 // 2 selects the multiplayer list, any other value the main list.
 void MainMenu_SetButtons(int list);

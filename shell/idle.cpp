@@ -17,7 +17,6 @@
 #include "render/cursor.h"
 #include "render/screen.h"
 #include "shell/debug_log.h"
-#include "shell/net_test_session.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/frame_timer.h"
@@ -72,9 +71,9 @@ void IdleService() {
         if (gNetState.sessionEnded) gNetState.transferLock = 0;
         // Holding still for the transfer; a close request still gets out.
         if (!gNetState.transferLock || gQuitGame) break;
-        if (!waiting) NetTestSession_WaitOnPeers(waiting = true);
+        if (!waiting) plat::Replay_WaitOnPeers(waiting = true);
     }
-    if (waiting) NetTestSession_WaitOnPeers(false);
+    if (waiting) plat::Replay_WaitOnPeers(false);
 }
 
 void QRTZ_LostDevice_ReleaseResources() {

@@ -1,11 +1,10 @@
-// Process entry: reads the input replay (held for a test session until the world is entered),
-// then hands the arguments to WinMain as one blank-separated command line.
+// Process entry: reads the input replay, then hands the arguments to WinMain as one
+// blank-separated command line.
 #include <cstdio>
 #include <string>
 
 #include "platform/sys/sys.h"
 #include "shell/entry.h"
-#include "shell/net_test_session.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -13,7 +12,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vornak: %s\n", error.c_str());
         return 1;
     }
-    NetTestSession_HoldReplay();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';

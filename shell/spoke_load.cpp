@@ -26,6 +26,7 @@
 #include "objects/spoke_object_services.h"
 #include "objects/storm_spells.h"
 #include "objects/world_items.h"
+#include "platform/sys/sys.h"
 #include "render/card_bsp_services.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
@@ -47,7 +48,6 @@
 #include "shell/audio.h"
 #include "shell/camera.h"
 #include "shell/debug_log.h"
-#include "shell/net_test_session.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
@@ -198,7 +198,7 @@ void LoadObjectsFromHost() {
     gNetState.syncFlag = 1;
     NetMsg_SRQINIT();
     LoadScreen_AddProgress(5);
-    NetTestPeerWait waiting;
+    plat::ReplayPeerWait waiting;
     while (gNetState.syncFlag) {
         if (gD3DActive) Card_BeginFrame();
         IdleService();

@@ -53,7 +53,6 @@
 #include "shell/message_log.h"
 #include "shell/movies.h"
 #include "shell/music.h"
-#include "shell/net_test_session.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
@@ -163,7 +162,7 @@ bool AllPlayersInWorld() {
 // player that leaves the session leaves the table and no longer holds the wait; closing the
 // window or the end of the session ends it too.
 void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
-    NetTestPeerWait waiting;
+    plat::ReplayPeerWait waiting;
     for (;;) {
         bool done = true;
         for (int i = 0; i < kMaxNetPlayers; ++i) {
@@ -361,7 +360,6 @@ void EnterSpoke(const char* saveName, int loadFlag) {
 
         if (gMusicOn) Music_EnterSpoke(gSpokeNumber);
         gOverlayPersist = 0;
-        NetTestSession_EnteredWorld();
         gStayInWorld = 1;
 
         bool firstPass = true;
@@ -400,7 +398,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
             }
             if (s != GS_PLAY) continue;
             if (IsClient() && gNetPlayerTable.segmentLoad[LocalSlot()] == SEGLOAD_READY) {
-                NetTestPeerWait waiting;
+                plat::ReplayPeerWait waiting;
                 while (gNetPlayerTable.segmentLoad[LocalSlot()] == SEGLOAD_READY) {
                     WaitPass();
                     if (Stay_WaitBroken()) break;
@@ -493,7 +491,7 @@ void Level_ChangeSpoke() {
         SendSegLoadState(SEGLOAD_RUNNING);
     } else if (IsClient()) {
         SendSegLoadState(SEGLOAD_LOADED);
-        NetTestPeerWait waiting;
+        plat::ReplayPeerWait waiting;
         while (gNetPlayerTable.segmentLoad[LocalSlot()] != SEGLOAD_RUNNING) {
             if (gD3DActive) Card_BeginFrame();
             IdleService();

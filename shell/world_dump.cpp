@@ -14,6 +14,7 @@
 #include "platform/sys/sys.h"
 #include "script/active_npcs.h"
 #include "shell/debug_log.h"
+#include "shell/game_loop.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
@@ -141,10 +142,14 @@ void WorldDump_Install() {
         for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
         return count;
     });
+    // The main menu up and waiting for a choice (1), not yet or no longer, or playing its
+    // movies (0): a replay's first clicks wait for it, however long start-up takes.
+    plat::Replay_AddCondition("menu", [] { return MainMenu_Shown(); });
     // What a replay through the multiplayer front end waits on: the sessions found on the
     // network, the front end's page state (0 when it is not running), this machine's player in
     // the session's player table (1) or not (0), the players of the session marked ready, the
-    // entries of the network save's roster, and the world loop running its frames (1) or not.
+    // session starting from a network save (1, its roster known) or not, and the world loop
+    // running its frames (1) or not.
     plat::Replay_AddCondition("sessions", [] { return static_cast<int>(gSessionNames.size()); });
     plat::Replay_AddCondition(
         "frontpage", [] { return gNetConnectionPage ? static_cast<int>(gNetConnectionPage->m_PageState) : 0; });
@@ -157,7 +162,7 @@ void WorldDump_Install() {
             ready += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.ready[slot] ? 1 : 0;
         return ready;
     });
-    plat::Replay_AddCondition("saveroster", [] { return static_cast<int>(gNetState.rosterCount); });
+    plat::Replay_AddCondition("netsave", [] { return static_cast<int>(gNetState.netSave); });
     plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
     // The lines of the chat log (the world's entry empties it): a player's chat line tells
     // the others' replays that it got so far.

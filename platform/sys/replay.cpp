@@ -13,7 +13,7 @@ namespace {
 
 std::vector<ReplayEvent> s_events;
 size_t s_next = 0;
-bool s_held = false;
+int s_peerWaits = 0;        // nested waits on other processes: the replay is held meanwhile
 uint32_t s_heldPasses = 0;  // passes of the pump the replay did not count
 bool s_clockStarted = false;  // the replay's first counted pass has come
 uint32_t s_clockStart = 0;    // the wall clock then
@@ -202,7 +202,7 @@ bool Replay_Load(std::string* error) {
     }
     s_events = std::move(events);
     s_next = 0;
-    s_held = false;
+    s_peerWaits = 0;
     s_heldPasses = 0;
     s_waiting = false;
     s_clockStarted = false;
@@ -210,7 +210,7 @@ bool Replay_Load(std::string* error) {
 }
 
 void Replay_Deliver(uint32_t pass) {
-    if (s_held) {
+    if (s_peerWaits > 0) {
         ++s_heldPasses;
         return;
     }
@@ -260,7 +260,11 @@ void Replay_AddCondition(const std::string& name, std::function<int(int)> value)
     s_conditions[name] = std::move(value);
 }
 
-void Replay_Hold(bool held) { s_held = held; }
+void Replay_WaitOnPeers(bool waiting) {
+    if (s_events.empty()) return;  // no replay
+    s_peerWaits += waiting ? 1 : -1;
+    if (s_peerWaits < 0) s_peerWaits = 0;
+}
 
 void Replay_SetWallClockForTest(const uint32_t* clock) { s_testClock = clock; }
 

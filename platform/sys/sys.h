@@ -149,9 +149,20 @@ void Replay_AddCondition(const std::string& name, std::function<int()> value);
 // A condition about one thing: "wait <name>:<argument> <value> <passes>" gives it the
 // argument (a whole number; a wait whose argument is not one is never met).
 void Replay_AddCondition(const std::string& name, std::function<int(int)> value);
-// While held, passes of the pump deliver nothing and are not counted: the replay's frames
-// go on from where they stood (a game waiting on other processes, whose passes vary).
-void Replay_Hold(bool held);
+// The game waits on other processes (a network game's loads, spoke changes and transfers)
+// from Replay_WaitOnPeers(true) to the matching Replay_WaitOnPeers(false); such waits nest.
+// While any runs, passes of the pump deliver nothing and are not counted: the replay's frames
+// go on from where they stood, whatever the other processes take. Without a replay nothing
+// changes.
+void Replay_WaitOnPeers(bool waiting);
+// Holds the replay for the scope of one wait on other processes.
+class ReplayPeerWait {
+public:
+    ReplayPeerWait() { Replay_WaitOnPeers(true); }
+    ~ReplayPeerWait() { Replay_WaitOnPeers(false); }
+    ReplayPeerWait(const ReplayPeerWait&) = delete;
+    ReplayPeerWait& operator=(const ReplayPeerWait&) = delete;
+};
 // "clock <ms>": the replay stops counting passes (the game plays on) until `ms` milliseconds
 // of the wall clock have passed since its first counted pass, then goes on with its next
 // events; a replay that runs longer than that passes it at once. Long replays (the soak

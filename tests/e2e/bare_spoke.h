@@ -56,8 +56,9 @@ inline void WriteBareSpokeZero(const std::string& dir, bool withoutCreatures) {
 }
 
 // Bare spoke 0 with the gate warden its only creature, standing its ground: it turns to the
-// hero but neither walks, strikes back nor blocks.
-inline void WriteStandingWardenSpoke(const std::string& dir) {
+// hero but neither walks, strikes back nor blocks; `change` alters its record further.
+inline void WriteStandingWardenSpokeWith(const std::string& dir,
+                                         const std::function<void(kit::MonsterRecord&)>& change) {
     WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([](auto& list) {
                            std::erase_if(list, [](const kit::TerrainListRecord& r) {
                                return r.kind == 3 && r.rec != kit::kDemoWarden;
@@ -68,9 +69,11 @@ inline void WriteStandingWardenSpoke(const std::string& dir) {
     warden.walkSpeed = 0;
     warden.meleeFighter = 0;
     warden.blockChance = 0;
+    if (change) change(warden);
     std::string error;
     ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
 }
+inline void WriteStandingWardenSpoke(const std::string& dir) { WriteStandingWardenSpokeWith(dir, {}); }
 
 // Where the building's warden stands in the room (world units from the building's origin): by
 // the south wall, straight south of where the gate's arrivals come to rest, facing them.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/bare_spoke.h"
+#include "tests/support/front_end_replay.h"
 #include "tests/support/game_run.h"
 #include "tests/support/net_game.h"
 #include "tests/support/stored_hero.h"
@@ -20,6 +21,7 @@
 using vxtest::GameRun;
 using vxtest::GameRunOptions;
 using vxtest::RunGame;
+using vxtest::kOpenLocalNetwork;
 
 namespace {
 
@@ -33,56 +35,6 @@ GameRunOptions FrontEndGame(const std::string& name, uint16_t port, const std::s
     options.replay = replay;
     return options;
 }
-
-// Multiplayer, then the local network, from the main menu.
-constexpr char kOpenLocalNetwork[] =
-    "200 moveto 641 468\n202 button 0 down\n204 button 0 up\n"
-    "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n";
-constexpr int kLocalNetworkOpen = 214;  // the pass of the last event of kOpenLocalNetwork
-
-// A replay written step by step after kOpenLocalNetwork, each step some passes after the last.
-// A wait holds the replay until its condition holds (or for a very long while): the passes of
-// the steps after it count from its end.
-class Steps {
-public:
-    Steps() : m_text(kOpenLocalNetwork) {}
-    // A left click at virtual (x, y).
-    Steps& Click(int x, int y) {
-        Add(0, "moveto " + std::to_string(x) + " " + std::to_string(y));
-        Add(2, "button 0 down");
-        return Add(2, "button 0 up");
-    }
-    Steps& Wait(const std::string& condition, int value) {
-        Add(kStepPasses, "wait " + condition + " " + std::to_string(value) + " 1000000");
-        return After(kStepPasses);
-    }
-    // The next step `passes` passes later than it would come.
-    Steps& After(int passes) {
-        m_pass += passes;
-        return *this;
-    }
-    // `event` `passes` passes after the last step.
-    Steps& Add(int passes, const std::string& event) {
-        m_pass += passes;
-        m_text += std::to_string(m_pass) + " " + event + "\n";
-        return *this;
-    }
-    const std::string& text() const { return m_text; }
-
-private:
-    static constexpr int kStepPasses = 10;
-    std::string m_text;
-    int m_pass = kLocalNetworkOpen + kStepPasses;
-};
-
-// Buttons of the pages, at their middles (virtual): Host and Join of the session list, the
-// session list's first row, the session page's Load Character and Start, and the creation
-// screen's "use this hero".
-constexpr int kHostX = 821, kHostY = 78;
-constexpr int kJoinX = 821, kJoinY = 151;
-constexpr int kFirstRowX = 300, kFirstRowY = 282;
-constexpr int kLoadCharacterX = 1120, kLoadCharacterY = 298;
-constexpr int kStartX = 1120, kStartY = 712;
 
 }  // namespace
 
@@ -158,19 +110,14 @@ TEST(NetFrontEnd, AJoinerFindsTheHostsSessionOnTheLocalNetworkAndJoinsIt) {
 
 TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     const uint16_t port = TestPort(2);
-    // Each player brings the hero of roster slot 0 (named for its player) through Load
-    // Character and the creation screen's "use this hero".
-    const auto bringHero = [](Steps& steps) {
-        steps.After(10).Click(kLoadCharacterX, kLoadCharacterY);
-        steps.After(16).Click(vxtest::kUseHeroX, vxtest::kUseHeroY);
-    };
-    // The host hosts, brings its hero, starts once both players are ready and, in the world,
-    // snaps and writes its tables at once, says so in a chat line and writes them again long
-    // after the joiner's hero has walked; it quits once the joiner has left.
-    Steps host;
-    host.Click(kHostX, kHostY).Wait("frontpage", 3);
-    bringHero(host);
-    host.Wait("ready", 2).Click(kStartX, kStartY).Wait("world", 1);
+    // The host hosts, brings its hero (Load Character, the creation screen's "use this hero"),
+    // starts once both players are ready and, in the world, snaps and writes its tables at
+    // once, says so in a chat line and writes them again long after the joiner's hero has
+    // walked; it quits once the joiner has left.
+    using vxtest::FrontEndSteps;
+    FrontEndSteps host;
+    host.Click(vxtest::kHostX, vxtest::kHostY).Wait("frontpage", 3).BringRosterHero();
+    host.Wait("ready", 2).Click(vxtest::kStartX, vxtest::kStartY).Wait("world", 1);
     host.Add(0, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
     host.Add(2, "key 28 down").Add(2, "key 28 up").Add(6, "text seen").Add(6, "key 28 down").Add(2, "key 28 up");
     host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
@@ -178,14 +125,13 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     // The joiner waits until the session is listed, picks its row and joins; once it is in
     // the session's player table it brings its hero. In the world it strafes left a while once
     // the host's chat line has come, writes its tables and stays long after.
-    Steps joiner;
-    joiner.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
-    joiner.Wait("frontpage", 3).Wait("joined", 1);
-    bringHero(joiner);
+    FrontEndSteps joiner;
+    joiner.Wait("sessions", 1).Click(vxtest::kFirstRowX, vxtest::kFirstRowY).After(10);
+    joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1).BringRosterHero();
     joiner.Wait("world", 1).Add(2, "dump start.txt").Wait("chat", 1).Add(0, "key 30 down").Add(60, "key 30 up");
     joiner.Add(220, "dump world.txt").Add(500, "quit");
 
-    const auto game = [port](const std::string& name, const Steps& steps) {
+    const auto game = [port](const std::string& name, const FrontEndSteps& steps) {
         // Nothing but the host's snaps needs the frames drawn.
         GameRunOptions options = FrontEndGame(name, port, "1 draw off\n" + steps.text());
         vxtest::QuarterScreen(&options);

@@ -1,5 +1,5 @@
 // Network games of three game processes on loopback: a host and two joiners, each in its own
-// copy of the demo tree, enter spoke 0 through the test session settings with the ready hero
+// copy of the demo tree, enter spoke 0 through the multiplayer front end with the ready hero
 // of their rosters. Each replay writes the process's world tables ("dump <file>") and the
 // test compares them: every joiner holds the host's world, sees a monster the host kills die,
 // sees a joiner's hero move and its spell burn, and reads every chat line.
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "characters/roster.h"
 #include "screens/savegame_file.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
@@ -35,7 +36,7 @@ using vxtest::WorldDump;
 
 namespace {
 
-// The pass of the world loop's first frame in a test session: the replay is held until then.
+// The pass of the world loop's first frame in the replays a test gives (vxtest::SetWorldReplay).
 constexpr int kWorldPass = 0;
 // Replays written for a single player's new game with the stored hero enter the world on
 // this pass (after the story movie and the spoke's load); their later events keep their
@@ -77,7 +78,7 @@ std::string DumpInTurn(int pass, int turn, int machines) {
 // The host quits once every joiner has left.
 std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
 
-// A single player's replay from its world entry on, moved to the test session's passes.
+// A single player's replay from its world entry on, moved to a network game's world passes.
 std::string FromSoloReplay(const std::string& replay) {
     std::istringstream in(replay);
     std::string line, out;
@@ -119,7 +120,7 @@ std::vector<GameRunOptions> ThreeGames(const std::string& host, const std::strin
                                          vxtest::NetJoinerOptions(port, kBob.name, kBob.heroClass)};
     const std::string replays[] = {host, ann, bob};
     for (size_t i = 0; i < games.size(); ++i) {
-        games[i].replay = InPassOrder("1 draw off\n" + replays[i]);
+        vxtest::SetWorldReplay(&games[i], InPassOrder("1 draw off\n" + replays[i]));
         if (prepare)
             games[i].prepare = [roster = games[i].prepare, prepare](const std::string& dir) {
                 roster(dir);
@@ -135,7 +136,8 @@ void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
     for (const GameRun& run : runs) {
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
+        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(run, {"ENTER SPOKE 0  MP: 1  Host: ", "LOAD SEGMENT: 0 DONE!"}))
+            << run.report();
     }
     EXPECT_GE(runs[0].find("HOST GAME STARTED SPOKE: 0"), 0) << runs[0].report();
 }
@@ -161,19 +163,36 @@ int ItemsCarried(const std::string& path, int row, int item) {
     return n;
 }
 
+// The roster slot an owner keeps the whole hero the host gathers from it before a save.
+constexpr int kGatheredSlot = 2;
+
+// The record of roster slot `slot` in the tree `dir` ("ROSTER.DAT"), or false when the slot
+// is empty or the file too short.
+bool RosterHeroAt(const std::string& dir, int slot, PCRecord* out) {
+    std::ifstream in(dir + "/" + kRosterFileName, std::ios::binary);
+    RosterHeader header{};
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) return false;
+    const int32_t offset = header.offsets[slot];
+    if (offset != Roster_SlotOffset(slot)) return false;
+    std::vector<uint8_t> bytes(kPCRecordSize);
+    in.seekg(offset);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), kPCRecordSize)) return false;
+    return PCRecord_FromBytes(bytes.data(), bytes.size(), out);
+}
+
 }  // namespace
 
 TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
     // A session of one: the host hosts, its hero joins the party, the game starts at once and
     // the held replay runs from the world's first frame: it writes the tables and quits.
     GameRunOptions host = vxtest::NetHostOptions(TestPort(0), 1, kHost.name, kHost.heroClass);
-    host.replay = "1 draw off\n" + At(W(40), "dump world.txt") + At(W(60), "quit");
+    vxtest::SetWorldReplay(&host, "1 draw off\n" + At(W(40), "dump world.txt") + At(W(60), "quit"));
     const GameRun run = vxtest::RunGame(host);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(run.hasInOrder({"NET TEST: HOSTING Hela VX5150 1.60K ON PORT " + std::to_string(TestPort(0)),
-                                "HOST GAME STARTED SPOKE: 0", "ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 0 fname: ",
-                                "LOAD SEGMENT: 0 DONE!", "NET TEST: IN THE WORLD", "End of VORNAK (Status = 0)"}))
+    EXPECT_TRUE(run.hasInOrder({"Hosting the session.", "HOST GAME STARTED SPOKE: 0",
+                                "ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 0 fname: ", "LOAD SEGMENT: 0 DONE!",
+                                "End of VORNAK (Status = 0)"}))
         << run.logText();
     const WorldDump dump = Dump(run, "world.txt");
     ASSERT_TRUE(dump.read) << run.report();
@@ -238,7 +257,16 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
     // The joiners write their tables after the host has written its own, after the fight.
     const std::string host = FromSoloReplay(fight) + DumpInTurn(W(720), 0, 3) + HostQuits(W(760));
     const auto watch = [](int turn) { return AllIn(W(2)) + DumpInTurn(W(3), turn, 3) + At(W(40), "quit"); };
-    const auto runs = vxtest::RunGames(ThreeGames(host, watch(1), watch(2), vxtest::WriteStandingWardenSpoke));
+    // A blow may miss or be parried, and the warden's hit points are rolled: the rolls depend on
+    // everything drawn before (the front end included). A warden of four hit points falls to
+    // the first two blows that hurt, which the fight lands whatever the rolls.
+    const auto weakWarden = [](const std::string& dir) {
+        vxtest::WriteStandingWardenSpokeWith(dir, [](kit::MonsterRecord& warden) {
+            warden.hitDieSides = 1;
+            warden.hitDieBonus = 0;
+        });
+    };
+    const auto runs = vxtest::RunGames(ThreeGames(host, watch(1), watch(2), weakWarden));
     ExpectPlayedTogether(runs);
     EXPECT_GE(runs[0].find("You gain 90 experience."), 0) << runs[0].logText();
 
@@ -539,16 +567,8 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
                              At(W(120), "quit");
     std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
-    first[0].replay = "1 draw off\n" + save;
-    first[1].replay = "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit");
-    // Ann remembers a talk with an NPC: that memory lies beyond the part of a hero the host
-    // keeps of another player's, so the save holds it only when her whole hero was gathered.
-    constexpr int kTalkedNpc = 3, kMemory = 7;
-    first[1].prepare = [](const std::string& dir) {
-        PCRecord hero = vxtest::StoredHeroNamed(kAnn.name, kAnn.heroClass);
-        hero.npcMemory[kTalkedNpc][0] = kMemory;
-        vxtest::WriteRosterHero(dir, hero);
-    };
+    vxtest::SetWorldReplay(&first[0], "1 draw off\n" + save);
+    vxtest::SetWorldReplay(&first[1], "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit"));
     const auto saved = vxtest::RunGames(first);
     ASSERT_EQ(saved.size(), 2u);
     for (const GameRun& run : saved) {
@@ -560,19 +580,25 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         if (entry.is_regular_file()) files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u) << saved[0].report();
     const std::filesystem::path saveFile = files[0];
-    EXPECT_TRUE(saved[0].hasInOrder({"NET TEST: IN THE WORLD", "SAVE SCREEN: OPEN (PC 0)",
+    EXPECT_TRUE(saved[0].hasInOrder({"HOST GAME STARTED SPOKE: 0", "SAVE SCREEN: OPEN (PC 0)",
                                      "SAVE: Save/" + saveFile.filename().string() + " WRITTEN"}))
         << saved[0].logText();
     {
         std::vector<uint8_t> bytes;
         SaveGameParsed parsed;
         ASSERT_EQ(SaveGame_ReadWhole(saveFile.string().c_str(), &bytes, &parsed), SaveReadResult::Ok);
+        // Before it saved, the host asked Ann's machine for her whole hero (the host keeps only
+        // the head of another player's record): her machine kept it in roster slot 2, and the
+        // save holds that whole record.
+        PCRecord gathered{};
+        ASSERT_TRUE(RosterHeroAt(saved[1].dir, kGatheredSlot, &gathered)) << saved[1].report();
+        EXPECT_STREQ(gathered.name, kAnn.name);
         bool found = false;
         for (const auto& block : parsed.pcs) {
             if (!block || std::strncmp(block->pc.name, kAnn.name, sizeof block->pc.name) != 0) continue;
             found = true;
-            const int16_t memory = block->pc.npcMemory[kTalkedNpc][0];
-            EXPECT_EQ(memory, kMemory) << "Ann's whole hero was gathered before the save";
+            EXPECT_EQ(std::memcmp(block->pc.npcMemory, gathered.npcMemory, sizeof gathered.npcMemory), 0)
+                << "the save holds Ann's whole hero as her machine gave it";
         }
         EXPECT_TRUE(found) << "Ann is in the save";
     }
@@ -580,11 +606,12 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     const WorldDump annBefore = Dump(saved[1], "before.txt");
     ASSERT_TRUE(hostBefore.read && annBefore.read) << saved[0].report() << saved[1].report();
 
-    // The second run hosts from that save: each player picks its saved hero, the game loads
-    // the save and both stand where they stood.
-    std::vector<GameRunOptions> second = {vxtest::NetHostOptions(TestPort(1), 2, kHost.name, kHost.heroClass),
-                                          vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass)};
-    second[0].env["VORNAK_NET_SAVE"] = saveFile.filename().string();
+    // The second run hosts from that save (Load Saved Game): each player picks its saved hero
+    // (the host's is the roster's first, Ann's the second), the game loads the save and both
+    // stand where they stood.
+    std::vector<GameRunOptions> second = {
+        vxtest::NetHostFromSaveOptions(TestPort(1), 2, kHost.name, kHost.heroClass, 0),
+        vxtest::NetJoinerOptions(TestPort(1), kAnn.name, kAnn.heroClass, 1)};
     second[0].prepare = [roster = second[0].prepare, saveFile](const std::string& dir) {
         roster(dir);
         std::filesystem::create_directories(dir + "/Save");
@@ -593,19 +620,17 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     // The machines keep their own pace (a loaded host runs slower than its joiners): Ann
     // stays well past the host's dump, as in the first run.
     const std::string stay = At(W(20), "dump world.txt");
-    second[0].replay = "1 draw off\n" + stay + At(W(120), "quit");
-    second[1].replay = "1 draw off\n" + stay + At(W(600), "quit");
+    vxtest::SetWorldReplay(&second[0], "1 draw off\n" + stay + At(W(120), "quit"));
+    vxtest::SetWorldReplay(&second[1], "1 draw off\n" + stay + At(W(600), "quit"));
     const auto loaded = vxtest::RunGames(second);
     ASSERT_EQ(loaded.size(), 2u);
     for (const GameRun& run : loaded) {
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << run.report();
     }
     const std::string loadName = "Save/" + saveFile.filename().string();
-    EXPECT_TRUE(
-        loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
-                              "SAVEGAME: " + loadName + " loaded by the host (spoke 0)", "NET TEST: IN THE WORLD"}))
+    EXPECT_TRUE(loaded[0].hasInOrder({"ENTER SPOKE 0  MP: 1  Host: 1  loadFlag: 1 fname: " + loadName,
+                                      "SAVEGAME: " + loadName + " loaded by the host (spoke 0)"}))
         << loaded[0].logText();
     EXPECT_GE(loaded[1].find("ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1 fname: " + loadName), 0)
         << loaded[1].logText();
@@ -619,6 +644,21 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     const WorldDump ann = Dump(loaded[1], "world.txt");
     ASSERT_TRUE(host.read && ann.read) << loaded[0].report() << loaded[1].report();
     EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << loaded[1].report();
+    // Each picked its own saved hero: the hero named for Ann is her machine's.
+    const auto ownerOf = [](const WorldDump& dump, const char* name) {
+        const int row = PartyRowOf(dump, name);
+        for (const std::string& line : dump.pcs) {
+            int r = -1, owner = 0;
+            if (std::sscanf(line.c_str(), "pc %d owner %d", &r, &owner) == 2 && r == row) return owner;
+        }
+        return 0;
+    };
+    unsigned annId = 0;
+    for (const std::string& line : loaded[1].log)
+        if (std::sscanf(line.c_str(), "NET STATS: player 0x%x host 0", &annId) == 1) break;
+    ASSERT_NE(annId, 0u) << loaded[1].logText();
+    EXPECT_EQ(ownerOf(host, kAnn.name), static_cast<int>(annId)) << host.party;
+    EXPECT_NE(ownerOf(host, kHost.name), static_cast<int>(annId)) << host.party;
     // Both heroes stand where they stood when the game was saved (as their owners saw
     // them), on both machines.
     for (const Player& who : {kHost, kAnn}) {

@@ -124,16 +124,22 @@ bool LoadReplayNotingDumps(const std::string& text) {
     return loaded;
 }
 
-// The replay's frames skip the passes the game holds it for: the dump written at frame 2
-// comes on the fifth pass when passes 1 to 3 are held.
-TEST(InputReplay, HeldPassesAreNotCounted) {
+// The replay's frames skip the passes of waits on other processes, nested ones included: the
+// dump written at frame 2 comes on the fifth pass when passes 1 to 3 wait.
+TEST(InputReplay, PassesWaitingOnPeersAreNotCounted) {
     ASSERT_TRUE(LoadReplayNotingDumps("0 dump a.txt\n2 dump b.txt\n"));
     const auto& dumps = NotedDumps();
     const uint32_t first = plat::Pump_PassCount();
     plat::Pump_BeginPass();  // frame 0
-    plat::Replay_Hold(true);
-    for (int i = 0; i < 3; ++i) plat::Pump_BeginPass();
-    plat::Replay_Hold(false);
+    {
+        plat::ReplayPeerWait outer;
+        plat::Pump_BeginPass();
+        {
+            plat::ReplayPeerWait inner;
+            plat::Pump_BeginPass();
+        }
+        plat::Pump_BeginPass();
+    }
     plat::Pump_BeginPass();  // frame 1
     plat::Pump_BeginPass();  // frame 2
     const std::vector<std::pair<uint32_t, std::string>> want = {{first, "a.txt"}, {first + 5, "b.txt"}};

@@ -24,7 +24,8 @@
 namespace {
 
 // The replays pace themselves on the wall clock: a round of play takes kRoundPasses passes,
-// then waits until its kRoundMs have passed since the world's first frame. Eight processes on
+// then waits until its kRoundMs have passed since the replay's start (the main menu: the
+// front end takes the first round's time or some of it). Eight processes on
 // a loaded machine of eight cores play about fifteen passes a second each; a machine slower
 // than kRoundPasses passes in kRoundMs runs late by what it lacks (the report shows the run's
 // length).
@@ -132,7 +133,7 @@ TEST(NetSoak, PlayersWalkFightAndChatForTheMinutesAsked) {
         const int heroClass = who % 2 == 0 ? 1 : 2;
         games.push_back(who == 0 ? vxtest::NetHostOptions(port, players, names[who], heroClass)
                                  : vxtest::NetJoinerOptions(port, names[who], heroClass));
-        games.back().replay = Replay(who, names[who], rounds, who == 0);
+        vxtest::SetWorldReplay(&games.back(), Replay(who, names[who], rounds, who == 0));
         // Every process may run late on a loaded machine; the join and the world's entry take
         // a few minutes at most.
         games.back().timeoutMs = (minutes * 60 + 600) * 1000;
@@ -161,7 +162,7 @@ TEST(NetSoak, PlayersWalkFightAndChatForTheMinutesAsked) {
                     f.largestMs);
         EXPECT_FALSE(run.timedOut) << names[i] << "\n" << run.report();
         EXPECT_EQ(run.exitCode, 0) << names[i] << "\n" << run.report();
-        EXPECT_GE(run.find("NET TEST: IN THE WORLD"), 0) << names[i] << "\n" << run.report();
+        EXPECT_GE(run.find("LOAD SEGMENT: 0 DONE!"), 0) << names[i] << "\n" << run.report();
         EXPECT_TRUE(f.found) << names[i] << ": no NET STATS line\n" << run.report();
     }
     std::printf("Logs: %s\n", kept.c_str());

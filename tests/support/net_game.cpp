@@ -5,22 +5,72 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/support/front_end_replay.h"
 #include "tests/support/stored_hero.h"
 
 namespace vxtest {
 
 namespace {
 
-// The ready hero of the class under the name, written as the run's roster slot 0.
-GameRunOptions NetOptions(const std::string& heroName, int heroClass) {
+// A player of a network game named `heroName`, with the ready hero of the class under that
+// name in roster slot 0, on loopback; its replay goes through the front end (`steps`).
+GameRunOptions NetOptions(uint16_t port, const std::string& heroName, int heroClass, const FrontEndSteps& steps) {
     GameRunOptions options;
     QuarterScreen(&options);
     options.timeoutMs = kNetGameTimeoutMs;
+    options.env["VORNAK_PEER_BROADCAST"] = "127.0.0.1";
+    options.env["VORNAK_NET_PORT"] = std::to_string(port);
     options.prepare = [heroName, heroClass](const std::string& dir) {
+        std::ofstream(dir + "/playername.txt") << heroName << "\n";
         WriteRosterHero(dir, StoredHeroNamed(heroName, heroClass));
     };
+    options.replay = "1 draw off\n" + steps.text();
     return options;
 }
+
+// The host's steps: Host, its hero (`savedHero` -1: the roster's; else from the newest save),
+// the start once `players` are ready, the world.
+FrontEndSteps HostSteps(int players, int savedHero) {
+    FrontEndSteps steps;
+    steps.Click(kHostX, kHostY).Wait("frontpage", 3);
+    if (savedHero < 0) {
+        steps.BringRosterHero();
+    } else {
+        steps.After(10).Click(kLoadSavedGameX, kLoadSavedGameY).After(20).Click(kNewestSaveX, kNewestSaveY);
+        steps.Wait("netsave", 1).Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
+    }
+    steps.Wait("ready", players).Click(kStartX, kStartY).Wait("world", 1);
+    return steps;
+}
+
+}  // namespace
+
+GameRunOptions NetHostOptions(uint16_t port, int players, const std::string& heroName, int heroClass) {
+    return NetOptions(port, heroName, heroClass, HostSteps(players, -1));
+}
+
+GameRunOptions NetHostFromSaveOptions(uint16_t port, int players, const std::string& heroName, int heroClass,
+                                      int savedHero) {
+    return NetOptions(port, heroName, heroClass, HostSteps(players, savedHero));
+}
+
+GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass, int savedHero) {
+    FrontEndSteps steps;
+    steps.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
+    steps.Wait("frontpage", 3).Wait("joined", 1);
+    if (savedHero < 0)
+        steps.BringRosterHero();
+    else
+        steps.Wait("netsave", 1).Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
+    steps.Wait("world", 1);
+    return NetOptions(port, heroName, heroClass, steps);
+}
+
+void SetWorldReplay(GameRunOptions* options, const std::string& world) {
+    options->replay = AppendAfterLastPass(options->replay, world);
+}
+
+namespace {
 
 // Appends `line` when it starts with `prefix` and a blank.
 bool Take(const std::string& line, const char* prefix, std::vector<std::string>* into) {
@@ -48,19 +98,6 @@ std::vector<std::string> WithoutPositions(const std::vector<std::string>& pcs) {
 }
 
 }  // namespace
-
-GameRunOptions NetHostOptions(uint16_t port, int players, const std::string& heroName, int heroClass) {
-    GameRunOptions options = NetOptions(heroName, heroClass);
-    options.env["VORNAK_NET_HOST"] = std::to_string(port);
-    options.env["VORNAK_NET_PLAYERS"] = std::to_string(players);
-    return options;
-}
-
-GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass) {
-    GameRunOptions options = NetOptions(heroName, heroClass);
-    options.env["VORNAK_NET_JOIN"] = "127.0.0.1:" + std::to_string(port);
-    return options;
-}
 
 WorldDump ReadWorldDump(const std::string& path) {
     WorldDump dump;

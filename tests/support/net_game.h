@@ -1,8 +1,11 @@
 // Network games of several game processes on loopback: a host and its joiners, each in a
 // copy of the demo tree of its own, started together by vxtest::RunGames. Each process
-// plays the hero of its roster's slot 0 (a ready hero named for its player) and enters
-// spoke 0 through the test session settings (VORNAK_NET_HOST, VORNAK_NET_JOIN); its replay
-// counts the passes in the world alone, from its first frame on.
+// goes through the multiplayer front end as a player would (tests/support/front_end_replay.h):
+// the host hosts a local-network session, the joiners find it and join, each brings the hero
+// of its roster's slot 0 (a ready hero named for its player), or picks its hero of the network
+// save the session starts from, and the host starts once everyone is ready. The replay a test
+// gives (SetWorldReplay) counts its passes from the world's first frame on, and the waits on
+// the other machines in the world do not count (plat::ReplayPeerWait).
 // The replay's "dump <file>" writes the process's world tables (shell/world_dump.h), which
 // ReadWorldDump reads back.
 #pragma once
@@ -24,11 +27,19 @@ namespace vxtest {
 constexpr int kNetGameTimeoutMs = 400000;
 
 // The host of a session on `port` that starts once `players` players (itself included) are
-// in, playing the ready hero of `heroClass` named `heroName` (the session's name and the
-// player's); drawn at the quarter size.
+// in and ready, playing the ready hero of `heroClass` named `heroName` (the player's name);
+// drawn at the quarter size, drawing off.
 GameRunOptions NetHostOptions(uint16_t port, int players, const std::string& heroName, int heroClass = 1);
-// A joiner of the session on 127.0.0.1:`port`, with its own hero named `heroName`.
-GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass = 1);
+// The same host starting the session from the newest savegame in its tree's "Save/" (the test
+// puts it there): Load Saved Game, then the saved hero of the roster's entry `savedHero`.
+GameRunOptions NetHostFromSaveOptions(uint16_t port, int players, const std::string& heroName, int heroClass,
+                                      int savedHero);
+// A joiner of the session on `port`, with its own hero named `heroName`; with `savedHero` not
+// -1 it picks that entry of the session's network-save roster instead.
+GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass = 1, int savedHero = -1);
+// Appends `world`, whose passes count from the world's first frame, to the front-end replay of
+// a network game's process.
+void SetWorldReplay(GameRunOptions* options, const std::string& world);
 
 // One creature row as a dump gives it.
 struct DumpedMonster {
