@@ -99,7 +99,7 @@ void DrawSprites(const CardView* view, Emitter* e) {
         Card_RankDynamicLights();
     }
     SpriteRun run{view, &tex, lit, kFadeStart * gViewFarDistance, (1.0f - kFadeStart) * gViewFarDistance};
-    EFX_BeginSpriteBatch();
+    EFX_BeginSpriteBatch(true);
     if (e->flags & EMITF_SORTED) {
         SortEmitterParticles(e, view->position);
         for (int i = 0; i < gParticleSortCount; ++i) DrawParticle(&run, gParticleSort[i].particle);
@@ -119,7 +119,7 @@ void DrawRings(const CardView* view, Emitter* e) {
     const int mode = BlendMode(e->blend);
     // Each sprite's alpha rides with the sprite, so the blend is set once.
     if (mode >= 0) Card_SetBlendMode(mode, 255);
-    EFX_BeginSpriteBatch();
+    EFX_BeginSpriteBatch(true);
     if (e->spread > 0 && e->textureCount > 0) {
         const float step = 1024.0f / static_cast<float>(e->spread);
         for (Particle* p = e->particles; p; p = p->next) {

@@ -105,6 +105,41 @@ void CreateAnimTextures(AnimTex* anim, float scale, bool wide) {
 }
 
 // Copies level 0 of `from` into layer `layer` of `sheet` (same size and format).
+// Two or more frame textures of one level, one size and one format.
+bool FramesAlike(const AnimTex* anim) {
+    if (!anim || !anim->textures || anim->count < 2) return false;
+    const GfxTexture* first = anim->textures[0].texture;
+    for (int i = 0; i < anim->count; ++i) {
+        const GfxTexture* t = anim->textures[i].texture;
+        if (!t || t->levelCount() != 1 || t->width() != first->width() || t->height() != first->height() ||
+            t->format() != first->format())
+            return false;
+    }
+    return true;
+}
+
+// Copies a frame texture into a strip with its first row at `top`: its last row goes just
+// above it and its first row just below it.
+bool CopyIntoStrip(GfxTexture* from, GfxTexture* strip, int top) {
+    LockedRect src, dst;
+    if (from->LockRect(0, &src, nullptr, LOCK_READONLY) != GFX_OK) return false;
+    if (strip->LockRect(0, &dst, nullptr, 0) != GFX_OK) {
+        from->UnlockRect(0);
+        return false;
+    }
+    const int h = from->height();
+    const size_t row = static_cast<size_t>(from->width()) * static_cast<size_t>(Gfx_FormatBytes(from->format()));
+    for (int y = -1; y <= h; ++y) {
+        const int source = (y + h) % h;
+        std::memcpy(static_cast<uint8_t*>(dst.bits) + static_cast<size_t>(top + y) * static_cast<size_t>(dst.pitch),
+                    static_cast<const uint8_t*>(src.bits) + static_cast<size_t>(source) * static_cast<size_t>(src.pitch),
+                    row);
+    }
+    strip->UnlockRect(0);
+    from->UnlockRect(0);
+    return true;
+}
+
 bool CopyIntoLayer(GfxTexture* from, GfxTexture* sheet, int layer) {
     LockedRect src, dst;
     if (from->LockRect(0, &src, nullptr, LOCK_READONLY) != GFX_OK) return false;
@@ -411,14 +446,8 @@ void CacheTex_Release(CacheTex* entry) {
 
 int AnimTex_CreateSheet(AnimTex* anim) {
     GfxDevice* d = Card_Device();
-    if (!d || !anim || !anim->textures || anim->count < 2) return 0;
+    if (!d || !FramesAlike(anim)) return 0;
     const GfxTexture* first = anim->textures[0].texture;
-    for (int i = 0; i < anim->count; ++i) {
-        const GfxTexture* t = anim->textures[i].texture;
-        if (!t || t->levelCount() != 1 || t->width() != first->width() || t->height() != first->height() ||
-            t->format() != first->format())
-            return 0;
-    }
     GfxTexture* sheet = nullptr;
     if (d->CreateTextureArray(first->width(), first->height(), anim->count, first->format(), POOL_MANAGED, &sheet) !=
             GFX_OK ||
@@ -432,6 +461,31 @@ int AnimTex_CreateSheet(AnimTex* anim) {
     for (int i = 0; i < anim->count; ++i) {
         anim->textures[i].sheet = sheet;
         anim->textures[i].layer = i;
+    }
+    Card_CheckVideoMemory();
+    return 1;
+}
+
+int AnimTex_CreateStrip(AnimTex* anim) {
+    GfxDevice* d = Card_Device();
+    if (!d || !FramesAlike(anim)) return 0;
+    const GfxTexture* first = anim->textures[0].texture;
+    const int pitch = first->height() + 2;  // a frame and the rows above and below it
+    int height = 1;
+    while (height < anim->count * pitch) height <<= 1;
+    Caps caps;
+    GfxTexture* strip = nullptr;
+    if (d->GetDeviceCaps(&caps) != GFX_OK || height > caps.maxTextureHeight ||
+        d->CreateTexture(first->width(), height, 1, 0, first->format(), POOL_MANAGED, &strip) != GFX_OK || !strip)
+        return 0;
+    for (int i = 0; i < anim->count; ++i)
+        if (!CopyIntoStrip(anim->textures[i].texture, strip, i * pitch + 1)) {
+            strip->Release();
+            return 0;
+        }
+    for (int i = 0; i < anim->count; ++i) {
+        anim->textures[i].sheet = strip;
+        anim->textures[i].layer = i * pitch + 1;
     }
     Card_CheckVideoMemory();
     return 1;

@@ -20,8 +20,9 @@ struct VideoTexture {
     float uScale = 1.0f; // texture width / image width of a resampled image
     float vScale = 1.0f;
     int32_t kind = 0;    // kVideoTextureAnimFrame for animation frames
-    // An animation frame whose animation packed its frames into one array texture: that
-    // sheet (owned by the animation) and the frame's layer in it; null when not packed.
+    // An animation frame whose animation packed its frames into one sheet: that sheet (owned
+    // by the animation) and, in an array sheet, the frame's layer, in a strip (a plain texture
+    // of the frames one above the other) the frame's first row; null when not packed.
     plat::GfxTexture* sheet = nullptr;
     int32_t layer = 0;
 };
@@ -48,7 +49,14 @@ void AnimTex_CreateTextures32(AnimTex* anim, float scale);
 // frames, frames of differing size or format, or a failed creation: the frames then draw
 // from their own textures only. The frames keep their own textures either way.
 int AnimTex_CreateSheet(AnimTex* anim);
-// Releases an animation's sheet and unlinks its frames (null-safe).
+// Packs the frame textures of an animation into one strip: a plain texture as wide as a frame
+// whose frames lie one above the other, each between a row repeating its last row above it and
+// one repeating its first row below it, so that filtering at a frame's top and bottom edges
+// reads what wrapping in the frame's own texture reads. Frames start on whole rows of a strip
+// whose height is a power of two. Returns 1 when packed; 0 (nothing changed) as
+// AnimTex_CreateSheet does, or when the strip would be taller than the card allows.
+int AnimTex_CreateStrip(AnimTex* anim);
+// Releases an animation's sheet or strip and unlinks its frames (null-safe).
 void AnimTex_ReleaseSheet(AnimTex* anim);
 VideoTexture* CC_CreateBMP16MaskTexture(const Bmp16* image, uint16_t key, float scale);
 
