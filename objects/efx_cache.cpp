@@ -1,6 +1,8 @@
 // The effect texture cache: load on demand, first-loaded-first-evicted over a byte budget.
 #include "objects/efx_cache.h"
 
+#include "objects/efx_groups.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -215,6 +217,7 @@ void EFXCACHE_FreeItem(int id) {
         else
             Anim_Free(item.data);
     }
+    EFXGroup_Drop(id);
     item.data = nullptr;
     item.flags = 0;
 }

@@ -466,28 +466,52 @@ int AnimTex_CreateSheet(AnimTex* anim) {
     return 1;
 }
 
-int AnimTex_CreateStrip(AnimTex* anim) {
+GfxTexture* AnimTex_PackStrip(const AnimTex* const* anims, int count, int32_t* firstRows) {
     GfxDevice* d = Card_Device();
-    if (!d || !FramesAlike(anim)) return 0;
-    const GfxTexture* first = anim->textures[0].texture;
-    const int pitch = first->height() + 2;  // a frame and the rows above and below it
+    if (!d || count <= 0) return nullptr;
+    const GfxTexture* first = nullptr;
+    int rows = 0;
+    for (int a = 0; a < count; ++a) {
+        const AnimTex* anim = anims[a];
+        if (!anim || !anim->textures || anim->count <= 0) return nullptr;
+        firstRows[a] = rows;
+        for (int i = 0; i < anim->count; ++i) {
+            const GfxTexture* t = anim->textures[i].texture;
+            if (!first) first = t;
+            if (!t || t->levelCount() != 1 || t->width() != first->width() || t->format() != first->format() ||
+                t->height() != anim->textures[0].texture->height())
+                return nullptr;
+        }
+        rows += anim->count * (anim->textures[0].texture->height() + 2);
+    }
     int height = 1;
-    while (height < anim->count * pitch) height <<= 1;
+    while (height < rows) height <<= 1;
     Caps caps;
     GfxTexture* strip = nullptr;
     if (d->GetDeviceCaps(&caps) != GFX_OK || height > caps.maxTextureHeight ||
         d->CreateTexture(first->width(), height, 1, 0, first->format(), POOL_MANAGED, &strip) != GFX_OK || !strip)
-        return 0;
-    for (int i = 0; i < anim->count; ++i)
-        if (!CopyIntoStrip(anim->textures[i].texture, strip, i * pitch + 1)) {
-            strip->Release();
-            return 0;
+        return nullptr;
+    for (int a = 0; a < count; ++a)
+        for (int i = 0; i < anims[a]->count; ++i) {
+            GfxTexture* t = anims[a]->textures[i].texture;
+            if (!CopyIntoStrip(t, strip, AnimTex_StripRow(firstRows[a], t->height(), i))) {
+                strip->Release();
+                return nullptr;
+            }
         }
+    Card_CheckVideoMemory();
+    return strip;
+}
+
+int AnimTex_CreateStrip(AnimTex* anim) {
+    if (!anim || anim->count < 2) return 0;
+    int32_t firstRow = 0;
+    GfxTexture* strip = AnimTex_PackStrip(&anim, 1, &firstRow);
+    if (!strip) return 0;
     for (int i = 0; i < anim->count; ++i) {
         anim->textures[i].sheet = strip;
-        anim->textures[i].layer = i * pitch + 1;
+        anim->textures[i].layer = AnimTex_StripRow(firstRow, anim->textures[i].texture->height(), i);
     }
-    Card_CheckVideoMemory();
     return 1;
 }
 

@@ -56,6 +56,17 @@ int AnimTex_CreateSheet(AnimTex* anim);
 // whose height is a power of two. Returns 1 when packed; 0 (nothing changed) as
 // AnimTex_CreateSheet does, or when the strip would be taller than the card allows.
 int AnimTex_CreateStrip(AnimTex* anim);
+// Packs the frames of `count` animations, every frame texture of one level and all of one
+// width and format, into one new strip, animation after animation, framed as
+// AnimTex_CreateStrip frames them; firstRows[i] takes the row where animation i begins.
+// Returns the strip (the caller's reference), or null (nothing created) when they differ or
+// the strip would be taller than the card allows. The animations are not linked to it.
+plat::GfxTexture* AnimTex_PackStrip(const AnimTex* const* anims, int count, int32_t* firstRows);
+// The first row of frame `frame` of an animation whose frames of `frameRows` rows each begin
+// at row `firstRow` of a strip (a row above every frame, one below it).
+constexpr int32_t AnimTex_StripRow(int32_t firstRow, int32_t frameRows, int frame) {
+    return firstRow + frame * (frameRows + 2) + 1;
+}
 // Releases an animation's sheet or strip and unlinks its frames (null-safe).
 void AnimTex_ReleaseSheet(AnimTex* anim);
 VideoTexture* CC_CreateBMP16MaskTexture(const Bmp16* image, uint16_t key, float scale);

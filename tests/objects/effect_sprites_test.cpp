@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/effect_missiles.h"
+#include "objects/efx_groups.h"
 #include "platform/gfx/gfx.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
@@ -321,5 +322,69 @@ TEST(EffectSprites, FramesPackedIntoAStripDrawThePixelsOfTheirOwnTexturesInOneDr
     }
     AnimTex_ReleaseSheet(&anim);
     EXPECT_EQ(frames[0].sheet, nullptr);
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
+
+// An emitter's textures packed together into one group strip draw the very pixels of their
+// frames' own textures in one draw, whichever texture each sprite takes; textures whose frames
+// cannot share a strip make no group, and dropping a texture releases its groups.
+TEST(EffectSprites, TexturesOfAGroupStripDrawThePixelsOfTheirOwnFramesInOneDraw) {
+    if (!Card_Device()) {  // the card opens once a program
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    }
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    VideoTexture smoke[2] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true)};
+    VideoTexture glow[1] = {MakeTexture(&card, 0x80FF40, true)};
+    AnimTex first{2, nullptr, smoke}, second{1, nullptr, glow};
+    const int32_t ids[3] = {120, 121, 120};
+    const AnimTex* data[3] = {&first, &second, &first};
+    const EFXGroupStrip* group = EFXGroup_Find(ids, data, 3);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(EFXGroup_Find(ids, data, 3), group) << "found again, not packed again";
+    EXPECT_EQ(group->ids[2], -1) << "a texture named twice has one place";
+    // The sprites take the frames of both textures in turn.
+    VideoTexture grouped[3] = {EFXGroup_Frame(group, 120, 0), EFXGroup_Frame(group, 121, 0),
+                               EFXGroup_Frame(group, 120, 1)};
+    EXPECT_EQ(grouped[0].texture, smoke[0].texture);
+    EXPECT_EQ(grouped[1].sheet, group->strip);
+    EXPECT_NE(grouped[1].layer, grouped[2].layer);
+    const float size[2] = {16, 16};
+    for (const int blend : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "blend " << blend);
+        int64_t draws = 0;
+        const std::vector<uint32_t> plain = DrawFrameScene(&card, grouped, 3, size, Form::Plain, blend, false, &draws);
+        const std::vector<uint32_t> batched =
+            DrawFrameScene(&card, grouped, 3, size, Form::Batched, blend, false, &draws);
+        ASSERT_EQ(plain.size(), batched.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.size(); ++i) differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(draws, 1) << "one draw for both textures";
+    }
+    // One texture alone, a texture not loaded, or frames of another width: no group.
+    const int32_t alone[3] = {120, 120, -1};
+    EXPECT_EQ(EFXGroup_Find(alone, data, 3), nullptr);
+    const AnimTex* missing[3] = {&first, nullptr, nullptr};
+    EXPECT_EQ(EFXGroup_Find(ids, missing, 3), nullptr) << "drawn from its own texture until it loads";
+    const int32_t other[3] = {122, 123, -1};
+    EXPECT_EQ(EFXGroup_Find(other, missing, 3), nullptr);
+    plat::GfxTexture* narrow = nullptr;
+    ASSERT_EQ(Card_Device()->CreateTexture(8, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &narrow), plat::GFX_OK);
+    card.owned.push_back(narrow);
+    VideoTexture thin[1] = {VideoTexture{narrow, 8, 16}};
+    AnimTex third{1, nullptr, thin};
+    const AnimTex* mixed[3] = {&first, &third, nullptr};
+    EXPECT_EQ(EFXGroup_Find(other, mixed, 3), nullptr);
+    EXPECT_EQ(EFXGroup_Find(other, mixed, 3), nullptr) << "the failure is remembered";
+    // Dropping either texture releases the group; it is packed anew on the next request.
+    EFXGroup_Drop(121);
+    const EFXGroupStrip* again = EFXGroup_Find(ids, data, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->strip, nullptr);
+    EFXGroup_Drop(-1);
     for (plat::GfxTexture* t : card.owned) t->Release();
 }
