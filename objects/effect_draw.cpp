@@ -177,7 +177,14 @@ void DrawSpriteQuad(const float* centre, const float* frameSize, const void* fra
     const size_t first = r.vertices.size();
     const int triangles =
         Card_AppendSpriteQuad(quad, view, CLIP_INSIDE_FAR, texture, a | rgb, gCardAmbientLit != 0, rgb, &r.vertices);
-    if (sheet) {
+    if (sheet && !sheet->isArray()) {
+        // A strip as wide as the frame: the frame's own u, and its rows moved down to the
+        // frame's place. Whole rows in a strip of a power of two rows keep v as exact as the
+        // sum allows.
+        const float rows = static_cast<float>(texture->height), top = static_cast<float>(texture->layer);
+        const float toStrip = 1.0f / static_cast<float>(sheet->height());
+        for (size_t i = first; i < r.vertices.size(); ++i) r.vertices[i].v = (r.vertices[i].v * rows + top) * toStrip;
+    } else if (sheet) {
         // The frame's own texel coordinates, on its layer of the sheet.
         const float layer = static_cast<float>(texture->layer);
         for (size_t i = first; i < r.vertices.size(); ++i) {

@@ -1,6 +1,8 @@
 // The effect texture cache: load on demand, first-loaded-first-evicted over a byte budget.
 #include "objects/efx_cache.h"
 
+#include "objects/efx_groups.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -92,18 +94,23 @@ void EFXCACHE_GetFileName(int id, char* out) {
     std::snprintf(out, kFileNameBytes, "efxgfx/%s.%s", stem, Is4444(id) ? "al4" : "al8");
 }
 
-// Effect textures pack their frames into a sheet, so that the sprites of one texture draw
-// together whatever their frames.
-AnimTex* EFXCACHE_LoadAlpha4444(const char* name, float scale) {
-    AnimTex* data = gD3DActive ? AnimTex_Load_Alpha4444(name, scale) : nullptr;
-    AnimTex_CreateSheet(data);
+namespace {
+
+// Effect textures pack their frames into a strip (an array sheet when no strip can be had), so
+// that the sprites of one texture draw together whatever their frames.
+AnimTex* PackFrames(AnimTex* data) {
+    if (!AnimTex_CreateStrip(data)) AnimTex_CreateSheet(data);
     return data;
 }
 
+}  // namespace
+
+AnimTex* EFXCACHE_LoadAlpha4444(const char* name, float scale) {
+    return PackFrames(gD3DActive ? AnimTex_Load_Alpha4444(name, scale) : nullptr);
+}
+
 AnimTex* EFXCACHE_LoadAlpha8888(const char* name, float scale) {
-    AnimTex* data = gD3DActive ? AnimTex_Load_Alpha8888(name, scale) : nullptr;
-    AnimTex_CreateSheet(data);
-    return data;
+    return PackFrames(gD3DActive ? AnimTex_Load_Alpha8888(name, scale) : nullptr);
 }
 
 int32_t EFXCACHE_MeasureItem(int id) {
@@ -210,6 +217,7 @@ void EFXCACHE_FreeItem(int id) {
         else
             Anim_Free(item.data);
     }
+    EFXGroup_Drop(id);
     item.data = nullptr;
     item.flags = 0;
 }

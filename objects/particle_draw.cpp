@@ -6,6 +6,7 @@
 
 #include "objects/effect_missiles.h"
 #include "objects/efx_cache.h"
+#include "objects/efx_groups.h"
 #include "objects/particles_local.h"
 #include "render/card_state.h"
 #include "render/frame_lights.h"
@@ -44,7 +45,9 @@ bool Drawable(int kind) { return kind == 1 || kind == 2; }
 
 struct EmitterTextures {
     int kind[kEmitterTextures];
+    const int32_t* ids;
     const AnimTex* data[kEmitterTextures];
+    const EFXGroupStrip* group;  // the slots' textures in one strip, or null
 };
 
 // Kinds are noted before the data is fetched, so a texture loaded by this draw shows from the
@@ -55,14 +58,24 @@ void FetchTextures(const Emitter* e, EmitterTextures* t) {
         t->kind[i] = id == -1 ? -1 : EFXCACHE_GetItemKind(id);
         t->data[i] = id == -1 ? nullptr : EFXCACHE_GetItemData(id);
     }
+    t->ids = e->textures;
+    t->group = EFXGroup_Find(e->textures, t->data, kEmitterTextures);
 }
 
-void DrawFrame(const CardView* view, const AnimTex* tex, int frame, const float* centre, float size, int alpha) {
+// Frame `frame` of the texture in `slot`, from the emitter's group strip when it has one.
+void DrawFrame(const CardView* view, const EmitterTextures* t, int slot, int frame, const float* centre, float size,
+               int alpha) {
+    const AnimTex* tex = t->data[slot];
     if (!tex || tex->count <= 0) return;
-    const AnimFrame& f = tex->frames[frame % tex->count];
+    const int at = frame % tex->count;
+    const AnimFrame& f = tex->frames[at];
     const float frameSize[2] = {static_cast<float>(f.width), static_cast<float>(f.height)};
-    DrawSpriteQuad(centre, frameSize, tex->textures ? &tex->textures[frame % tex->count] : nullptr, size, size, view,
-                   alpha);
+    if (t->group && tex->textures) {
+        const VideoTexture grouped = EFXGroup_Frame(t->group, t->ids[slot], at);
+        DrawSpriteQuad(centre, frameSize, &grouped, size, size, view, alpha);
+        return;
+    }
+    DrawSpriteQuad(centre, frameSize, tex->textures ? &tex->textures[at] : nullptr, size, size, view, alpha);
 }
 
 struct SpriteRun {
@@ -81,7 +94,7 @@ void DrawParticle(SpriteRun* run, const Particle* p) {
         a = std::min(a - static_cast<int>((c[2] - run->fadeFrom) * 255.0f / run->fadeSpan), 255);
     if (a <= 0) return;
     if (run->lit) Card_ComputeAmbientAt(p->position);
-    DrawFrame(run->view, run->tex->data[p->texIndex], p->frame, c, p->size, a);
+    DrawFrame(run->view, run->tex, p->texIndex, p->frame, c, p->size, a);
 }
 
 void DrawSprites(const CardView* view, Emitter* e) {
@@ -99,7 +112,7 @@ void DrawSprites(const CardView* view, Emitter* e) {
         Card_RankDynamicLights();
     }
     SpriteRun run{view, &tex, lit, kFadeStart * gViewFarDistance, (1.0f - kFadeStart) * gViewFarDistance};
-    EFX_BeginSpriteBatch();
+    EFX_BeginSpriteBatch(true);
     if (e->flags & EMITF_SORTED) {
         SortEmitterParticles(e, view->position);
         for (int i = 0; i < gParticleSortCount; ++i) DrawParticle(&run, gParticleSort[i].particle);
@@ -119,7 +132,7 @@ void DrawRings(const CardView* view, Emitter* e) {
     const int mode = BlendMode(e->blend);
     // Each sprite's alpha rides with the sprite, so the blend is set once.
     if (mode >= 0) Card_SetBlendMode(mode, 255);
-    EFX_BeginSpriteBatch();
+    EFX_BeginSpriteBatch(true);
     if (e->spread > 0 && e->textureCount > 0) {
         const float step = 1024.0f / static_cast<float>(e->spread);
         for (Particle* p = e->particles; p; p = p->next) {
@@ -137,7 +150,7 @@ void DrawRings(const CardView* view, Emitter* e) {
                 float world[3], c[3];
                 Vec3_AddOut(p->position, offset, world);
                 Card_WorldToCamera(view, world, c);
-                DrawFrame(view, tex.data[slot], p->frame + i, c, p->size, p->alpha);
+                DrawFrame(view, &tex, slot, p->frame + i, c, p->size, p->alpha);
             }
         }
     }

@@ -105,6 +105,41 @@ void CreateAnimTextures(AnimTex* anim, float scale, bool wide) {
 }
 
 // Copies level 0 of `from` into layer `layer` of `sheet` (same size and format).
+// Two or more frame textures of one level, one size and one format.
+bool FramesAlike(const AnimTex* anim) {
+    if (!anim || !anim->textures || anim->count < 2) return false;
+    const GfxTexture* first = anim->textures[0].texture;
+    for (int i = 0; i < anim->count; ++i) {
+        const GfxTexture* t = anim->textures[i].texture;
+        if (!t || t->levelCount() != 1 || t->width() != first->width() || t->height() != first->height() ||
+            t->format() != first->format())
+            return false;
+    }
+    return true;
+}
+
+// Copies a frame texture into a strip with its first row at `top`: its last row goes just
+// above it and its first row just below it.
+bool CopyIntoStrip(GfxTexture* from, GfxTexture* strip, int top) {
+    LockedRect src, dst;
+    if (from->LockRect(0, &src, nullptr, LOCK_READONLY) != GFX_OK) return false;
+    if (strip->LockRect(0, &dst, nullptr, 0) != GFX_OK) {
+        from->UnlockRect(0);
+        return false;
+    }
+    const int h = from->height();
+    const size_t row = static_cast<size_t>(from->width()) * static_cast<size_t>(Gfx_FormatBytes(from->format()));
+    for (int y = -1; y <= h; ++y) {
+        const int source = (y + h) % h;
+        std::memcpy(static_cast<uint8_t*>(dst.bits) + static_cast<size_t>(top + y) * static_cast<size_t>(dst.pitch),
+                    static_cast<const uint8_t*>(src.bits) + static_cast<size_t>(source) * static_cast<size_t>(src.pitch),
+                    row);
+    }
+    strip->UnlockRect(0);
+    from->UnlockRect(0);
+    return true;
+}
+
 bool CopyIntoLayer(GfxTexture* from, GfxTexture* sheet, int layer) {
     LockedRect src, dst;
     if (from->LockRect(0, &src, nullptr, LOCK_READONLY) != GFX_OK) return false;
@@ -411,14 +446,8 @@ void CacheTex_Release(CacheTex* entry) {
 
 int AnimTex_CreateSheet(AnimTex* anim) {
     GfxDevice* d = Card_Device();
-    if (!d || !anim || !anim->textures || anim->count < 2) return 0;
+    if (!d || !FramesAlike(anim)) return 0;
     const GfxTexture* first = anim->textures[0].texture;
-    for (int i = 0; i < anim->count; ++i) {
-        const GfxTexture* t = anim->textures[i].texture;
-        if (!t || t->levelCount() != 1 || t->width() != first->width() || t->height() != first->height() ||
-            t->format() != first->format())
-            return 0;
-    }
     GfxTexture* sheet = nullptr;
     if (d->CreateTextureArray(first->width(), first->height(), anim->count, first->format(), POOL_MANAGED, &sheet) !=
             GFX_OK ||
@@ -434,6 +463,55 @@ int AnimTex_CreateSheet(AnimTex* anim) {
         anim->textures[i].layer = i;
     }
     Card_CheckVideoMemory();
+    return 1;
+}
+
+GfxTexture* AnimTex_PackStrip(const AnimTex* const* anims, int count, int32_t* firstRows) {
+    GfxDevice* d = Card_Device();
+    if (!d || count <= 0) return nullptr;
+    const GfxTexture* first = nullptr;
+    int rows = 0;
+    for (int a = 0; a < count; ++a) {
+        const AnimTex* anim = anims[a];
+        if (!anim || !anim->textures || anim->count <= 0) return nullptr;
+        firstRows[a] = rows;
+        for (int i = 0; i < anim->count; ++i) {
+            const GfxTexture* t = anim->textures[i].texture;
+            if (!first) first = t;
+            if (!t || t->levelCount() != 1 || t->width() != first->width() || t->format() != first->format() ||
+                t->height() != anim->textures[0].texture->height())
+                return nullptr;
+        }
+        rows += anim->count * (anim->textures[0].texture->height() + 2);
+    }
+    int height = 1;
+    while (height < rows) height <<= 1;
+    Caps caps;
+    GfxTexture* strip = nullptr;
+    if (d->GetDeviceCaps(&caps) != GFX_OK || height > caps.maxTextureHeight ||
+        d->CreateTexture(first->width(), height, 1, 0, first->format(), POOL_MANAGED, &strip) != GFX_OK || !strip)
+        return nullptr;
+    for (int a = 0; a < count; ++a)
+        for (int i = 0; i < anims[a]->count; ++i) {
+            GfxTexture* t = anims[a]->textures[i].texture;
+            if (!CopyIntoStrip(t, strip, AnimTex_StripRow(firstRows[a], t->height(), i))) {
+                strip->Release();
+                return nullptr;
+            }
+        }
+    Card_CheckVideoMemory();
+    return strip;
+}
+
+int AnimTex_CreateStrip(AnimTex* anim) {
+    if (!anim || anim->count < 2) return 0;
+    int32_t firstRow = 0;
+    GfxTexture* strip = AnimTex_PackStrip(&anim, 1, &firstRow);
+    if (!strip) return 0;
+    for (int i = 0; i < anim->count; ++i) {
+        anim->textures[i].sheet = strip;
+        anim->textures[i].layer = AnimTex_StripRow(firstRow, anim->textures[i].texture->height(), i);
+    }
     return 1;
 }
 

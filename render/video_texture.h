@@ -20,8 +20,9 @@ struct VideoTexture {
     float uScale = 1.0f; // texture width / image width of a resampled image
     float vScale = 1.0f;
     int32_t kind = 0;    // kVideoTextureAnimFrame for animation frames
-    // An animation frame whose animation packed its frames into one array texture: that
-    // sheet (owned by the animation) and the frame's layer in it; null when not packed.
+    // An animation frame whose animation packed its frames into one sheet: that sheet (owned
+    // by the animation) and, in an array sheet, the frame's layer, in a strip (a plain texture
+    // of the frames one above the other) the frame's first row; null when not packed.
     plat::GfxTexture* sheet = nullptr;
     int32_t layer = 0;
 };
@@ -48,7 +49,25 @@ void AnimTex_CreateTextures32(AnimTex* anim, float scale);
 // frames, frames of differing size or format, or a failed creation: the frames then draw
 // from their own textures only. The frames keep their own textures either way.
 int AnimTex_CreateSheet(AnimTex* anim);
-// Releases an animation's sheet and unlinks its frames (null-safe).
+// Packs the frame textures of an animation into one strip: a plain texture as wide as a frame
+// whose frames lie one above the other, each between a row repeating its last row above it and
+// one repeating its first row below it, so that filtering at a frame's top and bottom edges
+// reads what wrapping in the frame's own texture reads. Frames start on whole rows of a strip
+// whose height is a power of two. Returns 1 when packed; 0 (nothing changed) as
+// AnimTex_CreateSheet does, or when the strip would be taller than the card allows.
+int AnimTex_CreateStrip(AnimTex* anim);
+// Packs the frames of `count` animations, every frame texture of one level and all of one
+// width and format, into one new strip, animation after animation, framed as
+// AnimTex_CreateStrip frames them; firstRows[i] takes the row where animation i begins.
+// Returns the strip (the caller's reference), or null (nothing created) when they differ or
+// the strip would be taller than the card allows. The animations are not linked to it.
+plat::GfxTexture* AnimTex_PackStrip(const AnimTex* const* anims, int count, int32_t* firstRows);
+// The first row of frame `frame` of an animation whose frames of `frameRows` rows each begin
+// at row `firstRow` of a strip (a row above every frame, one below it).
+constexpr int32_t AnimTex_StripRow(int32_t firstRow, int32_t frameRows, int frame) {
+    return firstRow + frame * (frameRows + 2) + 1;
+}
+// Releases an animation's sheet or strip and unlinks its frames (null-safe).
 void AnimTex_ReleaseSheet(AnimTex* anim);
 VideoTexture* CC_CreateBMP16MaskTexture(const Bmp16* image, uint16_t key, float scale);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/effect_missiles.h"
+#include "objects/efx_groups.h"
 #include "platform/gfx/gfx.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
@@ -229,3 +230,161 @@ TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDr
 }
 
 }  // namespace
+
+namespace {
+
+// The sprites of the runs test drawn from the given frames in turn, each frame `frameSize`
+// texels of its texture: one by one from the frames' own textures, or batched from their
+// sheet. Returns the picture; `draws` takes the batch's draw calls.
+std::vector<uint32_t> DrawFrameScene(SpriteCard* card, VideoTexture* frames, int count, const float* frameSize,
+                                     Form form, int blend, bool lit, int64_t* draws) {
+    Card_BeginFrame();
+    Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
+    Card_EnableFog(0);
+    Card_SetBlendMode(blend, 0);
+    Card_BeginTranslucent();
+    gCardAmbientLit = lit ? 1 : 0;
+    const int64_t before = gEffectSpriteStats.draws;
+    if (form == Form::Batched) EFX_BeginSpriteBatch(true);
+    int n = 0;
+    for (const Sprite& s : kSprites) {
+        for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
+        VideoTexture* tex = &frames[n++ % count];
+        const float centre[3] = {s.x, s.y, s.z};
+        if (form == Form::Batched) {
+            DrawSpriteQuad(centre, frameSize, tex, s.half, s.half, &card->view, s.alpha);
+            continue;
+        }
+        const float W = frameSize[0] - 1, H = frameSize[1] - 1;
+        const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
+                                    {s.x + s.half, s.y + s.half, s.z, W, 0},
+                                    {s.x + s.half, s.y - s.half, s.z, W, H},
+                                    {s.x - s.half, s.y - s.half, s.z, 0, H}};
+        Card_SetTextureAlpha(s.alpha);
+        ClipDrawPolygon(quad, 4, &card->view, CLIP_INSIDE_FAR, tex);
+    }
+    if (form == Form::Batched) EFX_EndSpriteBatch();
+    *draws = gEffectSpriteStats.draws - before;
+    gCardAmbientLit = 0;
+    Card_EndTranslucent();
+    Card_EnableFog(1);
+    Card_EndFrame();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
+    return pixels;
+}
+
+}  // namespace
+
+// Frames packed into a strip (a plain texture, the frames one above the other) draw the very
+// pixels of their own textures, the wrapped edges included, for frames filling their textures
+// and frames resampled into larger ones: every sprite of the strip in one draw.
+TEST(EffectSprites, FramesPackedIntoAStripDrawThePixelsOfTheirOwnTexturesInOneDraw) {
+    if (!Card_Device()) {  // the card opens once a program
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    }
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
+                              MakeTexture(&card, 0x80FF40)};
+    AnimTex anim{3, nullptr, frames};
+    ASSERT_EQ(AnimTex_CreateStrip(&anim), 1);
+    ASSERT_NE(frames[0].sheet, nullptr);
+    EXPECT_EQ(frames[2].sheet, frames[0].sheet);
+    EXPECT_FALSE(frames[0].sheet->isArray());
+    EXPECT_EQ(frames[0].sheet->width(), 16);
+    EXPECT_EQ(frames[0].sheet->height(), 64) << "three frames of 18 rows in a power of two";
+    EXPECT_EQ(frames[1].layer, 19);
+    // Frames of 16 texels, and frames of 12 resampled into their 16 (as a loaded animation's).
+    for (const float side : {16.0f, 12.0f}) {
+        for (VideoTexture& f : frames) f.uScale = f.vScale = 16.0f / side;
+        const float size[2] = {side, side};
+        for (const int blend : {1, 3, 8}) {
+            for (const bool lit : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "side " << side << " blend " << blend << (lit ? " lit" : ""));
+                int64_t draws = 0;
+                const std::vector<uint32_t> plain =
+                    DrawFrameScene(&card, frames, 3, size, Form::Plain, blend, lit, &draws);
+                const std::vector<uint32_t> batched =
+                    DrawFrameScene(&card, frames, 3, size, Form::Batched, blend, lit, &draws);
+                ASSERT_EQ(plain.size(), batched.size());
+                size_t differ = 0;
+                for (size_t i = 0; i < plain.size(); ++i)
+                    differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
+                EXPECT_EQ(differ, 0u);
+                EXPECT_EQ(draws, 1) << "one draw for every frame of the strip";
+            }
+        }
+    }
+    AnimTex_ReleaseSheet(&anim);
+    EXPECT_EQ(frames[0].sheet, nullptr);
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
+
+// An emitter's textures packed together into one group strip draw the very pixels of their
+// frames' own textures in one draw, whichever texture each sprite takes; textures whose frames
+// cannot share a strip make no group, and dropping a texture releases its groups.
+TEST(EffectSprites, TexturesOfAGroupStripDrawThePixelsOfTheirOwnFramesInOneDraw) {
+    if (!Card_Device()) {  // the card opens once a program
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    }
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    VideoTexture smoke[2] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true)};
+    VideoTexture glow[1] = {MakeTexture(&card, 0x80FF40, true)};
+    AnimTex first{2, nullptr, smoke}, second{1, nullptr, glow};
+    const int32_t ids[3] = {120, 121, 120};
+    const AnimTex* data[3] = {&first, &second, &first};
+    const EFXGroupStrip* group = EFXGroup_Find(ids, data, 3);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(EFXGroup_Find(ids, data, 3), group) << "found again, not packed again";
+    EXPECT_EQ(group->ids[2], -1) << "a texture named twice has one place";
+    // The sprites take the frames of both textures in turn.
+    VideoTexture grouped[3] = {EFXGroup_Frame(group, 120, 0), EFXGroup_Frame(group, 121, 0),
+                               EFXGroup_Frame(group, 120, 1)};
+    EXPECT_EQ(grouped[0].texture, smoke[0].texture);
+    EXPECT_EQ(grouped[1].sheet, group->strip);
+    EXPECT_NE(grouped[1].layer, grouped[2].layer);
+    const float size[2] = {16, 16};
+    for (const int blend : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "blend " << blend);
+        int64_t draws = 0;
+        const std::vector<uint32_t> plain = DrawFrameScene(&card, grouped, 3, size, Form::Plain, blend, false, &draws);
+        const std::vector<uint32_t> batched =
+            DrawFrameScene(&card, grouped, 3, size, Form::Batched, blend, false, &draws);
+        ASSERT_EQ(plain.size(), batched.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < plain.size(); ++i) differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(draws, 1) << "one draw for both textures";
+    }
+    // One texture alone, a texture not loaded, or frames of another width: no group.
+    const int32_t alone[3] = {120, 120, -1};
+    EXPECT_EQ(EFXGroup_Find(alone, data, 3), nullptr);
+    const AnimTex* missing[3] = {&first, nullptr, nullptr};
+    EXPECT_EQ(EFXGroup_Find(ids, missing, 3), nullptr) << "drawn from its own texture until it loads";
+    const int32_t other[3] = {122, 123, -1};
+    EXPECT_EQ(EFXGroup_Find(other, missing, 3), nullptr);
+    plat::GfxTexture* narrow = nullptr;
+    ASSERT_EQ(Card_Device()->CreateTexture(8, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &narrow), plat::GFX_OK);
+    card.owned.push_back(narrow);
+    VideoTexture thin[1] = {VideoTexture{narrow, 8, 16}};
+    AnimTex third{1, nullptr, thin};
+    const AnimTex* mixed[3] = {&first, &third, nullptr};
+    EXPECT_EQ(EFXGroup_Find(other, mixed, 3), nullptr);
+    EXPECT_EQ(EFXGroup_Find(other, mixed, 3), nullptr) << "the failure is remembered";
+    // Dropping either texture releases the group; it is packed anew on the next request.
+    EFXGroup_Drop(121);
+    const EFXGroupStrip* again = EFXGroup_Find(ids, data, 3);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->strip, nullptr);
+    EFXGroup_Drop(-1);
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
