@@ -14,6 +14,7 @@
 #include "platform/sys/sys.h"
 #include "script/active_npcs.h"
 #include "shell/debug_log.h"
+#include "shell/entry.h"
 #include "shell/game_loop.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
@@ -135,6 +136,14 @@ void WorldDump_Install() {
     plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
     plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
     plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
+    // The session's players whose location is the world (a joiner's hero may be in the party
+    // while its machine still loads the spoke).
+    plat::Replay_AddCondition("inworld", [] {
+        int players = 0;
+        for (int slot = 0; slot < kMaxNetPlayers; ++slot)
+            players += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.location[slot] == PLOC_WORLD ? 1 : 0;
+        return players;
+    });
     plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
     plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
     plat::Replay_AddCondition("objects", [](int record) {
@@ -166,6 +175,9 @@ void WorldDump_Install() {
     plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
     // The lines of the chat log (the world's entry empties it): a player's chat line tells
     // the others' replays that it got so far.
+    // A text entry open (1, the chat line among them) or not (0): a replay types its chat line
+    // once the line is open, however many passes the world takes to open it.
+    plat::Replay_AddCondition("typing", [] { return static_cast<int>(gTextEntryMode != 0); });
     plat::Replay_AddCondition("chat", [] {
         int lines = 0;
         for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;

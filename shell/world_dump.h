@@ -16,11 +16,13 @@ std::string WorldDump_Text();
 // cannot be written.
 bool WorldDump_Write(const char* path);
 // Lets the replay's "dump <file>" events write the tables, and its "wait" events wait on
-// "players" (in the session), "spoke", "party" (heroes in the party), "windowx" and
+// "players" (in the session), "inworld" (players whose location is the world), "spoke",
+// "party" (heroes in the party), "windowx" and
 // "windowz" (the terrain window's origin block), "menu" (1 while the main menu waits for a
 // choice), "sessions" (found on the network),
 // "frontpage" (the front end's page state, 0 outside it), "joined" (1 once this machine's
 // player is in the session's player table), "ready" (players marked ready), "netsave" (1 once
 // the session starts from a network save, its roster known), "world" (1 while the world loop
-// runs its frames) and "chat" (the chat log's lines) (a second call changes nothing).
+// runs its frames), "typing" (1 while a text entry such as the chat line is open) and "chat"
+// (the chat log's lines) (a second call changes nothing).
 void WorldDump_Install();

@@ -110,26 +110,37 @@ TEST(NetFrontEnd, AJoinerFindsTheHostsSessionOnTheLocalNetworkAndJoinsIt) {
 
 TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     const uint16_t port = TestPort(2);
-    // The host hosts, brings its hero (Load Character, the creation screen's "use this hero"),
-    // starts once both players are ready and, in the world, snaps and writes its tables at
-    // once, says so in a chat line and writes them again long after the joiner's hero has
-    // walked; it quits once the joiner has left.
+    // The host hosts, brings its hero (Load Character, the creation screen's "use this hero")
+    // and starts once both players are ready. The machines keep their own pace, so each waits
+    // for the other's chat line where it must not go on before the other got so far: the
+    // joiner says it is in the world; the host snaps, writes its tables and says so; the joiner
+    // walks, writes its tables and says so; the host snaps and writes them again, says so and
+    // quits once the joiner has left.
     using vxtest::FrontEndSteps;
+    const auto say = [](FrontEndSteps& steps, const std::string& text) {
+        steps.Add(2, "key 28 down").Add(2, "key 28 up").Wait("typing", 1);
+        steps.Add(0, "text " + text).Add(6, "key 28 down").Add(2, "key 28 up");
+    };
     FrontEndSteps host;
     host.Click(vxtest::kHostX, vxtest::kHostY).Wait("frontpage", 3).BringRosterHero();
-    host.Wait("ready", 2).Click(vxtest::kStartX, vxtest::kStartY).Wait("world", 1);
-    host.Add(0, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
-    host.Add(2, "key 28 down").Add(2, "key 28 up").Add(6, "text seen").Add(6, "key 28 down").Add(2, "key 28 up");
-    host.Add(400, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png");
+    host.Wait("ready", 2).Click(vxtest::kStartX, vxtest::kStartY).Wait("world", 1).Wait("chat", 1);
+    host.Add(20, "draw on").Add(2, "dump start.txt").Add(0, "snap start.png").Add(2, "draw off");
+    say(host, "seen");
+    host.Wait("chat", 3).Add(30, "draw on").Add(4, "dump world.txt").Add(0, "snap world.png").Add(2, "draw off");
+    say(host, "done");
     host.Wait("players", 1).Add(2, "quit");
     // The joiner waits until the session is listed, picks its row and joins; once it is in
     // the session's player table it brings its hero. In the world it strafes left a while once
-    // the host's chat line has come, writes its tables and stays long after.
+    // the host has written its tables, writes its own, says so and leaves once the host has
+    // written its tables again.
     FrontEndSteps joiner;
     joiner.Wait("sessions", 1).Click(vxtest::kFirstRowX, vxtest::kFirstRowY).After(10);
     joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1).BringRosterHero();
-    joiner.Wait("world", 1).Add(2, "dump start.txt").Wait("chat", 1).Add(0, "key 30 down").Add(60, "key 30 up");
-    joiner.Add(220, "dump world.txt").Add(500, "quit");
+    joiner.Wait("world", 1).Add(2, "dump start.txt");
+    say(joiner, "in");
+    joiner.Wait("chat", 2).Add(0, "key 30 down").Add(60, "key 30 up").Add(60, "dump world.txt");
+    say(joiner, "walked");
+    joiner.Wait("chat", 4).Add(2, "quit");
 
     const auto game = [port](const std::string& name, const FrontEndSteps& steps) {
         // Nothing but the host's snaps needs the frames drawn.

@@ -50,10 +50,11 @@ int W(int n) { return kWorldPass + n; }
 
 std::string At(int pass, const std::string& event) { return std::to_string(pass) + " " + event + "\n"; }
 
-// The replay holds at `pass` until `condition` gives its value ("<condition> <value>"). An
-// idle machine runs a pass in a few milliseconds, so a wait on other machines allows many
-// passes: the run's time limit ends a game that waits for good.
-std::string Wait(int pass, const std::string& condition) { return At(pass, "wait " + condition + " 100000"); }
+// The replay holds at `pass` until `condition` gives its value ("<condition> <value>"). A
+// machine that waits on the others (for every player in the world, say) turns its passes in
+// microseconds, so a wait on other machines allows passes without a practical end: the run's
+// time limit ends a game that waits for good.
+std::string Wait(int pass, const std::string& condition) { return At(pass, "wait " + condition + " 1000000000"); }
 
 // The machines keep their own pace (on a loaded machine one runs hundreds of passes ahead of
 // another), so a replay that must not go on before another machine got so far waits for a
@@ -62,13 +63,14 @@ std::string Wait(int pass, const std::string& condition) { return At(pass, "wait
 // has `lines` lines (a player's own lines count; the count only ever grows here, so the
 // machines say their lines in a fixed order).
 std::string Say(int pass, const std::string& text) {
-    return At(pass, "key 28 down") + At(pass + 2, "key 28 up") + At(pass + 10, "text " + text) +
-           At(pass + 20, "key 28 down") + At(pass + 22, "key 28 up");
+    return At(pass, "key 28 down") + At(pass + 2, "key 28 up") + Wait(pass + 4, "typing 1") +
+           At(pass + 10, "text " + text) + At(pass + 20, "key 28 down") + At(pass + 22, "key 28 up");
 }
 std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_string(lines)); }
-// The replay holds at `pass` until every machine's hero is in this machine's party (while a
-// machine still loads, the others' parties lack its hero).
-std::string AllIn(int pass) { return Wait(pass, "party 3"); }
+// The replay holds at `pass` until every machine's hero is in this machine's party and every
+// player's location is the world (a joiner's hero joins the party before its machine has
+// loaded the spoke).
+std::string AllIn(int pass) { return Wait(pass, "party 3") + Wait(pass, "inworld 3"); }
 // Machine `turn` (from 0) of `machines` writes its tables in its turn: once the machines
 // before it have said so, it writes them, says so, and stays until every machine has said so
 // (none leaves while another still writes its tables).
@@ -361,7 +363,8 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
 
 TEST(NetGame, ChatReachesEveryone) {
     // Bob opens the chat line (Return), types and sends it (Enter); every chat log holds it.
-    const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + At(W(70), "text well met") +
+    const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + Wait(W(64), "typing 1") +
+                             At(W(70), "text well met") +
                              At(W(80), "key 28 down") + At(W(82), "key 28 up");
     // Everyone writes its tables long after Bob has sent the line and stays on long after
     // that: each machine runs at its own pace. The host enters the world first, while the

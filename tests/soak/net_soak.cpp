@@ -63,7 +63,8 @@ std::string Round(int at, int round, int who, const std::string& name) {
     }
     for (int k = 0; k < 3; ++k) r += Press(at + 78 + k * 6, kKeyStrike);
     if ((round + who) % 3 == 0)
-        r += Press(at + 96, kKeyEnter) + At(at + 100, "text " + name + " round " + std::to_string(round)) +
+        r += Press(at + 96, kKeyEnter) + At(at + 98, "wait typing 1 200") +
+             At(at + 100, "text " + name + " round " + std::to_string(round)) +
              Press(at + 104, kKeyEnter);
     return r;
 }

@@ -9,7 +9,7 @@ namespace vxtest {
 namespace {
 
 constexpr int kStepPasses = 10;  // between two steps
-constexpr int kMostPassesWaited = 1000000;
+constexpr int kMostPassesWaited = 1000000000;  // the run's time limit ends a wait for good
 
 }  // namespace
 
