@@ -145,94 +145,6 @@ TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
     for (plat::GfxTexture* t : card.owned) t->Release();
 }
 
-// The frames of an animation packed into a sheet draw the very pixels of the plain form
-// (each frame from its own texture), edges included: every sprite of the sheet in one draw.
-TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDraw) {
-    if (!Card_Device()) {  // the card opens once a program
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-    }
-    cardtest::SettleFrames();
-    SpriteCard card;
-    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewBuildMatrix(&card.view);
-    gViewFarDistance = 20000.0f;
-    VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
-                              MakeTexture(&card, 0x80FF40)};
-    AnimTex anim{3, nullptr, frames};
-    ASSERT_EQ(AnimTex_CreateSheet(&anim), 1);
-    ASSERT_NE(frames[0].sheet, nullptr);
-    EXPECT_EQ(frames[2].sheet, frames[0].sheet);
-    EXPECT_EQ(frames[2].layer, 2);
-    EXPECT_TRUE(frames[0].sheet->isArray());
-    EXPECT_EQ(frames[0].sheet->layerCount(), 3);
-    // The scene of the runs test, its sprites cycling through the frames.
-    for (const int blend : {1, 3, 8}) {
-        for (const bool lit : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "blend " << blend << (lit ? " lit" : ""));
-            std::vector<uint32_t> pictures[2];
-            int64_t draws = 0;
-            for (const Form form : {Form::Plain, Form::Batched}) {
-                Card_BeginFrame();
-                Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
-                Card_EnableFog(0);
-                Card_SetBlendMode(blend, 0);
-                Card_BeginTranslucent();
-                gCardAmbientLit = lit ? 1 : 0;
-                draws = gEffectSpriteStats.draws;
-                if (form == Form::Batched) EFX_BeginSpriteBatch(true);
-                int n = 0;
-                for (const Sprite& s : kSprites) {
-                    for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
-                    VideoTexture* tex = &frames[n++ % 3];
-                    const float centre[3] = {s.x, s.y, s.z};
-                    const float size[2] = {16, 16};
-                    if (form == Form::Batched) {
-                        DrawSpriteQuad(centre, size, tex, s.half, s.half, &card.view, s.alpha);
-                        continue;
-                    }
-                    const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
-                                                {s.x + s.half, s.y + s.half, s.z, 15, 0},
-                                                {s.x + s.half, s.y - s.half, s.z, 15, 15},
-                                                {s.x - s.half, s.y - s.half, s.z, 0, 15}};
-                    Card_SetTextureAlpha(s.alpha);
-                    ClipDrawPolygon(quad, 4, &card.view, CLIP_INSIDE_FAR, tex);
-                }
-                if (form == Form::Batched) EFX_EndSpriteBatch();
-                draws = gEffectSpriteStats.draws - draws;
-                gCardAmbientLit = 0;
-                Card_EndTranslucent();
-                Card_EnableFog(1);
-                Card_EndFrame();
-                int w = 0, h = 0;
-                EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pictures[form == Form::Batched], &w, &h));
-            }
-            ASSERT_EQ(pictures[0].size(), pictures[1].size());
-            size_t differ = 0;
-            for (size_t i = 0; i < pictures[0].size(); ++i)
-                differ += (pictures[0][i] & 0xFFFFFFu) != (pictures[1][i] & 0xFFFFFFu);
-            EXPECT_EQ(differ, 0u);
-            EXPECT_EQ(draws, 1) << "one draw for every frame of the sheet";
-        }
-    }
-    // A frame of another size keeps the frames apart.
-    VideoTexture odd[2] = {frames[0], VideoTexture{}};
-    odd[0].sheet = nullptr;
-    plat::GfxTexture* small = nullptr;
-    ASSERT_EQ(Card_Device()->CreateTexture(8, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &small), plat::GFX_OK);
-    card.owned.push_back(small);
-    odd[1] = VideoTexture{small, 8, 16};
-    AnimTex mixed{2, nullptr, odd};
-    EXPECT_EQ(AnimTex_CreateSheet(&mixed), 0);
-    EXPECT_EQ(odd[0].sheet, nullptr);
-    AnimTex_ReleaseSheet(&anim);
-    EXPECT_EQ(frames[1].sheet, nullptr);
-    for (plat::GfxTexture* t : card.owned) t->Release();
-}
-
-}  // namespace
-
-namespace {
-
 // The sprites of the runs test drawn from the given frames in turn, each frame `frameSize`
 // texels of its texture: one by one from the frames' own textures, or batched from their
 // sheet. Returns the picture; `draws` takes the batch's draw calls.
@@ -275,6 +187,62 @@ std::vector<uint32_t> DrawFrameScene(SpriteCard* card, VideoTexture* frames, int
     return pixels;
 }
 
+// The pixels (colour only) that differ between two pictures of one size.
+size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t differ = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) differ += (a[i] & 0xFFFFFFu) != (b[i] & 0xFFFFFFu);
+    return differ;
+}
+
+// The frames of an animation packed into a sheet draw the very pixels of the plain form
+// (each frame from its own texture), edges included: every sprite of the sheet in one draw.
+TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDraw) {
+    if (!Card_Device()) {  // the card opens once a program
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+    }
+    cardtest::SettleFrames();
+    SpriteCard card;
+    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card.view);
+    gViewFarDistance = 20000.0f;
+    VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
+                              MakeTexture(&card, 0x80FF40)};
+    AnimTex anim{3, nullptr, frames};
+    ASSERT_EQ(AnimTex_CreateSheet(&anim), 1);
+    ASSERT_NE(frames[0].sheet, nullptr);
+    EXPECT_EQ(frames[2].sheet, frames[0].sheet);
+    EXPECT_EQ(frames[2].layer, 2);
+    EXPECT_TRUE(frames[0].sheet->isArray());
+    EXPECT_EQ(frames[0].sheet->layerCount(), 3);
+    // The scene of the runs test, its sprites cycling through the frames.
+    for (const int blend : {1, 3, 8}) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << (lit ? " lit" : ""));
+            const float size[2] = {16, 16};
+            int64_t draws = 0;
+            const std::vector<uint32_t> plain = DrawFrameScene(&card, frames, 3, size, Form::Plain, blend, lit, &draws);
+            const std::vector<uint32_t> batched =
+                DrawFrameScene(&card, frames, 3, size, Form::Batched, blend, lit, &draws);
+            ASSERT_EQ(plain.size(), batched.size());
+            EXPECT_EQ(DifferingPixels(plain, batched), 0u);
+            EXPECT_EQ(draws, 1) << "one draw for every frame of the sheet";
+        }
+    }
+    // A frame of another size keeps the frames apart.
+    VideoTexture odd[2] = {frames[0], VideoTexture{}};
+    odd[0].sheet = nullptr;
+    plat::GfxTexture* small = nullptr;
+    ASSERT_EQ(Card_Device()->CreateTexture(8, 16, 1, 0, plat::FMT_A8R8G8B8, plat::POOL_MANAGED, &small), plat::GFX_OK);
+    card.owned.push_back(small);
+    odd[1] = VideoTexture{small, 8, 16};
+    AnimTex mixed{2, nullptr, odd};
+    EXPECT_EQ(AnimTex_CreateSheet(&mixed), 0);
+    EXPECT_EQ(odd[0].sheet, nullptr);
+    AnimTex_ReleaseSheet(&anim);
+    EXPECT_EQ(frames[1].sheet, nullptr);
+    for (plat::GfxTexture* t : card.owned) t->Release();
+}
+
 }  // namespace
 
 // Frames packed into a strip (a plain texture, the frames one above the other) draw the very
@@ -312,10 +280,7 @@ TEST(EffectSprites, FramesPackedIntoAStripDrawThePixelsOfTheirOwnTexturesInOneDr
                 const std::vector<uint32_t> batched =
                     DrawFrameScene(&card, frames, 3, size, Form::Batched, blend, lit, &draws);
                 ASSERT_EQ(plain.size(), batched.size());
-                size_t differ = 0;
-                for (size_t i = 0; i < plain.size(); ++i)
-                    differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
-                EXPECT_EQ(differ, 0u);
+                EXPECT_EQ(DifferingPixels(plain, batched), 0u);
                 EXPECT_EQ(draws, 1) << "one draw for every frame of the strip";
             }
         }
@@ -360,9 +325,7 @@ TEST(EffectSprites, TexturesOfAGroupStripDrawThePixelsOfTheirOwnFramesInOneDraw)
         const std::vector<uint32_t> batched =
             DrawFrameScene(&card, grouped, 3, size, Form::Batched, blend, false, &draws);
         ASSERT_EQ(plain.size(), batched.size());
-        size_t differ = 0;
-        for (size_t i = 0; i < plain.size(); ++i) differ += (plain[i] & 0xFFFFFFu) != (batched[i] & 0xFFFFFFu);
-        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(DifferingPixels(plain, batched), 0u);
         EXPECT_EQ(draws, 1) << "one draw for both textures";
     }
     // One texture alone, a texture not loaded, or frames of another width: no group.
