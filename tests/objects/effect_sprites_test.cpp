@@ -72,31 +72,39 @@ VideoTexture MakeTexture(SpriteCard* card, uint32_t rgb, bool turn = false) {
 
 enum class Form { Plain, Batched };
 
-std::vector<uint32_t> DrawScene(SpriteCard* card, Form form, int blend, bool lit) {
+// The sprites of the runs test, each drawn from the texture `pick(index, sprite)` gives, a
+// frame `frameSize` texels of it: one by one, or batched (from the frames' sheets where
+// `sheets`). Returns the picture; `draws` takes the batch's draw calls.
+template <class Pick>
+std::vector<uint32_t> DrawSprites(SpriteCard* card, Pick pick, const float* frameSize, Form form, int blend, bool lit,
+                                  bool sheets, int64_t* draws) {
     Card_BeginFrame();
     Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
     Card_EnableFog(0);
     Card_SetBlendMode(blend, 0);
     Card_BeginTranslucent();
     gCardAmbientLit = lit ? 1 : 0;
-    if (form == Form::Batched) EFX_BeginSpriteBatch();
+    const int64_t before = gEffectSpriteStats.draws;
+    if (form == Form::Batched) EFX_BeginSpriteBatch(sheets);
+    int n = 0;
     for (const Sprite& s : kSprites) {
         for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
-        VideoTexture* tex = &card->textures[s.texture];
+        VideoTexture* tex = pick(n++, s);
         const float centre[3] = {s.x, s.y, s.z};
-        const float size[2] = {16, 16};
         if (form == Form::Batched) {
-            DrawSpriteQuad(centre, size, tex, s.half, s.half, &card->view, s.alpha);
+            DrawSpriteQuad(centre, frameSize, tex, s.half, s.half, &card->view, s.alpha);
             continue;
         }
+        const float W = frameSize[0] - 1, H = frameSize[1] - 1;
         const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
-                                    {s.x + s.half, s.y + s.half, s.z, 15, 0},
-                                    {s.x + s.half, s.y - s.half, s.z, 15, 15},
-                                    {s.x - s.half, s.y - s.half, s.z, 0, 15}};
+                                    {s.x + s.half, s.y + s.half, s.z, W, 0},
+                                    {s.x + s.half, s.y - s.half, s.z, W, H},
+                                    {s.x - s.half, s.y - s.half, s.z, 0, H}};
         Card_SetTextureAlpha(s.alpha);
         ClipDrawPolygon(quad, 4, &card->view, CLIP_INSIDE_FAR, tex);
     }
     if (form == Form::Batched) EFX_EndSpriteBatch();
+    *draws = gEffectSpriteStats.draws - before;
     gCardAmbientLit = 0;
     Card_EndTranslucent();
     Card_EnableFog(1);
@@ -107,13 +115,28 @@ std::vector<uint32_t> DrawScene(SpriteCard* card, Form form, int blend, bool lit
     return pixels;
 }
 
-TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
-    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
+// The runs test's sprites, each from its own texture of the card, 16 texels a side.
+std::vector<uint32_t> DrawScene(SpriteCard* card, Form form, int blend, bool lit) {
+    const float size[2] = {16, 16};
+    int64_t draws = 0;
+    return DrawSprites(
+        card, [card](int, const Sprite& s) { return &card->textures[s.texture]; }, size, form, blend, lit, false,
+        &draws);
+}
+
+// Opens the card (once a program), lets its frame timer settle and sets the sprites' view.
+bool OpenSpriteView(SpriteCard* card) {
+    if (!Card_Device() && !cardtest::OpenCard(cardtest::Backend::Gl, kW, kH)) return false;
     cardtest::SettleFrames();
-    SpriteCard card;
-    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewBuildMatrix(&card.view);
+    Card_InitView(&card->view, nullptr, nullptr, kW, kH, 0, 0);
+    Card_ViewBuildMatrix(&card->view);
     gViewFarDistance = 20000.0f;
+    return true;
+}
+
+TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
+    SpriteCard card;
+    ASSERT_TRUE(OpenSpriteView(&card));
     card.textures[0] = MakeTexture(&card, 0xFF8020);
     card.textures[1] = MakeTexture(&card, 0x30C0FF);
     struct Case {
@@ -150,41 +173,9 @@ TEST(EffectSprites, ABatchDrawsThePixelsOfThePlainFormInADrawPerTextureRun) {
 // sheet. Returns the picture; `draws` takes the batch's draw calls.
 std::vector<uint32_t> DrawFrameScene(SpriteCard* card, VideoTexture* frames, int count, const float* frameSize,
                                      Form form, int blend, bool lit, int64_t* draws) {
-    Card_BeginFrame();
-    Card_Clear(kClearAll, 0, 0, 0, 0, 40, 60, 80, 0.0f);
-    Card_EnableFog(0);
-    Card_SetBlendMode(blend, 0);
-    Card_BeginTranslucent();
-    gCardAmbientLit = lit ? 1 : 0;
-    const int64_t before = gEffectSpriteStats.draws;
-    if (form == Form::Batched) EFX_BeginSpriteBatch(true);
-    int n = 0;
-    for (const Sprite& s : kSprites) {
-        for (int k = 0; k < 3; ++k) gCardAmbient[k] = s.ambient[k];
-        VideoTexture* tex = &frames[n++ % count];
-        const float centre[3] = {s.x, s.y, s.z};
-        if (form == Form::Batched) {
-            DrawSpriteQuad(centre, frameSize, tex, s.half, s.half, &card->view, s.alpha);
-            continue;
-        }
-        const float W = frameSize[0] - 1, H = frameSize[1] - 1;
-        const ClipVertex quad[4] = {{s.x - s.half, s.y + s.half, s.z, 0, 0},
-                                    {s.x + s.half, s.y + s.half, s.z, W, 0},
-                                    {s.x + s.half, s.y - s.half, s.z, W, H},
-                                    {s.x - s.half, s.y - s.half, s.z, 0, H}};
-        Card_SetTextureAlpha(s.alpha);
-        ClipDrawPolygon(quad, 4, &card->view, CLIP_INSIDE_FAR, tex);
-    }
-    if (form == Form::Batched) EFX_EndSpriteBatch();
-    *draws = gEffectSpriteStats.draws - before;
-    gCardAmbientLit = 0;
-    Card_EndTranslucent();
-    Card_EnableFog(1);
-    Card_EndFrame();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    EXPECT_TRUE(plat::Gfx_CurrentDevice()->ReadPresentedFrame(&pixels, &w, &h));
-    return pixels;
+    return DrawSprites(
+        card, [frames, count](int n, const Sprite&) { return &frames[n % count]; }, frameSize, form, blend, lit, true,
+        draws);
 }
 
 // The pixels (colour only) that differ between two pictures of one size.
@@ -197,14 +188,8 @@ size_t DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_
 // The frames of an animation packed into a sheet draw the very pixels of the plain form
 // (each frame from its own texture), edges included: every sprite of the sheet in one draw.
 TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDraw) {
-    if (!Card_Device()) {  // the card opens once a program
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-    }
-    cardtest::SettleFrames();
     SpriteCard card;
-    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewBuildMatrix(&card.view);
-    gViewFarDistance = 20000.0f;
+    ASSERT_TRUE(OpenSpriteView(&card));
     VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
                               MakeTexture(&card, 0x80FF40)};
     AnimTex anim{3, nullptr, frames};
@@ -249,14 +234,8 @@ TEST(EffectSprites, FramesPackedIntoASheetDrawThePixelsOfTheirOwnTexturesInOneDr
 // pixels of their own textures, the wrapped edges included, for frames filling their textures
 // and frames resampled into larger ones: every sprite of the strip in one draw.
 TEST(EffectSprites, FramesPackedIntoAStripDrawThePixelsOfTheirOwnTexturesInOneDraw) {
-    if (!Card_Device()) {  // the card opens once a program
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-    }
-    cardtest::SettleFrames();
     SpriteCard card;
-    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewBuildMatrix(&card.view);
-    gViewFarDistance = 20000.0f;
+    ASSERT_TRUE(OpenSpriteView(&card));
     VideoTexture frames[3] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true),
                               MakeTexture(&card, 0x80FF40)};
     AnimTex anim{3, nullptr, frames};
@@ -294,14 +273,8 @@ TEST(EffectSprites, FramesPackedIntoAStripDrawThePixelsOfTheirOwnTexturesInOneDr
 // frames' own textures in one draw, whichever texture each sprite takes; textures whose frames
 // cannot share a strip make no group, and dropping a texture releases its groups.
 TEST(EffectSprites, TexturesOfAGroupStripDrawThePixelsOfTheirOwnFramesInOneDraw) {
-    if (!Card_Device()) {  // the card opens once a program
-        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, kW, kH));
-    }
-    cardtest::SettleFrames();
     SpriteCard card;
-    Card_InitView(&card.view, nullptr, nullptr, kW, kH, 0, 0);
-    Card_ViewBuildMatrix(&card.view);
-    gViewFarDistance = 20000.0f;
+    ASSERT_TRUE(OpenSpriteView(&card));
     VideoTexture smoke[2] = {MakeTexture(&card, 0xFF8020), MakeTexture(&card, 0x30C0FF, true)};
     VideoTexture glow[1] = {MakeTexture(&card, 0x80FF40, true)};
     AnimTex first{2, nullptr, smoke}, second{1, nullptr, glow};
