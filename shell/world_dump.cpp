@@ -136,6 +136,8 @@ void WorldDump_Install() {
     plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
     plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
     plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
+    // 1 once the party holds at least the heroes asked ("partyatleast:<heroes>").
+    plat::Replay_AddCondition("partyatleast", [](int heroes) { return gPartyCount >= heroes ? 1 : 0; });
     // The session's players whose location is the world (a joiner's hero may be in the party
     // while its machine still loads the spoke).
     plat::Replay_AddCondition("inworld", [] {

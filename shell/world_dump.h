@@ -17,7 +17,8 @@ std::string WorldDump_Text();
 bool WorldDump_Write(const char* path);
 // Lets the replay's "dump <file>" events write the tables, and its "wait" events wait on
 // "players" (in the session), "inworld" (players whose location is the world), "spoke",
-// "party" (heroes in the party), "windowx" and
+// "party" (heroes in the party), "partyatleast:<n>" (1 once the party holds n heroes or
+// more), "windowx" and
 // "windowz" (the terrain window's origin block), "menu" (1 while the main menu waits for a
 // choice), "sessions" (found on the network),
 // "frontpage" (the front end's page state, 0 outside it), "joined" (1 once this machine's

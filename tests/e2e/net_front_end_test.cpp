@@ -135,7 +135,8 @@ TEST(NetFrontEnd, TwoPlayersBringTheirHeroesAndTheHostStartsTheirGame) {
     // written its tables again.
     FrontEndSteps joiner;
     joiner.Wait("sessions", 1).Click(vxtest::kFirstRowX, vxtest::kFirstRowY).After(10);
-    joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1).BringRosterHero();
+    joiner.Click(vxtest::kJoinX, vxtest::kJoinY).Wait("frontpage", 3).Wait("joined", 1);
+    joiner.Wait("partyatleast:1", 1).BringRosterHero();  // after the host's, which takes party row 0
     joiner.Wait("world", 1).Add(2, "dump start.txt");
     say(joiner, "in");
     joiner.Wait("chat", 2).Add(0, "key 30 down").Add(60, "key 30 up").Add(60, "dump world.txt");

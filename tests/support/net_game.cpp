@@ -58,10 +58,14 @@ GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int 
     FrontEndSteps steps;
     steps.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
     steps.Wait("frontpage", 3).Wait("joined", 1);
-    if (savedHero < 0)
-        steps.BringRosterHero();
-    else
-        steps.Wait("netsave", 1).Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
+    // A joiner brings its hero once the host's is in the party, so that the host's hero
+    // takes party row 0 on every machine however the machines keep pace.
+    if (savedHero < 0) {
+        steps.Wait("partyatleast:1", 1).BringRosterHero();
+    } else {
+        steps.Wait("netsave", 1).Wait("partyatleast:1", 1);
+        steps.Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
+    }
     steps.Wait("world", 1);
     return NetOptions(port, heroName, heroClass, steps);
 }
