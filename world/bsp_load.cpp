@@ -180,11 +180,32 @@ BSPTraceNode* BuildTraceNodes(const std::vector<BSPTraceNode>& planeNodes, const
     return out;
 }
 
+// Cuts the subtrees whose leaves all hold the same contents down to one of those leaves: a walk
+// stops at such a subtree's first leaf, with the start and plane it entered by, exactly when it
+// would stop at the leaf (every mode decides on the contents alone, and contents that do not
+// stop it here do not stop it anywhere below), so the traces keep their results and skip the
+// subtree's planes. `contents` gives a leaf child's contents. Children always come after their
+// parent (checked at load), so one pass from the last node up settles every subtree.
+template <typename Contents>
+void CutUniformSubtrees(BSPTraceNode* nodes, int32_t count, Contents contents) {
+    std::vector<int32_t> asLeaf(static_cast<size_t>(count), 0);  // the leaf standing for a node, or 0
+    for (int32_t i = count - 1; i >= 0; --i) {
+        BSPTraceNode& n = nodes[i];
+        for (int32_t& c : n.children)
+            if (c >= 0 && asLeaf[static_cast<size_t>(c)] < 0) c = asLeaf[static_cast<size_t>(c)];
+        if (n.children[0] < 0 && n.children[1] < 0 && contents(n.children[0]) == contents(n.children[1]))
+            asLeaf[static_cast<size_t>(i)] = n.children[0];
+    }
+}
+
 void BuildTraceTrees(BSPMap* map) {
     std::vector<BSPTraceNode> planeNodes(static_cast<size_t>(map->numPlanes));
     for (int32_t i = 0; i < map->numPlanes; ++i) BSP_MakeTraceNode(map->planes[i], i, &planeNodes[static_cast<size_t>(i)]);
     map->traceNodes = BuildTraceNodes(planeNodes, map->nodes, map->numNodes);
     map->traceClipNodes = BuildTraceNodes(planeNodes, map->clipNodes, map->numClipNodes);
+    const BSPLeaf* leafs = map->leafs;
+    CutUniformSubtrees(map->traceNodes, map->numNodes, [leafs](int32_t leaf) { return leafs[-1 - leaf].contents; });
+    CutUniformSubtrees(map->traceClipNodes, map->numClipNodes, [](int32_t leaf) { return leaf; });
 }
 
 void FreeCollisionHalf(BSPMap* map) {
