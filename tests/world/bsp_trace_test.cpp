@@ -189,11 +189,15 @@ TEST_F(BspTrace, HitNormalAndFloorPlane) {
 // The loader cuts subtrees whose leaves all hold the same contents out of the walked trees; the
 // walks must answer exactly as through the stored trees, in every mode and hull.
 TEST_F(BspTrace, CutTreesAnswerAsTheStoredTrees) {
+    // A walked child is a node's byte offset or a leaf.
+    const auto asStored = [](int32_t child) {
+        return child >= 0 ? child / static_cast<int32_t>(sizeof(BSPTraceNode)) : child;
+    };
     int cut = 0;
     for (int i = 0; i < map->numClipNodes; ++i)
-        for (int c = 0; c < 2; ++c) cut += map->traceClipNodes[i].children[c] != map->clipNodes[i].children[c];
+        for (int c = 0; c < 2; ++c) cut += asStored(map->traceClipNodes[i].children[c]) != map->clipNodes[i].children[c];
     for (int i = 0; i < map->numNodes; ++i)
-        for (int c = 0; c < 2; ++c) cut += map->traceNodes[i].children[c] != map->nodes[i].children[c];
+        for (int c = 0; c < 2; ++c) cut += asStored(map->traceNodes[i].children[c]) != map->nodes[i].children[c];
     ASSERT_GT(cut, 0) << "the demo building has uniform subtrees to cut";
 
     struct Answer {
