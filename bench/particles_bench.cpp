@@ -81,7 +81,11 @@ void BM_DrawFullPool(benchmark::State& state) {
     const float eye[3] = {6000.0f, 1500.0f, 0.0f};
     Card_InitViewNoCanvas(&view, nullptr, eye, 1280, 1024, 0, 0);
     Card_ViewBuildMatrix(&view);
-    DrawEmitters(&view);  // loads the textures
+    // One whole frame first: it loads the textures and has the card make its programs, so the
+    // timed frames measure drawing alone.
+    Card_BeginFrame();
+    DrawEmitters(&view);
+    Card_EndFrame();
     const EffectSpriteStats before = gEffectSpriteStats;
     for (auto _ : state) {
         Card_BeginFrame();

@@ -94,7 +94,10 @@ struct BSPModel {
 // A node of the node tree or of the clip trees as the traces walk it, with its plane's side
 // tests made ready at load (BSP_MakeTraceNode).
 struct BSPTraceNode {
-    int32_t children[2];  // as in the stored node
+    // A child node as its byte offset from the tree's first node (its index times the size of
+    // a node), a leaf as in the stored node; subtrees whose leaves all hold the same contents
+    // are cut down to one of those leaves.
+    int32_t children[2];
     int32_t planeIndex;
     // The plane lies along an axis: 0..2 the end's x, y or z is tested, 3..5 the same
     // coordinate negated (the normal points down the axis); BSP_TRACE_GENERAL for any other

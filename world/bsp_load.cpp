@@ -5,6 +5,7 @@
 // Every count, offset and index of the file is checked against the file's size and the
 // table it names before anything is used; a damaged file is refused like a missing one.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -139,6 +140,11 @@ bool CheckCollisionHalf(const BSPMap* map) {
     if (map->numPlanes < 1) return BSP_LogBadFile(name, "no planes", map->numPlanes), false;
     if (map->numNodes < 1) return BSP_LogBadFile(name, "no nodes", map->numNodes), false;
     if (map->numLeafs < 1) return BSP_LogBadFile(name, "no leafs", map->numLeafs), false;
+    // The walked trees address a child node by its byte offset in an int32.
+    constexpr int32_t kMaxWalkedNodes = INT32_MAX / static_cast<int32_t>(sizeof(BSPTraceNode));
+    if (map->numNodes > kMaxWalkedNodes) return BSP_LogBadFile(name, "too many nodes", map->numNodes), false;
+    if (map->numClipNodes > kMaxWalkedNodes)
+        return BSP_LogBadFile(name, "too many clip nodes", map->numClipNodes), false;
     for (int i = 0; i < map->numNodes; ++i) {
         const BSPNode& n = map->nodes[i];
         if (n.planeIndex < 0 || n.planeIndex >= map->numPlanes) return BSP_LogBadFile(name, "node plane", i), false;
@@ -180,11 +186,42 @@ BSPTraceNode* BuildTraceNodes(const std::vector<BSPTraceNode>& planeNodes, const
     return out;
 }
 
+// Cuts the subtrees whose leaves all hold the same contents down to one of those leaves: a walk
+// stops at such a subtree's first leaf, with the start and plane it entered by, exactly when it
+// would stop at the leaf (every mode decides on the contents alone, and contents that do not
+// stop it here do not stop it anywhere below), so the traces keep their results and skip the
+// subtree's planes. `contents` gives a leaf child's contents. Children always come after their
+// parent (checked at load), so one pass from the last node up settles every subtree.
+template <typename Contents>
+void CutUniformSubtrees(BSPTraceNode* nodes, int32_t count, Contents contents) {
+    std::vector<int32_t> asLeaf(static_cast<size_t>(count), 0);  // the leaf standing for a node, or 0
+    for (int32_t i = count - 1; i >= 0; --i) {
+        BSPTraceNode& n = nodes[i];
+        for (int32_t& c : n.children)
+            if (c >= 0 && asLeaf[static_cast<size_t>(c)] < 0) c = asLeaf[static_cast<size_t>(c)];
+        if (n.children[0] < 0 && n.children[1] < 0 && contents(n.children[0]) == contents(n.children[1]))
+            asLeaf[static_cast<size_t>(i)] = n.children[0];
+    }
+}
+
+// The walks step to a child by adding its byte offset to the tree's first node, saving a
+// multiply on every step (the node counts were checked to keep every offset in range).
+void ChildrenAsOffsets(BSPTraceNode* nodes, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t& c : nodes[i].children)
+            if (c >= 0) c *= static_cast<int32_t>(sizeof(BSPTraceNode));
+}
+
 void BuildTraceTrees(BSPMap* map) {
     std::vector<BSPTraceNode> planeNodes(static_cast<size_t>(map->numPlanes));
     for (int32_t i = 0; i < map->numPlanes; ++i) BSP_MakeTraceNode(map->planes[i], i, &planeNodes[static_cast<size_t>(i)]);
     map->traceNodes = BuildTraceNodes(planeNodes, map->nodes, map->numNodes);
     map->traceClipNodes = BuildTraceNodes(planeNodes, map->clipNodes, map->numClipNodes);
+    const BSPLeaf* leafs = map->leafs;
+    CutUniformSubtrees(map->traceNodes, map->numNodes, [leafs](int32_t leaf) { return leafs[-1 - leaf].contents; });
+    CutUniformSubtrees(map->traceClipNodes, map->numClipNodes, [](int32_t leaf) { return leaf; });
+    ChildrenAsOffsets(map->traceNodes, map->numNodes);
+    ChildrenAsOffsets(map->traceClipNodes, map->numClipNodes);
 }
 
 void FreeCollisionHalf(BSPMap* map) {

@@ -29,7 +29,7 @@ constexpr float kOnPlaneEpsilon = 0.0001f;
 // The split of BSP_SplitTraceSegment for a part whose ends lie `d1` and `d2` from a plane: true
 // when the part lies on one side, `*node` then being that child; `*aFront` tells whether its
 // first end is in front.
-inline bool GoesToOneChild(float d1, float d2, int front, int back, int* node, bool* aFront) {
+inline bool GoesToOneChild(float d1, float d2, intptr_t front, intptr_t back, intptr_t* node, bool* aFront) {
     *aFront = d1 > kOnPlaneEpsilon;
     if (!*aFront && !(d2 > kOnPlaneEpsilon)) {
         *node = back;
@@ -146,7 +146,7 @@ void WalkTree(Walk& w, const float* a, const float* b, int enterPlane, int node)
 
 // The body of WalkTree, for the callers that run the common walk in place.
 template <Layout L, bool Clip, int Mode>
-[[gnu::always_inline]] inline void WalkTreeHere(Walk& w, const float* a, const float* b, int enterPlane, int node) {
+[[gnu::always_inline]] inline void WalkTreeHere(Walk& w, const float* a, const float* b, int enterPlane, intptr_t node) {
     // The tables and the stack top in locals: the stores to the stack cannot touch them.
     const BSPTraceNode* const trace = w.trace;
     const BSPNode* const nodes = w.nodes;
@@ -158,7 +158,7 @@ template <Layout L, bool Clip, int Mode>
     Float4 A = Point4(a), B = Point4(b);
     // The mode's test at the leaf `child` reached by the part starting at A: true when the
     // walk stops there.
-    const auto stopsAtLeaf = [&](int child) {
+    const auto stopsAtLeaf = [&](intptr_t child) {
         if (!StopsAt<Mode>(w, Clip ? child : leafs[-1 - child].contents)) return false;
         w.stopped = true;
         w.stopPlane = enterPlane;
@@ -180,11 +180,12 @@ template <Layout L, bool Clip, int Mode>
             enterPlane = p.enterPlane;
             continue;
         }
-        int planeIndex, front, back;
+        int planeIndex;
+        intptr_t front, back;
         float d1, d2;
         bool aFront;
         if constexpr (L == Layout::kTrace) {
-            const BSPTraceNode& n = trace[node];
+            const BSPTraceNode& n = *reinterpret_cast<const BSPTraceNode*>(reinterpret_cast<const char*>(trace) + node);
             front = n.children[0];
             back = n.children[1];
             // A plane along an axis: the side tests are bounds on one coordinate (negated when
@@ -239,7 +240,7 @@ template <Layout L, bool Clip, int Mode>
         }
         const float t = d1 / (d1 - d2);
         const Float4 cross = A + (B - A) * t;
-        const int nearChild = aFront ? front : back, farChild = aFront ? back : front;
+        const intptr_t nearChild = aFront ? front : back, farChild = aFront ? back : front;
         if (nearChild < 0) {
             // The near part ends in a leaf at once: tested here, the far part needs no wait.
             if (stopsAtLeaf(nearChild)) return;
@@ -250,7 +251,7 @@ template <Layout L, bool Clip, int Mode>
         }
         if (top == kPendingMax) {
             w.pending = top;
-            WalkTree<L, Clip, Mode>(w, Lanes(A), Lanes(cross), enterPlane, nearChild);
+            WalkTree<L, Clip, Mode>(w, Lanes(A), Lanes(cross), enterPlane, static_cast<int>(nearChild));
             if (w.stopped) {
                 w.pending = base;
                 return;
@@ -263,7 +264,7 @@ template <Layout L, bool Clip, int Mode>
         PendingPart& p = s_pending[top++];
         p.a = cross;
         p.b = B;
-        p.node = farChild;
+        p.node = static_cast<int32_t>(farChild);
         p.enterPlane = planeIndex;
         B = cross;
         node = nearChild;
@@ -567,16 +568,17 @@ inline int WalkModel(const BSPMap* map, const BSPModel& m, int hull, const float
     w.stopPlane = -1;
     w.pending = 0;
     const int head = m.headNode[hull];
+    const int headAt = head >= 0 ? head * static_cast<int>(sizeof(BSPTraceNode)) : head;
     if (hull != 0) {
         w.trace = map->traceClipNodes;
         if (w.trace)
-            WalkMode<Layout::kTrace, true>(w, gBSPTraceMode, a, b, head);
+            WalkMode<Layout::kTrace, true>(w, gBSPTraceMode, a, b, headAt);
         else
             WalkMode<Layout::kClipNodes, true>(w, gBSPTraceMode, a, b, head);
     } else {
         w.trace = map->traceNodes;
         if (w.trace)
-            WalkMode<Layout::kTrace, false>(w, gBSPTraceMode, a, b, head);
+            WalkMode<Layout::kTrace, false>(w, gBSPTraceMode, a, b, headAt);
         else
             WalkMode<Layout::kNodes, false>(w, gBSPTraceMode, a, b, head);
     }

@@ -38,7 +38,7 @@ inline void FreeDemoBuilding() {
     gWorldGrid = nullptr;
 }
 
-// The point queries every piece target asks of what was loaded.
+// The point queries and traces every piece target asks of what was loaded.
 inline void QueryPiece(BSPMap* map) {
     for (float dx : {-3000.0f, 0.0f, 2500.0f})
         for (float dy : {-200.0f, 0.0f, 300.0f}) {
@@ -46,6 +46,14 @@ inline void QueryPiece(BSPMap* map) {
             BSP_LocalToWorld(map, local, world);
             BSP_PointContents(map, world);
             BSP_LeafAtPoint(map, world);
+            // Traces through every hull's tree, from the point across the piece.
+            for (int hull = 0; hull < BSP_HULLS; ++hull) {
+                float end[3] = {-local[0], local[1] * 0.5f, -local[2] + 40.0f};
+                if (hull == 0)
+                    BSP_TracePoint(map, local, end, 0);
+                else
+                    BSP_TraceBox(map, local, end, hull);
+            }
         }
 }
 

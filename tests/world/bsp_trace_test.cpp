@@ -1,4 +1,5 @@
 // Point contents and hull traces over the demo building.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -183,6 +184,59 @@ TEST_F(BspTrace, HitNormalAndFloorPlane) {
     EXPECT_EQ(gBSPHitBehind, 1);
     EXPECT_FLOAT_EQ(gBSPHitNormal[1], -1.0f);
     gBSPRecordHitNormal = 0;
+}
+
+// The loader cuts subtrees whose leaves all hold the same contents out of the walked trees; the
+// walks must answer exactly as through the stored trees, in every mode and hull.
+TEST_F(BspTrace, CutTreesAnswerAsTheStoredTrees) {
+    // A walked child is a node's byte offset or a leaf.
+    const auto asStored = [](int32_t child) {
+        return child >= 0 ? child / static_cast<int32_t>(sizeof(BSPTraceNode)) : child;
+    };
+    int cut = 0;
+    for (int i = 0; i < map->numClipNodes; ++i)
+        for (int c = 0; c < 2; ++c) cut += asStored(map->traceClipNodes[i].children[c]) != map->clipNodes[i].children[c];
+    for (int i = 0; i < map->numNodes; ++i)
+        for (int c = 0; c < 2; ++c) cut += asStored(map->traceNodes[i].children[c]) != map->nodes[i].children[c];
+    ASSERT_GT(cut, 0) << "the demo building has uniform subtrees to cut";
+
+    struct Answer {
+        int bits;
+        float end[3];
+        int hitModel;
+    };
+    const auto trace = [&](int kind, int mode, const float* a, const float* b) {
+        Answer r{};
+        std::copy(b, b + 3, r.end);
+        float start[3] = {a[0], a[1], a[2]};
+        gBSPTraceMode = mode;
+        gBSPHitModel = -1;
+        const int hull = kind == 0 ? 0 : 1 + (kind - 1) % 3;
+        r.bits = kind == 0 ? BSP_TracePoint(map, start, r.end, 0)
+                 : kind <= 3 ? BSP_TraceBox(map, start, r.end, hull)
+                             : BSP_TraceBoxStop(map, start, r.end, hull);
+        r.hitModel = gBSPHitModel;
+        gBSPTraceMode = BSPMODE_SOLID;
+        return r;
+    };
+    BSPTraceNode* const walkedNodes = map->traceNodes;
+    BSPTraceNode* const walkedClipNodes = map->traceClipNodes;
+    std::srand(7);
+    const auto coordinate = [](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(std::rand()) / RAND_MAX; };
+    for (int i = 0; i < 4000; ++i) {
+        const float a[3] = {coordinate(-700, 700), coordinate(-80, 300), coordinate(-600, 900)};
+        const float b[3] = {coordinate(-700, 700), coordinate(-80, 300), coordinate(-600, 900)};
+        const int kind = i % 7, mode = (i / 7) % 4;
+        const Answer walked = trace(kind, mode, a, b);
+        map->traceNodes = nullptr;
+        map->traceClipNodes = nullptr;
+        const Answer stored = trace(kind, mode, a, b);
+        map->traceNodes = walkedNodes;
+        map->traceClipNodes = walkedClipNodes;
+        ASSERT_EQ(walked.bits, stored.bits) << "trace " << i;
+        ASSERT_EQ(walked.hitModel, stored.hitModel) << "trace " << i;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(walked.end[k], stored.end[k]) << "trace " << i << " axis " << k;
+    }
 }
 
 TEST(BspSplit, PlaneSides) {
