@@ -46,6 +46,9 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
+// The index step to each neighbour: GridIndex(col + dc, row + dr) - GridIndex(col, row).
+constexpr int kNeighbourStep[8] = {-GRID_SIDE, 1 - GRID_SIDE, 1, GRID_SIDE + 1, GRID_SIDE, GRID_SIDE - 1, -1, -GRID_SIDE - 1};
+
 // The bits of a tag that name a creature's row: a creature obstacle with the target's row.
 constexpr int32_t kTargetKeyBits = OBJTAG_MONSTER | 0xFFFF;
 
@@ -243,6 +246,19 @@ const CellDistTable& CellDistances() {
                 const float c = static_cast<float>(dc), r = static_cast<float>(dr);
                 t[dc][dr] = std::sqrt(c * c + r * r) * GRID_CELL;
             }
+        return t;
+    }();
+    return table;
+}
+
+// For each cell, bit k set when its neighbour k lies in the grid.
+const std::array<uint8_t, GRID_CELLS + 1>& NeighboursInGrid() {
+    static const std::array<uint8_t, GRID_CELLS + 1> table = [] {
+        std::array<uint8_t, GRID_CELLS + 1> t{};
+        for (int index = 1; index <= GRID_CELLS; ++index)
+            for (int k = 0; k < 8; ++k)
+                if (InGrid(GridCol(index) + kNeighbour[k][0], GridRow(index) + kNeighbour[k][1]))
+                    t[static_cast<size_t>(index)] |= static_cast<uint8_t>(1u << k);
         return t;
     }();
     return table;
@@ -628,6 +644,7 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
     const CellDistTable& dist = CellDistances();
     float stepDist[8];
     for (int k = 0; k < 8; ++k) stepDist[k] = dist[std::abs(kNeighbour[k][0])][std::abs(kNeighbour[k][1])];
+    const std::array<uint8_t, GRID_CELLS + 1>& inGrid = NeighboursInGrid();
     for (;;) {
         const int cur = GridAStar_PopQ();
         if (!cur) break;
@@ -636,10 +653,10 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
         if (++g.expansions > GRID_MAX_EXPANSIONS) break;
         const int col = GridCol(cur), row = GridRow(cur);
         const GridCell& c = g.cells[cur];
-        for (int k = 0; k < 8; ++k) {
+        for (unsigned inside = inGrid[cur]; inside; inside &= inside - 1) {
+            const int k = __builtin_ctz(inside);
             const int nc = col + kNeighbour[k][0], nr = row + kNeighbour[k][1];
-            if (!InGrid(nc, nr)) continue;
-            const int n = GridIndex(nc, nr);
+            const int n = cur + kNeighbourStep[k];  // GridIndex(nc, nr)
             uint8_t& f = g.flags[n];
             if (f & GCELL_BLOCKED) continue;
             const float cost = c.cost + stepDist[k];  // GridAStar_CellDist(cur, n)
