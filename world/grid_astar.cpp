@@ -302,6 +302,9 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     int high = Trunc(mover->centre[1] + mover->halfHeight + kBandMargin);
     if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
     if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
+    const float lowY = static_cast<float>(low), highY = static_cast<float>(high);
+    // A creature of this set of flags is passed over (ambient creatures, but by a loose mover).
+    const uint32_t creatureSkip = moverLoose ? 0u : static_cast<uint32_t>(MONF_AMBIENT);
     const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
@@ -313,29 +316,30 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
             if (set.count + slots > set.capacity) set.Reserve(std::max(2 * set.capacity, set.count + slots));
             for (int slot = slots - 1; slot >= 0; --slot) {
                 GOBJ* o = cell[slot];
-                if (!o || o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+                if (!o || o == mover) continue;
+                const int32_t tag = o->tag;
+                if ((tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
                 uint32_t recordFlags = 0;
                 int row = -1;  // a creature's row
-                if (o->tag & OBJTAG_PROP) {
-                    int index = ObjTag_ToWorldIndex(o->tag);
+                if (tag & OBJTAG_PROP) {
+                    int index = ObjTag_ToWorldIndex(tag);
                     if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
                     if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
                     if (index >= 0) recordFlags = PropRecordFlags(index);
-                } else if (o->tag & OBJTAG_MONSTER) {
-                    row = CreatureRowOfTag(o->tag);
+                } else if (tag & OBJTAG_MONSTER) {
+                    row = CreatureRowOfTag(tag);
                     if (row < 0) continue;
                     const MonsterData& c = Monster[row];
-                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
-                    if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
+                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1 || (c.flags & creatureSkip)) continue;
                 }
-                if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
+                if (lowY > o->centre[1] + o->halfHeight + kBandMargin) continue;
                 float bottom = o->centre[1] - o->halfHeight;
                 if (recordFlags & 0x100)
                     bottom -= kDeepProp;
                 else if (recordFlags & 0x08)
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
-                if (static_cast<float>(high) < bottom) continue;
+                if (highY < bottom) continue;
                 AddObstacle(o, row);
             }
         }
