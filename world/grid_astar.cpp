@@ -474,6 +474,9 @@ int RepeatsBefore(const uint16_t* list, int count) {
 
 namespace {
 
+// Shifts of this many entries or fewer are made entry by entry, longer ones by memmove.
+constexpr int kShortShift = 8;
+
 // Puts a cell into the open list before the first entry whose total is not below `total`;
 // `at` is that entry's place.
 void OpenInsertAt(int index, float total, int at) {
@@ -488,14 +491,22 @@ void OpenInsertAt(int index, float total, int at) {
     const bool roomBefore = first > 0;
     const bool roomAfter = first + count < GRID_OPEN_ROOM;
     if (roomBefore && (at <= count - at || !roomAfter)) {
-        std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
-        std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
+        if (at <= kShortShift) {
+            for (int k = 0; k < at; ++k) list[k - 1] = list[k], totals[k - 1] = totals[k];
+        } else {
+            std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
+            std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
+        }
         --g.openFirst;
         list[at - 1] = static_cast<uint16_t>(index);
         totals[at - 1] = total;
     } else {
-        std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
-        std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
+        if (count - at <= kShortShift) {
+            for (int k = count; k > at; --k) list[k] = list[k - 1], totals[k] = totals[k - 1];
+        } else {
+            std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
+            std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
+        }
         list[at] = static_cast<uint16_t>(index);
         totals[at] = total;
     }
