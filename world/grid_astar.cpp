@@ -668,8 +668,10 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
         if (++g.expansions > GRID_MAX_EXPANSIONS) break;
         const int col = GridCol(cur), row = GridRow(cur);
         const GridCell& c = g.cells[cur];
-        for (unsigned inside = inGrid[cur]; inside; inside &= inside - 1) {
-            const int k = __builtin_ctz(inside);
+        const unsigned inside = inGrid[cur];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k) {
+            if (!(inside >> k & 1u)) continue;
             const int nc = col + kNeighbour[k][0], nr = row + kNeighbour[k][1];
             const int n = cur + kNeighbourStep[k];  // GridIndex(nc, nr)
             uint8_t& f = g.flags[n];
