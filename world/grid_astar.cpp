@@ -389,7 +389,16 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         const __m128i r1 = _mm_sub_epi32(highR, _mm_castps_si128(f3));
         __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c1, below), _mm_cmpgt_epi32(c0, side));
         outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi32(r1, below), _mm_cmpgt_epi32(r0, side)));
-        unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & 0xFu;
+        // The lanes whose obstacle has a floor grid, laid whether or not its square footprint
+        // reaches the grid; any other lane is laid from its footprint when that is inside.
+        uint32_t gridBytes;
+        std::memcpy(&gridBytes, set.floorGrid.data() + i, sizeof gridBytes);
+        unsigned gridLanes = 0;
+        for (uint32_t bytes = gridBytes, lane = 0; bytes; bytes >>= 8, ++lane)
+            if (bytes & 0xFFu) gridLanes |= 1u << lane;
+        for (unsigned lanes = gridLanes; lanes; lanes &= lanes - 1)
+            MarkFloorGrid(set.obj[static_cast<size_t>(i + __builtin_ctz(lanes))]);
+        unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & ~gridLanes & 0xFu;
         if (!inside) continue;
         // Clamped: a low end below 0 becomes 0, a high end past the last cell the last cell.
         auto atLeast0 = [](__m128i v) { return _mm_andnot_si128(_mm_srai_epi32(v, 31), v); };
@@ -404,16 +413,7 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         _mm_store_si128(reinterpret_cast<__m128i*>(e[3]), atMostSide(r1));
         for (; inside; inside &= inside - 1) {
             const int j = __builtin_ctz(inside);
-            const size_t k = static_cast<size_t>(i + j);
-            if (set.floorGrid[k])
-                MarkFloorGrid(set.obj[k]);
-            else
-                lay(k, e[0][j], e[1][j], e[2][j], e[3][j]);
-        }
-        // A floor grid is laid whether or not its square footprint reaches the grid.
-        for (unsigned out = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))); out; out &= out - 1) {
-            const size_t k = static_cast<size_t>(i + __builtin_ctz(out));
-            if (set.floorGrid[k]) MarkFloorGrid(set.obj[k]);
+            lay(static_cast<size_t>(i + j), e[0][j], e[1][j], e[2][j], e[3][j]);
         }
     }
 #endif
