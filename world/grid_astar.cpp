@@ -46,6 +46,9 @@ constexpr int kObjectGridReach = 2;       // object-grid cells visited each side
 // The eight neighbours, in the order they are tried.
 constexpr int kNeighbour[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
+// The index step to each neighbour: GridIndex(col + dc, row + dr) - GridIndex(col, row).
+constexpr int kNeighbourStep[8] = {-GRID_SIDE, 1 - GRID_SIDE, 1, GRID_SIDE + 1, GRID_SIDE, GRID_SIDE - 1, -1, -GRID_SIDE - 1};
+
 // The bits of a tag that name a creature's row: a creature obstacle with the target's row.
 constexpr int32_t kTargetKeyBits = OBJTAG_MONSTER | 0xFFFF;
 
@@ -248,6 +251,19 @@ const CellDistTable& CellDistances() {
     return table;
 }
 
+// For each cell, bit k set when its neighbour k lies in the grid.
+const std::array<uint8_t, GRID_CELLS + 1>& NeighboursInGrid() {
+    static const std::array<uint8_t, GRID_CELLS + 1> table = [] {
+        std::array<uint8_t, GRID_CELLS + 1> t{};
+        for (int index = 1; index <= GRID_CELLS; ++index)
+            for (int k = 0; k < 8; ++k)
+                if (InGrid(GridCol(index) + kNeighbour[k][0], GridRow(index) + kNeighbour[k][1]))
+                    t[static_cast<size_t>(index)] |= static_cast<uint8_t>(1u << k);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 float GridAStar_CellDist(int a, int b) {
@@ -286,6 +302,9 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
     int high = Trunc(mover->centre[1] + mover->halfHeight + kBandMargin);
     if (Trunc(goal[1] - kBandMargin) < low) low = Trunc(goal[1] - kBandMargin);
     if (Trunc(goal[1] + kBandMargin) > high) high = Trunc(goal[1] + kBandMargin);
+    const float lowY = static_cast<float>(low), highY = static_cast<float>(high);
+    // A creature of this set of flags is passed over (ambient creatures, but by a loose mover).
+    const uint32_t creatureSkip = moverLoose ? 0u : static_cast<uint32_t>(MONF_AMBIENT);
     const int cx = Trunc(g.originX / OLIST_CELL_SIZE), cz = Trunc(g.originZ / OLIST_CELL_SIZE);
     for (int x = cx - kObjectGridReach; x <= cx + kObjectGridReach; ++x)
         for (int z = cz - kObjectGridReach; z <= cz + kObjectGridReach; ++z) {
@@ -297,29 +316,30 @@ void GridAStar_CollectObstacles(GOBJ* mover, const float* goal) {
             if (set.count + slots > set.capacity) set.Reserve(std::max(2 * set.capacity, set.count + slots));
             for (int slot = slots - 1; slot >= 0; --slot) {
                 GOBJ* o = cell[slot];
-                if (!o || o == mover || (o->tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
+                if (!o || o == mover) continue;
+                const int32_t tag = o->tag;
+                if ((tag & OBJTAG_ITEM) || o->radius < 1.0f) continue;
                 uint32_t recordFlags = 0;
                 int row = -1;  // a creature's row
-                if (o->tag & OBJTAG_PROP) {
-                    int index = ObjTag_ToWorldIndex(o->tag);
+                if (tag & OBJTAG_PROP) {
+                    int index = ObjTag_ToWorldIndex(tag);
                     if (index >= 0 && gTerrObjRecNo[index] == 96) continue;
                     if (largePropException && !o->pathMap && o->radius > kLargeProp) continue;
                     if (index >= 0) recordFlags = PropRecordFlags(index);
-                } else if (o->tag & OBJTAG_MONSTER) {
-                    row = CreatureRowOfTag(o->tag);
+                } else if (tag & OBJTAG_MONSTER) {
+                    row = CreatureRowOfTag(tag);
                     if (row < 0) continue;
                     const MonsterData& c = Monster[row];
-                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1) continue;
-                    if (!moverLoose && (c.flags & MONF_AMBIENT)) continue;
+                    if (!c.inUse || c.lifeState >= 3 || c.riddenMount != -1 || (c.flags & creatureSkip)) continue;
                 }
-                if (static_cast<float>(low) > o->centre[1] + o->halfHeight + kBandMargin) continue;
+                if (lowY > o->centre[1] + o->halfHeight + kBandMargin) continue;
                 float bottom = o->centre[1] - o->halfHeight;
                 if (recordFlags & 0x100)
                     bottom -= kDeepProp;
                 else if (recordFlags & 0x08)
                     bottom -= kTallProp;
                 bottom -= kBandMargin;
-                if (static_cast<float>(high) < bottom) continue;
+                if (highY < bottom) continue;
                 AddObstacle(o, row);
             }
         }
@@ -369,7 +389,16 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         const __m128i r1 = _mm_sub_epi32(highR, _mm_castps_si128(f3));
         __m128i outside = _mm_or_si128(_mm_cmplt_epi32(c1, below), _mm_cmpgt_epi32(c0, side));
         outside = _mm_or_si128(outside, _mm_or_si128(_mm_cmplt_epi32(r1, below), _mm_cmpgt_epi32(r0, side)));
-        unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & 0xFu;
+        // The lanes whose obstacle has a floor grid, laid whether or not its square footprint
+        // reaches the grid; any other lane is laid from its footprint when that is inside.
+        uint32_t gridBytes;
+        std::memcpy(&gridBytes, set.floorGrid.data() + i, sizeof gridBytes);
+        unsigned gridLanes = 0;
+        for (uint32_t bytes = gridBytes, lane = 0; bytes; bytes >>= 8, ++lane)
+            if (bytes & 0xFFu) gridLanes |= 1u << lane;
+        for (unsigned lanes = gridLanes; lanes; lanes &= lanes - 1)
+            MarkFloorGrid(set.obj[static_cast<size_t>(i + __builtin_ctz(lanes))]);
+        unsigned inside = ~static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))) & ~gridLanes & 0xFu;
         if (!inside) continue;
         // Clamped: a low end below 0 becomes 0, a high end past the last cell the last cell.
         auto atLeast0 = [](__m128i v) { return _mm_andnot_si128(_mm_srai_epi32(v, 31), v); };
@@ -384,16 +413,7 @@ void GridAStar_MarkObstacles(GOBJ* mover, const float* goal) {
         _mm_store_si128(reinterpret_cast<__m128i*>(e[3]), atMostSide(r1));
         for (; inside; inside &= inside - 1) {
             const int j = __builtin_ctz(inside);
-            const size_t k = static_cast<size_t>(i + j);
-            if (set.floorGrid[k])
-                MarkFloorGrid(set.obj[k]);
-            else
-                lay(k, e[0][j], e[1][j], e[2][j], e[3][j]);
-        }
-        // A floor grid is laid whether or not its square footprint reaches the grid.
-        for (unsigned out = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(outside))); out; out &= out - 1) {
-            const size_t k = static_cast<size_t>(i + __builtin_ctz(out));
-            if (set.floorGrid[k]) MarkFloorGrid(set.obj[k]);
+            lay(static_cast<size_t>(i + j), e[0][j], e[1][j], e[2][j], e[3][j]);
         }
     }
 #endif
@@ -454,6 +474,9 @@ int RepeatsBefore(const uint16_t* list, int count) {
 
 namespace {
 
+// Shifts of this many entries or fewer are made entry by entry, longer ones by memmove.
+constexpr int kShortShift = 8;
+
 // Puts a cell into the open list before the first entry whose total is not below `total`;
 // `at` is that entry's place.
 void OpenInsertAt(int index, float total, int at) {
@@ -468,14 +491,22 @@ void OpenInsertAt(int index, float total, int at) {
     const bool roomBefore = first > 0;
     const bool roomAfter = first + count < GRID_OPEN_ROOM;
     if (roomBefore && (at <= count - at || !roomAfter)) {
-        std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
-        std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
+        if (at <= kShortShift) {
+            for (int k = 0; k < at; ++k) list[k - 1] = list[k], totals[k - 1] = totals[k];
+        } else {
+            std::memmove(list - 1, list, sizeof list[0] * static_cast<size_t>(at));
+            std::memmove(totals - 1, totals, sizeof totals[0] * static_cast<size_t>(at));
+        }
         --g.openFirst;
         list[at - 1] = static_cast<uint16_t>(index);
         totals[at - 1] = total;
     } else {
-        std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
-        std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
+        if (count - at <= kShortShift) {
+            for (int k = count; k > at; --k) list[k] = list[k - 1], totals[k] = totals[k - 1];
+        } else {
+            std::memmove(list + at + 1, list + at, sizeof list[0] * static_cast<size_t>(count - at));
+            std::memmove(totals + at + 1, totals + at, sizeof totals[0] * static_cast<size_t>(count - at));
+        }
         list[at] = static_cast<uint16_t>(index);
         totals[at] = total;
     }
@@ -628,6 +659,7 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
     const CellDistTable& dist = CellDistances();
     float stepDist[8];
     for (int k = 0; k < 8; ++k) stepDist[k] = dist[std::abs(kNeighbour[k][0])][std::abs(kNeighbour[k][1])];
+    const std::array<uint8_t, GRID_CELLS + 1>& inGrid = NeighboursInGrid();
     for (;;) {
         const int cur = GridAStar_PopQ();
         if (!cur) break;
@@ -636,10 +668,12 @@ int GridAStar_Search(BSPMap* map, GOBJ* mover, const float* goal) {
         if (++g.expansions > GRID_MAX_EXPANSIONS) break;
         const int col = GridCol(cur), row = GridRow(cur);
         const GridCell& c = g.cells[cur];
+        const unsigned inside = inGrid[cur];
+#pragma GCC unroll 8
         for (int k = 0; k < 8; ++k) {
+            if (!(inside >> k & 1u)) continue;
             const int nc = col + kNeighbour[k][0], nr = row + kNeighbour[k][1];
-            if (!InGrid(nc, nr)) continue;
-            const int n = GridIndex(nc, nr);
+            const int n = cur + kNeighbourStep[k];  // GridIndex(nc, nr)
             uint8_t& f = g.flags[n];
             if (f & GCELL_BLOCKED) continue;
             const float cost = c.cost + stepDist[k];  // GridAStar_CellDist(cur, n)
