@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <string>
 
@@ -93,15 +95,30 @@ TEST(FatalError, ThrowsWhileFuzzingAndTheEnterWaitReturns) {
     EXPECT_EQ(vxtest::ReadLines("debug.log").back(), "KORVEX ERROR: ZORN4: Bad File");
 }
 
+namespace {
+
+// The voluntary context switches of this thread: a sleep adds one, while being put aside by a
+// busy machine does not.
+long VoluntarySwitches() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+}  // namespace
+
 TEST(FramePacing, SmallSleepsAccumulate) {
     FramePacing_Reset();
-    uint64_t t0 = plat::GetPerformanceCounter();
+    const long s0 = VoluntarySwitches();
     FramePacing_Sleep(500);
     FramePacing_Sleep(500);
+    const long s1 = VoluntarySwitches();
     uint64_t t1 = plat::GetPerformanceCounter();
     FramePacing_Sleep(500);
     uint64_t t2 = plat::GetPerformanceCounter();
+    const long s2 = VoluntarySwitches();
     // The first two calls return without sleeping; the third sleeps about a millisecond.
-    EXPECT_LT(t1 - t0, t2 - t1);
+    EXPECT_EQ(s1, s0);
+    EXPECT_GT(s2, s1);
     EXPECT_GE((t2 - t1) * 1000 / plat::GetPerformanceFrequency(), 1u);
 }
