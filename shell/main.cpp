@@ -1,12 +1,14 @@
-// Process entry: reads the input replay, then hands the arguments to WinMain as one
-// blank-separated command line.
+// Process entry: starts again on huge pages where the kernel wants them asked for, reads the
+// input replay, then hands the arguments to WinMain as one blank-separated command line.
 #include <cstdio>
 #include <string>
 
+#include "platform/sys/huge_pages.h"
 #include "platform/sys/sys.h"
 #include "shell/entry.h"
 
 int main(int argc, char** argv) {
+    plat::StartOnHugePages(argv);
     std::string error;
     if (!plat::Replay_Load(&error)) {
         std::fprintf(stderr, "vornak: %s\n", error.c_str());

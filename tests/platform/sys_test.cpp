@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sys/files.h"
+#include "platform/sys/huge_pages.h"
 #include "platform/sys/sys.h"
 
 namespace fs = std::filesystem;
@@ -211,4 +212,28 @@ TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
         EXPECT_EQ(dumps, std::vector<uint32_t>{first + 3}) << c.replay;
         EXPECT_FALSE(plat::Replay_Active());
     }
+}
+
+TEST(HugePages, TunablesToStartAgainWith) {
+    const std::string madvise = "always [madvise] never", always = "[always] madvise never",
+                      never = "always madvise [never]";
+    struct {
+        const char* current;
+        const char* optOut;
+        std::string mode;
+        const char* expected;  // "" goes on as it is
+    } cases[] = {
+        {nullptr, nullptr, madvise, "glibc.malloc.hugetlb=1"},
+        {"", nullptr, madvise, "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=3", nullptr, madvise, "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", nullptr, madvise, ""},  // set already (also the started-again process)
+        {nullptr, "0", madvise, ""},
+        {nullptr, "1", madvise, "glibc.malloc.hugetlb=1"},
+        {nullptr, nullptr, always, ""},
+        {nullptr, nullptr, never, ""},
+        {nullptr, nullptr, std::string(), ""},  // no such file
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat::HugePagesTunables(c.current, c.optOut, c.mode), c.expected)
+            << (c.current ? c.current : "(unset)") << " / " << (c.optOut ? c.optOut : "(unset)") << " / " << c.mode;
 }
