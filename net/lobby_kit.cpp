@@ -153,7 +153,7 @@ void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer);
 // Moves the event fetch on: starts one when the poll interval has passed since the last
 // start, and reads its answer once it has come.
 void FetchEvents(LobbyKitPeer* peer, int64_t now) {
-    if (!peer->events.busy) {
+    if (!peer->events.Busy()) {
         if (peer->lastFetchMs >= 0 && now - peer->lastFetchMs < sPollIntervalMs) return;
         peer->lastFetchMs = now;
         const std::string body =
@@ -237,7 +237,7 @@ void LobbyKit_SetPollInterval(int32_t ms) { sPollIntervalMs = ms < 0 ? 0 : ms; }
 
 LobbyKitPeer* LobbyKit_CreatePeer(const LobbyKitCallbacks& callbacks) {
     auto* peer = new LobbyKitPeer;
-    if (!peer->http.curl || !peer->events.curl) {
+    if (!peer->http.Usable() || !peer->events.Usable()) {
         delete peer;
         return nullptr;
     }

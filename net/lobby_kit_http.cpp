@@ -1,14 +1,11 @@
 // The lobby kit's HTTP calls: one POST per call with a time limit and an answer size limit,
 // and the checks every answer field passes before the kit uses it.
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include "net/lobby_kit.h"
 #include "net/lobby_kit_local.h"
 #include "net/lobby_wire.h"
-#include "platform/http/http_libs.h"
+#include "platform/peer/tcp_query.h"
 #include "shell/debug_log.h"
 
 namespace {
@@ -19,14 +16,6 @@ std::string& Endpoint() {
     return *endpoint;
 }
 
-size_t CollectAnswer(char* data, size_t size, size_t count, void* user) {
-    auto* text = static_cast<std::string*>(user);
-    const size_t bytes = size * count;
-    if (text->size() + bytes > lobbywire::kMaxMessageBytes) return 0;  // too long: the call fails
-    text->append(data, bytes);
-    return bytes;
-}
-
 }  // namespace
 
 void LobbyKit_SetEndpoint(const std::string& url) {
@@ -34,102 +23,47 @@ void LobbyKit_SetEndpoint(const std::string& url) {
     while (!Endpoint().empty() && Endpoint().back() == '/') Endpoint().pop_back();
 }
 
-LobbyHttp::LobbyHttp() {
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    curl = lib ? lib->curl_easy_init() : nullptr;
-}
-
-// A handle exists only when the library was loaded.
-LobbyHttp::~LobbyHttp() {
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    if (multi) {
-        if (busy) lib->curl_multi_remove_handle(static_cast<CURLM*>(multi), static_cast<CURL*>(curl));
-        lib->curl_multi_cleanup(static_cast<CURLM*>(multi));
-    }
-    if (curl) lib->curl_easy_cleanup(static_cast<CURL*>(curl));
-}
-
 void LobbyKit_LogDropped(const char* op, const char* why) { DebugLog("Lobby: dropped an answer of %s (%s)", op, why); }
 
 namespace {
 
-// Sets a call up on the handle: the body and answer live in `http` until the call ends.
-void Prepare(LobbyHttp* http, const char* op, std::string body, int32_t timeoutMs) {
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    CURL* curl = static_cast<CURL*>(http->curl);
-    http->op = op;
-    http->url = Endpoint() + "/lobby/" + op;
-    http->body = std::move(body);
-    http->text.clear();
-    lib->curl_easy_setopt(curl, CURLOPT_URL, http->url.c_str());
-    lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, http->body.c_str());
-    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(http->body.size()));
-    lib->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    lib->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
-    lib->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    lib->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    lib->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectAnswer);
-    lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &http->text);
-}
+std::string CallUrl(const char* op) { return Endpoint() + "/lobby/" + op; }
 
 // The end of a call: false (logged) without an answer of status 200, else its lines.
-bool Finish(LobbyHttp* http, CURLcode code, LobbyAnswer* answer) {
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    CURL* curl = static_cast<CURL*>(http->curl);
-    if (code != CURLE_OK) {
-        DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), lib->curl_easy_strerror(code));
+bool Finish(LobbyHttp* http, const plat::HttpResult& result, LobbyAnswer* answer) {
+    if (!result.answered) {
+        DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), result.error.c_str());
         return false;
     }
-    curl_off_t micros = 0;
-    lib->curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
-    http->lastCallMs = static_cast<int32_t>(std::min<curl_off_t>(micros / 1000, 600000));
-    long status = 0;
-    lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200) {
-        DebugLog("Lobby: %s answered with status %ld", http->op.c_str(), status);
+    http->lastCallMs = result.elapsedMs;
+    if (result.status != 200) {
+        DebugLog("Lobby: %s answered with status %ld", http->op.c_str(), result.status);
         return false;
     }
-    return LobbyAnswer_Read(http->text, http->op.c_str(), answer);
+    return LobbyAnswer_Read(result.body, http->op.c_str(), answer);
 }
 
 }  // namespace
 
 bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs, LobbyAnswer* answer) {
     answer->clear();
-    if (!http->curl || http->busy) return false;
-    Prepare(http, op, body, timeoutMs);
-    return Finish(http, plat::Http_Libs()->curl_easy_perform(static_cast<CURL*>(http->curl)), answer);
+    plat::HttpResult result;
+    http->op = op;
+    if (!http->post.Post(CallUrl(op), body, timeoutMs, lobbywire::kMaxMessageBytes, &result)) return false;
+    return Finish(http, result, answer);
 }
 
 bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs) {
-    if (!http->curl || http->busy) return false;
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    if (!http->multi) http->multi = lib->curl_multi_init();
-    if (!http->multi) return false;
-    Prepare(http, op, body, timeoutMs);
-    if (lib->curl_multi_add_handle(static_cast<CURLM*>(http->multi), static_cast<CURL*>(http->curl)) != CURLM_OK) return false;
-    http->busy = true;
-    return true;
+    http->op = op;
+    return http->post.Start(CallUrl(op), body, timeoutMs, lobbywire::kMaxMessageBytes);
 }
 
 int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer) {
-    if (!http->busy) return -1;
-    const plat::HttpLibs* lib = plat::Http_Libs();
-    CURLM* multi = static_cast<CURLM*>(http->multi);
-    int running = 0;
-    lib->curl_multi_perform(multi, &running);
-    int left = 0;
-    while (CURLMsg* msg = lib->curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        const CURLcode code = msg->data.result;
-        lib->curl_multi_remove_handle(multi, static_cast<CURL*>(http->curl));
-        http->busy = false;
-        answer->clear();
-        return Finish(http, code, answer) ? 1 : -1;
-    }
-    return 0;
+    if (!http->post.Busy()) return -1;
+    plat::HttpResult result;
+    if (!http->post.Poll(&result)) return 0;
+    answer->clear();
+    return Finish(http, result, answer) ? 1 : -1;
 }
 
 bool LobbyAnswer_Read(std::string_view text, const char* op, LobbyAnswer* answer) {
@@ -167,8 +101,7 @@ bool LobbyField_Nick(const std::string& nick) {
 }
 
 bool LobbyField_Address(const std::string& address) {
-    in_addr a{};
-    return address.size() <= 15 && inet_pton(AF_INET, address.c_str(), &a) == 1;
+    return address.size() <= 15 && plat::IsDottedAddress(address);
 }
 
 bool LobbyField_Number(const std::string& text, int64_t lo, int64_t hi, int32_t* out) {

@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http/http_post.h"
+
 using LobbyAnswer = std::vector<std::vector<std::string>>;  // lines of decoded fields
 
 // An HTTP connection to the service (one per peer object, report or call).
 struct LobbyHttp {
-    void* curl = nullptr;    // CURL*
-    void* multi = nullptr;   // CURLM*, made for the first call that does not block
-    bool busy = false;       // a call that does not block is under way
-    std::string op, url, body, text;  // the current call's
+    plat::HttpPost post;
+    std::string op;          // the current call's
     int32_t lastCallMs = 0;  // round trip of the last call that answered
-    LobbyHttp();
-    ~LobbyHttp();
-    LobbyHttp(const LobbyHttp&) = delete;
-    LobbyHttp& operator=(const LobbyHttp&) = delete;
+    bool Usable() const { return post.Usable(); }
+    bool Busy() const { return post.Busy(); }
 };
 
 // Posts `body` to "<endpoint>/lobby/<op>" within `timeoutMs` and reads the answer into its

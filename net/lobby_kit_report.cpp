@@ -66,7 +66,7 @@ LobbyKitReport* LobbyKit_StartReporting(int32_t queryPort, const char* game, con
                                         std::function<std::string(int32_t)> serverKey) {
     if (!game || !key) return nullptr;
     auto report = std::make_unique<LobbyKitReport>();
-    if (!report->http.curl) return nullptr;
+    if (!report->http.Usable()) return nullptr;
     report->game = game;
     report->key = key;
     report->serverKey = std::move(serverKey);

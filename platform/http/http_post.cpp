@@ -1,0 +1,109 @@
+// HTTP POST requests over libcurl's easy and multi handles.
+#include "platform/http/http_post.h"
+
+#include <algorithm>
+
+#include "platform/http/http_libs.h"
+
+namespace plat {
+
+HttpPost::HttpPost() {
+    const HttpLibs* lib = Http_Libs();
+    handle_ = lib ? lib->curl_easy_init() : nullptr;
+}
+
+// A handle exists only when the library was loaded.
+HttpPost::~HttpPost() {
+    const HttpLibs* lib = Http_Libs();
+    if (multi_) {
+        if (busy_) lib->curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(handle_));
+        lib->curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    }
+    if (handle_) lib->curl_easy_cleanup(static_cast<CURL*>(handle_));
+}
+
+size_t HttpPost::Collect(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<HttpPost*>(user);
+    const size_t bytes = size * count;
+    if (self->answer_.size() + bytes > self->maxBytes_) return 0;  // too long: the request fails
+    self->answer_.append(data, bytes);
+    return bytes;
+}
+
+void HttpPost::Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes) {
+    const HttpLibs* lib = Http_Libs();
+    CURL* curl = static_cast<CURL*>(handle_);
+    url_ = url;
+    body_ = body;
+    answer_.clear();
+    maxBytes_ = maxBytes;
+    const long limit = std::max<long>(1, timeoutMs);
+    lib->curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_.size()));
+    lib->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limit);
+    lib->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limit);
+    lib->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpPost::Collect);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+}
+
+void HttpPost::Finish(int code, HttpResult* result) {
+    const HttpLibs* lib = Http_Libs();
+    CURL* curl = static_cast<CURL*>(handle_);
+    *result = HttpResult{};
+    if (code != CURLE_OK) {
+        result->error = lib->curl_easy_strerror(static_cast<CURLcode>(code));
+        return;
+    }
+    curl_off_t micros = 0;
+    lib->curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+    result->elapsedMs = static_cast<int32_t>(std::min<curl_off_t>(micros / 1000, 600000));
+    lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
+    result->answered = true;
+    result->body = std::move(answer_);
+    answer_.clear();
+}
+
+bool HttpPost::Post(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
+                    HttpResult* result) {
+    *result = HttpResult{};
+    if (!handle_ || busy_) return false;
+    Prepare(url, body, timeoutMs, maxBytes);
+    Finish(Http_Libs()->curl_easy_perform(static_cast<CURL*>(handle_)), result);
+    return true;
+}
+
+bool HttpPost::Start(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes) {
+    if (!handle_ || busy_) return false;
+    const HttpLibs* lib = Http_Libs();
+    if (!multi_) multi_ = lib->curl_multi_init();
+    if (!multi_) return false;
+    Prepare(url, body, timeoutMs, maxBytes);
+    if (lib->curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(handle_)) != CURLM_OK) return false;
+    busy_ = true;
+    return true;
+}
+
+bool HttpPost::Poll(HttpResult* result) {
+    if (!busy_) return false;
+    const HttpLibs* lib = Http_Libs();
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    lib->curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = lib->curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        const CURLcode code = msg->data.result;
+        lib->curl_multi_remove_handle(multi, static_cast<CURL*>(handle_));
+        busy_ = false;
+        Finish(code, result);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace plat

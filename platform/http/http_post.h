@@ -1,0 +1,56 @@
+// One HTTP POST at a time on a handle of its own, blocking or moved on by polls, with a time
+// limit and a limit on the answer's size. Backed by libcurl, opened on first use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// What a finished request brought back.
+struct HttpResult {
+    bool answered = false;  // false: no connection, a time-out, or an answer over the size limit
+    std::string error;      // why not, when not answered (the library's own words)
+    long status = 0;        // the HTTP status of an answer
+    std::string body;       // the answer's body, at most the size limit
+    int32_t elapsedMs = 0;  // round trip of an answered request
+};
+
+class HttpPost {
+public:
+    HttpPost();
+    ~HttpPost();
+    HttpPost(const HttpPost&) = delete;
+    HttpPost& operator=(const HttpPost&) = delete;
+
+    // False when the HTTP library is missing (said once on standard error): every request
+    // on this handle then fails.
+    bool Usable() const { return handle_ != nullptr; }
+    bool Busy() const { return busy_; }
+
+    // Posts `body` to `url` (http or https only, no redirects) and waits for the answer,
+    // at most `timeoutMs` for the connection and the whole answer; an answer longer than
+    // `maxBytes` fails the request. False when the handle is busy or unusable.
+    bool Post(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
+              HttpResult* result);
+
+    // The same request without blocking: Start sends it (false when busy, unusable or the
+    // request cannot start); each Poll moves it on and answers false while it is under way,
+    // true once it has ended, with `result` filled.
+    bool Start(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes);
+    bool Poll(HttpResult* result);
+
+private:
+    void Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes);
+    void Finish(int code, HttpResult* result);
+    static size_t Collect(char* data, size_t size, size_t count, void* user);
+
+    void* handle_ = nullptr;  // CURL*
+    void* multi_ = nullptr;   // CURLM*, made for the first request that does not block
+    bool busy_ = false;
+    size_t maxBytes_ = 0;
+    std::string url_, body_, answer_;  // the current request's, alive until it ends
+};
+
+}  // namespace plat
