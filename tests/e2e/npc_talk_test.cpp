@@ -107,23 +107,39 @@ int CountStarting(const GameRun& run, const std::string& prefix) {
 // Her name on top of the talk panel at the lower right.
 int TalkPanelName(const vxtest::Snap& s) { return TextPixels(s, 900, 1100, 630, 655); }
 
+// A replayed new game with the stored hero (carrying `gold` unless it is -1) and, in spoke 0,
+// only the townsfolk `monster`.
+GameRun TalkRun(const std::string& replay, int monster, int gold = -1) {
+    GameRunOptions options;
+    options.replay = replay;
+    options.prepare = [monster](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, monster); };
+    vxtest::UseStoredHero(&options);
+    if (gold != -1) {
+        PCRecord hero = vxtest::StoredHero();
+        hero.gold = gold;
+        const auto stored = options.prepare;
+        options.prepare = [stored, hero](const std::string& dir) {
+            stored(dir);
+            vxtest::WriteRosterHero(dir, hero);
+        };
+    }
+    vxtest::QuarterScreen(&options);
+    return RunGame(options);
+}
+
 constexpr const char* kStorekeeperGreets =
     "NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.";
 
 }  // namespace
 
 TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
-    GameRunOptions options;
     // The talk window's snap; then the hero answers the question with its second reply and,
     // with the keyword list back, asks the second keyword (the newest comes first: "ring",
     // then "wares").
-    options.replay = std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
-                     Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
-                     "480 quit\n";
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); };
-    vxtest::UseStoredHero(&options);
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    GameRun run = TalkRun(std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
+                              Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
+                              "480 quit\n",
+                          kit::kDemoMerchant);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
@@ -154,24 +170,12 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
 }
 
 TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
-    GameRunOptions options;
     // Greeted, the hero asks the newest keyword, "training"; the question's first reply takes
-    // the lesson.
-    options.replay = std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
-                     Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n";
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoTrainer); };
-    // The stored hero carries 120 gold.
-    vxtest::UseStoredHero(&options);
-    PCRecord hero = vxtest::StoredHero();
-    hero.gold = 120;
-    const int level = hero.skills[0].level + 1;  // the level the lesson brings
-    const auto stored = options.prepare;
-    options.prepare = [stored, hero](const std::string& dir) {
-        stored(dir);
-        vxtest::WriteRosterHero(dir, hero);
-    };
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    // the lesson. The hero carries 120 gold.
+    const int level = vxtest::StoredHero().skills[0].level + 1;  // the level the lesson brings
+    GameRun run = TalkRun(std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
+                              Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n",
+                          kit::kDemoTrainer, 120);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
@@ -187,18 +191,14 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
 
 
 TEST(NpcTalk, EscapeClosesTheStorekeepersTalkUnansweredAndTheHeroWalksAway) {
-    GameRunOptions options;
     // She greets and asks; Escape closes the talk without an answer. The hero then strafes
     // right as long as it strafed left to her, and gets as far.
-    options.replay = std::string("210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n") +
+    const std::string replay = std::string("210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n") +
                      At(305, "dump start.txt") + "310 key 30 down\n425 key 30 up\n" + At(438, "draw on") +
                      At(448, "snap talk.png") + Key(450, kKeyEscape) + At(462, "snap closed.png") +
                      At(464, "draw off") + At(464, "dump met.txt") + "465 key 32 down\n580 key 32 up\n" +
                      At(620, "dump away.txt") + At(621, "quit");
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); };
-    vxtest::UseStoredHero(&options);
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    GameRun run = TalkRun(replay, kit::kDemoMerchant);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << run.logText();
@@ -219,26 +219,15 @@ TEST(NpcTalk, EscapeClosesTheStorekeepersTalkUnansweredAndTheHeroWalksAway) {
 }
 
 TEST(NpcTalk, BuyingAndLeavingTheStoreBringNoSecondGreeting) {
-    GameRunOptions options;
     // The first reply opens her store; a click buys its first entry (at 76, 259), the page's
-    // close button leaves the store for the talk.
+    // close button leaves the store for the talk. The hero carries 120 gold.
     const GUIArea& leave = gGUIAreas[83];
     const int leaveX = 16 + leave.xOffset + leave.width / 2, leaveY = 152 + leave.yOffset + leave.height / 2;
-    options.replay = std::string(kWalkToTheStorekeeper) + Click(450, kListX + 60, ReplyClickY(0)) +
+    const std::string replay = std::string(kWalkToTheStorekeeper) + Click(450, kListX + 60, ReplyClickY(0)) +
                      At(462, "moveto 76 259") + At(474, "button 0 down") + At(476, "button 0 up") +
                      At(478, "moveto 700 300") + At(478, "draw on") + At(490, "snap store.png") +
                      Click(492, leaveX, leaveY) + At(520, "snap left.png") + At(522, "quit");
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); };
-    vxtest::UseStoredHero(&options);
-    PCRecord hero = vxtest::StoredHero();
-    hero.gold = 120;
-    const auto stored = options.prepare;
-    options.prepare = [stored, hero](const std::string& dir) {
-        stored(dir);
-        vxtest::WriteRosterHero(dir, hero);
-    };
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    GameRun run = TalkRun(replay, kit::kDemoMerchant, 120);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({kStorekeeperGreets, "NPCMSG: Hero: Show me your wares.",
@@ -274,14 +263,10 @@ TEST(NpcTalk, TheSwordMastersTalkClosesAndTheSaveScreenAndSkillsCardOpenAfter) {
     const std::string byEscape = Key(450, kKeyEscape), byBox = Click(450, boxX, boxY);
     for (const std::string* close : {&byEscape, &byBox}) {
         SCOPED_TRACE(close == &byEscape ? "Escape" : "the close box");
-        GameRunOptions options;
-        options.replay = std::string(kWalkToTheSwordMaster) + At(436, "draw on") + At(446, "snap talk.png") + *close +
+        const std::string replay = std::string(kWalkToTheSwordMaster) + At(436, "draw on") + At(446, "snap talk.png") + *close +
                          At(462, "snap closed.png") + Key(464, kKeyEscape) + Key(480, kKeyEscape) + Key(496, kKeyV) +
                          At(510, "snap card.png") + At(512, "quit");
-        options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoTrainer); };
-        vxtest::UseStoredHero(&options);
-        vxtest::QuarterScreen(&options);
-        GameRun run = RunGame(options);
+        GameRun run = TalkRun(replay, kit::kDemoTrainer);
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
         EXPECT_EQ(Count(run, "NPCMSG: Sword Master: Hold your ~sword~ higher. Do you seek ~training~?"), 1)
