@@ -167,7 +167,7 @@ int IsMonsterPaused(int row) {
     const MonsterData& m = Monster[row];
     const int pc = gControlPC;
     const bool talking = Monster_RowInTable(pc) && pc < kPartyRows &&
-                         (Monster[pc].actionMode == kTalkingMode || gPCTalkState[pc].npc != -1);
+                         (gPCActionMode[pc] == kTalkingMode || gPCTalkState[pc].npc != -1);
     if (talking) {
         if (!m.npc) return 1;
         if (m.npc->bflags & kNpcKeepsRunning) return 0;

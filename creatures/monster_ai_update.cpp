@@ -41,7 +41,7 @@
 namespace monster_ai {
 
 constexpr int32_t kModalWorldMode = 2;       // the AI mode word of a modal screen drawing the world
-constexpr uint32_t kNpcGoesOnInModal = 0x04;  // NPC record flag: the NPC acts on behind a modal screen
+constexpr uint32_t kNpcGoesOnInModal = 0x2;   // NPC record flag: the NPC acts on behind a modal screen
 
 int ModelHeight(const MonsterData& m) { return m.rec ? m.rec->data.modelHeight : 1536; }
 

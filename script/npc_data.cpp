@@ -233,6 +233,8 @@ void NPC_LoadRecord(int row) {
     rec->greetRadius = 4096;
     rec->leaveRadius = 10240;
     rec->faceHeading = -1;
+    // No action is handled until the script claims it; the last entry stays 0.
+    for (int type = 0; type < kNpcActTypes - 1; ++type) rec->onAct[type] = -1;
     NPC_BuildStore(rec);
     NPCData_LoadScript(rec);
 }

@@ -83,9 +83,11 @@ void HUD_OpenCard(int type) {
     if (wasOpen) return;
     const int row = gControlPC;
     const bool partyRow = row >= 0 && row < kLevelPartyRows;
-    // A card ends a talk or a trade; the talk's end closes the pages, so it goes first.
-    if (partyRow && (gPCActionMode[row] == ACTMODE_TRADING || gPCActionMode[row] == ACTMODE_TALKING))
+    // During a talk or a trade the press only ends it: the card opens at the next press.
+    if (partyRow && (gPCActionMode[row] == ACTMODE_TRADING || gPCActionMode[row] == ACTMODE_TALKING)) {
         TalkWindow_End(row);
+        return;
+    }
     gHudOpenCardCount = 1;
     gHud.openCards[0] = type;
     if (type == HUDCARD_GAMEMENU) gStayPendingScreen = kScreenSaveLoad;

@@ -203,7 +203,9 @@ void TalkWindow_Scroll(int row, int npc, int direction) {
 
 void TalkWindow_End(int row) {
     if (!PartyRow(row)) return;
-    if (gPCTalkChoice[row].active) TalkWindow_SelectChoice(row, gPCTalkChoice[row].choice);
+    // An open question goes unanswered: closing the window says nothing for the hero.
+    const TalkChoiceState link = gPCTalkChoice[row];
+    if (link.active) NPC_ClearPCTalkLink(link.npc, row, link.replyKey);
     int mode = gPCActionMode[row];
     if (mode == ACTMODE_TALKING || mode == ACTMODE_TRADING) {
         int partner = gPCActionSubject[row];

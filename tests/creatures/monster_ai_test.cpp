@@ -6,6 +6,7 @@
 
 #include "creatures/monster_path.h"
 #include "render/modal_frame.h"
+#include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
 #include "tests/net/net_roles.h"
 #include "world/nav_points.h"
@@ -183,21 +184,33 @@ TEST_F(BuildingAI, AWalkerStopsAtTheLedgeAndTriesOtherHeadings) {
     (void)m;
 }
 
-TEST_F(BuildingAI, BehindASaveScreenOnlyTheTalkPartnerGoesOn) {
+TEST_F(BuildingAI, BehindASaveScreenOnlyTheTalkPartnerAndNpcsThatGoOnWalk) {
     // A walker on its way round the pillar; the controlled PC is row 0. While a modal screen of
-    // single player draws the world (AI mode word 2) only the creature the PC talks to walks on.
+    // single player draws the world (AI mode word 2) only the creature the PC talks to, or an
+    // NPC whose record flag 0x2 says so, walks on. While the PC talks, outside a modal screen,
+    // a creature without an NPC record and a hostile NPC stand; an NPC with flag 0x2 walks on.
+    enum Kind { CREATURE, NPC_GOES_ON, NPC_OTHER_FLAG, HOSTILE_GOES_ON, HOSTILE_OTHER_FLAG };
     struct Case {
         const char* what;
         int32_t mode;      // the AI mode word
         int32_t pcMode;    // the controlled PC's action mode
         int32_t partner;   // its mode partner row
+        Kind kind;
         bool walks;
     } cases[] = {
-        {"no modal screen", 0, ACTMODE_STANCE, -1, true},
-        {"a save screen", 2, ACTMODE_STANCE, -1, false},
-        {"a save screen while the PC talks to another", 2, ACTMODE_TALKING, 9, false},
-        {"a save screen while the PC talks to it", 2, ACTMODE_TALKING, 8, true},
-        {"any other mode word", 1, ACTMODE_TALKING, 8, false},
+        {"no modal screen", 0, ACTMODE_STANCE, -1, CREATURE, true},
+        {"a save screen", 2, ACTMODE_STANCE, -1, CREATURE, false},
+        {"a save screen while the PC talks to another", 2, ACTMODE_TALKING, 9, CREATURE, false},
+        {"a save screen while the PC talks to it", 2, ACTMODE_TALKING, 8, NPC_OTHER_FLAG, true},
+        {"any other mode word", 1, ACTMODE_TALKING, 8, CREATURE, false},
+        {"a save screen, an NPC that goes on", 2, ACTMODE_TALKING, 9, NPC_GOES_ON, true},
+        {"a save screen, an NPC with another flag", 2, ACTMODE_TALKING, 9, NPC_OTHER_FLAG, false},
+        {"a save screen, nobody talks, an NPC that goes on", 2, ACTMODE_STANCE, -1, NPC_GOES_ON, false},
+        {"the PC talks: a creature stands", 0, ACTMODE_TALKING, 9, CREATURE, false},
+        {"the PC talks: a peaceful NPC walks", 0, ACTMODE_TALKING, 9, NPC_OTHER_FLAG, true},
+        {"the PC talks: a hostile NPC stands", 0, ACTMODE_TALKING, 9, HOSTILE_OTHER_FLAG, false},
+        {"the PC talks: a hostile NPC that goes on", 0, ACTMODE_TALKING, 9, HOSTILE_GOES_ON, true},
+        {"nobody talks: a hostile NPC walks", 0, ACTMODE_STANCE, -1, HOSTILE_OTHER_FLAG, true},
     };
     nettest::SinglePlayer();
     gControlPC = 0;
@@ -206,6 +219,13 @@ TEST_F(BuildingAI, BehindASaveScreenOnlyTheTalkPartnerGoesOn) {
         vxtest::FreePathActors();
         gRandSeed = 12345;
         MonsterData& m = Creature(8, 200, -260, MONF_KEEPS_POST | MONF_NONCOMBAT);
+        NPCDialogRec npc{};
+        if (c.kind != CREATURE) {
+            npc.hostileTo = static_cast<int8_t>(c.kind == HOSTILE_GOES_ON || c.kind == HOSTILE_OTHER_FLAG ? 0 : -1);
+            npc.bflags = c.kind == NPC_GOES_ON || c.kind == HOSTILE_GOES_ON ? 0x2u : 0x4u;
+            m.npcNumber = 5;
+            m.npc = &npc;
+        }
         const WorldPoint goal = Centre(490, -260);
         std::memcpy(m.destination, goal.v, sizeof m.destination);
         m.bodyTimer = 400;
@@ -215,7 +235,11 @@ TEST_F(BuildingAI, BehindASaveScreenOnlyTheTalkPartnerGoesOn) {
         const float start[3] = {m.obj->centre[0], m.obj->centre[1], m.obj->centre[2]};
         Run(8, 20, [] { return false; });
         EXPECT_EQ(Flat(m.obj->centre, start) > 100.0f, c.walks);
-        EXPECT_EQ(m.bodyTimer == 400, !c.walks) << "its timers stand still with it";
+        if (c.mode != 0) {
+            EXPECT_EQ(m.bodyTimer == 400, !c.walks) << "its timers stand still with it";
+        }
+        m.npc = nullptr;
+        m.npcNumber = 0;
     }
     gModalFrameMode = 0;
     gPCActionMode[0] = 0;

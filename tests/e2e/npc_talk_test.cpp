@@ -4,11 +4,14 @@
 // lesson for gold that a reply takes. Every line said is also written to the debug log.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "render/gui_page_tables.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
@@ -64,20 +67,79 @@ std::vector<std::string> Said(const std::vector<std::string>& lines) {
     return said;
 }
 
+
+std::string At(int pass, const std::string& what) { return std::to_string(pass) + " " + what + "\n"; }
+std::string Key(int pass, int key) {
+    return At(pass, "key " + std::to_string(key) + " down") + At(pass + 2, "key " + std::to_string(key) + " up");
+}
+constexpr int kKeyEscape = 1, kKeyD = 32, kKeyV = 47;
+
+// The hero's position in a dump the replay wrote ("pc 0 ... at X Y Z ...").
+struct Where {
+    bool found = false;
+    double x = 0, y = 0, z = 0;
+};
+Where HeroIn(const GameRun& run, const std::string& dump) {
+    Where w;
+    for (const std::string& line : vxtest::ReadLines(run.dir + "/" + dump)) {
+        int owner = 0, x = 0, y = 0, z = 0;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), "pc 0 owner %d name %63s at %d %d %d", &owner, name, &x, &y, &z) == 5) {
+            w = {true, double(x), double(y), double(z)};
+            break;
+        }
+    }
+    return w;
+}
+double Flat(const Where& a, const Where& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+int Count(const GameRun& run, const std::string& line) {
+    int n = 0;
+    for (const std::string& l : run.log) n += l == line;
+    return n;
+}
+int CountStarting(const GameRun& run, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : run.log) n += l.compare(0, prefix.size(), prefix) == 0;
+    return n;
+}
+
+// Her name on top of the talk panel at the lower right.
+int TalkPanelName(const vxtest::Snap& s) { return TextPixels(s, 900, 1100, 630, 655); }
+
+// A replayed new game with the stored hero (carrying `gold` unless it is -1) and, in spoke 0,
+// only the townsfolk `monster`.
+GameRun TalkRun(const std::string& replay, int monster, int gold = -1) {
+    GameRunOptions options;
+    options.replay = replay;
+    options.prepare = [monster](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, monster); };
+    vxtest::UseStoredHero(&options);
+    if (gold != -1) {
+        PCRecord hero = vxtest::StoredHero();
+        hero.gold = gold;
+        const auto stored = options.prepare;
+        options.prepare = [stored, hero](const std::string& dir) {
+            stored(dir);
+            vxtest::WriteRosterHero(dir, hero);
+        };
+    }
+    vxtest::QuarterScreen(&options);
+    return RunGame(options);
+}
+
+constexpr const char* kStorekeeperGreets =
+    "NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.";
+
 }  // namespace
 
 TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
-    GameRunOptions options;
     // The talk window's snap; then the hero answers the question with its second reply and,
     // with the keyword list back, asks the second keyword (the newest comes first: "ring",
     // then "wares").
-    options.replay = std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
-                     Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
-                     "480 quit\n";
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); };
-    vxtest::UseStoredHero(&options);
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    GameRun run = TalkRun(std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
+                              Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
+                              "480 quit\n",
+                          kit::kDemoMerchant);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
@@ -108,24 +170,12 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
 }
 
 TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
-    GameRunOptions options;
     // Greeted, the hero asks the newest keyword, "training"; the question's first reply takes
-    // the lesson.
-    options.replay = std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
-                     Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n";
-    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoTrainer); };
-    // The stored hero carries 120 gold.
-    vxtest::UseStoredHero(&options);
-    PCRecord hero = vxtest::StoredHero();
-    hero.gold = 120;
-    const int level = hero.skills[0].level + 1;  // the level the lesson brings
-    const auto stored = options.prepare;
-    options.prepare = [stored, hero](const std::string& dir) {
-        stored(dir);
-        vxtest::WriteRosterHero(dir, hero);
-    };
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
+    // the lesson. The hero carries 120 gold.
+    const int level = vxtest::StoredHero().skills[0].level + 1;  // the level the lesson brings
+    GameRun run = TalkRun(std::string(kWalkToTheSwordMaster) + Click(444, kListX + 30, KeywordClickY(1)) +
+                              Click(464, kListX + 60, ReplyClickY(0)) + "480 quit\n",
+                          kit::kDemoTrainer, 120);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
@@ -137,4 +187,99 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
         "^ Your Skill 1 rises to level " + std::to_string(level) + ". ^",
         "Sword Master: Again! Feet apart... better. You have learnt something today.",
     }))) << run.logText();
+}
+
+
+TEST(NpcTalk, EscapeClosesTheStorekeepersTalkUnansweredAndTheHeroWalksAway) {
+    // She greets and asks; Escape closes the talk without an answer. The hero then strafes
+    // right as long as it strafed left to her, and gets as far.
+    const std::string replay = std::string("210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n") +
+                     At(305, "dump start.txt") + "310 key 30 down\n425 key 30 up\n" + At(438, "draw on") +
+                     At(448, "snap talk.png") + Key(450, kKeyEscape) + At(462, "snap closed.png") +
+                     At(464, "draw off") + At(464, "dump met.txt") + "465 key 32 down\n580 key 32 up\n" +
+                     At(620, "dump away.txt") + At(621, "quit");
+    GameRun run = TalkRun(replay, kit::kDemoMerchant);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << run.logText();
+    EXPECT_EQ(Count(run, "NPCMSG: Storekeeper: What brings you to my stall?"), 1) << run.logText();
+    EXPECT_EQ(CountStarting(run, "NPCMSG: Hero:"), 0) << "nothing said for the hero\n" << run.logText();
+
+    const vxtest::Snap talk = vxtest::ReadSnap(run.dir + "/talk.png"), closed = vxtest::ReadSnap(run.dir + "/closed.png");
+    ASSERT_GT(talk.w, 0);
+    ASSERT_GT(closed.w, 0);
+    EXPECT_GT(TalkPanelName(talk), 20) << "the talk is open";
+    EXPECT_EQ(TalkPanelName(closed), 0) << "the talk window closed";
+    vxtest::KeepSnap(run, "closed.png", "npc_talk_closed.png");
+
+    const Where start = HeroIn(run, "start.txt"), met = HeroIn(run, "met.txt"), away = HeroIn(run, "away.txt");
+    ASSERT_TRUE(start.found && met.found && away.found);
+    EXPECT_GT(Flat(start, met), 4000.0);
+    EXPECT_NEAR(Flat(met, away), Flat(start, met), 0.02 * Flat(start, met)) << "the walk's full length";
+}
+
+TEST(NpcTalk, BuyingAndLeavingTheStoreBringNoSecondGreeting) {
+    // The first reply opens her store; a click buys its first entry (at 76, 259), the page's
+    // close button leaves the store for the talk. The hero carries 120 gold.
+    const GUIArea& leave = gGUIAreas[83];
+    const int leaveX = 16 + leave.xOffset + leave.width / 2, leaveY = 152 + leave.yOffset + leave.height / 2;
+    const std::string replay = std::string(kWalkToTheStorekeeper) + Click(450, kListX + 60, ReplyClickY(0)) +
+                     At(462, "moveto 76 259") + At(474, "button 0 down") + At(476, "button 0 up") +
+                     At(478, "moveto 700 300") + At(478, "draw on") + At(490, "snap store.png") +
+                     Click(492, leaveX, leaveY) + At(520, "snap left.png") + At(522, "quit");
+    GameRun run = TalkRun(replay, kit::kDemoMerchant, 120);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({kStorekeeperGreets, "NPCMSG: Hero: Show me your wares.",
+                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it."}))
+        << run.logText();
+    EXPECT_EQ(CountStarting(run, "STORE: PC 0 BUYS ITEM"), 1) << run.logText();
+    EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << "no second greeting\n" << run.logText();
+    // The store's page below its entries, where the grass shows once it is left.
+    const vxtest::Snap store = vxtest::ReadSnap(run.dir + "/store.png"), left = vxtest::ReadSnap(run.dir + "/left.png");
+    ASSERT_GT(store.w, 0);
+    ASSERT_GT(left.w, 0);
+    const auto page = [](const vxtest::Snap& s) {
+        int n = 0;
+        for (int y = 600 * s.h / vxtest::kReplayHeight; y < 720 * s.h / vxtest::kReplayHeight; ++y)
+            for (int x = 60 * s.w / vxtest::kReplayWidth; x < 200 * s.w / vxtest::kReplayWidth; ++x) {
+                const uint32_t c = s.at(x, y);
+                n += ((c >> 16) & 0xFF) >= ((c >> 8) & 0xFF);  // not grass green
+            }
+        return n;
+    };
+    const int all = (720 - 600) * (200 - 60) * store.w / vxtest::kReplayWidth * store.h / vxtest::kReplayHeight;
+    EXPECT_GT(page(store), all * 9 / 10) << "the store is open";
+    EXPECT_LT(page(left), all / 10) << "the store is left";
+}
+
+TEST(NpcTalk, TheSwordMastersTalkClosesAndTheSaveScreenAndSkillsCardOpenAfter) {
+    // His greeting opens the talk; Escape or the talk window's close box closes it. Escape
+    // then opens the save screen, Escape closes it, and V opens the skills card.
+    const GUIArea& panel = gGUIAreas[92];
+    const GUIArea& box = gGUIAreas[93];
+    const int boxX = 1264 - panel.width + box.xOffset + box.width / 2;
+    const int boxY = 928 - panel.height + box.yOffset + box.height / 2;
+    const std::string byEscape = Key(450, kKeyEscape), byBox = Click(450, boxX, boxY);
+    for (const std::string* close : {&byEscape, &byBox}) {
+        SCOPED_TRACE(close == &byEscape ? "Escape" : "the close box");
+        const std::string replay = std::string(kWalkToTheSwordMaster) + At(436, "draw on") + At(446, "snap talk.png") + *close +
+                         At(462, "snap closed.png") + Key(464, kKeyEscape) + Key(480, kKeyEscape) + Key(496, kKeyV) +
+                         At(510, "snap card.png") + At(512, "quit");
+        GameRun run = TalkRun(replay, kit::kDemoTrainer);
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_EQ(Count(run, "NPCMSG: Sword Master: Hold your ~sword~ higher. Do you seek ~training~?"), 1)
+            << run.logText();
+        EXPECT_TRUE(run.hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)"})) << run.logText();
+        const vxtest::Snap talk = vxtest::ReadSnap(run.dir + "/talk.png"), closed = vxtest::ReadSnap(run.dir + "/closed.png");
+        const vxtest::Snap card = vxtest::ReadSnap(run.dir + "/card.png");
+        ASSERT_GT(talk.w, 0);
+        EXPECT_GT(TalkPanelName(talk), 20) << "the talk is open";
+        EXPECT_EQ(TalkPanelName(closed), 0) << "the talk window closed";
+        ASSERT_GT(card.w, 0);
+        EXPECT_GT(TextPixels(card, 60, 180, 380, 720), 30) << "the skills card's row names";
+        EXPECT_EQ(TextPixels(closed, 60, 180, 380, 720), 0);
+        vxtest::KeepSnap(run, "card.png", close == &byEscape ? "npc_talk_card_escape.png" : "npc_talk_card_box.png");
+    }
 }

@@ -29,6 +29,7 @@
 #include "tests/script/npc_fixture.h"
 #include "tests/support/game_run.h"
 #include "tests/support/msg_probe.h"
+#include "tools/kit/npc_files.h"
 
 namespace {
 
@@ -39,8 +40,10 @@ constexpr int kReplyYes = 1;  // the first reply text of the demo question
 class NpcDialogue : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Every run from the start counts itself in global flag 0; END everywhere else.
         kit::NpcScript script;
-        script.code.assign(64, 1);  // END everywhere
+        script.code = kit::AssembleNpcScript("addglobalflag 0 1\nend\n").code;
+        script.code.resize(64, 1);
         script.texts = {"Will you help?", "Yes", "No", "Later"};
         script.keywords = {"gate"};
         npctest::WriteNpcFiles({"gate", "$BLANK$", "river"}, {{kNpcNum, script}}, {{kNpcNum, {"mira"}}});
@@ -53,10 +56,9 @@ protected:
             gPCData[pc].owner = 1;
         }
         std::snprintf(gPCData[0].name, sizeof gPCData[0].name, "ayla");
-        npctest::MakeNpc(kNpc, kNpcNum);
-        for (int type = 0; type < 16; ++type) Rec().onAct[type] = -1;
-        gActiveNPCs[0] = kNpc;
-        gActiveNPCCount = 1;
+        npctest::ActivateNpcRow(kNpc, kNpcNum);
+        ASSERT_EQ(gNPCGlobalFlags[0], 1) << "the activation ran the script";
+        gNPCGlobalFlags[0] = 0;
         gControlPC = 0;
         gFrameMs = 100;
         Dialog_Reset();
@@ -315,6 +317,28 @@ TEST_F(NpcDialogue, DispatchedActionsReplyTalkAndFarewell) {
     NPC_PushAction(&Rec(), 1, ACT_INITTALK, 0);
     NPC_UpdateAll();
     EXPECT_EQ(Rec().partner[1], 1);
+}
+
+TEST_F(NpcDialogue, ActionsTheScriptDoesNotClaimRunNothingAndAnExitSaysFarewell) {
+    NPC_AddListener(kNpc, 0);
+    NPC_UpdateAll();
+    ASSERT_EQ(gNPCGlobalFlags[0], 1) << "the greeting ran from the start";
+    gNPCGlobalFlags[0] = 0;
+    vxtest::MsgProbe adios(Z4sys_npcadios, 12, 0, true);
+    for (int16_t type : {ACT_BUYITEM, ACT_SELLITEM, ACT_DONETRADE, ACT_DONETALK, ACT_ALONE, ACT_EXIT}) {
+        SCOPED_TRACE(type);
+        NPC_PushAction(&Rec(), 0, type, 0);
+        NPC_UpdateAll();
+        EXPECT_EQ(gNPCGlobalFlags[0], 0) << "no script ran";
+    }
+    ASSERT_EQ(Rec().npcActQ.count, 1) << "the farewell ended the talk";
+    EXPECT_EQ(Rec().npcActQ.entries[0].type, ACT_ALONE);
+    NPC_UpdateAll();
+    EXPECT_EQ(gNPCGlobalFlags[0], 0) << "no script ran";
+    ASSERT_EQ(adios.seen().size(), 1u) << "only the exit says farewell";
+    EXPECT_EQ(adios.word(0, 4), kNpc);
+    EXPECT_EQ(adios.word(0, 8), 0);
+    EXPECT_EQ(Rec().partner[0], 0);
 }
 
 TEST_F(NpcDialogue, AQuestionGoesOnScreenAndItsAnswerComesBack) {

@@ -267,11 +267,14 @@ TEST_F(LevelFrame, CardsToggleAndOnlyOneIsOpen) {
     EXPECT_EQ(gHudOpenCardCount, 0);
 }
 
-TEST_F(LevelFrame, OpeningACardWhileTradingEndsTheTradeAndKeepsTheCard) {
+TEST_F(LevelFrame, ACardKeyWhileTradingOnlyEndsTheTradeAndTheNextPressOpensTheCard) {
     Trade();
     gReqStatsPage = 1;
     HUD_TakeRequests(0);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
+    EXPECT_EQ(gHudOpenCardCount, 0);
+    gReqStatsPage = 1;
+    HUD_TakeRequests(0);
     EXPECT_EQ(gHudOpenCardCount, 1);
     EXPECT_EQ(gHud.openCards[0], HUDCARD_SKILLS);
 }

@@ -282,24 +282,20 @@ TEST_F(TalkWindow, SendingNothingSendsNothingAndATypedTextGoesWithoutAKeyword) {
     EXPECT_EQ(gPCTalkText[0][0], '\0');
 }
 
-TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingAnswersItFirst) {
+TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingLeavesItUnanswered) {
     Ask(3, 2, 1);
     TalkWindow_SelectChoice(0, 7);  // beyond the replies: the last one, the way out
     EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 2, 2)"), 1);
     EXPECT_EQ(gPCTalkChoice[0].active, 0);
 
+    // Closing the window with a question open says nothing for the hero.
+    ServiceCall_Clear();
     Ask(3, 2, 1);
     Monster[0].targetRow = kNpc;
     TalkWindow_End(0);
-    const std::vector<std::string>& calls = ServiceCall_Lines();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 1, 2)"), 1) << "the current choice";
-    auto at = [&calls](const std::string& prefix) {
-        for (size_t i = 0; i < calls.size(); ++i)
-            if (calls[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
-        return -1;
-    };
-    EXPECT_LT(at("Probe21(20, 0, 13, 1"), at("Probe167(20, 0)"));
+    EXPECT_EQ(gPCTalkChoice[0].active, 0) << "the question ends";
+    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 1, 2)"), 0) << "no answer";
+    EXPECT_EQ(ServiceCall_Count("Probe167(20, 0)"), 1) << "the talk ends";
     EXPECT_EQ(Monster[0].targetRow, -1);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
     EXPECT_EQ(gPCTalkState[0].npc, -1);
