@@ -114,6 +114,23 @@ TEST(NpcTownsfolk, EachActivatesQuietlyAndGreetsAHeroThatComesNear) {
     }
 }
 
+TEST(NpcTownsfolk, EachGreetsAgainWhenAHeroClicksToTalk) {
+    LoadDemoTreeNpcs();
+    for (int npc : {kit::kDemoMerchantNpc, kit::kDemoTrainerNpc}) {
+        SCOPED_TRACE(npc);
+        Activate(npc, 100);
+        ASSERT_NE(Rec().onAct[ACT_INITTALK], -1) << "a click to talk is heard";
+        NPC_PushAction(&Rec(), kTalker, ACT_INITTALK, 0);
+        NPC_UpdateAll();
+        EXPECT_EQ(Rec().partner[kTalker], 1) << "the clicking hero becomes a partner";
+        EXPECT_EQ(gPCActionMode[kTalker], ACTMODE_TALKING) << "the talk opens";
+        ASSERT_GE(gNPCMsgQ.count, 1);
+        EXPECT_NE(std::string(gNPCMsgQ.lines[0].text).find(NPCText_Get(Rec().strBuff, 0)), std::string::npos)
+            << "the greeting";
+        DoneNPC(kRow);
+    }
+}
+
 TEST(NpcTownsfolk, TheStorekeeperKeepsAStoreAndGivesTheQuest) {
     LoadDemoTreeNpcs();
     Activate(kit::kDemoMerchantNpc, 100);

@@ -90,12 +90,14 @@ std::vector<std::string> DemoLexicon() {
 
 // The storekeeper and the sword master share their shape. Their script also runs from its
 // start as the NPC becomes active, when no hero is its partner yet: that run only sets the
-// keyword entry (and the store). A hero coming near becomes a partner and is greeted: the
-// talk opens and the greeting teaches the marked keywords. Asking a keyword runs the entry
-// at "asked"; the last keyword, "$BLANK$", answers words none of the others matched.
+// keyword entry, the greeting for a hero who clicks the NPC to talk (and the store). A hero
+// coming near becomes a partner and is greeted: the talk opens and the greeting teaches the
+// marked keywords. Asking a keyword runs the entry at "asked"; the last keyword, "$BLANK$",
+// answers words none of the others matched.
 const char* DemoMerchantSource() {
     return
                  " onact 9 @asked\n"
+                 " onact 12 @greet\n"
                  " allowtrade 1\n"
                  " if partneralive:-1 eq 0 @greet\n"
                  " end\n"
@@ -140,6 +142,7 @@ const char* DemoMerchantSource() {
 const char* DemoTrainerSource() {
     return
                  " onact 9 @asked\n"
+                 " onact 12 @greet\n"
                  " if partneralive:-1 eq 0 @greet\n"
                  " end\n"
                  "greet:\n"
