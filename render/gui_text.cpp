@@ -264,12 +264,10 @@ GUIFont* GUIFont_Get(int font) { return FontAt(font); }
 void LoadFONTS() {
     // Each GUI font is read when it is first drawn or measured, so the start-up reads only
     // what the main menu shows; it still makes sure here that every font file is there and
-    // its header is sound, so a missing or damaged one ends the game before play.
+    // its header is sound, so a missing or damaged one ends the game before play (after the
+    // bitmap fonts, which the fatal box writes its text with).
     auto defer = [](int n) {
         if (kSpecs[n].space == 0) return;
-        char path[64];
-        SlotPath(n, path);
-        CheckFontFile(path);
         GUIFont_Free(gGUIFonts[n]);
         gGUIFonts[n] = nullptr;
         s_deferred |= uint64_t{1} << n;
@@ -277,6 +275,12 @@ void LoadFONTS() {
     for (int n = 50; n >= 15; --n) defer(n);
     for (int n = 5; n <= 13; ++n) defer(n);
     LoadBitmapFonts();
+    for (int n = 0; n < kGUIFontSlots; ++n) {
+        if (!(s_deferred >> n & 1)) continue;
+        char path[64];
+        SlotPath(n, path);
+        CheckFontFile(path);
+    }
 }
 
 void FreeFONTS() {
