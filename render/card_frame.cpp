@@ -78,6 +78,7 @@ int Card_EndFrame() {
         Card_DropFinishedOverlays();
         if (gScreenshotRequest && gScreenshotBuffer) {
             Card_ReadBackBufferFull(gScreenshotBuffer);
+            gScreenshotCounter = Screenshot_NextFreeNumber(gScreenshotCounter);
             Screenshot_Save(gScreenshotCounter);
             ++gScreenshotCounter;
             gScreenshotRequest = 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gfx/gfx.h"
+#include "platform/input/input.h"
 #include "platform/sys/files.h"
 #include "platform/sys/sys.h"
 #include "render/card_device.h"
@@ -25,6 +26,17 @@ namespace {
 constexpr const char* kPointerFiles[kMousePointerCount] = {"MP_WAIT.PTR", "MP_POINT.PTR"};
 constexpr int kPointerLines = 8;
 constexpr int kPointerBaseBytes = 64;
+
+bool s_clipOn = false;    // the game has the focus and keeps the mouse (Cursor_Clip)
+bool s_menuMode = false;  // the last mouse step was a menu's (Mouse_Update mode 2)
+
+// The system pointer stays hidden while the game draws a pointer of its own.
+void ShowSystemPointerUnlessDrawn() { plat::Mouse_SetGamePointerDrawn(gCursor.shown != 0 && gCursor.pointer != nullptr); }
+
+// The mouse is held (relative motion, the game's pointer clamped to the window) while the
+// game keeps it, except in the windowed mode's menus, where the pointer moves freely in and
+// out of the window.
+void ApplyHold() { plat::Mouse_Hold(s_clipOn && !(gFullScreen == 0 && s_menuMode)); }
 
 void HandFrameToDevice() {
     MousePointer* p = gCursor.pointer;
@@ -165,11 +177,13 @@ void Cursor_SetPointer(MousePointer* pointer) {
     gCursor.frame = 0;
     gCursor.frameStart = plat::GetFrameClockMs();
     HandFrameToDevice();
+    ShowSystemPointerUnlessDrawn();
 }
 
 void Cursor_Clear() {
     gCursor.pointer = nullptr;
     gCursor.frame = 0;
+    ShowSystemPointerUnlessDrawn();
 }
 
 void Cursor_ClickFrame() {
@@ -212,6 +226,8 @@ void Cursor_SetPosition(int x, int y, bool move) {
     // The device cursor stands in for the system's hardware cursor, which follows the
     // pointer by itself: a reported pointer move places it too, not only a move of ours.
     if (plat::GfxDevice* d = Card_Device()) d->SetCursorPosition(gMouse.x, gMouse.y, 0);
+    // A move of ours places the pointer the system layer keeps, so later motion goes on from here.
+    if (move) plat::Mouse_MovePointer(gMouse.x, gMouse.y);
 }
 
 void Cursor_Show(int on) {
@@ -219,19 +235,28 @@ void Cursor_Show(int on) {
     if (shown == gCursor.shown) return;
     gCursor.shown = shown;
     if (plat::GfxDevice* d = Card_Device()) d->ShowCursor(shown != 0);
+    ShowSystemPointerUnlessDrawn();
 }
 
 void Cursor_Hide() {
-    // The system pointer is never drawn over the game's window; the device cursor keeps
-    // its stored state.
+    // The system pointer is hidden while the game draws its own (and while the mouse is held);
+    // the device cursor keeps its stored state.
+    ShowSystemPointerUnlessDrawn();
     if (plat::GfxDevice* d = Card_Device()) d->ShowCursor(gCursor.shown != 0);
 }
 
-// While the game has the focus the pointer stays inside its window (which covers the display
-// the game runs on); losing the focus lets it go.
+// While the game has the focus it holds the mouse: the system layer reads relative motion and
+// keeps the game's pointer inside the window; losing the focus lets it go.
 void Cursor_Clip(bool on) {
     if (on && (gHWnd == 0 || gScreenWidth <= 0)) return;
-    plat::Window_ConfinePointer(gHWnd, on);
+    s_clipOn = on;
+    ApplyHold();
+}
+
+void Cursor_SetMenuMode(bool menu) {
+    if (menu == s_menuMode) return;
+    s_menuMode = menu;
+    ApplyHold();
 }
 
 void SetupMouseTimer() { Cursor_SetPosition(gScreenWidth / 2, gScreenHeight / 2, true); }

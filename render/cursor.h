@@ -56,6 +56,11 @@ void Cursor_Animate();
 void Cursor_SetPosition(int x, int y, bool move);
 void Cursor_Show(int on);
 void Cursor_Hide();
+// On: the game holds the mouse (relative motion, its pointer kept inside the window); off
+// lets it go.
 void Cursor_Clip(bool on);
+// The mouse step of each frame says whether it runs a menu (mode 2) or the level: in the
+// windowed mode the menus let the mouse go, so the pointer can leave the window.
+void Cursor_SetMenuMode(bool menu);
 void SetupMouseTimer();
 void KillMouseTimer();

@@ -48,9 +48,11 @@ const Spec kSpecs[kGUIFontSlots] = {
 uint64_t s_deferred = 0;
 static_assert(kGUIFontSlots <= 64);
 
+void SlotPath(int n, char (&path)[64]) { std::snprintf(path, sizeof path, "Fonts\\QRTZ_Font%02d.FNT", n); }
+
 void LoadSlot(int n) {
     char path[64];
-    std::snprintf(path, sizeof path, "Fonts\\QRTZ_Font%02d.FNT", n);
+    SlotPath(n, path);
     GUIFont_Free(gGUIFonts[n]);
     gGUIFonts[n] = GUIFont_Load(path, kSpecs[n].space, kSpecs[n].spacing, kSpecs[n].filter);
 }
@@ -80,30 +82,67 @@ int Advance(const GUIFont* f, unsigned char c, int* glyph) {
     FatalError(message);
 }
 
+struct FontHeader {
+    int32_t texWidth, texHeight, glyphCount, extra;
+};
+
+// The header's values; the stored letter spacing is skipped (LoadFONTS gives its own).
+FontHeader ReadHeader(ByteReader& r) {
+    FontHeader h{};
+    h.texWidth = r.i32();
+    h.texHeight = r.i32();
+    h.glyphCount = r.i32();
+    r.i32();
+    h.extra = r.i32();
+    return h;
+}
+
+// A header is sound when it was read whole, its atlas has a size an image may have, and the
+// glyph table and the atlas it announces lie in a file of `size` bytes.
+bool HeaderSound(const FontHeader& h, bool readWhole, size_t size) {
+    if (!readWhole || h.glyphCount < 0 || h.texWidth <= 0 || h.texHeight <= 0 || h.texWidth > kImageMaxSide ||
+        h.texHeight > kImageMaxSide || size < static_cast<size_t>(kGUIFontHeaderBytes))
+        return false;
+    const size_t body = size - kGUIFontHeaderBytes;
+    if (static_cast<size_t>(h.glyphCount) > body / kGUIGlyphBytes) return false;
+    const size_t atlasBytes = static_cast<size_t>(h.texWidth) * static_cast<size_t>(h.texHeight) * 4;
+    return atlasBytes <= body - static_cast<size_t>(h.glyphCount) * kGUIGlyphBytes;
+}
+
+// Start-up's look at a font read later: the file is there and its header is sound; the
+// glyphs and the atlas are not read. Fatal with the loader's text otherwise.
+void CheckFontFile(const char* path) {
+    FILE* f = plat::OpenFile(path, "rb");
+    if (!f) Unusable(path);
+    std::vector<unsigned char> head(kGUIFontHeaderBytes);
+    const size_t got = std::fread(head.data(), 1, head.size(), f);
+    const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(f) : -1;
+    std::fclose(f);
+    head.resize(got);
+    ByteReader r(head);
+    const FontHeader h = ReadHeader(r);
+    if (size < 0 || !HeaderSound(h, r.ok(), static_cast<size_t>(size))) Unusable(path);
+}
+
 }  // namespace
 
 GUIFont* GUIFont_Load(const char* path, int spaceWidth, int spacing, int filter) {
     std::vector<unsigned char> bytes;
     if (!plat::ReadWholeFile(path, &bytes)) Unusable(path);
-    auto* f = static_cast<GUIFont*>(Z4Calloc(1, sizeof(GUIFont)));
     ByteReader r(bytes);
-    f->texWidth = r.i32();
-    f->texHeight = r.i32();
-    f->glyphCount = r.i32();
-    r.i32();  // the stored spacing is replaced
-    f->extra = r.i32();
+    const FontHeader h = ReadHeader(r);
+    if (!HeaderSound(h, r.ok(), bytes.size())) Unusable(path);
+    auto* f = static_cast<GUIFont*>(Z4Calloc(1, sizeof(GUIFont)));
+    f->texWidth = h.texWidth;
+    f->texHeight = h.texHeight;
+    f->glyphCount = h.glyphCount;
+    f->extra = h.extra;
     f->spacing = spacing;
     f->spaceWidth = spaceWidth;
     f->filter = filter;
     for (int32_t& m : f->map) m = -1;
-    // The glyph table and the atlas must lie in the file.
-    const size_t size = bytes.size();
-    if (!r.ok() || f->glyphCount < 0 || f->texWidth <= 0 || f->texHeight <= 0 || f->texWidth > kImageMaxSide ||
-        f->texHeight > kImageMaxSide ||
-        static_cast<size_t>(f->glyphCount) > (size - kGUIFontHeaderBytes) / kGUIGlyphBytes)
-        Unusable(path);
     const size_t atlasBytes = static_cast<size_t>(f->texWidth) * static_cast<size_t>(f->texHeight) * 4;
-    if (atlasBytes > size - kGUIFontHeaderBytes - static_cast<size_t>(f->glyphCount) * kGUIGlyphBytes) Unusable(path);
     f->glyphs = static_cast<GUIGlyph*>(Z4Malloc(f->glyphCount * kGUIGlyphBytes));
     for (int i = 0; i < f->glyphCount; ++i) {
         GUIGlyph& g = f->glyphs[i];
@@ -223,8 +262,10 @@ void GUIText_DrawButtonLabel(int kind, int x, int y, const char* caption, const 
 GUIFont* GUIFont_Get(int font) { return FontAt(font); }
 
 void LoadFONTS() {
-    // Each GUI font is read when it is first drawn or measured: the start-up then reads only
-    // what the main menu shows, and a missing font file is still fatal, at its first use.
+    // Each GUI font is read when it is first drawn or measured, so the start-up reads only
+    // what the main menu shows; it still makes sure here that every font file is there and
+    // its header is sound, so a missing or damaged one ends the game before play (after the
+    // bitmap fonts, which the fatal box writes its text with).
     auto defer = [](int n) {
         if (kSpecs[n].space == 0) return;
         GUIFont_Free(gGUIFonts[n]);
@@ -234,6 +275,12 @@ void LoadFONTS() {
     for (int n = 50; n >= 15; --n) defer(n);
     for (int n = 5; n <= 13; ++n) defer(n);
     LoadBitmapFonts();
+    for (int n = 0; n < kGUIFontSlots; ++n) {
+        if (!(s_deferred >> n & 1)) continue;
+        char path[64];
+        SlotPath(n, path);
+        CheckFontFile(path);
+    }
 }
 
 void FreeFONTS() {

@@ -149,6 +149,7 @@ void UpdateTurn() {
 }  // namespace
 
 int Mouse_Update(int mode) {
+    Cursor_SetMenuMode(mode == 2);
     ClearTurn();
     int left = DI_MouseButton(0);
     int right = DI_MouseButton(1);

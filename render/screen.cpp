@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sys/files.h"
 #include "render/card_device.h"
@@ -176,6 +177,19 @@ void Screenshot_Save(int n) {
     char name[32];
     std::snprintf(name, sizeof name, "scrn%04d.bmp", n);
     Screenshot_WriteBMP(gScreenshotBuffer, name);
+}
+
+int32_t Screenshot_NextFreeNumber(int32_t from) {
+    constexpr size_t kPrefix = 4, kSuffix = 4;  // "scrn", ".bmp"
+    constexpr size_t kMaxDigits = 9;            // keeps the number inside 32 bits
+    for (const std::string& name : plat::FindFiles(".", "scrn*.bmp")) {
+        if (name.size() <= kPrefix + kSuffix || name.size() - kPrefix - kSuffix > kMaxDigits) continue;
+        const std::string digits = name.substr(kPrefix, name.size() - kPrefix - kSuffix);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int32_t n = static_cast<int32_t>(std::stol(digits));
+        if (n >= from) from = n + 1;
+    }
+    return from;
 }
 
 void Screenshot_WriteBMP(const uint32_t* image, const char* name) {

@@ -41,6 +41,10 @@ void Screen_MarkDirty(int x, int y, int w, int h);
 uint32_t* Screenshot_AllocBuffer();
 void Screenshot_FreeBuffer();
 void Screenshot_Save(int n);
+// The number the next screenshot takes: `from`, or one past the highest "scrn<digits>.bmp"
+// already in the working folder when that is higher, so no earlier screenshot is
+// overwritten. Reads the folder's names on every call (one call per screenshot).
+int32_t Screenshot_NextFreeNumber(int32_t from);
 // Writes a gScreenWidth x gScreenHeight 32-bit image as a 24-bit bottom-up BMP.
 void Screenshot_WriteBMP(const uint32_t* image, const char* name);
 

@@ -168,6 +168,38 @@ void System_SetMouseParams(const int32_t in[3]);
 // How many times a setting was written (tests check that untouched settings stay so).
 uint32_t System_SettingWrites();
 
+// ---- Holding the mouse ----
+// While the game holds the mouse (Mouse_Hold(true)) and its window is open and has the focus,
+// the layer reads relative motion: the driver's relative mode, or, where the driver refuses
+// it, a warp of the system pointer back to the window's centre after every move. The system
+// pointer then stays hidden inside the window, every movement reaches the mouse device whole
+// (turning never stops at an edge), and the pointer position the window's MSG_MOUSEMOVE
+// reports (the game's own pointer) moves by the same amounts, clamped to the window.
+// Losing the focus, Mouse_Hold(false) and closing the window let the mouse go: relative
+// motion ends and, on Mouse_Hold(false), the system pointer is put where the game's pointer
+// was. While the mouse is free, positions follow the system pointer.
+enum class MouseHold { Free, Relative, Warp };
+void Mouse_Hold(bool on);
+MouseHold Mouse_HoldState();
+// Whether the game draws a pointer of its own. The system pointer is shown over the window
+// only while the mouse is free and the game draws none.
+void Mouse_SetGamePointerDrawn(bool drawn);
+bool Mouse_SystemPointerShown();
+// The pointer position the game reads.
+void Mouse_Pointer(int* x, int* y);
+// Puts the game's pointer at x, y (clamped to the window) without a move message; while the
+// mouse is free and the window has the focus the system pointer goes there too.
+void Mouse_MovePointer(int x, int y);
+
+// The calls the layer makes to the system's pointer (a test hook can stand in for SDL).
+struct MouseDriver {
+    bool (*setRelative)(void* window, bool on);  // false when the driver refuses relative mode
+    void (*warp)(void* window, int x, int y);
+    void (*show)(bool on);
+};
+// Null restores SDL.
+void Mouse_SetDriverForTest(const MouseDriver* driver);
+
 // ---- Feeding and test hooks ----
 // Plays one replay event (key, button, move, moveto, wheel, text) into the devices, the
 // asynchronous state and the window's messages, exactly as the real input would.

@@ -25,14 +25,87 @@ struct InputLayer {
         uint16_t async[256] = {};
         int pointerX = 0, pointerY = 0;
         uint32_t sequence = 0;
+        bool holdWanted = false;     // the game holds the mouse
+        MouseHold hold = MouseHold::Free;
+        bool gamePointerDrawn = false;
+        int systemShown = -1;        // what the driver was last told (-1: nothing yet)
     };
     static State s;
+    static const MouseDriver kSdlDriver;
+    static const MouseDriver* driver;
 
     static void Install() {
         if (s.installed) return;
         s.installed = true;
         Input_SetSdlEventHook(&OnSdlEvent);
+        Input_SetWindowClosingHook([] { LetGo(false); });
         Replay_AddSink([](const ReplayEvent& e) { Input_Feed(e); });
+    }
+
+    static SDL_Window* Window() { return static_cast<SDL_Window*>(Window_Native(Window_Current())); }
+
+    static void WindowSize(int* w, int* h) {
+        *w = *h = 0;
+        if (SDL_Window* win = Window()) SDL_GetWindowSize(win, w, h);
+    }
+
+    static void ApplySystemPointer() {
+        int shown = s.hold == MouseHold::Free && !s.gamePointerDrawn ? 1 : 0;
+        if (shown == s.systemShown) return;
+        s.systemShown = shown;
+        driver->show(shown != 0);
+    }
+
+    static void WarpToCentre() {
+        int w = 0, h = 0;
+        WindowSize(&w, &h);
+        driver->warp(Window(), w / 2, h / 2);
+    }
+
+    // Ends relative motion; `placeSystemPointer` puts the system pointer where the game's was.
+    static void LetGo(bool placeSystemPointer) {
+        if (s.hold != MouseHold::Free) {
+            if (s.hold == MouseHold::Relative) driver->setRelative(Window(), false);
+            s.hold = MouseHold::Free;
+            Window_ConfinePointer(Window_Current(), false);
+            if (placeSystemPointer && Window()) driver->warp(Window(), s.pointerX, s.pointerY);
+        }
+        ApplySystemPointer();
+    }
+
+    // Holds or lets go of the mouse as the game's wish, the focus and the window say.
+    static void UpdateHold() {
+        const bool hold = s.holdWanted && s.focused && Window();
+        if (hold && s.hold == MouseHold::Free) {
+            Window_ConfinePointer(Window_Current(), true);
+            if (driver->setRelative(Window(), true)) {
+                s.hold = MouseHold::Relative;
+            } else {
+                s.hold = MouseHold::Warp;
+                WarpToCentre();
+            }
+        } else if (!hold && s.hold != MouseHold::Free) {
+            LetGo(s.focused && Window());
+        }
+        ApplySystemPointer();
+    }
+
+    // One move of the system pointer: (x, y) where the system puts it, (dx, dy) the motion.
+    static void Motion(int x, int y, int dx, int dy) {
+        if (s.hold == MouseHold::Warp) {
+            int w = 0, h = 0;
+            WindowSize(&w, &h);
+            dx = x - w / 2;
+            dy = y - h / 2;
+            if (dx == 0 && dy == 0) return;  // the warp back to the centre itself
+            WarpToCentre();
+        }
+        Axis(kMouseOffsetX, dx);
+        Axis(kMouseOffsetY, dy);
+        if (s.hold == MouseHold::Free)
+            PointerTo(x, y);
+        else
+            PointerTo(s.pointerX + dx, s.pointerY + dy);
     }
 
     static void Push(InputDevice* d, uint32_t offset, uint32_t data) {
@@ -101,11 +174,15 @@ struct InputLayer {
         }
     }
 
-    static void PointerTo(int x, int y) {
+    static void Clamp(int* x, int* y) {
         int w = 0, h = 0;
-        if (SDL_Window* win = static_cast<SDL_Window*>(Window_Native(Window_Current()))) SDL_GetWindowSize(win, &w, &h);
-        if (w > 0) x = std::clamp(x, 0, w - 1);
-        if (h > 0) y = std::clamp(y, 0, h - 1);
+        WindowSize(&w, &h);
+        if (w > 0) *x = std::clamp(*x, 0, w - 1);
+        if (h > 0) *y = std::clamp(*y, 0, h - 1);
+    }
+
+    static void PointerTo(int x, int y) {
+        Clamp(&x, &y);
         s.pointerX = x;
         s.pointerY = y;
         PostMessage(Window_Current(), MSG_MOUSEMOVE, 0, static_cast<intptr_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16)));
@@ -126,6 +203,7 @@ struct InputLayer {
             }
         }
         s.focused = focused;
+        UpdateHold();
     }
 
     static void OnSdlEvent(const SDL_Event* e) {
@@ -137,10 +215,7 @@ struct InputLayer {
                 Key(KeyCode_FromScancode(e->key.keysym.scancode), false);
                 break;
             case SDL_MOUSEMOTION:
-                s.pointerX = e->motion.x;
-                s.pointerY = e->motion.y;
-                Axis(kMouseOffsetX, e->motion.xrel);
-                Axis(kMouseOffsetY, e->motion.yrel);
+                Motion(e->motion.x, e->motion.y, e->motion.xrel, e->motion.yrel);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -186,6 +261,16 @@ struct InputLayer {
 };
 
 InputLayer::State InputLayer::s;
+const MouseDriver InputLayer::kSdlDriver = {
+    [](void* window, bool on) {
+        return window && SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+    },
+    [](void* window, int x, int y) {
+        if (window) SDL_WarpMouseInWindow(static_cast<SDL_Window*>(window), x, y);
+    },
+    [](bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); },
+};
+const MouseDriver* InputLayer::driver = &InputLayer::kSdlDriver;
 
 // ---- Devices ----
 
@@ -347,6 +432,38 @@ void Input_Feed(const ReplayEvent& e) {
     }
 }
 
+// ---- Holding the mouse ----
+
+void Mouse_Hold(bool on) {
+    InputLayer::Install();
+    InputLayer::s.holdWanted = on;
+    InputLayer::UpdateHold();
+}
+
+MouseHold Mouse_HoldState() { return InputLayer::s.hold; }
+
+void Mouse_SetGamePointerDrawn(bool drawn) {
+    InputLayer::s.gamePointerDrawn = drawn;
+    InputLayer::ApplySystemPointer();
+}
+
+bool Mouse_SystemPointerShown() { return InputLayer::s.systemShown != 0; }
+
+void Mouse_Pointer(int* x, int* y) {
+    *x = InputLayer::s.pointerX;
+    *y = InputLayer::s.pointerY;
+}
+
+void Mouse_MovePointer(int x, int y) {
+    InputLayer::Clamp(&x, &y);
+    InputLayer::s.pointerX = x;
+    InputLayer::s.pointerY = y;
+    if (InputLayer::s.hold == MouseHold::Free && InputLayer::s.focused && InputLayer::Window())
+        InputLayer::driver->warp(InputLayer::Window(), x, y);
+}
+
+void Mouse_SetDriverForTest(const MouseDriver* driver) { InputLayer::driver = driver ? driver : &InputLayer::kSdlDriver; }
+
 void Input_SetFocusForTest(bool focused) { InputLayer::SetFocus(focused); }
 
 void Input_ResetForTest() {
@@ -356,6 +473,8 @@ void Input_ResetForTest() {
     std::memset(s.async, 0, sizeof s.async);
     s.focused = true;
     s.pointerX = s.pointerY = 0;
+    s.holdWanted = false;
+    InputLayer::LetGo(false);
 }
 
 }  // namespace plat

@@ -272,10 +272,15 @@ bool Replay_Active() { return s_next < s_events.size(); }
 
 namespace {
 SdlEventHook s_sdlHook = nullptr;
-}
+WindowClosingHook s_closingHook = nullptr;
+}  // namespace
 void Input_SetSdlEventHook(SdlEventHook hook) { s_sdlHook = hook; }
 void Input_OnSdlEvent(const SDL_Event* event) {
     if (s_sdlHook) s_sdlHook(event);
+}
+void Input_SetWindowClosingHook(WindowClosingHook hook) { s_closingHook = hook; }
+void Input_OnWindowClosing() {
+    if (s_closingHook) s_closingHook();
 }
 
 }  // namespace plat

@@ -13,6 +13,10 @@ void Replay_Deliver(uint32_t pass);
 void Input_OnSdlEvent(const SDL_Event* event);
 using SdlEventHook = void (*)(const SDL_Event* event);
 void Input_SetSdlEventHook(SdlEventHook hook);
+// Tells the input layer that the window is about to close (no-op until it installs a hook).
+void Input_OnWindowClosing();
+using WindowClosingHook = void (*)();
+void Input_SetWindowClosingHook(WindowClosingHook hook);
 
 struct Message;
 // Posts a timer message for each pump timer that is due and has no tick waiting (the

@@ -90,9 +90,8 @@ void TranslateEvent(const SDL_Event& e) {
     case SDL_KEYUP:
         PostMessage(w, MSG_KEYUP, VirtualKeyOf(e.key.keysym.sym), 0);
         break;
-    case SDL_MOUSEMOTION:
-        PostMessage(w, MSG_MOUSEMOVE, 0, static_cast<intptr_t>((e.motion.x & 0xFFFF) | ((e.motion.y & 0xFFFF) << 16)));
-        break;
+    // Pointer moves reach the window as MSG_MOUSEMOVE through the input layer, which keeps the
+    // game's pointer position while it holds the mouse.
     default:
         break;
     }
@@ -118,7 +117,10 @@ bool Sys_Init() {
 
 void Sys_Shutdown() {
     if (!s_started) return;
-    if (s_window.sdl) SDL_DestroyWindow(s_window.sdl);
+    if (s_window.sdl) {
+        Input_OnWindowClosing();
+        SDL_DestroyWindow(s_window.sdl);
+    }
     s_window = {};
     SDL_Quit();
     s_started = false;
@@ -168,6 +170,7 @@ void Window_Destroy(WindowHandle window) {
     if (!s_window.sdl || window != s_window.handle) return;
     WindowProc proc = s_window.proc;
     if (proc) proc(window, MSG_DESTROY, 0, 0);
+    Input_OnWindowClosing();
     SDL_DestroyWindow(s_window.sdl);
     s_window = {};
 }

@@ -47,3 +47,17 @@ TEST(FatalBox, DamagedFontAfterTheDisplayIsUpShowsTheBoxUntilEnter) {
     EXPECT_GT(white, 20);
     stbi_image_free(png);
 }
+
+TEST(FatalBox, DamagedGuiFontEndsTheStartUpBeforePlay) {
+    GameRunOptions options;
+    // GUI fonts are read at their first use; start-up still looks at every file's header, so
+    // a font the main menu never shows, its atlas cut short, ends the game before any play.
+    options.prepare = [](const std::string& dir) { std::filesystem::resize_file(dir + "/Fonts/QRTZ_Font44.FNT", 100); };
+    options.replay = "40 key 28 down\n42 key 28 up\n200 quit\n";  // the quit ends a run that wrongly plays on
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_NE(run.exitCode, 0) << run.report();
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_EQ(run.log.back(), "KORVEX ERROR: ERROR: Unable to open Fonts\\QRTZ_Font44.FNT") << run.logText();
+    EXPECT_EQ(run.find("LoadFONTS(): Done"), -1) << run.logText();
+}

@@ -256,3 +256,158 @@ TEST(InputSystemSettings, KeptAsValues) {
     EXPECT_EQ(plat::DirectInput_Create(0x0700, &di), plat::kInputOldVersion);
     EXPECT_EQ(di, nullptr);
 }
+
+namespace {
+
+// The system's pointer as the layer drives it, recorded; relative mode can be refused.
+struct PointerRecord {
+    bool refuseRelative = false;
+    bool relative = false;
+    std::vector<std::pair<int, int>> warps;
+    int shown = -1;
+};
+PointerRecord g_pointer;
+const plat::MouseDriver kRecordingDriver = {
+    [](void*, bool on) {
+        if (on && g_pointer.refuseRelative) return false;
+        g_pointer.relative = on;
+        return true;
+    },
+    [](void*, int x, int y) { g_pointer.warps.push_back({x, y}); },
+    [](bool on) { g_pointer.shown = on ? 1 : 0; },
+};
+
+constexpr int kWindowW = 640, kWindowH = 480;
+
+// The last pointer position the window was told of (-1, -1 when none), emptying the queue.
+std::pair<int, int> LastMoveMessage() {
+    std::pair<int, int> last{-1, -1};
+    plat::Message m;
+    while (plat::PeekMessage(&m))
+        if (m.type == plat::MSG_MOUSEMOVE)
+            last = {static_cast<int>(m.lParam & 0xFFFF), static_cast<int>((m.lParam >> 16) & 0xFFFF)};
+    return last;
+}
+
+// One move of the physical mouse by dx, dy as the system reports it in each state: relative
+// motion, a move away from the centre the layer warps to, or the free pointer's new place.
+void MoveMouse(int dx, int dy, int freeX = 0, int freeY = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = dx;
+    e.motion.yrel = dy;
+    switch (plat::Mouse_HoldState()) {
+        case plat::MouseHold::Warp:
+            e.motion.x = kWindowW / 2 + dx;
+            e.motion.y = kWindowH / 2 + dy;
+            break;
+        case plat::MouseHold::Relative:
+            e.motion.x = 7;  // the system's own idea of the place means nothing here
+            e.motion.y = 7;
+            break;
+        case plat::MouseHold::Free:
+            e.motion.x = freeX;
+            e.motion.y = freeY;
+            break;
+    }
+    SDL_PushEvent(&e);
+    plat::Pump_BeginPass();
+}
+
+class InputMouseHold : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(plat::Sys_Init());
+        window_ = plat::Window_Create("Vornak", kWindowW, kWindowH, nullptr);
+        ASSERT_NE(window_, 0u);
+        g_pointer = PointerRecord{};
+        g_pointer.refuseRelative = GetParam();
+        plat::Mouse_SetDriverForTest(&kRecordingDriver);
+    }
+    void TearDown() override { plat::Mouse_SetDriverForTest(nullptr); }
+    plat::MouseHold HeldState() const { return GetParam() ? plat::MouseHold::Warp : plat::MouseHold::Relative; }
+    plat::WindowHandle window_ = 0;
+};
+
+}  // namespace
+
+// With relative mode, or with warps to the centre where the driver refuses it: every move
+// reaches the device whole, and the game's pointer follows it, clamped to the window.
+TEST_P(InputMouseHold, HeldMouseTurnsPastTheEdgeAndLetsGoOnFocusLossReleaseAndClose) {
+    Devices d;
+    plat::Mouse_MovePointer(600, 240);  // free: the system pointer is put there too
+    ASSERT_EQ(g_pointer.warps.size(), 1u);
+    EXPECT_EQ(g_pointer.warps[0], std::make_pair(600, 240));
+
+    plat::Mouse_Hold(true);
+    EXPECT_EQ(plat::Mouse_HoldState(), HeldState());
+    EXPECT_EQ(g_pointer.relative, !GetParam());
+    EXPECT_TRUE(plat::Window_PointerConfined());
+    EXPECT_EQ(g_pointer.shown, 0);
+    if (GetParam()) {
+        EXPECT_EQ(g_pointer.warps.back(), std::make_pair(kWindowW / 2, kWindowH / 2));
+    }
+    const size_t warpsBefore = g_pointer.warps.size();
+    for (int i = 0; i < 3; ++i) MoveMouse(100, -30);
+    if (GetParam()) {
+        EXPECT_EQ(g_pointer.warps.size(), warpsBefore + 3) << "a warp back to the centre after each move";
+        MoveMouse(0, 0);  // the warp's own arrival at the centre is no move
+    }
+    plat::MouseState state;
+    ASSERT_EQ(d.mouse->GetDeviceState(&state, sizeof state), plat::kInputOk);
+    EXPECT_EQ(state.x, 300) << "the device gets every move, also past the window's edge";
+    EXPECT_EQ(state.y, -90);
+    int x = 0, y = 0;
+    plat::Mouse_Pointer(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(kWindowW - 1, 150));
+    EXPECT_EQ(LastMoveMessage(), std::make_pair(kWindowW - 1, 150));
+    MoveMouse(-40, 500);
+    EXPECT_EQ(LastMoveMessage(), std::make_pair(kWindowW - 41, kWindowH - 1));
+
+    // Losing the focus lets go, without moving the system pointer; the focus back holds again.
+    const size_t warpsAtLoss = g_pointer.warps.size();
+    plat::Input_SetFocusForTest(false);
+    EXPECT_EQ(plat::Mouse_HoldState(), plat::MouseHold::Free);
+    EXPECT_FALSE(g_pointer.relative);
+    EXPECT_FALSE(plat::Window_PointerConfined());
+    EXPECT_EQ(g_pointer.shown, 1);
+    EXPECT_EQ(g_pointer.warps.size(), warpsAtLoss);
+    plat::Input_SetFocusForTest(true);
+    EXPECT_EQ(plat::Mouse_HoldState(), HeldState());
+    EXPECT_EQ(g_pointer.shown, 0);
+
+    // The game letting go puts the system pointer where the game's pointer was; from then on
+    // the pointer is the system's.
+    plat::Mouse_Hold(false);
+    EXPECT_EQ(plat::Mouse_HoldState(), plat::MouseHold::Free);
+    EXPECT_FALSE(g_pointer.relative);
+    EXPECT_EQ(g_pointer.warps.back(), std::make_pair(kWindowW - 41, kWindowH - 1));
+    EXPECT_EQ(g_pointer.shown, 1);
+    MoveMouse(5, 5, 100, 50);
+    EXPECT_EQ(LastMoveMessage(), std::make_pair(100, 50));
+
+    // Closing the window lets go.
+    plat::Mouse_Hold(true);
+    EXPECT_EQ(plat::Mouse_HoldState(), HeldState());
+    plat::Window_Destroy(window_);
+    EXPECT_EQ(plat::Mouse_HoldState(), plat::MouseHold::Free);
+    EXPECT_FALSE(g_pointer.relative);
+    EXPECT_EQ(g_pointer.shown, 1);
+}
+
+TEST_P(InputMouseHold, SystemPointerHiddenWhileTheGameDrawsItsOwnOrHoldsTheMouse) {
+    const struct {
+        bool hold, gameDraws;
+        int shown;
+    } kCases[] = {{false, false, 1}, {false, true, 0}, {true, false, 0}, {true, true, 0}, {false, false, 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "hold " << c.hold << ", game draws " << c.gameDraws);
+        plat::Mouse_Hold(c.hold);
+        plat::Mouse_SetGamePointerDrawn(c.gameDraws);
+        EXPECT_EQ(g_pointer.shown, c.shown);
+        EXPECT_EQ(plat::Mouse_SystemPointerShown(), c.shown == 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RelativeOrWarp, InputMouseHold, ::testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Warp" : "Relative"; });

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "render/card_draw.h"
 #include "render/card_frame.h"
@@ -98,6 +99,26 @@ TEST(CardFrame, ScreenshotsAreNumberedBmpFilesOfTheScreen) {
     Card_EndFrame();
     EXPECT_EQ(gScreenshotRequest, 0);
     EXPECT_FALSE(std::filesystem::exists("scrn0002.bmp"));
+    Screenshot_FreeBuffer();
+}
+
+TEST(CardFrame, ScreenshotsNumberOnFromTheHighestAlreadyInTheFolder) {
+    ASSERT_TRUE(OpenCard(Backend::Gl));
+    SettleFrames();
+    Screenshot_AllocBuffer();
+    // An earlier run's screenshots, and names that only look like them.
+    const char* kEarlier[] = {"scrn0000.bmp", "scrn0007.bmp", "scrn0003.bmp", "scrnABCD.bmp", "scrn0099.txt", "scrn.bmp"};
+    for (const char* name : kEarlier) std::ofstream(name, std::ios::binary) << name;
+    for (const char* expected : {"scrn0008.bmp", "scrn0009.bmp"}) {
+        SCOPED_TRACE(expected);
+        gScreenshotRequest = 1;
+        ClearedFrame(0, 0, 0);
+        EXPECT_EQ(ReadFile(expected).size(), 54u + 480u * 640u * 3u);
+    }
+    for (const char* name : kEarlier) {
+        const std::vector<uint8_t> bytes = ReadFile(name);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), name) << "an earlier file was overwritten";
+    }
     Screenshot_FreeBuffer();
 }
 

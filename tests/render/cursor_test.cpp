@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/gfx/gfx.h"
+#include "platform/input/input.h"
 #include "platform/sys/sys.h"
 #include "render/card_device.h"
 #include "render/cursor.h"
 #include "render/image_load.h"
+#include "render/mouse_fields.h"
 #include "render/screen.h"
+#include "shell/entry.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/pointer_files.h"
@@ -150,6 +153,41 @@ TEST(Cursor, DemoPointersLoadAndBecomeTheDeviceCursor) {
     EXPECT_TRUE(cardtest::LogHas("FreePointers(): FREE MOUSE POINTERS"));
     Cursor_Set(MPNTR_PNTR);  // no pointer: nothing happens
     EXPECT_EQ(gCursor.pointer, nullptr);
+}
+
+// The game holds the mouse while it has the focus, except in the windowed mode's menus, and
+// the system pointer is hidden whenever the game draws its own.
+TEST(Cursor, GameHoldsTheMouseOutsideWindowedMenusAndHidesTheSystemPointerWhileDrawingItsOwn) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl));  // brings the card up, which holds the mouse
+    EXPECT_NE(plat::Mouse_HoldState(), plat::MouseHold::Free);
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoPointers(".", &error)) << error;
+    LoadPointers();
+    Cursor_Set(MPNTR_PNTR);
+    const struct {
+        int fullScreen, mode;
+        bool held;
+    } kCases[] = {{3, 0, true}, {3, 2, true}, {0, 0, true}, {0, 2, false}, {0, 0, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "full screen " << c.fullScreen << ", mouse mode " << c.mode);
+        gFullScreen = static_cast<uint8_t>(c.fullScreen);
+        Mouse_Update(c.mode);
+        EXPECT_EQ(plat::Mouse_HoldState() != plat::MouseHold::Free, c.held);
+        for (int shown : {1, 0}) {
+            Cursor_Show(shown);
+            Cursor_Hide();
+            EXPECT_EQ(plat::Mouse_SystemPointerShown(), !c.held && !shown);
+        }
+    }
+    // Letting go (the focus lost) frees it in every screen; without a pointer the game draws none.
+    Cursor_Clip(false);
+    gFullScreen = 3;
+    Mouse_Update(0);
+    EXPECT_EQ(plat::Mouse_HoldState(), plat::MouseHold::Free);
+    Cursor_Show(1);
+    EXPECT_FALSE(plat::Mouse_SystemPointerShown());
+    FreePointers();
+    EXPECT_TRUE(plat::Mouse_SystemPointerShown());
 }
 
 TEST(Cursor, MissingOrMisSizedFramesAreFatal) {

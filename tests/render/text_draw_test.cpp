@@ -2,6 +2,7 @@
 // offscreen GL device, probed in the presented picture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "render/bitmap_font.h"
@@ -161,26 +162,34 @@ TEST(TextDraw, GuiTextLandsWhereTheVirtualScreenMapsIt) {
     GUI_SetHorzAnchor(0);
 }
 
-TEST(TextDraw, GuiFontsAreReadAtTheirFirstUseAndAMissingOneIsFatalThen) {
-    // Every bitmap font with its shade table; of the GUI fonts only 37.
+namespace {
+
+// Every bitmap font with its shade table, and every GUI font file LoadFONTS names.
+void WriteAllFonts() {
     const std::vector<uint8_t> shades = kit::ShadeTableBytes(kit::DemoPaletteRgb());
     for (const char* n : {"01", "08", "09", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "21"}) {
         Write(std::string("ZEMFNT") + n + ".FNT", kit::BlockFontBytes(4, 6, 1));
         Write(std::string("ZEMFNT") + n + ".P16", shades);
     }
     Write("Z4FNT49.FNT", kit::BlockFontBytes(4, 6, 1));
-    Write("Fonts/QRTZ_Font37.FNT", kit::BlockGuiFontBytes(8, 10));
+    for (int n = 5; n <= 50; ++n) {
+        if (n == 10 || n == 14) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "Fonts/QRTZ_Font%02d.FNT", n);
+        Write(name, kit::BlockGuiFontBytes(8, 10));
+    }
+}
 
+bool Failed(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
+
+}  // namespace
+
+TEST(TextDraw, GuiFontsAreReadAtTheirFirstUse) {
+    WriteAllFonts();
     LoadFONTS();
     EXPECT_EQ(gGUIFonts[37], nullptr);  // not read yet
     EXPECT_NE(gFontTable[11], nullptr);  // the bitmap fonts are read at once
     EXPECT_EQ(GUIFont_Get(14), nullptr);  // a slot the table leaves empty
-
-    // Font 38's file is missing: its first use ends the program with the loader's text
-    // (before the display is up, so without the box).
-    std::remove("debug.log");
-    EXPECT_EXIT(GUIText_Width(38, "A"), [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }, "");
-    EXPECT_TRUE(cardtest::LogHas("KORVEX ERROR: ERROR: Unable to open Fonts\\QRTZ_Font38.FNT"));
 
     // Font 37 is read by its first measure (its texture needs the card).
     Write("zorn4.pal", kit::PaletteFileBytes(kit::DemoPaletteRgb()));
@@ -193,4 +202,51 @@ TEST(TextDraw, GuiFontsAreReadAtTheirFirstUseAndAMissingOneIsFatalThen) {
     FreeFONTS();
     EXPECT_EQ(GUIFont_Get(37), nullptr);
     EXPECT_EQ(GUIText_Width(38, "A"), 0);
+}
+
+using TextDrawDeathTest = ::testing::Test;
+
+TEST_F(TextDrawDeathTest, AMissingOrDamagedGuiFontFileEndsTheStartUp) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::vector<uint8_t> sound = kit::BlockGuiFontBytes(8, 10);
+    auto cut = sound;
+    cut.resize(sound.size() - 1);  // the atlas the header announces runs past the end
+    auto wide = sound;
+    wide[3] = 0x40;  // an atlas width no image may have
+    auto glyphs = sound;
+    glyphs[8] = 0xFF;  // a glyph count below zero
+    glyphs[9] = 0xFF;
+    glyphs[10] = 0xFF;
+    glyphs[11] = 0xFF;
+    struct Case {
+        int font;
+        std::vector<uint8_t> bytes;  // empty: the file is missing
+    };
+    const Case kCases[] = {{38, {}}, {5, {}}, {50, std::vector<uint8_t>(12, 0)}, {22, cut}, {13, wide}, {44, glyphs}};
+    for (const Case& c : kCases) {
+        char name[32], line[96];
+        std::snprintf(name, sizeof name, "Fonts/QRTZ_Font%02d.FNT", c.font);
+        std::snprintf(line, sizeof line, "KORVEX ERROR: ERROR: Unable to open Fonts\\QRTZ_Font%02d.FNT", c.font);
+        SCOPED_TRACE(line);
+        WriteAllFonts();
+        if (c.bytes.empty())
+            std::remove(name);
+        else
+            Write(name, c.bytes);
+        std::remove("debug.log");
+        EXPECT_EXIT(LoadFONTS(), Failed, "");
+        EXPECT_TRUE(cardtest::LogHas(line));
+    }
+
+    // A damaged glyph behind a sound header is found where the glyphs are read, at first use.
+    WriteAllFonts();
+    auto badCode = sound;
+    badCode[20] = 0x2C;  // first glyph code 300
+    badCode[21] = 0x01;
+    Write("Fonts/QRTZ_Font38.FNT", badCode);
+    LoadFONTS();
+    EXPECT_EQ(gGUIFonts[38], nullptr);
+    std::remove("debug.log");
+    EXPECT_EXIT(GUIText_Width(38, "A"), Failed, "");
+    EXPECT_TRUE(cardtest::LogHas("KORVEX ERROR: ERROR: Unable to open Fonts\\QRTZ_Font38.FNT"));
 }
