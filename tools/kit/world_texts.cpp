@@ -12,10 +12,10 @@ namespace kit {
 
 namespace {
 
-// Skills by number (1800 + k): weapons 1 to 10, armour 11 to 17, magic 18 to 26, the
+// Skills by number (1800 + k): general combat 0, weapons 1 to 10, armour 11 to 17, magic 18 to 26, the
 // rogue's and the traveller's skills 27 to 37, the blows' extra effects 38 to 56.
 constexpr std::array<const char*, 57> kSkills = {
-    "Brawling",       "Daggers",        "Swords",         "Axes",          "Maces",          "Staves",
+    "Combat",         "Daggers",        "Swords",         "Axes",          "Maces",          "Staves",
     "Spears",         "Great Weapons",  "Off-Hand",       "Throwing",      "Archery",        "Leather Armour",
     "Helms",          "Chain Armour",   "Plate Armour",   "Light Garb",    "Shields",        "Blocking",
     "Fire Magic",     "Warding",        "Poisons",        "Spirit Lore",   "Reagent Lore",   "Meditation",
