@@ -40,7 +40,10 @@ constexpr int32_t kFieldButton = 0x2000000;  // + button number
 constexpr int32_t kLitField = 0x10000;       // a lit selector or key cell: its id + this
 constexpr int32_t kLitButton = 0x20000;      // a lit button: its id + this
 constexpr int kButtons = 4;
-constexpr int kButtonCaption = 4000;  // + button number
+// The captions of the settings, keys, restore-defaults and close buttons. 4002 and 4003 are
+// the difficulty selector's first two choices, so the last two buttons take the group's
+// free ids 4013 and 4014.
+constexpr int kButtonCaptions[kButtons] = {4000, 4001, 4013, 4014};
 constexpr int kButtonX = 260;
 constexpr int kButtonStep = 200;
 constexpr int kButtonY = 900;
@@ -111,10 +114,12 @@ void Options_Draw(int tab, int inGame, int32_t litField) {
     for (int b = 0; b < kButtons; ++b) {
         const int32_t id = kFieldButton + b;
         const int flags = litField == id + kLitButton ? 2 : 0;
-        QRTZ_GUI_DrawButton(id, flags, kButtonX + kButtonStep * b, kButtonY, SysString(kButtonCaption + b),
+        QRTZ_GUI_DrawButton(id, flags, kButtonX + kButtonStep * b, kButtonY, SysString(Options_ButtonCaption(b)),
                             gMouseFieldCount);
     }
 }
+
+int Options_ButtonCaption(int button) { return button >= 0 && button < kButtons ? kButtonCaptions[button] : 0; }
 
 int Options_Run(int inGame, int flag) {
     DebugLog("OPTIONS SCREEN: OPEN (tab %d)", gOptionsTab);

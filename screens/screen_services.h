@@ -18,6 +18,9 @@ extern PortraitLight gPortraitLight;
 int Options_Run(int inGame, int flag);
 // One frame's drawing of the options screen (and its mouse fields), `litField` lit.
 void Options_Draw(int tab, int inGame, int32_t litField);
+// The system string of the options screen's button `button` (0 settings, 1 keys, 2 restore
+// defaults, 3 close).
+int Options_ButtonCaption(int button);
 // The open tab of the options screen, 0 settings or 1 keys; kept between visits.
 extern int32_t gOptionsTab;
 // Reads the headers of the ten savegame slots.

@@ -184,7 +184,7 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
         "Sword Master: Fifty gold for a lesson. Will you learn?",
         "Hero: Yes, teach me.",
         "^ You pay 50 gold. ^",
-        "^ Your Skill 1 rises to level " + std::to_string(level) + ". ^",
+        "^ Your skill in Combat rises to level " + std::to_string(level) + ". ^",
         "Sword Master: Again! Feet apart... better. You have learnt something today.",
     }))) << run.logText();
 }

@@ -124,7 +124,7 @@ protected:
         ASSERT_TRUE(WaitUntil([] {
             Multi_CheckForMessages();
             for (const std::string& line : StatusLines())
-                if (line.rfind("Traveller (player", 0) == 0) return true;
+                if (line == "Traveller has joined the session.") return true;
             return false;
         }));
         gNetState.running = 1;
@@ -201,9 +201,10 @@ TEST_F(SessionPump, OnlyASessionNamedWithTheVersionStringIsJoined) {
     EXPECT_EQ(gNetState.localPlayerId, ownId);
     const std::vector<std::string> lines = StatusLines();
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "Connected to the session as player " + std::to_string(ownId) + ".");
-    EXPECT_EQ(lines[1], "Host (player " + std::to_string(host->OwnPlayerId()) + ") has joined the session.");
-    EXPECT_EQ(lines[2], "Traveller (player " + std::to_string(ownId) + ") has joined the session.");
+    // Players read names; the session's ids stay out of the lines.
+    EXPECT_EQ(lines[0], "Connected to the session.");
+    EXPECT_EQ(lines[1], "Host has joined the session.");
+    EXPECT_EQ(lines[2], "Traveller has joined the session.");
 }
 
 TEST_F(SessionPump, TheHostAdmitsAJoinerAndRefusesANinthOrALateOne) {
@@ -337,8 +338,8 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
         int32_t kind;
         const char* line;
     };
-    for (const Migration c : {Migration{true, 0, "This machine is now the host (player 77, I am the host); the session ends."},
-                              Migration{false, 1, "Player 77 is now the host (other host); the session ends."},
+    for (const Migration c : {Migration{true, 0, "This machine is now the host (I am the host); the session ends."},
+                              Migration{false, 1, "Another player is now the host (other host); the session ends."},
                               Migration{false, 9, "The session changed hosts and ends."}}) {
         Multi_ResetNetState();
         gNetState.running = 1;
@@ -362,7 +363,7 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
         std::vector<std::string> lines;
     };
     const Result results[] = {
-        {kQDPConnectOk, false, {"Connected to the session as player 4660."}},
+        {kQDPConnectOk, false, {"Connected to the session."}},
         {kQDPConnectHostRejected, true,
          {"Unable to join the session.", "That session belongs to another version of the game."}},
         {kQDPConnectInvalidPassword, true, {"Unable to join the session.", "Unable to join the session."}},
@@ -383,11 +384,11 @@ TEST_F(SessionPump, SystemMessagesEndTheSessionOrReportAsTheirKindSays) {
         bool ends;
         const char* line;
     };
-    for (const Removal c : {Removal{1, 0x10, true, "Cara (player 16) has left the session."},
-                            Removal{2, 0x30, false, "Cara (player 48) lost the connection."},
-                            Removal{3, 0x20, true, "Cara (player 32) left: the session was closed."},
+    for (const Removal c : {Removal{1, 0x10, true, "Cara has left the session."},
+                            Removal{2, 0x30, false, "Cara lost the connection."},
+                            Removal{3, 0x20, true, "Cara left: the session was closed."},
                             Removal{4, 0x30, false, "Host removed player (Cara)"},
-                            Removal{0, 0x99, false, "Cara (player 153) is gone from the session."},
+                            Removal{0, 0x99, false, "Cara is gone from the session."},
                             Removal{8, 0x30, false, "A player left the session."}}) {
         Multi_ResetNetState();
         gNetState.running = 1;
@@ -421,7 +422,7 @@ TEST_F(SessionPump, ANameFromAPeerIsFilledInNeverUsedAsAFormat) {
     EXPECT_TRUE(Multi_HandleSystemMessage(kQDPKindPlayerEntered, header));
     const std::vector<std::string> lines = StatusLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "%s%n%d" + std::string(kQDPNameChars - 7, 'n') + " (player 68) has joined the session.");
+    EXPECT_EQ(lines[0], "%s%n%d" + std::string(kQDPNameChars - 7, 'n') + " has joined the session.");
 }
 
 TEST_F(SessionPump, ClosingRemovesEveryPlayerAndClearsTheFrontEndsFlags) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "characters/item_def.h"
@@ -55,7 +56,7 @@ TEST(StringFiles, LanguageLetterPicksTheFile) {
     Write("FZ4STRING.DAT", kit::StringFileBytes(texts));
     gLanguage = 'E';
     LoadSTRINGS();
-    EXPECT_STREQ(SysString(5000), "Message 0");
+    EXPECT_STREQ(SysString(5000), "It is locked.");
     EXPECT_STREQ(SysString(1000), "January");
     SysString_Free();
     gLanguage = 'F';
@@ -90,6 +91,78 @@ TEST(StringFiles, NamesFillTheirTablesAndMissingIdsLeaveGaps) {
     EXPECT_STREQ(gItemData[955].name, "Staff");
     MName_Free();
     EXPECT_EQ(MName_Get(385), nullptr);
+}
+
+// What the data kit writes is what players read: no text of the four string files is a
+// numbered stand-in ("Item 12", "Skill 3", "Spell of the 2th rune").
+TEST(KitStringFiles, EveryTextSaysWhatItNamesWithoutANumberedLabel) {
+    const std::regex numbered(R"(^[A-Za-z][A-Za-z' -]* [0-9]+$|^Spell of the [0-9]+)");
+    const struct {
+        const char* file;
+        std::map<int32_t, std::string> texts;
+        size_t count;
+    } files[] = {
+        {"INAME.DAT", kit::DemoItemNames(), static_cast<size_t>(kMaxItemId)},
+        {"MNAME.DAT", kit::DemoMonsterNames(), static_cast<size_t>(kMonsterNameCount)},
+        {"PNAME.DAT", kit::DemoPropNameTexts(), static_cast<size_t>(kPropNameCount - 1)},
+        {"Z4STRING.DAT", kit::DemoSystemStrings(), 0},  // the groups below, and the menu's button labels
+    };
+    for (const auto& f : files) {
+        if (f.count) {
+            EXPECT_EQ(f.texts.size(), f.count) << f.file;
+        }
+        for (const auto& [id, text] : f.texts) {
+            EXPECT_FALSE(std::regex_search(text, numbered)) << f.file << " " << id << ": " << text;
+            if (std::string(f.file) != "Z4STRING.DAT") {
+                EXPECT_FALSE(text.empty()) << f.file << " " << id;
+                EXPECT_LT(text.size(), static_cast<size_t>(kItemNameLen)) << f.file << " " << id << ": " << text;
+            }
+        }
+    }
+    // Every group id has its text; a few names as the records make them.
+    const auto strings = kit::DemoSystemStrings();
+    for (const SysStringGroup& g : kSysStringGroupIds)
+        for (int id = g.first; id <= g.last; ++id) EXPECT_TRUE(strings.count(id)) << id;
+    EXPECT_EQ(kit::DemoItemNames().at(60), "Healing Draught");
+    EXPECT_EQ(kit::DemoMonsterNames().at(387), "Grave Rat");
+    EXPECT_EQ(strings.at(1802), "Swords");
+}
+
+// The texts the game fills keep the conversions their fillers pass, in order: printf-like
+// fills (the save texts, the item and tooltip lines) and the player texts of
+// Character_FormatText (%d a number, %s a word). The session lines show a player by name.
+TEST(KitStringFiles, FilledTextsKeepTheirFormatCodes) {
+    const auto texts = kit::DemoSystemStrings();
+    const std::regex code(R"(%[-0-9.]*[a-z%])");
+    auto codes = [&](const std::string& text) {
+        std::string out;
+        for (std::sregex_iterator it(text.begin(), text.end(), code), end; it != end; ++it) out += it->str();
+        return out;
+    };
+    static const std::pair<int, const char*> kFilled[] = {
+        {3001, "%s"},    {3003, "%s"},         {3004, "%s%d%d%02d"},  {3005, "%s%d%d%d%02d"}, {3006, "%s%d%d%d%02d"},
+        {3007, "%s%d%d%d%02d"}, {3044, "%d%d%02d%s"}, {3045, "%d%s%s%d"}, {3046, "%s%d"}, {3047, "%d"},
+        {3048, "%d%s"},  {3049, "%d%s%s%s%d"}, {5000, ""},            {5001, "%s"},           {5002, "%d"},
+        {5003, "%s"},    {5005, "%d"},         {5026, "%d%d"},        {5029, "%s"},           {5048, "%d"},
+        {5068, "%s"},    {5090, "%s%d"},       {5178, "%s%d"},        {5192, "%s"},           {5222, "%d"},
+        {5245, "%s"},    {5256, "%c%d"},       {5261, "%c%d%c%d%d%c"}, {5262, "%c%s"},        {5273, "%d"},
+        {5557, "%s%d%s%s"}, {5558, ""},        {5561, "%s"},          {5562, "%s"},           {5563, "%s"},
+        {5564, "%s"},    {5567, "%s"},         {5568, "%s"},          {5569, "%s"},           {5571, "%s"},
+        {5582, "%d"},    {5588, "%s"},         {5705, "%s"},          {5734, "%d"},           {5736, "%s"},
+        // The address lookup's pieces are put together, never filled.
+        {5593, ""},      {5594, ""},           {5595, ""},            {5596, ""},             {5597, ""},
+        {5598, ""},      {5732, ""},
+    };
+    for (const auto& [id, expected] : kFilled) {
+        ASSERT_TRUE(texts.count(id)) << id;
+        EXPECT_EQ(codes(texts.at(id)), expected) << id << ": " << texts.at(id);
+        EXPECT_FALSE(texts.at(id).empty()) << id;
+    }
+    // The options screen's four buttons and the difficulty choices read as themselves.
+    EXPECT_EQ(texts.at(4002), "easy");
+    EXPECT_EQ(texts.at(4003), "normal");
+    EXPECT_EQ(texts.at(4013), "defaults");
+    EXPECT_EQ(texts.at(4014), "close");
 }
 
 TEST(Palettes, BrightenAndRepack) {

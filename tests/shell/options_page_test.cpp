@@ -13,11 +13,13 @@
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/screen.h"
+#include "screens/screen_services.h"
 #include "shell/config.h"
 #include "shell/input_devices.h"
 #include "shell/options_page.h"
 #include "shell/player_input.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/demo_strings.h"
 #include "tools/kit/gui_pages.h"
 
 namespace {
@@ -99,6 +101,19 @@ TEST_F(OptionsPage, LayoutFollowsThePageOrigin) {
     EXPECT_EQ(gOptSliders[1].knobX, 1028 + 82);
     // Every value survives the trip to a knob position and back.
     for (int v = 0; v <= 100; ++v) EXPECT_EQ(Options_ValueForKnob(master, Options_KnobForValue(master, v)), v);
+}
+
+TEST_F(OptionsPage, TheScreensButtonsReadAsWhatTheyDoNotAsTheDifficultyWords) {
+    ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
+    Open();
+    static const char* const kCaptions[4] = {"settings", "keys", "defaults", "close"};
+    for (int b = 0; b < 4; ++b) {
+        const std::string caption = SysString(Options_ButtonCaption(b));
+        EXPECT_EQ(caption, kCaptions[b]) << b;
+        for (int c = 0; c < gOptSelectors[0].count; ++c) EXPECT_NE(caption, gOptSelectors[0].texts[c]) << b;
+    }
+    EXPECT_STREQ(gOptSelectors[0].texts[0], "easy");
+    EXPECT_STREQ(gOptSelectors[0].texts[1], "normal");
 }
 
 TEST_F(OptionsPage, SelectorsWrapApplyAndSaveAtOnce) {

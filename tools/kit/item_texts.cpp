@@ -102,9 +102,20 @@ void AddItemTexts(std::map<int32_t, std::string>& texts) {
         texts[8300 + kClassStart[c]] = kClassHelp[c];
         texts[8301 + kClassStart[c]] = "The class decides the first skills.";
     }
+    // The race tips by the creation screen's race-and-sex choice (the last seven choices
+    // no screen offers keep a line of their own).
+    static const char* const kRaceTips[16] = {
+        "A human man: even in every attribute.",     "A human woman: even in every attribute.",
+        "An elf man: quick and keen of mind.",       "An elf woman: quick and keen of mind.",
+        "A dwarf: stout, strong and hard to kill.",  "An ogrekin: the strongest arm of all.",
+        "A wolfkin: swift and fierce in a fight.",   "A drakeling: born to magic and fire.",
+        "A marsh dweller: hardy and hard to poison.", "A traveller from far away.",
+        "A traveller from far away.",                "A traveller from far away.",
+        "A traveller from far away.",                "A traveller from far away.",
+        "A traveller from far away.",                "A traveller from far away."};
     for (int r = 0; r < 16; ++r) {
         for (int i = 0; i < 5; ++i) texts[7500 + 5 * r + i] = "";
-        texts[7500 + 5 * r] = "Race and sex " + std::to_string(r) + " of the new hero.";
+        texts[7500 + 5 * r] = kRaceTips[r];
         texts[7501 + 5 * r] = "Each race starts with its own attributes.";
     }
     static const std::pair<int, const char*> kLines[] = {

@@ -105,34 +105,19 @@ std::vector<uint8_t> StringFileBytes(const std::map<int32_t, std::string>& texts
 
 std::map<int32_t, std::string> DemoSystemStrings() {
     // Words by group; apart from the audio failure, level-up, NPC, saved-game, network
-    // session and lobby texts below and the item and tooltip texts of AddItemTexts, no text carries a
-    // format code.
-    auto label = [](int id) -> std::string {
-        if (id >= 1100 && id <= 1105) return "Attribute " + std::to_string(id - 1100 + 1);
-        if (id >= 1200 && id <= 1256) return "Word " + std::to_string(id - 1200);
-        if (id >= 1800 && id <= 1863) return "Skill " + std::to_string(id - 1800 + 1);
-        if (id >= 2000 && id <= 2011) return "Menu " + std::to_string(id - 2000 + 1);
-        if (id == 3000) return "Creature";  // the name of a creature without one
-        if (id >= 3000 && id <= 3050) return "Saved game text " + std::to_string(id - 3000);
-        if (id >= 4000 && id <= 4067) return "Option " + std::to_string(id - 4000);
-        if (id >= 4200 && id <= 4233) return "Action " + std::to_string(id - 4200);
-        if (id >= 5000 && id <= 5273) return "Message " + std::to_string(id - 5000);
-        if (id >= 5500 && id <= 5764) return "Network text " + std::to_string(id - 5500);
-        if ((id >= 7500 && id <= 7579) || (id >= 8200 && id <= 8230) || (id >= 8300 && id <= 8480))
-            return "A tip for the new hero";
-        if (id >= 9001 && id <= 9145) return "Spell of the " + std::to_string(id - 9000) + "th rune";
-        if (id >= 9200 && id <= 9229) return "Material " + std::to_string(id - 9200);
-        if (id >= 9250 && id <= 9259) return "Quality " + std::to_string(id - 9250);
-        return "Text " + std::to_string(id);
-    };
+    // session and lobby texts below, the item and tooltip texts of AddItemTexts and the
+    // messages of AddWorldTexts, no text carries a format code. Ids no screen reads end as a
+    // plain word (AddPlainWords).
     static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                             "July",    "August",   "September", "October", "November", "December"};
     static const char* const kMainMenu[12] = {"New Game", "Load Game", "Multiplayer", "Options", "Credits", "Exit",
                                               "Continue", "Back",      "Accept",      "Cancel",  "Yes",     "No"};
     std::map<int32_t, std::string> texts;
-    for (const SysStringGroup& g : kSysStringGroupIds)
-        for (int id = g.first; id <= g.last; ++id) texts[id] = label(id);
+    texts[3000] = "Creature";  // the name of a creature without one
     AddItemTexts(texts);
+    AddItemSlotTexts(texts);
+    AddSpellNames(texts);
+    AddWorldTexts(texts);
     AddHelpTexts(texts);
     for (int i = 0; i < 12; ++i) texts[1000 + i] = kMonths[i];
     for (int i = 0; i < 12; ++i) texts[2000 + i] = kMainMenu[i];
@@ -161,13 +146,13 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     texts[5088] = "You receive %d gold.";
     texts[5089] = "You pay %d gold.";
     texts[5090] = "Your %s rises to %d.";
-    texts[5091] = "Your %s rises to level %d.";
+    texts[5091] = "Your skill in %s rises to level %d.";
     texts[5092] = "You gain the trait %s.";
     texts[5096] = "Your %s rises to %d.";
     texts[5097] = "Your %s falls to %d.";
     texts[5098] = "You gain the trait %s.";
     texts[5099] = "You lose the trait %s.";
-    texts[5100] = "Your %s rises to level %d.";
+    texts[5100] = "Your skill in %s rises to level %d.";
     texts[5191] = "You gain %d experience.";
     texts[5217] = "Miss";
     texts[5218] = "Parried";
@@ -262,23 +247,24 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     for (const auto& [id, text] : kCreation) texts[id] = text;
     // The network session's status lines: a join's outcome, players arriving and leaving, a
     // host migration. The game fills the first %d with a player id and the first %s with a
-    // name (or the transport's text); 5561 is the host's greeting to a new player.
+    // name (or the transport's text); the lines show players by name only, the id being the
+    // session's own bookkeeping. 5561 is the host's greeting to a new player.
     static const std::pair<int, const char*> kSessionTexts[] = {
         {5170, "That session belongs to another version of the game."},
-        {5558, "Connected to the session as player %d."},
+        {5558, "Connected to the session."},
         {5559, "Unable to join the session."},
         {5560, "The session did not answer the join."},
         {5561, "Welcome to the session, %s!"},
-        {5562, "%s (player %d) has joined the session."},
-        {5563, "This machine is now the host (player %d, %s); the session ends."},
-        {5564, "Player %d is now the host (%s); the session ends."},
+        {5562, "%s has joined the session."},
+        {5563, "This machine is now the host (%s); the session ends."},
+        {5564, "Another player is now the host (%s); the session ends."},
         {5565, "The session changed hosts and ends."},
         {5566, "The host has left the session."},
-        {5567, "%s (player %d) has left the session."},
-        {5568, "%s (player %d) left: the session was closed."},
-        {5569, "%s (player %d) lost the connection."},
+        {5567, "%s has left the session."},
+        {5568, "%s left: the session was closed."},
+        {5569, "%s lost the connection."},
         {5570, "You have been removed from the session."},
-        {5571, "%s (player %d) is gone from the session."},
+        {5571, "%s is gone from the session."},
         {5572, "A player left the session."},
     };
     for (const auto& [id, text] : kSessionTexts) texts[id] = text;
@@ -402,6 +388,8 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {4010, "game settings"},
         {4011, "key bindings"},
         {4012, "defaults"},
+        {4013, "defaults"},  // the options screen's restore-defaults button
+        {4014, "close"},     // and its close button
         {4015, "press a new key"},
         {4016, "for this action"},
         {4017, "backspace cancels"},
@@ -468,6 +456,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
     AddItemPageTexts(texts);
     AddCardTexts(texts);
     AddSessionPageTexts(texts);
+    AddPlainWords(texts);
     return texts;
 }
 
@@ -541,14 +530,9 @@ bool WritePalettes(const std::string& root, std::string* error) {
 
 bool WriteStrings(const std::string& root, std::string* error) {
     if (!WriteFileBytes(root, "Z4STRING.DAT", StringFileBytes(DemoSystemStrings()), error)) return false;
-    std::map<int32_t, std::string> items, monsters, props;
-    for (int id = 1; id <= 955; ++id) items[id] = "Item " + std::to_string(id);
-    for (int id = 385; id <= 819; ++id) monsters[id] = "Creature " + std::to_string(id);
-    for (int id = 1; id <= 559; ++id) props[id] = "Prop " + std::to_string(id);
-    for (const auto& [id, name] : DemoPropNames()) props[id] = name;
-    return WriteFileBytes(root, "INAME.DAT", StringFileBytes(items), error) &&
-           WriteFileBytes(root, "MNAME.DAT", StringFileBytes(monsters), error) &&
-           WriteFileBytes(root, "PNAME.DAT", StringFileBytes(props), error);
+    return WriteFileBytes(root, "INAME.DAT", StringFileBytes(DemoItemNames()), error) &&
+           WriteFileBytes(root, "MNAME.DAT", StringFileBytes(DemoMonsterNames()), error) &&
+           WriteFileBytes(root, "PNAME.DAT", StringFileBytes(DemoPropNameTexts()), error);
 }
 
 // A bevelled panel of w x h in `face`, with the key colour (pure green) in its corners

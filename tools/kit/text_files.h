@@ -63,6 +63,24 @@ void AddCardTexts(std::map<int32_t, std::string>& texts);
 // the player's name.
 void AddSessionPageTexts(std::map<int32_t, std::string>& texts);
 
+// The spell names (9001 to 9145) and a spell's name by id, from the spell table's schools
+// (tools/kit/spell_names.cpp).
+void AddSpellNames(std::map<int32_t, std::string>& texts);
+std::string DemoSpellName(int spellId);
+// The reagent and charged-tool name slots (9200 to 9229, 9250 to 9259), and the item names
+// of "INAME.DAT" composed from the item table (tools/kit/item_names.cpp).
+void AddItemSlotTexts(std::map<int32_t, std::string>& texts);
+std::map<int32_t, std::string> DemoItemNames();
+// Skills, races, classes, traits, spoke and exit names, the filled general messages and the
+// address lookup's lines (tools/kit/world_texts.cpp).
+void AddWorldTexts(std::map<int32_t, std::string>& texts);
+// A plain word for every group id still without a text.
+void AddPlainWords(std::map<int32_t, std::string>& texts);
+// The monster names of "MNAME.DAT" and the prop names of "PNAME.DAT" from the kit's records
+// (tools/kit/record_names.cpp).
+std::map<int32_t, std::string> DemoMonsterNames();
+std::map<int32_t, std::string> DemoPropNameTexts();
+
 // ---- images
 // A 24-bit BMP of w x h from 0x00RRGGBB pixels (rows top-down).
 std::vector<uint8_t> Bmp24Bytes(int w, int h, const std::vector<uint32_t>& pixels);
