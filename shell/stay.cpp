@@ -197,8 +197,14 @@ public:
                 Forget(i);
                 continue;
             }
+            // What came from the player so far (a session's stats count a limited number of
+            // players apart: one beyond them is never taken for silent).
             const NetStatsPeer* peer = NetStats_Peer(player);
-            const uint32_t heard = peer ? peer->received : 0;
+            if (!peer) {
+                Forget(i);
+                continue;
+            }
+            const uint32_t heard = peer->received;
             if (player != m_player[i] || heard != m_heard[i]) {
                 m_player[i] = player;
                 m_heard[i] = heard;

@@ -73,11 +73,9 @@ std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_str
 std::string AllIn(int pass) { return Wait(pass, "party 3") + Wait(pass, "inworld 3"); }
 // Machine `turn` (from 0) of `machines` writes its tables (`file`) in its turn: once the
 // machines before it have said so, it writes them, says so, and stays until every machine has
-// said so (none leaves while another still writes its tables). `said`: the chat lines said
-// before.
-std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt", int said = 0) {
-    return Heard(pass, said + turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") +
-           Heard(pass + 30, said + machines);
+// said so (none leaves while another still writes its tables).
+std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt") {
+    return Heard(pass, turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") + Heard(pass + 30, machines);
 }
 // The host quits once every joiner has left.
 std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
@@ -531,20 +529,20 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
 }
 
 TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) {
-    // Once every hero is in, the host says it is going; Bob, hearing it, stops answering: his
-    // game holds still, his connection stays open. The host's hero then steps back into the
-    // gate area as in the building test. The host waits for Bob's answer to the spoke change
+    // Once every hero is in, Bob stops answering: his game holds still, his connection stays
+    // open. The host's hero then steps back into the gate area as in the building test (Bob
+    // holds still well before it gets there). The host waits for Bob's answer to the spoke change
     // no longer than the session's silence limit (shortened here): it removes him from the
     // session, and it and Ann load the building. (Bob, awake again long after they quit, finds
     // the session closed; the shell's stay tests show a joiner the host removed leaving.)
     constexpr int kLimitMs = 30000, kFrozenMs = 75000;
-    const std::string going = AllIn(W(2)) + At(W(3), "dump start.txt") + Say(W(5), "going");
+    const std::string going = AllIn(W(2)) + At(W(3), "dump start.txt");
     const std::string walk = At(W(40), "key 31 down") + At(W(154), "key 31 up");
     const std::string inside = Wait(W(160), "spoke 4") + Wait(W(161), "players 2") + Wait(W(161), "inworld 2");
-    // The host and Ann write their tables in the building in turns, after the host's "going".
-    const auto written = [](int turn) { return DumpInTurn(W(200), turn, 2, "in.txt", 1); };
-    const std::string frozen = AllIn(W(2)) + Heard(W(3), 1) + Wait(W(4), "freeze:" + std::to_string(kFrozenMs) + " 1") +
-                               Wait(W(5), "world 0") + At(W(6), "quit");
+    // The host and Ann write their tables in the building in turns.
+    const auto written = [](int turn) { return DumpInTurn(W(200), turn, 2, "in.txt"); };
+    const std::string frozen =
+        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFrozenMs) + " 1") + Wait(W(4), "world 0") + At(W(5), "quit");
     auto games = ThreeGames(going + walk + inside + written(0) + HostQuits(W(240)),
                             inside + written(1) + At(W(240), "quit"), frozen);
     for (GameRunOptions& game : games) game.env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
