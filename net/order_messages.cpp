@@ -59,6 +59,8 @@ bool MountRecValid(const MountRec& rec) {
 
 void NetMsg_PCORDERS(int row) {
     if (!gNetState.running || row < 0 || row >= kPartySize) return;
+    // A changed order plans the hero's path afresh.
+    Monster[row].planTimer = 0;
     const PCOrder& o = gPCOrders[row];
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_pcorders, row);
@@ -89,6 +91,7 @@ void ProcMsg_PCORDERS(const uint8_t* msg) {
         return;
     }
     gPCOrders[row] = o;
+    Monster[row].planTimer = 0;
 }
 
 // --- Giving ---------------------------------------------------------------------------------

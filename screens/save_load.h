@@ -39,11 +39,16 @@ void SaveLoad_Draw();
 // The quick save of party row `row` (single player and the host), reported in the status line.
 void SaveGame_Save(int row);
 // The host of a network game, before it saves: asks the owner of every party hero in the
-// world for its whole record (NetMsg_PCFULL) and runs `frame` (null: a frame of the world
-// behind the screen, with the idle service and its session pump) until every record asked
-// for has arrived or its owner has left; `savingRow` counts as received. False when the wait
-// ended otherwise (the window closed, the session ended) and on a joiner, which asks nothing.
-bool SaveGame_GatherFullPCs(int savingRow, void (*frame)(int row) = nullptr);
+// world for its whole record (NetMsg_PCFULL) and runs `frame` (null: the gathering frame,
+// SaveGame_SetGatherFrame) until every record asked for has arrived; `savingRow` counts as
+// received. A frame returns true when the world says stop (ModalFrame_End). False, and the
+// save must not be written, when the wait ended otherwise: a hero asked for left the world
+// or its owner the session before its record came, the frame said stop, the window closed or
+// the session ended; and on a joiner, which asks nothing.
+bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row) = nullptr);
+// The frame the saves' gathering runs: null (the default) a frame of the world behind the
+// screen, with the idle service and its session pump; tests give their own.
+void SaveGame_SetGatherFrame(bool (*frame)(int row));
 // Writes "Save/" + the file name of party row `row` with the current spoke's name as its
 // description; 0, or -1 when nothing was written (the save's previous files stay).
 int SaveGame_WriteNamed(int row);

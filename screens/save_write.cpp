@@ -114,8 +114,10 @@ bool PrepareHeroes(int row) {
     if (!gNetState.running) return StoreHero(row);
     // In a network game only the host saves, once it holds its players' whole heroes.
     if (!gNetState.isHost) return false;
-    SaveGame_GatherFullPCs(row);
-    return true;
+    if (SaveGame_GatherFullPCs(row)) return true;
+    // Without every player's whole hero the save would hold others as last seen: none is written.
+    DebugLog("SAVE: THE PLAYERS' HEROES WERE NOT ALL GATHERED, NOTHING WRITTEN");
+    return false;
 }
 
 int SaveOver(int row, int chosen, int (*write)(int row)) {

@@ -12,26 +12,31 @@
 
 namespace {
 
-void WorldFrame(int row) {
+bool WorldFrame(int row) {
     ModalFrame_DrawWorld(row);
-    ModalFrame_End();
+    return ModalFrame_End() != 0;
 }
 
-// A requested record still to come: another player's hero still in the world, its owner
-// still in the session (this machine's own heroes are answered as they are asked for).
-bool Outstanding(const bool (&asked)[kPartySize], int row) {
-    if (!asked[row] || gPCFullReceived[row] || !Monster[row].inUse) return false;
-    const int32_t owner = gPCData[row].owner;
-    return owner != gNetState.localPlayerId && gNetState.running && Multi_GetPlayerIndex(owner) >= 0;
+bool (*sGatherFrame)(int row) = nullptr;
+
+// A hero whose record this machine still waits for: another player's (this machine's own
+// heroes are answered as they are asked for).
+bool Awaited(const bool (&asked)[kPartySize], int row) {
+    return asked[row] && !gPCFullReceived[row] && gPCData[row].owner != gNetState.localPlayerId;
 }
 
-bool WaitEnds() { return gQuitGame || gNetState.sessionEnded; }
+// An awaited hero that can no longer answer: it left the world, or its owner the session.
+bool Gone(int row) { return !Monster[row].inUse || Multi_GetPlayerIndex(gPCData[row].owner) < 0; }
+
+bool WaitEnds() { return gQuitGame || gNetState.sessionEnded || !gNetState.running; }
 
 }  // namespace
 
-bool SaveGame_GatherFullPCs(int savingRow, void (*frame)(int row)) {
+void SaveGame_SetGatherFrame(bool (*frame)(int row)) { sGatherFrame = frame; }
+
+bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row)) {
     if (Net_IsJoiner()) return false;  // only the host gathers, and saves
-    if (!frame) frame = WorldFrame;
+    if (!frame) frame = sGatherFrame ? sGatherFrame : WorldFrame;
     bool asked[kPartySize] = {};
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
         const int row = gPartyList[i];
@@ -44,9 +49,15 @@ bool SaveGame_GatherFullPCs(int savingRow, void (*frame)(int row)) {
     if (savingRow >= 0 && savingRow < kPartySize) gPCFullReceived[savingRow] = 1;
     for (;;) {
         bool waiting = false;
-        for (int row = 0; row < kPartySize; ++row) waiting = waiting || Outstanding(asked, row);
+        for (int row = 0; row < kPartySize; ++row) {
+            if (!Awaited(asked, row)) continue;
+            // A save without a hero that was in the world when it began would not be the game
+            // the player saved.
+            if (Gone(row)) return false;
+            waiting = true;
+        }
         if (!waiting) return true;
         if (WaitEnds()) return false;
-        frame(savingRow);
+        if (frame(savingRow)) return false;
     }
 }

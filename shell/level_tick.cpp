@@ -2,7 +2,6 @@
 #include "shell/level_tick.h"
 
 #include "characters/pc_levels.h"
-#include "characters/pc_record.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_update.h"
@@ -30,8 +29,9 @@ constexpr int kWorldItemSlotsPerTick = 4;
 
 void Level_Tick(int row) {
     const bool authority = Net_HasWorldAuthority();
-    // Every hero whose experience this machine holds levels here; the others do not change.
-    for (int hero = 0; hero < kPartySize; ++hero) PC_CheckLevelUp(hero);
+    // Only the controlled hero levels here: its owner's machine announces the level and
+    // tells the others, which take the level from that message.
+    PC_CheckLevelUp(row);
     if (gCombatFlag) {
         // No encounter may start during a fight, on any machine.
         gEncounterTiming.next = gEncounterTimeOffset[0] + gEncounterTiming.retryDelay;

@@ -60,6 +60,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/stay.h"
 #include "shell/view_projection.h"
 #include "shell/world_to_screen.h"
 #include "world/bsp.h"
@@ -202,7 +203,8 @@ void LoadObjectsFromHost() {
     while (gNetState.syncFlag) {
         if (gD3DActive) Card_BeginFrame();
         IdleService();
-        if (gNetState.connectionLost || gNetState.sessionEnded || gQuitGame) {
+        // A host silent past the session's limit is lost, as one that closed the session.
+        if (gNetState.connectionLost || Stay_WaitBroken()) {
             gNetState.syncFlag = 0;
             gNetState.running = 0;
             gGameState = GS_HOSTQUIT;

@@ -1,6 +1,7 @@
 #include "shell/stay.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "characters/party_roster.h"
@@ -10,10 +11,12 @@
 #include "creatures/creature_actions.h"
 #include "creatures/monster_data.h"
 #include "creatures/spoke_creature_services.h"
+#include "net/net_message.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
 #include "net/net_stats.h"
 #include "net/party_messages.h"
+#include "net/player_table_messages.h"
 #include "net/script_messages.h"
 #include "net/spoke_change_messages.h"
 #include "net/spoke_net_messages.h"
@@ -106,6 +109,18 @@ void EndSession() {
     gGameState = GS_HOSTQUIT;
 }
 
+// A joiner's session ends when the host falls silent past the limit, or when the host took
+// its player out of the session's table (it was silent while the session waited for it).
+void CheckJoinerSession(int32_t ms) {
+    if (gNetState.isHost || gNetState.sessionEnded) return;
+    gNetState.hostSilence += ms;
+    if (gNetState.hostSilence > Net_SilenceLimitMs()) gNetState.sessionEnded = 1;
+    if (gNetState.localPlayerId != 0 && Multi_GetPlayerIndex(gNetState.localPlayerId) < 0) {
+        DebugLog("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION");
+        gNetState.sessionEnded = 1;
+    }
+}
+
 // The first party member owned by the local player (single player: the first member).
 int ChoosePC() {
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
@@ -157,22 +172,88 @@ bool AllPlayersInWorld() {
     return true;
 }
 
+// Host: the players a wait is held for. One that sends nothing for the session's silence
+// limit while it holds the wait is removed from the session (one log line), so that the
+// others go on. Meanwhile the host tells the others now and then that it is still there (the
+// ready flags, which change nothing in the world), so that their own silence limit does not
+// end their session while the host waits for another.
+class HeldWait {
+public:
+    HeldWait() {
+        for (int i = 0; i < kMaxNetPlayers; ++i) Forget(i);
+    }
+    // One pass of the wait; `holds(slot)` says whether that slot's player still holds it.
+    template <typename Holds>
+    void Pass(Holds holds) {
+        const int32_t ms = Stay_WaitPassMs();
+        m_sinceSign += ms;
+        if (m_sinceSign >= kPresenceEveryMs) {
+            m_sinceSign = 0;
+            NetMsg_ALL_PLAYERS_R(0);
+        }
+        for (int i = 0; i < kMaxNetPlayers; ++i) {
+            const int32_t player = gNetPlayerTable.playerId[i];
+            if (player == 0 || player == gNetState.localPlayerId || !holds(i)) {
+                Forget(i);
+                continue;
+            }
+            // What came from the player so far (a session's stats count a limited number of
+            // players apart: one beyond them is never taken for silent).
+            const NetStatsPeer* peer = NetStats_Peer(player);
+            if (!peer) {
+                Forget(i);
+                continue;
+            }
+            const uint32_t heard = peer->received;
+            if (player != m_player[i] || heard != m_heard[i]) {
+                m_player[i] = player;
+                m_heard[i] = heard;
+                m_silentMs[i] = 0;
+                continue;
+            }
+            m_silentMs[i] += ms;
+            if (m_silentMs[i] <= Net_SilenceLimitMs()) continue;
+            DebugLog("MULTIPLAYER: PLAYER 0x%x SILENT FOR %d MS WHILE THE SESSION WAITED FOR IT: REMOVED",
+                     static_cast<uint32_t>(player), m_silentMs[i]);
+            Multi_RemovePlayer(player);
+            Forget(i);
+        }
+    }
+
+private:
+    static constexpr int32_t kPresenceEveryMs = 1000;
+    void Forget(int slot) {
+        m_player[slot] = 0;
+        m_heard[slot] = 0;
+        m_silentMs[slot] = 0;
+    }
+    int32_t m_player[kMaxNetPlayers];
+    uint32_t m_heard[kMaxNetPlayers];
+    int32_t m_silentMs[kMaxNetPlayers];
+    int32_t m_sinceSign = 0;
+};
+
 // Host: waits until every other present player has segment-load byte `value` (only those
 // whose location is not 0 when `inWorldOnly`). The session pump runs in the idle service, so a
-// player that leaves the session leaves the table and no longer holds the wait; closing the
-// window or the end of the session ends it too.
+// player that leaves the session leaves the table and no longer holds the wait; one silent
+// past the session's limit is removed from it; closing the window or the end of the session
+// ends the wait too.
 void HostWaitSegmentBytes(uint8_t value, bool inWorldOnly) {
     plat::ReplayPeerWait waiting;
+    HeldWait held;
+    const auto holds = [&](int slot) {
+        return !(inWorldOnly && gNetPlayerTable.location[slot] == 0) && gNetPlayerTable.segmentLoad[slot] != value;
+    };
     for (;;) {
         bool done = true;
         for (int i = 0; i < kMaxNetPlayers; ++i) {
             if (gNetPlayerTable.playerId[i] == 0 || gNetPlayerTable.playerId[i] == gNetState.localPlayerId) continue;
-            if (inWorldOnly && gNetPlayerTable.location[i] == 0) continue;
-            if (gNetPlayerTable.segmentLoad[i] != value) done = false;
+            if (holds(i)) done = false;
         }
         if (done || gQuitGame || !gNetState.running || gNetState.sessionEnded) return;
         if (gD3DActive) Card_BeginFrame();
         IdleService();
+        held.Pass(holds);
         if (gD3DActive) Card_EndScene();
     }
 }
@@ -236,13 +317,18 @@ int32_t Stay_WaitPassMs() {
     return elapsed > static_cast<uint32_t>(kFrameMsCap) ? kFrameMsCap : static_cast<int32_t>(elapsed);
 }
 
+int32_t Net_SilenceLimitMs() {
+    static const int32_t limit = [] {
+        const int32_t ms = std::atoi(plat::Setting("VORNAK_NET_SILENCE_MS").c_str());
+        return ms > 0 ? ms : kHostSilenceLimitMs;
+    }();
+    return limit;
+}
+
 bool Stay_WaitBroken() {
     if (gQuitGame) return true;
     if (!gNetState.running) return false;
-    if (!gNetState.isHost) {
-        gNetState.hostSilence += Stay_WaitPassMs();
-        if (gNetState.hostSilence > kHostSilenceLimitMs) gNetState.sessionEnded = 1;
-    }
+    CheckJoinerSession(Stay_WaitPassMs());
     if (gNetState.sessionEnded) {
         EndSession();
         return true;
@@ -252,10 +338,7 @@ bool Stay_WaitBroken() {
 
 void Net_CheckHostTimeout() {
     if (gGameState == GS_ROSTER || !gNetState.running) return;
-    if (!gNetState.isHost) {
-        gNetState.hostSilence += gFrameMs;
-        if (gNetState.hostSilence > kHostSilenceLimitMs) gNetState.sessionEnded = 1;
-    }
+    CheckJoinerSession(gFrameMs);
     if (gNetState.sessionEnded) {
         gNetState.running = 0;
         gGameState = GS_HOSTQUIT;
@@ -343,10 +426,12 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         FrameClock_ResetTimeScale();
         Multi_SetPlayerLocation(kLocInWorld);
 
-        // Every player must be in the world.
+        // Every player must be in the world; the host gives up on one silent past the limit.
+        HeldWait held;
         for (bool first = true; gGameState == GS_PLAY; first = false) {
             if (gD3DActive) Card_BeginFrame();
             IdleService();
+            if (IsHostNet()) held.Pass([](int slot) { return gNetPlayerTable.location[slot] != kLocInWorld; });
             bool all = AllPlayersInWorld();
             if (Stay_WaitBroken()) {
                 if (gD3DActive) Card_EndFrame();
@@ -529,7 +614,7 @@ void Level_Leave() {
                     gNetPlayerTable.location[i] != 0)
                     others = true;
             // A peer that never leaves is given up after the host-silence limit.
-            if (!others || gQuitGame || waited > kHostSilenceLimitMs) break;
+            if (!others || gQuitGame || waited > Net_SilenceLimitMs()) break;
             if (gD3DActive) Card_BeginFrame();
             IdleService();
             Level_UpdateCombatFlag();

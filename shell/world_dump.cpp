@@ -180,6 +180,13 @@ void WorldDump_Install() {
     // A text entry open (1, the chat line among them) or not (0): a replay types its chat line
     // once the line is open, however many passes the world takes to open it.
     plat::Replay_AddCondition("typing", [] { return static_cast<int>(gTextEntryMode != 0); });
+    // A machine that stops answering: "wait freeze:<ms> 1 <passes>" holds the game still for
+    // <ms> of the wall clock (no pass, no message handled or sent; the connection stays open),
+    // then is met.
+    plat::Replay_AddCondition("freeze", [](int ms) {
+        if (ms > 0) plat::SleepMs(static_cast<uint32_t>(ms));
+        return 1;
+    });
     plat::Replay_AddCondition("chat", [] {
         int lines = 0;
         for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;

@@ -24,6 +24,7 @@ bool WorldDump_Write(const char* path);
 // "frontpage" (the front end's page state, 0 outside it), "joined" (1 once this machine's
 // player is in the session's player table), "ready" (players marked ready), "netsave" (1 once
 // the session starts from a network save, its roster known), "world" (1 while the world loop
-// runs its frames), "typing" (1 while a text entry such as the chat line is open) and "chat"
-// (the chat log's lines) (a second call changes nothing).
+// runs its frames), "typing" (1 while a text entry such as the chat line is open), "chat"
+// (the chat log's lines) and "freeze:<ms>" (holds the game still for <ms>, as a machine that
+// stops answering, then gives 1) (a second call changes nothing).
 void WorldDump_Install();

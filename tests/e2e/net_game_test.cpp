@@ -71,11 +71,11 @@ std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_str
 // player's location is the world (a joiner's hero joins the party before its machine has
 // loaded the spoke).
 std::string AllIn(int pass) { return Wait(pass, "party 3") + Wait(pass, "inworld 3"); }
-// Machine `turn` (from 0) of `machines` writes its tables in its turn: once the machines
-// before it have said so, it writes them, says so, and stays until every machine has said so
-// (none leaves while another still writes its tables).
-std::string DumpInTurn(int pass, int turn, int machines) {
-    return Heard(pass, turn) + At(pass + 1, "dump world.txt") + Say(pass + 2, "written") + Heard(pass + 30, machines);
+// Machine `turn` (from 0) of `machines` writes its tables (`file`) in its turn: once the
+// machines before it have said so, it writes them, says so, and stays until every machine has
+// said so (none leaves while another still writes its tables).
+std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt") {
+    return Heard(pass, turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") + Heard(pass + 30, machines);
 }
 // The host quits once every joiner has left.
 std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
@@ -526,6 +526,54 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
             EXPECT_EQ(vxtest::WorldDifferences(world(runs[0], file), world(runs[i], file), kSlack), "")
                 << file << "\n"
                 << runs[i].report();
+}
+
+TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) {
+    // Once every hero is in, Bob stops answering: his game holds still, his connection stays
+    // open. The host's hero then steps back into the gate area as in the building test (Bob
+    // holds still well before it gets there). The host waits for Bob's answer to the spoke change
+    // no longer than the session's silence limit (shortened here): it removes him from the
+    // session, and it and Ann load the building. (Bob, awake again long after they quit, finds
+    // the session closed; the shell's stay tests show a joiner the host removed leaving.)
+    constexpr int kLimitMs = 30000, kFrozenMs = 75000;
+    const std::string going = AllIn(W(2)) + At(W(3), "dump start.txt");
+    const std::string walk = At(W(40), "key 31 down") + At(W(154), "key 31 up");
+    const std::string inside = Wait(W(160), "spoke 4") + Wait(W(161), "players 2") + Wait(W(161), "inworld 2");
+    // The host and Ann write their tables in the building in turns.
+    const auto written = [](int turn) { return DumpInTurn(W(200), turn, 2, "in.txt"); };
+    const std::string frozen =
+        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFrozenMs) + " 1") + Wait(W(4), "world 0") + At(W(5), "quit");
+    auto games = ThreeGames(going + walk + inside + written(0) + HostQuits(W(240)),
+                            inside + written(1) + At(W(240), "quit"), frozen);
+    for (GameRunOptions& game : games) game.env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
+    const auto runs = vxtest::RunGames(games);
+    ExpectPlayedTogether(runs);
+
+    // Bob's player is the one of the host's first table missing from its table in the building.
+    const WorldDump start = Dump(runs[0], "start.txt");
+    ASSERT_EQ(start.players.size(), 3u) << runs[0].report();
+    const WorldDump after = Dump(runs[0], "in.txt");
+    unsigned bobId = 0;
+    for (const std::string& player : start.players)
+        if (std::find(after.players.begin(), after.players.end(), player) == after.players.end())
+            bobId = static_cast<unsigned>(std::atoi(player.substr(player.find(" id ") + 4).c_str()));
+    ASSERT_NE(bobId, 0u) << runs[0].report();
+    char removed[128];
+    std::snprintf(removed, sizeof removed, "MULTIPLAYER: PLAYER 0x%x SILENT FOR ", bobId);
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[0], {"LOAD SEGMENT: 0 DONE!", removed, "LOAD SEGMENT: 4 DONE!"}))
+        << runs[0].logText();
+    int removals = 0;
+    for (const std::string& line : runs[0].log)
+        removals += line.find(" WHILE THE SESSION WAITED FOR IT: REMOVED") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(removals, 1) << "Ann is never taken for silent";
+    for (size_t i : {size_t{0}, size_t{1}}) {
+        const WorldDump dump = Dump(runs[i], "in.txt");
+        EXPECT_EQ(dump.spoke, "spoke 4") << runs[i].report();
+        EXPECT_EQ(dump.players.size(), 2u) << runs[i].report();
+        EXPECT_EQ(PartyRowOf(dump, kBob.name), -1) << dump.party;
+    }
+    EXPECT_LT(runs[1].find("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 0) << runs[1].logText();
+    EXPECT_LT(runs[2].find("LOAD SEGMENT: 4 DONE!"), 0) << runs[2].logText();
 }
 
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {

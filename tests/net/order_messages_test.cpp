@@ -26,6 +26,7 @@ constexpr int kHero = 0, kFriend = 1, kMount = 9;
 constexpr int kSlot = 12;
 constexpr int kGem = 700;
 constexpr int kGiveHandMode = 13;
+constexpr int32_t kPlanLeft = 700;  // ms left before the hero's path is planned again
 
 struct OrderMessages : vxtest::CombatWorld {
     void SetUp() override {
@@ -82,8 +83,11 @@ TEST_F(OrderMessages, AnOrderGoesToTheHostAndTheOwnerEachOnce) {
             TwoPlayers(c.role == 1);
         AddThirdPlayer();
         gPCData[kHero].owner = c.owner;
+        Monster[kHero].planTimer = kPlanLeft;
         NetMsg_PCORDERS(kHero);
         EXPECT_EQ(Dests(), c.dests) << c.name;
+        // In a network game the sender plans the hero's path afresh.
+        EXPECT_EQ(Monster[kHero].planTimer, c.role == 0 ? kPlanLeft : 0) << c.name;
     }
 }
 
@@ -109,12 +113,15 @@ TEST_F(OrderMessages, AReceivedOrderIsTakenFromTheOwnerOrTheHostWhenItsKindIsKno
         Host();
         AddThirdPlayer();
         gPCOrders[kHero] = PCOrder{};
+        Monster[kHero].planTimer = kPlanLeft;
         std::vector<uint8_t> bytes = sent.bytes;
         bytes[8] = static_cast<uint8_t>(c.kind);
         bytes[12] = static_cast<uint8_t>(c.slot & 0xFF);
         bytes[13] = static_cast<uint8_t>(c.slot >> 8);
         NetMsg_Receive(c.from, Z4sys_pcorders, bytes.data(), kMsgPCOrdersSize);
         EXPECT_EQ(gPCOrders[kHero].kind, c.taken ? PCORDER_GIVE : PCORDER_NONE) << c.name;
+        // A taken order plans the hero's path afresh; a refused one changes nothing.
+        EXPECT_EQ(Monster[kHero].planTimer, c.taken ? 0 : kPlanLeft) << c.name;
         if (c.taken) {
             EXPECT_EQ(gPCOrders[kHero].target, kMount);
         }

@@ -3,10 +3,13 @@
 // gathering of the players' whole heroes before the host saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "net/net_state.h"
 #include "net/pc_full_messages.h"
 #include "platform/sys/files.h"
+#include "render/string_files.h"
 #include "screens/save_load.h"
 #include "screens/savegame_file.h"
 #include "screens/world_state_file.h"
@@ -34,6 +38,7 @@
 #include "shell/level_services.h"
 #include "shell/spoke.h"
 #include "shell/spoke_tables.h"
+#include "shell/status_lines.h"
 #include "tests/net/net_roles.h"
 #include "tests/render/card_fixture.h"
 #include "tests/screens/savegame_fixture.h"
@@ -49,6 +54,12 @@ constexpr int kHostRow = 0, kJoinerRow = 1;
 
 std::vector<std::string> gNotices;
 void RecordNotice(const char* text) { gNotices.push_back(text); }
+
+// The joiner leaves the session while the host waits for its hero; false: the world goes on.
+bool JoinerLeaves() {
+    gNetPlayerTable.playerId[1] = 0;
+    return false;
+}
 
 std::vector<uint8_t> RecordBytes(const PCRecord& pc) {
     std::vector<uint8_t> bytes;
@@ -183,12 +194,12 @@ TEST_F(HostSaveFile, ASavedHeroIsReadBackByItsStoredRow) {
 }
 
 // The host asks each owner for its whole hero and waits, frame by frame, until every hero in
-// the world has come in or its owner has left; a closed window or the end of the session ends
-// the wait unfinished.
+// the world has come in; a hero or owner that leaves first, a frame that says stop, a closed
+// window or the end of the session end the wait unfinished.
 TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
     struct Case {
         const char* what;
-        void (*frame)(int row);
+        bool (*frame)(int row);
         bool complete;
         int frames;
     } cases[] = {
@@ -200,11 +211,29 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
              for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId}) w.i32(v);
              w.bytes(record.data(), record.size());
              NetMsg_Receive(kJoinerId, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
+             return false;
          },
          true, 1},
-        {"the joiner leaves the session", [](int) { gNetPlayerTable.playerId[1] = 0; }, true, 1},
-        {"the window closes", [](int) { gQuitGame = 1; }, false, 1},
-        {"the session ends", [](int) { gNetState.sessionEnded = 1; }, false, 1},
+        {"the joiner leaves the session", [](int) { return JoinerLeaves(); }, false, 1},
+        {"the joiner's hero leaves the world",
+         [](int) {
+             Monster[kJoinerRow].inUse = 0;
+             return false;
+         },
+         false, 1},
+        {"the window closes",
+         [](int) {
+             gQuitGame = 1;
+             return false;
+         },
+         false, 1},
+        {"the session ends",
+         [](int) {
+             gNetState.sessionEnded = 1;
+             return false;
+         },
+         false, 1},
+        {"the world says stop", [](int) { return true; }, false, 1},
         {"someone else answers for the joiner",
          [](int) {
              static int calls = 0;
@@ -212,9 +241,10 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
              for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kHostId, kHostId}) w.i32(v);
              w.zeros(kPCRecordSize);
              NetMsg_Receive(0x3303, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
-             if (++calls % 3 == 0) gNetPlayerTable.playerId[1] = 0;  // ends the wait after three frames
+             if (++calls % 3 == 0) JoinerLeaves();  // ends the wait after three frames
+             return false;
          },
-         true, 3},
+         false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,12 +256,13 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
         gPCData[kJoinerRow].owner = kJoinerId;
         for (int32_t& f : gPCFullReceived) f = 1;
         static int frames;
-        static void (*inner)(int);
+        static bool (*inner)(int);
         frames = 0;
         inner = c.frame;
+        Monster[kJoinerRow].inUse = 1;
         const bool complete = SaveGame_GatherFullPCs(kHostRow, [](int row) {
             ++frames;
-            inner(row);
+            return inner(row);
         });
         EXPECT_EQ(complete, c.complete);
         EXPECT_EQ(frames, c.frames);
@@ -242,8 +273,42 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
     }
     // A joiner neither gathers nor saves.
     nettest::Joiner();
-    EXPECT_FALSE(SaveGame_GatherFullPCs(kJoinerRow, [](int) { ADD_FAILURE() << "a joiner waits for nothing"; }));
+    EXPECT_FALSE(SaveGame_GatherFullPCs(kJoinerRow, [](int) {
+        ADD_FAILURE() << "a joiner waits for nothing";
+        return true;
+    }));
     EXPECT_TRUE(NetSend_Captured().empty());
+}
+
+// A host save whose joiner leaves before its whole hero came writes nothing: the player is
+// told the game was not saved, the log says why, and the save before it stays as it was.
+TEST_F(HostSaveFile, ASaveWhoseJoinerLeavesDuringTheGatherWritesNothing) {
+    nettest::Host();
+    gGameState = GS_PLAY;
+    gPCData[kHostRow].owner = kHostId;
+    gPCData[kJoinerRow].owner = kJoinerId;
+    ASSERT_EQ(SaveGame_Write("Save/1-before.svg", "Dojo", "Noon"), 0);
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(plat::ReadWholeFile("Save/1-before.svg", &before));
+    const auto saves = [] {
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator("Save")) files.insert(entry.path().filename());
+        return files;
+    };
+    const std::set<std::string> were = saves();
+    gStatusBottom.count = 0;
+    SaveGame_SetGatherFrame([](int) { return JoinerLeaves(); });
+    SaveGame_Save(kHostRow);
+    SaveGame_SetGatherFrame(nullptr);
+    EXPECT_EQ(saves(), were);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(plat::ReadWholeFile("Save/1-before.svg", &after));
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(gStatusBottom.count, 1);
+    EXPECT_STREQ(gStatusBottom.lines[0].text, SysString(3043));
+    const std::vector<std::string> log = vxtest::ReadLines("debug.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SAVE: THE PLAYERS' HEROES WERE NOT ALL GATHERED, NOTHING WRITTEN"),
+              1);
 }
 
 // The host's load gives back the stored world as the single-player load does, keeps the

@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "characters/pc_levels.h"
+#include "characters/pc_record.h"
+#include "characters/pc_stats.h"
 #include "creatures/combat_events.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
+#include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -19,6 +23,7 @@
 #include "render/card_device.h"
 #include "render/card_state.h"
 #include "render/model_manager.h"
+#include "render/string_files.h"
 #include "render/view.h"
 #include "render/world_cache.h"
 #include "shell/config.h"
@@ -31,6 +36,8 @@
 #include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
+#include "shell/status_lines.h"
+#include "tests/support/demo_strings.h"
 #include "world/sky.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
@@ -241,4 +248,55 @@ TEST(LevelZones, DivingInABSPSpokeGivesTheShortFogAndSurfacingRestoresIt) {
     EXPECT_EQ(gFogPercent, 200);
     EXPECT_FLOAT_EQ(gEnvFog.softEnd, 6552.0f);
     EXPECT_FLOAT_EQ(gEnvFog.deviceEnd, 82178.0f);
+}
+
+TEST(LevelTick, OnlyTheOwnersMachineLevelsItsHeroAndTheOthersTakeItsLevel) {
+    // The joiner's hero (row 1) holds the experience of level 2 on both machines: the host
+    // awarded it and told the owner. Each machine ticks for its own hero.
+    ASSERT_NO_FATAL_FAILURE(vxtest::LoadDemoStringsAndItems());
+    Stats_InitTables();
+    constexpr int kHostHero = 0, kJoinerHero = 1;
+    const auto heroes = [] {
+        for (int row : {kHostHero, kJoinerHero}) {
+            Monster[row] = MonsterData{};
+            Monster[row].inUse = 1;
+            PC_InitNewHero(&gPCData[row], row == kHostHero ? "HELA" : "ANN", 0, 0, 1);
+        }
+        gPCData[kHostHero].owner = 0x11;
+        gPCData[kJoinerHero].owner = 0x22;
+        gPCData[kJoinerHero].experience = static_cast<int32_t>(PC_XPForLevel(2));
+        std::memset(&gStatusUpper, 0, sizeof gStatusUpper);
+    };
+    const auto sent = [](int32_t type) {
+        std::vector<NetSentMessage> out;
+        for (const NetSentMessage& m : NetSend_Captured())
+            if (m.type == type) out.push_back(m);
+        return out;
+    };
+    // The owner's machine announces the level once: one sound for everyone, the three status
+    // lines on its own screen, and the level for the others.
+    QuietWorld();
+    SetMachine(Machine::Joiner);
+    heroes();
+    Level_Tick(kJoinerHero);
+    EXPECT_EQ(gPCData[kJoinerHero].level, 2);
+    EXPECT_EQ(sent(Z4sys_sfx).size(), 1u);
+    EXPECT_EQ(gStatusUpper.count, 3);
+    const std::vector<NetSentMessage> level = sent(Z4sys_pcstat);
+    ASSERT_EQ(level.size(), 1u);
+    // The host, ticking for its own hero, leaves the joiner's hero alone: no sound, no line.
+    QuietWorld();
+    SetMachine(Machine::Host);
+    heroes();
+    Level_Tick(kHostHero);
+    EXPECT_EQ(gPCData[kJoinerHero].level, 1);
+    EXPECT_TRUE(sent(Z4sys_sfx).empty());
+    EXPECT_EQ(gStatusUpper.count, 0);
+    // The owner's message brings the host to the same level.
+    NetMsg_Receive(0x22, Z4sys_pcstat, level[0].bytes.data(), static_cast<int32_t>(level[0].bytes.size()));
+    EXPECT_EQ(gPCData[kJoinerHero].level, 2);
+    EXPECT_EQ(gStatusUpper.count, 0);
+    NetSend_StopCapture();
+    SysString_Free();
+    for (int row : {kHostHero, kJoinerHero}) Monster[row] = MonsterData{};
 }

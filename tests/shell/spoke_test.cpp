@@ -500,34 +500,43 @@ TEST_F(Stay, AHostsChangeOfSpokeWalksItsJoinersThroughTheStates) {
     gNetPlayerTable.playerId[0] = 1;
 }
 
-// A joiner told the new spoke changes itself; when the session ends while it loads (waiting for
-// the host's world), the network game and the stay end, and nothing more is reported.
+// A joiner told the new spoke changes itself; when the session ends, or the host has been
+// silent past the limit, while it loads (waiting for the host's world), the network game and
+// the stay end, and nothing more is reported.
 TEST_F(Stay, AJoinerToldTheNewSpokeChangesItselfAndStopsWithTheSession) {
     vxtest::EnterFirstSpoke();
-    nettest::Joiner();
-    gGameState = GS_PLAY;
-    gPCData[0].owner = nettest::kJoinerId;
-    std::vector<uint8_t> known;
-    {
-        ByteWriter w;
-        for (int32_t v : std::initializer_list<int32_t>{Z4sys_segload, nettest::kHostId, SEGLOAD_KNOWN, 4, 0}) w.i32(v);
-        for (int i = 0; i < 3; ++i) w.f32(0.0f);
-        known = w.data();
+    // Into the building, then (the host silent) out again.
+    for (bool hostSilent : {false, true}) {
+        const int32_t spoke = hostSilent ? 0 : 4;
+        nettest::Joiner();
+        gGameState = GS_PLAY;
+        gPCData[0].owner = nettest::kJoinerId;
+        std::vector<uint8_t> known;
+        {
+            ByteWriter w;
+            for (int32_t v : std::initializer_list<int32_t>{Z4sys_segload, nettest::kHostId, SEGLOAD_KNOWN, spoke, 0})
+                w.i32(v);
+            for (int i = 0; i < 3; ++i) w.f32(0.0f);
+            known = w.data();
+        }
+        ProcMsg_Dispatch(nettest::kHostId, Z4sys_segload, known.data());
+        ASSERT_TRUE(Spoke_ChangePending());
+        EXPECT_EQ(gNetPlayerTable.segmentLoad[1], SEGLOAD_KNOWN);
+        if (hostSilent)
+            gNetState.hostSilence = kHostSilenceLimitMs + 1;
+        else
+            gNetState.sessionEnded = 1;
+        Level_ChangeSpoke();
+        EXPECT_EQ(gSpokeNumber, spoke) << hostSilent;
+        EXPECT_TRUE(SegLoadsSent().empty()) << hostSilent;
+        EXPECT_EQ(gNetState.running, 0) << hostSilent;
+        EXPECT_EQ(gGameState, GS_HOSTQUIT) << hostSilent;
+        NetSend_StopCapture();
+        nettest::ResetRoles();
+        NetSend_StopCapture();
+        gNetState.localPlayerId = 1;
+        gNetPlayerTable.playerId[0] = 1;
     }
-    ProcMsg_Dispatch(nettest::kHostId, Z4sys_segload, known.data());
-    ASSERT_TRUE(Spoke_ChangePending());
-    EXPECT_EQ(gNetPlayerTable.segmentLoad[1], SEGLOAD_KNOWN);
-    gNetState.sessionEnded = 1;
-    Level_ChangeSpoke();
-    EXPECT_EQ(gSpokeNumber, 4);
-    EXPECT_TRUE(SegLoadsSent().empty());
-    EXPECT_EQ(gNetState.running, 0);
-    EXPECT_EQ(gGameState, GS_HOSTQUIT);
-    NetSend_StopCapture();
-    nettest::ResetRoles();
-    NetSend_StopCapture();
-    gNetState.localPlayerId = 1;
-    gNetPlayerTable.playerId[0] = 1;
 }
 
 // A joiner's wait passes play no frame: a wait spinning through a minute's worth of frame-clock
@@ -548,6 +557,41 @@ TEST(StayWait, AJoinersWaitCountsTheHostsSilenceOnTheWallClock) {
     EXPECT_TRUE(Stay_WaitBroken());
     EXPECT_EQ(gNetState.running, 0);
     EXPECT_EQ(gGameState, GS_HOSTQUIT);
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gGameState = GS_PLAY;
+}
+
+// A joiner the host took out of the session (silent while the session waited for it) finds
+// its player gone from the table the host sent: its waits and its world loop end the session
+// as when the host is lost, with one log line.
+TEST(StayWait, AJoinerTheHostRemovedLeavesTheSession) {
+    for (bool inWait : {true, false}) {
+        nettest::Joiner();
+        gQuitGame = 0;
+        gGameState = GS_PLAY;
+        gNetState.hostSilence = 0;
+        gNetState.sessionEnded = 0;
+        DebugLog_Clear();
+        if (inWait) {
+            ASSERT_FALSE(Stay_WaitBroken());
+        } else {
+            Net_CheckHostTimeout();
+            ASSERT_EQ(gGameState, GS_PLAY);
+        }
+        gNetPlayerTable.playerId[1] = 0;  // the host's table, without this joiner
+        if (inWait) {
+            EXPECT_TRUE(Stay_WaitBroken());
+        } else {
+            Net_CheckHostTimeout();
+            Net_CheckHostTimeout();
+        }
+        EXPECT_EQ(gNetState.running, 0) << inWait;
+        EXPECT_EQ(gGameState, GS_HOSTQUIT) << inWait;
+        const std::vector<std::string> log = vxtest::ReadLines("debug.log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 1)
+            << inWait;
+    }
     nettest::ResetRoles();
     NetSend_StopCapture();
     gGameState = GS_PLAY;
