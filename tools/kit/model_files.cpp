@@ -201,6 +201,21 @@ const DemoHair kDemoHair[] = {
     {"HAIR_DT_CREST.gr2", "PCDT", "HAIR_DT_CREST", {140, 140, 140}},
     {"HAIR_HM_MEDIUM.gr2", "PCHM", "HAIR_HM_MEDIUM", {40, 35, 30}},
 };
+// The bestiary's bodies beyond the summoned ones: each a base model the game's kind table
+// names, on the generic creature's skeleton and motions. Heights in model units (the kind's
+// draw scale makes them the record's size).
+struct BestiaryBody {
+    int16_t kind;
+    const char* stem;
+    float height, girth;
+    uint8_t colour[3];
+};
+const BestiaryBody kBestiaryBodies[] = {
+    {kDemoBatKind, "BAT_basemodel", 70, 1.8f, {60, 45, 40}},             // small, dark, wide-winged
+    {kDemoGoblinKind, "GOBLIN_basemodel", 185, 1.1f, {105, 140, 55}},     // short and green
+    {kDemoGoblinMageKind, "GOBLIN_MAGE_basemodel", 165, 1.0f, {80, 95, 160}},  // robed in blue
+};
+
 // Races whose animation files exist (the elves use the human files).
 const char* const kAnimationPrefixes[] = {"PCHM", "PCHF", "PCUM", "PCDM", "PCWM", "PCDT", "PCZM"};
 
@@ -374,33 +389,62 @@ GlbScene ChestOpening() {
     return scene;
 }
 
-// A sword whose texture lives only in the texture cache.
-GlbScene SwordItem() {
+}  // namespace
+
+// A longsword held at its grip (the origin): pommel and grip below, a crossguard, and the blade
+// along +z (the hand's grip direction, from its base bone to the bone past it) over the
+// swords' blade span, so that the trail and glow drawn between the blade points run along it.
+// Its texture, `name`.png, comes from the texture cache only.
+GlbScene SwordItem(const std::string& name) {
     GlbScene scene;
-    scene.images.push_back({"ITEM_SWORD.png", {}, "../CacheTex/ITEM_SWORD.png"});
-    scene.materials.push_back({"ITEM_SWORD", 0});
-    GlbMesh blade;
-    blade.name = "BLADE";
-    // A flat two-sided blade along z with a grip.
-    const float pts[6][3] = {{-3, 0, 0}, {3, 0, 0}, {3, 0, 70}, {-3, 0, 70}, {0, 0, 80}, {0, 0, -15}};
-    for (const auto& p : pts) {
-        blade.positions.insert(blade.positions.end(), p, p + 3);
-        blade.normals.insert(blade.normals.end(), {0, -1, 0});
-        blade.uvs.insert(blade.uvs.end(), {(p[0] + 3) / 6, p[2] / 80 < 0 ? 0 : p[2] / 80});
+    scene.images.push_back({name + ".png", {}, "../CacheTex/" + name + ".png"});
+    scene.materials.push_back({name, 0});
+    const float bladeEnd = kSwordBladeStart + kSwordBladeLength;
+    // Boxes of half sizes (x, y, z) centred on the axis at height cz; the blade ends in a point.
+    GlbMesh sword = BoxMesh("BLADE", 18, 4, (bladeEnd - 60 - kSwordBladeStart) / 2,
+                            (bladeEnd - 60 + kSwordBladeStart) / 2);
+    const GlbMesh parts[] = {BoxMesh("GUARD", 60, 10, 14, kSwordBladeStart - 14), BoxMesh("GRIP", 8, 8, 60, 10),
+                             BoxMesh("POMMEL", 14, 14, 12, -60)};
+    for (const GlbMesh& m : parts) {
+        const uint32_t base = static_cast<uint32_t>(sword.positions.size() / 3);
+        sword.positions.insert(sword.positions.end(), m.positions.begin(), m.positions.end());
+        sword.normals.insert(sword.normals.end(), m.normals.begin(), m.normals.end());
+        sword.uvs.insert(sword.uvs.end(), m.uvs.begin(), m.uvs.end());
+        for (uint32_t i : m.primitives[0].indices) sword.primitives[0].indices.push_back(base + i);
     }
-    blade.primitives = {{0, {0, 1, 2, 0, 2, 3, 3, 2, 4, 0, 5, 1}}};
-    scene.meshes = {blade};
+    // The point: two faces from the blade's end to the tip.
+    const uint32_t base = static_cast<uint32_t>(sword.positions.size() / 3);
+    const float point[4][3] = {{-18, 0, bladeEnd - 60}, {18, 0, bladeEnd - 60}, {0, 0, bladeEnd}, {0, 0, bladeEnd}};
+    for (int i = 0; i < 4; ++i) {
+        sword.positions.insert(sword.positions.end(), point[i], point[i] + 3);
+        sword.normals.insert(sword.normals.end(), {0, i < 2 || i == 2 ? -1.0f : 1.0f, 0});
+        sword.uvs.insert(sword.uvs.end(), {(point[i][0] + 18) / 36, 1});
+    }
+    sword.primitives[0].indices.insert(sword.primitives[0].indices.end(),
+                                       {base, base + 1, base + 2, base, base + 3, base + 1});
+    scene.meshes = {sword};
     GlbNode root;
-    root.name = "ITEM_SWORD";
+    root.name = name;
     root.mesh = 0;
     scene.nodes.push_back(root);
-    GlbNode hand;
-    hand.name = "ArrowHead";
-    hand.parent = 0;
-    hand.translation[2] = 80;
-    scene.nodes.push_back(hand);
+    GlbNode tip;
+    tip.name = "ArrowHead";
+    tip.parent = 0;
+    tip.translation[2] = bladeEnd;
+    scene.nodes.push_back(tip);
+    // The file is also its own base animation (slot 0): the rest pose, held.
+    GlbAnimation rest;
+    rest.name = name + "_rest";
+    GlbChannel hold;
+    hold.node = 0;
+    hold.times = {0.0f, 1.0f};
+    hold.values = {0, 0, 0, 1, 0, 0, 0, 1};
+    rest.channels.push_back(hold);
+    scene.animations.push_back(rest);
     return scene;
 }
+
+namespace {
 
 bool WriteModelsStep(const std::string& root, std::string* error) { return WriteDemoModels(root, error); }
 
@@ -523,6 +567,11 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
                          std::string(s.modelStem) + ".gr2",
                          0,
                          {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}}});
+        for (const BestiaryBody& b : kBestiaryBodies)
+            k.push_back({b.kind + 17,
+                         std::string(b.stem) + ".gr2",
+                         0,
+                         {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}}});
         // The generic creature's helmet, an attachment sharing its skeleton's textures and animations.
         k.push_back({2040, "GZEM_basemodel_helm.gr2", 17, {}});
         return k;
@@ -584,12 +633,24 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
         if (!out.model(s.modelStem, HumanoidBody(look), error)) return false;
     }
 
+    for (const BestiaryBody& b : kBestiaryBodies) {
+        HumanoidLook look;
+        look.prefix = b.stem;
+        look.height = b.height;
+        look.girth = b.girth;
+        std::memcpy(look.colour, b.colour, 3);
+        if (!out.model(b.stem, HumanoidBody(look), error)) return false;
+    }
+
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;
     if (!out.file("grn_model/PROP_CHEST_open.gr2", GlbBytes(ChestOpening()), error)) return false;
     if (!out.model("PROP_BRIDGE", BridgeProp(), error)) return false;
-    if (!out.model("ITEM_SWORD", SwordItem(), error)) return false;
+    // The game's longsword (item model 14) and the tests' sword at item model 0: one shape.
     const uint8_t steel[3] = {170, 175, 185};
-    if (!out.file("CacheTex/ITEM_SWORD.png", CheckerPng(16, steel), error)) return false;
+    for (const char* sword : {"ITEM_SWORD", "ITEM_LONGSWORD"}) {
+        if (!out.model(sword, SwordItem(sword), error)) return false;
+        if (!out.file(std::string("CacheTex/") + sword + ".png", CheckerPng(16, steel), error)) return false;
+    }
     return true;
 }
 
