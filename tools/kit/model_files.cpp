@@ -389,62 +389,33 @@ GlbScene ChestOpening() {
     return scene;
 }
 
-}  // namespace
-
-// A longsword held at its grip (the origin): pommel and grip below, a crossguard, and the blade
-// along +z (the hand's grip direction, from its base bone to the bone past it) over the
-// swords' blade span, so that the trail and glow drawn between the blade points run along it.
-// Its texture, `name`.png, comes from the texture cache only.
-GlbScene SwordItem(const std::string& name) {
+// A sword whose texture lives only in the texture cache.
+GlbScene SwordItem() {
     GlbScene scene;
-    scene.images.push_back({name + ".png", {}, "../CacheTex/" + name + ".png"});
-    scene.materials.push_back({name, 0});
-    const float bladeEnd = kSwordBladeStart + kSwordBladeLength;
-    // Boxes of half sizes (x, y, z) centred on the axis at height cz; the blade ends in a point.
-    GlbMesh sword = BoxMesh("BLADE", 18, 4, (bladeEnd - 60 - kSwordBladeStart) / 2,
-                            (bladeEnd - 60 + kSwordBladeStart) / 2);
-    const GlbMesh parts[] = {BoxMesh("GUARD", 60, 10, 14, kSwordBladeStart - 14), BoxMesh("GRIP", 8, 8, 60, 10),
-                             BoxMesh("POMMEL", 14, 14, 12, -60)};
-    for (const GlbMesh& m : parts) {
-        const uint32_t base = static_cast<uint32_t>(sword.positions.size() / 3);
-        sword.positions.insert(sword.positions.end(), m.positions.begin(), m.positions.end());
-        sword.normals.insert(sword.normals.end(), m.normals.begin(), m.normals.end());
-        sword.uvs.insert(sword.uvs.end(), m.uvs.begin(), m.uvs.end());
-        for (uint32_t i : m.primitives[0].indices) sword.primitives[0].indices.push_back(base + i);
+    scene.images.push_back({"ITEM_SWORD.png", {}, "../CacheTex/ITEM_SWORD.png"});
+    scene.materials.push_back({"ITEM_SWORD", 0});
+    GlbMesh blade;
+    blade.name = "BLADE";
+    // A flat two-sided blade along z with a grip.
+    const float pts[6][3] = {{-3, 0, 0}, {3, 0, 0}, {3, 0, 70}, {-3, 0, 70}, {0, 0, 80}, {0, 0, -15}};
+    for (const auto& p : pts) {
+        blade.positions.insert(blade.positions.end(), p, p + 3);
+        blade.normals.insert(blade.normals.end(), {0, -1, 0});
+        blade.uvs.insert(blade.uvs.end(), {(p[0] + 3) / 6, p[2] / 80 < 0 ? 0 : p[2] / 80});
     }
-    // The point: two faces from the blade's end to the tip.
-    const uint32_t base = static_cast<uint32_t>(sword.positions.size() / 3);
-    const float point[4][3] = {{-18, 0, bladeEnd - 60}, {18, 0, bladeEnd - 60}, {0, 0, bladeEnd}, {0, 0, bladeEnd}};
-    for (int i = 0; i < 4; ++i) {
-        sword.positions.insert(sword.positions.end(), point[i], point[i] + 3);
-        sword.normals.insert(sword.normals.end(), {0, i < 2 || i == 2 ? -1.0f : 1.0f, 0});
-        sword.uvs.insert(sword.uvs.end(), {(point[i][0] + 18) / 36, 1});
-    }
-    sword.primitives[0].indices.insert(sword.primitives[0].indices.end(),
-                                       {base, base + 1, base + 2, base, base + 3, base + 1});
-    scene.meshes = {sword};
+    blade.primitives = {{0, {0, 1, 2, 0, 2, 3, 3, 2, 4, 0, 5, 1}}};
+    scene.meshes = {blade};
     GlbNode root;
-    root.name = name;
+    root.name = "ITEM_SWORD";
     root.mesh = 0;
     scene.nodes.push_back(root);
-    GlbNode tip;
-    tip.name = "ArrowHead";
-    tip.parent = 0;
-    tip.translation[2] = bladeEnd;
-    scene.nodes.push_back(tip);
-    // The file is also its own base animation (slot 0): the rest pose, held.
-    GlbAnimation rest;
-    rest.name = name + "_rest";
-    GlbChannel hold;
-    hold.node = 0;
-    hold.times = {0.0f, 1.0f};
-    hold.values = {0, 0, 0, 1, 0, 0, 0, 1};
-    rest.channels.push_back(hold);
-    scene.animations.push_back(rest);
+    GlbNode hand;
+    hand.name = "ArrowHead";
+    hand.parent = 0;
+    hand.translation[2] = 80;
+    scene.nodes.push_back(hand);
     return scene;
 }
-
-namespace {
 
 bool WriteModelsStep(const std::string& root, std::string* error) { return WriteDemoModels(root, error); }
 
@@ -645,12 +616,9 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;
     if (!out.file("grn_model/PROP_CHEST_open.gr2", GlbBytes(ChestOpening()), error)) return false;
     if (!out.model("PROP_BRIDGE", BridgeProp(), error)) return false;
-    // The game's longsword (item model 14) and the tests' sword at item model 0: one shape.
+    if (!out.model("ITEM_SWORD", SwordItem(), error)) return false;
     const uint8_t steel[3] = {170, 175, 185};
-    for (const char* sword : {"ITEM_SWORD", "ITEM_LONGSWORD"}) {
-        if (!out.model(sword, SwordItem(sword), error)) return false;
-        if (!out.file(std::string("CacheTex/") + sword + ".png", CheckerPng(16, steel), error)) return false;
-    }
+    if (!out.file("CacheTex/ITEM_SWORD.png", CheckerPng(16, steel), error)) return false;
     return true;
 }
 

@@ -54,13 +54,6 @@ GlbScene ChestProp();
 // The demo bridge (prop model 1): a deck ("FLOOR0_DECK") on piers, railings, a gatehouse.
 GlbScene BridgeProp();
 
-// The blade of the swords' weapon group, from the hand's base bone along its grip direction
-// (world units; item models draw at scale 1): where the game puts a sword's trail and glow.
-constexpr float kSwordBladeStart = 104;
-constexpr float kSwordBladeLength = 748;
-// The demo longsword, its texture `name`.png in the texture cache only.
-GlbScene SwordItem(const std::string& name);
-
 // A ".LOD" side file for the first model of `scene`: per mesh the runtime's own vertices,
 // the indices and one group per primitive.
 std::vector<uint8_t> LodBytes(const GlbScene& scene);

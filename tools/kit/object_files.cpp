@@ -207,6 +207,7 @@ constexpr ObjectModel kObjectModels[] = {
     {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},
     {"PROP_LADDER.gr2", {160, 928, 32}, {120, 80, 40}},
     {"PROP_CAMPFIRE.gr2", {256, 64, 256}, {110, 55, 30}},  // a low hearth of charred logs
+    {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
     {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}},
     {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},
     // A helmet hung at the top of a head: it reaches down over the head of a body of the
