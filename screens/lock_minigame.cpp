@@ -21,6 +21,7 @@
 #include "shell/level_services.h"
 #include "shell/player_input.h"
 #include "shell/random.h"
+#include "shell/sound_table.h"
 
 int16_t gLockPinSymbol[kLockPins];
 LockTarget gLockTargets[kLockTargetMax];
@@ -247,8 +248,8 @@ void LockPick_Fail(LockPickGame& g) {
 }
 
 void LockPick_Force(LockPickGame& g) {
-    Sound_Play(kForceSoundsA[Draw(4)], 0);
-    Sound_Play(kForceSoundsB[Draw(4)], 0);
+    Sound_Play(SFX_RowEntry(kForceSoundsA[Draw(4)]), 0);
+    Sound_Play(SFX_RowEntry(kForceSoundsB[Draw(4)]), 0);
     const int half = g.forceChance / 2;
     g.force += (half + Draw(half)) / std::max(1, g.targets);
     if (g.force > kForceOpenAt && Draw(25) < g.force - kForceOpenAt) {

@@ -403,10 +403,10 @@ int32_t EntitySound_PlayAt(int piece, int entity, int sound) {
         if (std::sqrt(dx * dx + dy * dy + dz * dz) > kEntitySoundRange) return -1;
     }
     const float offset[3] = {0.0f, 0.0f, 0.0f};
-    return Sound_PlayAt(sound, 0, 11, piece * kEntityIdsPerPiece + entity, offset);
+    return Sound_PlayAt(SFX_RowEntry(sound), 0, 11, piece * kEntityIdsPerPiece + entity, offset);
 }
 
-void EntitySound_Stop(int sound, int32_t handle) { Sound_Stop(sound, handle); }
+void EntitySound_Stop(int sound, int32_t handle) { Sound_Stop(SFX_CacheEntry(sound), handle); }
 
 void EntitySound_Preload(int kind) {
     if (kind < 1 || kind >= kEntitySoundKinds) return;

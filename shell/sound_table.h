@@ -26,6 +26,12 @@ void SFX_LoadIndex(int index);
 void SFX_PlayIndex(int index, int kind, int emitterIndex, const float* offset);
 // The cache entry of a sound table row, -1 for a row outside the table or not registered.
 inline int SFX_CacheEntry(int index) { return index >= 0 && index < MAXIMUM_MSOUNDS ? gMonSound.handle[index] : -1; }
+// The cache entry a row plays from, registering a row with a file first: -1 for a row without
+// one (nothing plays then).
+inline int SFX_RowEntry(int index) {
+    SFX_LoadIndex(index);
+    return SFX_CacheEntry(index);
+}
 void SFX_FreeNonResident();
 void SFX_FreeAll();
 // Stops every sound that plays: voices, the loop sound and the speech queue.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -593,4 +594,22 @@ TEST(LifecycleModels, ThePlacedDemoMonstersComeWithTheirModelPlayingItsIdle) {
     }
     DoneMonsters();
     for (int index = 17; index <= 171; ++index) EXPECT_EQ(gModelInfoDefined[index], 0) << index;
+}
+
+// Every kind of the demo bestiary (placed by the spokes, met in the encounter sets, summoned)
+// has its body with its idle, walk and hit motions.
+TEST(LifecycleModels, EveryDemoMonsterKindLoadsItsModelAndMotions) {
+    cardtest::OpenModelManager(cardtest::Backend::Recording);  // writes the demo models
+    std::set<int> kinds;
+    for (const auto& [number, rec] : kit::DemoMonsters()) kinds.insert(rec.modelKind);
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        const int index = CreatureModelIndex(kind);
+        ZEMModel* model = LoadMonsterModel(index, kind, 0x20000000 + kRow, 0);
+        ASSERT_NE(model, nullptr) << "the kind's model";
+        EXPECT_EQ(GetBaseAnimSlot(model), 0) << "standing in its idle";
+        for (int slot : {0, 1, 40}) EXPECT_NE(ModelInfoTable[index].anim[slot], nullptr) << "motion slot " << slot;
+        FreeZEMModelInstance(model);
+        UnloadGrannyModel(index);
+    }
 }

@@ -82,7 +82,18 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
     // This fight is the hero's walk and blows: the warden stands its ground (it only turns)
     // and does not strike back, and the brutes, which hunt now, stay out of it. Monsters
     // coming for the hero are the kobold fight's.
-    options.prepare = vxtest::WriteStandingWardenSpoke;
+    // The replay's runs and swings are timed for a warden that takes four blows that hurt
+    // (level 4, 4d8 + 6 hit points, armour 3, no purse): tougher than the demo's, which a new
+    // hero fells sooner.
+    options.prepare = [](const std::string& dir) {
+        vxtest::WriteStandingWardenSpokeWith(dir, [](kit::MonsterRecord& warden) {
+            warden.level = 4;
+            warden.hitDieBonus = 6;
+            warden.combatValue2 = 3;
+            warden.baseArmour = 3;
+            warden.treasureTable[0] = 0;
+        });
+    };
     options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);

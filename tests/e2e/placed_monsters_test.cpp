@@ -51,8 +51,18 @@ GameRun RunNewGame(bool withoutCreatures) {
         // The warden and the brutes see the party from where they stand and would come to
         // fight: peaceful, they stay where the list places them.
         auto monsters = kit::DemoMonsters();
-        monsters[kit::kDemoWarden].creatureType = kPeacefulType;
-        monsters[kit::kDemoBrute].creatureType = kPeacefulType;
+        kit::MonsterRecord& warden = monsters[kit::kDemoWarden];
+        kit::MonsterRecord& brute = monsters[kit::kDemoBrute];
+        warden.creatureType = brute.creatureType = kPeacefulType;
+        // Idle creatures turn and step at the random generator's draws: the snaps' boxes were
+        // found with the veteran warden and brutes of the earlier bestiary (no purses to roll,
+        // their levels and pace), which this game keeps.
+        warden.level = 4, warden.hitDieBonus = 6, warden.combatValue1 = 6, warden.combatValue2 = 3;
+        warden.baseArmour = 3, warden.blockChance = 10, warden.actionDelay = 1100;
+        brute.level = 6, brute.hitDieBonus = 10, brute.combatValue1 = 5, brute.combatValue2 = 1;
+        brute.baseArmour = 2, brute.actionDelay = 1400;
+        warden.treasureTable[0] = brute.treasureTable[0] = 0;
+        warden.recordFlags = brute.recordFlags = 0;
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     };

@@ -201,6 +201,21 @@ const DemoHair kDemoHair[] = {
     {"HAIR_DT_CREST.gr2", "PCDT", "HAIR_DT_CREST", {140, 140, 140}},
     {"HAIR_HM_MEDIUM.gr2", "PCHM", "HAIR_HM_MEDIUM", {40, 35, 30}},
 };
+// The bestiary's bodies beyond the summoned ones: each a base model the game's kind table
+// names, on the generic creature's skeleton and motions. Heights in model units (the kind's
+// draw scale makes them the record's size).
+struct BestiaryBody {
+    int16_t kind;
+    const char* stem;
+    float height, girth;
+    uint8_t colour[3];
+};
+const BestiaryBody kBestiaryBodies[] = {
+    {kDemoBatKind, "BAT_basemodel", 70, 1.8f, {60, 45, 40}},             // small, dark, wide-winged
+    {kDemoGoblinKind, "GOBLIN_basemodel", 185, 1.1f, {105, 140, 55}},     // short and green
+    {kDemoGoblinMageKind, "GOBLIN_MAGE_basemodel", 165, 1.0f, {80, 95, 160}},  // robed in blue
+};
+
 // Races whose animation files exist (the elves use the human files).
 const char* const kAnimationPrefixes[] = {"PCHM", "PCHF", "PCUM", "PCDM", "PCWM", "PCDT", "PCZM"};
 
@@ -523,6 +538,11 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
                          std::string(s.modelStem) + ".gr2",
                          0,
                          {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}}});
+        for (const BestiaryBody& b : kBestiaryBodies)
+            k.push_back({b.kind + 17,
+                         std::string(b.stem) + ".gr2",
+                         0,
+                         {{0, "GZEM_readyA.gr2"}, {1, "GZEM_walkloop.gr2"}}});
         // The generic creature's helmet, an attachment sharing its skeleton's textures and animations.
         k.push_back({2040, "GZEM_basemodel_helm.gr2", 17, {}});
         return k;
@@ -582,6 +602,15 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
         look.girth = s.girth;
         std::memcpy(look.colour, s.colour, 3);
         if (!out.model(s.modelStem, HumanoidBody(look), error)) return false;
+    }
+
+    for (const BestiaryBody& b : kBestiaryBodies) {
+        HumanoidLook look;
+        look.prefix = b.stem;
+        look.height = b.height;
+        look.girth = b.girth;
+        std::memcpy(look.colour, b.colour, 3);
+        if (!out.model(b.stem, HumanoidBody(look), error)) return false;
     }
 
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;

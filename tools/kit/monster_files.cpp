@@ -5,6 +5,7 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_summons.h"
 #include "tools/kit/npc_files.h"
+#include "tools/kit/treasure_files.h"
 
 namespace kit {
 
@@ -124,7 +125,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     rat.level = 1;
     rat.hitDieSides = 6;
     rat.combatValue1 = 2;
-    rat.modelKind = 3;
+    rat.modelKind = kDemoRatKind;
     rat.experience = 15;
     rat.equipment = {{1, 100, 107}};  // RAT BITE
     rat.meleeFighter = 1;
@@ -149,7 +150,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     archer.combatValue1 = 5;
     archer.combatValue2 = 2;
     archer.baseArmour = 2;
-    archer.modelKind = 12;
+    archer.modelKind = kDemoGoblinKind;
     archer.experience = 60;
     archer.equipment = {{1, 100, 85}, {6, 100, 105}, {2, 50, 151}};  // bow, sword kept, goblin shield
     archer.meleeFighter = 1;
@@ -169,7 +170,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     shaman.level = 5;
     shaman.hitDieSides = 8;
     shaman.combatValue1 = 3;
-    shaman.modelKind = 12;
+    shaman.modelKind = kDemoGoblinMageKind;
     shaman.experience = 120;
     shaman.equipment = {{1, 100, 191}};  // GOBLIN STAFF
     shaman.schoolPools[0] = 60;
@@ -191,7 +192,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     bat.walkSpeed = 40;
     bat.level = 2;
     bat.hitDieSides = 4;
-    bat.modelKind = 5;
+    bat.modelKind = kDemoBatKind;
     bat.experience = 20;
     bat.equipment = {{1, 100, 2}};  // BAT BITE
     bat.meleeFighter = 1;
@@ -200,6 +201,10 @@ std::map<int, MonsterRecord> DemoMonsters() {
     bat.actionDelay = 800;
     m[4] = bat;
 
+    // The fighters by the entry are a new hero's first fights: a level-1 hero wins them, and
+    // their purses pay the sword master's first lesson. Their blows do not shove (record flag
+    // 0x4000): a fight there never pushes a hero into the gate area beside the entry.
+    constexpr uint32_t kBlowsDoNotPush = 0x4000;
     MonsterRecord warden;  // the generic body, armed and helmeted
     warden.name = "GATE WARDEN";
     warden.creatureType = 2;
@@ -208,21 +213,23 @@ std::map<int, MonsterRecord> DemoMonsters() {
     warden.collisionRadius = 160;
     warden.walkSpeed = 30;
     warden.breath = 30;
-    warden.level = 4;
+    warden.level = 2;
     warden.hitDieSides = 8;
-    warden.hitDieBonus = 6;
-    warden.combatValue1 = 6;
-    warden.combatValue2 = 3;
-    warden.baseArmour = 3;
+    warden.hitDieBonus = 10;
+    warden.combatValue1 = 3;
+    warden.combatValue2 = 1;
+    warden.baseArmour = 1;
     warden.modelKind = 0;
     warden.experience = 90;
+    warden.treasureTable[0] = kDemoWardenPurse;
     warden.equipment = {{1, 100, kDemoSword}, {3, 100, kDemoHelmet}};
     warden.meleeFighter = 1;
-    warden.blockChance = 10;
-    warden.actionDelay = 1100;
+    warden.blockChance = 5;
+    warden.actionDelay = 1500;
+    warden.recordFlags = kBlowsDoNotPush;
     m[kDemoWarden] = warden;
 
-    MonsterRecord brute;  // a heavy fighter with bare fists
+    MonsterRecord brute;  // a heavy fighter with bare fists, slow to swing
     brute.name = "HILL BRUTE";
     brute.creatureType = 4;
     brute.mass = 200;
@@ -230,16 +237,18 @@ std::map<int, MonsterRecord> DemoMonsters() {
     brute.collisionRadius = 260;
     brute.walkSpeed = 24;
     brute.breath = 40;
-    brute.level = 6;
+    brute.level = 3;
     brute.hitDieSides = 10;
-    brute.hitDieBonus = 10;
-    brute.combatValue1 = 5;
-    brute.combatValue2 = 1;
-    brute.baseArmour = 2;
+    brute.hitDieBonus = 6;
+    brute.combatValue1 = 3;
+    brute.combatValue2 = 0;
+    brute.baseArmour = 1;
     brute.modelKind = 25;
     brute.experience = 150;
+    brute.treasureTable[0] = kDemoBrutePurse;
     brute.meleeFighter = 1;
-    brute.actionDelay = 1400;
+    brute.actionDelay = 1800;
+    brute.recordFlags = kBlowsDoNotPush;
     m[kDemoBrute] = brute;
 
     MonsterRecord spider;  // a beast whose bite poisons
@@ -254,7 +263,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     spider.combatValue1 = 4;
     spider.combatValue2 = 3;
     spider.resistances[3] = 100;  // poison
-    spider.modelKind = 3;
+    spider.modelKind = kDemoSpiderKind;
     spider.experience = 45;
     spider.equipment = {{1, 100, 242}};  // SPIDER BITE: a poison special
     spider.meleeFighter = 1;
@@ -277,7 +286,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     skeleton.resistances[1] = 25;  // fire
     skeleton.resistances[3] = 100;
     skeleton.resistances[4] = 50;  // cold
-    skeleton.modelKind = 12;
+    skeleton.modelKind = kDemoSkeletonKind;
     skeleton.experience = 90;
     skeleton.equipment = {{1, 100, 29}, {2, 100, 73}};  // LONGSWORD, ROTTED SHIELD
     skeleton.meleeFighter = 1;
@@ -310,7 +319,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     hound.hitDieSides = 8;
     hound.hitDieBonus = 4;
     hound.combatValue1 = 4;
-    hound.modelKind = 3;
+    hound.modelKind = kDemoWolfKind;
     hound.equipment = {{1, 100, 107}};  // RAT BITE
     hound.meleeFighter = 1;
     hound.jumpChance = 20;
@@ -327,7 +336,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     cutpurse.level = 3;
     cutpurse.hitDieSides = 8;
     cutpurse.combatValue1 = 3;
-    cutpurse.modelKind = 12;
+    cutpurse.modelKind = kDemoGoblinKind;
     cutpurse.experience = 50;
     cutpurse.equipment = {{1, 100, 105}};
     cutpurse.meleeFighter = 1;

@@ -84,6 +84,15 @@ constexpr int kDemoMerchant = 21;  // the NPC who keeps the store by the entry
 constexpr int kDemoTrainer = 22;   // the NPC who trains heroes for gold
 constexpr int kDemoSword = 29;     // LONGSWORD
 constexpr int kDemoHelmet = 193;   // FOOTMAN'S HELM
+// The model kinds of the bestiary's bodies (the game's kind table names each kind's base
+// model: a rat, a bat, goblins, a spider, bones and a wolf).
+constexpr int16_t kDemoSkeletonKind = 19;
+constexpr int16_t kDemoGoblinKind = 20;
+constexpr int16_t kDemoRatKind = 21;
+constexpr int16_t kDemoBatKind = 9;
+constexpr int16_t kDemoGoblinMageKind = 31;
+constexpr int16_t kDemoWolfKind = 41;
+constexpr int16_t kDemoSpiderKind = 42;
 std::map<int, MonsterRecord> DemoMonsters();
 std::map<int, MonsterSoundRecord> DemoMonsterSounds();
 

@@ -245,6 +245,13 @@ std::vector<MonSoundRow> DemoMonSoundRows() {
     // Outdoor ambience by time of day, and indoor ambience.
     for (int r = 500; r <= 513; ++r) rows.push_back({r, (r % 2) ? "ambient_wind.wav" : "ambient_birds.wav", 22050, true});
     for (int r = 530; r <= 564; ++r) rows.push_back({r, (r % 2) ? "ambient_drip.wav" : "ambient_wind.wav", 22050, true});
+    // The moving scenery's start and stop sounds (entity sound kinds 1 to 5: doors, lifts).
+    for (int r : {402, 404, 406, 408, 119}) rows.push_back({r, "scenery_move.wav", 22050, false});
+    for (int r : {403, 405, 407, 409, 412}) rows.push_back({r, "scenery_stop.wav", 22050, false});
+    // Forcing a lock: a strained wrench, then the creak of the lock.
+    for (int r : {419, 420, 421, 422}) rows.push_back({r, "lock_wrench.wav", 22050, false});
+    for (int r : {460, 485, 486, 487}) rows.push_back({r, "lock_creak.wav", 22050, false});
+    std::sort(rows.begin(), rows.end(), [](const MonSoundRow& a, const MonSoundRow& b) { return a.row < b.row; });
     return rows;
 }
 
@@ -266,6 +273,10 @@ bool WriteDemoSounds(const std::string& root, std::string* error) {
         {"sounds/ambient_wind.wav", WavePcm16(NoiseSamples(1500, slow, 11, 0.15f), slow, 1)},
         {"sounds/ambient_birds.wav", WavePcm16(birds, fast, 1)},
         {"sounds/ambient_drip.wav", WaveImaAdpcm(ToneSamples(660.0f, 90, fast), fast)},
+        {"sounds/scenery_move.wav", WavePcm16(NoiseSamples(600, fast, 13, 0.2f), fast, 1)},
+        {"sounds/scenery_stop.wav", WavePcm16(ToneSamples(90.0f, 200, fast), fast, 1)},
+        {"sounds/lock_wrench.wav", WavePcm16(NoiseSamples(250, fast, 17, 0.3f), fast, 1)},
+        {"sounds/lock_creak.wav", WavePcm16(ToneSamples(240.0f, 180, fast, 0.3f), fast, 1)},
         // Speech: narration line 1234 in two parts, a remark of the party, an NPC line
         // (NPC 12, line 42, two parts) and a companion line (row 9, line 7).
         {"SPEECH/000-1611wav/EN001234_000.wav", WavePcm16(ToneSamples(400.0f, 300, fast), fast, 1)},

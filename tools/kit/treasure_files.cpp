@@ -75,6 +75,10 @@ const std::vector<KitTreasureTable>& DemoTreasureTables() {
         {{{3, 100, 3, 0, 0, 0, 0}, {2, 100, 0, 0, 60, 0, 0}, {2, 100, 0, 0, 69, 0, 0}}},
         // The merchant's reserved stock: wood arrows for the chosen.
         {{{2, 100, 0, 0, 86, 0, 0}}},
+        // The warden's purse: a lesson's gold, always (no dice, the item id as the bonus).
+        {{{1, 100, 0, 1, kDemoLessonGold, 0, 0}}},
+        // A brute's purse: 10 to 29 gold (item 725).
+        {{{1, 100, 0, 1, 725, 0, 0}}},
     };
     return tables;
 }

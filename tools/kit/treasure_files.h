@@ -29,13 +29,18 @@ std::vector<uint8_t> TreasureListFileBytes(const std::vector<KitTreasureList>& l
 std::vector<uint8_t> TreasureTableFileBytes(const std::vector<KitTreasureTable>& tables, int32_t count = -1);
 
 // The demo's tables: 1 the chest near the entry, 2 the barrel, 3 the trapped chest beside it,
-// 4 and 5 the merchant's store.
+// 4 and 5 the merchant's store, 6 and 7 the purses of the warden and the brutes.
 constexpr int kDemoChestTable = 1;
 constexpr int kDemoBarrelTable = 2;
 constexpr int kDemoTrappedChestTable = 3;
 // The demo merchant's store tables A (its stock) and B (reserved stock).
 constexpr int kDemoMerchantStoreA = 4;
 constexpr int kDemoMerchantStoreB = 5;
+// The purses of the fighters by the entry, their loot tables: the warden's pays a lesson of
+// the sword master's (gold item 727: 50 to 149), a brute's a little more.
+constexpr int kDemoWardenPurse = 6;
+constexpr int kDemoBrutePurse = 7;
+constexpr int kDemoLessonGold = 727;
 const std::vector<KitTreasureList>& DemoTreasureLists();
 const std::vector<KitTreasureTable>& DemoTreasureTables();
 
