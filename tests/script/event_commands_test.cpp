@@ -263,18 +263,25 @@ event F
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
     EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(std::vector<std::string>{"Probe79(77)"}));
-    int announced = 0;
-    for (const NetSentMessage& m : NetSend_Captured()) announced += m.type == Z4sys_newitem;
-    EXPECT_EQ(announced, 1) << "the placed item is announced";
+    auto announced = [] {
+        int n = 0;
+        for (const NetSentMessage& m : NetSend_Captured()) n += m.type == Z4sys_newitem;
+        return n;
+    };
+    EXPECT_EQ(announced(), 1) << "the placed item is announced";
     // The placed object is turned to heading 11 and marked.
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);
     EXPECT_EQ(gTrigRec[2].active, 0);  // armed, run once by a non-PC, then off
-    // Occupied: the slot keeps its object and a warning is logged.
-    ServiceCall_Clear();
+    // Occupied: the slot keeps its object, no second item is put or announced, and a warning is
+    // logged.
+    NetSend_ClearCaptured();
+    const int objects = gTerrObjCount;
     RunTrigger(1, -1);
     EXPECT_EQ(gOccupiedSlot[7][2], index);
-    EXPECT_EQ(ServiceCall_Count("PUTITEM"), 0);
+    EXPECT_EQ(gTerrObjCount, objects) << "no second item is put";
+    EXPECT_EQ(announced(), 0);
+    EXPECT_NE(LastLogLine().find("SETOCCUPIED ALREADY OCCUPIED"), std::string::npos) << LastLogLine();
     Scene_Free();
 }
 
@@ -283,7 +290,7 @@ using EventCommandsDeathTest = ::testing::Test;
 TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
     struct Hostile {
         const char* code;
-        const char* reason;
+        const char* reason;  // empty: the code is sound and runs to its end
     };
     const Hostile cases[] = {
         {"cmd 8 40 1", "operand word 40 selects no parameter"},
@@ -306,12 +313,20 @@ TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
         gTrigRec[1].params[4] = 20;  // a piece past the last one
         std::remove("debug.log");
         int stops = gEventStops;
+        const int objects = gTerrObjCount;
+        std::vector<uint8_t> switches(std::begin(gSwitchState[7]), std::end(gSwitchState[7]));
         RunTrigger(1, 0);
         ProcessEvQueue();
-        EXPECT_EQ(ServiceCall_Count("PUTITEM") + ServiceCall_Count("Switch_Set"), 0);
+        EXPECT_EQ(gTerrObjCount, objects) << "no item is put";
+        EXPECT_EQ(std::vector<uint8_t>(std::begin(gSwitchState[7]), std::end(gSwitchState[7])), switches)
+            << "no switch is set";
         if (h.reason[0]) {
             EXPECT_EQ(gEventStops, stops + 1);
             EXPECT_NE(LastLogLine().find("EVENT CODE STOPPED"), std::string::npos) << LastLogLine();
+            EXPECT_NE(LastLogLine().find(h.reason), std::string::npos) << LastLogLine();
+        } else {
+            EXPECT_EQ(gEventStops, stops);
+            EXPECT_EQ(LastLogLine().find("EVENT CODE STOPPED"), std::string::npos) << LastLogLine();
         }
         Scene_Free();
     }
@@ -333,7 +348,6 @@ TEST(EventCommands, ACreatureIgnoresTheObjectItIsToldTo) {
     gTrigRec[1].params[2] = 0;
     RunTrigger(1, -1);
     EXPECT_EQ(Monster[9].obj->owner, 0);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     GOBJ_Free(Monster[9].obj);
     Monster[9].obj = nullptr;
     GOBJ_Free(crate);

@@ -20,6 +20,7 @@
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/gui_page.h"
+#include "render/model_manager.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
 #include "screens/hud_cards.h"
@@ -35,7 +36,7 @@
 #include "shell/player_input.h"
 #include "shell/player_move.h"
 #include "shell/player_targets.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "shell/world_to_screen.h"
@@ -396,32 +397,48 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     EXPECT_EQ(gBlockTarget, 0);
 }
 
+// What the frame had done when the message windows drew their frame box.
+struct AtTheBox {
+    float modelClock;       // moved by the tick of the world's update and draw
+    int32_t usedBarTimer;   // counted down by the input step
+    bool barSlots, panel;   // the action bar's slots and the compass panel's buttons registered
+};
+std::vector<AtTheBox> gAtTheBox;
+
+bool FieldRegistered(int id) {
+    for (int f = 1; f <= gMouseFieldCount; ++f)
+        if (MouseButton_Id(f) == id) return true;
+    return false;
+}
+
 TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gD3DActive = 0;
     gCombatMode = 0;
     gHudCombatModeChoice = 0;
-    // A line in the speech box shows the message windows' step: they draw its frame box.
+    gFrameMs = 100;
+    gFrameSec = 0.1f;
+    gHud.usedBarTimer = 1000;
+    const float clock = gModelClock;
+    // A line in the speech box shows the message windows' step: they draw its frame box, and the
+    // observer takes down how far the frame had come.
     gGUIFonts[kDialogFont] = dialogtest::FixedFont();
     Dialog_FormatMessage("Halt!", DIALOG_SPEECH_BOX, 0);
     gDialogHoldTimer = -1;
+    gAtTheBox.clear();
+    gFrameBoxObserver = [](int, int, int, int, int) {
+        gAtTheBox.push_back({gModelClock, gHud.usedBarTimer, FieldRegistered(0x100000), FieldRegistered(0x400600)});
+    };
     Level_Frame();
     gGUIFonts[kDialogFont] = nullptr;
-    const std::vector<std::string>& l = ServiceCall_Lines();
-    auto at = [&](const std::string& s) {
-        for (size_t i = 0; i < l.size(); ++i)
-            if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
-        return -1;
-    };
-    // The player's movement step (its target look-ups are real searches), the status frame,
-    // the action bar, the item pages and the cards (drawn for real, tested in tests/screens/)
-    // and the power-attack step, which runs last, leave no record.
-    const char* order[] = {"UI_DrawFrameBox("};
-    int last = -1;
-    for (const char* step : order) {
-        int i = at(step);
-        EXPECT_GT(i, last) << step;
-        last = i;
-    }
+    ASSERT_EQ(gAtTheBox.size(), 1u) << "the speech box, drawn once";
+    // The world's update and draw (3.) comes before the HUD, the HUD's bar and compass panel (4.)
+    // before the message windows, and the input (7.) after them.
+    EXPECT_FLOAT_EQ(gAtTheBox[0].modelClock, clock + 0.1f) << "the tick ran before the HUD";
+    EXPECT_TRUE(gAtTheBox[0].barSlots) << "the action bar was drawn before the message windows";
+    EXPECT_TRUE(gAtTheBox[0].panel) << "the compass panel was drawn before the message windows";
+    EXPECT_EQ(gAtTheBox[0].usedBarTimer, 1000) << "the input step comes after the HUD";
+    EXPECT_EQ(gHud.usedBarTimer, 900);
+    EXPECT_FLOAT_EQ(gModelClock, clock + 0.1f) << "one tick a frame";
     // The compass panel, drawn between the action bar and the pages, registers its three buttons.
     std::vector<int> panelButtons;
     for (int f = 1; f <= gMouseFieldCount; ++f)
