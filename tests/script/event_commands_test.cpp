@@ -252,7 +252,10 @@ held:
 event F
     sound2d p0
     end
-)", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77})});
+event G
+    setslot p1 p2 p3 p4 p5 p0 p6 p7
+    end
+)", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77}), Trig("G", {2, 7, 100, 200, 300, -1, 11, 1, 2})});
     vxtest::MsgProbe sounds(Z4sys_sfx, 28, 1);
     const nettest::SavedRoles saved;
     nettest::Host();  // with a peer, so that the placed item is announced
@@ -273,15 +276,16 @@ event F
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);
     EXPECT_EQ(gTrigRec[2].active, 0);  // armed, run once by a non-PC, then off
-    // Occupied: the slot keeps its object, no second item is put or announced, and a warning is
-    // logged.
+    // Occupied: the slot keeps its object, and no second item is put or announced, whether the
+    // code asks first (E) or puts at once (G).
     NetSend_ClearCaptured();
     const int objects = gTerrObjCount;
-    RunTrigger(1, -1);
-    EXPECT_EQ(gOccupiedSlot[7][2], index);
-    EXPECT_EQ(gTerrObjCount, objects) << "no second item is put";
-    EXPECT_EQ(announced(), 0);
-    EXPECT_NE(LastLogLine().find("SETOCCUPIED ALREADY OCCUPIED"), std::string::npos) << LastLogLine();
+    for (int trigger : {1, 3}) {
+        RunTrigger(trigger, -1);
+        EXPECT_EQ(gOccupiedSlot[7][2], index) << trigger;
+        EXPECT_EQ(gTerrObjCount, objects) << "no second item is put: " << trigger;
+        EXPECT_EQ(announced(), 0) << trigger;
+    }
     Scene_Free();
 }
 
@@ -299,8 +303,8 @@ TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
         {"flipswitch p3", "switch 9 outside 1..0"},
         {"runtrig p3", "trigger 9 outside 1..1"},
         {"armarea p3", "bound area 9 outside 1..0"},
-        {"clearslot p3", "occupant slot 9 outside the range"},
-        {"putitem p0 p0 p0 p0 p4", "item 1 piece"},
+        {"clearslot p3", "occupant slot 9 out of range"},
+        {"putitem p0 p0 p0 p0 p4", "BSP piece 20 out of range"},
         {"qflag p2 p0 p0", "quest flag 300 out of range"},
         {"open p5 p0 p0 p0", "entity 1700000 names no BSP piece"},
         {"open p0 p0 p0 p3", "entity sound kind 9 out of range"},

@@ -13,6 +13,7 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
+#include "creatures/combat_events.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/msg_types.h"
@@ -20,7 +21,6 @@
 #include "objects/gobj.h"
 #include "render/card_device.h"
 #include "render/gui_page.h"
-#include "render/model_manager.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
 #include "screens/hud_cards.h"
@@ -399,8 +399,8 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
 
 // What the frame had done when the message windows drew their frame box.
 struct AtTheBox {
-    float modelClock;       // moved by the tick of the world's update and draw
-    int32_t usedBarTimer;   // counted down by the input step
+    int32_t events;         // the event queue, emptied by the tick of the world's update and draw
+    int32_t actionMade;     // cleared by the input step
     bool barSlots, panel;   // the action bar's slots and the compass panel's buttons registered
 };
 std::vector<AtTheBox> gAtTheBox;
@@ -415,10 +415,13 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gD3DActive = 0;
     gCombatMode = 0;
     gHudCombatModeChoice = 0;
-    gFrameMs = 100;
-    gFrameSec = 0.1f;
-    gHud.usedBarTimer = 1000;
-    const float clock = gModelClock;
+    // A bash due now waits in the event queue, which the tick fires; the input step clears the
+    // mark of an object action made.
+    ZEMEvent_ClearQueue();
+    Monster[8] = MonsterData{};
+    Monster[8].inUse = 1;
+    ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
+    gHud.objectActionMade = 1;
     // A line in the speech box shows the message windows' step: they draw its frame box, and the
     // observer takes down how far the frame had come.
     gGUIFonts[kDialogFont] = dialogtest::FixedFont();
@@ -426,19 +429,18 @@ TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gDialogHoldTimer = -1;
     gAtTheBox.clear();
     gFrameBoxObserver = [](int, int, int, int, int) {
-        gAtTheBox.push_back({gModelClock, gHud.usedBarTimer, FieldRegistered(0x100000), FieldRegistered(0x400600)});
+        gAtTheBox.push_back({gZEMEventCount, gHud.objectActionMade, FieldRegistered(0x100000), FieldRegistered(0x400600)});
     };
     Level_Frame();
     gGUIFonts[kDialogFont] = nullptr;
     ASSERT_EQ(gAtTheBox.size(), 1u) << "the speech box, drawn once";
     // The world's update and draw (3.) comes before the HUD, the HUD's bar and compass panel (4.)
     // before the message windows, and the input (7.) after them.
-    EXPECT_FLOAT_EQ(gAtTheBox[0].modelClock, clock + 0.1f) << "the tick ran before the HUD";
+    EXPECT_EQ(gAtTheBox[0].events, 0) << "the tick ran before the HUD";
     EXPECT_TRUE(gAtTheBox[0].barSlots) << "the action bar was drawn before the message windows";
     EXPECT_TRUE(gAtTheBox[0].panel) << "the compass panel was drawn before the message windows";
-    EXPECT_EQ(gAtTheBox[0].usedBarTimer, 1000) << "the input step comes after the HUD";
-    EXPECT_EQ(gHud.usedBarTimer, 900);
-    EXPECT_FLOAT_EQ(gModelClock, clock + 0.1f) << "one tick a frame";
+    EXPECT_EQ(gAtTheBox[0].actionMade, 1) << "the input step comes after the HUD";
+    EXPECT_EQ(gHud.objectActionMade, 0);
     // The compass panel, drawn between the action bar and the pages, registers its three buttons.
     std::vector<int> panelButtons;
     for (int f = 1; f <= gMouseFieldCount; ++f)
