@@ -29,7 +29,6 @@
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tools/kit/datakit.h"
@@ -127,7 +126,7 @@ inline double ThreadMicros() {
 
 // The party in the clearing by the river and a crowd of 232 wardens and brutes round it in a
 // square of 16 x 15, every monster a hunter of the party; the heroes cannot die, so the hunt
-// goes on. Fixed random seed, 16 ms frames, the service-call log filled so notes cost nothing.
+// goes on. Fixed random seed, 16 ms frames.
 inline void FillHunt() {
     constexpr float kSpacing = 900.0f;  // between monsters of the crowd
     ResetCreatureWorld(0x13572468u);
@@ -157,8 +156,6 @@ inline void FillHunt() {
     }
     gFrameMs = 16;
     gFrameSec = 0.016f;
-    ServiceCall_Clear();
-    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
 // Frees every creature row, the party's bodies too, and leaves the table empty.

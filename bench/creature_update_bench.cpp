@@ -22,7 +22,6 @@
 #include "objects/object_grid.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/terrain_writer.h"
 
@@ -63,9 +62,6 @@ void FillRows() {
     }
     gFrameMs = 16;
     gFrameSec = 0.016f;
-    // The record of least-form calls is full first, so that it costs the same every tick.
-    ServiceCall_Clear();
-    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
 // One tick's share of the party's requests and the creatures' later blows.

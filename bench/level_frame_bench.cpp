@@ -1,10 +1,8 @@
-// One in-world frame of the level loop over the placeholder world: the idle service, the
-// movement step, the tick and the world's draw order, the HUD pages, the input dispatch and
-// the end of the frame, with no device and no spoke loaded (the scene, NPC, HUD and
-// multiplayer parts of the frame still their stand-ins).
+// One in-world frame of the level loop over an empty world: the idle service, the movement
+// step, the tick and the world's draw order, the HUD pages, the input dispatch and the end of
+// the frame, with no device and no spoke loaded.
 // What it measures is the frame's own overhead; later work shows up as the growth of this
-// figure. The record of placeholder calls is filled first, so that it costs the same in
-// every frame.
+// figure.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,7 +20,6 @@
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
 #include "shell/player_input.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 
 namespace {
@@ -53,7 +50,6 @@ void QuietWorld(int monsters) {
     }
     gFrameMs = 16;
     gFrameSec = 0.016f;
-    for (int i = 0; i < 4096; ++i) ServiceCall_Note("fill");
 }
 
 }  // namespace

@@ -35,7 +35,6 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/terrain_writer.h"
 

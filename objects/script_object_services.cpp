@@ -1,7 +1,5 @@
 #include "objects/script_object_services.h"
 
-#include <map>
-
 #include "characters/item_instance.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
@@ -15,20 +13,10 @@ const char* const gAttachPointNames[kAttachPointNames] = {
     "UARBase",          "UALBase",    "GemBase",      "Bip01 R Hand01", "Bip01 R Hand02", "HelmBase",
     "Bip01 Spine2",     "Head2",      "Bip01 R Hand", "EyeBaseA"};
 
-namespace {
-std::map<int, int>& PropSounds() {
-    static std::map<int, int> sounds;
-    return sounds;
-}
-}  // namespace
-
 int PropRec_GetSound(int propRecord) {
     if (propRecord >= 0 && propRecord < MAX_PROPS && gPropRec[propRecord]) return gPropRec[propRecord]->sound;
-    auto it = PropSounds().find(propRecord);
-    return it == PropSounds().end() ? 0 : it->second;
+    return 0;
 }
-
-void PropRec_SetSoundForTest(int propRecord, int sound) { PropSounds()[propRecord] = sound; }
 
 void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag) { obj->owner = tag; }
 

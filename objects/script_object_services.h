@@ -15,9 +15,8 @@ constexpr int kAttachPointNames = 28;
 // Bone names of the attach points, by attach code.
 extern const char* const gAttachPointNames[kAttachPointNames];
 
-// The sound of a prop record (0 for none).
+// The sound of a prop record (0 for none, or for a record not loaded).
 int PropRec_GetSound(int propRecord);
-void PropRec_SetSoundForTest(int propRecord, int sound);
 // The object ignores collisions with the object of `tag` (0 clears): the tag is kept as the
 // object's owner, which the entity sweep skips.
 void GOBJ_SetIgnoreTag(GOBJ* obj, int32_t tag);

@@ -172,6 +172,16 @@ void SavePC_RestoreCreature(int row, const SavePCBlock& b, bool withMount);
 // The image the save screen or the quick save captured for the next savegame (owned by
 // them); null writes a black picture.
 extern Bmp8888* gSaveThumbImage;
+// The picture block: 256 and 256, then gSaveThumbImage's pixels (rows top to bottom), or black
+// pixels when there is no 256 x 256 image.
+void SaveGame_WriteThumbnail(ByteWriter& w);
+// Reads the picture block at the reader's position into `pixels` (0xAARRGGBB, rows top to
+// bottom) and returns the texture made of it (null without a device). A block whose size is
+// not `width` x `height` or that is cut short leaves `pixels` empty (the sizes logged).
+VideoTexture* SaveGame_ReadThumbnail(std::vector<uint32_t>* pixels, int width, int height, ByteReader& r);
+// The fountain list of the world-state block: the count, then each registered fountain's
+// 32-byte reserved block.
+void SaveGame_WriteFountainNames(ByteWriter& w, int32_t fountainCount);
 
 // The whole savegame's bytes from the running game; -1 when the archive cannot be built.
 int SaveGame_Build(const char* description, const char* timeText, std::vector<uint8_t>* out);

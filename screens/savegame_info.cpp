@@ -28,30 +28,26 @@ int32_t gSaveRenameOldVersions = 0;
 
 namespace {
 
-// The header and description of a file of bytes: 1 read, 0 refused, -version for a file of
-// another version.
-int ReadHead(const std::vector<uint8_t>& bytes, SaveDescription* d, int thumbSide, int thumbBytesPerPixel,
-             size_t* thumbOffset, const char* name) {
-    ByteReader r(bytes);
+// The header and description of a file of bytes, `r` left on the picture block: 1 read, 0
+// refused, -version for a file of another version.
+int ReadHead(ByteReader& r, SaveDescription* d) {
     int32_t header[kSaveHeaderWords];
     for (int32_t& v : header) v = r.i32();
     if (!r.ok()) return 0;
     if (header[SAVE_VERSION] != kSaveVersion) return header[SAVE_VERSION] > 0 ? -header[SAVE_VERSION] : 0;
     if (header[SAVE_DESC_OFFSET] != kSaveDescriptionOffset) return 0;
-    ByteReader dr(bytes);
-    dr.seek(kSaveDescriptionOffset);
+    r.seek(kSaveDescriptionOffset);
     std::string why;
-    if (!SaveDescription_Take(dr, d, &why)) return 0;
-    const int32_t width = dr.i32(), height = dr.i32();
-    if (!dr.ok()) return 0;
-    if (width != thumbSide || height != thumbSide) {
-        DebugLog("SAVEGAME: %s: SAVEGAME THUMBNAIL[%d][%d] DIMENSION ERROR = [%d][%d]", name, width, height, thumbSide,
-                 thumbSide);
-        return 0;
-    }
-    *thumbOffset = dr.pos();
-    if (!dr.skip(static_cast<size_t>(thumbSide) * thumbSide * thumbBytesPerPixel)) return 0;
-    return 1;
+    return SaveDescription_Take(r, d, &why) ? 1 : 0;
+}
+
+// The stored size of a picture block against the expected one (logged when they differ).
+bool PictureSizeFits(ByteReader& r, int width, int height) {
+    const int32_t storedWidth = r.i32(), storedHeight = r.i32();
+    if (!r.ok()) return false;
+    if (storedWidth == width && storedHeight == height) return true;
+    DebugLog("SAVEGAME THUMBNAIL[%d][%d] DIMENSION ERROR = [%d][%d]", storedWidth, storedHeight, width, height);
+    return false;
 }
 
 template <class Entry>
@@ -74,24 +70,26 @@ void FillMembers(const SaveDescription& d, Entry* e) {
     }
 }
 
-// Reads a save-list or slot entry's file: 1 read, 0 not.
-template <class Entry>
-int ReadEntry(const char* name, Entry* entry, int thumbSide, int bytesPerPixel, std::vector<uint8_t>* bytes,
-              size_t* thumbOffset) {
+// Reads a save-list or slot entry's file: 1 read, 0 not. `readPicture` takes the picture
+// block from the reader and says whether it was sound.
+template <class Entry, class ReadPicture>
+int ReadEntry(const char* name, Entry* entry, ReadPicture readPicture) {
     if (!plat::FileExists(name)) return 0;
-    if (!plat::ReadWholeFile(name, bytes)) {
+    std::vector<uint8_t> bytes;
+    if (!plat::ReadWholeFile(name, &bytes)) {
         char text[512];
         Character_FormatText(SysString(3001), 0, name, text, sizeof text);
         ShowStatusMessage(text, 0);
         return 0;
     }
     SaveDescription d;
-    const int result = ReadHead(*bytes, &d, thumbSide, bytesPerPixel, thumbOffset, name);
+    ByteReader r(bytes);
+    const int result = ReadHead(r, &d);
     if (result < 0) {
         if (gSaveRenameOldVersions) SaveGame_RenameOldVersion(name, -result);
         return 0;
     }
-    if (result == 0) {
+    if (result == 0 || !readPicture(r)) {
         DebugLog("SAVEGAME: %s left out of the list: damaged", name);
         return 0;
     }
@@ -101,19 +99,28 @@ int ReadEntry(const char* name, Entry* entry, int thumbSide, int bytesPerPixel, 
 
 }  // namespace
 
+VideoTexture* SaveGame_ReadThumbnail(std::vector<uint32_t>* pixels, int width, int height, ByteReader& r) {
+    pixels->clear();
+    if (width <= 0 || height <= 0 || !PictureSizeFits(r, width, height)) return nullptr;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (r.remaining() < count * 4) return nullptr;
+    pixels->resize(count);
+    for (uint32_t& p : *pixels) p = r.u32();
+    if (!plat::Gfx_CurrentDevice()) return nullptr;
+    Bmp8888 image{width, height, pixels->data()};
+    return CreateARGB8888(&image);
+}
+
 int SaveGame_ReadInfo(const char* name, SaveInfo* info) {
-    std::vector<uint8_t> bytes;
-    size_t thumb = 0;
-    if (!ReadEntry(name, info, kThumbSide, 4, &bytes, &thumb)) return 0;
-    info->thumbPixels.assign(static_cast<size_t>(kThumbSide) * kThumbSide, 0);
-    ByteReader r(bytes);
-    r.seek(thumb);
-    for (uint32_t& p : info->thumbPixels) p = r.u32();
-    info->thumbTexture = nullptr;
-    if (plat::Gfx_CurrentDevice()) {
-        Bmp8888 image{kThumbSide, kThumbSide, info->thumbPixels.data()};
-        info->thumbTexture = CreateARGB8888(&image);
-    }
+    VideoTexture* texture = nullptr;
+    std::vector<uint32_t> pixels;
+    const int result = ReadEntry(name, info, [&](ByteReader& r) {
+        texture = SaveGame_ReadThumbnail(&pixels, kThumbSide, kThumbSide, r);
+        return !pixels.empty();
+    });
+    if (!result) return 0;
+    info->thumbPixels = std::move(pixels);
+    info->thumbTexture = texture;
     return 1;
 }
 
@@ -124,9 +131,10 @@ void SaveInfo_Free(SaveInfo* info) {
 }
 
 int SaveSlot_ReadInfo(const char* name, SaveSlotInfo* slot) {
-    std::vector<uint8_t> bytes;
-    size_t thumb = 0;
-    return ReadEntry(name, slot, kSlotThumbSide, 2, &bytes, &thumb);
+    // The legacy slots keep a 64 x 64 picture of 16-bit pixels and make no texture of it.
+    return ReadEntry(name, slot, [](ByteReader& r) {
+        return PictureSizeFits(r, kSlotThumbSide, kSlotThumbSide) && r.skip(kSlotThumbSide * kSlotThumbSide * 2);
+    });
 }
 
 void LoadGMDATA() {

@@ -144,9 +144,13 @@ void SaveWorld_Put(ByteWriter& w, const SaveWorldState& s) {
         for (int32_t v : z.boxMax) w.i32(v);
     }
     WorldDat_PutReserved(w, s.world);
-    // The fountain list: per registered fountain its reserved block, which nothing writes.
-    w.i32(s.fountainCount);
-    w.zeros(static_cast<size_t>(s.fountainCount) * kSaveFountainBytes);
+    SaveGame_WriteFountainNames(w, s.fountainCount);
+}
+
+void SaveGame_WriteFountainNames(ByteWriter& w, int32_t fountainCount) {
+    // Per registered fountain its reserved block, which nothing writes.
+    w.i32(fountainCount);
+    w.zeros(static_cast<size_t>(fountainCount) * kSaveFountainBytes);
 }
 
 bool SaveWorld_Take(ByteReader& r, SaveWorldState* s, std::string* why) {

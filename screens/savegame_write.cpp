@@ -28,8 +28,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the picture is copied as it lies in memory");
 
-
-
 void PutDescription(ByteWriter& w, const char* description, const char* timeText) {
     w.fixedString(description ? description : "", kSaveDescriptionBytes);
     w.fixedString(timeText ? timeText : "", kSaveTimeTextBytes);
@@ -50,9 +48,9 @@ void PutDescription(ByteWriter& w, const char* description, const char* timeText
     }
 }
 
-// The picture: the captured image when it is 256 x 256, else black, so that every file
-// the game writes can be listed.
-void PutThumbnail(ByteWriter& w) {
+}  // namespace
+
+void SaveGame_WriteThumbnail(ByteWriter& w) {
     w.i32(kThumbSide);
     w.i32(kThumbSide);
     const Bmp8888* image = gSaveThumbImage;
@@ -65,8 +63,6 @@ void PutThumbnail(ByteWriter& w) {
     w.bytes(image->pixels, kThumbPixelBytes);
 }
 
-}  // namespace
-
 int SaveGame_Build(const char* description, const char* timeText, std::vector<uint8_t>* out) {
     ByteWriter w;
     w.data().reserve(1u << 20);
@@ -77,7 +73,7 @@ int SaveGame_Build(const char* description, const char* timeText, std::vector<ui
     w.zeros(kSaveHeaderSize);
     gSaveHeader.words[SAVE_DESC_OFFSET] = static_cast<int32_t>(w.size());
     PutDescription(w, description, timeText);
-    PutThumbnail(w);
+    SaveGame_WriteThumbnail(w);
     gSaveHeader.words[SAVE_ARCHIVE_OFFSET] = static_cast<int32_t>(w.size());
     if (WorldArchive_Write(w) != 0) return -1;
     gSaveHeader.words[SAVE_ARCHIVE_SIZE] = static_cast<int32_t>(w.size()) - gSaveHeader.words[SAVE_ARCHIVE_OFFSET];

@@ -3,7 +3,9 @@
 // Inside a piece all geometry is in local units: (world - origin) / 16.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 struct GOBJ;
 struct NavPoint;
@@ -271,8 +273,21 @@ void BSP_FreeRenderData(BSPMap* map);
 void BSP_FreeMap(BSPMap* map);
 // Whole file plus a terminating zero; length, or -1 when it cannot be read.
 int BSP_ReadWholeFile(const char* path, uint8_t** out);
+// The file opened for reading ("rb"), or null.
+FILE* BSP_OpenRead(const char* path);
+// The file's length in bytes, the file left at its start; -1 when it cannot be told.
+long BSP_FileLength(FILE* f);
+// Reads `count` bytes into `out`; false when fewer were there.
+bool BSP_ReadBytes(FILE* f, void* out, size_t count);
 void BSP_ParseEntities(BSPMap* map);
-// Clears texinfo flag bits 0x1000, 0x4000 and 0x10000 (records are read in host order).
+// A value copied from the file as it lies (little-endian) in host order: the same value on a
+// little-endian machine, its bytes reversed on a big-endian one.
+int16_t BSP_SwapShort(int16_t fileValue);
+int32_t BSP_SwapLong(int32_t fileValue);
+float BSP_SwapFloat(float fileValue);
+// Brings the render half's arrays copied as they lie in the file (vertices, edges, mark
+// surfaces, surf edges, lighting samples) into host order, and clears texinfo flag bits
+// 0x1000, 0x4000 and 0x10000.
 void BSP_SwapLumps(BSPMap* map);
 void BSP_LoadLightmaps(BSPMap* map, const char* name);
 // Drops what BSP_LoadLightmaps made: the map then has no lightmaps.

@@ -5,6 +5,7 @@
 // Every count, offset and index of the file is checked against the file's size and the
 // table it names before anything is used; a damaged file is refused like a missing one.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -116,9 +117,8 @@ void ReadClipNodes(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
 }
 
 void ReadEntityText(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
-    map->entityTextLen = dir.length[LUMP_ENTITIES];
-    map->entityText = static_cast<char*>(Z4Calloc(map->entityTextLen + 1, 1));
-    if (map->entityTextLen > 0) std::memcpy(map->entityText, data + dir.offset[LUMP_ENTITIES], map->entityTextLen);
+    map->entityText = static_cast<char*>(Z4Calloc(dir.length[LUMP_ENTITIES] + 1, 1));
+    map->entityTextLen = BSP_CopyLump(data, dir, LUMP_ENTITIES, map->entityText, 1);
 }
 
 // True when a tree whose children always follow their parent is no deeper than the walks allow.
@@ -247,12 +247,15 @@ void ClearLightmapFields(BSPMap* map) {
 
 // ---- Render half ----
 
-void ReadVertexes(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
-    map->numVertexes = LumpCount(dir, LUMP_VERTEXES, BSP_VERTEX_BYTES);
-    map->vertexes = AllocRecords<BSPVertex>(map->numVertexes);
-    ByteReader r = LumpReader(data, dir, LUMP_VERTEXES);
-    for (int i = 0; i < map->numVertexes; ++i)
-        for (float& v : map->vertexes[i].point) v = r.f32();
+// The records copied as they lie in the file, brought into host order by BSP_SwapLumps.
+static_assert(sizeof(BSPVertex) == BSP_VERTEX_BYTES && sizeof(BSPEdge) == BSP_EDGE_BYTES);
+
+// Lump `lump`'s whole records copied into a new array of T.
+template <typename T>
+T* CopyLumpRecords(const uint8_t* data, const BSPLumpDir& dir, int lump, int32_t* count) {
+    T* records = AllocRecords<T>(LumpCount(dir, lump, static_cast<int>(sizeof(T))));
+    *count = BSP_CopyLump(data, dir, lump, records, static_cast<int>(sizeof(T)));
+    return records;
 }
 
 void ReadTexInfo(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
@@ -285,22 +288,14 @@ void ReadFaces(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
     }
 }
 
-int32_t* ReadInt32Lump(const uint8_t* data, const BSPLumpDir& dir, int lump, int32_t* count) {
-    *count = LumpCount(dir, lump, 4);
-    int32_t* values = AllocRecords<int32_t>(*count);
-    ByteReader r = LumpReader(data, dir, lump);
-    for (int i = 0; i < *count; ++i) values[i] = r.i32();
-    return values;
-}
-
-void ReadEdges(BSPMap* map, const uint8_t* data, const BSPLumpDir& dir) {
-    map->numEdges = LumpCount(dir, LUMP_EDGES, BSP_EDGE_BYTES);
-    map->edges = AllocRecords<BSPEdge>(map->numEdges);
-    ByteReader r = LumpReader(data, dir, LUMP_EDGES);
-    for (int i = 0; i < map->numEdges; ++i) {
-        map->edges[i].v[0] = r.i32();
-        map->edges[i].v[1] = r.i32();
-    }
+// A lump of bytes (`recordBytes` to a record) into a new block; null when it is empty.
+uint8_t* CopyByteLump(const uint8_t* data, const BSPLumpDir& dir, int lump, int recordBytes, int32_t* length) {
+    const int32_t count = LumpCount(dir, lump, recordBytes);
+    *length = count * recordBytes;
+    if (count <= 0) return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(Z4Malloc(*length));
+    BSP_CopyLump(data, dir, lump, bytes, recordBytes);
+    return bytes;
 }
 
 bool RangeFits(int64_t first, int64_t count, int64_t size) { return first >= 0 && count >= 0 && first + count <= size; }
@@ -390,26 +385,58 @@ bool BSP_ChildValid(int32_t child, int32_t parent, int32_t count, int32_t leafCo
     return -1 - static_cast<int64_t>(child) < leafCount;
 }
 
-int BSP_ReadWholeFile(const char* path, uint8_t** out) {
-    *out = nullptr;
-    FILE* f = plat::OpenFile(path, "rb");
-    if (!f) return -1;
+FILE* BSP_OpenRead(const char* path) { return plat::OpenFile(path, "rb"); }
+
+long BSP_FileLength(FILE* f) {
     long length = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length < 0 || length > 0x7FFFFFF0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (std::fseek(f, 0, SEEK_SET) != 0) return -1;
+    return length;
+}
+
+bool BSP_ReadBytes(FILE* f, void* out, size_t count) { return count == 0 || std::fread(out, 1, count, f) == count; }
+
+int BSP_ReadWholeFile(const char* path, uint8_t** out) {
+    *out = nullptr;
+    FILE* f = BSP_OpenRead(path);
+    if (!f) return -1;
+    const long length = BSP_FileLength(f);
+    if (length < 0 || length > 0x7FFFFFF0) {
         std::fclose(f);
         return -1;
     }
     uint8_t* data = static_cast<uint8_t*>(Z4Malloc(static_cast<int32_t>(length) + 1));
-    size_t got = length > 0 ? std::fread(data, 1, static_cast<size_t>(length), f) : 0;
+    const bool read = BSP_ReadBytes(f, data, static_cast<size_t>(length));
     std::fclose(f);
-    if (got != static_cast<size_t>(length)) {
+    if (!read) {
         FreeBlock(data);
         return -1;
     }
     data[length] = 0;
     *out = data;
     return static_cast<int>(length);
+}
+
+int32_t BSP_CopyLump(const uint8_t* data, const BSPLumpDir& dir, int lump, void* dest, int recordBytes) {
+    const int32_t count = LumpCount(dir, lump, recordBytes);
+    if (count > 0) std::memcpy(dest, data + dir.offset[lump], static_cast<size_t>(count) * static_cast<size_t>(recordBytes));
+    return count;
+}
+
+int16_t BSP_SwapShort(int16_t fileValue) {
+    if constexpr (std::endian::native == std::endian::little) return fileValue;
+    const uint16_t v = static_cast<uint16_t>(fileValue);
+    return static_cast<int16_t>(static_cast<uint16_t>((v >> 8) | (v << 8)));
+}
+
+int32_t BSP_SwapLong(int32_t fileValue) {
+    if constexpr (std::endian::native == std::endian::little) return fileValue;
+    const uint32_t v = static_cast<uint32_t>(fileValue);
+    return static_cast<int32_t>((v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24));
+}
+
+float BSP_SwapFloat(float fileValue) {
+    return std::bit_cast<float>(BSP_SwapLong(std::bit_cast<int32_t>(fileValue)));
 }
 
 bool BSP_ReadLumpDir(const uint8_t* data, int32_t size, BSPLumpDir* dir, const char* name) {
@@ -478,31 +505,21 @@ int BSP_LoadRenderData(BSPMap* map) {
         FreeBlock(data);
         return 0;
     }
-    ReadVertexes(map, data, dir);
+    map->vertexes = CopyLumpRecords<BSPVertex>(data, dir, LUMP_VERTEXES, &map->numVertexes);
     ReadTexInfo(map, data, dir);
     ReadFaces(map, data, dir);
-    map->markSurfaces = ReadInt32Lump(data, dir, LUMP_MARKSURFACES, &map->numMarkSurfaces);
-    map->surfEdges = ReadInt32Lump(data, dir, LUMP_SURFEDGES, &map->numSurfEdges);
-    ReadEdges(map, data, dir);
-    map->visDataLen = dir.length[LUMP_VISIBILITY];
-    map->visData = nullptr;
-    if (map->visDataLen > 0) {
-        map->visData = static_cast<uint8_t*>(Z4Malloc(map->visDataLen));
-        std::memcpy(map->visData, data + dir.offset[LUMP_VISIBILITY], map->visDataLen);
-    }
-    map->lightDataLen = dir.length[LUMP_LIGHTING] & ~1;
-    map->lightData = nullptr;
-    if (map->lightDataLen > 0) {
-        map->lightData = static_cast<uint8_t*>(Z4Malloc(map->lightDataLen));
-        std::memcpy(map->lightData, data + dir.offset[LUMP_LIGHTING], map->lightDataLen);
-    }
+    map->markSurfaces = CopyLumpRecords<int32_t>(data, dir, LUMP_MARKSURFACES, &map->numMarkSurfaces);
+    map->surfEdges = CopyLumpRecords<int32_t>(data, dir, LUMP_SURFEDGES, &map->numSurfEdges);
+    map->edges = CopyLumpRecords<BSPEdge>(data, dir, LUMP_EDGES, &map->numEdges);
+    map->visData = CopyByteLump(data, dir, LUMP_VISIBILITY, 1, &map->visDataLen);
+    map->lightData = CopyByteLump(data, dir, LUMP_LIGHTING, 2, &map->lightDataLen);  // whole 16-bit samples
     FreeBlock(data);
+    BSP_SwapLumps(map);
 
     if (!CheckRenderHalf(map)) {
         FreeRenderArrays(map);
         return 0;
     }
-    BSP_SwapLumps(map);
 
     ClearLightmapFields(map);
     BSP_LoadLightmaps(map, map->name);
@@ -529,8 +546,19 @@ int BSP_LoadRenderData(BSPMap* map) {
 }
 
 void BSP_SwapLumps(BSPMap* map) {
-    // The reader already gave host order; what is left is clearing the texinfo bits the
-    // drawers must not see.
+    // The texinfo and face records were read field by field, already in host order.
+    for (int i = 0; i < map->numVertexes; ++i)
+        for (float& v : map->vertexes[i].point) v = BSP_SwapFloat(v);
+    for (int i = 0; i < map->numEdges; ++i)
+        for (int32_t& v : map->edges[i].v) v = BSP_SwapLong(v);
+    for (int i = 0; i < map->numMarkSurfaces; ++i) map->markSurfaces[i] = BSP_SwapLong(map->markSurfaces[i]);
+    for (int i = 0; i < map->numSurfEdges; ++i) map->surfEdges[i] = BSP_SwapLong(map->surfEdges[i]);
+    for (int32_t i = 0; i + 1 < map->lightDataLen; i += 2) {
+        int16_t sample;
+        std::memcpy(&sample, map->lightData + i, 2);
+        sample = BSP_SwapShort(sample);
+        std::memcpy(map->lightData + i, &sample, 2);
+    }
     for (int i = 0; i < map->numTexInfo; ++i) map->texInfo[i].flags &= ~TEXINFO_CLEARED_BITS;
 }
 

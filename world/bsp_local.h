@@ -18,6 +18,10 @@ struct BSPLumpDir {
 // lump lies outside the file.
 bool BSP_ReadLumpDir(const uint8_t* data, int32_t size, BSPLumpDir* dir, const char* name);
 
+// Copies lump `lump`'s whole records of `recordBytes` each from the file held at `data` into
+// `dest` (room for them) as they lie in the file; returns their count, length / recordBytes.
+int32_t BSP_CopyLump(const uint8_t* data, const BSPLumpDir& dir, int lump, void* dest, int recordBytes);
+
 // Builds "<name without its extension><ext>" into a BSP_NAME_BYTES buffer (long names are cut).
 void BSP_SidePath(const char* name, const char* ext, char* out);
 

@@ -14,7 +14,6 @@
 #include "creatures/spell_cast.h"
 #include "objects/effects.h"
 #include "render/string_files.h"
-#include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "tests/net/net_roles.h"
 #include "tests/support/demo_strings.h"
@@ -40,7 +39,6 @@ protected:
         pc.owner = gNetState.localPlayerId;
         CharCreate_GrantListSkills(&pc);
         std::memset(&gStatusUpper, 0, sizeof gStatusUpper);
-        ServiceCall_Clear();
     }
     void TearDown() override { SysString_Free(); }
     PCRecord& pc = gPCData[0];
@@ -152,7 +150,6 @@ TEST_F(Levels, RelicBoonsGrantUntilTheFifth) {
     for (int i = 0; i < 6; ++i) base[i] = pc.attributes[i][1];
     const int32_t tally = pc.experienceTally;
     for (int boon = 1; boon <= 6; ++boon) {
-        ServiceCall_Clear();
         PC_AddRelicBoon(&pc, 0);
         EXPECT_EQ(pc.relicBoons, boon);
         const bool grants = boon < 5;

@@ -16,7 +16,6 @@
 #include "objects/gobj.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 
 namespace {
 

@@ -24,7 +24,6 @@ struct Specials : vxtest::CombatWorld {
         int n = 0;
         for (int t = 0; t < trials; ++t) {
             gRandSeed = static_cast<uint32_t>(t + 1) * 2654435761u;
-            ServiceCall_Clear();
             blow();
             n += hit() ? 1 : 0;
         }

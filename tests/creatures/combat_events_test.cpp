@@ -9,7 +9,6 @@
 #include "objects/object_attach.h"
 #include "render/model_manager.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/spell_calls.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/demo_models.h"
@@ -21,7 +20,6 @@ void Fresh() {
     ZEMEvent_ClearQueue();
     for (int row : {0, 8, 9}) Monster[row].inUse = 1, Monster[row].castHoldLeft = 0;
     gFrameMs = 100;
-    ServiceCall_Clear();
 }
 
 }  // namespace
@@ -105,7 +103,6 @@ TEST(ZEMEventQueue, EventsOfAFreedCreatureAreDroppedUnfired) {
     Monster[8].inUse = 0;
     ZEMEvent_ProcessQueue();
     EXPECT_EQ(gZEMEventCount, 0);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
 }
 
 TEST(ZEMEventQueue, AnAttachmentChangeReplacesWhatHangsUnderItsCode) {

@@ -15,7 +15,7 @@
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "tests/creatures/test_body.h"
 
 namespace vxtest {

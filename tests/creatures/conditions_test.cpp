@@ -6,6 +6,10 @@
 
 #include "creatures/attack_defence.h"
 #include "creatures/statuses.h"
+#include "net/effect_messages.h"
+#include "net/msg_types.h"
+#include "shell/level_services.h"
+#include "tests/support/msg_probe.h"
 #include "tests/creatures/combat_fixture.h"
 
 namespace {
@@ -122,9 +126,18 @@ TEST_F(Conditions, AurasReachOnlyTheCastersSide) {
     ApplyAuraArea(8, centre, 2000.0f, 3000, 113);
     EXPECT_TRUE(Monster_HasCondition(Monster[9], COND_SLOW));
     EXPECT_FALSE(Monster_HasCondition(Monster[0], COND_SLOW));
-    ServiceCall_Clear();
+    // The burning-weapon aura: a party member with a ready melee weapon in the main hand gets
+    // the burning weapon; a monster's aura reaches no one.
+    vxtest::MsgProbe fireSwords(Z4sys_firesword, kMsgFireSwordSize);
+    Item(7, ITEMCLASS_WEAPON).weaponGroup = 1;
+    PC_Slot(&gPCData[1], 131)->itemId = 7;
+    gPCActionMode[1] = ACTMODE_STANCE;
     ApplyAuraArea(8, centre, 2000.0f, 0, 117);
-    EXPECT_EQ(Notes("StartFireSword"), 0) << "a monster's burning-weapon aura reaches no one";
+    EXPECT_TRUE(fireSwords.seen().empty()) << "a monster's burning-weapon aura reaches no one";
+    ApplyAuraArea(0, centre, 2000.0f, 0, 117);
+    ASSERT_EQ(fireSwords.seen().size(), 1u) << "the armed member alone";
+    EXPECT_EQ(fireSwords.word(0, 4), 1);
+    EXPECT_EQ(fireSwords.word(0, 8 + 4 * 8), 7) << "the burning weapon is the held one";
 }
 
 TEST_F(Conditions, StatusEffectsTable) {

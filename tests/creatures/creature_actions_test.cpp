@@ -206,7 +206,6 @@ TEST_F(Actions, GivingHandsTheActionSlotsItemOver) {
     npc.storeItems = stock;
     npc.storePrices = prices;
     for (const Case& c : cases) {
-        ServiceCall_Clear();
         stock[0] = ItemInstance{};
         Creature(1, 0, 300);
         Creature(kHero, 0, 0);

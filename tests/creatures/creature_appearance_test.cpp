@@ -20,7 +20,6 @@
 #include "objects/gobj.h"
 #include "objects/object_attach.h"
 #include "render/image_load.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"

@@ -32,7 +32,6 @@
 #include "script/message_packs.h"
 #include "script/npc_data.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/world_to_screen.h"
@@ -136,7 +135,6 @@ protected:
         gSpokeNumber = 4;
         gSpokeHasTerrain = 0;
         gMonsterCount = 20;
-        ServiceCall_Clear();
     }
     void TearDown() override {
         for (int row = 0; row < MAX_MONSTER; ++row)
@@ -384,7 +382,6 @@ TEST_F(Lifecycle, RemovalFreesTheRowAndWhatHangsOnIt) {
     ASSERT_GE(effect, 0);
     const int32_t tag = OBJTAG_MONSTER + kRow;
     StormSpell_Start(25, at, at, 0.025f, 128, 4096, 255, 640, 3, 0, 3072, 0.5f, 1024, -1, tag, tag, 25, 0);
-    ServiceCall_Clear();
     gMissiles[3] = Missile{};
     gMissiles[3].active = 1;
     gMissiles[3].target = OBJTAG_MONSTER + kRow;

@@ -7,7 +7,6 @@
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
 #include "script/npc_dialog_rec.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/arena_fixture.h"
 
 using combattest::Arena;

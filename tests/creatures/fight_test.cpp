@@ -12,7 +12,6 @@
 #include "objects/weapon_trails.h"
 #include "shell/debug_log.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/arena_fixture.h"
 #include "tests/render/model_fixture.h"
 #include "tests/support/game_run.h"
@@ -244,7 +243,6 @@ TEST_F(Fight, ASweepOnlyHitsWhatLiesInItsArc) {
 TEST_F(Fight, ABowHandsOverAndNoBlowIsQueued) {
     Ready(1);
     Wield(0, kBow);
-    ServiceCall_Clear();
     OPFIGHT(0, 9, 0);
     EXPECT_TRUE(Blows().empty());
     // The bow nocks its arrow (item 86) and looses it at the target.

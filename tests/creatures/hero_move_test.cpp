@@ -14,7 +14,6 @@
 #include "shell/move_controller.h"
 #include "shell/player_input.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "shell/spoke_tables.h"
 #include "tests/objects/motion_fixture.h"
 #include "tests/support/msg_probe.h"
@@ -36,7 +35,6 @@ protected:
         std::memset(gMoveKeys, 0, sizeof gMoveKeys);
         gMoveStrafeLeft = gMoveStrafeRight = 0;
         gPCData[0] = PCRecord{};
-        ServiceCall_Clear();
     }
 
     GOBJ* Hero(const float* at, float heading) {

@@ -175,7 +175,6 @@ TEST_F(Reactions, RevivalCostsAnAttributePointOnlyWithoutAnItem) {
         }
         int before = 0;
         for (int i = 0; i < 6; ++i) before += gPCData[0].attributes[i][0];
-        ServiceCall_Clear();
         ZEMEvent_ClearQueue();
         EXPECT_EQ(RevivePC(0, c.slot), c.result) << c.slot;
         int after = 0;

@@ -114,7 +114,6 @@ TEST_F(MonsterTurn, ChoicesOverSituations) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ServiceCall_Clear();
         ZEMEvent_ClearQueue();
         MonRecData& r = Pair(c.distance);
         r.stealChance = static_cast<int8_t>(c.steal);
@@ -191,7 +190,6 @@ TEST_F(MonsterTurn, SpellDistanceRulesByKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.distance);
-        ServiceCall_Clear();
         MonRecData& r = Pair(c.distance);
         const int spell = GiveAttackSpell();
         ASSERT_GT(spell, 0);
@@ -209,7 +207,6 @@ TEST_F(MonsterTurn, TheCloseCasterCastsAtCloseRangeHalfOfTheTime) {
     int casts = 0;
     constexpr int kTurns = 400;
     for (int i = 0; i < kTurns; ++i) {
-        ServiceCall_Clear();
         MonRecData& r = Pair(1000);
         GiveAttackSpell();
         r.spellChance = 100;

@@ -12,23 +12,9 @@
 #include "net/net_state.h"
 #include "net/pc_action_request.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-// The noted calls other than those inside a swing (readying the weapon, its sounds).
-Lines Notes() {
-    Lines out;
-    for (const std::string& line : ServiceCall_Lines()) {
-        bool swing = false;
-        for (const char* inner : {"NetMsg_SWAPWEAP", "IsChoking", "PickSwingSoundId"})
-            swing = swing || line.rfind(inner, 0) == 0;
-        if (!swing) out.push_back(line);
-    }
-    return out;
-}
 
 // True while a blow of `row` waits in the event queue: its swing started.
 bool Swung(int row) {
@@ -54,7 +40,6 @@ protected:
         ResetCreatureClocks();
         gFrameMs = 20;
         gFrameSec = 0.02f;
-        ServiceCall_Clear();
     }
     void TearDown() override {
         for (int row = 0; row < 10; ++row) Monster[row].inUse = 0;
@@ -74,7 +59,6 @@ TEST_F(CreatureUpdate, RequestsRunInRowOrderAndAreAnswered) {
     gPCBusy[1] = 1;
     gPCBusy[2] = 1;
     UpdateMonsters();
-    EXPECT_EQ(Notes(), Lines{});
     EXPECT_EQ(gPCBusy[1], 0) << "the block was answered";
     EXPECT_EQ(gPCBusy[2], 0) << "the cast was answered";
     EXPECT_NE(Monster[2].actionState, ACTION_CASTING) << "item 1 casts nothing";
@@ -119,7 +103,6 @@ TEST_F(CreatureUpdate, BadRequestsAreRefusedOrCancelled) {
     ASSERT_TRUE(PCRequest_Store(1, PCREQ_SPELL, 0, 8, 151));  // an empty slot
     gPCRequestPending[1] = 1;
     gPCBusy[1] = 1;
-    ServiceCall_Clear();
     UpdateMonsters();
     EXPECT_EQ(gPCBusy[1], 0) << "the cancelled request is answered";
     EXPECT_NE(Monster[1].actionState, ACTION_CASTING);
@@ -130,9 +113,8 @@ TEST_F(CreatureUpdate, BadRequestsAreRefusedOrCancelled) {
     gNetState.running = 1;
     gNetState.isHost = 0;
     ASSERT_TRUE(PCRequest_Store(2, PCREQ_STEAL, 0, 8, 0));
-    ServiceCall_Clear();
     UpdateMonsters();
-    EXPECT_TRUE(ServiceCall_Lines().empty());
+    EXPECT_EQ(gPCActionRequests[2].kind, PCREQ_STEAL) << "the joiner's request waits for the host";
     gNetState.running = 0;
 }
 

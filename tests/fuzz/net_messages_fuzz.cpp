@@ -63,7 +63,6 @@
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/message_log.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/status_lines.h"
 #include "shell/status_message.h"
@@ -302,12 +301,10 @@ void PutWorldBack() {
     }
 }
 
-// What a run leaves that no world keeps: the sends captured, the calls noted, the reports
-// logged, the roles.
+// What a run leaves that no world keeps: the sends captured, the reports logged, the roles.
 void ClearRun() {
     NetSend_ClearCaptured();
     NetSend_StopCapture();
-    ServiceCall_Clear();
     NPCMsgQ_Clear();
     // The NPCs' queued actions: the world has none.
     for (MonsterData& m : Monster) {
@@ -324,12 +321,11 @@ void ClearRun() {
     std::memset(&gNetPlayerTable, 0, sizeof gNetPlayerTable);
 }
 
-// The send capture and the noted calls keep their room between runs: a run whose sends and
-// calls fit in it leaves the heap alone.
+// The send capture keeps its room between runs: a run whose sends fit in it leaves the heap
+// alone.
 void ReserveRunLogs() {
     NetSend_StartCapture();
     for (int i = 0; i < 1024; ++i) Multi_SendGuaranteed(kHostId, 0, nullptr, 0, 0, false);
-    for (int i = 0; i < 4096; ++i) ServiceCall_Note("-");
     ClearRun();
 }
 

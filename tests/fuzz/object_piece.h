@@ -19,7 +19,6 @@
 #include "script/entity_moves.h"
 #include "script/hit_props.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
 #include "tests/fuzz/bsp_piece.h"
 
 namespace fuzz {
@@ -64,7 +63,6 @@ inline void FreeObjectWorld(void (*freePieces)() = FreeDemoBuilding) {
     ResetTerrObjects();
     UnloadItemAndPropModels();
     OLISTCLEAR();
-    ServiceCall_Clear();
 }
 
 // The targets whose input reaches the objects only keep the building: it is loaded once per
@@ -118,7 +116,6 @@ inline void FreeKeptObjectWorldKeepingModels() {
     RestoreKeptBuilding();
     ResetTerrObjects();
     OLISTCLEAR();
-    ServiceCall_Clear();
 }
 
 }  // namespace fuzz

@@ -20,7 +20,6 @@
 
 #include "net/address_lookup.h"
 #include "net/front_end_services.h"
-#include "render/string_files.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/test_ports.h"
 
@@ -131,7 +130,8 @@ protected:
         for (int k = 0; k < 4; ++k) parts[k] = -1;
         return FrontEnd_PublicAddress(parts, limitMs);
     }
-    std::string NoAnswerLine() const { return Line({SysString(5595), local, SysString(5596)}); }
+    // The demo string file's texts 5595 and 5596 round the local address.
+    std::string NoAnswerLine() const { return Line({"Network text 95", local, "Network text 96"}); }
 };
 
 TEST(AddressChunks, TheLastLineOfAChunkIsTakenWhenItIsADottedAddress) {
@@ -181,7 +181,8 @@ TEST_F(AddressLookup, AnAnswerEndingInAnAddressGivesThatAddress) {
     EXPECT_EQ(server.Request(), std::string("GET /n09230945.asp HTTP/1.1\r\nHost: echo.test") + kRequestTail);
     EXPECT_EQ(std::vector<int32_t>(parts, parts + 4), (std::vector<int32_t>{203, 0, 113, 7}));
     EXPECT_STREQ(gNetOwnAddressText, "203.0.113.7");
-    const std::string line = Line({SysString(5593), "203.0.113.7", SysString(5594), local});
+    // Texts 5593 and 5594 of the demo string file, the public address, then the local one.
+    const std::string line = Line({"Network text 93", "203.0.113.7", "Network text 94", local});
     EXPECT_EQ(gNetMessageLine, line);
     EXPECT_EQ(DebugLogLines().back(), line);  // the status box's line
 }
@@ -229,11 +230,11 @@ TEST_F(AddressLookup, AServiceThatDoesNotAnswerInTimeGivesTheLocalAddress) {
 TEST_F(AddressLookup, NoServiceListeningGivesTheLocalAddressAndSaysSo) {
     int32_t parts[4];
     EXPECT_EQ(Lookup(parts), local);
-    const std::string line = Line({SysString(5595), local, SysString(5597)});
+    const std::string line = Line({"Network text 95", local, "Network text 97"});
     EXPECT_EQ(gNetMessageLine, line);
     const std::vector<std::string> log = DebugLogLines();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], SysString(5598));
+    EXPECT_EQ(log[log.size() - 2], "Network text 98");
     EXPECT_EQ(log.back(), line);
 }
 
@@ -242,8 +243,8 @@ TEST_F(AddressLookup, NoSocketGivesNoAddress) {
     int32_t parts[4];
     EXPECT_EQ(Lookup(parts), "0.0.0.0");
     AddressLookup_FailSocketForTest(false);
-    EXPECT_EQ(gNetMessageLine, std::string(SysString(5732)));
-    EXPECT_EQ(DebugLogLines().back(), SysString(5732));
+    EXPECT_STREQ(gNetMessageLine, "Network text 232");
+    EXPECT_EQ(DebugLogLines().back(), "Network text 232");
     EXPECT_EQ(parts[0], -1);
 }
 

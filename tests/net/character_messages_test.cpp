@@ -18,7 +18,6 @@
 #include "net_roles.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "shell/status_lines.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/text_files.h"
@@ -43,7 +42,6 @@ protected:
         PC_RecalcStats(&pc);
         Monster[kRow] = MonsterData{};
         Monster[kRow].inUse = 1;
-        ServiceCall_Clear();
     }
     // A session of two where the hero belongs to the joiner.
     void OwnedByJoiner(bool host) {
@@ -146,7 +144,6 @@ TEST_F(HeroMessages, StatisticsAreSentWithTheirValuesByKind) {
     }
     // Kind 0 recomputes the hero first, on every machine.
     pc.attributes[4][1] = 20;
-    ServiceCall_Clear();
     NetMsg_PCSTAT(kRow, 0, 4);
     EXPECT_EQ(pc.attributes[4][0], 20);
     EXPECT_EQ(pc.maxHitPoints, PC_CalcMaxHealth(pc));

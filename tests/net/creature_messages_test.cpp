@@ -25,7 +25,6 @@
 #include "tests/script/npc_fixture.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
-#include "shell/service_calls.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 
@@ -113,10 +112,8 @@ TEST(CreatureMessages, ACreationMessageRebuildsTheRowOnAJoiner) {
         ForgetRow(kRow);
         gMonsterCount = 8;
         Joiner();
-        ServiceCall_Clear();
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, msg.data());
 
-        EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{}));
         const MonsterData& m = Monster[kRow];
         EXPECT_EQ(m.modelKind, 12) << "the body is made for the record's kind";
         EXPECT_EQ(m.shield, -1) << "the equipment visuals were rebuilt";
@@ -246,11 +243,9 @@ TEST(CreatureMessages, ACreationMessageNamingWhatNoTableHoldsIsRefused) {
         std::vector<uint8_t> bad = good;
         std::memcpy(bad.data() + c.offset, &c.value, c.width);
         const int refusals = NetMsg_RefusalCount();
-        ServiceCall_Clear();
         ProcMsg_Dispatch(kHostId, Z4sys_newmons, bad.data());
         EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
-        EXPECT_TRUE(ServiceCall_Lines().empty()) << "nothing was created";
-        EXPECT_EQ(Monster[kRow].inUse, 0);
+        EXPECT_EQ(Monster[kRow].inUse, 0) << "nothing was created";
     }
     EXPECT_GE(LogLinesWith("ProcMsg_NEWMONS:"), 1);
 }
@@ -288,7 +283,6 @@ TEST(CreatureMessages, APlacementOfAPartyRowTurnsItsView) {
     Monster[4].obj = GOBJ_New();
     MsgBuilder monster(Z4sys_monxlate, kRow);
     monster.f32x3(kPosition).f32x3(kAngles).i32(0).i32(0);
-    ServiceCall_Clear();
     ProcMsg_Dispatch(kHostId, Z4sys_monxlate, monster.data());
     EXPECT_EQ(Monster[kRow].angles[0], 10.0f);
     EXPECT_EQ(Monster[kRow].netHeading, 300);

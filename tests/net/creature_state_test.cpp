@@ -9,7 +9,6 @@
 #include "creatures/monster_data.h"
 #include "net/creature_state.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 
 namespace {
 

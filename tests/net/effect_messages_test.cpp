@@ -30,7 +30,6 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/game_loop.h"
-#include "shell/service_calls.h"
 #include "shell/sfx_cache.h"
 #include "shell/sound_table.h"
 #include "shell/stay.h"
@@ -287,7 +286,6 @@ TEST(EffectMessages, AMovedEntityCarriesItsObjectsAndCreatures) {
     msg.i32(OBJTAG_MONSTER + kRow).f32x3(rowTo).zeros(12);
     msg.i32(OBJTAG_PROP + 99).f32x3(crateTo).zeros(12);   // no object there
     msg.i32(OBJTAG_MONSTER + kRow).f32x3(far).zeros(12);  // refused, the rest stays
-    ServiceCall_Clear();
     Dispatch(msg);
     EXPECT_EQ(doorModel.origin[0], 56.0f);  // the slider's pose is its model's offset
     EXPECT_EQ(nav[2].flags & 1, 1);
@@ -363,7 +361,6 @@ TEST(EffectMessages, CreatureEffectsStartOnRowsInUse) {
     const int32_t params[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     const int32_t textures[3] = {107, 120, 132};
     const float from[3] = {1, 2, 3}, to[3] = {4, 5, 6};
-    ServiceCall_Clear();
     NetMsg_FIRESWORD(kRow, params);
     NetMsg_SWTRAILSTART(kRow, 15, 0xFF, 4);
     NetMsg_SWTRAILSTART(kRow, 16, 0xFF, 4);  // no attachment with that key

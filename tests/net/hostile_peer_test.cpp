@@ -34,7 +34,6 @@
 #include "objects/object_grid.h"
 #include "render/string_files.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/net/standing_creature.h"
@@ -339,7 +338,6 @@ TEST(HostilePeer, TheHostSurvivesABarrageDropsWhatTheTableForbidsAndGoesOn) {
     const NetPlayerTable table = gNetPlayerTable;
     sSpy.hostHero = &hostHero;
     SpyOnEveryHandler();
-    ServiceCall_Clear();
     gFrontEndActive = 1;  // the chat list takes lines while the front end runs
     FrontEnd_ClearSessionChat();
 

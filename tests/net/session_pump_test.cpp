@@ -22,7 +22,7 @@
 #include "render/string_files.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/support/msg_probe.h"
@@ -308,7 +308,6 @@ TEST_F(SessionPump, HandshakeMessagesCountOnlyFromTheirSide) {
     ClearNotes();
     EXPECT_EQ(Multi_CheckForMessages(), 1);
     EXPECT_TRUE(NetSend_Captured().empty());  // no answer to the forged admission
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     EXPECT_EQ(gNetState.sessionEnded, 0);
     EXPECT_EQ(nettest::LogLinesWith("NET: dropped handshake message"), 3);
     EXPECT_EQ(nettest::LogLinesWith("PLAYER REJECT RECEIVED"), 0);
@@ -436,7 +435,6 @@ TEST_F(SessionPump, ClosingRemovesEveryPlayerAndClearsTheFrontEndsFlags) {
     ClearNotes();
     Multi_CloseSession();
     EXPECT_FALSE(plat::PumpTimer_Running(kConnectWaitTimerId));
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     EXPECT_TRUE(gLobbyGameLines.empty());  // the lobby's rooms were left and its lines emptied
     EXPECT_EQ(Multi_GetPlayerCount(), 0);
     EXPECT_EQ(gLobbyConnected + gLobbyBusy + gFrontEndClosing, 0);

@@ -16,7 +16,6 @@
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "shell/byte_io.h"
-#include "shell/service_calls.h"
 #include "tests/net/net_roles.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "world/terr_objects.h"

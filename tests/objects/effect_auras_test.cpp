@@ -23,7 +23,6 @@
 #include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/spell_calls.h"
 #include "tests/creatures/test_body.h"
 #include "tests/render/model_fixture.h"
@@ -54,7 +53,6 @@ protected:
         gFrameMs = kFrameMs;
         gFrameSec = kFrameMs / 1000.0f;
         gRandSeed = 777;
-        ServiceCall_Clear();
         Card_InitView(&gMainView, nullptr, nullptr, 640, 480, 0, 0);
         gMainView.position[0] = kAt[0];
         gMainView.position[1] = 600;

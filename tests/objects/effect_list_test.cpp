@@ -13,7 +13,6 @@
 #include "objects/storm_spells.h"
 #include "render/light_grid.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -37,7 +36,6 @@ protected:
         InitEffects();
         gFrameMs = 20;
         gNetState = NetState{};
-        ServiceCall_Clear();
     }
     void TearDown() override { FreeEffects(); }
 };

@@ -17,7 +17,6 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/spell_calls.h"
 #include "tests/shell/building_spoke.h"
 

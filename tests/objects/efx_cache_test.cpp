@@ -7,7 +7,6 @@
 #include "objects/efx_cache.h"
 #include "render/card_device.h"
 #include "render/image_load.h"
-#include "shell/service_calls.h"
 #include "tests/render/card_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/efx_files.h"

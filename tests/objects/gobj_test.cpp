@@ -1,6 +1,7 @@
 // The game object record, object tags and world tags.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -38,15 +39,44 @@ TEST(Gobj, CreationValuesAndBoundRadius) {
     GOBJ_Free(o);
 }
 
+// The object's matrix is R_x(pitch) R_z(roll) R_y(heading): the heading turns first, then the
+// roll, then the pitch, each rotation multiplied on the left, angles in 1024ths of a turn.
 TEST(Gobj, MatrixFromAngles) {
+    using M = std::array<double, 9>;
+    auto mul = [](const M& a, const M& b) {
+        M out{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k) out[3 * r + c] += a[3 * r + k] * b[3 * k + c];
+        return out;
+    };
+    auto turn = [](int axis, double units) {
+        const double a = units * 2.0 * M_PI / 1024.0, c = std::cos(a), s = std::sin(a);
+        if (axis == 0) return M{1, 0, 0, 0, c, s, 0, -s, c};
+        if (axis == 1) return M{c, 0, -s, 0, 1, 0, s, 0, c};
+        return M{c, s, 0, -s, c, 0, 0, 0, 1};
+    };
+    const float cases[][3] = {
+        {0, 0, 0},      {0, 256, 0},  {0, -256, 0},   {0, 128, 0},   {0, 512, 0}, {0, 700, 0},
+        {0, 1024 + 90, 0}, {64, 0, 0}, {0, 0, 64},   {64, 256, 0},  {0, 256, 64}, {40, 300, -20},
+    };
     GOBJ* o = GOBJ_New();
-    o->angles[1] = 256;  // a quarter turn of heading
+    for (const auto& angles : cases) {
+        std::copy(angles, angles + 3, o->angles);
+        GOBJ_SetMatrixFromAngles(o);
+        const M want = mul(turn(0, angles[0]), mul(turn(2, angles[2]), turn(1, angles[1])));
+        for (int i = 0; i < 9; ++i)
+            EXPECT_NEAR(o->matrix[i], want[i], 1e-5) << "angles " << angles[0] << ", " << angles[1] << ", "
+                                                    << angles[2] << ": element " << i;
+    }
+    // A quarter turn of heading takes the row vector (0, 0, 1) to (1, 0, 0).
+    o->angles[0] = o->angles[2] = 0;
+    o->angles[1] = 256;
     GOBJ_SetMatrixFromAngles(o);
-    float m[9];
-    std::copy(o->matrix, o->matrix + 9, m);
-    EXPECT_NEAR(std::fabs(m[0]), 0.0f, 1e-3f);
-    EXPECT_NEAR(std::fabs(m[2]), 1.0f, 1e-3f);
-    EXPECT_NEAR(m[4], 1.0f, 1e-3f);
+    float v[3] = {0, 0, 1}, out[3];
+    for (int c = 0; c < 3; ++c) out[c] = v[0] * o->matrix[c] + v[1] * o->matrix[3 + c] + v[2] * o->matrix[6 + c];
+    EXPECT_NEAR(out[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(out[2], 0.0f, 1e-5f);
     GOBJ_Free(o);
 }
 

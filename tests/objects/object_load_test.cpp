@@ -27,7 +27,6 @@
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
 #include "shell/debug_log.h"
-#include "shell/service_calls.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
@@ -90,7 +89,6 @@ protected:
         cardtest::OpenModelManager(cardtest::Backend::Recording);
         PrepareObjects();
         DebugLog_Clear();
-        ServiceCall_Clear();
     }
     void TearDown() override {
         FreeTerrObjects();

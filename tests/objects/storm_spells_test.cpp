@@ -15,7 +15,6 @@
 #include "objects/storm_spells.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "tests/creatures/spell_calls.h"
 #include "tests/creatures/test_body.h"
 #include "world/bsp.h"
@@ -40,7 +39,6 @@ protected:
         OLISTCLEAR();
         ClearStormSpells();
         ClearLastingSpells();
-        ServiceCall_Clear();
         gNetState = NetState{};
         gWorldGrid = nullptr;
         gFrameSec = kDt;

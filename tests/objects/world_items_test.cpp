@@ -23,7 +23,6 @@
 #include "objects/scene_traps.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/world/bsp_fixture.h"
 #include "tools/kit/datakit.h"
@@ -171,7 +170,6 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
     EXPECT_EQ(prompt.object, gTerrObj[trapped]->tag);
     EXPECT_EQ(gPCBusy[0], 0);
     // Triggering fires its effect at the character; disarming ends it without one.
-    ServiceCall_Clear();
     EXPECT_EQ(TrapAction(0, gTerrObj[trapped]->tag, 0, 3), 0);
     EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_SPRUNG);
     const int afterTrigger = gTerrObjCount;
@@ -190,9 +188,10 @@ TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {
         const PCSkill& trained = gPCData[0].skills[skill];
         EXPECT_TRUE(trained.level > 1 || trained.practice > 0) << skill;
     }
-    ServiceCall_Clear();
+    const int16_t hitPoints = Monster[0].hitPoints;
     EXPECT_EQ(UseTrappedObject(0, gTerrObj[trapped]->tag, 5, &result, &level, &gaveUp), -1);
-    EXPECT_EQ(ServiceCall_Count("SPELLEFF_Start"), 0) << "a disarmed trap does not fire";
+    EXPECT_EQ(gSceneTraps.trap[1]->state, TRAP_DONE) << "a disarmed trap does not fire";
+    EXPECT_EQ(Monster[0].hitPoints, hitPoints);
     FreeSceneTraps();
 }
 

@@ -13,11 +13,11 @@
 #include "render/model_draw.h"
 #include "render/model_manager.h"
 #include "render/model_texture.h"
+#include "render/shadow_volumes.h"
 #include "render/translucent_queue.h"
 #include "render/view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 
@@ -223,12 +223,12 @@ TEST(ModelDraw, WithoutModelLightsNoShadowWorkIsDone) {
     ASSERT_NE(m, nullptr);
     m->shadowMode = 0;
     gModelLightCount = 0;
-    ServiceCall_Clear();
+    Shadow_ClearQueue();
     Card_BeginFrame();
     DrawZEMModel(m);
+    EXPECT_EQ(Shadow_QueuedCasters(), 0) << "no shadow caster queued";
     Card_EndFrame();
     EXPECT_EQ(m->shadowMode, 2);
-    EXPECT_EQ(ServiceCall_Count("Shadow_"), 0);
     FreeZEMModelInstance(m);
 }
 
@@ -285,7 +285,6 @@ TEST(ModelDraw, MaterialFlagsChooseTheAlphaStatesOncePerChange) {
     first->flags = MATF_ALPHA;
     second->flags = MATF_MASK;
     gModelClock = 0.3f;
-    ServiceCall_Clear();
     Card_BeginFrame();
     plat::Gfx_ClearRecordedCalls();
     DrawZEMModel(m);

@@ -15,7 +15,6 @@
 #include "render/model_texture.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/model_files.h"
 

@@ -22,7 +22,6 @@
 #include "screens/screen_services.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/efx_files.h"

@@ -391,9 +391,7 @@ TEST_F(HudCards, WrappedQuestTextIsCutToItsLimits) {
     EXPECT_EQ(std::string(gQuestLines.lines[0]), "lead blanks are skipped");
 }
 
-// The paragraph rule needs the text box's markup cut of the segments (TextMarkup_CutSegment);
-// enabled once that cut replaces its least form.
-TEST_F(HudCards, DISABLED_ParagraphMarksGiveAnEmptyLineBeforeEverySegmentFromTheFirstOn) {
+TEST_F(HudCards, ParagraphMarksGiveAnEmptyLineBeforeEverySegmentFromTheFirstOn) {
     ASSERT_EQ(QuestLog_WrapText(10012, 35, 240), 5);
     const std::vector<std::string> expected = {"alpha", "", "@beta", "", "@gamma"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(std::string(gQuestLines.lines[i]), expected[i]) << i;

@@ -37,7 +37,6 @@
 #include "shell/debug_log.h"
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
@@ -137,7 +136,6 @@ protected:
         vxtest::CopyTestDataTree(".");
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
         DebugLog_Clear();
-        ServiceCall_Clear();
         InitSpells();
         gNumItems = MakeITEMS();
         // The warden is an NPC here, so that the building holds one.

@@ -18,7 +18,6 @@
 #include "script/scene.h"
 #include "script/switch_rules.h"
 #include "shell/frame_clock.h"
-#include "shell/service_calls.h"
 #include "tests/script/board_spoke.h"
 #include "tests/script/scene_fixture.h"
 #include "tests/support/msg_probe.h"
@@ -63,7 +62,6 @@ protected:
             boardtest::Body(row, feet.v);
             gPartyList[gPartyCount++] = row;
         }
-        ServiceCall_Clear();
     }
     void TearDown() override {
         Monster[kFirstChessRow + 1].npc = nullptr;  // the fixture's own record
@@ -225,7 +223,6 @@ TEST_F(Chessboard, OutsideItsSpokeSetupOnlyResetsTheTracks) {
     EXPECT_EQ(Switch(kChessRunningSwitch), 0);
     EXPECT_EQ(Piece(0).position[0], before[0]);
     EXPECT_EQ(Piece(0).position[2], before[2]);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     EXPECT_TRUE(zaps.seen().empty()) << "no hero sent behind the board";
     EXPECT_TRUE(sounds.seen().empty());
     Chessman_Move(Tag(0), 0);

@@ -327,7 +327,6 @@ event F
     const std::string navRecord = "1 1 112 " + std::to_string(nav) + " 1";
     EXPECT_THAT(records, ::testing::ElementsAre(navRecord, "1 1 112 0 0", "1 2 30 0 0", "1 2 30 0 0"));
 
-    ServiceCall_Clear();
     // The state file takes the same records, 20 bytes each, counted in its header.
     ByteWriter file;
     gSegHeader[SEGH_ENTITY_STATES + 1] = 0;

@@ -252,7 +252,10 @@ held:
 event F
     sound2d p0
     end
-)", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77})});
+event G
+    setslot p1 p2 p3 p4 p5 p0 p6 p7
+    end
+)", {Trig("E", {2, 7, 100, 200, 300, -1, 11, 1, 2}), Trig("F", {77}), Trig("G", {2, 7, 100, 200, 300, -1, 11, 1, 2})});
     vxtest::MsgProbe sounds(Z4sys_sfx, 28, 1);
     const nettest::SavedRoles saved;
     nettest::Host();  // with a peer, so that the placed item is announced
@@ -263,18 +266,26 @@ event F
     ASSERT_GE(index, 0);
     EXPECT_EQ(gTerrObjRecNo[index], 7);
     EXPECT_THAT(ServiceCall_Lines(), ElementsAreArray(std::vector<std::string>{"Probe79(77)"}));
-    int announced = 0;
-    for (const NetSentMessage& m : NetSend_Captured()) announced += m.type == Z4sys_newitem;
-    EXPECT_EQ(announced, 1) << "the placed item is announced";
+    auto announced = [] {
+        int n = 0;
+        for (const NetSentMessage& m : NetSend_Captured()) n += m.type == Z4sys_newitem;
+        return n;
+    };
+    EXPECT_EQ(announced(), 1) << "the placed item is announced";
     // The placed object is turned to heading 11 and marked.
     EXPECT_FLOAT_EQ(gTerrObj[index]->angles[1], 11.0f);
     EXPECT_TRUE(gTerrObj[index]->flags & GOBJF_MARKED);
     EXPECT_EQ(gTrigRec[2].active, 0);  // armed, run once by a non-PC, then off
-    // Occupied: the slot keeps its object and a warning is logged.
-    ServiceCall_Clear();
-    RunTrigger(1, -1);
-    EXPECT_EQ(gOccupiedSlot[7][2], index);
-    EXPECT_EQ(ServiceCall_Count("PUTITEM"), 0);
+    // Occupied: the slot keeps its object, and no second item is put or announced, whether the
+    // code asks first (E) or puts at once (G).
+    NetSend_ClearCaptured();
+    const int objects = gTerrObjCount;
+    for (int trigger : {1, 3}) {
+        RunTrigger(trigger, -1);
+        EXPECT_EQ(gOccupiedSlot[7][2], index) << trigger;
+        EXPECT_EQ(gTerrObjCount, objects) << "no second item is put: " << trigger;
+        EXPECT_EQ(announced(), 0) << trigger;
+    }
     Scene_Free();
 }
 
@@ -283,7 +294,7 @@ using EventCommandsDeathTest = ::testing::Test;
 TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
     struct Hostile {
         const char* code;
-        const char* reason;
+        const char* reason;  // empty: the code is sound and runs to its end
     };
     const Hostile cases[] = {
         {"cmd 8 40 1", "operand word 40 selects no parameter"},
@@ -292,8 +303,8 @@ TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
         {"flipswitch p3", "switch 9 outside 1..0"},
         {"runtrig p3", "trigger 9 outside 1..1"},
         {"armarea p3", "bound area 9 outside 1..0"},
-        {"clearslot p3", "occupant slot 9 outside the range"},
-        {"putitem p0 p0 p0 p0 p4", "item 1 piece"},
+        {"clearslot p3", "occupant slot 9 out of range"},
+        {"putitem p0 p0 p0 p0 p4", "BSP piece 20 out of range"},
         {"qflag p2 p0 p0", "quest flag 300 out of range"},
         {"open p5 p0 p0 p0", "entity 1700000 names no BSP piece"},
         {"open p0 p0 p0 p3", "entity sound kind 9 out of range"},
@@ -306,12 +317,20 @@ TEST(EventCommands, HostileCodeStopsTheRunWithOneLogLine) {
         gTrigRec[1].params[4] = 20;  // a piece past the last one
         std::remove("debug.log");
         int stops = gEventStops;
+        const int objects = gTerrObjCount;
+        std::vector<uint8_t> switches(std::begin(gSwitchState[7]), std::end(gSwitchState[7]));
         RunTrigger(1, 0);
         ProcessEvQueue();
-        EXPECT_EQ(ServiceCall_Count("PUTITEM") + ServiceCall_Count("Switch_Set"), 0);
+        EXPECT_EQ(gTerrObjCount, objects) << "no item is put";
+        EXPECT_EQ(std::vector<uint8_t>(std::begin(gSwitchState[7]), std::end(gSwitchState[7])), switches)
+            << "no switch is set";
         if (h.reason[0]) {
             EXPECT_EQ(gEventStops, stops + 1);
             EXPECT_NE(LastLogLine().find("EVENT CODE STOPPED"), std::string::npos) << LastLogLine();
+            EXPECT_NE(LastLogLine().find(h.reason), std::string::npos) << LastLogLine();
+        } else {
+            EXPECT_EQ(gEventStops, stops);
+            EXPECT_EQ(LastLogLine().find("EVENT CODE STOPPED"), std::string::npos) << LastLogLine();
         }
         Scene_Free();
     }
@@ -333,7 +352,6 @@ TEST(EventCommands, ACreatureIgnoresTheObjectItIsToldTo) {
     gTrigRec[1].params[2] = 0;
     RunTrigger(1, -1);
     EXPECT_EQ(Monster[9].obj->owner, 0);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     GOBJ_Free(Monster[9].obj);
     Monster[9].obj = nullptr;
     GOBJ_Free(crate);

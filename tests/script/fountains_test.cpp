@@ -70,7 +70,6 @@ TEST_F(Fountains, AHealingFountainHealsAndCuresByItsDiceForEachSeed) {
     for (uint32_t seed : {1u, 12345u, 777777u, 0xDEADBEEFu, 31415821u}) {
         SCOPED_TRACE(seed);
         MonsterData& m = HurtHero();
-        ServiceCall_Clear();
         NetSend_ClearCaptured();
         gRandSeed = seed;
         const int expected = RollCombatDice(3, 6, 3);
@@ -121,7 +120,6 @@ TEST_F(Fountains, AUseGivesNothingWhereTheRulesSayNo) {
         MonsterData& m = HurtHero();
         m.lifeState = c.life;
         m.bodyState = c.body;
-        ServiceCall_Clear();
         NetSend_ClearCaptured();
         EXPECT_EQ(Fountain_Use(0, c.tag), c.result);
         EXPECT_EQ(m.hitPoints, 10);

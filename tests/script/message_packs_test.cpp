@@ -13,7 +13,6 @@
 #include "script/npc_msgq.h"
 #include "shell/byte_io.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/message_pack_files.h"
 

@@ -19,7 +19,7 @@
 #include "script/scene.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "tests/script/board_spoke.h"
 #include "tests/script/scene_fixture.h"
 #include "tests/support/msg_probe.h"

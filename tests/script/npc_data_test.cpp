@@ -5,7 +5,6 @@
 #include "npc_fixture.h"
 #include "scene_fixture.h"
 #include "shell/entry.h"
-#include "shell/service_calls.h"
 
 namespace {
 

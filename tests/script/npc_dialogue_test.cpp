@@ -23,7 +23,7 @@
 #include "shell/dialog_queue.h"
 #include "shell/frame_clock.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/str_helpers.h"
 #include "tests/net/net_roles.h"
 #include "tests/script/npc_fixture.h"

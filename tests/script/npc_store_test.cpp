@@ -8,7 +8,6 @@
 #include "characters/pc_traits.h"
 #include "net/npc_trade_messages.h"
 #include "screens/hud_pages.h"
-#include "shell/service_calls.h"
 #include "trade_fixture.h"
 
 namespace {
@@ -26,7 +25,6 @@ struct Store : testing::Test {
         rec = Monster[kNpcRow].npc;
         ASSERT_NE(rec, nullptr);
         Hero(0, 1000);
-        ServiceCall_Clear();
     }
     int Slot(int itemId) const {
         for (int s = 0; s < rec->storeCount; ++s)

@@ -11,7 +11,7 @@
 #include "script/scene.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/net/net_roles.h"
 #include "tests/support/msg_probe.h"

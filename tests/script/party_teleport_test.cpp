@@ -10,7 +10,6 @@
 #include "creatures/monster_data.h"
 #include "net/effect_messages.h"
 #include "objects/gobj.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/net/net_roles.h"

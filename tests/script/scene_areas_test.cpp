@@ -13,7 +13,7 @@
 #include "script/scene_areas.h"
 #include "shell/frame_clock.h"
 #include "shell/game_math.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "tests/script/board_spoke.h"
 #include "tests/support/msg_probe.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "script/scene.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/spoke_state.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/scene_files.h"

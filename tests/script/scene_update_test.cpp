@@ -14,7 +14,6 @@
 #include "shell/control_pc.h"
 #include "shell/frame_clock.h"
 #include "tests/script/prop_objects.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 
 namespace {

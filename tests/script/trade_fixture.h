@@ -15,7 +15,6 @@
 #include "creatures/monster_data.h"
 #include "objects/treasure.h"
 #include "script/npc_dialog_rec.h"
-#include "shell/service_calls.h"
 #include "tests/net/net_roles.h"
 #include "tests/script/npc_fixture.h"
 #include "tools/kit/treasure_files.h"
@@ -93,16 +92,14 @@ inline int Carried(int pc, int itemId) {
     return n;
 }
 
-// True when the NPC's script was told of action `type` with `argument`: the queued action,
-// or the noted call while the queue stands in with its least form.
+// True when the NPC's script was told of action `type` with `argument`: the action waits in its
+// queue.
 inline bool ScriptTold(const NPCDialogRec* rec, int pc, int type, int argument) {
     for (int i = 0; i < rec->npcActQ.count && i < kMaxNpcActions; ++i) {
         const NPCAction& a = rec->npcActQ.entries[i];
         if (a.from == pc && a.type == type && a.arg == argument) return true;
     }
-    char line[96];
-    std::snprintf(line, sizeof line, "NPC_PushAction(%d, %d, %d, %d)", rec->npcNum, pc, type, argument);
-    return ServiceCall_Count(line) > 0;
+    return false;
 }
 
 // Every line of "debug.log" that holds `text`.

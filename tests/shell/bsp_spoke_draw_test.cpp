@@ -23,7 +23,6 @@
 #include "shell/game_loop.h"
 #include "shell/level_services.h"
 #include "shell/level_tick.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"

@@ -24,7 +24,7 @@
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/message_log.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/speech_box.h"
 #include "shell/speech_queue.h"
 #include "tests/support/game_run.h"

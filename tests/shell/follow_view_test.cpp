@@ -23,7 +23,6 @@
 #include "shell/game_math.h"
 #include "shell/move_controller.h"
 #include "shell/player_input.h"
-#include "shell/service_calls.h"
 #include "shell/spoke_state.h"
 #include "tests/support/input_feed.h"
 #include "tests/world/terrain_fixture.h"
@@ -47,7 +46,6 @@ protected:
         gThirdPerson = 0;
         gSpokeHasTerrain = 0;
         Move_ResetController();
-        ServiceCall_Clear();
     }
 };
 
@@ -61,7 +59,6 @@ TEST_F(FollowView, PartyLightColoursFollowTheTimeOfDay) {
         float r, g, b;  // the light's colour: the tint halved
     } cases[] = {{0.0f, 40, 45, 95}, {0.5f, 84, 78, 103}};
     for (const auto& c : cases) {
-        ServiceCall_Clear();
         FreeTempLights();
         gWorldClock.daylight = c.daylight;
         gWorldClock.nightlight = 1.0f - c.daylight;

@@ -13,6 +13,7 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
+#include "creatures/combat_events.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
 #include "net/msg_types.h"
@@ -35,7 +36,7 @@
 #include "shell/player_input.h"
 #include "shell/player_move.h"
 #include "shell/player_targets.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
 #include "shell/world_to_screen.h"
@@ -399,32 +400,50 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     EXPECT_EQ(gBlockTarget, 0);
 }
 
+// What the frame had done when the message windows drew their frame box.
+struct AtTheBox {
+    int32_t events;         // the event queue, emptied by the tick of the world's update and draw
+    int32_t actionMade;     // cleared by the input step
+    bool barSlots, panel;   // the action bar's slots and the compass panel's buttons registered
+};
+std::vector<AtTheBox> gAtTheBox;
+
+bool FieldRegistered(int id) {
+    for (int f = 1; f <= gMouseFieldCount; ++f)
+        if (MouseButton_Id(f) == id) return true;
+    return false;
+}
+
 TEST_F(LevelFrame, OneFrameRunsInItsFixedOrder) {
     gD3DActive = 0;
     gCombatMode = 0;
     gHudCombatModeChoice = 0;
-    // A line in the speech box shows the message windows' step: they draw its frame box.
+    // A bash due now waits in the event queue, which the tick fires; the input step clears the
+    // mark of an object action made.
+    ZEMEvent_ClearQueue();
+    Monster[8] = MonsterData{};
+    Monster[8].inUse = 1;
+    ZEMEvent_AddEvent(8, -1, ZEMEV_BASH, 0, 0.0f, 0, 0, 0);
+    gHud.objectActionMade = 1;
+    // A line in the speech box shows the message windows' step: they draw its frame box, and the
+    // observer takes down how far the frame had come.
     gGUIFonts[kDialogFont] = dialogtest::FixedFont();
     Dialog_FormatMessage("Halt!", DIALOG_SPEECH_BOX, 0);
     gDialogHoldTimer = -1;
+    gAtTheBox.clear();
+    gFrameBoxObserver = [](int, int, int, int, int) {
+        gAtTheBox.push_back({gZEMEventCount, gHud.objectActionMade, FieldRegistered(0x100000), FieldRegistered(0x400600)});
+    };
     Level_Frame();
     gGUIFonts[kDialogFont] = nullptr;
-    const std::vector<std::string>& l = ServiceCall_Lines();
-    auto at = [&](const std::string& s) {
-        for (size_t i = 0; i < l.size(); ++i)
-            if (l[i].rfind(s, 0) == 0) return static_cast<int>(i);
-        return -1;
-    };
-    // The player's movement step (its target look-ups are real searches), the status frame,
-    // the action bar, the item pages and the cards (drawn for real, tested in tests/screens/)
-    // and the power-attack step, which runs last, leave no record.
-    const char* order[] = {"UI_DrawFrameBox("};
-    int last = -1;
-    for (const char* step : order) {
-        int i = at(step);
-        EXPECT_GT(i, last) << step;
-        last = i;
-    }
+    ASSERT_EQ(gAtTheBox.size(), 1u) << "the speech box, drawn once";
+    // The world's update and draw (3.) comes before the HUD, the HUD's bar and compass panel (4.)
+    // before the message windows, and the input (7.) after them.
+    EXPECT_EQ(gAtTheBox[0].events, 0) << "the tick ran before the HUD";
+    EXPECT_TRUE(gAtTheBox[0].barSlots) << "the action bar was drawn before the message windows";
+    EXPECT_TRUE(gAtTheBox[0].panel) << "the compass panel was drawn before the message windows";
+    EXPECT_EQ(gAtTheBox[0].actionMade, 1) << "the input step comes after the HUD";
+    EXPECT_EQ(gHud.objectActionMade, 0);
     // The compass panel, drawn between the action bar and the pages, registers its three buttons.
     std::vector<int> panelButtons;
     for (int f = 1; f <= gMouseFieldCount; ++f)

@@ -26,6 +26,7 @@
 #include "render/string_files.h"
 #include "render/view.h"
 #include "render/world_cache.h"
+#include "script/npc_msgq.h"
 #include "shell/config.h"
 #include "shell/dialog_queue.h"
 #include "shell/entry.h"
@@ -33,18 +34,16 @@
 #include "shell/frame_clock.h"
 #include "shell/level_services.h"
 #include "shell/level_tick.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/status_lines.h"
+#include "shell/stay.h"
 #include "tests/support/demo_strings.h"
 #include "world/sky.h"
 #include "world/terrain_draw.h"
 #include "world/terrain_map.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 enum class Machine { Single, Host, Joiner };
 
@@ -82,7 +81,6 @@ void QuietWorld() {
     // A lasting spell on a row no longer in use shows the lasting spells' step: it ends.
     ClearLastingSpells();
     AddLastingSpell(8, 20, 0);
-    ServiceCall_Clear();
 }
 
 // The types of the captured messages.
@@ -121,7 +119,6 @@ TEST(LevelTick, StepsRunInOrderAndOnlyTheAuthorityMovesTheWorld) {
         const uint32_t seconds = gWorldClock.seconds;
         const float modelClock = gModelClock;
         Level_Tick(0);
-        EXPECT_TRUE(ServiceCall_Lines().empty()) << static_cast<int>(c.machine);
         EXPECT_EQ(SentTypes(), c.sent) << static_cast<int>(c.machine);
         if (!c.sent.empty()) {
             const std::vector<uint8_t>& bytes = NetSend_Captured()[0].bytes;
@@ -162,18 +159,26 @@ TEST(LevelTick, NoEncounterStartsDuringAFightOnAnyMachine) {
 }
 
 TEST(LevelTick, OneFrameDrawsTheWorldInItsFixedOrder) {
-    // The object draw queues (emptied first, flushed around the shadows and after the
-    // effects), the shadow casters, the translucent queue, the player's target searches and
-    // the tick's streams note nothing; their tests are their own. So are the effect list,
-    // the storms and the effect texture cache.
+    // The tick comes first and the NPC message queue is pumped after the draw: a line an NPC
+    // queued before the frame reaches the dialog queue after its step of this frame, so it
+    // starts on the next frame. The frame clock of the models moves once, in the tick.
     for (Machine m : {Machine::Single, Machine::Host, Machine::Joiner}) {
         QuietWorld();
         SetMachine(m);
+        DialogQueue_Clear();
+        NPCMsgQ_Clear();
+        NPCMsgQ_Add("Halt!", 0, 0, 0, 0, -1, 0, 0, DIALOG_NPC);
+        gSpokeFirstFrame = 1;
+        const float modelClock = gModelClock;
         Level_UpdateAndRender(0);
-        Lines got;
-        for (const std::string& l : ServiceCall_Lines())
-            if (l.rfind("ClearTempLights", 0) != 0) got.push_back(l);
-        EXPECT_TRUE(got.empty()) << static_cast<int>(m);
+        EXPECT_EQ(gDialogQueue.count, 1) << "handed on by the pump: " << static_cast<int>(m);
+        EXPECT_EQ(gDialogQueue.state, 0) << "not started: the dialog step ran before the pump";
+        EXPECT_FLOAT_EQ(gModelClock, modelClock + 0.1f);
+        EXPECT_EQ(gSpokeFirstFrame, 0) << "the first frame has been drawn";
+        Level_UpdateAndRender(0);
+        EXPECT_NE(gDialogQueue.state, 0) << "the next frame's dialog step starts it";
+        NPCMsgQ_Clear();
+        DialogQueue_Clear();
     }
 }
 

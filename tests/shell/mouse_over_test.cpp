@@ -11,7 +11,6 @@
 #include "render/view.h"
 #include "screens/tooltips.h"
 #include "shell/player_input.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/world_to_screen.h"
 #include "tests/objects/prop_records_fixture.h"
@@ -69,7 +68,6 @@ protected:
         vxtest::LoadPropRecords({{302, vxtest::PropRecordWith(PROPF_LABELLED)}});
         gPCData[0].skills[33].level = 5;  // reach 5 x 128 + 1024 = 1664
         gMouseOverTag = OBJTAG_PROP + 5;
-        ServiceCall_Clear();
         Tip_Clear();
     }
     void TearDown() override {
@@ -94,7 +92,6 @@ TEST_F(MouseOverLabel, NothingWithoutTheFreePointerOrForHiddenCreatures) {
     gTerrObj[5]->base[0] = 100.0f;
     gCombatMode = 0;
     MouseOverLabel_Draw(0);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     EXPECT_EQ(gTipLineCount, 0);
     gCombatMode = 1;
     Monster[40] = MonsterData{};
@@ -102,18 +99,15 @@ TEST_F(MouseOverLabel, NothingWithoutTheFreePointerOrForHiddenCreatures) {
     Monster[40].flags = MONF_INACTIVE;
     gMouseOverTag = OBJTAG_MONSTER + 40;
     MouseOverLabel_Draw(0);
-    EXPECT_TRUE(ServiceCall_Lines().empty());
     EXPECT_EQ(gTipLineCount, 0);
     Monster[40].flags = 0;
     MouseOverLabel_Draw(0);
     ASSERT_EQ(gTipLineCount, 2) << "the creature's name and its level line";
     EXPECT_STREQ(gTipLines[0], GetMonsterName(40));
     Monster[40].inUse = 0;
-    ServiceCall_Clear();
     Tip_Clear();
     MouseOverLabel_Draw(0);
-    EXPECT_TRUE(ServiceCall_Lines().empty()) << "a row not in use";
-    EXPECT_EQ(gTipLineCount, 0);
+    EXPECT_EQ(gTipLineCount, 0) << "a row not in use";
     ClearMouseOverTarget();
     EXPECT_EQ(gMouseOverTag, 0);
     EXPECT_EQ(gMouseOverSelected, 0);

@@ -28,7 +28,7 @@
 #include "shell/move_controller.h"
 #include "shell/player_input.h"
 #include "shell/player_move.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/spoke.h"
 #include "tests/support/input_feed.h"
 #include "tools/kit/key_bindings.h"

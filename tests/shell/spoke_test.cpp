@@ -49,7 +49,6 @@
 #include "shell/game_paths.h"
 #include "shell/level_services.h"
 #include "shell/player_targets.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
@@ -97,7 +96,6 @@ protected:
         vxtest::CopyTestDataTree(".");
         ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));  // the loading screen draws
         DebugLog_Clear();
-        ServiceCall_Clear();
         InitSpells();
         gNumItems = MakeITEMS();  // the building's object list places items
         vxtest::NewGameParty();  // one hero from the pick, as the party screen hands it over
@@ -213,7 +211,6 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     ASSERT_EQ(TerrainHeightAt(hill, 1), 1);
     EXPECT_NE(hill[1], 0.0f);
 
-    ServiceCall_Clear();
     gSpokeChange = SpokeChangeRequest{4, 0, 0, {0, 0, 0}, -1, -1, 0};
     ASSERT_TRUE(Spoke_ChangePending());
     Level_ChangeSpoke();
@@ -255,7 +252,6 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     EXPECT_EQ(gBSPRenderScale, 64.0f);
 
     // Coming back finds the spoke's state file and reads no object list.
-    ServiceCall_Clear();
     gSpokeChange.spoke = 0;
     Level_ChangeSpoke();
     EXPECT_TRUE(std::filesystem::exists("Z4SEG04.GAM"));

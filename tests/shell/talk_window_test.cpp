@@ -26,7 +26,7 @@
 #include "shell/frame_clock.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 #include "shell/talk_window.h"
 #include "tests/render/card_fixture.h"
 #include "tests/script/npc_fixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "net/msg_types.h"
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 
 namespace vxtest {
 namespace {

@@ -17,7 +17,6 @@
 #include "objects/gobj.h"
 #include "render/screen.h"
 #include "render/view.h"
-#include "shell/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/world/terrain_fixture.h"

@@ -1,6 +1,6 @@
-// A record of the calls made into services whose owners stand in with their least form
-// (a function that does the least its callers rely on). Each such function notes its call
-// here as one line "Name(arg, arg, ...)" so that tests can see what a caller asked for.
+// The tests' record of what their probes saw: a message probe (msg_probe.h) notes each message
+// it stands in for, and the dialog fixture each frame box drawn, as one line
+// "Name(arg, arg, ...)", so that a test can read what the game asked for and in which order.
 #pragma once
 
 #include <string>

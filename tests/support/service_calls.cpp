@@ -1,4 +1,4 @@
-#include "shell/service_calls.h"
+#include "tests/support/service_calls.h"
 
 #include <cstdarg>
 #include <cstdio>
