@@ -161,7 +161,7 @@ void StartBoneEmitter(int row, int32_t preset, int32_t key, const int32_t* textu
     e.handle = CreateObjectEmitter(preset, e.position, kUp, textures[0], textures[1], textures[2], 1.0f, 1);
     if (sound != -1) {
         static const float kZero[3] = {0.0f, 0.0f, 0.0f};
-        e.soundHandle = Sound_PlayAt(SFX_CacheEntry(sound), 1, EMIT_CREATURE, row, kZero);
+        e.soundHandle = Sound_PlayAtKept(SFX_CacheEntry(sound), 1, EMIT_CREATURE, row, kZero);
     }
 }
 

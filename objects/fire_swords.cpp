@@ -177,7 +177,7 @@ int StartFireSword(int row, int32_t kind, int32_t ms, const int32_t* combat, int
     }
     if (sound != -1) {
         static const float kZero[3] = {0.0f, 0.0f, 0.0f};
-        f.soundHandle = Sound_PlayAt(SFX_CacheEntry(sound), 1, EMIT_CREATURE, row, kZero);
+        f.soundHandle = Sound_PlayAtKept(SFX_CacheEntry(sound), 1, EMIT_CREATURE, row, kZero);
     }
     return f.soundHandle;
 }

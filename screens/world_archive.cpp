@@ -19,6 +19,7 @@ namespace {
 
 constexpr char kRosterName[] = "ROSTER.DAT";
 constexpr char kRosterCopyName[] = "ROSTER.SAV";
+constexpr char kUnpackedSuffix[] = ".load";  // an unpacked file waiting to replace its work file
 
 // The terrain-object file of slot `slot` (2 x spoke + kind).
 char* TerrSlotFileName(int slot, char* buffer) {
@@ -109,7 +110,8 @@ int WorldArchive_Write(ByteWriter& out) {
     if (size == -1) return -1;
     header[ARCH_ROSTER_SIZE] = size == kAbsent ? 0 : static_cast<int32_t>(size);
 
-    for (int i = 0; i < kArchiveHeaderWords; ++i) out.patchU32(base + 4 * static_cast<size_t>(i), static_cast<uint32_t>(header[i]));
+    for (int i = 0; i < kArchiveHeaderWords; ++i)
+        out.patchU32(base + 4 * static_cast<size_t>(i), static_cast<uint32_t>(header[i]));
     return 0;
 }
 
@@ -119,7 +121,8 @@ bool ReadHeader(const uint8_t* data, size_t size, int32_t header[kArchiveHeaderW
     ByteReader r(data, size);
     for (int i = 0; i < kArchiveHeaderWords; ++i) header[i] = r.i32();
     if (!r.ok()) return *why = "archive header cut short", false;
-    if (header[ARCH_VERSION] != kSaveVersion) return *why = "archive version " + std::to_string(header[ARCH_VERSION]), false;
+    if (header[ARCH_VERSION] != kSaveVersion)
+        return *why = "archive version " + std::to_string(header[ARCH_VERSION]), false;
     return true;
 }
 
@@ -139,7 +142,8 @@ bool CheckEntries(const int32_t* header, const PackTable& table, int count, size
 bool WorldArchive_Check(const uint8_t* data, size_t size, std::string* why) {
     int32_t header[kArchiveHeaderWords];
     if (!ReadHeader(data, size, header, why)) return false;
-    if (header[ARCH_WORLD_SIZE] != kWorldDatSize || !RangeInside(header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE], size))
+    if (header[ARCH_WORLD_SIZE] != kWorldDatSize ||
+        !RangeInside(header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE], size))
         return *why = "world state of " + std::to_string(header[ARCH_WORLD_SIZE]) + " bytes or outside", false;
     auto world = std::make_unique<WorldDatFields>();
     if (!WorldDat_Parse(data + header[ARCH_WORLD_OFFSET], static_cast<size_t>(header[ARCH_WORLD_SIZE]), world.get()))
@@ -148,7 +152,8 @@ bool WorldArchive_Check(const uint8_t* data, size_t size, std::string* why) {
         !CheckEntries(header, kSegTable, kArchiveSpokes, size, "segment file", why))
         return false;
     for (int slot = 2 * kArchiveTerrSpokes; slot < kArchiveTerrSlots; ++slot)
-        if (header[ARCH_TERR_PACKED + slot]) return *why = "terrain-object slot " + std::to_string(slot) + " packed", false;
+        if (header[ARCH_TERR_PACKED + slot])
+            return *why = "terrain-object slot " + std::to_string(slot) + " packed", false;
     if (!RangeInside(header[ARCH_ROSTER_OFFSET], header[ARCH_ROSTER_SIZE], size))
         return *why = "roster outside the archive", false;
     if (!RangeInside(header[ARCH_MASK_OFFSET], 0, size)) return *why = "mask stream outside the archive", false;
@@ -165,20 +170,44 @@ int WorldArchive_Read(const uint8_t* data, size_t size) {
     }
     int32_t header[kArchiveHeaderWords];
     ReadHeader(data, size, header, &why);
+
+    // Every packed file is written beside its work file first; only when all of them are on
+    // disk do the running game's work files go and the new ones take their names. A write
+    // that fails leaves the running game's files as they were.
+    struct Unpacked {
+        std::string name;
+        const uint8_t* bytes;
+        int32_t size;
+    };
+    std::vector<Unpacked> files;
+    files.push_back({kWorldDatName, data + header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE]});
+    char name[32];
+    auto packed = [&](const PackTable& table, int index, const char* file) {
+        if (header[table.packed + index])
+            files.push_back({file, data + header[table.offset + index], header[table.size + index]});
+    };
+    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot) packed(kTerrTable, slot, TerrSlotFileName(slot, name));
+    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke) packed(kSegTable, spoke, Seg_GamFileName(spoke, name));
+    files.push_back({kRosterCopyName, data + header[ARCH_ROSTER_OFFSET], header[ARCH_ROSTER_SIZE]});
+
+    auto staged = [](const Unpacked& f) { return f.name + kUnpackedSuffix; };
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (WriteWorkFile(staged(files[i]).c_str(), files[i].bytes, files[i].size)) continue;
+        for (size_t k = 0; k < i; ++k) plat::DeleteFile(staged(files[k]).c_str());
+        DebugLog("SAVEGAME: the load stops; the work files stay as they were");
+        return -1;
+    }
     DeleteWorkFiles(0);
+    bool ok = true;
+    for (const Unpacked& f : files) {
+        if (plat::RenameFile(staged(f).c_str(), f.name.c_str())) continue;
+        DebugLog("SAVEGAME: ZORN4: Create Error On File %s", f.name.c_str());
+        ok = false;
+    }
     gSaveCounters[0] = header[ARCH_RESERVED1];
     gSaveCounters[1] = header[ARCH_RESERVED2];
-    bool ok = WriteWorkFile(kWorldDatName, data + header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE]);
-    char name[32];
-    auto unpack = [&](const PackTable& table, int index, const char* file) {
-        if (header[table.packed + index])
-            ok &= WriteWorkFile(file, data + header[table.offset + index], header[table.size + index]);
-    };
-    for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot) unpack(kTerrTable, slot, TerrSlotFileName(slot, name));
-    for (int spoke = 0; spoke < kArchiveSpokes; ++spoke) unpack(kSegTable, spoke, Seg_GamFileName(spoke, name));
     ByteReader masks(data, size);
     masks.seek(static_cast<size_t>(header[ARCH_MASK_OFFSET]));
     GAMEMAP::ReadMaskBits(masks);
-    ok &= WriteWorkFile(kRosterCopyName, data + header[ARCH_ROSTER_OFFSET], header[ARCH_ROSTER_SIZE]);
     return ok ? 0 : -1;
 }

@@ -43,7 +43,8 @@ int WorldArchive_Write(ByteWriter& out);
 // the world state's size, the mask stream. False with the reason.
 bool WorldArchive_Check(const uint8_t* data, size_t size, std::string* why);
 // Turns an archive back into work files: checked first (-1, nothing changed, when it is
-// damaged); then every work file of the running game goes (DeleteWorkFiles (0)) and the
-// packed ones are written anew, each whole, the roster bytes as "ROSTER.SAV". -1 when one
-// of them cannot be written (logged).
+// damaged); then the packed files are written whole beside their work files (the roster
+// bytes as "ROSTER.SAV"): when one cannot be written, -1 (logged) and the running game's
+// work files stay as they were. Only then does every work file of the running game go
+// (DeleteWorkFiles (0)), the written ones take their names and the masks are recreated.
 int WorldArchive_Read(const uint8_t* data, size_t size);

@@ -136,8 +136,13 @@ void PropWalks_Update() {
         if (!ObjectAt(w.object)) continue;
         if (w.kind == PROPWALK_TO_POINT)
             PropWalk_Step(w.object, w.speed, w.point);
-        else if (w.kind == PROPWALK_CIRCLE)
-            w.angle = PropCircle_Step(w.object, w.speed, w.point, w.radius, w.angle, i);
+        else if (w.kind == PROPWALK_CIRCLE) {
+            // A circle that leaves the object grid removes its entries and the next entry
+            // moves down into this index: the new angle is kept only while the entry lives.
+            const int count = gPropWalkCount;
+            const float angle = PropCircle_Step(w.object, w.speed, w.point, w.radius, w.angle, i);
+            if (gPropWalkCount == count) w.angle = angle;
+        }
     }
 }
 

@@ -61,6 +61,9 @@ int Sound_PlayKind(int entry, int kind);
 // Plays at the emitter named by kind and index plus the offset: the instance slot, 0 when
 // the creature or object does not exist, or the negative code.
 int Sound_PlayAt(int entry, int loop, int kind, int index, const float* offset);
+// As Sound_PlayAt for a caller that keeps the instance to stop it later: -1 (no instance)
+// when the creature or object does not exist, so that no other sound's instance 0 is kept.
+int Sound_PlayAtKept(int entry, int loop, int kind, int index, const float* offset);
 void Sound_Stop(int entry, int instance);
 // 0 while the instance plays (or has just finished this frame), else -1.
 int Sound_IsPlaying(int entry, int instance);

@@ -141,14 +141,6 @@ void ResetHoverWords() {
 bool RightPressOrHold() { return (gMouseFlags & 0x2) || (gMouseFlags & 0x8); }
 bool RightHeld() { return (gMouseFlags & 0x8) != 0; }
 
-// The key bound to the blocking command is held.
-bool BlockKeyHeld() {
-    static constexpr char kBlockCommand[] = "+blockbutton";
-    for (const KeyBinding* node = gBindingList; node; node = node->next)
-        if (node->down && std::strncmp(node->text, kBlockCommand, sizeof kBlockCommand - 1) == 0) return true;
-    return false;
-}
-
 // A click on the world with the free pointer on a tagged thing; true when it was handled
 // (no attack follows).
 bool ClickPointedThing(int row) {

@@ -1,14 +1,17 @@
 #include "shell/player_move.h"
 
+#include <cstring>
+
 #include "creatures/creature_anims.h"
+#include "creatures/creature_targets.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
-#include "creatures/creature_targets.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "render/mouse_fields.h"
+#include "shell/bindings.h"
 #include "shell/config.h"
 #include "shell/frame_clock.h"
 #include "shell/level_services.h"
@@ -79,6 +82,13 @@ bool BlockingWalk(int row, bool special, float* move) {
 }
 }  // namespace
 
+bool BlockKeyHeld() {
+    static constexpr char kBlockCommand[] = "+blockbutton";
+    for (const KeyBinding* node = gBindingList; node; node = node->next)
+        if (node->down && std::strncmp(node->text, kBlockCommand, sizeof kBlockCommand - 1) == 0) return true;
+    return false;
+}
+
 void Move_FreezeInput() {
     if (!gMoveFrozen) {
         for (int i = 0; i < kFrozenSlots; ++i) {
@@ -113,7 +123,7 @@ void Player_Move(int row) {
     // 3. The blocking walk.
     float move[3] = {gMoveRequest[0], gMoveRequest[1], gMoveRequest[2]};
     const bool right = gMouseFlags & (kRightPressed | kRightDown);
-    if (special || (right && (gCombatMode == 0 || gBlockingOn))) {
+    if (special || (right && (gCombatMode == 0 || gBlockingOn)) || BlockKeyHeld()) {
         if (BlockingWalk(row, special, move)) able = true;
     }
 

@@ -17,3 +17,5 @@ void Player_Move(int row);
 void Move_FreezeInput();
 // Moves them back (the jump slot cleared); nothing when not frozen.
 void Move_RestoreInput();
+// True while a key bound to the blocking command ("+blockbutton") is held down.
+bool BlockKeyHeld();

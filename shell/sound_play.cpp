@@ -185,6 +185,12 @@ int Sound_PlayAt(int entry, int loop, int kind, int index, const float* offset) 
     return instance;
 }
 
+int Sound_PlayAtKept(int entry, int loop, int kind, int index, const float* offset) {
+    float position[3];
+    if (!EmitterPosition(kind, index, offset, position)) return -1;
+    return Sound_PlayAt(entry, loop, kind, index, offset);
+}
+
 void Sound_Stop(int entry, int instance) { SFXCache_StopInstance(entry, instance); }
 
 int Sound_IsPlaying(int entry, int instance) { return SFXCache_IsPlaying(entry, instance) == 0 ? 0 : -1; }

@@ -60,6 +60,8 @@ void Spoke_ResetViewHeights();
 
 // The loading screen: flag bit 0 begins a frame, bit 1 ends it.
 void LoadScreen_Draw(int flags, float percent);
+// The loading box's title: a general game message of the system strings.
+constexpr int kLoadingTitleString = 5025;
 void LoadScreen_Reset();
 void LoadScreen_AddProgress(float percent);
 // The percentage text of the loading screen ("65%"), truncated and clamped.

@@ -98,7 +98,6 @@ namespace {
 constexpr int kLoadScreenPage = 38;
 constexpr int kAreaWide = 212;
 constexpr int kAreaNormal = 211;
-constexpr int kLoadingTitleString = 1699;
 constexpr int kNameFont = 41;
 constexpr int kSpokeNoScene = 39;
 constexpr float kTerrainViewCells = 104.0f;

@@ -188,6 +188,45 @@ TEST_F(BoneEffects, AnEmitterGoesWithItsModelAndItsSoundStops) {
     Audio_Close();
 }
 
+TEST_F(BoneEffects, AnEffectOnAMissingCreatureKeepsNoSoundAndStopsNoOther) {
+    const int entry = LoopSound();
+    ASSERT_GE(entry, 0);
+    constexpr int kMissing = 30;
+    ASSERT_EQ(Monster[kMissing].inUse, 0);
+    const int32_t combat[4] = {0, 0, 0, 0};
+    struct Effect {
+        const char* what;
+        int (*start)(const int32_t* textures, const int32_t* combat);
+        void (*stop)();
+    };
+    const Effect effects[] = {
+        {"a bone emitter",
+         [](const int32_t* textures, const int32_t*) {
+             StartBoneEmitter(kMissing, 50, 0, textures, 40, 0);
+             for (const BoneEmitter& e : gBoneEmitters)
+                 if ((e.flags & BONEEMIT_INUSE) && e.row == kMissing) return static_cast<int>(e.soundHandle);
+             return -9;
+         },
+         [] {
+             for (int i = 0; i < kMaxBoneEmitters; ++i)
+                 if (gBoneEmitters[i].row == kMissing) ReleaseBoneEmitter(i);
+         }},
+        {"a burning weapon",
+         [](const int32_t*, const int32_t* values) { return StartFireSword(kMissing, 0, 1000, values, 40, 0, kSword); },
+         [] { StopFireSword(kMissing); }},
+    };
+    for (const Effect& e : effects) {
+        SCOPED_TRACE(e.what);
+        // Another sound of the same entry plays as its instance 0.
+        ASSERT_EQ(Sound_Play(entry, 1), 0);
+        EXPECT_EQ(e.start(textures_, combat), -1) << "no instance kept";
+        e.stop();
+        EXPECT_NE(SFXCache_HasVoice(entry, 0), nullptr) << "the other sound plays on";
+        Sound_Stop(entry, 0);
+    }
+    Audio_Close();
+}
+
 TEST_F(BoneEffects, ABurningWeaponGivesItsValuesUntilItEnds) {
     const int32_t combat[4] = {10, 25, 9, 30};
     EXPECT_EQ(StartFireSword(kRow, 0, 1000, combat, -1, 11, kSword), -1) << "no sound, no handle";

@@ -287,6 +287,40 @@ TEST_F(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousSave) {
     EXPECT_TRUE(SaveGame_Parse(before, parsed.get(), &why)) << why;
 }
 
+// A load whose unpacking is cut short by the disk leaves the running game's work files as
+// they were, and nothing of the unpacked ones lies about.
+TEST_F(SaveFile, ALoadThatFailsHalfwayLeavesTheWorkFiles) {
+    fs::create_directory("maps");
+    std::ofstream("maps/spoke004.map") << "saved mask";
+    // Spoke 7's segment, visited earlier: the save packs it as it is.
+    ASSERT_TRUE(plat::WriteFileReplacing("Z4SEG07.GAM", std::string(300000, 's').data(), 300000, nullptr));
+    ASSERT_EQ(SaveGame_Write("Save/game.svg", "Dojo", "Noon"), 0);
+
+    // The running game has moved on since.
+    std::ofstream("Z4SEG07.GAM") << "running segment";
+    std::ofstream("Z4SEG09.GAM") << "visited later";
+    std::ofstream("maps/spoke004.map") << "running mask";
+    const char* work[] = {"Z4WORLD.DAT", "Z4SEG04.GAM", "Z4SEG07.GAM", "Z4SEG09.GAM", "maps/spoke004.map"};
+    std::vector<std::vector<uint8_t>> before;
+    for (const char* name : work) before.push_back(FileBytes(name));
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100000, 100000};  // past the world state file, short of the segment
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(SaveGame_Load("Save/game.svg") == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed load is reported";
+    for (size_t i = 0; i < std::size(work); ++i) EXPECT_EQ(FileBytes(work[i]), before[i]) << work[i];
+    for (const auto& entry : fs::directory_iterator("."))
+        EXPECT_NE(entry.path().extension(), ".load") << entry.path() << " left behind";
+}
+
 // A work file that exists but cannot be read ends the save as a failure, not the game.
 TEST_F(SaveFile, AnUnreadableWorkFileFailsTheSave) {
     std::ofstream("Z4SEG07.GAM") << "segment";

@@ -95,6 +95,24 @@ TEST_F(PropWalks, ACircleStepsRoundItsCentre) {
     EXPECT_FLOAT_EQ(obj->angles[0], 256.0f) << "entry 0 turns with the angle alone";
 }
 
+TEST_F(PropWalks, ACircleLeavingTheGridKeepsItsAngleFromTheNextEntry) {
+    // Entry 0 swings out of the object grid (towards negative x and z) and ends; entry 1
+    // moves down into its index and waits for the next frame with its own angle.
+    GOBJ* leaving = Prop(4, 1000.0f, 1000.0f);
+    Prop(5, 50000.0f, 50000.0f);
+    const float corner[3] = {1000.0f, 0.0f, 1000.0f}, far[3] = {50000.0f, 0.0f, 50000.0f};
+    PropCircle_Start(4, 256, corner, 20000, 384);
+    PropCircle_Start(5, 256, far, 500, 100);
+    gFrameMs = 1000;
+    PropWalks_Update();
+    ASSERT_EQ(gPropWalkCount, 1);
+    EXPECT_EQ(gPropWalk[0].object, 5);
+    EXPECT_FLOAT_EQ(gPropWalk[0].angle, 100.0f) << "the leaving circle's angle stays its own";
+    EXPECT_FLOAT_EQ(leaving->base[0], 1000.0f) << "the leaving prop stays where it stood";
+    PropWalks_Update();
+    EXPECT_FLOAT_EQ(gPropWalk[0].angle, 356.0f);
+}
+
 TEST_F(PropWalks, AFreedObjectLeavesBothLists) {
     Prop(6, 1000.0f, 1000.0f);
     Prop(7, 1000.0f, 1000.0f);

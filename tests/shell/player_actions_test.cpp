@@ -16,12 +16,16 @@
 #include "objects/object_grid.h"
 #include "objects/player_object_services.h"
 #include "render/model_manager.h"
+#include "render/mouse_fields.h"
 #include "render/view.h"
 #include "screens/pc_rest.h"
 #include "script/npc_dialog_rec.h"
+#include "shell/bindings.h"
 #include "shell/config.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
+#include "shell/player_input.h"
+#include "shell/player_move.h"
 #include "shell/player_targets.h"
 #include "shell/script_shell_services.h"
 #include "shell/spoke.h"
@@ -29,6 +33,7 @@
 #include "tests/objects/prop_records_fixture.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/shell/player_fixture.h"
+#include "tests/support/input_feed.h"
 #include "tests/support/msg_probe.h"
 #include "tools/kit/object_files.h"
 
@@ -342,6 +347,32 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
     EXPECT_EQ(Body().moveState, 0);
     EXPECT_EQ(Body().stateAnimCode, 14);
     Body().obj->model = nullptr;
+}
+
+// The held block key walks the blocking walk as a held right button does: a strafe at 0.6
+// of its speed; once the key is let go the walk is a plain one again.
+TEST_F(PlayerActions, TheHeldBlockKeyWalksTheBlockingWalk) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    InitBindings();
+    ConLex_Process("bind K_LSHIFT +blockbutton");
+    gCombatMode = 0;
+    gMouseFlags = 0;
+    Move_RestoreInput();
+    for (uint8_t& k : gMoveKeys) k = 0;
+    gMoveKeys[MOVE_LEFT] = 1;
+    for (const bool held : {true, false}) {
+        vxtest::FeedKey(42, held);
+        DI_ReadKeyboard();
+        Bindings_Update(kInputPlay);
+        ASSERT_EQ(BlockKeyHeld(), held);
+        Body().position[0] = Body().position[2] = 0.0f;
+        gMoveRequest[0] = -100.0f;
+        gMoveRequest[1] = gMoveRequest[2] = 0.0f;
+        Player_Move(0);
+        EXPECT_NEAR(std::hypot(Body().position[0], Body().position[2]), held ? 60.0f : 100.0f, 0.01f) << held;
+    }
+    gMoveRequest[0] = 0.0f;
+    Bindings_Clear();
 }
 
 TEST_F(PlayerActions, WalkingBringsTheEncounterCheck) {

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "objects/treasure.h"
 #include "platform/sys/files.h"
 #include "render/card_pending.h"
+#include "render/string_files.h"
 #include "render/world_cache.h"
 #include "screens/segment_state_file.h"
 #include "screens/pc_rest.h"
@@ -338,6 +340,18 @@ TEST(LoadScreen, PercentIsTruncatedAndClampedAndThePictureLoadsOnce) {
     EXPECT_EQ(loads, 1);
     VX5150_ReleaseGUI(38);
     EXPECT_EQ(gLoadProgress, 100.0f);
+}
+
+// The loading box's title is a system string of one of the file's id groups, so the text
+// the string file holds for it is what the box shows.
+TEST(LoadScreen, TheTitleIsAStringTheFileGives) {
+    std::map<int32_t, std::string> texts = kit::DemoSystemStrings();
+    texts.emplace(kLoadingTitleString, "loading");
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4STRING.DAT", kit::StringFileBytes(texts), &error)) << error;
+    LoadSTRINGS();
+    EXPECT_STREQ(SysString(kLoadingTitleString), texts[kLoadingTitleString].c_str());
+    EXPECT_STRNE(SysString(kLoadingTitleString), "");
 }
 
 TEST(Environment, AmbientFogPhasesAndCrossfade) {
