@@ -2,10 +2,12 @@
 // beside the entry clearing and arrives in the building's room. It pulls the lever with the
 // object action key and the hall door, shut since the building was entered, slides up; it
 // walks through the doorway into the hall, steps on the teleport pad there and stands in the
-// upper room; it walks onto the fire grate and burns.
+// upper room; it walks onto the fire grate and burns. In every room the follow camera shows
+// the hero: clipped against the walls and ceilings, it never sits inside them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "tests/support/game_run.h"
 #include "tests/support/stored_hero.h"
@@ -16,6 +18,8 @@ using vxtest::RunGame;
 
 namespace {
 
+// The way into the building: only this first replay piece knows it. After the load the party
+// stands in the building's room and the rest of the walk goes from there.
 // "New game"; the party enters facing heading 640 (south-west). S steps back north-east into
 // the gate area and the building loads with the party in its room, still facing south-west.
 // The mouse turns it west, to the doorway; D steps it north, W walks it up to the lever, which
@@ -48,6 +52,13 @@ bool FlameCore(uint32_t c) {
     return r >= 240 && g >= 235 && b >= 8;
 }
 
+// The hero's head, a yellow checker: strong red and green, next to no blue. Neither the
+// building's brown walls and grey floors nor its lamps' light show it.
+bool HeroHead(uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return r >= 200 && g >= 160 && b <= 40;
+}
+
 // Flame cores round the hero, who stands in the middle of the lower half.
 int FlamesRoundTheHero(const vxtest::Snap& s) { return s.Count(0.35f, 0.65f, 0.25f, 0.9f, FlameCore); }
 
@@ -73,6 +84,16 @@ TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
         ASSERT_GT(closed.w, 0);
         ASSERT_EQ(s->w, closed.w);
         ASSERT_EQ(s->h, closed.h);
+    }
+    // The hero is in view in every room, in the middle of the frame (clear of the HUD): the
+    // camera never sits inside a wall or a ceiling.
+    const std::pair<const char*, const vxtest::Snap*> rooms[] = {
+        {"closed", &closed}, {"opened", &opened}, {"through", &through}, {"pad", &pad}, {"burning", &burning}};
+    for (const auto& [name, s] : rooms) {
+        const int middle = s->Count(0.35f, 0.65f, 0.2f, 0.75f, HeroHead);
+        const int rest = s->Count(0, 1, 0, 0.9f, HeroHead) - middle;
+        EXPECT_GT(middle, s->Pixels(800)) << name << ": the hero's head in the middle of the frame";
+        EXPECT_LT(rest, s->Pixels(200)) << name << ": and nowhere else";
     }
     // The doorway shows left of the hero: the shut door, the colour of the walls, gives way to
     // the hall behind it.

@@ -13,6 +13,7 @@
 #include "shell/spoke_state.h"
 #include "shell/view_projection.h"
 #include "tests/shell/player_fixture.h"
+#include "tests/world/bsp_fixture.h"
 #include "tests/world/terrain_fixture.h"
 
 namespace {
@@ -46,6 +47,37 @@ protected:
 };
 
 }  // namespace
+
+// Inside the demo building the camera stops in front of the room's walls and under its
+// ceiling (the clip hull's margin of 6 local units), whichever way the body faces: from the
+// west half of the room the follow distance reaches past the west wall, and the camera's
+// rise past the ceiling.
+TEST_F(FollowCamera, StaysInsideTheBuildingsRoom) {
+    vxtest::WriteDemo(vxtest::DemoFiles(), vxtest::DemoTwd());
+    BSPMap* map = vxtest::LoadDemoSpoke();
+    ASSERT_NE(map, nullptr);
+    gSpokeHasTerrain = 0;
+    gTraceSkipModel = -1;
+    const vxtest::WorldPoint stand = vxtest::AtLocal(map, 250, 0, -200);
+    for (const float heading : {0.0f, 256.0f, 512.0f, 768.0f}) {
+        SCOPED_TRACE(heading);
+        for (int i = 0; i < 3; ++i) Body().position[i] = stand.v[i];
+        Body().angles[1] = heading;
+        Camera_ResetForLoad();
+        Follow();
+        float local[3];
+        BSP_WorldToLocal(map, view_.position, local);
+        EXPECT_GE(local[0], 106.0f - 0.1f);
+        EXPECT_LE(local[0], 594.0f + 0.1f);
+        EXPECT_GE(local[2], -494.0f - 0.1f);
+        EXPECT_LE(local[2], 94.0f + 0.1f);
+        EXPECT_GT(local[1], 98.0f);
+        EXPECT_LE(local[1], 186.0f + 0.1f);
+        // Looking at the eye point from where it stands.
+        EXPECT_NEAR(HeadingTo(view_.position, Body().position), AngleNormalize(heading), 1.0f);
+    }
+    vxtest::UnloadDemoSpoke();
+}
 
 TEST_F(FollowCamera, SnapsBehindTheBodyAfterALoad) {
     gFrameSec = 0.02f;
