@@ -131,7 +131,7 @@ protected:
         return FrontEnd_PublicAddress(parts, limitMs);
     }
     // The demo string file's texts 5595 and 5596 round the local address.
-    std::string NoAnswerLine() const { return Line({"Network text 95", local, "Network text 96"}); }
+    std::string NoAnswerLine() const { return Line({"Only the local address is known: ", local, " (the address service did not answer)"}); }
 };
 
 TEST(AddressChunks, TheLastLineOfAChunkIsTakenWhenItIsADottedAddress) {
@@ -182,7 +182,7 @@ TEST_F(AddressLookup, AnAnswerEndingInAnAddressGivesThatAddress) {
     EXPECT_EQ(std::vector<int32_t>(parts, parts + 4), (std::vector<int32_t>{203, 0, 113, 7}));
     EXPECT_STREQ(gNetOwnAddressText, "203.0.113.7");
     // Texts 5593 and 5594 of the demo string file, the public address, then the local one.
-    const std::string line = Line({"Network text 93", "203.0.113.7", "Network text 94", local});
+    const std::string line = Line({"Your address: ", "203.0.113.7", "   local address: ", local});
     EXPECT_EQ(gNetMessageLine, line);
     EXPECT_EQ(DebugLogLines().back(), line);  // the status box's line
 }
@@ -230,11 +230,11 @@ TEST_F(AddressLookup, AServiceThatDoesNotAnswerInTimeGivesTheLocalAddress) {
 TEST_F(AddressLookup, NoServiceListeningGivesTheLocalAddressAndSaysSo) {
     int32_t parts[4];
     EXPECT_EQ(Lookup(parts), local);
-    const std::string line = Line({"Network text 95", local, "Network text 97"});
+    const std::string line = Line({"Only the local address is known: ", local, " (the address service could not be reached)"});
     EXPECT_EQ(gNetMessageLine, line);
     const std::vector<std::string> log = DebugLogLines();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "Network text 98");
+    EXPECT_EQ(log[log.size() - 2], "The address service cannot be reached.");
     EXPECT_EQ(log.back(), line);
 }
 
@@ -243,8 +243,8 @@ TEST_F(AddressLookup, NoSocketGivesNoAddress) {
     int32_t parts[4];
     EXPECT_EQ(Lookup(parts), "0.0.0.0");
     AddressLookup_FailSocketForTest(false);
-    EXPECT_STREQ(gNetMessageLine, "Network text 232");
-    EXPECT_EQ(DebugLogLines().back(), "Network text 232");
+    EXPECT_STREQ(gNetMessageLine, "Looking for this machine's address...");
+    EXPECT_EQ(DebugLogLines().back(), "Looking for this machine's address...");
     EXPECT_EQ(parts[0], -1);
 }
 

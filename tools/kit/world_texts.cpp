@@ -83,6 +83,7 @@ constexpr std::pair<int, const char*> kExits[] = {
 constexpr std::pair<int, const char*> kMessages[] = {
     {5000, "It is locked."},
     {5001, "You unlock it with the %s."},
+    {5025, "Loading"},
     {5178, "Coming back costs you: your %s falls to %d."},
     {5192, "%s steals some of your gold!"},
 };
