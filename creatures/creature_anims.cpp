@@ -3,6 +3,7 @@
 
 #include "characters/item_def.h"
 #include "characters/pc_record.h"
+#include "creatures/creature_targets.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_move.h"
 #include "creatures/spoke_creature_services.h"
@@ -106,6 +107,7 @@ struct StateAnim {
 
 constexpr int16_t kIdle = -1;
 constexpr int16_t kEndless = -2;
+constexpr float kOtherHeroTargetRange = 24576.0f;  // the melee lock of another player's hero
 
 // The state code's entry; false when the code has none.
 bool LookUpState(int code, int row, const ZEMModel* model, StateAnim* s) {
@@ -275,8 +277,12 @@ int EasingBaseSlot(const ZEMModel* inst) {
     return -1;
 }
 
+// Whether `row` faces a target: a monster its own; a hero of this machine's player the soft
+// lock of the player's input; another player's hero the melee lock seen from where it stands.
 bool TargetHeld(int row) {
     if (row >= kPartyRows) return Monster[row].targetRow >= 0;
+    if (gNetState.running && gPCData[row].owner != gNetState.localPlayerId)
+        return FindMeleeTarget(row, kOtherHeroTargetRange, 0) >= 0;
     return gSoftTarget >= 0;
 }
 

@@ -34,7 +34,12 @@ uint8_t* Reserve(int32_t size) {
     return at;
 }
 
+// Whether this machine speaks for creature row `row`'s animations: a joiner only for heroes,
+// the host and a single player for every row.
+bool SpeaksFor(int row) { return row < kPartyRows || !Net_IsJoiner(); }
+
 void AddRowSeconds(int32_t tag, int row, float seconds) {
+    if (!SpeaksFor(row)) return;
     uint8_t* at = Reserve(kAnimEndPartSize);
     if (!at) return;
     RecordWriter w(at, kAnimEndPartSize);
@@ -54,7 +59,7 @@ void AddCoded(int32_t tag, int index, int code, float speed) {
 }
 
 // The creature row a received record names, when its animation may start here: in the table
-// (else refused), in use (else skipped quietly), and for a hero, sent by the host or the
+// (else refused), in use (else skipped quietly), and sent by the host or, for a hero, by the
 // hero's owner (else refused).
 bool RowTakes(int row) {
     if (!Monster_RowInTable(row)) {
@@ -62,7 +67,7 @@ bool RowTakes(int row) {
         return false;
     }
     if (!Monster[row].inUse) return false;
-    return row >= kPartyRows || NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_ANIMPACK");
+    return NetMsg_CheckSenderSpeaksForCreature(row, "ProcMsg_ANIMPACK");
 }
 
 bool Finite(float a, float b = 0.0f) {
@@ -77,6 +82,7 @@ void NetMsg_ADDENDPARTANIM(int row, float seconds) { AddRowSeconds(Z4sys_endpart
 void NetMsg_ADDENDPARTLOOPAN(int row, float seconds) { AddRowSeconds(Z4sys_endpartloopan, row, seconds); }
 
 void NetMsg_ADDACTIONANIM(int row, int action, float extra, float speed) {
+    if (!SpeaksFor(row)) return;
     uint8_t* at = Reserve(kAnimActionSize);
     if (!at) return;
     RecordWriter w(at, kAnimActionSize);
@@ -87,7 +93,9 @@ void NetMsg_ADDACTIONANIM(int row, int action, float extra, float speed) {
     w.f32(speed);
 }
 
-void NetMsg_ADDBASEANIM(int row, int state, float speed) { AddCoded(Z4sys_baseanim, row, state, speed); }
+void NetMsg_ADDBASEANIM(int row, int state, float speed) {
+    if (SpeaksFor(row)) AddCoded(Z4sys_baseanim, row, state, speed);
+}
 void NetMsg_ADDPROPANIM(int objectIndex, int code, float speed) { AddCoded(Z4sys_propanim, objectIndex, code, speed); }
 
 void NetMsg_ANIMPACK() {

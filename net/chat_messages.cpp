@@ -7,6 +7,7 @@
 #include "creatures/creature_names.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
+#include "net/net_owner_check.h"
 #include "shell/byte_io.h"
 #include "shell/message_log.h"
 
@@ -31,7 +32,8 @@ void NetMsg_CHATMSG(int32_t param, int pcRow, const char* text) {
 
 void ProcMsg_CHATMSG(const uint8_t* msg) {
     ByteReader r(msg + 4, 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_CHATMSG");
+    // A line is spoken only under a hero of its sender.
+    const int row = NetMsg_OwnedPartyRow(r.i32(), "ProcMsg_CHATMSG");
     if (row < 0 || Multi_GetPlayerIndex(gPCData[row].owner) < 0) return;
     const char* name = GetMonsterName(row);
     char line[sizeof gPCData[row].name + 2 + kChatMsgMaxChars + 1];

@@ -78,6 +78,7 @@ void ProcMsg_BLOCKEND(const uint8_t* msg) {
 
 void NetMsg_AFFLI(int row) {
     if (!Net_HasPeers() || !Monster_RowInTable(row)) return;
+    if (row >= kPartySize && Net_IsJoiner()) return;  // a creature's statuses come from the host
     const MonsterData& m = Monster[row];
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_affli, row);
@@ -92,7 +93,7 @@ void ProcMsg_AFFLI(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgAffliSize - 4);
     const int row = r.i32();
     if (!NetMsg_CheckRowInUse(row, "ProcMsg_AFFLI")) return;
-    if (row < kPartySize && !NetMsg_CheckSenderSpeaksForRow(row, "ProcMsg_AFFLI")) return;
+    if (!NetMsg_CheckSenderSpeaksForCreature(row, "ProcMsg_AFFLI")) return;
     int32_t statuses[kMonsterStatuses];
     for (int32_t& v : statuses) v = r.i32();
     float speeds[2] = {r.f32(), r.f32()};

@@ -80,6 +80,8 @@ void JoinLocal(CNetworkConnectionPage& p) {
     gNetState.sessionEnded = 0;  // a refused join before this one left it set
     if (Multi_JoinSession(index)) {
         Page_Status(kTextJoined);
+        // The session page shows the joined session's name, not this player's own.
+        std::snprintf(gNetSessionName, sizeof gNetSessionName, "%s", gSessionNames[static_cast<size_t>(index)].c_str());
         FrontEnd_ClearSessionChat();
         p.SetPageState(kPageSession);
         gNetState.isHost = 0;
@@ -297,6 +299,8 @@ void CNetworkConnectionPage::LeaveSession() {
         case kRoleLocalHost:
         case kRoleLocalJoin:
             SessionPage().TearDown();
+            // A joiner carried the joined session's name: a game it hosts next is its own.
+            if (gNetSessionRole == kRoleLocalJoin) FrontEnd_MakeSessionName(gNetSessionName, gNetPlayerName);
             Refresh();
             Multi_CloseSession();
             Multi_ResetNetState();

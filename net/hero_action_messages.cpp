@@ -65,9 +65,15 @@ void NetMsg_CAMPLOCK(int row, int32_t lock) {
 
 void ProcMsg_CAMPLOCK(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgCampLockSize - 4);
-    const int row = NetMsg_PartyRow(r.i32(), "ProcMsg_CAMPLOCK");
+    constexpr const char* kWhat = "ProcMsg_CAMPLOCK";
+    const int row = NetMsg_PartyRow(r.i32(), kWhat);
     const int32_t lock = r.i32();
-    if (row < 0) return;
+    // Set or cleared by the row's owner or the host; an owner clears only its own row's camp.
+    if (row < 0 || !NetMsg_CheckSenderSpeaksForRow(row, kWhat)) return;
+    if (!lock && gCampRequest && gCampRow != row && !NetMsg_SenderIsHost()) {
+        NetMsg_Refuse("%s: the camp of party row %d is not the sender's", kWhat, gCampRow);
+        return;
+    }
     gCampRequest = lock ? kCampGranted : 0;
     gCampRow = lock ? row : 0;
 }

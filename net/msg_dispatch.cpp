@@ -41,6 +41,7 @@
 #include "net/spoke_change_messages.h"
 #include "net/steal_firegun_messages.h"
 #include "net/terrain_block_messages.h"
+#include "net/torch_light_messages.h"
 #include "net/trap_messages.h"
 #include "net/world_entry_messages.h"
 #include "net/world_sync_messages.h"
@@ -232,6 +233,7 @@ constexpr HandlerEntry kHandlers[] = {
     {Z4sys_deprune, ProcMsg_DEPRUNE},
     {Z4sys_itemup, ProcMsg_ITEMUP},
     {Z4sys_pcmoney, ProcMsg_PCMONEY},
+    {Z4sys_torchlight, ProcMsg_TORCHLIGHT},
 };
 
 struct HandlerTable {

@@ -15,7 +15,7 @@ bool CheckSender(int row, const char* what, bool hostMay) {
     if (!ProcMsg_IsReceived()) return true;
     const int32_t sender = ProcMsg_Sender();
     if (sender != 0 && sender == gPCData[row].owner) return true;
-    if (hostMay && sender != 0 && sender == NetMsg_HostPlayerId()) return true;
+    if (hostMay && NetMsg_SenderIsHost()) return true;
     NetMsg_Refuse("%s: party row %d is not the sender's", what, row);
     return false;
 }
@@ -25,6 +25,19 @@ bool CheckSender(int row, const char* what, bool hostMay) {
 bool NetMsg_CheckSenderOwnsRow(int row, const char* what) { return CheckSender(row, what, false); }
 
 bool NetMsg_CheckSenderSpeaksForRow(int row, const char* what) { return CheckSender(row, what, true); }
+
+bool NetMsg_SenderIsHost() {
+    if (!ProcMsg_IsReceived()) return true;
+    const int32_t sender = ProcMsg_Sender();
+    return sender != 0 && sender == NetMsg_HostPlayerId();
+}
+
+bool NetMsg_CheckSenderSpeaksForCreature(int row, const char* what) {
+    if (row >= 0 && row < kPartySize) return NetMsg_CheckSenderSpeaksForRow(row, what);
+    if (NetMsg_SenderIsHost()) return true;
+    NetMsg_Refuse("%s: creature row %d is the host's", what, row);
+    return false;
+}
 
 int NetMsg_OwnedPartyRow(int32_t row, const char* what) {
     const int checked = NetMsg_PartyRow(row, what);

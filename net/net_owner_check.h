@@ -15,6 +15,14 @@ bool NetMsg_CheckSenderOwnsRow(int row, const char* what);
 // the hero's owner or from the host, refused as above otherwise.
 bool NetMsg_CheckSenderSpeaksForRow(int row, const char* what);
 
+// A message that changes creature row `row`: a hero (0..7) as NetMsg_CheckSenderSpeaksForRow;
+// a creature of the world (8 and above) only from the host, refused as "<what>: creature row
+// N is the host's" otherwise.
+bool NetMsg_CheckSenderSpeaksForCreature(int row, const char* what);
+
+// Whether the message being handled was built here or received from the host.
+bool NetMsg_SenderIsHost();
+
 // The party row a received request names, or -1: the row must be 0..7 (refused as
 // "<what>: party row N refused") and owned by the sender (NetMsg_CheckSenderOwnsRow).
 int NetMsg_OwnedPartyRow(int32_t row, const char* what);

@@ -18,6 +18,7 @@
 #include "net/net_owner_check.h"
 #include "net/net_state.h"
 #include "script/npc_dialog_rec.h"
+#include "script/npc_lexicon.h"
 #include "shell/byte_io.h"
 #include "shell/level_services.h"
 
@@ -171,13 +172,15 @@ void ProcMsg_NPCBUYTRAIN(const uint8_t* msg) {
     if (!HostOnly(kWhat)) return;
     ByteReader r(msg + 4, kMsgNpcBuyTrainSize - 4);
     const int pc = NetMsg_PartyRow(r.i32(), kWhat);
-    const int32_t npc = r.i32(), code = r.i32(), value = r.i32();
+    const int32_t npc = r.i32(), code = r.i32();  // the price after them is the asker's offer
     if (pc < 0 || !NetMsg_CheckSenderOwnsRow(pc, kWhat) || CheckNpc(npc, kWhat) < 0) return;
-    if (code < 0 || value < 0) {
-        NetMsg_Refuse("%s: service %d price %d refused", kWhat, code, value);
+    // The NPC sells only what its training operations offer, at its own price.
+    const int price = NPC_TrainingPrice(npc, code);
+    if (price < 0) {
+        NetMsg_Refuse("%s: NPC row %d does not train service %d", kWhat, npc, code);
         return;
     }
-    NotifyNPCEvent(pc, npc, code, value);
+    NotifyNPCEvent(pc, npc, code, price);
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_npcbuytrainac, pc);
     NetMsg_ToOwner(gPCData[pc].owner, gNetMsgBuffer, NetMsg_Finish(w));
@@ -220,8 +223,8 @@ void NetMsg_NPCINV(int npc, int place, int price) {
 void ProcMsg_NPCINV(const uint8_t* msg) {
     constexpr const char* kWhat = "ProcMsg_NPCINV";
     if (!Net_LocalInWorld()) return;
-    // The store changes on the host alone: a joiner's store message is not taken there.
-    if (ProcMsg_IsReceived() && gNetState.isHost) {
+    // The store changes on the host alone: a joiner's store message is taken nowhere.
+    if (!NetMsg_SenderIsHost()) {
         NetMsg_Refuse("%s: a joiner's store change refused", kWhat);
         return;
     }

@@ -39,6 +39,8 @@ void NetMsg_PMAN(int row) {
         return;
     }
     if (!gNetState.running || !Net_HasPeers()) return;
+    // The world's creatures change on the host alone; a joiner speaks for its heroes only.
+    if (row >= kPartySize && Net_IsJoiner()) return;
     CreatureStateRecord rec;
     NetMsg_PackCreatureState(&rec, row);
     ByteWriter w;
@@ -52,8 +54,8 @@ void ProcMsg_PMAN(const uint8_t* msg) {
     ByteReader r(msg + 4, kMsgPManSize - 4);
     const int32_t row = r.i32();
     if (!NetMsg_CheckRowInUse(row, kWhat)) return;
-    // A hero's state is taken only from its owner or the host.
-    if (row < kPartySize && !NetMsg_CheckSenderSpeaksForRow(row, kWhat)) return;
+    // A hero's state is taken only from its owner or the host, a creature's from the host.
+    if (!NetMsg_CheckSenderSpeaksForCreature(row, kWhat)) return;
     CreatureStateRecord rec;
     r.bytes(rec.bytes, sizeof rec.bytes);
     if (!NetMsg_UnpackCreatureState(row, rec)) NetMsg_Refuse("%s: state of row %d refused", kWhat, row);

@@ -33,10 +33,14 @@ void NPC_AddLexiOp(int npc, const char* text);
 void NPC_SetLexiOpBit(int npc, int pc, const char* text, int set);
 void NPC_ClearLexiOpMasks(int npc);
 
-// Training operations: kept with the NPC's state for the training window.
+// Training operations: kept with the NPC's state for the training window. An operation
+// offers service `value` for the price in gold `a` (b is the window's).
 void NPC_AddTrainOp(int npc, int value, int a, int b);
 void NPC_RemoveTrainOps(int npc, int value);
 void NPC_ClearTrainOps(int npc);
+// The price the NPC of creature row `npc` asks for service `code`: the first parameter of its
+// first operation offering the service; -1 when it offers none (or no NPC is there).
+int NPC_TrainingPrice(int npc, int code);
 
 // The PC buys service `code` (category code / 1000: 0 attribute, 1 skill, 2 trait; index
 // code % 1000) for `price` gold: 1 bought, 0 not (no record, too little gold, an unknown

@@ -70,6 +70,15 @@ void NPC_RemoveTrainOps(int npc, int value) {
     rec->trainOpCount = kept;
 }
 
+int NPC_TrainingPrice(int npc, int code) {
+    const NPCDialogRec* rec = Record(npc);
+    if (!rec) return -1;
+    const int count = rec->trainOpCount > kMaxNpcTrainOps ? kMaxNpcTrainOps : rec->trainOpCount;
+    for (int i = 0; i < count; ++i)
+        if (rec->trainOpValue[i] == code) return rec->trainOpA[i] >= 0 ? rec->trainOpA[i] : -1;
+    return -1;
+}
+
 void NPC_ClearTrainOps(int npc) {
     if (NPCDialogRec* rec = Record(npc)) rec->trainOpCount = 0;
 }

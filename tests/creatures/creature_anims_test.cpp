@@ -8,8 +8,10 @@
 #include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "net/net_state.h"
 #include "render/model_manager.h"
 #include "shell/player_targets.h"
+#include "tests/creatures/combat_fixture.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/demo_models.h"
 #include "tools/kit/model_files.h"
@@ -135,4 +137,28 @@ TEST_F(CreatureAnims, TheIdlePoseFollowsTargetWeaponAndWater) {
     Monster[8].targetRow = 0;
     EXPECT_EQ(ChooseIdleAnimSlot(8), 9);
     EXPECT_EQ(ChooseIdleAnimSlot(-1), 0);
+}
+
+namespace {
+struct OtherPlayersHero : vxtest::CombatWorld {};
+}  // namespace
+
+TEST_F(OtherPlayersHero, ItsIdlePoseFollowsWhatItFacesNotThisMachinesTarget) {
+    constexpr int32_t kLocal = 0x1101, kOther = 0x2202;
+    Creature(0, 0, 0);
+    Creature(1, 5000, 0);     // another player's hero, facing along +z
+    Creature(8, 5000, 1200);  // a monster before it
+    gNetState.running = 1;
+    gNetState.localPlayerId = kLocal;
+    gPCData[0].owner = kLocal;
+    gPCData[1].owner = kOther;
+    gSoftTarget = -1;
+    EXPECT_EQ(ChooseIdleAnimSlot(1), 9) << "the monster before it";
+    EXPECT_EQ(ChooseIdleAnimSlot(0), 0) << "this machine's hero follows the player's soft lock";
+    gSoftTarget = 8;
+    EXPECT_EQ(ChooseIdleAnimSlot(0), 9);
+    Monster[8].inUse = 0;
+    EXPECT_EQ(ChooseIdleAnimSlot(1), 0) << "nothing before it, whatever this machine's player targets";
+    gNetState.running = 0;
+    EXPECT_EQ(ChooseIdleAnimSlot(1), 9) << "alone, every hero follows the soft lock";
 }

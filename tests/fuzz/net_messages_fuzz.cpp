@@ -1,9 +1,12 @@
 // The game-message receive path as a peer drives it: the input is a few records, each
 //   u8 sender (bits 0-1: the host, the joiner, a player outside the session, no id;
-//              bit 2: the transport carries another type than the message's own word),
+//              bit 2: the transport carries another type than the message's own word;
+//              bit 3: the message is this machine's own, handed to the dispatcher as game
+//              code hands the types no machine sends, when its type is one of them and its
+//              size keeps to the type's gate row),
 //   u16 length (little-endian, cut to what the input holds), then the message itself,
 // the way the transport hands its taken records on (see transport_fuzz.cpp). Every record
-// goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
+// (but one of bit 3) goes through NetMsg_Receive once on the host of a session of two and once on its joiner,
 // each time over the demo building with its objects and a few creatures in the world. The
 // first creature is an NPC with a dialogue record, so that the dialogue requests reach its
 // queues; the host owns the first hero and the joiner the second.
@@ -36,6 +39,7 @@
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/moonbridge_messages.h"
+#include "net/msg_dispatch.h"
 #include "net/msg_gate.h"
 #include "net/net_message.h"
 #include "net/net_save_roster.h"
@@ -44,6 +48,7 @@
 #include "net/pc_action_request.h"
 #include "net/pc_full_messages.h"
 #include "net/player_table_messages.h"
+#include "net/torch_light_messages.h"
 #include "net/trap_messages.h"
 #include "net/world_sync_messages.h"
 #include "objects/bone_emitters.h"
@@ -149,6 +154,7 @@ void SaveKeptBlocks() {
     Keep(gPCTalkChoice);
     Keep(gPCTrapPrompt);
     Keep(gPCTrapResult);
+    Keep(gPCTorchLight);
     Keep(gPCUsedObject);
     Keep(gPartyRosterSlot);
     Keep(gPendingPartyTeleport);
@@ -329,6 +335,14 @@ void ReserveRunLogs() {
     ClearRun();
 }
 
+// A message of a type no machine sends, built here: the gate's row refuses it from every peer
+// (past its size rule, which it must keep), and the dispatcher runs it as this machine's own.
+void RunOwn(int32_t type, const uint8_t* msg, int32_t size) {
+    if (NetMsg_GateRule(type).from != NetGateFrom::Nobody) return;
+    if (NetMsg_GateCheck(gNetState.localPlayerId, type, msg, size) != NetGateResult::WrongSide) return;
+    ProcMsg_RunLocal(type, msg);
+}
+
 void RunRecords(const uint8_t* data, size_t size) {
     size_t at = 0;
     for (int n = 0; n < kMaxRecords && at + 3 <= size; ++n) {
@@ -342,6 +356,10 @@ void RunRecords(const uint8_t* data, size_t size) {
         int32_t type = 0;
         if (length >= 4) std::memcpy(&type, msg, 4);
         if (how & 4) type += 1;
+        if (how & 8) {
+            RunOwn(type, msg, static_cast<int32_t>(length));
+            continue;
+        }
         NetMsg_Receive(kSenders[how & 3], type, msg, static_cast<int32_t>(length));
     }
 }

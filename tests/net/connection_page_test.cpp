@@ -1,9 +1,9 @@
 // The multiplayer front end's connection page without a screen: the error page of an unset
-// connection mode, a local-network joiner whose host leaves before the start, the direct join
-// without a name, the connection-wait timer's count and give-up, the start's refusals, the
-// lobby poll's game table and deferred drop, and the lobby page's buttons against the local
-// lobby server (connect, join a listed game by its address, host through the lobby, a service
-// that does not answer).
+// connection mode, a local-network joiner (the joined session's name on its session page)
+// whose host leaves before the start, the direct join without a name, the connection-wait
+// timer's count and give-up, the start's refusals, the lobby poll's game table and deferred
+// drop, and the lobby page's buttons against the local lobby server (connect, join a listed
+// game by its address, host through the lobby, a service that does not answer).
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "net/connection_page.h"
 #include "net/connection_page_local.h"
 #include "net/front_end_services.h"
+#include "net/front_end_text_entry.h"
 #include "net/lobby_client.h"
 #include "net/lobby_kit.h"
 #include "net/lobby_wire.h"
@@ -150,10 +151,14 @@ TEST_F(ConnectionPage, ALocalJoinerWhoseHostLeavesBeforeTheStartIsBackOnTheSessi
     EXPECT_STREQ(page->m_SessionTable.GetCellText(0, kGameTableNameColumn), kSessionName);
     page->HandleButton(page->m_SessionTable.GetCellButton(0, 1)->GetFieldId());
     EXPECT_EQ(page->m_SessionTable.GetSelectedRow(), 0);
+    char own[kFrontEndTextBytes];
+    FrontEnd_MakeSessionName(own, kPlayer);
+    EXPECT_STREQ(gNetSessionName, own);
     page->HandleButton(kFieldJoin);
     EXPECT_EQ(page->m_PageState, kPageSession);
     EXPECT_EQ(page->m_Result, 2);
     EXPECT_EQ(gNetSessionRole, kRoleLocalJoin);
+    EXPECT_STREQ(gNetSessionName, kSessionName) << "the session page shows the joined session's name";
     ASSERT_TRUE(WaitUntil([this] {
         page->CheckForMessages();
         return gNetState.localPlayerId != 0;
@@ -168,6 +173,7 @@ TEST_F(ConnectionPage, ALocalJoinerWhoseHostLeavesBeforeTheStartIsBackOnTheSessi
     }));
     EXPECT_EQ(LoggedLinesOf({Text(kTextLeftSession)}), std::vector<std::string>{Text(kTextLeftSession)});
     EXPECT_EQ(gNetSessionRole, kRoleNone);
+    EXPECT_STREQ(gNetSessionName, own) << "a game hosted next is the player's own";
     EXPECT_EQ(page->m_Result, -2);  // the loop goes on with the list
     EXPECT_EQ(Multi_GetPlayerCount(), 0);
     EXPECT_EQ(EnabledFields(), (std::vector<int32_t>{kFieldJoin, kFieldHost, kFieldCancel, kFieldNameLabel,

@@ -18,6 +18,7 @@
 #include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/script_messages.h"
+#include "net/torch_light_messages.h"
 #include "net_msg_build.h"
 #include "net_roles.h"
 #include "objects/gobj.h"
@@ -407,3 +408,32 @@ TEST_F(ItemMessages, AMoverLetsGoOfARiderAndItsExtensionGoesWithTheLast) {
 }
 
 }  // namespace
+
+TEST(TorchLight, AHerosFourWordsAreStoredFromAMessageThisMachineHandsOnAndFromNoPeer) {
+    SinglePlayer();
+    for (auto& row : gPCTorchLight)
+        for (int32_t& word : row) word = 0;
+    const MsgBuilder light = MsgBuilder(Z4sys_torchlight, 1).i32(5).i32(-6).i32(7).i32(8);
+    ASSERT_EQ(light.bytes().size(), static_cast<size_t>(kMsgTorchLightSize));
+    ProcMsg_RunLocal(Z4sys_torchlight, light.data());
+    EXPECT_EQ(std::vector<int32_t>(gPCTorchLight[1], gPCTorchLight[1] + 4), (std::vector<int32_t>{5, -6, 7, 8}));
+    EXPECT_EQ(gPCTorchLight[0][0], 0) << "only the named row";
+
+    // A row outside the party is refused; out of the world nothing is stored.
+    const int refusals = NetMsg_RefusalCount();
+    ProcMsg_RunLocal(Z4sys_torchlight, MsgBuilder(Z4sys_torchlight, 8).i32(1).i32(1).i32(1).i32(1).data());
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+    Multi_SetPlayerLocation(0);
+    ProcMsg_RunLocal(Z4sys_torchlight, MsgBuilder(Z4sys_torchlight, 2).i32(9).i32(9).i32(9).i32(9).data());
+    EXPECT_EQ(gPCTorchLight[2][0], 0);
+
+    // No machine sends it: the gate drops it from every peer.
+    Host();
+    gPCData[2].owner = kJoinerId;
+    const MsgBuilder sent = MsgBuilder(Z4sys_torchlight, 2).i32(9).i32(9).i32(9).i32(9);
+    EXPECT_EQ(NetMsg_GateCheck(kJoinerId, Z4sys_torchlight, sent.data(), kMsgTorchLightSize), NetGateResult::WrongSide);
+    NetMsg_Receive(kJoinerId, Z4sys_torchlight, sent.data(), kMsgTorchLightSize);
+    EXPECT_EQ(gPCTorchLight[2][0], 0);
+    gPCData[2].owner = 0;
+    NetSend_StopCapture();
+}

@@ -52,6 +52,8 @@ const int32_t kHandled[] = {1, 2, 19, 20, 21, 22, 24, 25, 43, 49, 50, 51, 52, 53
                             242,
                             // hero updates, inventory, gold, creature states and world items
                             8, 37, 47, 55, 60, 61, 91, 93, 96, 107, 120, 121, 151, 157, 213, 234, 240,
+                            // the torch light of a hero
+                            134,
                             // a joiner's sync and the terrain block transfer
                             30, 31, 32, 33, 76, 78, 194, 195, 196, 197, 198, 208, 230, 231, 232};
 

@@ -12,6 +12,7 @@
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net_msg_build.h"
+#include "script/npc_lexicon.h"
 #include "script/npc_store.h"
 #include "shell/level_services.h"
 #include "tests/script/trade_fixture.h"
@@ -229,20 +230,27 @@ TEST_F(TradeMsgs, MerchantPageAndTrainingWindowOpenOnTheOwner) {
     EXPECT_EQ(LogLines("NPCI:20 TRADE != gPCReadyData:3"), 1) << "warned, and opened";
 }
 
-TEST_F(TradeMsgs, ATrainingPurchaseIsAnswered) {
+TEST_F(TradeMsgs, ATrainingPurchaseIsAnsweredAndPaysTheNpcsOwnPrice) {
     nettest::SinglePlayer();
     gPCData[0].owner = 1;
     gPCBusy[0] = 1;
     gPCData[0].skills[7].level = 2;
-    MsgBuilder buy(Z4sys_npcbuytrain, 0);
-    buy.i32(kNpcRow).i32(1007).i32(40);
-    ProcMsg_RunLocal(Z4sys_npcbuytrain, buy.data());
-    EXPECT_EQ(gPCData[0].skills[7].level, 3);
-    EXPECT_EQ(gPCData[0].gold, 60);
-    EXPECT_EQ(gPCBusy[0], 0);
-    MsgBuilder negative(Z4sys_npcbuytrain, 0);
-    negative.i32(kNpcRow).i32(1007).i32(-40);
-    ProcMsg_RunLocal(Z4sys_npcbuytrain, negative.data());
-    EXPECT_EQ(gPCData[0].gold, 60);
-    EXPECT_EQ(gPCData[0].skills[7].level, 3);
+    NPC_AddTrainOp(kNpcRow, 1007, 40, 0);
+    for (int32_t offer : {40, -40, 0}) {
+        SCOPED_TRACE(offer);
+        const int level = gPCData[0].skills[7].level, gold = gPCData[0].gold;
+        MsgBuilder buy(Z4sys_npcbuytrain, 0);
+        buy.i32(kNpcRow).i32(1007).i32(offer);
+        ProcMsg_RunLocal(Z4sys_npcbuytrain, buy.data());
+        EXPECT_EQ(gPCData[0].skills[7].level, level + (gold >= 40 ? 1 : 0));
+        EXPECT_EQ(gPCData[0].gold, gold >= 40 ? gold - 40 : gold) << "whatever the offer";
+        EXPECT_EQ(gPCBusy[0], 0);
+    }
+    // A service the NPC does not offer is not sold.
+    MsgBuilder other(Z4sys_npcbuytrain, 0);
+    other.i32(kNpcRow).i32(1008).i32(40);
+    const int refusals = NetMsg_RefusalCount();
+    ProcMsg_RunLocal(Z4sys_npcbuytrain, other.data());
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+    EXPECT_EQ(gPCData[0].skills[8].level, 0);
 }
