@@ -189,7 +189,7 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
     ASSERT_EQ(kills.size(), 2u) << played.logText();
     EXPECT_TRUE(played.hasInOrder({"LOAD SEGMENT: 0 DONE!", "You gain 17 experience.", "You gain 90 experience.",
                                    "SAVE: " + saves[0] + " WRITTEN", "LOAD SEGMENT: 4 DONE!", "You gain 90 experience.",
-                                   "You gain 14 experience.", "SAVE: " + saves[1] + " WRITTEN",
+                                   "You gain 18 experience.", "SAVE: " + saves[1] + " WRITTEN",
                                    "SEGREAD: SEGMENT Z4SEG00.GAM DONE OK!", "LOAD SEGMENT: 0 DONE!",
                                    "SAVE: " + saves[2] + " WRITTEN", "SEGREAD: SEGMENT Z4SEG04.GAM DONE OK!",
                                    "LOAD SEGMENT: 4 DONE!", "SAVE SCREEN: OPEN (PC 0)", "SAVE: " + saves[3] + " WRITTEN",
@@ -266,6 +266,6 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
     const int32_t goldA = a.pc.gold, goldB = b.pc.gold, expA = a.pc.experience, expB = b.pc.experience;
     EXPECT_EQ(goldB, goldA);
     EXPECT_EQ(expB, expA);
-    EXPECT_EQ(expA, 17 + 90 + 90 + 14) << "two kills and two chests";
+    EXPECT_EQ(expA, 17 + 90 + 90 + 18) << "two kills and two chests";
     EXPECT_EQ(std::memcmp(b.pc.inventory, a.pc.inventory, sizeof a.pc.inventory), 0) << "the same items";
 }

@@ -42,7 +42,7 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     LoadTreasureLists();
     LoadTreasureTables();
     EXPECT_EQ(gNumTreasureLists, 3);
-    EXPECT_EQ(gNumTreasureTables, 5);
+    EXPECT_EQ(gNumTreasureTables, 7);
     EXPECT_EQ(GetTreasureListEntry(1, 0), 26);
     EXPECT_EQ(GetTreasureListEntry(1, 3), 29) << "the highest number of the second range";
     EXPECT_EQ(GetTreasureListEntry(4, 0), 0) << "no such list";
@@ -59,7 +59,11 @@ TEST(Treasure, DemoFilesLoadWithTheirRecords) {
     EXPECT_EQ(trapped->entry[0].c, 60) << "a heal potion, always";
     EXPECT_EQ(trapped->entry[5].c, 301) << "the charged staff";
     EXPECT_NE(TreasureTable_Get(kit::kDemoMerchantStoreA), nullptr);
-    EXPECT_EQ(TreasureTable_Get(6), nullptr);
+    const TreasureTable* purse = TreasureTable_Get(kit::kDemoWardenPurse);
+    ASSERT_NE(purse, nullptr);
+    EXPECT_EQ(purse->entry[0].c, kit::kDemoLessonGold) << "the warden's purse holds gold";
+    EXPECT_NE(TreasureTable_Get(kit::kDemoBrutePurse), nullptr);
+    EXPECT_EQ(TreasureTable_Get(8), nullptr);
     EXPECT_EQ(TreasureTable_Get(0), nullptr) << "the header record is no table";
     FreeTreasureLists();
     FreeTreasureTables();
