@@ -38,10 +38,13 @@ constexpr std::array<const char*, 24> kGenericByClass = {
 
 constexpr std::array<const char*, 6> kResistances = {"fire", "cold", "lightning", "acid", "poison", "magic"};
 
-// Words of the sixteen ability bits, also the creature kinds of the creature tooltip.
-constexpr std::array<const char*, 16> kKindWords = {"beast",  "humanoid", "undead", "demon", "spirit", "giant",
-                                                    "dragon", "insect",   "plant",  "golem", "elemental", "fey",
-                                                    "serpent", "avian",   "fish",   "construct"};
+// Words of the sixteen creature kinds (the monster records' kind, also the ability bits of
+// slaying weapons), as the demo's creatures use them: 1 the meadow animals, 2 the warden's
+// kind, 3 the goblin kin and spiders, 4 the brutes, 9 the dead, 14 the peaceful folk (the
+// townsfolk, the stag and the elk share their side).
+constexpr std::array<const char*, 16> kKindWords = {"creature", "animal", "humanoid", "beast",  "brute", "spirit",
+                                                    "dragon",   "vermin", "plant",    "undead", "golem", "fey",
+                                                    "elemental", "avian", "folk",     "demon"};
 
 constexpr std::array<const char*, 40> kTraits = {
     "Quick Learner", "Iron Skin",    "Keen Eye",      "Light Step",    "Night Sight",   "Stout Heart",
