@@ -125,6 +125,21 @@ protected:
     }
 };
 
+// Runs `body` in a forked child whose files may grow to `limit` bytes at most (a disk that
+// fills): true when the child ended with `body` answering true.
+bool FailsUnderAFileLimit(rlim_t limit, const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child == -1) return false;
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &cap);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 // Every table the file keeps comes back from a save and a load; the spawn zones of spokes
@@ -265,20 +280,11 @@ TEST_F(SaveFile, ASaveThatFailsHalfwayLeavesThePreviousSave) {
     const std::vector<uint8_t> before = FileBytes("Save/game.svg");
     ASSERT_GT(before.size(), 300000u);
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{200000, 200000};  // past the world state file, short of the savegame
-        setrlimit(RLIMIT_FSIZE, &limit);
+    // 200,000 bytes: past the world state file, short of the savegame.
+    EXPECT_TRUE(FailsUnderAFileLimit(200000, [] {
         gPCData[0].gold = 99;
-        const int result = SaveGame_Write("Save/game.svg", "Changed", "Later");
-        _exit(result == -1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed save is reported";
+        return SaveGame_Write("Save/game.svg", "Changed", "Later") == -1;
+    })) << "the failed save is reported";
     EXPECT_EQ(FileBytes("Save/game.svg"), before);
     EXPECT_FALSE(fs::exists("Save/game.svg.new"));
     EXPECT_EQ(LogLinesWith("SAVEGAME: Save/game.svg not written: write Save/game.svg.new"), 1);
@@ -304,18 +310,9 @@ TEST_F(SaveFile, ALoadThatFailsHalfwayLeavesTheWorkFiles) {
     std::vector<std::vector<uint8_t>> before;
     for (const char* name : work) before.push_back(FileBytes(name));
 
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100000, 100000};  // past the world state file, short of the segment
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(SaveGame_Load("Save/game.svg") == -1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed load is reported";
+    // 100,000 bytes: past the world state file, short of the segment.
+    EXPECT_TRUE(FailsUnderAFileLimit(100000, [] { return SaveGame_Load("Save/game.svg") == -1; }))
+        << "the failed load is reported";
     for (size_t i = 0; i < std::size(work); ++i) EXPECT_EQ(FileBytes(work[i]), before[i]) << work[i];
     for (const auto& entry : fs::directory_iterator("."))
         EXPECT_NE(entry.path().extension(), ".load") << entry.path() << " left behind";

@@ -550,17 +550,25 @@ const std::vector<DemoModelKind>& DemoModelKinds() {
     return kinds;
 }
 
+namespace {
+
+// A humanoid look of the given build and colour, its textures named by `prefix`.
+HumanoidLook Look(const char* prefix, float height, float girth, const uint8_t colour[3], bool outfit = false) {
+    HumanoidLook look;
+    look.prefix = prefix;
+    look.height = height;
+    look.girth = girth;
+    std::memcpy(look.colour, colour, 3);
+    look.outfit = outfit;
+    return look;
+}
+
+}  // namespace
+
 bool WriteDemoModels(const std::string& root, std::string* error, std::vector<std::string>* names) {
     ModelWriter out(root, names);
-    for (const PlayerBody& b : kPlayerBodies) {
-        HumanoidLook look;
-        look.prefix = b.prefix;
-        look.height = b.height;
-        look.girth = b.girth;
-        std::memcpy(look.colour, b.colour, 3);
-        look.outfit = true;
-        if (!out.model(b.file, HumanoidBody(look), error)) return false;
-    }
+    for (const PlayerBody& b : kPlayerBodies)
+        if (!out.model(b.file, HumanoidBody(Look(b.prefix, b.height, b.girth, b.colour, true)), error)) return false;
     // Hair and manes (animated attachments on the player skeleton), sized for each race.
     for (const DemoHair& h : kDemoHair) {
         HumanoidLook look;
@@ -595,23 +603,11 @@ bool WriteDemoModels(const std::string& root, std::string* error, std::vector<st
     if (!out.model("OGRE_basemodel", HumanoidBody(ogre), error)) return false;
     if (!out.animations(ogre, kOgreAnimations, std::size(kOgreAnimations), "", error)) return false;
 
-    for (const SummonedMonster& s : SummonedMonsters()) {
-        HumanoidLook look;
-        look.prefix = s.modelStem;
-        look.height = s.bodyHeight;
-        look.girth = s.girth;
-        std::memcpy(look.colour, s.colour, 3);
-        if (!out.model(s.modelStem, HumanoidBody(look), error)) return false;
-    }
-
-    for (const BestiaryBody& b : kBestiaryBodies) {
-        HumanoidLook look;
-        look.prefix = b.stem;
-        look.height = b.height;
-        look.girth = b.girth;
-        std::memcpy(look.colour, b.colour, 3);
-        if (!out.model(b.stem, HumanoidBody(look), error)) return false;
-    }
+    for (const SummonedMonster& s : SummonedMonsters())
+        if (!out.model(s.modelStem, HumanoidBody(Look(s.modelStem, s.bodyHeight, s.girth, s.colour)), error))
+            return false;
+    for (const BestiaryBody& b : kBestiaryBodies)
+        if (!out.model(b.stem, HumanoidBody(Look(b.stem, b.height, b.girth, b.colour)), error)) return false;
 
     if (!out.model("PROP_CHEST", ChestProp(), error)) return false;
     if (!out.file("grn_model/PROP_CHEST_open.gr2", GlbBytes(ChestOpening()), error)) return false;
