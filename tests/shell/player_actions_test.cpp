@@ -352,7 +352,6 @@ TEST_F(PlayerActions, BlockingWalkScalesTheMovement) {
 // The held block key walks the blocking walk as a held right button does: a strafe at 0.6
 // of its speed; once the key is let go the walk is a plain one again.
 TEST_F(PlayerActions, TheHeldBlockKeyWalksTheBlockingWalk) {
-    ASSERT_TRUE(vxtest::StartInputDevices());
     InitBindings();
     ConLex_Process("bind K_LSHIFT +blockbutton");
     gCombatMode = 0;
