@@ -6,6 +6,7 @@
 #include "platform/sys/files.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
+#include "render/gui_draw_observer.h"
 #include "render/image_load.h"
 #include "render/screen.h"
 #include "render/video_texture.h"
@@ -15,6 +16,7 @@
 #include "shell/status_message.h"
 
 GUIPageEntry gGUIPages[kGUIPageSlots];
+GUIImageObserver gGUIImageObserver = nullptr;
 
 namespace {
 
@@ -37,6 +39,10 @@ VideoTexture* LoadedTexture(int page, const char* caller) {
 float ScaleX(int x) { return static_cast<float>(GUI_ScaleX(x)); }
 float ScaleW(int w) { return static_cast<float>(GUI_ScaleW(w)); }
 float ScaleY(int y) { return static_cast<float>(GUI_ScaleY(y)); }
+
+void Observe(int page, int srcX, int srcY, int srcW, int srcH, float x, float y, float w, float h) {
+    if (gGUIImageObserver) gGUIImageObserver(page, srcX, srcY, srcW, srcH, x, y, w, h);
+}
 
 }  // namespace
 
@@ -128,6 +134,7 @@ void QRTZ_GUI_Draw(int page, int x, int y) {
     VideoTexture* tex = LoadedTexture(page, "QRTZ_GUI_Draw");
     if (!tex) return;
     const Bmp8888* image = gGUIPages[page].bitmap;
+    Observe(page, 0, 0, image->width, image->height, ScaleX(x), ScaleY(y), ScaleW(image->width), ScaleY(image->height));
     Card_DrawTexture(tex, gGUIPageDefs[page].kind, ScaleX(x), ScaleY(y), ScaleW(image->width), ScaleY(image->height));
 }
 
@@ -135,6 +142,8 @@ void QRTZ_GUI_DrawBackdrop(int page, int area) {
     VideoTexture* tex = LoadedTexture(page, "QRTZ_GUI_DrawBackdrop");
     if (!tex || area < 0 || area >= kGUIAreaCount) return;
     const GUIArea& a = gGUIAreas[area];
+    Observe(page, a.srcX, a.srcY, a.width, a.height, 0.0f, 0.0f, static_cast<float>(gScreenWidth),
+            static_cast<float>(gScreenHeight));
     Card_DrawTextureArea(tex, gGUIPageDefs[page].kind, 0.0f, 0.0f, static_cast<float>(gScreenWidth),
                          static_cast<float>(gScreenHeight), static_cast<float>(a.srcX), static_cast<float>(a.srcY),
                          static_cast<float>(a.width), static_cast<float>(a.height));
@@ -143,6 +152,7 @@ void QRTZ_GUI_DrawBackdrop(int page, int area) {
 void QRTZ_GUI_DrawArea(int page, int x, int y, int srcX, int srcY, int w, int h) {
     VideoTexture* tex = LoadedTexture(page, "QRTZ_GUI_DrawArea");
     if (!tex) return;
+    Observe(page, srcX, srcY, w, h, ScaleX(x), ScaleY(y), ScaleW(w), ScaleY(h));
     Card_DrawTextureArea(tex, gGUIPageDefs[page].kind, ScaleX(x), ScaleY(y), ScaleW(w), ScaleY(h),
                          static_cast<float>(srcX), static_cast<float>(srcY), static_cast<float>(w),
                          static_cast<float>(h));
@@ -151,6 +161,7 @@ void QRTZ_GUI_DrawArea(int page, int x, int y, int srcX, int srcY, int w, int h)
 void QRTZ_GUI_DrawAreaAt(int page, int screenX, int screenY, int srcX, int srcY, int w, int h) {
     VideoTexture* tex = LoadedTexture(page, "QRTZ_GUI_DrawArea");
     if (!tex) return;
+    Observe(page, srcX, srcY, w, h, static_cast<float>(screenX), static_cast<float>(screenY), ScaleW(w), ScaleY(h));
     Card_DrawTextureArea(tex, gGUIPageDefs[page].kind, static_cast<float>(screenX), static_cast<float>(screenY),
                          ScaleW(w), ScaleY(h), static_cast<float>(srcX), static_cast<float>(srcY),
                          static_cast<float>(w), static_cast<float>(h));
@@ -160,6 +171,7 @@ void QRTZ_GUI_DrawAreaEx(int page, int x, int y, int srcX, int srcY, int w, int 
                          int quarterTurns) {
     VideoTexture* tex = LoadedTexture(page, "QRTZ_GUI_DrawArea");
     if (!tex) return;
+    Observe(page, srcX, srcY, w, h, ScaleX(x), ScaleY(y), ScaleW(w), ScaleY(h));
     Card_DrawTextureAreaColoured(tex, colour, ScaleX(x), ScaleY(y), ScaleW(w), ScaleY(h), static_cast<float>(srcX),
                                  static_cast<float>(srcY), static_cast<float>(w), static_cast<float>(h), alpha,
                                  quarterTurns);

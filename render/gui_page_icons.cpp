@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "render/card_draw.h"
+#include "render/gui_draw_observer.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
@@ -83,6 +84,13 @@ void QRTZ_GUI_DrawGreyScaleVTex(int slot, int icon, int x, int y, float grey) {
     }
     if (gGreyIconIds[slot] != icon) GreyIcons_Fill(icon, slot, grey);
     VideoTexture* tex = gGreyIconTextures[slot];
+    if (gGUIImageObserver) {
+        int page = 0, sx = 0, sy = 0;
+        GUI_IconSource(icon, &page, &sx, &sy);
+        gGUIImageObserver(page, sx, sy, tex->width, tex->height, static_cast<float>(GUI_ScaleX(x)),
+                          static_cast<float>(GUI_ScaleY(y)), static_cast<float>(GUI_ScaleW(tex->width)),
+                          static_cast<float>(GUI_ScaleY(tex->height)));
+    }
     Card_DrawTexture(tex, 1, static_cast<float>(GUI_ScaleX(x)), static_cast<float>(GUI_ScaleY(y)),
                      static_cast<float>(GUI_ScaleW(tex->width)), static_cast<float>(GUI_ScaleY(tex->height)));
 }

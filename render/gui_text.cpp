@@ -9,6 +9,7 @@
 #include "platform/sys/files.h"
 #include "render/bitmap_font.h"
 #include "render/card_draw.h"
+#include "render/gui_draw_observer.h"
 #include "render/image_load.h"
 #include "render/screen.h"
 #include "render/video_texture.h"
@@ -19,6 +20,7 @@
 #include "shell/str_helpers.h"
 
 GUIFont* gGUIFonts[kGUIFontSlots] = {};
+GUITextObserver gGUITextObserver = nullptr;
 
 namespace {
 
@@ -207,6 +209,7 @@ void GUIText_DrawFaded(int font, const char* text, int x, int y, uint32_t argb) 
         px += advance;
     }
     if (glyphs == 0) return;
+    if (gGUITextObserver) gGUITextObserver(font, text, s_textVertices, glyphs);
     Card_DrawTriangles2D(f->texture, gScreenHeight == 1024 ? f->filter : 1, 2 * glyphs, s_textVertices);
 }
 
