@@ -70,9 +70,12 @@ constexpr int kRaceX = 34, kRaceY = 92, kRaceW = 70, kRaceH = 77, kRacePitchX = 
 constexpr int kRaceSrcX = 2, kRaceSrcY = 790, kRaceSrcPitch = 72;  // race icons of the page art, in choice order
 constexpr int kRaceNameY = 264;
 constexpr int kClassX = 40, kClassY = 296, kClassPitch = 106, kClassIcon = 52;
+constexpr int kClassNameDy = kClassIcon + 17, kClassCaptionDy = kClassIcon + 35;  // baselines under the icon
 constexpr int kClassIconSrcX = 612, kClassIconSrcY = 320, kClassIconPitch = 54, kClassIconsPerRow = 7;
 constexpr int kAttributeY = 404, kAttributePitch = 24, kAttributeNameX = 40, kAttributeValueX = 250;
 constexpr int kMinusX = 300, kPlusX = 330, kStepW = 24, kStepH = 19;
+// The rows' texts stand on their y; the step buttons and arrows lie level with the text.
+constexpr int kStepDy = -15;
 constexpr int kPoolY = 552;
 constexpr int kAppearanceY = 596, kAppearancePitch = 26, kAppearanceLabelX = 40;
 constexpr int kPrevArrowX = 193, kNextArrowX = 401, kArrowW = 24, kArrowH = 19;
@@ -133,10 +136,10 @@ void DrawClasses(const PCRecord& pc, int step) {
                           kClassIconSrcY + kClassIconPitch * (icon / kClassIconsPerRow), kClassIcon, kClassIcon);
         TitleCase(kTextClass + heroClass, text, sizeof text);
         const bool own = heroClass == pc.classBytes[0];
-        GUIText_DrawCentred(own ? kOwnClassFont : kClassFont, text, x, kClassY + kClassIcon + 4, kClassIcon);
+        GUIText_DrawCentred(own ? kOwnClassFont : kClassFont, text, x, kClassY + kClassNameDy, kClassIcon);
         if (own) {
             TitleCase(kTextClassCaption, text, sizeof text);
-            GUIText_DrawCentred(kClassFont, text, x, kClassY + kClassIcon + 22, kClassIcon);
+            GUIText_DrawCentred(kClassFont, text, x, kClassY + kClassCaptionDy, kClassIcon);
         }
         if (step == CCSTEP_CREATE) AddField(CCFIELD_CLASS + heroClass, x, kClassY, kClassIcon, kClassIcon);
     }
@@ -153,10 +156,11 @@ void DrawAttributes(const PCRecord& pc, int step) {
         std::snprintf(text, sizeof text, "%d", value);
         GUIText_Draw(kLabelFont, text, kAttributeValueX, y, 0xFFFFFF);
         if (step != CCSTEP_CREATE) continue;
-        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaMinus, kMinusX, y);
-        AddField(CCFIELD_ATTRIBUTE + CCFIELD_PREV + a, kMinusX, y, kStepW, kStepH);
-        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaPlus, kPlusX, y);
-        AddField(CCFIELD_ATTRIBUTE + CCFIELD_NEXT + a, kPlusX, y, kStepW, kStepH);
+        const int stepY = y + kStepDy;
+        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaMinus, kMinusX, stepY);
+        AddField(CCFIELD_ATTRIBUTE + CCFIELD_PREV + a, kMinusX, stepY, kStepW, kStepH);
+        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaPlus, kPlusX, stepY);
+        AddField(CCFIELD_ATTRIBUTE + CCFIELD_NEXT + a, kPlusX, stepY, kStepW, kStepH);
     }
     std::snprintf(text, sizeof text, "%s %d", SysString_Text(kTextPool),
                   creating ? gCharCreate.pool : static_cast<int>(pc.attributePoints));
@@ -225,10 +229,11 @@ void DrawAppearance(const PCRecord& pc, int step) {
         AppearanceValue(pc, row, text, sizeof text);
         GUIText_Draw(kLabelFont, text, kValueCentreX - GUIText_Width(kLabelFont, text) / 2, y, 0xFFFFFF);
         if (step != CCSTEP_CREATE) continue;
-        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaPrevArrow, kPrevArrowX, y);
-        AddField(CCFIELD_APPEARANCE + CCFIELD_PREV + row, kPrevArrowX, y, kArrowW, kArrowH);
-        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaNextArrow, kNextArrowX, y);
-        AddField(CCFIELD_APPEARANCE + CCFIELD_NEXT + row, kNextArrowX, y, kArrowW, kArrowH);
+        const int arrowY = y + kStepDy;
+        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaPrevArrow, kPrevArrowX, arrowY);
+        AddField(CCFIELD_APPEARANCE + CCFIELD_PREV + row, kPrevArrowX, arrowY, kArrowW, kArrowH);
+        QRTZ_GUI_DrawAreaId(kCreatePage, kAreaNextArrow, kNextArrowX, arrowY);
+        AddField(CCFIELD_APPEARANCE + CCFIELD_NEXT + row, kNextArrowX, arrowY, kArrowW, kArrowH);
     }
 }
 

@@ -64,6 +64,10 @@ struct Caret {
 constexpr int kTextAskName = 5520;
 constexpr int kTextAskAddress = 5706;
 constexpr int kLabelEntryDx = 2, kLabelEntryDy = 1;
+// A label's entry is typed on the line where the label shows its value (its second line, 21
+// below the label's top), kept inside the label's box.
+constexpr int kValueLineY = 21 - kLabelEntryDy;
+constexpr int kEntryInset = 8;
 
 // gTextEntryActive while the scope lasts: the page's clicks only end the entry.
 class TextEntryScope {
@@ -112,6 +116,13 @@ void BeginEntryFrame() {
     if (!Card_Device()) return;
     Card_BeginFrame();
     Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+}
+
+// The entry of the label at (x, y), w wide: the text is typed where the label shows it.
+bool EditOnLabel(CNetworkConnectionPage* page, char* text, int32_t x, int32_t y, int32_t w, int maxLength,
+                 bool pollMessages, int32_t pageState) {
+    return FrontEnd_EditText(page, text, kTextEntryFont, x + kEntryInset, y + kValueLineY, w - 2 * kEntryInset,
+                             kLabelEntryDx, kLabelEntryDy, maxLength, pollMessages, pageState);
 }
 
 }  // namespace
@@ -255,8 +266,7 @@ void CNetworkConnectionPage::AskPlayerName(int32_t x, int32_t y, int32_t w, int3
             ShowOnLabels(labels, "");
             char typed[kFrontEndTextBytes];
             SetText(typed, old);
-            FrontEnd_EditText(this, typed, kTextEntryFont, x, y, w, kLabelEntryDx, kLabelEntryDy, kPlayerNameMaxChars,
-                              true, pageState);
+            EditOnLabel(this, typed, x, y, w, kPlayerNameMaxChars, true, pageState);
             if (typed[0]) {
                 SetText(gNetPlayerName, typed);
                 WritePlayerNameFile(gNetPlayerName);
@@ -277,8 +287,7 @@ void CNetworkConnectionPage::EditPort(int32_t x, int32_t y, int32_t w, int32_t, 
     ShowOnLabels(labels, "");
     char typed[kFrontEndTextBytes];
     SetText(typed, kept);
-    FrontEnd_EditText(this, typed, kTextEntryFont, x, y, w, kLabelEntryDx, kLabelEntryDy, kPortMaxChars, true,
-                      pageState);
+    EditOnLabel(this, typed, x, y, w, kPortMaxChars, true, pageState);
     int32_t port = 0;
     if (typed[0] && FrontEnd_ReadPort(typed, &port)) {
         SetText(gNetPortText, typed);
@@ -295,8 +304,7 @@ void CNetworkConnectionPage::EditPassword(int32_t x, int32_t y, int32_t w, int32
     const std::initializer_list<CZRButton*> labels = {&m_PasswordLabel, &m_LobbyPasswordLabel};
     gNetPasswordText[0] = '\0';
     ShowOnLabels(labels, "");
-    FrontEnd_EditText(this, gNetPasswordText, kTextEntryFont, x, y, w, kLabelEntryDx, kLabelEntryDy,
-                      kPasswordMaxChars, false, pageState);
+    EditOnLabel(this, gNetPasswordText, x, y, w, kPasswordMaxChars, false, pageState);
     if (!gNetPasswordText[0]) SetText(gNetPasswordText, FrontEnd_DefaultPassword());
     ShowOnLabels(labels, gNetPasswordText);
 }
@@ -308,8 +316,7 @@ void CNetworkConnectionPage::EditAddress(int32_t x, int32_t y, int32_t w, int32_
     SetText(typed, gNetHostAddressText);
     gNetHostAddressText[0] = '\0';
     m_AddressLabel.SetSubText("");
-    FrontEnd_EditText(this, typed, kTextEntryFont, x, y, w, kLabelEntryDx, kLabelEntryDy, kAddressMaxChars, true,
-                      pageState);
+    EditOnLabel(this, typed, x, y, w, kAddressMaxChars, true, pageState);
     SetText(gNetHostAddressText, typed);
     m_AddressLabel.SetSubText(gNetHostAddressText);
 }

@@ -52,6 +52,8 @@ constexpr int kTabCaption = 4010;  // + tab caption number
 constexpr int kTabCaptionX = 40;
 constexpr int kTabCaptionStep = 200;
 constexpr int kTabCaptionY = 62;
+// The caption's baseline in its plate: the caption font's capitals stand in the plate's middle.
+constexpr int kTabCaptionBaseline = 26;
 constexpr int kTitleSettings = 4045;
 constexpr int kTitleKeys = 4044;
 constexpr int kTitleFont = 41;
@@ -69,7 +71,9 @@ void TitleText(int id, char* out, size_t size) {
     Str_TitleCase(out);
 }
 
-void LayOutTab(int tab) {
+}  // namespace
+
+void Options_LayOutTab(int tab) {
     if (tab == kTabSettings) {
         Options_LayoutSliders(kOptPageX, kOptPageY);
         Options_BackupConfig();
@@ -79,8 +83,6 @@ void LayOutTab(int tab) {
         Keys_ReadBindings();
     }
 }
-
-}  // namespace
 
 void Options_Draw(int tab, int inGame, int32_t litField) {
     char text[kTextBytes];
@@ -96,7 +98,7 @@ void Options_Draw(int tab, int inGame, int32_t litField) {
         const int area = i == tab ? kAreaTabCaptionLit : kAreaTabCaption;
         QRTZ_GUI_DrawAreaId(kOptPage, area, x, kTabCaptionY);
         TitleText(kTabCaption + i, text, sizeof text);
-        GUIText_DrawCentred(kCaptionFont, text, x + gGUIAreas[area].width / 2, kTabCaptionY + 12, 0);
+        GUIText_DrawCentred(kCaptionFont, text, x + gGUIAreas[area].width / 2, kTabCaptionY + kTabCaptionBaseline, 0);
     }
     if (tab == kTabSettings) {
         Options_SetCaptions();
@@ -141,7 +143,7 @@ int Options_Run(int inGame, int flag) {
     while (open && !gQuitGame) {
         UIFrame_Begin(flag);
         if (laidOut != gOptionsTab) {
-            LayOutTab(gOptionsTab);
+            Options_LayOutTab(gOptionsTab);
             laidOut = gOptionsTab;
         }
         Mouse_ClearFields();

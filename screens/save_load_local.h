@@ -24,6 +24,15 @@ constexpr int kArrowSide = 30;
 // The scroll thumb's track between the arrows beside the visible entries, virtual pixels.
 constexpr int kTrackHeight = kVisibleEntries * kEntryStep - 2 * kArrowSide;
 constexpr int kArrowLitMs = 200;
+// The details pane above the list: the picture on the right at the pane's x, the texts to its
+// left; nothing of the pane reaches below kPaneBottom (the list's first entry begins there).
+constexpr int kPictureSide = 168;
+constexpr int kPictureX = kPaneX + 40, kPictureY = kPanelY + 56;
+constexpr int kPaneTextX = kPanelX + 20, kPaneTextY = kPanelY + 70;
+constexpr int kPaneGap = 12;  // between the pane's texts and its picture
+constexpr int kPaneBottom = kEntryTop - 14;
+// An entry's three lines, from the top of its box: baselines inside the box's bevel.
+constexpr int kEntryTextX = 10, kEntryLine1Y = 15, kEntryLine2Y = kEntryLine1Y + 18, kEntryLine3Y = kEntryLine1Y + 34;
 
 constexpr int32_t kFieldArrowUp = 2, kFieldArrowDown = 3, kFieldThumb = 4, kFieldTag = 5;
 constexpr int32_t kFieldEntry = 0x10000;    // + entry index

@@ -61,9 +61,9 @@ constexpr int kNewMemberStep = 18, kStoredMemberStep = 15;
 constexpr int kListX = kPanelX + 12;
 constexpr int kArrowX = kListX + kEntryW + 8;
 constexpr int kTrackTop = kEntryTop + kArrowSide;
-constexpr int kPictureSide = 180;  // the picture drawn in the pane above the list
-constexpr int kPictureX = kPaneX + 40, kPictureY = kPanelY + 50;
-constexpr int kPaneTextX = kPanelX + 20, kPaneTextY = kPanelY + 60;
+constexpr int kSubtitleY = kPanelY + 26;
+constexpr int kDividerY = kPanelY + 36;
+constexpr int kMemberColumnStep = 150;  // a party too large for one column goes on in a second
 constexpr int kButtonY = kPanelY + kPanelH + 8;
 constexpr int kButtonStep = 172;
 constexpr int kTagPromptFont = 35, kTagX = 640, kTagY = 512, kTagWidth = 240;
@@ -84,6 +84,22 @@ void AddLine(Pane* pane, int font, int x, int y, const char* text) {
     l.x = x;
     l.y = y;
     std::snprintf(l.text, sizeof l.text, "%s", text);
+}
+
+// The place of party member line `i` whose first line lies at `firstY`: a column of lines
+// `step` apart down to the pane's bottom, then a second column beside it.
+void MemberPlace(int i, int firstY, int step, int* x, int* y) {
+    const int perColumn = std::max(1, (kPaneBottom - firstY) / step + 1);
+    *x = kPaneTextX + (i / perColumn) * kMemberColumnStep;
+    *y = firstY + (i % perColumn) * step;
+}
+
+// `text` drawn cut to what fits `width` pixels of its font.
+void DrawCut(int font, const char* text, int x, int y, int width) {
+    char shown[128];
+    std::snprintf(shown, sizeof shown, "%s", text);
+    shown[GUIText_CharsInWidth(font, shown, width)] = '\0';
+    GUIText_Draw(font, shown, x, y, 0xFFFFFF);
 }
 
 int MaxFirst() { return std::max(0, gSaveListCount - kVisibleEntries); }
@@ -289,7 +305,8 @@ void BuildPane(Pane* pane) {
         std::snprintf(text, sizeof text, "%s", SysString(kSpokeNameString + gSpokeNumber));
         Str_TitleCase(text);
         AddLine(pane, kFontLine2, kPaneTextX, y += 18, text);
-        y += 6;
+        const int firstMember = y + 6 + kNewMemberStep;
+        int shown = 0;
         for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {
             const int row = gPartyList[i];
             if (row < 0 || row >= kPartySize) continue;
@@ -298,7 +315,9 @@ void BuildPane(Pane* pane) {
             name[sizeof gPCData[row].name] = '\0';
             const int16_t level = gPCData[row].level;
             Text_Format(text, sizeof text, SysString(kTextMember), {name, level});
-            AddLine(pane, kFontMember, kPaneTextX, y += kNewMemberStep, text);
+            int x = 0, at = 0;
+            MemberPlace(shown++, firstMember, kNewMemberStep, &x, &at);
+            AddLine(pane, kFontMember, x, at, text);
         }
         return;
     }
@@ -313,7 +332,7 @@ void BuildPane(Pane* pane) {
     std::memcpy(description, info->description, kSaveDescriptionBytes);
     description[kSaveDescriptionBytes] = '\0';
     AddLine(pane, kFontLine2, kPaneTextX, y += 18, description);
-    y += 6;
+    const int firstMember = y + 6 + kStoredMemberStep;
     const int members = std::clamp(static_cast<int>(info->memberCount), 0, kSaveRows);
     for (int i = 0; i < members; ++i) {
         const SaveInfoMember& m = info->members[i];
@@ -321,7 +340,9 @@ void BuildPane(Pane* pane) {
         std::memcpy(name, m.name, kSaveNameBytes32);
         name[kSaveNameBytes32] = '\0';
         Text_Format(text, sizeof text, SysString(kTextMember), {name, static_cast<int>(m.level)});
-        AddLine(pane, kFontMember, kPaneTextX, y += kStoredMemberStep, text);
+        int x = 0, at = 0;
+        MemberPlace(i, firstMember, kStoredMemberStep, &x, &at);
+        AddLine(pane, kFontMember, x, at, text);
     }
 }
 
@@ -332,9 +353,10 @@ void SaveList_DrawEntry(int entry, int slot, bool selected) {
     const int y = kEntryTop + slot * kEntryStep;
     if (selected) QRTZ_GUI_DrawAreaId(kPanelPage, kAreaSelected, kListX, y);
     QRTZ_GUI_DrawAreaId(kPanelPage, kAreaEntry, kListX, y);
-    GUIText_Draw(kFontLine1, e.line1, kListX + 10, y + 4, 0xFFFFFF);
-    GUIText_Draw(kFontLine2, e.line2, kListX + 10, y + 4 + 18, 0xFFFFFF);
-    GUIText_Draw(kFontLine2, e.line3, kListX + 10, y + 4 + 34, 0xFFFFFF);
+    const int textWidth = kEntryW - 2 * kEntryTextX;
+    DrawCut(kFontLine1, e.line1, kListX + kEntryTextX, y + kEntryLine1Y, textWidth);
+    DrawCut(kFontLine2, e.line2, kListX + kEntryTextX, y + kEntryLine2Y, textWidth);
+    DrawCut(kFontLine2, e.line3, kListX + kEntryTextX, y + kEntryLine3Y, textWidth);
     MouseButton_AddVirtual(gMouseFieldCount, kFieldEntry + entry, kListX, y, kEntryW, kEntryH);
 }
 
@@ -345,13 +367,15 @@ void SaveLoad_Draw() {
     std::snprintf(text, sizeof text, "%s", SysString(gScreen.saveFlag ? kTitleSave : kTitleLoad));
     Str_TitleCase(text);
     GUIText_DrawCentred(kTitleFont, text, 640, kPanelY - 30, 0);
-    GUIText_DrawCentred(kSubtitleFont, SysString(gScreen.saveFlag ? kSubtitleSave : kSubtitleLoad), 640, kPanelY + 12, 0);
-    QRTZ_GUI_DrawAreaId(kPanelPage, kAreaDivider, kPanelX + 20, kPanelY + 40);
+    GUIText_DrawCentred(kSubtitleFont, SysString(gScreen.saveFlag ? kSubtitleSave : kSubtitleLoad), 640, kSubtitleY, 0);
+    QRTZ_GUI_DrawAreaId(kPanelPage, kAreaDivider, 640 - gGUIAreas[kAreaDivider].width / 2, kDividerY);
     Pane pane;
     BuildPane(&pane);
     DrawPicture(pane.picture);
-    for (int i = 0; i < pane.count; ++i)
-        GUIText_Draw(pane.lines[i].font, pane.lines[i].text, pane.lines[i].x, pane.lines[i].y, 0xFFFFFF);
+    for (int i = 0; i < pane.count; ++i) {
+        const PaneLine& l = pane.lines[i];
+        DrawCut(l.font, l.text, l.x, l.y, kPictureX - kPaneGap - l.x);  // texts stop short of the picture
+    }
     for (int slot = 0; slot < kVisibleEntries; ++slot) {
         const int entry = gScreen.first + slot;
         if (entry >= gSaveListCount) break;

@@ -18,6 +18,9 @@ extern PortraitLight gPortraitLight;
 int Options_Run(int inGame, int flag);
 // One frame's drawing of the options screen (and its mouse fields), `litField` lit.
 void Options_Draw(int tab, int inGame, int32_t litField);
+// Lays the options screen's tab out (0 settings: the widgets from the configuration, kept to
+// restore; 1 keys: the actions with their bound keys).
+void Options_LayOutTab(int tab);
 // The system string of the options screen's button `button` (0 settings, 1 keys, 2 restore
 // defaults, 3 close).
 int Options_ButtonCaption(int button);

@@ -358,3 +358,26 @@ TEST(GuiTables, TheMapCardFrameLeavesItsMapWindowClear) {
     EXPECT_GT(alpha(kWindowDX + 100, kWindowDY - 20), 0u) << "the frame above the window";
     EXPECT_GT(alpha(kWindowDX + 100, kWindowDY + kWindowSide + 8), 0u) << "the frame below it";
 }
+
+// The buttons the screens draw from their pages carry their marks: the creation page's
+// arrows and minus and plus, the save list's arrows, the talk window's arrows and close box
+// (lit, and at rest in its panel where the lit art is laid), and the lock panel's close box.
+TEST(GuiTables, TheScreensButtonsCarryTheirMarks) {
+    constexpr uint32_t kMark = 0xFFFFF0D0u;
+    struct Case {
+        int area;
+        int panel;  // the area whose art holds this one at rest (at the area's offsets), -1 the area itself
+    } cases[] = {{57, -1}, {58, -1}, {59, -1}, {60, -1}, {170, -1}, {171, -1}, {173, -1}, {174, -1},
+                 {93, -1}, {96, -1}, {97, -1}, {93, 92}, {96, 92}, {97, 92}, {139, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "area " << c.area << " in " << c.panel);
+        const GUIArea& a = gGUIAreas[c.area];
+        const kit::GuiPagePicture page = kit::BuildGuiPage(kit::kGUIAreaDemoPage[c.area]);
+        int x = a.srcX, y = a.srcY;
+        if (c.panel >= 0) {
+            x = gGUIAreas[c.panel].srcX + a.xOffset;
+            y = gGUIAreas[c.panel].srcY + a.yOffset;
+        }
+        EXPECT_EQ(page.argb[static_cast<size_t>(y + a.height / 2) * page.width + x + a.width / 2], kMark);
+    }
+}

@@ -180,8 +180,18 @@ TEST_F(SaveScreen, WithNothingPointedAtTheSaveScreenShowsTheNewSave) {
     saveload::BuildPane(&pane);
     std::vector<std::string> texts;
     for (int i = 0; i < pane.count; ++i) texts.push_back(pane.lines[i].text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"New save 1: before boss", "day 2 1:07 pm", "The Green Vale",
+    EXPECT_EQ(texts, (std::vector<std::string>{"Save 1 before boss", "day 2 1:07 pm", "The Green Vale",
                                                "ALDRIC, level 3"}));
+    // The new save is named as the list will name it once it is written, tagged or not.
+    for (const char* tag : {"before boss", ""}) {
+        std::snprintf(gSaveTag, sizeof gSaveTag, "%s", tag);
+        saveload::BuildPane(&pane);
+        char name[kSaveNameBytes];
+        ASSERT_TRUE(SaveGame_MakeFileName(0, name, sizeof name));
+        SaveListEntry e{};
+        saveload::SplitName(name, &e);
+        EXPECT_STREQ(pane.lines[0].text, e.line1) << name;
+    }
 }
 
 TEST_F(SaveScreen, DeletingAnEntryRemovesOnlyItsFile) {

@@ -428,7 +428,7 @@ TEST_F(TalkWindow, PanelDrawsTheNameAndTheLinesOnTheScreen) {
     ASSERT_NE(gGUIFonts[35], nullptr);
     const int x = 1264 - gGUIAreas[92].width, y = 928 - gGUIAreas[92].height;
     // The panel art in plain colours: panel blue, side plate green, lit arrows yellow, lit close red.
-    const int artW = 460, artH = 510;
+    const int artW = 460, artH = 524;
     std::vector<uint32_t> art(static_cast<size_t>(artW * artH), 0);
     auto paint = [&art](int area, uint32_t rgb) {
         const GUIArea& a = gGUIAreas[area];

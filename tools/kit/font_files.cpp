@@ -254,6 +254,15 @@ std::vector<uint8_t> BlockGuiFontBytes(int w, int h) {
 
 namespace {
 
+// The outline size of GUI font `font`. The fonts with the game's widest blanks get a face
+// large enough that their words do not drift apart: the status line and floating text fonts
+// (27 to 30, blank 12) and the screens' title font (41, blank 8).
+int GuiFontPixelSize(int font) {
+    if (font >= 27 && font <= 30) return 24;
+    if (font == 41) return 20;
+    return 10 + (font % 4) * 2;
+}
+
 bool WriteFonts(const std::string& root, std::string* error) {
     struct Bitmap {
         const char* name;
@@ -276,7 +285,7 @@ bool WriteFonts(const std::string& root, std::string* error) {
                                      -2, -3, -2, -2, -2, -2, -2,  -15, -15, -5, -2, -2, -2,  -2,  -2, -2, -5};
     for (int n = 5; n <= 50; ++n) {
         if (n == 10 || n == 14) continue;
-        GuiFontSpec spec{10 + (n % 4) * 2, kSpacing[n]};
+        GuiFontSpec spec{GuiFontPixelSize(n), kSpacing[n]};
         std::vector<uint8_t> bytes = GuiFontBytes(spec, error);
         char name[48];
         std::snprintf(name, sizeof name, "Fonts/QRTZ_Font%02d.FNT", n);

@@ -281,6 +281,85 @@ void MiniMapPanelArt(Picture& p) {
     }
 }
 
+// An arrow plate pointing up or down: a bronze plate (gold when lit) with a light triangle.
+void UpDownArrow(Picture& p, int x, int y, int w, int h, bool down, bool lit) {
+    p.Panel(x, y, w, h, lit ? 0xFFE9A0 : 0x9A7850, lit ? 0xB07818 : 0x3C2A18, 255);
+    const int cx = x + w / 2, cy = y + h / 2, half = std::min(w, h) / 3;
+    for (int j = -half; j <= half; ++j) {
+        const int row = down ? half - j : j + half;  // the triangle widens away from its point
+        for (int i = -row / 2; i <= row / 2; ++i) p.Put(cx + i, cy + j, 0xFFFFF0D0u);
+    }
+}
+
+// A close box: a plate with a light cross.
+void CloseBox(Picture& p, int x, int y, int w, int h, bool lit) {
+    p.Panel(x, y, w, h, lit ? 0xFFE9A0 : 0x9A7850, lit ? 0xB07818 : 0x3C2A18, 255);
+    for (int d = 4; d < std::min(w, h) - 4; ++d) {
+        p.Put(x + d, y + d, 0xFFFFF0D0u);
+        p.Put(x + w - 1 - d, y + d, 0xFFFFF0D0u);
+    }
+}
+
+// The talk window (page 16): the scroll arrows and the close box at rest painted into the
+// panel where their lit art lies over them, and the lit art itself.
+constexpr int kAreaTalkPanel = 92, kAreaTalkClose = 93, kAreaTalkArrowUp = 96, kAreaTalkArrowDown = 97;
+void TalkPanelArt(Picture& p) {
+    const GUIArea& panel = gGUIAreas[kAreaTalkPanel];
+    for (int area : {kAreaTalkArrowUp, kAreaTalkArrowDown}) {
+        const GUIArea& r = gGUIAreas[area];
+        const bool down = area == kAreaTalkArrowDown;
+        UpDownArrow(p, panel.srcX + r.xOffset, panel.srcY + r.yOffset, r.width, r.height, down, false);
+        UpDownArrow(p, r.srcX, r.srcY, r.width, r.height, down, true);
+    }
+    const GUIArea& close = gGUIAreas[kAreaTalkClose];
+    CloseBox(p, panel.srcX + close.xOffset, panel.srcY + close.yOffset, close.width, close.height, false);
+    CloseBox(p, close.srcX, close.srcY, close.width, close.height, true);
+}
+
+// The lock and trap minigame's panel (page 24): its three buttons and its close box at rest,
+// where the screen lays their lit art (areas 140 and 139) over them.
+constexpr int kAreaLockPanel = 138, kAreaLockClose = 139, kAreaLockButtonLit = 140;
+constexpr int kLockButtonDX = 985 - 760, kLockButtonDY = 335, kLockButtonStep = 26;  // from the panel's corner
+constexpr int kLockCloseDX = 324, kLockCloseDY = 32;
+constexpr int kAreaLockForceBar = 141, kLockForceDX = 156, kLockForceDY = 134;
+void LockPanelArt(Picture& p) {
+    const GUIArea& panel = gGUIAreas[kAreaLockPanel];
+    const GUIArea& button = gGUIAreas[kAreaLockButtonLit];
+    for (int i = 0; i < 3; ++i)
+        p.Panel(panel.srcX + kLockButtonDX, panel.srcY + kLockButtonDY + kLockButtonStep * i, button.width,
+                button.height, 0x7A6040, 0x3C2A18, 255);
+    // The force bar's empty track, which the bar fills as the lock gives.
+    const GUIArea& bar = gGUIAreas[kAreaLockForceBar];
+    p.Panel(panel.srcX + kLockForceDX, panel.srcY + kLockForceDY, bar.width, bar.height, 0x100806, 0x281810, 255);
+    const GUIArea& close = gGUIAreas[kAreaLockClose];
+    CloseBox(p, panel.srcX + kLockCloseDX, panel.srcY + kLockCloseDY, close.width, close.height, false);
+    CloseBox(p, close.srcX, close.srcY, close.width, close.height, true);
+}
+
+// The save list (page 28): its scroll arrows at rest and lit, the thumb, an entry's frame
+// (a rim around a clear middle, so the selected entry's gold shows through) and that gold.
+constexpr int kAreaSaveUp = 170, kAreaSaveDown = 171, kAreaSaveThumb = 172, kAreaSaveUpLit = 173,
+              kAreaSaveDownLit = 174, kAreaSaveSelected = 175, kAreaSaveEntry = 176;
+void SaveListArt(Picture& p) {
+    for (int area : {kAreaSaveUp, kAreaSaveDown, kAreaSaveUpLit, kAreaSaveDownLit}) {
+        const GUIArea& r = gGUIAreas[area];
+        const bool down = area == kAreaSaveDown || area == kAreaSaveDownLit;
+        UpDownArrow(p, r.srcX, r.srcY, r.width, r.height, down, area >= kAreaSaveUpLit);
+    }
+    const GUIArea& thumb = gGUIAreas[kAreaSaveThumb];
+    p.Panel(thumb.srcX, thumb.srcY, thumb.width, thumb.height, 0x6A5438, 0x3C2A18, 255);
+    for (int k = -1; k <= 1; ++k)
+        for (int i = 8; i < thumb.width - 8; ++i) p.Put(thumb.srcX + i, thumb.srcY + thumb.height / 2 + 4 * k, 0xFFC8B090u);
+    const GUIArea& selected = gGUIAreas[kAreaSaveSelected];
+    p.Panel(selected.srcX, selected.srcY, selected.width, selected.height, 0x8A6A20, 0x4A3410, 0xE0);
+    const GUIArea& entry = gGUIAreas[kAreaSaveEntry];
+    for (int j = 0; j < entry.height; ++j)
+        for (int i = 0; i < entry.width; ++i) {
+            const bool rim = i < 3 || j < 3 || i >= entry.width - 3 || j >= entry.height - 3;
+            p.Put(entry.srcX + i, entry.srcY + j, rim ? 0xFF9A7850u : 0x30000000u);
+        }
+}
+
 // The map card (page 21): its frame with a clear square where the card's automap window,
 // drawn beneath the frame, shows through, inside a bronze rim.
 constexpr int kMapCardArea = 127;
@@ -378,6 +457,8 @@ void AreaArt(Picture& p, int page, int area) {
                 p.Put(r.srcX + i, r.srcY + j, edge ? ring : (area == 27 ? 0x30FFFFFFu : 0u));
             }
     }
+    if (area == 141)  // the lock's force bar: a deep red fill its white percentage reads on
+        p.Panel(r.srcX, r.srcY, r.width, r.height, 0xA02818, 0x500C06, 255);
     if (area == 22 || area == 23) {  // the bar frame and its fill
         if (area == 23)
             p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE04030, 0x801810, 255);
@@ -396,6 +477,31 @@ void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool presse
             const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
             p.Put(px, y + cy + j, 0xFFFFF0D0u);
         }
+    }
+}
+
+// A minus or plus button: a small bronze plate with a light bar, crossed by a second for plus.
+void SignButton(Picture& p, int x, int y, int w, int h, bool plus) {
+    p.Panel(x, y, w, h, 0x9A7850, 0x3C2A18, 255);
+    const int cx = x + w / 2, cy = y + h / 2, half = std::min(w, h) / 3;
+    for (int d = -half; d <= half; ++d)
+        for (int t = -1; t <= 1; ++t) {
+            p.Put(cx + d, cy + t, 0xFFFFF0D0u);
+            if (plus) p.Put(cx + t, cy + d, 0xFFFFF0D0u);
+        }
+}
+
+// The creation page's step buttons: the appearance rows' previous and next arrows and the
+// attribute rows' minus and plus.
+constexpr int kAreaCreatePrev = 57, kAreaCreateNext = 58, kAreaCreateMinus = 59, kAreaCreatePlus = 60;
+void CreationStepArt(Picture& p) {
+    for (int area : {kAreaCreatePrev, kAreaCreateNext}) {
+        const GUIArea& r = gGUIAreas[area];
+        ArrowButton(p, r.srcX, r.srcY, r.width, r.height, area == kAreaCreateNext, false);
+    }
+    for (int area : {kAreaCreateMinus, kAreaCreatePlus}) {
+        const GUIArea& r = gGUIAreas[area];
+        SignButton(p, r.srcX, r.srcY, r.width, r.height, area == kAreaCreatePlus);
     }
 }
 
@@ -479,12 +585,20 @@ GuiPagePicture BuildGuiPage(int page) {
         SmallIconGrid(p, 614, 4, 37, 37, 11, 66, 36, 10);    // skill icons
         SmallIconGrid(p, 612, 320, 54, 54, 7, 14, 52, 200);  // class icons
     }
-    if (page == 12) RaceIcons(p);
+    if (page == kGUIAreaDemoPage[kAreaTalkPanel]) TalkPanelArt(p);
+    if (page == kGUIAreaDemoPage[kAreaSaveEntry]) SaveListArt(p);
+    if (page == 12) {
+        RaceIcons(p);
+        CreationStepArt(p);
+    }
     if (page == 27) {
         SmallIconGrid(p, 2, 2, 36, 46, 14, 42, 34, 30);
         SmallIconGrid(p, 2, 186, 36, 46, 14, 42, 34, 120);  // the selected traits
     }
-    if (page == 24) LockSymbols(p);
+    if (page == 24) {
+        LockSymbols(p);
+        LockPanelArt(p);
+    }
     if (page == kHudButtonPage) HudButtonArtwork(p);
     if (page == 29) SmallIconGrid(p, 0, 520, 40, 42, 10, 20, 38, 300);  // runes
     if (page == kOptPage) {

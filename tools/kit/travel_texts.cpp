@@ -16,7 +16,7 @@ void AddLockAndMoonbridgeTexts(std::map<int32_t, std::string>& texts) {
         {5081, "force"},
         {5083, "leave"},
         {5084, "one pin to match:"},
-        {5085, "click it as the sweep passes over it"},
+        {5085, "click it when it lights up"},
         {5111, "trap"},
         {5112, "level"},
         {5113, "chance"},
