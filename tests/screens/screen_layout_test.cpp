@@ -81,7 +81,7 @@ DrawnKind Classify(int page, int area, int, int) {
     static const std::vector<std::pair<int, int>> kPanels = {
         {25, 144},                        // the main menu's backdrop
         {36, 201},                        // the creation backdrop
-        {12, 55},                         // the creation panel
+        {12, 55}, {13, 62},               // the creation panel and its name box
         {24, 138}, {24, 142},             // the lock panel and its target frames
         {24, 141},                        // the force bar, which its percentage labels
         {28, 168}, {28, 169}, {28, 175}, {28, 176},  // the save panel, divider and entry boxes
@@ -387,4 +387,41 @@ TEST_F(ScreenLayout, TheStatusLineAndTitleFontsSetWordsOneBlankApart) {
         SCOPED_TRACE(font);
         EXPECT_LE(GUIText_Width(font, " "), GUIText_Width(font, "n"));
     }
+}
+
+TEST_F(ScreenLayout, TheHerosNameIsTypedInsideItsBox) {
+    // The creation screen's name step: the typed name stands inside the name box, apart from
+    // the box's title.
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    CharCreate_Begin(0, 0);
+    CharCreate_HandleField(CCFIELD_BUTTON + CCBUTTON_NEW, true);
+    constexpr int kBoxFont = 35, kBoxX = 640, kBoxY = 512, kBoxWidth = 240;
+    char name[kCharCreateNameBytes] = "";
+    std::vector<vxtest::Drawn> lastFrame;
+    {
+        vxtest::LayoutRecorder rec(Classify);
+        ASSERT_NO_FATAL_FAILURE(
+            vxtest::TypeFromNow({{2, "text Brenna"}, {6, "key " + std::to_string(kKeyEnter) + " down"}}));
+        CharCreate_NameEntry(&CharCreate_Working(), name, kBoxFont, kBoxX, kBoxY, kBoxWidth, kCharCreateNameBytes, 0);
+        for (const vxtest::Drawn& d : rec.Things()) {
+            if (d.page == 36 && d.area == 201) lastFrame.clear();  // a frame begins with the backdrop
+            lastFrame.push_back(d);
+        }
+    }
+    EXPECT_STREQ(name, "Brenna");
+    EXPECT_TRUE(vxtest::KeepPicture("layout_creation_name", vxtest::PresentedFrame()));
+    vxtest::LayoutRecorder again(Classify);
+    LayoutBox box;
+    int typed = 0;
+    for (const vxtest::Drawn& d : lastFrame) {
+        again.Record(d);
+        if (d.page == 13 && d.area == 62) box = d.box;
+    }
+    for (const vxtest::Drawn& d : lastFrame) {
+        if (d.kind != DrawnKind::Text || d.text != "Brenna") continue;
+        ++typed;
+        EXPECT_TRUE(box.Holds(d.box)) << vxtest::Describe(d) << " is typed outside the name box";
+    }
+    EXPECT_EQ(typed, 1) << "the typed name is drawn";
+    for (const std::string& o : again.TextOverlaps()) ADD_FAILURE() << o;
 }
