@@ -28,7 +28,7 @@ namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
 constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
-constexpr int kAreaSettingsFrame = 184;
+
 constexpr int kAreaFrameEndLeft = 164, kAreaFrameEndRight = 165, kAreaFrameOrnament = 166;  // page 11
 constexpr int kAreaKeysFrame = 190;
 // The status frame's bars (page 14).
@@ -387,11 +387,38 @@ void CloseButtons(Picture& p, int page) {
         }
 }
 
+// An arrow button: a small bronze plate with a triangle pointing left or right.
+void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool pressed) {
+    p.Panel(x, y, w, h, pressed ? 0xFFE9A0 : 0x9A7850, pressed ? 0xB07818 : 0x3C2A18, 255);
+    const int cy = h / 2, half = h / 3;
+    for (int j = -half; j <= half; ++j) {
+        const int len = (half - std::abs(j)) * 3 / 2;
+        for (int i = 0; i <= len; ++i) {
+            const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
+            p.Put(px, y + cy + j, 0xFFFFF0D0u);
+        }
+    }
+}
+
+// The page buttons of the spellbook, the merchant page and the quest log, at rest and lit:
+// an arrow back (left) or forward (right).
+void PageButtons(Picture& p, int page) {
+    static constexpr int kBack[] = {34, 36, 84, 86, 131, 133}, kForward[] = {35, 37, 85, 87, 132, 134};
+    for (int right = 0; right < 2; ++right)
+        for (int area : right ? kForward : kBack) {
+            if (kGUIAreaDemoPage[area] != page) continue;
+            const GUIArea& r = gGUIAreas[area];
+            const bool lit = area == 36 || area == 37 || area == 86 || area == 87 || area == 133 || area == 134;
+            ArrowButton(p, r.srcX, r.srcY, r.width, r.height, right != 0, lit);
+        }
+}
+
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
 void AreaArt(Picture& p, int page, int area) {
     const GUIArea& r = gGUIAreas[area];
-    const bool whole = r.width >= 1280 && area != kAreaSettingsFrame;  // the settings frame is a panel
+    // Whole-screen pictures only: the settings frame and the action bar are as wide but panels.
+    const bool whole = r.width >= 1280 && r.height >= 1024;
     if (whole) {
         std::vector<uint32_t> sky =
             BackdropPixels(r.width, r.height, Hue(page * 53 + 200, 140), static_cast<uint32_t>(area));
@@ -478,19 +505,6 @@ void AreaArt(Picture& p, int page, int area) {
     }
 }
 
-// An arrow button: a small bronze plate with a triangle pointing left or right.
-void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool pressed) {
-    p.Panel(x, y, w, h, pressed ? 0xFFE9A0 : 0x9A7850, pressed ? 0xB07818 : 0x3C2A18, 255);
-    const int cy = h / 2, half = h / 3;
-    for (int j = -half; j <= half; ++j) {
-        const int len = (half - std::abs(j)) * 3 / 2;
-        for (int i = 0; i <= len; ++i) {
-            const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
-            p.Put(px, y + cy + j, 0xFFFFF0D0u);
-        }
-    }
-}
-
 // The settings frame: every selector's arrows and every slider's groove, painted where the
 // page places its widgets (the frame is drawn at the page origin).
 void SettingsFrameArt(Picture& p) {
@@ -563,6 +577,7 @@ GuiPagePicture BuildGuiPage(int page) {
         if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell && page != kAutomapIconPage)
             AreaArt(p, page, a);  // the dial is its own grid; the automap icons are marks
     CloseButtons(p, page);
+    PageButtons(p, page);
     if (page == 19) MiniMapPanelArt(p);
     if (page == kGUIAreaDemoPage[kMapCardArea]) MapCardArt(p);
     if (page == kAutomapIconPage) AutomapIconArt(p);
