@@ -29,6 +29,13 @@ constexpr int kLabelFont = 33, kValueFont = 34, kRaisedFont = 36;
 constexpr int kAttributeNames = 1100, kLevelWord = 5194, kHealthLabel = 5127, kManaLabel = 5239;
 constexpr int kArmourLabel = 5114, kPointsLabel = 5211, kLineLabels = 8100;
 constexpr int kRowPitch = 18;
+// An attribute row's texts stand on the line 13 below the row's top, level with the derived
+// lines beside them; its minus and plus buttons hang from the row's top.
+constexpr int kRowBaseline = 13;
+// The health, mana and armour lines sit between the equipment columns (x 45 + 52 and 434).
+constexpr int kVitalLabelX = 100, kVitalValueRight = 224, kArmourLabelX = 272, kArmourValueRight = 410;
+// The unspent points stand right of the attribute panel, level with its first row.
+constexpr int kPointsLabelX = 352, kPointsValueRight = 476;
 constexpr int kButtonW = 17, kButtonH = 27;
 
 constexpr int kFirstEquipSlot = 120, kLastEquipSlot = 133, kLeftColumnLast = 126;
@@ -133,37 +140,43 @@ int UI_DrawCharacterSheet(const PCRecord& pc, int x, int y, int nextField) {
     QRTZ_GUI_DrawAreaId(kSheetPage, points ? kAttrPanelPoints : kAttrPanel, x, y);
     char text[64];
     for (int k = 0; k < kHudAttributes; ++k) {
-        const int ry = y + 72 + kRowPitch * k;
-        GUIText_DrawWhite(kLabelFont, SysString(kAttributeNames + k), x + 52, ry);
+        const int ry = y + 72 + kRowPitch * k, line = ry + kRowBaseline;
+        GUIText_DrawWhite(kLabelFont, SysString(kAttributeNames + k), x + 52, line);
         if (!points) {
             std::snprintf(text, sizeof text, "%d", pc.attributes[k][0]);
-            Cards_TextRight(kValueFont, text, x + 224, ry);
+            Cards_TextRight(kValueFont, text, x + 224, line);
             continue;
         }
         const int pending = gHud.attrPending[k];
         std::snprintf(text, sizeof text, "%d", pc.attributes[k][0] + pending);
-        ScreenText_Centred(pending > 0 ? kRaisedFont : kValueFont, text, x + 283, ry);
+        ScreenText_Centred(pending > 0 ? kRaisedFont : kValueFont, text, x + 283, line);
         const int32_t hover = gHud.hoverAttribute;
         const bool hoverRow = hover != -1 && (hover & 0xFF) == k;
         if (hoverRow && (hover & kHudAttrLower)) QRTZ_GUI_DrawAreaId(kSheetPage, kMinusLitArea, x + 242, ry);
         if (hoverRow && (hover & kHudAttrRaise)) QRTZ_GUI_DrawAreaId(kSheetPage, kPlusLitArea, x + 302, ry);
-        if (pending > 0) nextField = Cards_AddField(nextField, kFieldAttrLower + k, x + 242, ry, kButtonW, kButtonH);
+    }
+    // The buttons from the last row up: a button is 27 high and the rows 18 apart, so the row
+    // below would otherwise take the lower part of each button (the first field found wins).
+    for (int k = kHudAttributes - 1; points && k >= 0; --k) {
+        const int ry = y + 72 + kRowPitch * k;
+        if (gHud.attrPending[k] > 0)
+            nextField = Cards_AddField(nextField, kFieldAttrLower + k, x + 242, ry, kButtonW, kButtonH);
         if (pc.attributePoints > 0)
             nextField = Cards_AddField(nextField, kFieldAttrRaise + k, x + 302, ry, kButtonW, kButtonH);
     }
     std::snprintf(text, sizeof text, "%d%c%d", pc.hitPoints, '/', pc.maxHitPoints);
-    GUIText_DrawWhite(kLabelFont, SysString(kHealthLabel), x + 52, y + 547);
-    Cards_TextRight(kValueFont, text, x + 224, y + 547);
+    GUIText_DrawWhite(kLabelFont, SysString(kHealthLabel), x + kVitalLabelX, y + 547);
+    Cards_TextRight(kValueFont, text, x + kVitalValueRight, y + 547);
     std::snprintf(text, sizeof text, "%d%c%d", pc.mana, '/', pc.maxMana);
-    GUIText_DrawWhite(kLabelFont, SysString(kManaLabel), x + 52, y + 565);
-    Cards_TextRight(kValueFont, text, x + 224, y + 565);
+    GUIText_DrawWhite(kLabelFont, SysString(kManaLabel), x + kVitalLabelX, y + 565);
+    Cards_TextRight(kValueFont, text, x + kVitalValueRight, y + 565);
     std::snprintf(text, sizeof text, "%d", pc.armourTotal + pc.shieldArmour);
-    GUIText_DrawWhite(kLabelFont, SysString(kArmourLabel), x + 272, y + 547);
-    Cards_TextRight(kValueFont, text, x + 444, y + 547);
+    GUIText_DrawWhite(kLabelFont, SysString(kArmourLabel), x + kArmourLabelX, y + 547);
+    Cards_TextRight(kValueFont, text, x + kArmourValueRight, y + 547);
     if (points) {
         std::snprintf(text, sizeof text, "%d", pc.attributePoints);
-        GUIText_DrawWhite(kLabelFont, SysString(kPointsLabel), x + 272, y + 85);
-        Cards_TextRight(kValueFont, text, x + 444, y + 85);
+        GUIText_DrawWhite(kLabelFont, SysString(kPointsLabel), x + kPointsLabelX, y + 85);
+        Cards_TextRight(kValueFont, text, x + kPointsValueRight, y + 85);
         return nextField;
     }
     for (int i = 0; i < 6; ++i) {

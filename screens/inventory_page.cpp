@@ -27,6 +27,10 @@ constexpr int kTabGap = 10;
 constexpr int kRightEdge = 1270;
 constexpr int kBottomLine = 1014 - 70;  // above the action bar
 constexpr int kTopLimit = 10;
+// The compass panel in the top right corner (its right edge at 1276, 4 from the top): a column
+// under it ends below the panel, so that no tab covers the map.
+constexpr int kCompassPanelArea = 115;
+constexpr int kCompassRight = 1276, kCompassTop = 4;
 constexpr int kColumns = 5, kRows = 4;
 constexpr int kSlotsPerTab = kColumns * kRows;
 constexpr int kGridX = 23, kGridY = 33, kPitch = 55;
@@ -36,11 +40,18 @@ constexpr int kNameY = 6;
 constexpr int kGoldFont = 34;
 constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 3;
 constexpr int kCountFont = 20, kNegativeCountFont = 43;
-constexpr int kCountRight = 48, kCountY = 2;
+constexpr int kCountRight = 48, kCountBaseline = 12;  // in the cell's upper part
 constexpr int kCountShownMax = 999;
 constexpr int kTabNames = 5195;
 constexpr uint32_t kCloseCode = 0x408100;
 constexpr int32_t kCloseLit = 0x8000;
+
+// The highest a tab's top may come in the column whose left edge is x.
+int TopLimit(int x) {
+    const GUIArea& compass = gGUIAreas[kCompassPanelArea];
+    const bool underCompass = x + kTabWidth > kCompassRight - compass.width;
+    return underCompass ? kCompassTop + compass.height + kTabGap : kTopLimit;
+}
 
 bool ShowsCount(int itemClass) { return itemClass == ITEMCLASS_POTION || itemClass == ITEMCLASS_SCROLL; }
 
@@ -51,7 +62,7 @@ void DrawCount(int count, int x, int y) {
     else
         std::snprintf(text, sizeof text, "***");
     const int font = count < 0 ? kNegativeCountFont : kCountFont;
-    GUIText_DrawWhite(font, text, x + kCountRight - GUIText_Width(font, text), y + kCountY);
+    GUIText_DrawWhite(font, text, x + kCountRight - GUIText_Width(font, text), y + kCountBaseline);
 }
 
 void DrawGoldStrip(const PCRecord& pc, int x, int y) {
@@ -107,7 +118,7 @@ int UI_DrawInventoryPage(int row, int field) {
         if (tab < 0 || tab >= kHudInventoryTabs) continue;
         const int height = kTabHeight + (first ? kGoldStripHeight : 0);
         int top = bottom - height;
-        if (top < kTopLimit) {
+        if (top < TopLimit(x)) {
             x -= kTabWidth + kTabGap;
             top = kBottomLine - kTabHeight - kGoldStripHeight;
         }

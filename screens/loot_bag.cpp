@@ -32,7 +32,7 @@ constexpr int kCentreX = 640, kCentreY = 512;
 constexpr int kTitleFont = 31, kTitleY = 12;
 constexpr int kRowX = 20, kRowY = 40, kRowStep = 60;
 constexpr int kTextX = 78, kNameY = 2, kValueY = 36;
-constexpr int kCaptionFont = 31, kCaptionLitFont = 32, kCaptionY = 6;
+constexpr int kCaptionFont = 31, kCaptionLitFont = 32, kCaptionY = 20;  // the caption line, mid-button
 constexpr int kTakeAllCaption = 5266;
 constexpr uint32_t kScrollCode = 0x400400;  // + 0 back, 1 forward, 2 take all
 constexpr uint32_t kCloseCode = 0x408400;
@@ -43,7 +43,7 @@ constexpr int kQtyPage = 18;
 constexpr int kQtyArea = 106;
 constexpr int kQtyDownArea = 107;  // lit arrows: down, then up
 constexpr int kQtyButtonArea = 109, kQtyButtonLitArea = 110;
-constexpr int kQtyValueFont = 35, kQtyValueCentre = 137, kQtyValueY = 8;
+constexpr int kQtyValueFont = 35, kQtyValueCentre = 137, kQtyValueY = 58;  // level with the arrows
 constexpr int kQtyButtonPitch = 124, kQtyButtonY = 84;
 constexpr int kQtyCaptions[2] = {5143, 5052};  // OK, cancel
 constexpr uint32_t kQtyStepCode = 0x400500;    // + 0 down, 1 up

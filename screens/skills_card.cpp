@@ -58,7 +58,7 @@ int DrawSkill(const PCRecord& pc, int skill, int x, int y, int field) {
     QRTZ_GUI_DrawArea(kSkillsPage, x, y, skill % 11 * 37 + 614, skill / 11 * 37 + 4, kSkillIcon, kSkillIcon);
     char text[16];
     std::snprintf(text, sizeof text, "%d", pc.skills[skill].level);
-    Cards_TextRight(kLevelFont, text, x + kSkillCell - 2, y + kSkillCell - 4);
+    Cards_TextRight(kLevelFont, text, x + kSkillIcon - 4, y + kSkillCell - 4);  // on the icon's corner
     const int cost = PC_SkillCost(pc, skill);
     const int64_t practice = pc.skills[skill].practice;
     const int percent = cost > 0 ? static_cast<int>(std::clamp<int64_t>(practice * 100 / cost, 0, 100)) : 0;

@@ -71,8 +71,9 @@ constexpr int kAreaCharacterSheet = 28, kAreaSpellbook = 30, kAreaMapCard = 127,
 
 // The inventory tabs: "i" opens all six in the order 0, 1, 3, 4, 5, 2; they fill the right
 // column upwards from the bar, the first 23 higher for its gold strip, and go on in a column
-// to the left when the next would reach above y 10. A tab's grid starts 23 right of and 33
-// below its corner, its cells 55 apart.
+// to the left when the next would reach above y 10, or, in the column under the compass panel
+// (166 x 200 at the right edge, 4 from the top), above its bottom + 10. A tab's grid starts
+// 23 right of and 33 below its corner, its cells 55 apart.
 constexpr int kTabWidth = 319, kTabHeight = 268, kGoldStrip = 23;
 Box Tab(int tab) {
     static constexpr int kOrder[6] = {0, 1, 3, 4, 5, 2};
@@ -80,7 +81,7 @@ Box Tab(int tab) {
     int x = 1270 - kTabWidth, bottom = bottomLine;
     for (int i = 0; i < 6; ++i) {
         int top = bottom - kTabHeight - (i == 0 ? kGoldStrip : 0);
-        if (top < 10) {
+        if (top < (x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10)) {
             x -= kTabWidth + 10;
             top = bottomLine - kTabHeight - kGoldStrip;
         }
@@ -147,8 +148,8 @@ bool Panel(uint32_t c) {
 bool Bright(uint32_t c) { return std::max({R(c), G(c), B(c)}) > 140; }
 // A coloured icon against a greyed one.
 bool Coloured(uint32_t c) { return std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)}) > 60; }
-// The status frame's bars: bronze.
-bool BarFill(uint32_t c) { return R(c) > 85 && R(c) > B(c) + 25; }
+// The status frame's bars: health red, mana blue.
+bool BarFill(uint32_t c) { return (R(c) > 85 && R(c) > B(c) + 25) || (B(c) > 85 && B(c) > R(c) + 25); }
 // The tooltip box's ground and its light grey letters.
 bool Dark(uint32_t c) { return std::max({R(c), G(c), B(c)}) < 50; }
 bool Letter(uint32_t c) { return std::min({R(c), G(c), B(c)}) > 100 && std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)}) < 60; }

@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "net/npc_messages.h"
 #include "render/mouse_fields.h"
+#include "render/screen.h"
 #include "render/string_files.h"
 #include "screens/hud_cards.h"
 #include "script/message_packs.h"
@@ -232,6 +233,28 @@ TEST_F(HudCards, TwoAttributePointsSpentOnOneAttributeAreAddedWhenTheCardCloses)
     EXPECT_EQ(Pc().attributes[1][1], 20);
     EXPECT_EQ(gHud.attrPending[2], 0);
     EXPECT_EQ(gHud.hoverAttribute, -1);
+}
+
+// Each row's minus and plus mark stands on a plate 2 to 15 below the row's top, level with the
+// row's texts; the field under the mark is that row's, though each 27-high button reaches into
+// the next row.
+TEST_F(HudCards, TheFieldUnderEachAttributeButtonsMarkIsItsRows) {
+    gScreenWidth = 1280;
+    gScreenHeight = 1024;
+    Pc().attributePoints = 2;
+    HUD_OpenCard(HUDCARD_CHARACTER);
+    for (int k = 0; k < 6; ++k) gHud.attrPending[k] = 1;
+    Codes([](int f) { return UI_DrawCharacterSheet(Pc(), 16, 152, f); });
+    auto codeAt = [](int x, int y) {
+        const int n = MouseField_Find(x, y);
+        return n == 0 ? 0u : static_cast<uint32_t>(MouseButton_Id(n));
+    };
+    for (int k = 0; k < 6; ++k)
+        for (int y : {2, 8, 15}) {
+            const int row = 152 + 72 + 18 * k + y;
+            EXPECT_EQ(codeAt(16 + 242 + 8, row), 0x80200u + static_cast<uint32_t>(k)) << "minus of row " << k;
+            EXPECT_EQ(codeAt(16 + 302 + 8, row), 0x80100u + static_cast<uint32_t>(k)) << "plus of row " << k;
+        }
 }
 
 TEST_F(HudCards, HoveredAttributeButtonKeepsItsKindAndAttribute) {

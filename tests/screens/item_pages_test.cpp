@@ -150,8 +150,8 @@ TEST_F(ItemPages, EachPageRegistersTheFieldCodesOfItsCells) {
         {"merchant entry 3: right column, second row", 16 + 34 + 221 + 5, 233 + 60 + 5, 0x20000 + 3},
         {"merchant entry 0", 16 + 34 + 5, 233 + 5, 0x20000},
         {"merchant repair", 16 + 190 + 10, 152 + 570 + 10, 0x40200},
-        {"merchant page back", 16 + 40 + 5, 152 + 580 + 5, 0x400200},
-        {"merchant page forward", 16 + 430 + 5, 152 + 580 + 5, 0x400201},
+        {"merchant page back", 16 + 150 + 5, 152 + 573 + 5, 0x400200},
+        {"merchant page forward", 16 + 320 + 5, 152 + 573 + 5, 0x400201},
         {"merchant leave", 16 + 470 + 5, 152 + 10 + 5, 0x408200},
     };
     auto quantity = [](const Case& c) {
@@ -185,14 +185,15 @@ TEST_F(ItemPages, DrawOnlyRegistersNothing) {
     EXPECT_EQ(gMouseFieldCount, 0);
 }
 
-TEST_F(ItemPages, SixTabsFillTheRightColumnAndGoOnToTheLeft) {
+TEST_F(ItemPages, SixTabsFillTheRightColumnUnderTheCompassAndGoOnToTheLeft) {
     for (int t = 0; t < kHudInventoryTabs; ++t) gHud.openTabs[t] = t;
     gHud.openTabCount = kHudInventoryTabs;
     UI_DrawInventoryPage(kHero, 0);
     // The first cell of each tab: the first tab above the gold strip, then 278 apart; the
-    // fourth would reach above y 10 and starts the column left of the first.
-    const int right = 951 + 23 + 5, left = right - 329;
-    const int tops[6][2] = {{right, 653}, {right, 375}, {right, 97}, {left, 653}, {left, 375}, {left, 97}};
+    // third would cover the compass panel's lower half (166 x 200 in the top right corner) and
+    // starts the column left of the first, which runs up to y 10; the sixth starts a third.
+    const int right = 951 + 23 + 5, left = right - 329, third = left - 329;
+    const int tops[6][2] = {{right, 653}, {right, 375}, {left, 653}, {left, 375}, {left, 97}, {third, 653}};
     for (int t = 0; t < kHudInventoryTabs; ++t)
         EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
 }

@@ -28,9 +28,17 @@ namespace {
 
 constexpr uint32_t kKeyGreen = 0x00FF00;
 constexpr int kAreaDialCell = 25;  // frame 0 of the dial grid
-constexpr int kAreaSettingsFrame = 184;
+
 constexpr int kAreaFrameEndLeft = 164, kAreaFrameEndRight = 165, kAreaFrameOrnament = 166;  // page 11
 constexpr int kAreaKeysFrame = 190;
+// The status frame's bars (page 14).
+constexpr int kAreaHealthBar = 72, kAreaManaBar = 73, kAreaXpBar = 76;
+// The character sheet's attribute panel with points (drawn at the sheet's (20, 64)) and its
+// buttons: rows 18 apart from the sheet's y 72, the minus at x 242 and the plus at x 302 of
+// the sheet; each mark on a plate 2 below the row's top, level with the row's texts.
+constexpr int kAreaAttrPanelPoints = 99, kAreaMinusLit = 113, kAreaPlusLit = 114;
+constexpr int kMinusX = 242 - 20, kPlusX = 302 - 20, kAttrRowTop = 72 - 64, kAttrRowPitch = 18;
+constexpr int kAttrButtonTop = 2, kAttrButtonH = 13;
 // The race portraits of the creation page (page 12), in a row below its areas.
 constexpr int kRaceIcons = 9;
 constexpr int kRaceIconX = 2, kRaceIconY = 790, kRaceIconW = 70, kRaceIconH = 77, kRaceIconPitch = 72;
@@ -391,11 +399,105 @@ void AutomapIconArt(Picture& p) {
     }
 }
 
+// An attribute row's minus or plus inside its button's cell (w wide, hanging from the row's
+// top): a plate beside the row's texts with the mark.
+void AttributeButton(Picture& p, int x, int y, int w, bool plus, bool lit) {
+    p.Panel(x, y + kAttrButtonTop, w, kAttrButtonH, lit ? 0xFFE9A0 : 0x9A7850, lit ? 0xB07818 : 0x3C2A18, 255);
+    const uint32_t ink = lit ? 0xFF3A2408u : 0xFFFFF0D0u;
+    const int cx = x + w / 2, cy = y + kAttrButtonTop + kAttrButtonH / 2;
+    for (int i = -4; i <= 4; ++i) {
+        p.Put(cx + i, cy, ink);
+        p.Put(cx + i, cy - 1, ink);
+        if (plus) {
+            p.Put(cx, cy + i, ink);
+            p.Put(cx - 1, cy + i, ink);
+        }
+    }
+}
+
+// The close buttons that light only while pointed at: each lit image (its offset from the
+// page's corner) with the backdrop it lies on, which carries the button at rest.
+// The arrows of the loot bag and the quantity popup are drawn the same way.
+enum ButtonMark { kMarkClose, kMarkUp, kMarkDown };
+struct CloseButtonArt {
+    int lit, backdrop;
+    ButtonMark mark;
+};
+constexpr int kAreaMerchantLeaveLit = 82, kAreaMerchantLeave = 83;
+constexpr CloseButtonArt kCloseButtons[] = {
+    {8, 6, kMarkClose},     {29, 28, kMarkClose},   {31, 30, kMarkClose},   {40, 39, kMarkClose},
+    {101, 100, kMarkClose}, {128, 127, kMarkClose}, {130, 129, kMarkClose}, {102, 100, kMarkUp},
+    {103, 100, kMarkDown},  {107, 106, kMarkDown},  {108, 106, kMarkUp},
+};
+
+// A cross, or an arrow up or down, on a button's plate.
+void CloseMark(Picture& p, int x, int y, int w, int h, bool lit, ButtonMark mark = kMarkClose) {
+    const uint32_t ink = lit ? 0xFF3A2408u : 0xFFFFF0D0u;
+    const int side = std::min(w, h);
+    if (mark != kMarkClose) {
+        const int cx = x + w / 2, half = side / 3;
+        for (int j = 0; j <= half; ++j)
+            for (int i = -j; i <= j; ++i)
+                p.Put(cx + i, y + h / 2 + (mark == kMarkUp ? j - half / 2 : half / 2 - j), ink);
+        return;
+    }
+    for (int i = 3; i < side - 3; ++i) {
+        p.Put(x + i, y + i, ink);
+        p.Put(x + w - 1 - i, y + i, ink);
+    }
+}
+
+void CloseButtons(Picture& p, int page) {
+    for (const CloseButtonArt& c : kCloseButtons) {
+        if (kGUIAreaDemoPage[c.lit] != page) continue;
+        const GUIArea& lit = gGUIAreas[c.lit];
+        const GUIArea& back = gGUIAreas[c.backdrop];
+        const int x = back.srcX + lit.xOffset, y = back.srcY + lit.yOffset;
+        p.Panel(x, y, lit.width, lit.height, 0x9A7850, 0x3C2A18, 255);
+        CloseMark(p, x, y, lit.width, lit.height, false, c.mark);
+        p.Panel(lit.srcX, lit.srcY, lit.width, lit.height, 0xFFE9A0, 0xB07818, 255);
+        CloseMark(p, lit.srcX, lit.srcY, lit.width, lit.height, true, c.mark);
+    }
+    // The merchant's leave button has its own image at rest.
+    if (page == kGUIAreaDemoPage[kAreaMerchantLeaveLit])
+        for (int area : {kAreaMerchantLeaveLit, kAreaMerchantLeave}) {
+            const GUIArea& r = gGUIAreas[area];
+            CloseMark(p, r.srcX, r.srcY, r.width, r.height, area == kAreaMerchantLeaveLit);
+        }
+}
+
+// An arrow button: a small bronze plate with a triangle pointing left or right.
+void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool pressed) {
+    p.Panel(x, y, w, h, pressed ? 0xFFE9A0 : 0x9A7850, pressed ? 0xB07818 : 0x3C2A18, 255);
+    const int cy = h / 2, half = h / 3;
+    for (int j = -half; j <= half; ++j) {
+        const int len = (half - std::abs(j)) * 3 / 2;
+        for (int i = 0; i <= len; ++i) {
+            const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
+            p.Put(px, y + cy + j, 0xFFFFF0D0u);
+        }
+    }
+}
+
+// The page buttons of the spellbook, the merchant page and the quest log, at rest and lit:
+// an arrow back (left) or forward (right).
+void PageButtons(Picture& p, int page) {
+    static constexpr int kBack[] = {34, 36, 84, 86, 131, 133}, kForward[] = {35, 37, 85, 87, 132, 134};
+    for (int right = 0; right < 2; ++right)
+        for (int area : right ? kForward : kBack) {
+            if (kGUIAreaDemoPage[area] != page) continue;
+            const GUIArea& r = gGUIAreas[area];
+            const bool lit = area == 36 || area == 37 || area == 86 || area == 87 || area == 133 || area == 134;
+            ArrowButton(p, r.srcX, r.srcY, r.width, r.height, right != 0, lit);
+        }
+}
+
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
 void AreaArt(Picture& p, int page, int area) {
     const GUIArea& r = gGUIAreas[area];
-    const bool whole = r.width >= 1280 && area != kAreaSettingsFrame;  // the settings frame is a panel
+    // Whole-screen pictures only: the settings frame and the action bar are as wide but panels.
+    const bool whole = r.width >= 1280 && r.height >= 1024;
     if (whole) {
         std::vector<uint32_t> sky =
             BackdropPixels(r.width, r.height, Hue(page * 53 + 200, 140), static_cast<uint32_t>(area));
@@ -459,6 +561,23 @@ void AreaArt(Picture& p, int page, int area) {
     }
     if (area == 141)  // the lock's force bar: a deep red fill its white percentage reads on
         p.Panel(r.srcX, r.srcY, r.width, r.height, 0xA02818, 0x500C06, 255);
+    // The status frame's bars, told apart by colour: health red, mana blue, experience gold.
+    if (area == kAreaHealthBar) p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE84838, 0x901C14, 255);
+    if (area == kAreaManaBar) p.Panel(r.srcX, r.srcY, r.width, r.height, 0x4C7CF0, 0x1C3490, 255);
+    if (area == kAreaXpBar) p.Panel(r.srcX, r.srcY, r.width, r.height, 0xF0D060, 0x8C6C18, 255);
+    // The attribute rows' minus and plus: at rest on the panel with points, lit on their own.
+    if (area == kAreaAttrPanelPoints)
+        for (int k = 0; k < 6; ++k)
+            for (int plus = 0; plus < 2; ++plus) {
+                const GUIArea& lit = gGUIAreas[plus ? kAreaPlusLit : kAreaMinusLit];
+                AttributeButton(p, r.srcX + (plus ? kPlusX : kMinusX), r.srcY + kAttrRowTop + kAttrRowPitch * k,
+                                lit.width, plus != 0, false);
+            }
+    if (area == kAreaMinusLit || area == kAreaPlusLit) {
+        for (int j = 0; j < r.height; ++j)
+            for (int i = 0; i < r.width; ++i) p.Put(r.srcX + i, r.srcY + j, 0u);
+        AttributeButton(p, r.srcX, r.srcY, r.width, area == kAreaPlusLit, true);
+    }
     if (area == 22 || area == 23) {  // the bar frame and its fill
         if (area == 23)
             p.Panel(r.srcX, r.srcY, r.width, r.height, 0xE04030, 0x801810, 255);
@@ -576,6 +695,8 @@ GuiPagePicture BuildGuiPage(int page) {
     for (int a = 0; a < kGUIAreaCount; ++a)
         if (kGUIAreaDemoPage[a] == page && a != kAreaDialCell && page != kAutomapIconPage)
             AreaArt(p, page, a);  // the dial is its own grid; the automap icons are marks
+    CloseButtons(p, page);
+    PageButtons(p, page);
     if (page == 19) MiniMapPanelArt(p);
     if (page == kGUIAreaDemoPage[kMapCardArea]) MapCardArt(p);
     if (page == kAutomapIconPage) AutomapIconArt(p);

@@ -1,0 +1,370 @@
+// Every card and item page drawn as the level frame draws it, over the HUD's standing parts
+// (the status frames, the action bar, the compass panel), on the offscreen GL device at
+// 1280 x 1024 with the data kit's fonts, strings, item names and page art, for a hero with
+// real data: no two texts meet, no text lies under or over an icon, and nothing is drawn over
+// the compass panel. The pictures of the character sheet with unspent points, the inventory
+// with a tooltip, the spellbook and the merchant page are kept under the test output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "characters/item_def.h"
+#include "characters/item_instance.h"
+#include "characters/pc_equipment.h"
+#include "characters/pc_inventory.h"
+#include "characters/pc_record.h"
+#include "characters/pc_stats.h"
+#include "characters/spell_table.h"
+#include "creatures/monster_data.h"
+#include "creatures/monster_records.h"
+#include "render/card_draw.h"
+#include "render/card_frame.h"
+#include "render/gui_page.h"
+#include "render/gui_text.h"
+#include "render/mouse_fields.h"
+#include "render/string_files.h"
+#include "screens/hud_cards.h"
+#include "screens/hud_pages.h"
+#include "script/message_packs.h"
+#include "script/npc_dialog_rec.h"
+#include "shell/control_pc.h"
+#include "shell/entry.h"
+#include "shell/hud_state.h"
+#include "shell/level_frame.h"
+#include "shell/level_services.h"
+#include "tests/render/card_fixture.h"
+#include "tests/support/kept_pictures.h"
+#include "tests/support/layout_overlaps.h"
+#include "tests/support/new_game.h"
+#include "tools/kit/datakit.h"
+
+int HUD_DrawMiniMapClock(int row, int fields);
+
+namespace {
+
+using vxtest::DrawnKind;
+
+constexpr int kHero = 0, kMerchant = 20, kFoe = 21;
+constexpr int kMerchantStock = 14;
+constexpr int kFirstSpellSlot = 140;  // the first school's spell slots
+// The compass panel: page 19 area 115 (166 x 200) with its right edge at 1276, 4 from the top.
+constexpr vxtest::LayoutBox kCompassPanel{1276 - 166, 4, 1276, 4 + 200};
+
+// What each piece of page art is to the player: the backdrops and plates texts are written
+// on, the light-up frames laid over icons, and (everything else) icons and buttons.
+DrawnKind Classify(int page, int area, int, int) {
+    static const int kPanels[] = {
+        0,   202, 203,  // the action bar and its side pieces
+        79,  80,        // the plates under the slot keys and the card keys
+        71,  74,  75,   // the status frames
+        115,            // the compass panel
+        6,   7,         // an inventory tab and its gold strip
+        28,  98,  99,   // the character sheet and its attribute panels
+        30,  32,        // the spellbook and its row cells
+        39,  41,        // the skills card and its skill cells
+        129, 135, 127,  // the quest log, its page counter plate, the map card
+        81,             // the merchant page
+        100, 104, 105,  // the loot bag and its take-all button
+        106, 109, 110,  // the quantity popup and its buttons
+        136, 146, 152,  // the popups and their captioned buttons
+        22,  23,  24,   // the casting bar (its caption lies on it)
+    };
+    static const int kOverlays[] = {26, 27, 46};             // selection, hover, the open card's ring
+    if (page == 11) return DrawnKind::Panel;                 // the tooltip's frame pieces
+    if (page == 7 || page == 20) return DrawnKind::Overlay;  // cooldown dials, the automap's marks
+    for (int a : kPanels)
+        if (a == area) return DrawnKind::Panel;
+    for (int a : kOverlays)
+        if (a == area) return DrawnKind::Overlay;
+    return DrawnKind::Icon;
+}
+
+vxtest::LayoutRecorder* s_recorder = nullptr;
+void FrameBoxSeen(int x, int y, int w, int h, int) {
+    if (s_recorder)
+        s_recorder->AddPanel(vxtest::LayoutBox{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
+                                               static_cast<float>(y + h)},
+                             "tooltip frame box");
+}
+
+// The first item of a class that goes to equipment slot `slot`; 0 when none does.
+int ItemForEquipSlot(int slot) {
+    for (int id = 1; id <= kMaxItemId; ++id) {
+        const int cls = Item_Def(id).itemClass;
+        const bool wearable =
+            cls == ITEMCLASS_WEAPON || cls == ITEMCLASS_ARMOUR || cls == ITEMCLASS_SHIELD || cls == ITEMCLASS_JEWEL;
+        if (wearable && Item_EquipSlotFor(id, slot) == slot) return id;
+    }
+    return 0;
+}
+
+// The first `n` items of class `cls`.
+std::vector<int> ItemsOfClass(int cls, int n) {
+    std::vector<int> ids;
+    for (int id = 1; id <= kMaxItemId && static_cast<int>(ids.size()) < n; ++id)
+        if (Item_Def(id).itemClass == cls && (Item_Def(id).flags & ITEM_QUEST) == 0 && Item_Def(id).value > 0)
+            ids.push_back(id);
+    return ids;
+}
+
+// A spell item of school 0 for spell `spellId`; 0 when the table holds none.
+int SpellItemFor(int spellId) {
+    for (int id = 1; id <= kMaxItemId; ++id)
+        if (Item_Def(id).itemClass == 7 && Item_Def(id).spellId == spellId) return id;
+    return 0;
+}
+
+class CardLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1280, 1024));
+        cardtest::SettleFrames();
+        gQuitGame = 1;  // a status message must not wait for Enter here
+        std::string error;
+        for (const kit::DemoStep& step : kit::DemoSteps()) {
+            const std::string name = step.name;
+            if (name == "font_files" || name == "palette_files" || name == "string_files" || name == "gui_pages" ||
+                name == "message_packs") {
+                ASSERT_TRUE(step.write(".", &error)) << name << ": " << error;
+            }
+        }
+        LoadFONTS();
+        LoadSTRINGS();
+        vxtest::HeroTables();
+        IName_Load();
+        for (int page = 0; page < kGUIPages; ++page) GUIPage_LoadOnFirstUse(page);
+        GreyIcons_Create();
+        QuestText_OpenFile("QUESTTEXT.PAK");
+        HUD_ResetStayWords();
+        MakeHero();
+        MakeMerchantAndFoe();
+        s_recorder = nullptr;
+        gFrameBoxObserver = &FrameBoxSeen;
+    }
+    void TearDown() override {
+        gFrameBoxObserver = nullptr;
+        QuestLog_Clear();
+        QuestText_Close();
+        GreyIcons_Free();
+        for (int page = 0; page < kGUIPages; ++page) VX5150_ReleaseGUI(page);
+        FreeFONTS();
+        SysString_Free();
+    }
+
+    void MakeHero() {
+        PCRecord& pc = gPCData[kHero];
+        pc = vxtest::ReadyHero(1);
+        std::snprintf(pc.name, sizeof pc.name, "Ardan");
+        pc.level = 4;
+        pc.attributePoints = 3;
+        pc.gold = 1375;
+        for (int slot = 120; slot <= 133; ++slot)
+            if (pc.inventory[slot].itemId == 0)
+                if (const int id = ItemForEquipSlot(slot)) PCInv_GiveKitItem(&pc, id, 1, slot);
+        for (int id : ItemsOfClass(ITEMCLASS_WEAPON, 6)) PCInv_GiveKitItem(&pc, id, 1, -1);
+        for (int id : ItemsOfClass(ITEMCLASS_ARMOUR, 5)) PCInv_GiveKitItem(&pc, id, 1, -1);
+        for (int id : ItemsOfClass(ITEMCLASS_POTION, 3)) PCInv_GiveKitItem(&pc, id, 12, -1);
+        for (int id : ItemsOfClass(ITEMCLASS_SCROLL, 2)) PCInv_GiveKitItem(&pc, id, 3, -1);
+        // Spells of the first school in the first two circles, in the school's spell slots.
+        int spellSlot = kFirstSpellSlot;
+        for (int i = 0; i < gSpellSchoolCount[0]; ++i) {
+            const SpellDef& spell = gSpellData[gSpellSchoolList[0][i]];
+            if (spell.level < 1 || spell.level > 2 || i % 3 == 2) continue;  // a few stay unowned
+            if (const int item = SpellItemFor(spell.id)) Item_InitInstance(item, &pc.inventory[spellSlot++]);
+        }
+        ASSERT_GT(spellSlot, kFirstSpellSlot) << "the kit's table holds spell items";
+        PC_RecalcStats(&pc);
+        for (int i = 0; i < 10; ++i)
+            if (pc.inventory[i].itemId) ActionBar_Set(&pc, i, i);
+        Monster[kHero] = MonsterData{};
+        Monster[kHero].inUse = 1;
+        Monster[kHero].hitPoints = 41;
+        Monster[kHero].maxHitPoints = pc.maxHitPoints;
+        Monster[kHero].mana = 20;
+        Monster[kHero].maxMana = pc.maxMana;
+        Monster[kHero].targetRow = kFoe;
+        gControlPC = kHero;
+    }
+
+    void MakeMerchantAndFoe() {
+        std::memset(&merchantRec, 0, sizeof merchantRec);
+        std::snprintf(merchantRec.data.name, sizeof merchantRec.data.name, "Orla the Trader");
+        merchantRec.data.level = 6;
+        merchantRec.data.creatureType = 1;
+        std::memset(&foeRec, 0, sizeof foeRec);
+        std::snprintf(foeRec.data.name, sizeof foeRec.data.name, "Brute");
+        foeRec.data.level = 3;
+        foeRec.data.creatureType = 2;
+        int n = 0;
+        for (int cls : {ITEMCLASS_WEAPON, ITEMCLASS_ARMOUR, ITEMCLASS_SHIELD, ITEMCLASS_POTION, ITEMCLASS_SCROLL})
+            for (int id : ItemsOfClass(cls, 3))
+                if (n < kMerchantStock) {
+                    Item_InitInstance(id, &stock[n]);
+                    prices[n] = Item_Def(id).value > 0 ? Item_Def(id).value : 10 + n;
+                    ++n;
+                }
+        npc = NPCDialogRec{};
+        std::snprintf(npc.name, sizeof npc.name, "Orla the Trader");
+        npc.storeItems = stock;
+        npc.storePrices = prices;
+        npc.storeCount = static_cast<int16_t>(n);
+        Monster[kMerchant] = MonsterData{};
+        Monster[kMerchant].inUse = 1;
+        Monster[kMerchant].rec = &merchantRec;
+        Monster[kMerchant].npc = &npc;
+        Monster[kMerchant].npcNumber = 1;
+        Monster[kMerchant].hitPoints = Monster[kMerchant].maxHitPoints = 60;
+        Monster[kFoe] = MonsterData{};
+        Monster[kFoe].inUse = 1;
+        Monster[kFoe].rec = &foeRec;
+        Monster[kFoe].hitPoints = 18;
+        Monster[kFoe].maxHitPoints = 30;
+    }
+
+    // One frame of the HUD in the level frame's order, recorded.
+    static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass) {
+        s_recorder = &rec;
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
+        gMouseFieldCount = 0;
+        int field = 0;
+        HUD_ResetTipSources();
+        field = UI_DrawStatusFrame(kHero, field);
+        field = UI_DrawStatusFrame(Monster[kHero].targetRow, field);
+        field = HUD_DrawActionBar(kHero, field);
+        field = HUD_DrawMiniMapClock(kHero, field);
+        *afterCompass = rec.Mark();
+        if (gPCActionMode[kHero] == ACTMODE_TRADING) {
+            field = UI_DrawShopPage(kHero, kMerchant, field);
+            if (gHud.qtySlot != -1) field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field);
+        }
+        field = UI_DrawInventoryPage(kHero, field);
+        if (gHud.lootRow != -1) field = UI_DrawLootBag(gHud.lootRow, field);
+        field = UI_DrawCards(kHero, field);
+        if (gHud.traitChoiceOpen >= 1) field = UI_DrawTraitChoice(kHero, field);
+        HUD_ShowTooltip(kHero);
+        Card_EndFrame();
+        s_recorder = nullptr;
+    }
+
+    MonRec merchantRec{}, foeRec{};
+    NPCDialogRec npc{};
+    ItemInstance stock[kMerchantStock]{};
+    int32_t prices[kMerchantStock]{};
+};
+
+void OpenCard(int card) {
+    gHud.openCards[0] = card;
+    gHudOpenCardCount = 1;
+}
+void OpenTabs(std::initializer_list<int> tabs) {
+    gHud.openTabCount = 0;
+    for (int t : tabs) gHud.openTabs[gHud.openTabCount++] = t;
+}
+void Trade() {
+    gPCActionMode[kHero] = ACTMODE_TRADING;
+    gPCActionSubject[kHero] = kMerchant;
+    Monster[kHero].targetRow = kMerchant;
+}
+// The first filled slot of inventory tab `tab`.
+int FirstFilled(int tab) {
+    for (int s = 20 * tab; s < 20 * tab + 20; ++s)
+        if (gPCData[kHero].inventory[s].itemId) return s;
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
+    struct Case {
+        const char* what;
+        const char* keep;  // the kept picture, or null
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"character sheet with unspent points", "card_layout_character_sheet",
+         [] {
+             OpenCard(HUDCARD_CHARACTER);
+             gHud.charHasPoints = 1;
+             gHud.attrPending[1] = 1;
+         }},
+        {"character sheet without points", nullptr,
+         [] {
+             gPCData[kHero].attributePoints = 0;
+             OpenCard(HUDCARD_CHARACTER);
+         }},
+        {"character sheet with an equipment tooltip", nullptr,
+         [] {
+             OpenCard(HUDCARD_CHARACTER);
+             gHud.hoverInventory = 131;
+         }},
+        {"inventory tabs with an item tooltip", "card_layout_inventory_tooltip",
+         [] {
+             OpenTabs({0, 1, 3});
+             gHud.hoverInventory = FirstFilled(0) + 1;
+         }},
+        {"six inventory tabs", nullptr,
+         [] {
+             OpenTabs({0, 1, 2, 3, 4, 5});
+         }},
+        {"spellbook", "card_layout_spellbook", [] { OpenCard(HUDCARD_SPELLBOOK); }},
+        {"spellbook reagents", nullptr,
+         [] {
+             OpenCard(HUDCARD_SPELLBOOK);
+             gHud.cardSubTab = 5;
+         }},
+        {"class skills", nullptr, [] { OpenCard(HUDCARD_SKILLS); }},
+        {"quest log", nullptr, [] { HUD_OpenCard(HUDCARD_QUESTLOG); }},
+        {"map card", nullptr, [] { OpenCard(HUDCARD_AUTOMAP); }},
+        {"merchant page with the inventory and a stock tooltip", "card_layout_merchant",
+         [] {
+             Trade();
+             OpenTabs({0, 3});
+             gHud.hoverMerchant = 2;
+         }},
+        {"merchant page beside the character sheet", nullptr,
+         [] {
+             Trade();
+             OpenCard(HUDCARD_CHARACTER);
+         }},
+        {"loot bag of the fallen brute", nullptr,
+         [] {
+             const std::vector<int> loot = ItemsOfClass(ITEMCLASS_WEAPON, 3);
+             for (size_t i = 0; i < loot.size(); ++i) Monster[kFoe].loot[i] = loot[i];
+             Monster[kFoe].lootLeft = static_cast<int32_t>(loot.size());
+             gHud.lootRow = kFoe;
+             gHud.hoverLoot = 1;
+         }},
+        {"trait choice", nullptr, [] { gHud.traitChoiceOpen = 1; }},
+        {"quantity popup over the merchant page", nullptr,
+         [] {
+             Trade();
+             gHud.qtySlot = FirstFilled(3);
+             gHud.qtyValue = 4;
+             gHud.qtyMax = 12;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HUD_ResetStayWords();
+        gHudOpenCardCount = 0;
+        gPCActionMode[kHero] = ACTMODE_STANCE;
+        gPCActionSubject[kHero] = -1;
+        MakeHero();
+        c.open();
+        vxtest::LayoutRecorder rec(Classify);
+        size_t afterCompass = 0;
+        DrawHud(rec, &afterCompass);
+        if (c.keep) {
+            EXPECT_TRUE(vxtest::KeepPicture(c.keep, vxtest::PresentedFrame()));
+        }
+        for (const std::string& s : rec.TextOverlaps()) ADD_FAILURE() << s;
+        for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
+        for (const std::string& s : rec.DrawnOver(kCompassPanel, afterCompass))
+            ADD_FAILURE() << "over the compass: " << s;
+    }
+}
