@@ -586,19 +586,6 @@ void AreaArt(Picture& p, int page, int area) {
     }
 }
 
-// An arrow button: a small bronze plate with a triangle pointing left or right.
-void ArrowButton(Picture& p, int x, int y, int w, int h, bool right, bool pressed) {
-    p.Panel(x, y, w, h, pressed ? 0xFFE9A0 : 0x9A7850, pressed ? 0xB07818 : 0x3C2A18, 255);
-    const int cy = h / 2, half = h / 3;
-    for (int j = -half; j <= half; ++j) {
-        const int len = (half - std::abs(j)) * 3 / 2;
-        for (int i = 0; i <= len; ++i) {
-            const int px = right ? x + w / 2 - 3 + i : x + w / 2 + 3 - i;
-            p.Put(px, y + cy + j, 0xFFFFF0D0u);
-        }
-    }
-}
-
 // A minus or plus button: a small bronze plate with a light bar, crossed by a second for plus.
 void SignButton(Picture& p, int x, int y, int w, int h, bool plus) {
     p.Panel(x, y, w, h, 0x9A7850, 0x3C2A18, 255);
