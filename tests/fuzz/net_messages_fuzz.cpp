@@ -355,7 +355,7 @@ void RunRecords(const uint8_t* data, size_t size) {
         static constexpr int32_t kSenders[4] = {kHostId, kJoinerId, kStrangerId, 0};
         int32_t type = 0;
         if (length >= 4) std::memcpy(&type, msg, 4);
-        if (how & 4) type += 1;
+        if (how & 4) type = static_cast<int32_t>(static_cast<uint32_t>(type) + 1u);  // the next type, wrapping
         if (how & 8) {
             RunOwn(type, msg, static_cast<int32_t>(length));
             continue;
