@@ -69,8 +69,10 @@ void ApplyConditionByAttack(int row, int attacker, int type, int32_t duration);
 // within `outer` of `centre`, less towards the edge past `inner`, through their resistance.
 void ApplyConditionBlastArea(int attacker, int reactionTarget, const float* centre, float outer, float inner, int type,
                              const int32_t* dice, int damageType, int flags);
+constexpr int32_t kAuraFireSwordMs = 20000;
 // An aura of `kind` on the caster's side within `radius`: healing (90), armour (111),
-// slowness (113), guard (114) or burning weapons (117). No fall-off, no resistance.
+// slowness (113), guard (114) or burning weapons (117, for kAuraFireSwordMs whatever the
+// amount). No fall-off, no resistance.
 void ApplyAuraArea(int caster, const float* centre, float radius, int amount, int kind);
 
 // A visual effect on the row, attached by `flags` (kEffectAtAttachPoint | point).

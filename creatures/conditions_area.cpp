@@ -38,7 +38,7 @@ void AuraFireSword(int row) {
     if (!held || !Item_IdInTable(held->itemId)) return;
     const ItemDef& def = Item_Def(held->itemId);
     if (def.itemClass != ITEMCLASS_WEAPON || def.subtype != 0 || def.weaponGroup == 0) return;
-    const int32_t params[kFireSwordParams] = {1, 20000, 10, 25, 9, 30, 18, 11, held->itemId};
+    const int32_t params[kFireSwordParams] = {1, kAuraFireSwordMs, 10, 25, 9, 30, 18, 11, held->itemId};
     NetMsg_FIRESWORD(row, params);
 }
 

@@ -196,6 +196,8 @@ constexpr int32_t kStrikeSounds[4] = {493, 494, 493, 494};
 constexpr int32_t kStrikeConditionMs = 900;
 constexpr int32_t kStrikeItem = 1, kStrikeAttackCode = 4, kStrikePCSlot = 405;
 constexpr int kSoundOnCreature = 1;  // the emitter mode of a creature's own sound
+// The lasting parts of the single rules.
+constexpr int32_t kSpell12Ms = 15000, kCharmMs = 30000, kMagicShieldMs = 20000;
 
 template <typename Row, size_t N>
 const Row* Find(const Row (&table)[N], int spell) {
@@ -206,6 +208,13 @@ const Row* Find(const Row (&table)[N], int spell) {
 
 bool RowInUse(int row) { return Monster_RowInTable(row) && Monster[row].inUse; }
 bool PartyRow(int row) { return row >= 0 && row < kPartyRows; }
+
+// A party caster's companions stay longer with its skill.
+int SummonLifetimeMs(int caster, int skill, int summonLevel, int lifetimeSec) {
+    const int lifetime = lifetimeSec * 1000;
+    if (!PartyRow(caster)) return lifetime;
+    return static_cast<int>(GetSpellPower(caster, skill, static_cast<float>(lifetime), 600000.0f, summonLevel));
+}
 
 // The creature row a tag names, or -1 for another kind of tag.
 int TagRow(int32_t tag) {
@@ -340,12 +349,15 @@ void ForcedStrike(const Cast& c, int condition) {
     ZEMEvent_AddEvent(c.target, sound, ZEMEV_SOUND, kSoundOnCreature, 0.3f, 0, 0, 0);
 }
 
+// Spell 140 on a party target lasts seconds that grow with the caster's skill 45.
+int FadeSeconds(int caster, int level) { return static_cast<int>(GetSpellPower(caster, 45, 30.0f, 60.0f, level)); }
+
 // Spell 140: conditions 30 and 17 for seconds that grow with a party target's skill 45.
 void Fade(const Cast& c) {
     if (c.target < 0) return;
     int seconds = 10;
     if (PartyRow(c.target)) {
-        seconds = static_cast<int>(GetSpellPower(c.caster, 45, 30.0f, 60.0f, c.level));
+        seconds = FadeSeconds(c.caster, c.level);
         if (seconds < 1) return;
     } else if (Monster_HasCondition(Monster[c.target], COND_FADE_A)) {
         return;
@@ -359,7 +371,7 @@ void MagicShield(const Cast& c) {
     const int amount = static_cast<int>(GetSpellPower(c.caster, kSkillLight, 15.0f, 150.0f, c.level));
     MonsterData& m = Monster[c.target];
     m.magicShield = std::max(m.magicShield, amount);
-    ApplyMonsterCondition(c.target, COND_MAGIC_SHIELD, 0, 20000);
+    ApplyMonsterCondition(c.target, COND_MAGIC_SHIELD, 0, kMagicShieldMs);
 }
 
 // The spells whose effect is a single rule of its own; false when the id has none.
@@ -394,7 +406,7 @@ bool SingleRule(const Cast& c) {
             return true;
         case 12:
             if (c.target >= 0) {
-                const int duration = ApplyDamageResistance(c.target, kDurationType, 15000, c.caster, c.caster);
+                const int duration = ApplyDamageResistance(c.target, kDurationType, kSpell12Ms, c.caster, c.caster);
                 if (duration >= 1) ApplyConditionByAttack(c.target, c.caster, COND_8, duration);
             }
             return true;
@@ -405,7 +417,7 @@ bool SingleRule(const Cast& c) {
             }
             return true;
         case 63:
-            if (c.target >= 0) CharmMonster(c.target, c.caster, 30000);
+            if (c.target >= 0) CharmMonster(c.target, c.caster, kCharmMs);
             return true;
         case 91:
             if (PartyRow(c.target) && Monster[c.target].lifeState == LIFE_DEAD) RevivePC(c.target, -2);
@@ -475,8 +487,29 @@ void SummonCreatures(int caster, int skill, int summonLevel, int monster, int ba
     else if (count <= 0)
         return;
     if (own >= kCasterMost || all >= kWorldMost) return;
-    int lifetime = lifetimeSec * 1000;
-    if (PartyRow(caster))
-        lifetime = static_cast<int>(GetSpellPower(caster, skill, static_cast<float>(lifetime), 600000.0f, summonLevel));
-    SummonMonsterNamed(caster, monster, count, 0, 0, lifetime, -1);
+    SummonMonsterNamed(caster, monster, count, 0, 0, SummonLifetimeMs(caster, skill, summonLevel, lifetimeSec), -1);
+}
+
+int SpellEffect_Duration(int32_t spellRow, int caster) {
+    if (spellRow < 0 || spellRow >= kNumSpells) return 0;
+    const int spell = gSpellData[spellRow].id, level = gSpellData[spellRow].level;
+    if (const ConditionSpell* k = Find(kConditionSpells, spell)) return k->duration;
+    if (const StatusSpell* st = Find(kStatusSpells, spell)) return st->duration;
+    if (const AreaSpell* a = Find(kAreaSpells, spell)) return (a->seconds.count + a->seconds.bonus) * 1000;
+    if (const AllySpell* al = Find(kAllySpells, spell)) return spell == 117 ? kAuraFireSwordMs : al->amount;
+    if (const SummonSpell* su = Find(kSummonSpells, spell))
+        return SummonLifetimeMs(caster, su->skill, su->level, su->lifetimeSec);
+    if (const FireSwordSpell* f = Find(kFireSwordSpells, spell)) return f->duration;
+    switch (spell) {
+        case 12:
+            return kSpell12Ms;
+        case 63:
+            return kCharmMs;
+        case 140:
+            return std::max(FadeSeconds(caster, level), 0) * 1000;
+        case 144:
+            return kMagicShieldMs;
+        default:
+            return 0;
+    }
 }

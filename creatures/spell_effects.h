@@ -13,3 +13,8 @@ void ApplySpellEffect(int32_t spellRow, int32_t casterTag, int32_t targetTag, co
 // party caster's `lifetimeSec` grows with its skill at `summonLevel`.
 void SummonCreatures(int caster, int skill, int summonLevel, int monster, int baseCount, int countRange,
                      int lifetimeSec);
+// How long spell row `spellRow` lasts, in ms, when `caster` casts it: the time its condition,
+// status, burning weapon, charm or summoned companions are given before a target's
+// resistance and distance shorten it; a duration rolled on dice counts its lowest roll. 0 for
+// a spell that gives nothing lasting.
+int SpellEffect_Duration(int32_t spellRow, int caster);

@@ -41,6 +41,7 @@ struct PropRows {
         Set(7, "PROP_LEVER.gr2", 1.0f, 1);  // its four poses and swings from row 1
         Set(8, "PROP_BLADE.gr2", 1.0f);
         Set(9, "PROP_CAMPFIRE.gr2", 1.0f);
+        Set(10, "PROP_ARCH.gr2", 1.0f);  // the frame of a gate or a door way out
     }
     constexpr void Set(int n, const char* file, float scale, int16_t anims = 0) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);

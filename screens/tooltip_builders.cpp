@@ -12,6 +12,7 @@
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "creatures/spell_cast.h"
+#include "creatures/spell_effects.h"
 #include "objects/object_defs.h"
 #include "render/string_files.h"
 #include "screens/item_names.h"
@@ -152,8 +153,8 @@ void ACTIONDETAIL(int row, int slot, int x, int y, int known) {
         int cost = 0;
         GetSpellCastsLeft(row, invSlot, spell, &cost);
         if (cost >= 1) Tip_AddF("%s %d", SysString(kTextMana), cost);
-        // Spell items carry a cast time and no lasting duration of their own.
-        Tooltip_SpellTimeLines(def.castTime, 0);
+        // The duration is what the spell's effect gives when this character casts it.
+        Tooltip_SpellTimeLines(def.castTime, SpellEffect_Duration(spell, row));
     }
     Tooltip_Show(x, y);
 }

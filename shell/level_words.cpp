@@ -6,6 +6,7 @@
 #include "shell/level_services.h"
 #include "shell/player_move.h"
 #include "shell/player_targets.h"
+#include "shell/world_to_screen.h"
 
 CardView* gFollowedView = nullptr;
 float gViewFogDistance = 0.0f;
@@ -28,7 +29,7 @@ void Level_ResetWords() {
     gHud.useSlot = -1;
     gHud.usedBarSlot = -1;
     gAimedTag = 0;
-    gPointedTag = 0;
+    gMouseOverTag = 0;
     gHud.chatRequest = 0;
     gHud.frameRequest = 0;
     gHud.automapRequest = 0;

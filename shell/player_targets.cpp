@@ -37,6 +37,7 @@
 #include "shell/status_lines.h"
 #include "shell/talk_window.h"
 #include "shell/view_projection.h"
+#include "shell/world_to_screen.h"
 #include "world/world_collision.h"
 
 int32_t gPCTargetLock[kPlayerRows];
@@ -44,7 +45,6 @@ int32_t gPowerAttackCharge[kPlayerRows];
 int32_t gPowerAttackTimer[kPlayerRows];
 int32_t gAimedTag = 0;
 int32_t gSoftTarget = -1;
-int32_t gPointedTag = 0;
 int32_t gPCAim[kPlayerRows][3];
 int32_t gLevelAim[3];
 
@@ -187,7 +187,8 @@ void Player_UpdateTargets(CardView* view, int row) {
     if (row < kPlayerRows)
         for (int i = 0; i < 3; ++i) gPCAim[row][i] = gLevelAim[i];
     gAimedTag = FindActionTarget(row, kActionNear, kActionFar);
-    gPointedTag = (gCombatMode == 1 && view) ? PointedThing(view, row) : 0;
+    // The pointed thing is the mouse-over target the labels and world clicks read.
+    gMouseOverTag = (gCombatMode == 1 && view) ? PointedThing(view, row) : 0;
     if (gTargetMarkerOn && m.targetRow >= 0) DrawTargetMarker(m.targetRow, view);
 }
 

@@ -20,8 +20,6 @@ extern int32_t gPowerAttackTimer[kPlayerRows];
 extern int32_t gAimedTag;
 // The creature FindMeleeTarget picked this frame (-1 none).
 extern int32_t gSoftTarget;
-// The tagged thing under the free pointer (0 none).
-extern int32_t gPointedTag;
 // The aim record of each party row, copied every frame from the level's aim values.
 extern int32_t gPCAim[kPlayerRows][3];
 extern int32_t gLevelAim[3];

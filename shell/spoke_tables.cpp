@@ -144,11 +144,13 @@ const EntryRow kSpoke0Entries[45] = {
 };
 
 // ---- Exit labels (ended by spoke -1) ----
+// The demo's two: the arch at spoke 0's gate into the building (world tag 5) and the arch of
+// the building's way out (the twelfth entry of its list).
 const ExitLabelRow kExitLabels[] = {
-    {0, 121, 0},      {0, 201, 1},      {0, 202, 2},      {0, 212, 3},     {0, 421, 4},     {4, 100001, 10},
-    {6, 100005, 12},  {6, 100006, 12},  {6, 100007, 12},  {6, 100008, 12}, {6, 100009, 12}, {6, 100010, 12},
-    {16, 100002, 20}, {43, 100004, 30}, {49, 100001, 40}, {99, 1, 81},     {99, 2, 82},     {99, 3, 83},
-    {99, 4, 84},      {99, 5, 87},      {99, 6, 95},      {-1, 0, 0},
+    {0, 5, 0},       {4, 100012, 10},  {0, 121, 0},      {0, 201, 1},      {0, 202, 2},     {0, 212, 3},
+    {0, 421, 4},     {6, 100005, 12},  {6, 100006, 12},  {6, 100007, 12},  {6, 100008, 12}, {6, 100009, 12},
+    {6, 100010, 12}, {16, 100002, 20}, {43, 100004, 30}, {49, 100001, 40}, {99, 1, 81},     {99, 2, 82},
+    {99, 3, 83},     {99, 4, 84},      {99, 5, 87},      {99, 6, 95},      {-1, 0, 0},
 };
 
 // ---- Ladders (ended by spoke -1) ----
@@ -331,7 +333,11 @@ int ExitLabel_Find(int32_t tag) {
     int found = -1;
     for (int i = 0; kExitLabels[i].spoke != -1; ++i) {
         const ExitLabelRow& r = kExitLabels[i];
-        if (r.spoke == gSpokeNumber && WorldTagToIndex(r.worldTag) == index) {
+        if (r.spoke != gSpokeNumber) continue;
+        // The row's world tag names a gOBJTag entry; that entry's tag names the object. Terrain
+        // spokes set their entries from their object lists without counting them.
+        const int entry = WorldTagToIndex(r.worldTag);
+        if (entry >= 0 && entry < MAX_WORLDTAGS && ObjTag_ToWorldIndex(gOBJTag[entry]) == index) {
             found = i;
             break;
         }

@@ -9,12 +9,10 @@
 #include <cstdint>
 #include <utility>
 
+#include "tests/e2e/building_run.h"
 #include "tests/support/game_run.h"
-#include "tests/support/stored_hero.h"
 
 using vxtest::GameRun;
-using vxtest::GameRunOptions;
-using vxtest::RunGame;
 
 namespace {
 
@@ -65,15 +63,9 @@ int FlamesRoundTheHero(const vxtest::Snap& s) { return s.Count(0.35f, 0.65f, 0.2
 }  // namespace
 
 TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
-    GameRunOptions options;
-    options.replay = std::string(kToTheLever) + kThroughTheHall;
-    vxtest::UseStoredHero(&options);
-    vxtest::QuarterScreen(&options);
-    GameRun run = RunGame(options);
-    ASSERT_FALSE(run.timedOut) << run.report();
-    EXPECT_EQ(run.exitCode, 0) << run.report();
-    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!", "End of VORNAK (Status = 0)"}))
-        << run.logText();
+    GameRun run;
+    vxtest::RunIntoTheBuilding(std::string(kToTheLever) + kThroughTheHall, &run);
+    ASSERT_FALSE(HasFatalFailure());
 
     const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
     const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");
@@ -86,13 +78,15 @@ TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
         ASSERT_EQ(s->h, closed.h);
     }
     // The hero is in view in every room, in the middle of the frame (clear of the HUD): the
-    // camera never sits inside a wall or a ceiling.
+    // camera never sits inside a wall or a ceiling, nor, pulled in by a low doorway, right
+    // behind the hero's head.
     const std::pair<const char*, const vxtest::Snap*> rooms[] = {
         {"closed", &closed}, {"opened", &opened}, {"through", &through}, {"pad", &pad}, {"burning", &burning}};
     for (const auto& [name, s] : rooms) {
         const int middle = s->Count(0.35f, 0.65f, 0.2f, 0.75f, HeroHead);
         const int rest = s->Count(0, 1, 0, 0.9f, HeroHead) - middle;
         EXPECT_GT(middle, s->Pixels(800)) << name << ": the hero's head in the middle of the frame";
+        EXPECT_LT(middle, s->Pixels(6000)) << name << ": seen from the camera's distance, not from right behind it";
         EXPECT_LT(rest, s->Pixels(200)) << name << ": and nowhere else";
     }
     // The doorway shows left of the hero: the shut door, the colour of the walls, gives way to

@@ -228,6 +228,42 @@ TEST_F(Tooltips, TheActionBarTooltipNamesItsItemOrReportsAnEmptySlot) {
     gQuitGame = 0;
 }
 
+// A spell's duration line gives what its effect gives when this character casts it: a
+// condition's time, a summons' lifetime grown with the caster's skill, nothing for a blast.
+TEST_F(Tooltips, TheActionBarTooltipOfASpellShowsTheDurationItsCastGives) {
+    PCRecord& pc = gPCData[0];
+    pc.actionBar[2] = ActionBarEntry{1, 7, kTestItem};
+    ItemDef& d = Define(kTestItem, "SPELL", ITEMCLASS_SPELL0);
+    d.useKind = 4;
+    d.castTime = 2000;
+    Item_MakeInstance(&pc.inventory[7], kTestItem, ITEMAMOUNT_ONE);
+    pc.skills[20].level = 3;  // two above the summons' spell level
+    auto line = [](int a, int value, int c) {
+        char text[kTipLineBytes];
+        std::snprintf(text, sizeof text, "%s %2d %s", W(a).c_str(), value, W(c).c_str());
+        return std::string(text);
+    };
+    char castLine[kTipLineBytes];
+    std::snprintf(castLine, sizeof castLine, "%s %d %s", W(5241).c_str(), 2, W(5242).c_str());
+    const struct {
+        int spell;
+        std::string last;
+    } cases[] = {
+        {27, line(5244, 1, 5243)},    // condition 9 for 60 s
+        {105, line(5244, 15, 5242)},  // condition 7 for 15 s
+        {6, line(5244, 5, 5243)},     // companions for 180 s, and 60 s for each skill level above the spell's
+        {2, castLine},                // a blast: no duration
+    };
+    for (const auto& c : cases) {
+        d.spellId = static_cast<int16_t>(c.spell);
+        Tip_Clear();
+        ACTIONDETAIL(0, 2, kTooltipX, kTooltipY, 0);
+        const Lines lines = TipLines();
+        ASSERT_GE(lines.size(), 2u) << c.spell;
+        EXPECT_EQ(lines.back(), c.last) << c.spell;
+    }
+}
+
 // The level frame's item tooltip while trading: the merchant's repair, identify or offer
 // price, adjusted for the character in the direction the money goes.
 TEST_F(Tooltips, TheTradingPriceComesFromTheMerchantAndIsAdjustedByWhoPays) {

@@ -119,7 +119,7 @@ TEST(EntityMoves, ABlockerTurnsTheMoverBackUnlessItDoesNotBlockMovers) {
     gSpecialMoverFlag = 0;
 }
 
-// The demo building as piece 1: its door is entity 1 (along y, open at 112), its lift entity 2
+// The demo building as piece 1: its door is entity 1 (along y, open at 176), its lift entity 2
 // (along y, down at 0, up at 96).
 class EntityMovesInBuilding : public motiontest::Motion {
 protected:
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EntityMovesRecord,
 TEST_F(EntityMovesInBuilding, ASlidDoorBlocksTracesInItsNewPose) {
     float start[3] = {-350, 10, -140}, end[3] = {250, 10, -140};
     EXPECT_EQ(BSP_TraceBox(map, start, end, 1), 0);  // open: the doorway is free
-    EXPECT_EQ(StepToEnd(kDoor, 30, 0), 4);           // 112 -> 82 -> 52 -> 22 -> 0
+    EXPECT_EQ(StepToEnd(kDoor, 30, 0), 6);           // 176 -> 146 -> 116 -> 86 -> 56 -> 26 -> 0
     float stop[3] = {250, 10, -140};
     EXPECT_EQ(BSP_TraceBox(map, start, stop, 1), 0x21 | BSPTRACE_ENTITY);
     EXPECT_NEAR(stop[0], -52 - 1.0f / 32, 0.01f);
@@ -324,8 +324,8 @@ event F
         records.push_back(line);
     });
     // Piece 3 is not loaded: the step move is skipped; the code after the end is not walked.
-    const std::string navRecord = "1 1 112 " + std::to_string(nav) + " 1";
-    EXPECT_THAT(records, ::testing::ElementsAre(navRecord, "1 1 112 0 0", "1 2 30 0 0", "1 2 30 0 0"));
+    const std::string navRecord = "1 1 176 " + std::to_string(nav) + " 1";
+    EXPECT_THAT(records, ::testing::ElementsAre(navRecord, "1 1 176 0 0", "1 2 30 0 0", "1 2 30 0 0"));
 
     // The state file takes the same records, 20 bytes each, counted in its header.
     ByteWriter file;
@@ -337,7 +337,7 @@ event F
     auto expectNavRecord = [nav](ByteReader& r) {
         EXPECT_EQ(r.i32(), 1);
         EXPECT_EQ(r.i32(), 1);
-        EXPECT_EQ(r.f32(), 112.0f);
+        EXPECT_EQ(r.f32(), 176.0f);
         EXPECT_EQ(r.i32(), nav);
         EXPECT_EQ(r.i32(), 1);
     };

@@ -83,7 +83,7 @@ TEST(EventQueue, ADoorOpensOverFramesWithItsSoundsThenTheCodeGoesOn) {
     Scene_Free();
 }
 
-// The demo building as piece 1 with bodies in it: its door is entity 100001 (open at 112),
+// The demo building as piece 1 with bodies in it: its door is entity 100001 (open at 176),
 // its lift entity 100002 (down at 0).
 class EventQueueBodies : public motiontest::Motion {};
 
@@ -95,20 +95,20 @@ TEST_F(EventQueueBodies, AClosingDoorBlockedByABodyOpensAndClosesAgain) {
     gFrameMs = 35;  // 35 units a frame
     RunTrigger(1, -1);
     const float* door = &map->models[1].origin[1];
-    ProcessEvQueue();  // 112 -> 77: the door's edge is still above the body's head
-    EXPECT_FLOAT_EQ(*door, 77.0f);
+    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();  // 176 -> 141 -> 106 -> 71
+    EXPECT_FLOAT_EQ(*door, 71.0f) << "the door's edge is still above the body's head";
     ProcessEvQueue();  // meets the head; the body cannot go down: the step is refused
-    EXPECT_FLOAT_EQ(*door, 77.0f);
+    EXPECT_FLOAT_EQ(*door, 71.0f);
     EXPECT_EQ(gTrigRec[1].params[31], 1);
     EXPECT_TRUE(Monster[5].flags & MONF_CRUSH_PENDING);
     EXPECT_FLOAT_EQ(Monster[5].position[1], inDoorway.v[1]);
-    ProcessEvQueue();  // back open: closing starts again
-    EXPECT_FLOAT_EQ(*door, 112.0f);
+    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();  // back open, 71 -> 106 -> 141 -> 176
+    EXPECT_FLOAT_EQ(*door, 176.0f) << "open again: closing starts again";
     EXPECT_EQ(gTrigRec[1].params[31], 0);
     Monster[5].inUse = 0;  // the body is gone
-    for (int frame = 0; frame < 3; ++frame) ProcessEvQueue();
+    for (int frame = 0; frame < 5; ++frame) ProcessEvQueue();
     EXPECT_EQ(ServiceCall_Count("Probe79"), 0);
-    ProcessEvQueue();  // 7 -> closed end: complete
+    ProcessEvQueue();  // 1 -> closed end: complete
     EXPECT_FLOAT_EQ(*door, 0.0f);
     EXPECT_EQ(ServiceCall_Count("Probe79(5)"), 1);
     Scene_Free();

@@ -347,7 +347,10 @@ TEST_F(LevelFrame, WalkingAwayFromTheMerchantEndsTheTrade) {
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
 }
 
-TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
+// The click acts on what the frame's own pick finds under the free pointer: a talkable NPC
+// named by an earlier frame but under the pointer no more is neither talked to nor kept;
+// with nothing under the pointer the click attacks.
+TEST_F(LevelFrame, AClickTakesTheFramesOwnPickNotAnEarlierOne) {
     vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
     Monster[30] = MonsterData{};
     Monster[30].inUse = 1;
@@ -358,15 +361,9 @@ TEST_F(LevelFrame, ClickOnATalkableNpcInRangeStartsTheTalkAndDoesNotAttack) {
     gMouseOverTag = OBJTAG_MONSTER + 30;
     gActionButton = 3;
     Level_Frame();
-    EXPECT_EQ(Monster[0].targetRow, 30);
-    EXPECT_EQ(gPCTargetLock[0], 1);
-    EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 1) << "the talk request";
-    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0);
-    EXPECT_EQ(gActionButton & 1, 0);
-
-    gMouseOverTag = 0;
-    gActionButton = 3;
-    Level_Frame();
+    EXPECT_EQ(gMouseOverTag, 0) << "nothing is under the pointer in this frame";
+    EXPECT_EQ(Monster[0].targetRow, -1);
+    EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 0) << "no talk request";
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 1) << "nothing under the pointer: an attack";
 }
 

@@ -9,6 +9,7 @@
 #include "shell/player_move.h"
 #include "shell/player_targets.h"
 #include "shell/spoke.h"
+#include "shell/world_to_screen.h"
 
 TEST(LevelWords, ResetClearsTimersViewWordsSelectionsAndMessageWords) {
     HUD_ResetStayWords();
@@ -21,18 +22,18 @@ TEST(LevelWords, ResetClearsTimersViewWordsSelectionsAndMessageWords) {
     gHud.useSlot = 3;
     gHud.usedBarSlot = 5;
     gAimedTag = 0x20000009;
-    gPointedTag = 0x40000002;
+    gMouseOverTag = 0x40000002;
     gHud.chatRequest = gHud.frameRequest = gHud.automapRequest = 1;
     gHud.merchantScroll = 4;  // not a per-level word
     Level_ResetWords();
     const struct {
         const char* what;
         int32_t value, expected;
-    } words[] = {{"used-slot timer", gHud.usedBarTimer, 0},     {"combat-music delay", gCombatMusicDelayMs, 0},
+    } words[] = {{"used-slot timer", gHud.usedBarTimer, 0},      {"combat-music delay", gCombatMusicDelayMs, 0},
                  {"camera height timer", gCameraHeightTimer, 0}, {"zoom step", gCameraZoomStep, 0},
                  {"soft-lock target", gSoftTarget, -1},          {"slot to use", gHud.useSlot, -1},
                  {"used bar slot", gHud.usedBarSlot, -1},        {"aimed thing", gAimedTag, 0},
-                 {"pointed thing", gPointedTag, 0},              {"chat request", gHud.chatRequest, 0},
+                 {"mouse-over target", gMouseOverTag, 0},        {"chat request", gHud.chatRequest, 0},
                  {"frame request", gHud.frameRequest, 0},        {"automap request", gHud.automapRequest, 0},
                  {"merchant scroll", gHud.merchantScroll, 4}};
     for (const auto& w : words) EXPECT_EQ(w.value, w.expected) << w.what;

@@ -318,6 +318,35 @@ TEST(SpokeTables, PicturesAndObjectLists) {
     EXPECT_EQ(ExitLabel_Row(ExitLabel_FindAlternative(5)).name, 87);
 }
 
+// An exit row's world tag is looked up in gOBJTag: the object that entry names gets the
+// exit's name, and a prop whose world index only equals the row's slot gets none.
+TEST(SpokeTables, ExitRowsNameTheObjectTheirTagLooksUp) {
+    // A terrain spoke's list sets its entries without counting them; a building's lists count.
+    const struct {
+        int spoke;
+        int32_t worldTag;
+        int object, name, counted;
+    } exits[] = {{0, kit::kDemoGateTag, 30, 0, 0},  // the arch over spoke 0's gate
+                 {kit::kDemoBuildingSpoke, kit::DemoBuildingPropTag(kit::kDemoWayOutRecord), 11, 10, 15}};
+    const int32_t savedCount = gNumWorldTags, savedBase = gWorldTagBase[1];
+    gWorldTagBase[1] = 0;
+    for (const auto& e : exits) {
+        gSpokeNumber = e.spoke;
+        gNumWorldTags = e.counted;
+        const int slot = WorldTagToIndex(e.worldTag);
+        ASSERT_GT(slot, 0) << e.spoke;
+        ASSERT_NE(slot, e.object);
+        gOBJTag[slot] = OBJTAG_PROP + e.object;
+        const int row = ExitLabel_Find(OBJTAG_PROP + e.object);
+        ASSERT_GE(row, 0) << e.spoke;
+        EXPECT_EQ(ExitLabel_Row(row).name, e.name);
+        EXPECT_EQ(ExitLabel_Find(OBJTAG_PROP + slot), -1) << e.spoke << ": the prop at the row's slot number";
+        gOBJTag[slot] = 0;
+    }
+    gNumWorldTags = savedCount;
+    gWorldTagBase[1] = savedBase;
+}
+
 TEST(LoadScreen, PercentIsTruncatedAndClampedAndThePictureLoadsOnce) {
     char text[16];
     const std::pair<float, const char*> cases[] = {{64.9f, "64%"}, {130.0f, "100%"}, {-3.0f, "0%"}, {65.0f, "65%"}};

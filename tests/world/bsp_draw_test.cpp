@@ -476,7 +476,7 @@ TEST_F(BspDraw, TheDoorDrawsAtItsPose) {
         bool centre, upper;  // the door shows at the centre, and higher up in the doorway
         const char* png;
     } poses[] = {
-        {"open: raised into the lintel", 112, false, false, "door_open.png"},
+        {"open: raised into the lintel", kit::kDemoDoorHeight, false, false, "door_open.png"},
         {"shut", 0, true, true, "door_shut.png"},
         {"half open: the view passes under it", 64, false, true, nullptr},
     };
@@ -525,7 +525,7 @@ TEST_F(BspDraw, ATurningEntityAtAngleZeroDrawsLikeOneThatSlides) {
     EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
     ent.kind = 1;
     ent.move = 0;
-    door.origin[1] = 112;
+    door.origin[1] = kit::kDemoDoorHeight;
 }
 
 TEST(BspLight, ABakedLightReachesTexelsByItsIntensity) {

@@ -34,7 +34,7 @@ TEST(BspLoad, DemoBuildingLoadsBothHalves) {
     EXPECT_EQ(door.kind, 1);
     EXPECT_EQ(door.axis, 1);
     EXPECT_EQ(door.model, 1);
-    EXPECT_FLOAT_EQ(door.maxMove, 112.0f);
+    EXPECT_FLOAT_EQ(door.maxMove, kit::kDemoDoorHeight);
     EXPECT_STREQ(door.string, "halldoor");
     EXPECT_EQ(map->entityLookup[1], 0);
     EXPECT_EQ(map->models[1].entityIndex, 0);

@@ -70,7 +70,7 @@ TEST_F(BspTrace, TableOfTraces) {
     const TraceCase cases[] = {
         {"point into a wall", {-350, 50, -100}, {-700, 50, -100}, 0, false, 0x21, {-600 + kOff, 50, -100}},
         {"point through the doorway", {-350, 50, -140}, {250, 50, -140}, 0, false, 0, {250, 50, -140}},
-        {"point above the doorway", {-350, 150, -140}, {250, 150, -140}, 0, false, 0x21, {-100 - kOff, 150, -140}},
+        {"point above the doorway", {-350, 184, -140}, {250, 184, -140}, 0, false, 0x21, {-100 - kOff, 184, -140}},
         {"point onto the first step", {360, 100, 200}, {360, -50, 200}, 0, false, 0x22, {360, 16 + kOff, 200}},
         {"point over the first step to the second",
          {360, 24, 100},

@@ -193,7 +193,7 @@ TEST_F(WorldCollision, Traces) {
     } cases[] = {
         {"through the doorway", {-350, 50, -140}, {250, 50, -140}, 0, 1, {250, 50, -140}},
         {"into a wall", {-350, 50, -100}, {-700, 50, -100}, 0, 1 | 4 | 8, {-600 + kOff, 50, -100}},
-        {"above the doorway", {-350, 150, -140}, {250, 150, -140}, 0, 1 | 4 | 8, {-100 - kOff, 150, -140}},
+        {"above the doorway", {-350, 184, -140}, {250, 184, -140}, 0, 1 | 4 | 8, {-100 - kOff, 184, -140}},
         {"down onto the floor", {-350, 100, -100}, {-350, -50, -100}, 0, 1 | 4, {-350, kOff, -100}},
         {"zero length", {-350, 50, -100}, {-350, 50, -100}, 0, 1, {-350, 50, -100}},
         {"body hull into a wall", {-350, 10, -100}, {-700, 10, -100}, 1, 1 | 4 | 8, {-568 + kOff, 10, -100}},
@@ -277,7 +277,7 @@ TEST_F(WorldCollision, TheDoorBlocksAMoveOnlyWhileShut) {
         const char* what;
         float raised;  // local units
         bool blocked;
-    } poses[] = {{"open", 112, false}, {"shut", 0, true}, {"half open, above the body", 64, false}};
+    } poses[] = {{"open", kit::kDemoDoorHeight, false}, {"shut", 0, true}, {"half open, above the body", 64, false}};
     for (const auto& pose : poses) {
         map->models[1].origin[1] = pose.raised;
         WorldPoint from = AtLocal(map, -350, 10, -140), to = AtLocal(map, 250, 10, -140);

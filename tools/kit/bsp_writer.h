@@ -95,6 +95,9 @@ BspDescription DemoBuilding();
 // Name of the demo building's files (without extension) and its place in the demo spoke.
 constexpr const char* kDemoBuildingName = "DOJO02";
 constexpr int kDemoBuildingSpoke = 4;
+// The height of the building's doorway between hall and room and of the door that shuts it
+// (local units); the door opens by as much, up into the wall.
+constexpr float kDemoDoorHeight = 176;
 // The building's piece number in its spoke (the spoke loader keeps piece 0 empty): the piece
 // that event code, bound areas and switches name.
 constexpr int kDemoBuildingPiece = 1;

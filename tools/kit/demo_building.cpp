@@ -3,22 +3,25 @@
 // hall's west wall with a ladder up to it (a prop of the object list), a pillar and a lift in
 // the room and a pool with a deep end in the hall floor. Local units (1 unit = 16 world
 // units), floor at y = 0, rooms 192 high, the hall 240 (room to stand on the ledge):
-//   hall   x -600..-100, z -500..300        doorway   x -180..180, z -200..-80, 112 high
+//   hall   x -600..-100, z -500..300        doorway   x -180..180, z -200..-80, 176 high
 //   room   x  100..600,  z -500..100        passage   x 300..420,  z 20..380, 128 high
 //   upper  x  100..600,  z  300..800, floor y 48 (steps y 16, 32, 48 from z 180, 220, 260)
 //   ledge  x -600..-520, y 96..112, z -300..100   pillar x 300..380, z -300..-220
 //   pool   x -400..-250, y -64..0,  z 100..250 (water); deep end x -500..-330, y -100..0,
 //          z 120..250
-//   door   model 1: x -20..20, y 0..112, z -200..-80, shown raised by 112 (open)
+//   door   model 1: x -20..20, y 0..176, z -200..-80, shown raised by 176 (open)
 //   lift   model 2: a platform x 480..580, y 0..8, z -480..-380 in the room's south-east
 //          corner, at rest on the floor; it rises up to 96
 //   store  x -600..-300, z 400..700: walled in, no way in or out
 // Openings reach 80 units into the rooms they join, so that the clip hulls, which narrow each
-// open box by the hull's box, still join them.
+// open box by the hull's box, still join them. The doorway stands nearly as high as the room,
+// so that the follow camera behind a hero walking through it keeps its distance.
 // The building's scene (tools/kit/scene_files.cpp) shuts the door at the first load and opens
 // it with the lever north of the doorway in the room; the lift rises under whoever stands on
 // it; the pool hurts; a pad in the hall sends the party to the upper room, where a fire grate
 // burns; a blade trap stands by the room's south wall (tools/kit/object_files.cpp).
+#include <string>
+
 #include "tools/kit/bsp_writer.h"
 #include "tools/kit/datakit.h"
 
@@ -30,24 +33,26 @@ BspDescription DemoBuilding() {
         return BspBox{{x0, y0, z0}, {x1, y1, z1}, contents};
     };
     d.world = {
-        box(-600, 0, -500, -100, 240, 300, kBspEmpty),  // hall
-        box(100, 0, -500, 600, 192, 100, kBspEmpty),    // room
-        box(100, 48, 300, 600, 240, 800, kBspEmpty),    // upper room
-        box(-180, 0, -200, 180, 112, -80, kBspEmpty),   // doorway hall - room
-        box(300, 0, 20, 420, 128, 380, kBspEmpty),      // passage room - upper room
-        box(-400, -64, 100, -250, 0, 250, kBspWater),   // pool
-        box(-500, -100, 120, -330, 0, 250, kBspWater),  // its deep end, to swim in
-        box(300, 0, 180, 420, 16, 380, kBspSolid),      // steps
-        box(300, 0, 220, 420, 32, 380, kBspSolid),      box(300, 0, 260, 420, 48, 380, kBspSolid),
+        box(-600, 0, -500, -100, 240, 300, kBspEmpty),             // hall
+        box(100, 0, -500, 600, 192, 100, kBspEmpty),               // room
+        box(100, 48, 300, 600, 240, 800, kBspEmpty),               // upper room
+        box(-180, 0, -200, 180, kDemoDoorHeight, -80, kBspEmpty),  // doorway hall - room
+        box(300, 0, 20, 420, 128, 380, kBspEmpty),                 // passage room - upper room
+        box(-400, -64, 100, -250, 0, 250, kBspWater),              // pool
+        box(-500, -100, 120, -330, 0, 250, kBspWater),             // its deep end, to swim in
+        box(300, 0, 180, 420, 16, 380, kBspSolid),                 // steps
+        box(300, 0, 220, 420, 32, 380, kBspSolid),
+        box(300, 0, 260, 420, 48, 380, kBspSolid),
         box(-600, 96, -300, -520, 112, 100, kBspSolid),  // ledge
         box(300, 0, -300, 380, 192, -220, kBspSolid),    // pillar
         box(-600, 0, 400, -300, 192, 700, kBspEmpty),    // store room, walled in
     };
     BspBrushModel door;
-    door.boxes = {box(-20, 0, -200, 20, 112, -80, kBspSolid)};
-    door.origin[1] = 112;
-    door.entityKeys =
-        "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"112\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
+    door.boxes = {box(-20, 0, -200, 20, kDemoDoorHeight, -80, kBspSolid)};
+    door.origin[1] = kDemoDoorHeight;
+    door.entityKeys = "\"z4type\" \"1\"\n\"z4axis\" \"1\"\n\"z4maxmove\" \"" +
+                      std::to_string(static_cast<int>(kDemoDoorHeight)) +
+                      "\"\n\"z4entid\" \"1\"\n\"z4string\" \"halldoor\"";
     d.models.push_back(door);
     BspBrushModel lift;
     lift.boxes = {box(480, 0, -480, 580, 8, -380, kBspSolid)};

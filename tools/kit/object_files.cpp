@@ -83,6 +83,10 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         // A campfire: a rest spot, where the party sits until it is whole again.
         constexpr uint32_t kRestSpot = 0x4000000;
         r[kDemoCampfireRecord - 1] = {"CAMPFIRE", kCampfirePropModel, 0, 2, kRestSpot | kSized | kLabelled, 256, 128};
+        // The arches of the ways out: labelled with where they lead, walked through.
+        constexpr uint32_t kNoRadius = 0x80000;
+        r[kDemoGateRecord - 1] = {"GATE", kArchPropModel, 0, 2, kSized | kLabelled | kNoRadius, 1020, 1320};
+        r[kDemoWayOutRecord - 1] = {"DOOR", kArchPropModel, 0, 2, kSized | kLabelled | kNoRadius, 1020, 1320};
         r[31] = {"SPEAKER", 0, 0, 2, kLabelled};  // the label of speaking props
         // A blade trap: a post with an arm at its "HitBaseA" bone that strikes who comes near.
         r.resize(kDemoBladeRecord);
@@ -100,6 +104,8 @@ const std::vector<std::pair<int, std::string>>& DemoPropNames() {
                                                                    {4, "Chest"},
                                                                    {5, "Tree"},
                                                                    {6, "Ladder"},
+                                                                   {kDemoGateRecord, "Gate"},
+                                                                   {kDemoWayOutRecord, "Door"},
                                                                    {32, "Speaker"},
                                                                    {kDemoLeverRecord, "Lever"},
                                                                    {kDemoCampfireRecord, "Campfire"},
@@ -126,6 +132,8 @@ const std::vector<KitBolRecord>& DemoBuildingObjects() {
         // campfire between it and the way in.
         {'P', kDemoChestProp, {kDemoBuildingChestAt[0], 0, kDemoBuildingChestAt[2]}, {0, 0, 0}, {}},
         {'P', kDemoCampfireRecord, {kDemoCampfireAt[0], 0, kDemoCampfireAt[2]}, {0, 0, 0}, {}},
+        // The way out's arch by the east wall, its opening facing west into the room.
+        {'P', kDemoWayOutRecord, {kDemoWayOutArchAt[0], 0, kDemoWayOutArchAt[2]}, {0, 256, 0}, {}},
         {'M', kDemoWarden, {-7800, 0, -6500}, {0, 128, 0}, {}},  // warden with sword and helmet, facing the door
         {'M', kDemoBrute, {-4000, 0, -6500}, {0, 896, 0}, {}},   // a brute by the south wall
     };
@@ -309,6 +317,17 @@ GlbScene BladeScene() {
                       steel);
 }
 
+// An arch: two posts and a beam across their tops, its opening along the model's y (the
+// world's z before it is turned).
+GlbScene ArchScene() {
+    const uint8_t stone[3] = {175, 165, 150};
+    return PartsScene("PROP_ARCH",
+                      {{"PROP_ARCH", -1, {0, 0, 0}, {1020, 120, 120}, {0, 0, 2520}},
+                       {"PostW", 0, {0, 0, 0}, {120, 120, 1200}, {-900, 0, 1200}},
+                       {"PostE", 0, {0, 0, 0}, {120, 120, 1200}, {900, 0, 1200}}},
+                      stone);
+}
+
 // The lever's motions by file: the poses off and on and the swings between them.
 struct LeverMotionFile {
     const char* file;
@@ -329,7 +348,8 @@ bool WriteJointedProps(const std::string& root, std::string* error) {
                             error))
             return false;
     }
-    return WriteSceneModel(root, "PROP_BLADE", BladeScene(), error);
+    return WriteSceneModel(root, "PROP_BLADE", BladeScene(), error) &&
+           WriteSceneModel(root, "PROP_ARCH", ArchScene(), error);
 }
 
 }  // namespace
@@ -339,6 +359,7 @@ GlbScene DemoObjectScene(const std::string& file) {
         if (file == o.file) return ObjectModelScene(o);
     if (file == "PROP_LEVER.gr2") return LeverScene();
     if (file == "PROP_BLADE.gr2") return BladeScene();
+    if (file == "PROP_ARCH.gr2") return ArchScene();
     return GlbScene{};
 }
 

@@ -49,6 +49,14 @@ constexpr int kBladePropModel = 8;
 // The campfire of the building's room: a rest spot (prop record flag 0x4000000).
 constexpr int kDemoCampfireRecord = 8;
 constexpr int kCampfirePropModel = 9;
+// The ways out: an arch over spoke 0's gate and one at the building's way out. Their props
+// have no radius, so that the party walks through them.
+constexpr int kDemoGateRecord = 9;
+constexpr int kDemoWayOutRecord = 10;
+constexpr int kArchPropModel = 10;
+// Where the building's way-out arch stands, in world units from the building's origin: in
+// the room, before the way-out area by the east wall.
+constexpr float kDemoWayOutArchAt[3] = {8800, 0, -3200};
 // Where the lever stands, in world units from the building's origin: in the room, north of
 // the doorway.
 constexpr float kDemoLeverAt[3] = {2080, 0, -800};
@@ -63,8 +71,8 @@ int32_t DemoBuildingPropTag(int record);
 const std::vector<KitPropRecord>& DemoPropRecords();
 const std::vector<std::pair<int, std::string>>& DemoPropNames();
 // The object list of the demo building: a crate, a barrel, a post and items on the hall
-// floor, the lever, the blade trap, a chest and a campfire in the room, then two monsters
-// ('M' records, last).
+// floor, the lever, the blade trap, a chest, a campfire and the way out's arch in the room,
+// then two monsters ('M' records, last).
 const std::vector<KitBolRecord>& DemoBuildingObjects();
 
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.

@@ -224,7 +224,7 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
     doorOpen.condition = 1;
     // The hall door stands open in the piece: lit at the building's first load, the lamp's
     // switch shuts it at once.
-    SceneTrigger doorShut = Trigger("DOOR_CLOSE", {door, 112, 2, 1});
+    SceneTrigger doorShut = Trigger("DOOR_CLOSE", {door, static_cast<int32_t>(kDemoDoorHeight), 2, 1});
     doorShut.watchSwitch = 11;
     doorShut.condition = 1;
     doorShut.repeat = 1;

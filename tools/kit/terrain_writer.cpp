@@ -11,6 +11,7 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/foliage_files.h"
 #include "tools/kit/monster_files.h"
+#include "tools/kit/object_files.h"
 #include "tools/kit/sky_files.h"
 #include "tools/kit/text_files.h"
 #include "world/terr_objects.h"
@@ -377,7 +378,8 @@ void AddDemoTerrainObjects(TerrainDescription& d) {
         listed(kDemoChestProp, kDemoChestTag, ex + 2500.0f, ez - 5000.0f, 0.0f),
         listed(kDemoChestProp, kDemoTrappedChestTag, ex - 2500.0f, ez - 5000.0f, 0.0f),
         listed(kDemoBarrelProp, kDemoBarrelTag, ex + 4000.0f, ez - 7000.0f, 0.0f),
-        listed(kDemoChestProp, kDemoLockedChestTag, ex + kDemoLockedChestAt[0], ez + kDemoLockedChestAt[1], 0.0f)};
+        listed(kDemoChestProp, kDemoLockedChestTag, ex + kDemoLockedChestAt[0], ez + kDemoLockedChestAt[1], 0.0f),
+        listed(kDemoGateRecord, kDemoGateTag, ex + kDemoGateArchAt[0], ez + kDemoGateArchAt[1], kDemoGateArchAt[2])};
     auto creature = [&](int number, const float* at, float heading) {
         TerrainListRecord r = listed(number, 0, ex + at[0], ez + at[1], heading);
         r.kind = 3;

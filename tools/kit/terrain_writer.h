@@ -111,6 +111,11 @@ constexpr int kDemoChestTag = 1;         // the plain chest near the entry
 constexpr int kDemoTrappedChestTag = 2;  // the trapped chest beside it
 constexpr int kDemoBarrelTag = 3;
 constexpr int kDemoLockedChestTag = 4;  // the locked chest to the right, behind the party
+constexpr int kDemoGateTag = 5;         // the arch over the gate into the building
+// The gate's arch, in world units from the clearing's centre, and its heading: at the gate
+// area's east end, its opening facing west into the area, off the lines along which the follow
+// camera looks at a party near the entry.
+constexpr float kDemoGateArchAt[3] = {2900.0f, 1500.0f, 768.0f};
 // The locked chest, in world units from the clearing's centre: clear of the replays' walks
 // and of the NPCs by the entry.
 constexpr float kDemoLockedChestAt[2] = {9500.0f, -7000.0f};
