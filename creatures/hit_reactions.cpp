@@ -3,6 +3,7 @@
 #include "creatures/hit_reactions.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "characters/pc_breath.h"
@@ -209,8 +210,10 @@ void ReactMonsterToHit(int attacker, int row, int amount, const float* origin) {
         bonus = AttackerBonus(a.modelKind);
     }
     const bool full = attacker < kPartyRows || bonus != 0;
-    const float f = full ? static_cast<float>(bonus + std::min(5120, 128 * amount + 3072))
-                         : static_cast<float>(std::min(5120, 128 * amount + 1536));
+    // A hit's amount can come from a peer: the push is worked out wide so no amount overflows it.
+    const int64_t push = 128 * static_cast<int64_t>(amount);
+    const float f = full ? static_cast<float>(bonus + std::min<int64_t>(5120, push + 3072))
+                         : static_cast<float>(std::min<int64_t>(5120, push + 1536));
     float dir[3];
     Vec3_SubOut(m.position, from, dir);
     Vec3_NormalizeSafe(dir);
