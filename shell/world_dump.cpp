@@ -1,7 +1,10 @@
 #include "shell/world_dump.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
@@ -12,6 +15,8 @@
 #include "net/net_state.h"
 #include "objects/gobj.h"
 #include "platform/sys/sys.h"
+#include "render/model_manager.h"
+#include "render/view.h"
 #include "script/active_npcs.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
@@ -48,13 +53,40 @@ void Objects(std::string* out) {
     }
 }
 
+// Where a creature's body stands on the last drawn frame: the pixel box around the bones of its
+// posed model (around its collision box's corners without one), when all of them lie in front
+// of the camera.
+void OnScreen(std::string* out, int row) {
+    const GOBJ* obj = Monster[row].obj;
+    if (!obj) return;
+    std::vector<std::array<float, 3>> points;
+    const int bones = obj->model ? GETGRANNYBONELIST(obj->model) : 0;
+    for (int i = 0; i < bones; ++i) points.push_back({gBoneList[i][0], gBoneList[i][1], gBoneList[i][2]});
+    for (int corner = 0; bones == 0 && corner < 8; ++corner)
+        points.push_back({obj->base[0] + ((corner & 1) ? obj->radius : -obj->radius),
+                          obj->base[1] + ((corner & 2) ? 2.0f * obj->halfHeight : 0.0f),
+                          obj->base[2] + ((corner & 4) ? obj->radius : -obj->radius)});
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& world : points) {
+        float camera[3], x = 0, y = 0;
+        Card_WorldToCamera(&gMainView, world.data(), camera);
+        if (camera[2] <= 0.0f) return;
+        Card_ProjectPoint(&gMainView, camera, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    Line(out, "screen %d box %ld %ld %ld %ld\n", row, std::lround(x0), std::lround(y0), std::lround(x1),
+         std::lround(y1));
+}
+
 void Creatures(std::string* out) {
     for (int row = kPartySize; row < MAX_MONSTER; ++row) {
         const MonsterData& m = Monster[row];
         if (!m.inUse) continue;
         Line(out, "monster %d kind %d", row, m.monsterNumber);
         *out += At(m.position);
-        Line(out, " hp %d life %d %s\n", m.hitPoints, m.lifeState, m.lifeState >= LIFE_DEAD ? "dead" : "alive");
+        Line(out, " hp %d life %d %s target %d\n", m.hitPoints, m.lifeState,
+             m.lifeState >= LIFE_DEAD ? "dead" : "alive", m.targetRow);
+        OnScreen(out, row);
     }
     for (int i = 0; i < gActiveNPCCount && i < kMaxActiveNPCs; ++i) {
         const int row = gActiveNPCs[i];
@@ -78,6 +110,7 @@ void Party(std::string* out) {
             Line(out, " mana %d", Monster[row].mana);
         }
         *out += "\n";
+        if (Monster[row].inUse) OnScreen(out, row);
     }
     // What each hero carries, as this machine holds it.
     for (int i = 0; i < gPartyCount && i < kMaxPartyRows; ++i) {

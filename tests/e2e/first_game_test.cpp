@@ -68,11 +68,12 @@ TEST(FirstGame, ANewHeroWinsTheFightsByTheEntryAndPaysTheSwordMasterFromTheLoot)
     EXPECT_TRUE(run.hasInOrder({"CharCreate_Run(): result 0", "LOAD SEGMENT: 0 DONE!", "You gain 90 experience.",
                                 "NPCMSG: Al: Training", "NPCMSG: ^ You pay 50 gold. ^"}))
         << run.logText();
-    for (const std::string& line : run.log) {
-        EXPECT_EQ(line.find("GRANNY LOAD MODEL ERROR"), std::string::npos) << line;
-        EXPECT_EQ(line.find("Open Error"), std::string::npos) << line;
-        EXPECT_EQ(line.find("SOUND LOAD ERROR"), std::string::npos) << line;
-    }
+    // Nor does any model, attachment model or sound fail to load (the attachment models' read
+    // errors go only to the status line, which the log keeps as well).
+    for (const std::string& line : run.log)
+        for (const char* error : {"GRANNY LOAD MODEL ERROR", "GrannyReadEntireFile() Error", "OpenSequence() Error",
+                                  "Open Error", "SOUND LOAD ERROR"})
+            EXPECT_EQ(line.find(error), std::string::npos) << line;
 
     // The fighters stand in the snap as they come at the hero: the warden's helmet and sword.
     const vxtest::Snap fight = vxtest::ReadSnap(run.dir + "/fight.png");

@@ -3,18 +3,24 @@
 // burning weapon gives its combat values until it ends, trails record the blade and fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "objects/bone_emitters.h"
 #include "objects/creature_attach_points.h"
 #include "objects/creature_decals.h"
 #include "objects/effects_frame.h"
 #include "objects/fire_swords.h"
+#include "objects/object_def_rows.h"
 #include "objects/object_emitters.h"
 #include "objects/particles.h"
 #include "objects/weapon_trails.h"
+#include "render/model_draw.h"
+#include "render/object_draw.h"
 #include "render/view.h"
 #include "shell/audio.h"
 #include "shell/frame_clock.h"
@@ -428,6 +434,82 @@ TEST_F(BoneEffects, BladesLieAlongTheHandBySize) {
     EXPECT_EQ(GetWeaponBladePoints(kRow + 1, kSword, 0.0f, untouched, untouchedTip), -1);
     EXPECT_EQ(untouched[0], 1.0f);
     EXPECT_EQ(untouchedTip[2], 6.0f);
+}
+
+// The sword in the hand is drawn where its trail and glow go: standing, in the sway of the
+// idle motion and through a chop, both blade points lie on the drawn sword's long axis between
+// its hilt and its point, and the second is the point.
+TEST_F(BoneEffects, TheBladePointsLieOnTheDrawnSword) {
+    GOBJ* sword = nullptr;
+    for (GOBJAttachSlot* slot : body_->attach)
+        if (slot && slot->object && slot->object->tag == OBJTAG_ATTACH + kSword) sword = slot->object;
+    ASSERT_NE(sword, nullptr);
+    ASSERT_NE(sword->model, nullptr);
+    // The kit's scene of the model file the sword's item names.
+    const kit::GlbScene scene = kit::DemoObjectScene(objdefs::kItemRows.rows[Item_Def(kSword).modelId].file);
+    ASSERT_FALSE(scene.meshes.empty());
+    struct Pose {
+        int slot;
+        float clock;
+    };
+    constexpr int kChop = 9;
+    const Pose poses[] = {{0, 0.0f}, {0, 0.5f}, {kChop, 0.15f}, {kChop, 0.3f}};
+    for (const Pose& p : poses) {
+        gModelClock = 0.0f;
+        ASSERT_GE(SetZEMModelBaseAnimation(body_->model, p.slot, 0, 0.0f, 1.0f), 0) << p.slot;
+        gModelClock = p.clock;
+        float base[3], tip[3];
+        ASSERT_EQ(GetWeaponBladePoints(kRow, kSword, 0.0f, base, tip), 0);
+        DrawObjectAttachments(body_, 0);  // hangs the sword in the hand as a drawn frame does
+        plat::Matrix4 w;
+        ZEMModel_WorldMatrix(sword->model, nullptr, &w);
+        auto toWorld = [&w](const float* v, float* out) {
+            for (int k = 0; k < 3; ++k) out[k] = v[0] * w.m[0][k] + v[1] * w.m[1][k] + v[2] * w.m[2][k] + w.m[3][k];
+        };
+        // The drawn sword: from its grip (the model's origin) to its point, the middle of the
+        // vertices farthest from the grip.
+        const float origin[3] = {0, 0, 0};
+        float grip[3];
+        toWorld(origin, grip);
+        std::vector<std::array<float, 3>> drawn;
+        float reach = 0;
+        for (const kit::GlbMesh& m : scene.meshes)
+            for (size_t i = 0; i + 2 < m.positions.size(); i += 3) {
+                std::array<float, 3> v;
+                toWorld(&m.positions[i], v.data());
+                drawn.push_back(v);
+                reach = std::max(reach, Distance(v.data(), grip));
+            }
+        float point[3] = {0, 0, 0};
+        int ends = 0;
+        for (const auto& v : drawn)
+            if (Distance(v.data(), grip) > reach - 1.0f) {
+                for (int k = 0; k < 3; ++k) point[k] += v[k];
+                ++ends;
+            }
+        for (float& c : point) c /= static_cast<float>(ends);
+        float axis[3];
+        Vec3_SubOut(point, grip, axis);
+        const float length = Vec3_Length(axis);
+        ASSERT_GT(length, 100.0f);
+        Vec3_Normalize(axis);
+        auto along = [&](const float* q) {
+            return (q[0] - grip[0]) * axis[0] + (q[1] - grip[1]) * axis[1] + (q[2] - grip[2]) * axis[2];
+        };
+        float hilt = 0;
+        for (const auto& v : drawn) hilt = std::min(hilt, along(v.data()));
+        for (const float* q : {base, tip}) {
+            const float t = along(q);
+            float off[3];
+            for (int k = 0; k < 3; ++k) off[k] = q[k] - grip[k] - axis[k] * t;
+            EXPECT_LT(Vec3_Length(off), 16.0f)
+                << "within the blade's thickness of its axis, pose " << p.slot << " at " << p.clock;
+            EXPECT_GT(t, hilt) << "past the hilt";
+            EXPECT_LT(t, length + 4.0f) << "not beyond the point";
+        }
+        EXPECT_NEAR(along(tip), length, 4.0f) << "the second blade point is the sword's point";
+        EXPECT_GT(along(base), 0.0f) << "the first lies ahead of the grip";
+    }
 }
 
 TEST_F(BoneEffects, DecalHooksKeepTheirTableAndStopSoundsWhenFreed) {

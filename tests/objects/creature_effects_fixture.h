@@ -56,6 +56,7 @@ inline GOBJ* StandArmedCreature(cardtest::Backend backend, const float* at, floa
     record = MonRec{};
     record.data.equipment[0] = {1, 100, kSword};
     MonsterData& m = Monster[kRow];
+    for (ItemInstance& item : m.items) item = ItemInstance{};  // an earlier test's sword is not still in hand
     m.rec = &record;
     CreateMonsterModel(kRow, 0);
     GOBJ* obj = m.obj;

@@ -38,10 +38,12 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
     warden.position[2] = -3500;
     warden.hitPoints = 0;
     warden.lifeState = LIFE_DEAD;
+    warden.targetRow = -1;
     Monster[12].inUse = 1;
     Monster[12].monsterNumber = 21;
     Monster[12].npcNumber = 2;
     Monster[12].hitPoints = 30;
+    Monster[12].targetRow = 0;
     gActiveNPCs[0] = 12;
     gActiveNPCCount = 1;
     gPartyCount = 2;
@@ -68,8 +70,8 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
         "terrain window 6 10\n"
         "objects 2 first 3\n"
         "object 7 rec 31 tag 0x40000007 at 100 -3 7001\n"
-        "monster 9 kind 5 at 10 0 -3500 hp 0 life 3 dead\n"
-        "monster 12 kind 21 at 0 0 0 hp 30 life 0 alive\n"
+        "monster 9 kind 5 at 10 0 -3500 hp 0 life 3 dead target -1\n"
+        "monster 12 kind 21 at 0 0 0 hp 30 life 0 alive target 0\n"
         "npc 0 row 12 number 2\n"
         "party 2 list 0 1\n"
         "pc 0 owner 77 name Hela at 2 0 0 mana 47\n"

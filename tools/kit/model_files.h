@@ -23,11 +23,15 @@ struct HumanoidLook {
     bool outfit = false;
 };
 
+// A humanoid's hands hold a weapon's grip raised before them, a little outwards: each hand's
+// base bone ("HandRBase") is turned at rest so that its -y points that way, towards its grip
+// bone ("HandR"). Held weapons are modelled along their -y from the grip.
+
 // The outfit's body parts in texture order, and which part each body segment shows.
 extern const char* const kOutfitParts[5];
 
-constexpr int kHumanoidFaceSize = 16;  // texels a side of the head's texture
-constexpr int kHumanoidBodySize = 32;  // texels a side of the body's texture
+constexpr int kHumanoidFaceSize = 16;    // texels a side of the head's texture
+constexpr int kHumanoidBodySize = 32;    // texels a side of the body's texture
 constexpr int kHumanoidOutfitSize = 16;  // texels a side of each outfit part's texture
 
 enum class Motion { Idle, Walk, Run, AttackUpper, AttackFull, Hit, Death, Dead };

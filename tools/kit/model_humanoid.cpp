@@ -83,9 +83,9 @@ const BoneDef kBones[] = {
     {"Bip01 R Calf", "Bip01 R Thigh", -0.06f, 0, 0.27f},
     {"Bip01 R Foot", "Bip01 R Calf", -0.06f, 0, 0.04f},
     {"Bip01 R Toe0", "Bip01 R Foot", -0.06f, -0.08f, 0.01f},
-    // Past each hand's base, along the grip: a held blade points from the base to these.
-    {"HandR", "HandRBase", -0.10f, -0.01f, 0.50f},
-    {"HandL", "HandLBase", 0.10f, -0.01f, 0.50f},
+    // The grip bones, ahead of each hand's base in its turned frame (placed by AddSkeleton).
+    {"HandR", "HandRBase", 0, 0, 0},
+    {"HandL", "HandLBase", 0, 0, 0},
 };
 constexpr int kBoneCount = sizeof(kBones) / sizeof(kBones[0]);
 
@@ -95,17 +95,39 @@ int BoneIndex(const char* name) {
     return -1;
 }
 
+// The hands' base bones are turned at rest so that their frames hold a weapon's grip raised
+// before the body and a little outwards: a weapon hangs from the base bone along its -y, and
+// the blade runs from there through the grip bone ("HandR", "HandL") the same way.
+bool IsGripBase(int b) {
+    return std::strcmp(kBones[b].name, "HandRBase") == 0 || std::strcmp(kBones[b].name, "HandLBase") == 0;
+}
+constexpr float kGripOutward = 0.8f, kGripForward = 1.0f, kGripRise = 2.5f;  // the grip's direction
+constexpr float kGripReach = 0.03f;  // heights from the base bone to the grip bone
+
+// The rest turn of a grip base: about x (raising the grip), then about z (turning it outwards,
+// to the body's side of that hand), taking the frame's -y onto the grip's direction.
+void GripTurn(int b, float* q) {
+    const float side = kBones[b].x < 0 ? -1.0f : 1.0f;  // the right hand's side is -x
+    const float d[3] = {side * kGripOutward, -kGripForward, kGripRise};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const float rise = -std::asin(d[2] / len), turn = std::atan2(d[0], -d[1]);
+    const float sx = std::sin(rise / 2), cx = std::cos(rise / 2), sz = std::sin(turn / 2), cz = std::cos(turn / 2);
+    q[0] = cz * sx, q[1] = sz * sx, q[2] = cx * sz, q[3] = cz * cx;  // (about z) x (about x)
+}
+
 void AbsPosition(const HumanoidLook& look, int b, float* out) {
     out[0] = kBones[b].x * look.height * look.girth;
     out[1] = kBones[b].y * look.height * look.girth;
     out[2] = kBones[b].z * look.height;
 }
 
-// Skeleton nodes (identity rest orientation, translations relative to the parent).
+// Skeleton nodes (identity rest orientation but for the grip bases, translations relative to
+// the parent; a grip bone lies along its turned base's -y, whatever the body's girth).
 void AddSkeleton(GlbScene& scene, const HumanoidLook& look) {
     for (int b = 0; b < kBoneCount; ++b) {
         GlbNode n;
         n.name = kBones[b].name;
+        if (IsGripBase(b)) GripTurn(b, n.rotation);
         float p[3];
         AbsPosition(look, b, p);
         if (kBones[b].parent) {
@@ -113,6 +135,8 @@ void AddSkeleton(GlbScene& scene, const HumanoidLook& look) {
             float q[3];
             AbsPosition(look, n.parent, q);
             for (int k = 0; k < 3; ++k) n.translation[k] = p[k] - q[k];
+            if (IsGripBase(n.parent))
+                n.translation[0] = 0, n.translation[1] = -kGripReach * look.height, n.translation[2] = 0;
         } else {
             for (int k = 0; k < 3; ++k) n.translation[k] = p[k];
         }

@@ -215,7 +215,6 @@ constexpr ObjectModel kObjectModels[] = {
     {"PROP_POST.gr2", {96, 800, 96}, {200, 190, 170}},
     {"PROP_LADDER.gr2", {160, 928, 32}, {120, 80, 40}},
     {"PROP_CAMPFIRE.gr2", {256, 64, 256}, {110, 55, 30}},  // a low hearth of charred logs
-    {"ITEM_LONGSWORD.gr2", {40, 24, 420}, {200, 205, 215}},
     {"ITEM_ARMOUR.gr2", {240, 40, 320}, {170, 175, 185}},
     {"ITEM_CANDLE.gr2", {48, 200, 48}, {230, 220, 200}},
     // A helmet hung at the top of a head: it reaches down over the head of a body of the
@@ -328,6 +327,25 @@ GlbScene ArchScene() {
                       stone);
 }
 
+// The longsword, held at its grip (the origin) by the hand's base bone: the pommel behind the
+// fist, the grip through it, a crossguard and the blade ahead along the model's -y, the way
+// the hand's base bone holds a grip (towards its grip bone). The blade covers the span between
+// the blade points the game draws a sword's trail and glow over, its flat lower face on the
+// grip's axis, so that on the ground it lies on its origin; a narrower point ends it at the
+// last of the points.
+GlbScene LongswordScene() {
+    const uint8_t steel[3] = {200, 205, 215};
+    constexpr float kPoint = 60, kThick = 8, end = kSwordBladeStart + kSwordBladeLength;
+    const float bladeHalf = (end - kPoint - kSwordBladeStart) / 2;
+    return PartsScene("ITEM_LONGSWORD",
+                      {{"ITEM_LONGSWORD", -1, {0, 0, 0}, {8, 75, 8}, {0, -15, kThick}},  // the grip
+                       {"POMMEL", 0, {0, 0, 0}, {16, 12, 14}, {0, 72, kThick}},
+                       {"GUARD", 0, {0, 0, 0}, {70, 8, 12}, {0, 8 - kSwordBladeStart, kThick}},
+                       {"BLADE", 0, {0, 0, 0}, {24, bladeHalf, kThick}, {0, -kSwordBladeStart - bladeHalf, kThick}},
+                       {"POINT", 0, {0, 0, 0}, {12, kPoint / 2, kThick}, {0, kPoint / 2 - end, kThick}}},
+                      steel);
+}
+
 // The lever's motions by file: the poses off and on and the swings between them.
 struct LeverMotionFile {
     const char* file;
@@ -360,13 +378,16 @@ GlbScene DemoObjectScene(const std::string& file) {
     if (file == "PROP_LEVER.gr2") return LeverScene();
     if (file == "PROP_BLADE.gr2") return BladeScene();
     if (file == "PROP_ARCH.gr2") return ArchScene();
+    if (file == "ITEM_LONGSWORD.gr2") return LongswordScene();
     return GlbScene{};
 }
 
 bool WriteDemoObjectFiles(const std::string& root, std::string* error) {
     for (const ObjectModel& o : kObjectModels)
         if (!WriteObjectModel(root, o, error)) return false;
-    if (!WriteJointedProps(root, error) || !WriteFoliageFiles(root, error)) return false;
+    if (!WriteJointedProps(root, error) || !WriteFoliageFiles(root, error) ||
+        !WriteSceneModel(root, "ITEM_LONGSWORD", LongswordScene(), error))
+        return false;
     return WriteFileBytes(root, "Z4PROP.DAT", PropFileBytes(DemoPropRecords()), error) &&
            WriteFileBytes(root, std::string(kDemoBuildingName) + ".BOL", BolFileBytes(DemoBuildingObjects()), error);
 }

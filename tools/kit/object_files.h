@@ -75,6 +75,12 @@ const std::vector<std::pair<int, std::string>>& DemoPropNames();
 // then two monsters ('M' records, last).
 const std::vector<KitBolRecord>& DemoBuildingObjects();
 
+// The blade of the swords' weapon group: it starts this far from the hand's base bone along the
+// hand's grip and is this long (world units; item models draw at scale 1 in a hand). The game
+// draws a sword's trail and glow between these two points.
+constexpr float kSwordBladeStart = 104;
+constexpr float kSwordBladeLength = 748;
+
 // A solid box model in world units (y up): half sizes and a colour, standing on its origin.
 GlbScene BoxModel(const std::string& name, float halfX, float halfY, float halfZ, const uint8_t* colour);
 // The scene of one of the demo's object model files ("PROP_CRATE.gr2", ...); an empty scene
