@@ -42,6 +42,7 @@
 #include "tests/support/layout_overlaps.h"
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 int HUD_DrawMiniMapClock(int row, int fields);
 
@@ -194,8 +195,10 @@ protected:
     void MakeMerchantAndFoe() {
         std::memset(&merchantRec, 0, sizeof merchantRec);
         std::snprintf(merchantRec.data.name, sizeof merchantRec.data.name, "Orla the Trader");
-        merchantRec.data.level = 6;
-        merchantRec.data.creatureType = 1;
+        // The kit's storekeeper: her level and her kind, whose word the page shows.
+        const kit::MonsterRecord& keeper = kit::DemoMonsters().at(kit::kDemoMerchant);
+        merchantRec.data.level = keeper.level;
+        merchantRec.data.creatureType = keeper.creatureType;
         std::memset(&foeRec, 0, sizeof foeRec);
         std::snprintf(foeRec.data.name, sizeof foeRec.data.name, "Brute");
         foeRec.data.level = 3;
