@@ -333,7 +333,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenTabs({0, 3});
              gHud.hoverMerchant = 2;
          }},
-        {"merchant page beside the character sheet", nullptr,
+        {"merchant page beside the character sheet", "card_layout_merchant_sheet",
          [] {
              Trade();
              OpenCard(HUDCARD_CHARACTER);
