@@ -10,6 +10,7 @@
 #include "render/string_files.h"
 #include "screens/hud_pages.h"
 #include "screens/item_pages.h"
+#include "screens/status_frame.h"
 #include "shell/hud_state.h"
 
 namespace {
@@ -46,11 +47,16 @@ constexpr int kTabNames = 5195;
 constexpr uint32_t kCloseCode = 0x408100;
 constexpr int32_t kCloseLit = 0x8000;
 
-// The highest a tab's top may come in the column whose left edge is x.
+// The highest a tab's top may come in the column whose left edge is x: below the compass
+// panel, and below the target's status frame (which comes and goes with the target), where
+// the column passes under them.
 int TopLimit(int x) {
     const GUIArea& compass = gGUIAreas[kCompassPanelArea];
-    const bool underCompass = x + kTabWidth > kCompassRight - compass.width;
-    return underCompass ? kCompassTop + compass.height + kTabGap : kTopLimit;
+    int limit = kTopLimit;
+    if (x + kTabWidth > kCompassRight - compass.width) limit = kCompassTop + compass.height + kTabGap;
+    const StatusFrameBox target = StatusFrame_TargetReach();
+    if (x < target.x1 && x + kTabWidth > target.x0 && target.y1 + kTabGap > limit) limit = target.y1 + kTabGap;
+    return limit;
 }
 
 bool ShowsCount(int itemClass) { return itemClass == ITEMCLASS_POTION || itemClass == ITEMCLASS_SCROLL; }

@@ -99,9 +99,11 @@ void DrawControlled(int row) {
     DrawLevel(GetMonsterLevel(row), kFontLevel, kFrameX);
 }
 
+int TargetX() { return gGUIAreas[kAreaFrame].width + kTargetGap; }
+
 void DrawTarget(int row) {
     const MonsterData& m = Monster[row];
-    const int x = gGUIAreas[kAreaFrame].width + kTargetGap, y = kFrameY;
+    const int x = TargetX(), y = kFrameY;
     const bool character = row < kPartyRows || m.npc != nullptr;
     QRTZ_GUI_DrawAreaId(kPage, character ? kAreaTargetCharacter : kAreaTargetMonster, x, y);
     DrawPortrait(row < kPartyRows ? row : kPortraitTargetSlot, x, y);
@@ -114,6 +116,14 @@ void DrawTarget(int row) {
 }
 
 }  // namespace
+
+StatusFrameBox StatusFrame_TargetReach() {
+    const GUIArea& monster = gGUIAreas[kAreaTargetMonster];
+    const GUIArea& character = gGUIAreas[kAreaTargetCharacter];
+    const int w = monster.width > character.width ? monster.width : character.width;
+    const int h = monster.height > character.height ? monster.height : character.height;
+    return {TargetX(), kFrameY, TargetX() + w, kFrameY + h};
+}
 
 int StatusFrame_BarWidth(int fullWidth, int current, int maximum) {
     if (current <= 0 || maximum <= 0) return 0;

@@ -7,6 +7,13 @@
 // `gControlPC`, else a target frame. Returns `nextField` unchanged.
 int UI_DrawStatusFrame(int row, int nextField);
 
+// The screen box a target frame may cover, whichever kind of target it shows: left, top,
+// right and bottom edges (right and bottom exclusive).
+struct StatusFrameBox {
+    int x0, y0, x1, y1;
+};
+StatusFrameBox StatusFrame_TargetReach();
+
 // The drawn width of a bar `fullWidth` wide for `current` of `maximum`: the current value is
 // capped at the maximum, and nothing shows at 0 or less (or without a maximum).
 int StatusFrame_BarWidth(int fullWidth, int current, int maximum);

@@ -72,16 +72,22 @@ constexpr int kAreaCharacterSheet = 28, kAreaSpellbook = 30, kAreaMapCard = 127,
 // The inventory tabs: "i" opens all six in the order 0, 1, 3, 4, 5, 2; they fill the right
 // column upwards from the bar, the first 23 higher for its gold strip, and go on in a column
 // to the left when the next would reach above y 10, or, in the column under the compass panel
-// (166 x 200 at the right edge, 4 from the top), above its bottom + 10. A tab's grid starts
-// 23 right of and 33 below its corner, its cells 55 apart.
+// (166 x 200 at the right edge, 4 from the top) or under the target's status frame (300 x 110
+// at x 358, 16 from the top), above its bottom + 10. A tab's grid starts 23 right of and 33
+// below its corner, its cells 55 apart.
 constexpr int kTabWidth = 319, kTabHeight = 268, kGoldStrip = 23;
+int TabTopLimit(int x) {
+    int limit = x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10;
+    if (x < 358 + 300 && x + kTabWidth > 358) limit = std::max(limit, 16 + 110 + 10);
+    return limit;
+}
 Box Tab(int tab) {
     static constexpr int kOrder[6] = {0, 1, 3, 4, 5, 2};
     const int bottomLine = 1014 - 70;
     int x = 1270 - kTabWidth, bottom = bottomLine;
     for (int i = 0; i < 6; ++i) {
         int top = bottom - kTabHeight - (i == 0 ? kGoldStrip : 0);
-        if (top < (x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10)) {
+        if (top < TabTopLimit(x)) {
             x -= kTabWidth + 10;
             top = bottomLine - kTabHeight - kGoldStrip;
         }
@@ -266,7 +272,7 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     // After the fire ball's burst: the mana spent.
     r += At(440, "draw on") + SnapAt(450, "cast.png");
     // The inventory; the pointer on the potion for its tooltip.
-    r += Key(452, kKeyI) + MoveTo(456, 400, 500) + SnapAt(466, "inventory.png");
+    r += Key(452, kKeyI) + MoveTo(456, 900, 240) + SnapAt(466, "inventory.png");
     r += MoveTo(468, potionAt.x, potionAt.y) + SnapAt(478, "tooltip.png");
     // The potion dragged onto the bar's sixth slot.
     r += At(480, "button 0 down") + MoveTo(482, (potionAt.x + barAt.x) / 2, (potionAt.y + barAt.y) / 2) +

@@ -95,6 +95,63 @@ TEST(StringFiles, NamesFillTheirTablesAndMissingIdsLeaveGaps) {
 
 // What the data kit writes is what players read: no text of the four string files is a
 // numbered stand-in ("Item 12", "Skill 3", "Spell of the 2th rune").
+namespace {
+
+// What a GUI font file of the kit carries: its glyphs' cell height and its ink (the colour of
+// its most opaque atlas pixel, 0xRRGGBB).
+struct GuiFontLook {
+    int height = 0;
+    uint32_t ink = 0;
+};
+GuiFontLook ReadGuiFontLook(int font) {
+    char name[40];
+    std::snprintf(name, sizeof name, "Fonts/QRTZ_Font%02d.FNT", font);
+    GuiFontLook look;
+    FILE* f = std::fopen(name, "rb");
+    if (!f) return look;
+    std::vector<uint8_t> bytes;
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    auto i32 = [&](size_t at) {
+        return at + 4 <= bytes.size() ? static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                                             static_cast<uint32_t>(bytes[at + 3]) << 24)
+                                      : 0;
+    };
+    const int glyphs = i32(8);
+    look.height = i32(20 + 16);  // the first glyph's height
+    uint32_t alpha = 0;
+    for (size_t at = 20 + 24 * static_cast<size_t>(glyphs); at + 4 <= bytes.size(); at += 4) {
+        const uint32_t px = static_cast<uint32_t>(i32(at));
+        if ((px >> 24) > alpha) {
+            alpha = px >> 24;
+            look.ink = px & 0xFFFFFF;
+        }
+    }
+    return look;
+}
+
+}  // namespace
+
+TEST(KitGuiFonts, StateFontsMatchTheirFamilysSizeInTheirOwnColour) {
+    std::string error;
+    for (const kit::DemoStep& s : kit::DemoSteps())
+        if (std::string(s.name) == "font_files") {
+            ASSERT_TRUE(s.write(".", &error)) << error;
+        }
+    // The raised attribute value beside the plain value, the spell not owned beside the owned.
+    const struct {
+        int plain, marked;
+    } pairs[] = {{34, 36}, {39, 40}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.marked);
+        const GuiFontLook plain = ReadGuiFontLook(p.plain), marked = ReadGuiFontLook(p.marked);
+        EXPECT_GT(plain.height, 0);
+        EXPECT_EQ(marked.height, plain.height) << "as readable as its family";
+        EXPECT_EQ(plain.ink, 0xFFFFFFu);
+        EXPECT_NE(marked.ink, plain.ink) << "told apart by its colour";
+    }
+}
+
 TEST(KitStringFiles, EveryTextSaysWhatItNamesWithoutANumberedLabel) {
     const std::regex numbered(R"(^[A-Za-z][A-Za-z' -]* [0-9]+$|^Spell of the [0-9]+)");
     const struct {

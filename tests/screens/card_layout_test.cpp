@@ -29,6 +29,7 @@
 #include "render/string_files.h"
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
+#include "screens/status_frame.h"
 #include "script/message_packs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
@@ -41,6 +42,7 @@
 #include "tests/support/layout_overlaps.h"
 #include "tests/support/new_game.h"
 #include "tools/kit/datakit.h"
+#include "tools/kit/monster_files.h"
 
 int HUD_DrawMiniMapClock(int row, int fields);
 
@@ -193,8 +195,10 @@ protected:
     void MakeMerchantAndFoe() {
         std::memset(&merchantRec, 0, sizeof merchantRec);
         std::snprintf(merchantRec.data.name, sizeof merchantRec.data.name, "Orla the Trader");
-        merchantRec.data.level = 6;
-        merchantRec.data.creatureType = 1;
+        // The kit's storekeeper: her level and her kind, whose word the page shows.
+        const kit::MonsterRecord& keeper = kit::DemoMonsters().at(kit::kDemoMerchant);
+        merchantRec.data.level = keeper.level;
+        merchantRec.data.creatureType = keeper.creatureType;
         std::memset(&foeRec, 0, sizeof foeRec);
         std::snprintf(foeRec.data.name, sizeof foeRec.data.name, "Brute");
         foeRec.data.level = 3;
@@ -225,8 +229,10 @@ protected:
         Monster[kFoe].maxHitPoints = 30;
     }
 
-    // One frame of the HUD in the level frame's order, recorded.
-    static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass) {
+    // One frame of the HUD in the level frame's order, recorded; the marks taken after the
+    // compass and after the trade's pages (the merchant page draws its own status frame over
+    // the target's).
+    static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass, size_t* afterTrade) {
         s_recorder = &rec;
         Card_BeginFrame();
         Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
@@ -242,6 +248,7 @@ protected:
             field = UI_DrawShopPage(kHero, kMerchant, field);
             if (gHud.qtySlot != -1) field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field);
         }
+        *afterTrade = rec.Mark();
         field = UI_DrawInventoryPage(kHero, field);
         if (gHud.lootRow != -1) field = UI_DrawLootBag(gHud.lootRow, field);
         field = UI_DrawCards(kHero, field);
@@ -307,7 +314,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenTabs({0, 1, 3});
              gHud.hoverInventory = FirstFilled(0) + 1;
          }},
-        {"six inventory tabs", nullptr,
+        {"six inventory tabs beside the target's frame", "card_layout_six_tabs",
          [] {
              OpenTabs({0, 1, 2, 3, 4, 5});
          }},
@@ -326,7 +333,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenTabs({0, 3});
              gHud.hoverMerchant = 2;
          }},
-        {"merchant page beside the character sheet", nullptr,
+        {"merchant page beside the character sheet", "card_layout_merchant_sheet",
          [] {
              Trade();
              OpenCard(HUDCARD_CHARACTER);
@@ -357,8 +364,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         MakeHero();
         c.open();
         vxtest::LayoutRecorder rec(Classify);
-        size_t afterCompass = 0;
-        DrawHud(rec, &afterCompass);
+        size_t afterCompass = 0, afterTrade = 0;
+        DrawHud(rec, &afterCompass, &afterTrade);
         if (c.keep) {
             EXPECT_TRUE(vxtest::KeepPicture(c.keep, vxtest::PresentedFrame()));
         }
@@ -366,5 +373,10 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
         for (const std::string& s : rec.DrawnOver(kCompassPanel, afterCompass))
             ADD_FAILURE() << "over the compass: " << s;
+        const StatusFrameBox t = StatusFrame_TargetReach();
+        const vxtest::LayoutBox targetFrame{static_cast<float>(t.x0), static_cast<float>(t.y0), static_cast<float>(t.x1),
+                                            static_cast<float>(t.y1)};
+        for (const std::string& s : rec.DrawnOver(targetFrame, afterTrade))
+            ADD_FAILURE() << "over the target's frame: " << s;
     }
 }

@@ -191,9 +191,10 @@ TEST_F(ItemPages, SixTabsFillTheRightColumnUnderTheCompassAndGoOnToTheLeft) {
     UI_DrawInventoryPage(kHero, 0);
     // The first cell of each tab: the first tab above the gold strip, then 278 apart; the
     // third would cover the compass panel's lower half (166 x 200 in the top right corner) and
-    // starts the column left of the first, which runs up to y 10; the sixth starts a third.
+    // starts the column left of the first; the fifth would cover the right end of the target's
+    // status frame (x 358 to 658, y 16 to 126) and starts a third column.
     const int right = 951 + 23 + 5, left = right - 329, third = left - 329;
-    const int tops[6][2] = {{right, 653}, {right, 375}, {left, 653}, {left, 375}, {left, 97}, {third, 653}};
+    const int tops[6][2] = {{right, 653}, {right, 375}, {left, 653}, {left, 375}, {third, 653}, {third, 375}};
     for (int t = 0; t < kHudInventoryTabs; ++t)
         EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
 }

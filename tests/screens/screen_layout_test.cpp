@@ -42,6 +42,7 @@
 #include "script/npc_data.h"
 #include "script/npc_talk.h"
 #include "shell/entry.h"
+#include "shell/config.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
 #include "shell/hud_state.h"
@@ -108,6 +109,7 @@ struct Screen {
     std::vector<LayoutBox> frames;  // further boxes things may lie in (title and button bands)
     std::vector<Holder> holders;
     std::function<void(const vxtest::LayoutRecorder&)> more;  // the screen's own checks, may be empty
+    std::function<std::vector<LayoutBox>()> marks;  // read marks the screen's art carries, may be empty
 };
 
 constexpr float kRim = 3.0f;        // a holder's edge that text keeps off
@@ -232,10 +234,29 @@ void CreationScreen() {
     CharCreate_Draw(&CharCreate_Working(), gCharCreate.step, 1);
 }
 
-// ---- The options screen's two tabs, from the main menu.
+// ---- The options screen's two tabs, from the main menu, the display mode set to a wide one.
 void OptionsScreen(int tab) {
+    gConfig.v[CFG_WIDTH] = 1280;
+    gConfig.v[CFG_HEIGHT] = 1024;
+    gConfig.v[CFG_REFRESH] = 60;
     Options_LayOutTab(tab);
     Options_Draw(tab, 0, 0);
+}
+
+// The selectors' arrows, painted into the settings frame: no value may run over them.
+std::vector<LayoutBox> SelectorArrows() {
+    std::vector<LayoutBox> arrows;
+    const GUIArea& arrow = gGUIAreas[kOptAreaArrowLeft];
+    for (const OptSelector& s : gOptSelectors) {
+        arrows.push_back(Box(s.leftX, s.y, arrow.width, arrow.height));
+        arrows.push_back(Box(s.rightX, s.y, arrow.width, arrow.height));
+    }
+    return arrows;
+}
+
+// The save screen's picture of the new save, drawn as a texture rather than page art.
+std::vector<LayoutBox> SavePicture() {
+    return {Box(saveload::kPictureX, saveload::kPictureY, saveload::kPictureSide, saveload::kPictureSide)};
 }
 
 std::vector<LayoutBox> OptionsFrames() {
@@ -301,23 +322,20 @@ TEST_F(ScreenLayout, EveryScreenKeepsItsTextsApartAndInsideItsFrames) {
     const std::vector<Holder> tabCaptions = {{30, 185, true}, {30, 186, true}};
     const std::pair<int, int> none = {-1, -1};
     const Screen screens[] = {
-        {"save_screen", [] { SaveScreen(1); }, {28, 168}, SaveFrames(), saveEntries, {}},
-        {"load_screen", [] { SaveScreen(0); }, {28, 168}, SaveFrames(), saveEntries, {}},
-        {"lock_minigame", LockScreen, {24, 138}, {}, {{24, 140, true}}, {}},
-        {"creation_screen", CreationScreen, none, {Box(0, 0, 1280, 1024)}, {}, {}},
-        {"options_settings", [] { OptionsScreen(0); }, none, OptionsFrames(), tabCaptions, {}},
-        {"options_keys", [] { OptionsScreen(1); }, none, OptionsFrames(), tabCaptions, {}},
-        {"talk_window", TalkScreen, {16, 92}, {}, {}, TalkListBetweenItsArrows},
+        {"save_screen", [] { SaveScreen(1); }, {28, 168}, SaveFrames(), saveEntries, {}, SavePicture},
+        {"load_screen", [] { SaveScreen(0); }, {28, 168}, SaveFrames(), saveEntries, {}, {}},
+        {"lock_minigame", LockScreen, {24, 138}, {}, {{24, 140, true}}, {}, {}},
+        {"creation_screen", CreationScreen, none, {Box(0, 0, 1280, 1024)}, {}, {}, {}},
+        {"options_settings", [] { OptionsScreen(0); }, none, OptionsFrames(), tabCaptions, {}, SelectorArrows},
+        {"options_keys", [] { OptionsScreen(1); }, none, OptionsFrames(), tabCaptions, {}, {}},
+        {"talk_window", TalkScreen, {16, 92}, {}, {}, TalkListBetweenItsArrows, {}},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         vxtest::LayoutRecorder rec(Classify);
         DrawFrame(s.draw);
-        if (std::string(s.name) == "save_screen")
-            rec.Record(vxtest::Drawn{DrawnKind::Icon,
-                                     Box(saveload::kPictureX, saveload::kPictureY, saveload::kPictureSide,
-                                         saveload::kPictureSide),
-                                     "", -1, -1, -1, 0, 0});
+        if (s.marks)
+            for (const LayoutBox& b : s.marks()) rec.Record(vxtest::Drawn{DrawnKind::Icon, b, "", -1, -1, -1, 0, 0});
         EXPECT_TRUE(vxtest::KeepPicture(std::string("layout_") + s.name, vxtest::PresentedFrame()));
         for (const std::string& o : rec.TextOverlaps()) ADD_FAILURE() << o;
         for (const std::string& o : rec.TextsOverIcons()) ADD_FAILURE() << o;

@@ -10,8 +10,8 @@ namespace kit {
 void AddCardTexts(std::map<int32_t, std::string>& texts) {
     static const std::pair<int, const char*> kCards[] = {
         {5011, "traits"},
-        {5114, "armour"},
-        {5127, "health"},
+        {5114, "Armour"},
+        {5127, "Health"},
         {5205, "circle %d"},
         {5206, "skill points"},
         {5216, "page"},

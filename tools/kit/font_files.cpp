@@ -16,6 +16,7 @@ namespace kit {
 namespace {
 
 constexpr const char* kFreeFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFreeFontCondensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
 constexpr int kFirstCode = 32, kLastCode = 126;  // the characters the fonts carry
 
 // One rasterised glyph: coverage 0..255 in a cell of `advance` x `height`.
@@ -26,13 +27,13 @@ struct Raster {
 
 class FreeFont {
 public:
-    explicit FreeFont(std::string* error) {
+    explicit FreeFont(std::string* error, const char* path = kFreeFont) {
         if (FT_Init_FreeType(&m_lib) != 0) {
             *error = "FreeType cannot start";
             return;
         }
-        if (FT_New_Face(m_lib, kFreeFont, 0, &m_face) != 0) {
-            *error = std::string("cannot read the free font ") + kFreeFont;
+        if (FT_New_Face(m_lib, path, 0, &m_face) != 0) {
+            *error = std::string("cannot read the free font ") + path;
             m_face = nullptr;
         }
     }
@@ -201,7 +202,7 @@ std::vector<uint8_t> GuiFontFile(int atlasW, int atlasH, const std::vector<std::
 }  // namespace
 
 std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error) {
-    FreeFont font(error);
+    FreeFont font(error, spec.condensed ? kFreeFontCondensed : kFreeFont);
     if (!font.ok()) return {};
     const int height = spec.pixelSize + spec.pixelSize / 3;
     const int pad = std::max(0, -spec.letterSpacing);  // the game's spacing takes this back
@@ -224,7 +225,7 @@ std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error) {
     }
     int atlasH = 8;
     while (atlasH < y + height) atlasH *= 2;
-    std::vector<uint32_t> atlas(static_cast<size_t>(atlasW) * static_cast<size_t>(atlasH), 0x00FFFFFF);
+    std::vector<uint32_t> atlas(static_cast<size_t>(atlasW) * static_cast<size_t>(atlasH), spec.colour & 0xFFFFFF);
     // The game draws a GUI text line with its baseline on the given y: every glyph is lifted
     // by the cell's baseline row.
     font.Render('A', spec.pixelSize, height);
@@ -235,7 +236,7 @@ std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error) {
             for (int gx = 0; gx < c.r.advance && pad / 2 + gx < c.w; ++gx) {
                 uint8_t cov = c.r.coverage[static_cast<size_t>(gy) * static_cast<size_t>(c.r.advance) + static_cast<size_t>(gx)];
                 atlas[static_cast<size_t>(c.y + gy) * atlasW + static_cast<size_t>(c.x + pad / 2 + gx)] =
-                    static_cast<uint32_t>(cov) << 24 | 0xFFFFFF;
+                    static_cast<uint32_t>(cov) << 24 | (spec.colour & 0xFFFFFF);
             }
         glyphs.push_back({c.code, c.x, c.y, c.w, height, baseline});
     }
@@ -254,13 +255,28 @@ std::vector<uint8_t> BlockGuiFontBytes(int w, int h) {
 
 namespace {
 
-// The outline size of GUI font `font`. The fonts with the game's widest blanks get a face
-// large enough that their words do not drift apart: the status line and floating text fonts
-// (27 to 30, blank 12) and the screens' title font (41, blank 8).
-int GuiFontPixelSize(int font) {
-    if (font >= 27 && font <= 30) return 24;
-    if (font == 41) return 20;
-    return 10 + (font % 4) * 2;
+// The outline size, cut and ink of GUI font `font`. The fonts with the game's widest blanks
+// get a face large enough that their words do not drift apart: the status line and floating
+// text fonts (27 to 30, blank 12) and the screens' title font (41, blank 8). The value font
+// (34) is the narrow cut, so that a display mode's "1280x1024 60Hz" stands between its
+// selector's arrows; the raised attribute value (36) is that font in green, the spell a hero
+// does not own (40) the spell-name font (39) in grey, and the dimmed button font (49) grey.
+GuiFontSpec GuiFontLook(int font, int spacing) {
+    constexpr uint32_t kRaised = 0x7CE07C, kGrey = 0x9A9A9A;
+    GuiFontSpec spec{10 + (font % 4) * 2, spacing};
+    if (font >= 27 && font <= 30) spec.pixelSize = 24;
+    if (font == 41) spec.pixelSize = 20;
+    if (font == 34 || font == 36) {
+        spec.pixelSize = 14;
+        spec.condensed = true;
+    }
+    if (font == 36) spec.colour = kRaised;
+    if (font == 40) {
+        spec.pixelSize = 16;
+        spec.colour = kGrey;
+    }
+    if (font == 49) spec.colour = kGrey;
+    return spec;
 }
 
 bool WriteFonts(const std::string& root, std::string* error) {
@@ -285,7 +301,7 @@ bool WriteFonts(const std::string& root, std::string* error) {
                                      -2, -3, -2, -2, -2, -2, -2,  -15, -15, -5, -2, -2, -2,  -2,  -2, -2, -5};
     for (int n = 5; n <= 50; ++n) {
         if (n == 10 || n == 14) continue;
-        GuiFontSpec spec{GuiFontPixelSize(n), kSpacing[n]};
+        const GuiFontSpec spec = GuiFontLook(n, kSpacing[n]);
         std::vector<uint8_t> bytes = GuiFontBytes(spec, error);
         char name[48];
         std::snprintf(name, sizeof name, "Fonts/QRTZ_Font%02d.FNT", n);

@@ -492,6 +492,24 @@ void PageButtons(Picture& p, int page) {
         }
 }
 
+// A word lettered across the middle of area r, `th` rows high, its ink shading from `top`
+// to `bottom` colour (0xRRGGBB) down the letters.
+void Lettering(Picture& p, const GUIArea& r, const char* word, int th, uint32_t top, uint32_t bottom) {
+    std::string error;
+    int tw = 0;
+    std::vector<uint8_t> ink = TextCoverage(word, th, &tw, &error);
+    const int tx = r.srcX + (r.width - tw) / 2, ty = r.srcY + (r.height - th) / 2;
+    for (int j = 0; j < th && !ink.empty(); ++j)
+        for (int i = 0; i < tw; ++i) {
+            const int cov = ink[static_cast<size_t>(j) * static_cast<size_t>(tw) + static_cast<size_t>(i)];
+            if (cov == 0) continue;
+            const uint32_t under = p.px[static_cast<size_t>(ty + j) * p.w + tx + i];
+            p.Put(tx + i, ty + j, (under & 0xFF000000u) | Mix(under & 0xFFFFFFu, Mix(top, bottom, j, th), cov, 255));
+        }
+}
+
+constexpr int kAreaRepair = 88, kAreaRepairLit = 158;
+
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
 void AreaArt(Picture& p, int page, int area) {
@@ -536,19 +554,11 @@ void AreaArt(Picture& p, int page, int area) {
             p.Disc(cx, r.srcY + r.height / 2, crest, 0xFFD8B048u);
             p.Symbol(cx - crest / 2 - 2, r.srcY + r.height / 2 - crest / 2 - 2, crest + 4, 1, 0xFF6A1A14u);
         }
-        std::string error;
-        int tw = 0;
-        const int th = r.height * 3 / 5;
-        std::vector<uint8_t> ink = TextCoverage("VORNAK", th, &tw, &error);
-        const int tx = r.srcX + (r.width - tw) / 2, ty = r.srcY + (r.height - th) / 2;
-        for (int j = 0; j < th && !ink.empty(); ++j)
-            for (int i = 0; i < tw; ++i) {
-                const int cov = ink[static_cast<size_t>(j) * static_cast<size_t>(tw) + static_cast<size_t>(i)];
-                if (cov == 0) continue;
-                const uint32_t under = p.px[static_cast<size_t>(ty + j) * p.w + tx + i];
-                p.Put(tx + i, ty + j,
-                      (under & 0xFF000000u) | Mix(under & 0xFFFFFFu, Mix(0xFFE8A0, 0xC08830, j, th), cov, 255));
-            }
+        Lettering(p, r, "VORNAK", r.height * 3 / 5, 0xFFE8A0, 0xC08830);
+    }
+    if (area == kAreaRepair || area == kAreaRepairLit) {  // the merchant's repair button
+        const uint32_t ink = area == kAreaRepairLit ? 0x3A2408 : 0xFFF0D0;
+        Lettering(p, r, "Repair", r.height / 2, ink, ink);
     }
     if (area == 26 || area == 27) {  // icon overlays: a ring over the icon, clear inside
         const uint32_t ring = area == 26 ? 0xFFF0C040u : 0xFFFFFFE0u;

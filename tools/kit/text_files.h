@@ -38,6 +38,8 @@ std::vector<uint8_t> TextCoverage(const std::string& text, int height, int* widt
 struct GuiFontSpec {
     int pixelSize = 16;
     int letterSpacing = -2;  // the spacing the game applies (cells are padded by its size)
+    bool condensed = false;    // the narrow cut of the face
+    uint32_t colour = 0xFFFFFF;  // the glyphs' ink, 0xRRGGBB (the game draws GUI text in white)
 };
 std::vector<uint8_t> GuiFontBytes(const GuiFontSpec& spec, std::string* error);
 // A GUI font whose printable glyphs are solid white blocks of w x h with no padding.
