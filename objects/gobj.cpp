@@ -134,8 +134,10 @@ int WorldTagToIndex(int worldTag) {
     return index;
 }
 
+// An entry exists when it is not 0. Building pieces count their entries in gNumWorldTags, but a
+// terrain spoke's blocks set theirs by their list ids without counting them: the count bounds
+// nothing here.
 int32_t WorldTag_Lookup(int worldTag) {
     int index = WorldTagToIndex(worldTag);
-    if (index < 0 || index >= MAX_WORLDTAGS || index >= gNumWorldTags) return 0;
-    return gOBJTag[index];
+    return index >= 0 && index < MAX_WORLDTAGS ? gOBJTag[index] : 0;
 }

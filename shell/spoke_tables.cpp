@@ -334,10 +334,8 @@ int ExitLabel_Find(int32_t tag) {
     for (int i = 0; kExitLabels[i].spoke != -1; ++i) {
         const ExitLabelRow& r = kExitLabels[i];
         if (r.spoke != gSpokeNumber) continue;
-        // The row's world tag names a gOBJTag entry; that entry's tag names the object. Terrain
-        // spokes set their entries from their object lists without counting them.
-        const int entry = WorldTagToIndex(r.worldTag);
-        if (entry >= 0 && entry < MAX_WORLDTAGS && ObjTag_ToWorldIndex(gOBJTag[entry]) == index) {
+        // The row's world tag names a gOBJTag entry; that entry's tag names the object.
+        if (ObjTag_ToWorldIndex(WorldTag_Lookup(r.worldTag)) == index) {
             found = i;
             break;
         }

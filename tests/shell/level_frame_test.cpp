@@ -19,6 +19,7 @@
 #include "net/msg_types.h"
 #include "net/npc_trade_messages.h"
 #include "objects/gobj.h"
+#include "objects/object_grid.h"
 #include "render/card_device.h"
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
@@ -39,8 +40,10 @@
 #include "tests/support/service_calls.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
+#include "shell/view_projection.h"
 #include "shell/world_to_screen.h"
 #include "tests/shell/dialog_fixture.h"
+#include "tests/render/model_coll_fixture.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/support/input_feed.h"
 #include "tests/support/msg_probe.h"
@@ -365,6 +368,60 @@ TEST_F(LevelFrame, AClickTakesTheFramesOwnPickNotAnEarlierOne) {
     EXPECT_EQ(Monster[0].targetRow, -1);
     EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 0) << "no talk request";
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 1) << "nothing under the pointer: an attack";
+}
+
+// A click on a talkable NPC that the frame's pick finds under the free pointer, in talking
+// range, targets it and asks to talk; it is no attack.
+TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoesNotAttack) {
+    vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
+    colltest::OpenModels();
+    constexpr int kNpcModel = 172 + 600;
+    constexpr float kHalf = 200.0f;
+    const kit::GlbScene box =
+        colltest::PropScene("TALKBOX", {colltest::BoxMesh("TALKBOX", -kHalf, kHalf, 0, 4 * kHalf, -kHalf, kHalf)});
+    FreeZEMModelInstance(colltest::LoadScene(kNpcModel, "TALKBOX", box));
+    Monster[30] = MonsterData{};
+    MonsterData& npc = Monster[30];
+    npc.inUse = 1;
+    npc.npcNumber = 5;
+    npc.riddenMount = npc.mountIndex = -1;
+    static NPCDialogRec talk{};
+    npc.npc = &talk;
+    npc.position[2] = 3000.0f;  // ahead of the camera, within talking range of the hero
+    static GOBJ body{};
+    body = GOBJ{};
+    body.tag = OBJTAG_MONSTER + 30;
+    body.kindCode = 1;
+    body.gridCell = -1;
+    body.radius = kHalf;
+    body.halfHeight = 2 * kHalf;
+    GOBJ_CalcBoundRadius(&body);
+    body.model = LoadGrannyModel(kNpcModel, body.tag, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
+    std::memcpy(body.base, npc.position, sizeof body.base);
+    ADDOLIST(&body, body.base);
+    GOBJ_SetPosition(&body, body.base);
+    npc.obj = &body;
+    // The main view over the whole screen, as the card's set-up makes it.
+    gMainView.x = gMainView.y = 0;
+    gMainView.w = gScreenWidth;
+    gMainView.h = gScreenHeight;
+    View_SetFOV(&gMainView, gViewZoom);
+    gHudCombatModeChoice = 1;  // the player keeps the free pointer up
+    Level_Frame();  // places the camera
+    int x = 0, y = 0;
+    ASSERT_EQ(WorldToScreen(&gMainView, body.centre, &x, &y), 0) << "the NPC is in view";
+    gMouse.x = x;
+    gMouse.y = y;
+    gActionButton = 3;
+    Level_Frame();
+    EXPECT_EQ(gMouseOverTag, OBJTAG_MONSTER + 30) << "the pick finds the NPC under the pointer";
+    EXPECT_EQ(Monster[0].targetRow, 30);
+    EXPECT_EQ(gPCTargetLock[0], 1);
+    EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 1) << "the talk request";
+    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no attack";
+    EXPECT_EQ(gActionButton & 1, 0);
+    OLIST_Unlink(&body);
+    npc.obj = nullptr;
 }
 
 TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {

@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "creatures/climbing.h"
 #include "creatures/monster_data.h"
+#include "objects/object_motion.h"
 #include "objects/object_use.h"
+#include "shell/frame_clock.h"
+#include "shell/spoke_tables.h"
 #include "shell/status_message.h"
+#include "tests/creatures/test_body.h"
 #include "tests/objects/world_objects_fixture.h"
 #include "tests/world/bsp_fixture.h"
 #include "tools/kit/datakit.h"
@@ -438,4 +443,40 @@ TEST_F(TerrObjWalk, AnObjectBlobComesBackAsItWas) {
     EXPECT_EQ(gTerrObj[12], nullptr);
     EXPECT_NE(DebugLogText().find("TerrQuad_FetchObjectData:: FILEINFO RECORD SIZE MISMATCH!"), std::string::npos);
     TerrQuad_CloseTerrObjFiles();
+}
+
+// A terrain spoke's list sets its world tags by the records' ids without counting them: the
+// ladder of spoke 0 is still found by its tag, used, and climbed.
+TEST_F(TerrObjWalk, AListedLadderIsFoundByItsTagAndClimbed) {
+    const LadderRow* row = Ladder_Row(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->spoke, 0);
+    kit::TerrainDescription d = vxtest::FlatTerrain();
+    d.list = {vxtest::Listed(TOBJ_PROP, 6, 64.0f, 64.0f, row->tags[0])};
+    d.list.back().angles[1] = 256;
+    const float corner[3] = {0.5f * kBlock, 0.0f, 0.5f * kBlock};
+    vxtest::LoadFlatSpoke(d, corner);
+    EXPECT_EQ(gNumWorldTags, 0);
+    const int ladder = gTerrObjList.recs[0].index;
+    ASSERT_GE(ladder, 0);
+    EXPECT_EQ(WorldTag_Lookup(row->tags[0]), OBJTAG_PROP + ladder);
+
+    GOBJ hero{};
+    creaturetest::StandBody(&hero, 0, 150.0f, 150.0f, 128.0f, 600.0f, 0.0f);
+    Ladder_Use(0, gTerrObj[ladder]->tag);
+    ASSERT_TRUE(hero.motionState & MOTION_MOVE_A) << "climbing up";
+    EXPECT_EQ(Monster[0].climb.ladder, 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Monster[0].climb.point[k], row->top[k]) << k;
+        EXPECT_EQ(Monster[0].destination[k], row->exit[k]) << k;
+    }
+    gFrameSec = 0.05f;
+    gFrameMs = 50.0f;
+    for (int frame = 0; frame < 40 && Monster[0].climb.phase < 1; ++frame) UpdateLadderClimb(0);
+    EXPECT_FLOAT_EQ(Monster[0].angles[1], 768.0f) << "facing the ladder";
+    EXPECT_GE(Monster[0].climb.phase, 1) << "the top reached";
+    EXPECT_GT(Monster[0].position[1], 0.75f * row->top[1]) << "up the ladder";
+    EXPECT_FALSE(gTerrObj[ladder]->flags & GOBJF_NOPICK) << "the ladder takes part in collision again";
+    OLIST_Unlink(&hero);
+    Terrain_Free();
 }
