@@ -10,6 +10,8 @@ namespace {
 NetStatsPeer sPeers[kNetStatsPeers];
 NetStatsTotals sTotals;
 int sRefusalsAtReset = 0;
+bool sFrameBegun = false;
+uint32_t sFrameBeganMs = 0;
 
 // The entry of `playerId`, made when there is room; null when the table is full.
 NetStatsPeer* Entry(int32_t playerId) {
@@ -42,6 +44,7 @@ void NetStats_Reset() {
     for (NetStatsPeer& p : sPeers) p = NetStatsPeer{};
     sTotals = NetStatsTotals{};
     sRefusalsAtReset = NetMsg_RefusalCount();
+    sFrameBegun = false;
 }
 
 void NetStats_Sent(int32_t playerId) {
@@ -67,6 +70,14 @@ void NetStats_PlayerRemoved(int32_t reason) {
 void NetStats_WorldFrame(uint32_t ms) {
     if (ms > sTotals.largestFrameMs) sTotals.largestFrameMs = ms;
 }
+
+void NetStats_WorldFrameBegins(uint32_t nowMs) {
+    if (sFrameBegun) NetStats_WorldFrame(nowMs - sFrameBeganMs);
+    sFrameBegun = true;
+    sFrameBeganMs = nowMs;
+}
+
+void NetStats_WorldFrameBreak() { sFrameBegun = false; }
 
 NetStatsTotals NetStats_Totals() {
     NetStatsTotals t = sTotals;

@@ -1,6 +1,6 @@
 // A session's traffic figures: game messages sent and received per player, messages the
-// receive gate dropped, players removed from the session and the largest wall-clock time of
-// one pass of the world loop. The session's end writes them to the log ("NET STATS: ..."
+// receive gate dropped, players removed from the session and the largest wall-clock time
+// between two frames of the world. The session's end writes them to the log ("NET STATS: ..."
 // lines), where long runs (scripts/soak) read them.
 #pragma once
 
@@ -39,8 +39,15 @@ void NetStats_Sent(int32_t playerId);
 void NetStats_Received(int32_t sender, bool dropped);
 // A player left the session for `reason` (the transport's: 2 is a lost connection).
 void NetStats_PlayerRemoved(int32_t reason);
-// One pass of the world loop took `ms` milliseconds of the wall clock.
+// One frame of the world took `ms` milliseconds of the wall clock.
 void NetStats_WorldFrame(uint32_t ms);
+// A frame of the world begins at `nowMs` of the wall clock: the time since the previous one
+// began is a frame, whatever ran between them (a screen that keeps the world running, such as
+// the chat line, counts each of its frames).
+void NetStats_WorldFrameBegins(uint32_t nowMs);
+// The world was left on purpose (its entry, a spoke change): the next frame is not measured
+// from the last one before.
+void NetStats_WorldFrameBreak();
 
 NetStatsTotals NetStats_Totals();
 // The entry of `playerId`, or null when it has none.

@@ -154,6 +154,8 @@ void SaveWorld_Put(ByteWriter& w, const SaveWorldState& s);
 // value that indexes a table is outside it.
 bool SaveWorld_Take(ByteReader& r, SaveWorldState* s, std::string* why);
 void SaveWorld_ApplySinglePlayer(const SaveWorldState& s);
+// The torch light the block keeps for party row `storedRow`, given to party row `row`.
+void SaveWorld_TakeTorchLight(const SaveWorldState& s, int storedRow, int row);
 // What every load takes into memory of the block whatever the party: the view flag, the game
 // status word, the script and world fields, and the spawn zones of spokes 45 and 49.
 void SaveWorld_ApplyShared(const SaveWorldState& s);

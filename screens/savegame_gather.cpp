@@ -9,12 +9,15 @@
 #include "render/modal_frame.h"
 #include "screens/save_load.h"
 #include "shell/entry.h"
+#include "shell/game_loop.h"
 
 namespace {
 
+// One frame of the world; true when the stay is ending. A pending spoke change does not end
+// the gather: the quick save of a spoke change gathers while the change waits for it.
 bool WorldFrame(int row) {
     ModalFrame_DrawWorld(row);
-    return ModalFrame_End() != 0;
+    return ModalFrame_End() != 0 && gGameState != GS_PLAY;
 }
 
 bool (*sGatherFrame)(int row) = nullptr;

@@ -120,6 +120,7 @@ bool CandidateAllowed(const float* p) {
 // The stored party tables a taken hero carries to its party row of the session.
 void TakeStoredRowTables(int row, const SaveWorldState& world, int storedRow) {
     gPendingExperience[row] = world.pendingExp[storedRow];
+    SaveWorld_TakeTorchLight(world, storedRow, row);
     const PCViewAngle& a = world.viewAngles[storedRow];
     PCViewAngles[row] = a;
     PC_SetLookAngles(row, a.pitch, a.heading, static_cast<float>(a.roll));

@@ -7,9 +7,8 @@
 // gPendingExperience, the per-row lead gPCControlledPC, the view flag gThirdPerson, the game
 // status word the party word the spoke loader clears (gPartyWords[1]), the encounter hold
 // gNPCTalkTimer, and the hand-mode weapon pair of a PC block gPCReadiedItem. The PC index
-// and the scene PC are gControlPC. The torch-light words and the creature fields the game
-// does not hold (the object's persistent word, the persistent point, the scene-area word)
-// are written as 0 and read past.
+// and the scene PC are gControlPC. The creature fields the game does not hold (the object's
+// persistent word, the persistent point, the scene-area word) are written as 0 and read past.
 #include <cmath>
 #include <cstring>
 
@@ -22,6 +21,7 @@
 #include "creatures/monster_update.h"
 #include "net/net_state.h"
 #include "net/object_use_messages.h"
+#include "net/torch_light_messages.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "screens/savegame_file.h"
@@ -37,6 +37,9 @@ namespace {
 constexpr int kSpawnEndSpoke = 50;  // the table's last three rows are of this spoke
 
 constexpr int kTrapKinds = 14;
+// The file keeps a hero's four torch-light words in the order 3, 4, 1, 2.
+constexpr int kSavedTorchWord[kTorchLightWords] = {2, 3, 0, 1};
+static_assert(kTorchLightWords == 4 && kSaveRows == 8, "the file's torch-light tables");
 constexpr int kActionModes = 32;
 
 void PutRow(ByteWriter& w, const int32_t (&t)[kSaveRows]) {
@@ -94,7 +97,8 @@ void SaveWorld_Capture(SaveWorldState* s) {
     for (int row = 0; row < kSaveRows; ++row)
         s->viewAngles[row] = {gPCLookAngles[row][0], gPCLookAngles[row][1], static_cast<int32_t>(gPCLookAngles[row][2])};
     s->viewFlag = gThirdPerson;
-    std::memset(s->torchLight, 0, sizeof s->torchLight);
+    for (int row = 0; row < kSaveRows; ++row)
+        for (int t = 0; t < kTorchLightWords; ++t) s->torchLight[t][row] = gPCTorchLight[row][kSavedTorchWord[t]];
     std::memset(s->reserved24, 0, sizeof s->reserved24);
     for (int row = 0; row < kSaveRows; ++row) {
         const PCTrapPrompt& t = gPCTrapPrompt[row];
@@ -244,7 +248,12 @@ void SaveWorld_ApplySinglePlayer(const SaveWorldState& s) {
         const SaveTrapPrompt& t = s.trap[row];
         gPCTrapPrompt[row] = {t.active, t.kind, t.level, t.jam, t.object};
     }
+    for (int row = 0; row < kSaveRows; ++row) SaveWorld_TakeTorchLight(s, row, row);
     SaveWorld_ApplyShared(s);
+}
+
+void SaveWorld_TakeTorchLight(const SaveWorldState& s, int storedRow, int row) {
+    for (int t = 0; t < kTorchLightWords; ++t) gPCTorchLight[row][kSavedTorchWord[t]] = s.torchLight[t][storedRow];
 }
 
 void SaveWorld_ApplyShared(const SaveWorldState& s) {

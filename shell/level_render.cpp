@@ -3,8 +3,10 @@
 // translucency.
 #include "creatures/monster_data.h"
 #include "creatures/monster_update.h"
+#include "net/net_stats.h"
 #include "objects/effects_frame.h"
 #include "objects/particles.h"
+#include "platform/sys/sys.h"
 #include "render/bloom.h"
 #include "render/card_device.h"
 #include "render/card_frame.h"
@@ -68,6 +70,7 @@ void Level_UpdateAndRender(int row) {
     ClearTempLights();
     Shadow_ClearQueue();
 
+    NetStats_WorldFrameBegins(plat::GetMilliseconds());
     Bloom_BeginScene();
     if (gD3DActive) Card_BeginFrame();
 

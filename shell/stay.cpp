@@ -448,12 +448,12 @@ void EnterSpoke(const char* saveName, int loadFlag) {
         gStayInWorld = 1;
 
         bool firstPass = true;
+        NetStats_WorldFrameBreak();
         while (gGameState == GS_PLAY) {
-            const uint32_t passStart = plat::GetMilliseconds();
             RunStayPass();
-            // The first pass after the entry carries the entry's own work.
-            if (!firstPass) NetStats_WorldFrame(plat::GetMilliseconds() - passStart);
             if (firstPass) {
+                // The first pass after the entry carries the entry's own work.
+                NetStats_WorldFrameBreak();
                 firstPass = false;
                 FrameClock_Reset(0);
                 Level_ResetStayCounters();
@@ -492,6 +492,7 @@ void EnterSpoke(const char* saveName, int loadFlag) {
             if (Spoke_ChangePending() && gGameState == GS_PLAY) {
                 if (HostOrSingle()) SaveGame_Save(gControlPC);
                 Level_ChangeSpoke();
+                NetStats_WorldFrameBreak();
                 if (gD3DActive) Card_ClearOverlays();
                 Level_ResetStayCounters();
                 FrameClock_Reset(0);

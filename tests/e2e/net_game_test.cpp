@@ -492,7 +492,8 @@ TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     // The host's hero steps back (north-east) from its place on the ring round the entry into
-    // the gate area; every machine loads the building (spoke 4) and stands in it.
+    // the gate area; the host saves, and every machine loads the building (spoke 4) and stands
+    // in it.
     const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");
     // Each machine writes its tables a while after it has loaded and every hero has been in its
     // world again.
@@ -513,6 +514,11 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
         EXPECT_EQ(Dump(run, "in.txt").spoke, "spoke 4") << run.dir;
         EXPECT_EQ(Dump(run, "out.txt").spoke, "spoke 0") << run.dir;
     }
+    // Before each change the host makes its quick save, with the joiners' whole heroes
+    // gathered while the change waits.
+    int saved = 0;
+    for (const std::string& line : runs[0].log) saved += line.starts_with("SAVE: Save/") && line.ends_with(" WRITTEN");
+    EXPECT_EQ(saved, 2) << runs[0].logText();
     // The joiners hold the host's world in the building and again outside it. (The heroes are
     // left out: while a machine still loads, the others' parties lose its hero for a while.)
     const auto world = [](const GameRun& run, const char* file) {

@@ -93,6 +93,36 @@ TEST_F(NetStats, RefusalsRemovalsAndTheLargestWorldPass) {
     EXPECT_EQ(NetStats_Totals().refusals + NetStats_Totals().removals + NetStats_Totals().largestFrameMs, 0u);
 }
 
+// A frame is the wall-clock time from one frame's beginning to the next, whatever ran
+// between them; the world's entry, a spoke change and a new session start afresh.
+TEST_F(NetStats, AFrameRunsFromOneWorldFrameToTheNext) {
+    struct Step {
+        const char* what;
+        std::vector<int64_t> begins;  // -1: a break
+        uint32_t largest;
+    } steps[] = {
+        {"the first frame has nothing before it", {1000}, 0},
+        {"frames of 16 and 240 ms", {1000, 1016, 1256}, 240},
+        {"a break: the change's wait is no frame", {1000, 1016, -1, 90000, 90033}, 33},
+        {"the clock wraps", {0xFFFFFFF0, 0x10}, 32},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        NetStats_Reset();
+        for (int64_t at : step.begins) {
+            if (at < 0)
+                NetStats_WorldFrameBreak();
+            else
+                NetStats_WorldFrameBegins(static_cast<uint32_t>(at));
+        }
+        EXPECT_EQ(NetStats_Totals().largestFrameMs, step.largest);
+    }
+    NetStats_WorldFrameBegins(100);
+    NetStats_Reset();
+    NetStats_WorldFrameBegins(50000);
+    EXPECT_EQ(NetStats_Totals().largestFrameMs, 0u) << "a new session measures from its own first frame";
+}
+
 TEST_F(NetStats, ClosingAnOpenSessionLogsALinePerPlayer) {
     NetMsg_NETCHAT(nettest::kHostId, 0, "to everyone");
     Receive(nettest::kJoinerId, chat);

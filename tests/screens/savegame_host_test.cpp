@@ -25,6 +25,7 @@
 #include "net/net_save_roster.h"
 #include "net/net_state.h"
 #include "net/pc_full_messages.h"
+#include "net/torch_light_messages.h"
 #include "platform/sys/files.h"
 #include "render/string_files.h"
 #include "screens/save_load.h"
@@ -325,6 +326,10 @@ TEST_F(HostLoad, TheHostsLoadRestoresTheWorldAndEachHeroWhereItStood) {
         SyncMonsterObject(row);
     }
     gPCData[kJoinerRow].gold = 4321;
+    // The joiner's hero carries a lit torch, the host's none.
+    const int32_t lit[kTorchLightWords] = {1, 2500, -3, 40};
+    std::copy(lit, lit + kTorchLightWords, gPCTorchLight[kJoinerRow]);
+    std::fill(gPCTorchLight[kHostRow], gPCTorchLight[kHostRow] + kTorchLightWords, 0);
     auto before = std::make_unique<SaveWorldState>();
     SaveWorld_Capture(before.get());
     auto hostBlock = std::make_unique<SavePCBlock>();
@@ -339,6 +344,8 @@ TEST_F(HostLoad, TheHostsLoadRestoresTheWorldAndEachHeroWhereItStood) {
     gNPCTimers[2] = 0;
     WorldTime_SetSeconds(5);
     gPartyWords[1] = 0;
+    std::fill(gPCTorchLight[kJoinerRow], gPCTorchLight[kJoinerRow] + kTorchLightWords, 0);
+    std::fill(gPCTorchLight[kHostRow], gPCTorchLight[kHostRow] + kTorchLightWords, 7);
     gSpokeNumber = 0;
     // The players picked their heroes from the save (what reading the picked hero leaves).
     ASSERT_EQ(SaveGame_ReadPC("Save/host.svg", kHostRow, &gPCData[kHostRow]), 0);
@@ -368,6 +375,10 @@ TEST_F(HostLoad, TheHostsLoadRestoresTheWorldAndEachHeroWhereItStood) {
     EXPECT_EQ(vxtest::WorldBytes(*after), vxtest::WorldBytes(*before));
     EXPECT_EQ(gSwitchState[4][3], 1);
     EXPECT_EQ(gNPCTimers[2], 1234);
+    EXPECT_EQ(std::vector<int32_t>(gPCTorchLight[kJoinerRow], gPCTorchLight[kJoinerRow] + kTorchLightWords),
+              std::vector<int32_t>(lit, lit + kTorchLightWords))
+        << "each taken hero's torch as it was saved";
+    EXPECT_EQ(gPCTorchLight[kHostRow][0], 0);
 
     // The host's hero stands where it was saved; the joiner's waits for its player.
     EXPECT_TRUE(Monster[kHostRow].inUse);

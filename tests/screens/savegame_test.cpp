@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "net/object_use_messages.h"
 #include "objects/gobj.h"
 #include "net/pc_quest_transfer.h"
+#include "net/torch_light_messages.h"
 #include "platform/sys/files.h"
 #include "render/image_load.h"
 #include "screens/automap_mask_stream.h"
@@ -164,6 +166,10 @@ TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
     gPCTrapPrompt[0] = {1, 3, 5, -1, 99};
     gPartyWords[1] = 5;
     PC_SetLookAngles(0, 45.0f, 300.0f, 2.0f);
+    // The hero's torch is lit; the second row's is not.
+    const int32_t lit[kTorchLightWords] = {1, 2500, -3, 40};
+    std::copy(lit, lit + kTorchLightWords, gPCTorchLight[0]);
+    std::fill(gPCTorchLight[1], gPCTorchLight[1] + kTorchLightWords, 0);
     int zone45 = -1, zone10 = -1;
     for (int i = 0; i < kSpawnZoneRows; ++i) {
         if (gSpawnZones[i].spoke == 45 && zone45 < 0) zone45 = i;
@@ -199,6 +205,14 @@ TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
     auto pcBefore = std::make_unique<SavePCBlock>();
     SavePC_Capture(0, pcBefore.get());
     ASSERT_EQ(SaveGame_Write("Save/round.svg", "Dojo", "Noon"), 0);
+    // The file keeps the torch words 3, 4, 1, 2 of the eight rows after the view flag.
+    const std::vector<uint8_t> file = FileBytes("Save/round.svg");
+    constexpr size_t kTorchTables = 484, kTable = 4 * kSaveRows;
+    const size_t torch = static_cast<size_t>(Word(file, 16)) + kTorchTables;
+    EXPECT_EQ(Word(file, torch), lit[2]);
+    EXPECT_EQ(Word(file, torch + kTable), lit[3]);
+    EXPECT_EQ(Word(file, torch + 2 * kTable), lit[0]);
+    EXPECT_EQ(Word(file, torch + 3 * kTable), lit[1]);
     const std::vector<uint8_t> roster = FileBytes("ROSTER.DAT");
     const std::vector<uint8_t> segment = FileBytes("Z4SEG04.GAM");
     ASSERT_TRUE(fs::exists("Save/round.svg"));
@@ -218,6 +232,8 @@ TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
     gPendingExperience[0] = 0;
     gPCTrapPrompt[0] = {};
     gPartyWords[1] = 0;
+    std::fill(gPCTorchLight[0], gPCTorchLight[0] + kTorchLightWords, 0);
+    std::fill(gPCTorchLight[1], gPCTorchLight[1] + kTorchLightWords, 7);
     gSpawnZones[zone45].set = 11;
     gSpawnZones[zone10].set = 12;
     gPCData[0].gold = 1;
@@ -232,6 +248,10 @@ TEST_F(SaveGame, RoundTripGivesBackEverySavedTable) {
     SaveWorld_Capture(after.get());
     EXPECT_EQ(Difference(WorldBytes(*after), WorldBytes(*before)), "");
     EXPECT_EQ(gSpawnZones[zone45].set, 33);
+    EXPECT_EQ(std::vector<int32_t>(gPCTorchLight[0], gPCTorchLight[0] + kTorchLightWords),
+              std::vector<int32_t>(lit, lit + kTorchLightWords));
+    EXPECT_EQ(gPCTorchLight[1][0] | gPCTorchLight[1][1] | gPCTorchLight[1][2] | gPCTorchLight[1][3], 0)
+        << "a torch lit after the save is out again";
     EXPECT_EQ(gSpawnZones[zone10].set, 12) << "only spokes 45 and 49 take the stored state";
     auto pcAfter = std::make_unique<SavePCBlock>();
     SavePC_Capture(0, pcAfter.get());

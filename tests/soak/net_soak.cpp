@@ -50,7 +50,10 @@ std::string Press(int pass, int key, int hold = 2) {
 
 // One round of player `who` starting at pass `at`: run lock toggled every other round (so
 // the squares alternate walking and running), a square of four sides, three strikes, and
-// every third round (shifted by player) a chat line.
+// every third round (shifted by player) a chat line. The first round has none: the heroes
+// walk into the building's gate in it, and a spoke change closes an open chat line, after
+// which the replay's Return presses would open each line where they should close it (the
+// line then stays open, the world running, until the next round of chat).
 std::string Round(int at, int round, int who, const std::string& name) {
     std::string r;
     if (round % 2 == 1) r += Press(at + 2, kKeyCapsLock);
@@ -62,7 +65,7 @@ std::string Round(int at, int round, int who, const std::string& name) {
         r += Press(s, kKeyW, 12) + At(s + 14, "move " + std::to_string(turn) + " 0");
     }
     for (int k = 0; k < 3; ++k) r += Press(at + 78 + k * 6, kKeyStrike);
-    if ((round + who) % 3 == 0)
+    if (round > 0 && (round + who) % 3 == 0)
         r += Press(at + 96, kKeyEnter) + At(at + 98, "wait typing 1 200") +
              At(at + 100, "text " + name + " round " + std::to_string(round)) +
              Press(at + 104, kKeyEnter);
