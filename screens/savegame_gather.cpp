@@ -10,6 +10,7 @@
 #include "screens/save_load.h"
 #include "shell/entry.h"
 #include "shell/game_loop.h"
+#include "shell/held_wait.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row)) {
     for (int row = 0; row < kPartySize; ++row)
         if (asked[row]) NetMsg_PCFULL(row);
     if (savingRow >= 0 && savingRow < kPartySize) gPCFullReceived[savingRow] = 1;
+    // A player silent past the session's limit while its hero is awaited leaves the session.
+    HeldWait held;
+    const auto holds = [&asked](int slot) {
+        for (int row = 0; row < kPartySize; ++row)
+            if (Awaited(asked, row) && gPCData[row].owner == gNetPlayerTable.playerId[slot]) return true;
+        return false;
+    };
     for (;;) {
         bool waiting = false;
         for (int row = 0; row < kPartySize; ++row) {
@@ -62,5 +70,6 @@ bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row)) {
         if (!waiting) return true;
         if (WaitEnds()) return false;
         if (frame(savingRow)) return false;
+        held.Pass(holds);
     }
 }
