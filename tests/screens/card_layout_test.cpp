@@ -196,7 +196,7 @@ protected:
         std::memset(&merchantRec, 0, sizeof merchantRec);
         std::snprintf(merchantRec.data.name, sizeof merchantRec.data.name, "Orla the Trader");
         // The kit's storekeeper: her level and her kind, whose word the page shows.
-        const kit::MonsterRecord& keeper = kit::DemoMonsters().at(kit::kDemoMerchant);
+        const kit::MonsterRecord keeper = kit::DemoMonsters().at(kit::kDemoMerchant);
         merchantRec.data.level = keeper.level;
         merchantRec.data.creatureType = keeper.creatureType;
         std::memset(&foeRec, 0, sizeof foeRec);
