@@ -205,7 +205,7 @@ VX_MODEL_SIMD_CLONES void DeformVertices(const MeshDeformer* deformer, const int
                 SkinVertex(v[j], bones, mats, &p[j], &n[j]);
             } else {
                 p[j] = Float4{0, 0, 0, 0};
-                n[j] = Float4{1, 0, 0, 0};  // a unit stand-in for the lanes past the last vertex
+                n[j] = Float4{1, 0, 0, 0};  // a unit normal fills the lanes past the last vertex
             }
         }
         if (normals) {

@@ -24,7 +24,7 @@ struct EfxTextureLook {
 constexpr int kEfxTextureSide = 32;   // texels a side of the demo effect textures
 constexpr int kEfxTextureFrames = 4;  // frames of each
 
-// Every effect texture the demo tree holds; the torch glow (the stand-in for any texture that
+// Every effect texture the demo tree holds; the torch glow (drawn in place of any texture that
 // fails to load) comes first.
 const std::vector<EfxTextureLook>& EfxTextureLooks();
 // One frame of a look as 0xAARRGGBB texels, top row first.
