@@ -73,7 +73,8 @@ void ProcMsg_PCFULLACK(const uint8_t* msg) {
     if (row < 0) return;
     const int32_t length = r.i32(), owner = r.i32(), sender = r.i32();
     PCRecord& pc = gPCData[row];
-    gPCFullReceived[row] = 1;
+    // The owner has answered: a refused answer leaves the save without this hero's record.
+    gPCFullReceived[row] = kPCFullRefused;
     if (length != kPCRecordSize) {
         NetMsg_Refuse("PCFULLACK: PC SIZE MISMATCH! (%d bytes)", length);
         return;
@@ -89,4 +90,5 @@ void ProcMsg_PCFULLACK(const uint8_t* msg) {
         return;
     }
     pc = *record;
+    gPCFullReceived[row] = 1;
 }

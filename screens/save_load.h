@@ -43,8 +43,8 @@ void SaveGame_Save(int row);
 // SaveGame_SetGatherFrame) until every record asked for has arrived; `savingRow` counts as
 // received. A frame returns true when the world says stop (ModalFrame_End). False, and the
 // save must not be written, when the wait ended otherwise: a hero asked for left the world
-// or its owner the session before its record came, the frame said stop, the window closed or
-// the session ended; and on a joiner, which asks nothing.
+// or its owner the session before its record came, an owner's answer was refused, the frame
+// said stop, the window closed or the session ended; and on a joiner, which asks nothing.
 bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row) = nullptr);
 // The frame the saves' gathering runs: null (the default) a frame of the world behind the
 // screen, with the idle service and its session pump; tests give their own.

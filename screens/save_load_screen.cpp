@@ -8,6 +8,7 @@
 
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
+#include "net/net_message.h"
 #include "net/net_state.h"
 #include "platform/sys/files.h"
 #include "render/card_draw.h"
@@ -148,7 +149,9 @@ void PressButton(int button) {
             break;
         }
         case BTN_QUIT:
-            CloseWith(1, GS_LEAVEGAME);
+            // Only the host loads a network game: a joiner's quit leaves the session for the
+            // main menu, as the exit does.
+            CloseWith(1, Net_IsJoiner() ? GS_HOSTQUIT : GS_LEAVEGAME);
             break;
         case BTN_CLOSE:
             CloseWith(gScreen.saveFlag ? 1 : -1, 0);
@@ -439,13 +442,14 @@ int SaveLoad_Run(int row, int saveFlag, int mode) {
     SaveList_Free();
     FreePicture();
     if (!saveFlag) VX5150_ReleaseGUI(kMenuPage);
-    if (gScreen.nextState) gGameState = gScreen.nextState;
     DebugLog("%s SCREEN: CLOSED (%d)", saveFlag ? "SAVE" : "LOAD", gScreen.result);
     const int result = gScreen.result;
     const int state = gScreen.nextState;
     gScreen.open = 0;
-    // The final quick save of leaving the game comes after the screen is gone.
+    // The final quick save of leaving the game comes after the screen is gone, and before the
+    // stay is told to end: it gathers the players' heroes over world frames as every save does.
     if (state == GS_HOSTQUIT && Net_HasWorldAuthority()) SaveGame_Save(row);
+    if (state) gGameState = state;
     ModalFrame_Begin(0);
     return result;
 }

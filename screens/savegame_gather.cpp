@@ -61,6 +61,8 @@ bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row)) {
     for (;;) {
         bool waiting = false;
         for (int row = 0; row < kPartySize; ++row) {
+            // An owner's answer the host refused leaves the save without that hero.
+            if (asked[row] && gPCFullReceived[row] == kPCFullRefused) return false;
             if (!Awaited(asked, row)) continue;
             // A save without a hero that was in the world when it began would not be the game
             // the player saved.

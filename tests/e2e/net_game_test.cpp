@@ -584,17 +584,22 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) 
 
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // Bob opens the game menu (Escape) and takes its quit button, as the single player's game
-    // menu does; his hero leaves every world, and the host and Ann play on without it.
+    // menu does; his hero leaves every world, and the host and Ann play on without it. Bob
+    // (who cannot load a game: only the host loads) comes to the main menu and quits there.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
-                              At(W(82), "button 0 down") + At(W(84), "button 0 up");
+                              At(W(82), "button 0 down") + At(W(84), "button 0 up") + Wait(W(100), "menu 1");
     // The host and Ann wait until Bob's hero has left their parties and write their tables a
     // while after, in turns; Ann quits once both have, and the host once she has left.
     const std::string all = At(W(2), "dump start.txt") + Wait(W(3), "party 2");
     const auto runs =
         vxtest::RunGames(ThreeGames(all + DumpInTurn(W(60), 0, 2) + HostQuits(W(100)),
-                                    all + DumpInTurn(W(60), 1, 2) + At(W(100), "quit"), leave + At(W(360), "quit")));
+                                    all + DumpInTurn(W(60), 1, 2) + At(W(100), "quit"), leave + At(W(101), "quit")));
     ExpectPlayedTogether(runs);
-    EXPECT_GE(runs[2].find("*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"), 0) << runs[2].logText();
+    EXPECT_TRUE(runs[2].hasInOrder({"*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)",
+                                    "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN"}))
+        << runs[2].logText();
+    EXPECT_FALSE(vxtest::LogHasPrefixesInOrder(runs[2], {"ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1"}))
+        << runs[2].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
     const WorldDump ann = Dump(runs[1], "world.txt");
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
@@ -728,4 +733,54 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
             EXPECT_LE(std::abs(x - x0) + std::abs(z - z0), 64) << who.name << " stands where it was saved";
         }
     }
+}
+
+TEST(NetGame, PlayersWithHeroesMadeOnTheCreationScreenQuitToTheMenuAndTheHostsExitSaves) {
+    // Each player makes its hero on the creation screen. Bob opens the game menu (Escape) and
+    // takes its quit button: a joiner cannot load a game, so he leaves the session for the
+    // main menu. Once his hero has left their parties, the host takes the game menu's exit
+    // while Ann is in the world: its last save gathers Ann's whole hero and is written, and
+    // every machine ends at the main menu.
+    const auto menu = [](const char* x) {
+        return At(W(40), "key 1 down") + At(W(42), "key 1 up") + At(W(60), std::string("moveto ") + x + " 713") +
+               At(W(62), "button 0 down") + At(W(64), "button 0 up");
+    };
+    const std::string atMenu = Wait(W(100), "menu 1") + At(W(101), "quit");
+    const std::string bobGone = AllIn(W(2)) + Wait(W(3), "party 2");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostMakingHeroOptions(port, 3, kHost.name),
+                                         vxtest::NetJoinerMakingHeroOptions(port, kAnn.name),
+                                         vxtest::NetJoinerMakingHeroOptions(port, kBob.name)};
+    const std::string replays[] = {bobGone + menu("806") + atMenu, bobGone + atMenu, AllIn(W(2)) + menu("462") + atMenu};
+    for (size_t i = 0; i < games.size(); ++i) vxtest::SetWorldReplay(&games[i], InPassOrder(replays[i]));
+    const auto runs = vxtest::RunGames(games);
+    ExpectPlayedTogether(runs);
+    for (const GameRun& run : runs) {
+        EXPECT_TRUE(run.hasInOrder({"CharCreate_Run(): result 0", "LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE",
+                                    "PlayTheGame::GS_MAIN", "End of VORNAK (Status = 0)"}))
+            << run.logText();
+    }
+    for (size_t i : {size_t{1}, size_t{2}})
+        EXPECT_FALSE(vxtest::LogHasPrefixesInOrder(runs[i], {"ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1"}))
+            << "a joiner never loads\n"
+            << runs[i].logText();
+    EXPECT_TRUE(runs[2].hasInOrder({"SAVE SCREEN: CLOSED (1)", "*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)"}))
+        << runs[2].logText();
+
+    // The host's exit wrote one save, after Bob had left, with the host's and Ann's heroes.
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::exists(runs[0].dir + "/Save"))
+        for (const auto& entry : std::filesystem::directory_iterator(runs[0].dir + "/Save"))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << runs[0].logText();
+    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: CLOSED (1)", "SAVE: Save/" + files[0].filename().string() + " WRITTEN",
+                                    "*RETURN TO TOWN* HOST PLAYER LEAVING..."}))
+        << runs[0].logText();
+    std::vector<uint8_t> bytes;
+    SaveGameParsed parsed;
+    ASSERT_EQ(SaveGame_ReadWhole(files[0].string().c_str(), &bytes, &parsed), SaveReadResult::Ok);
+    std::set<std::string> saved;
+    for (const auto& block : parsed.pcs)
+        if (block) saved.insert(std::string(block->pc.name, strnlen(block->pc.name, sizeof block->pc.name)));
+    EXPECT_EQ(saved, (std::set<std::string>{kHost.name, kAnn.name}));
 }

@@ -147,26 +147,31 @@ TEST_F(PCFull, AJoinerAnswersOnlyForItsOwnHero) {
     }
 }
 
-// The host takes the owner's whole record and counts the row; a record of the wrong length is
-// refused and logged (the row still counts: its owner has answered), as is one whose owners
-// disagree; an answer from another player neither counts the row nor changes it.
+// The host takes the owner's whole record and counts the row. An owner's answer the host
+// refuses (a wrong length, owners that disagree, a record the hero checks refuse) is logged
+// and marks the row refused, never received: the save cannot hold that hero as last seen. An
+// answer from another player neither counts the row nor changes it.
 TEST_F(PCFull, TheHostTakesOnlyTheOwnersWholeRecord) {
     struct Case {
         const char* what;
         int32_t from, row, length, owner, sender, recordOwner;
+        int16_t race;  // the record's race (99: none of the table's)
         int32_t received;
         bool taken;
     } cases[] = {
-        {"the owner's record", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 1, true},
-        {"a record of the wrong length", kJoinerId, kJoinerRow, 22206, kJoinerId, kJoinerId, kJoinerId, 1, false},
-        {"the message names another owner", kJoinerId, kJoinerRow, kPCRecordSize, kHostId, kJoinerId, kJoinerId, 1,
-         false},
-        {"the record names another owner", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId, kHostId, 1,
-         false},
-        {"the message names another sender", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kHostId, kJoinerId, 1,
-         false},
-        {"another player's hero", kJoinerId, kHostRow, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 0, false},
-        {"a row outside the party", kJoinerId, 8, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 0, false},
+        {"the owner's record", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 0, 1, true},
+        {"a record of the wrong length", kJoinerId, kJoinerRow, 22206, kJoinerId, kJoinerId, kJoinerId, 0,
+         kPCFullRefused, false},
+        {"the message names another owner", kJoinerId, kJoinerRow, kPCRecordSize, kHostId, kJoinerId, kJoinerId, 0,
+         kPCFullRefused, false},
+        {"the record names another owner", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId, kHostId, 0,
+         kPCFullRefused, false},
+        {"the message names another sender", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kHostId, kJoinerId, 0,
+         kPCFullRefused, false},
+        {"a record the hero checks refuse", kJoinerId, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 99,
+         kPCFullRefused, false},
+        {"another player's hero", kJoinerId, kHostRow, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 0, 0, false},
+        {"a row outside the party", kJoinerId, 8, kPCRecordSize, kJoinerId, kJoinerId, kJoinerId, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +181,7 @@ TEST_F(PCFull, TheHostTakesOnlyTheOwnersWholeRecord) {
         auto whole = std::make_unique<PCRecord>(gPCData[kJoinerRow]);
         whole->npcMemory[0][0] = 0x77;
         whole->owner = c.recordOwner;
+        if (c.race) whole->race = c.race;
         const int refusals = NetMsg_RefusalCount();
         ProcMsg_Dispatch(c.from, Z4sys_pcfullack, Ack(c.row, c.length, c.owner, c.sender, *whole).data());
         if (c.row < kPartySize) {

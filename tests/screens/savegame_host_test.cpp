@@ -195,8 +195,8 @@ TEST_F(HostSaveFile, ASavedHeroIsReadBackByItsStoredRow) {
 }
 
 // The host asks each owner for its whole hero and waits, frame by frame, until every hero in
-// the world has come in; a hero or owner that leaves first, a frame that says stop, a closed
-// window or the end of the session end the wait unfinished.
+// the world has come in; an owner's answer it refuses, a hero or owner that leaves first, a
+// frame that says stop, a closed window or the end of the session end the wait unfinished.
 TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
     struct Case {
         const char* what;
@@ -215,6 +215,15 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
              return false;
          },
          true, 1},
+        {"the host refuses the joiner's answer",
+         [](int) {
+             ByteWriter w;  // a record that names no owner
+             for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId}) w.i32(v);
+             w.zeros(kPCRecordSize);
+             NetMsg_Receive(kJoinerId, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
+             return false;
+         },
+         false, 1},
         {"the joiner leaves the session", [](int) { return JoinerLeaves(); }, false, 1},
         {"the joiner's hero leaves the world",
          [](int) {

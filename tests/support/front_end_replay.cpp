@@ -44,6 +44,15 @@ FrontEndSteps& FrontEndSteps::BringRosterHero() {
     return After(2 * kUseHeroPasses).Click(kUseHeroX, kUseHeroY);
 }
 
+FrontEndSteps& FrontEndSteps::MakeHero(const std::string& name) {
+    After(kStepPasses).Click(kLoadCharacterX, kLoadCharacterY);
+    // New hero and next share the bottom left button; the name box opens on the next pass.
+    After(2 * kUseHeroPasses).Click(kNewHeroX, kNewHeroY);
+    After(kStepPasses).Click(kNewHeroX, kNewHeroY);
+    Add(kStepPasses, "text " + name).Add(kStepPasses, "key 1 down").Add(2, "key 1 up");
+    return After(kStepPasses).Click(kUseHeroX, kUseHeroY);
+}
+
 std::string AppendAfterLastPass(const std::string& replay, const std::string& more) {
     // The passes of a replay's lines, comments and blank lines skipped.
     const auto forEachEvent = [](const std::string& text, auto&& take) {

@@ -30,6 +30,9 @@ constexpr int kStartX = 1120, kStartY = 712;
 constexpr int kSavedHeroX = 860, kSavedHeroY = 282;
 constexpr int kSessionRowPitch = 26;
 constexpr int kNewestSaveX = 560, kNewestSaveY = 371;
+// The creation screen's bottom left button: "new hero" while it shows a hero, "next" while
+// one is made.
+constexpr int kNewHeroX = 100, kNewHeroY = 974;
 
 // A replay written step by step after kOpenLocalNetwork, each step some passes after the last.
 // A wait holds the replay until its condition holds (for a very long while at most): the
@@ -48,6 +51,10 @@ public:
     // Load Character on the session page, then the creation screen's "use this hero": the
     // hero of roster slot 0 joins the party.
     FrontEndSteps& BringRosterHero();
+    // Load Character on the session page, then on the creation screen (its roster empty) a
+    // new hero of the first race and class named `name` (one word, typed; the name box closed
+    // with Escape) and "use this hero": the hero made joins the party.
+    FrontEndSteps& MakeHero(const std::string& name);
     // The pass of the last step.
     int pass() const { return m_pass; }
     const std::string& text() const { return m_text; }

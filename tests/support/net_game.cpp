@@ -13,7 +13,8 @@ namespace vxtest {
 namespace {
 
 // A player of a network game named `heroName`, with the ready hero of the class under that
-// name in roster slot 0, on loopback; its replay goes through the front end (`steps`).
+// name in roster slot 0 (none with `heroClass` 0), on loopback; its replay goes through the
+// front end (`steps`).
 GameRunOptions NetOptions(uint16_t port, const std::string& heroName, int heroClass, const FrontEndSteps& steps) {
     GameRunOptions options;
     QuarterScreen(&options);
@@ -22,24 +23,48 @@ GameRunOptions NetOptions(uint16_t port, const std::string& heroName, int heroCl
     options.env["VORNAK_NET_PORT"] = std::to_string(port);
     options.prepare = [heroName, heroClass](const std::string& dir) {
         std::ofstream(dir + "/playername.txt") << heroName << "\n";
-        WriteRosterHero(dir, StoredHeroNamed(heroName, heroClass));
+        if (heroClass) WriteRosterHero(dir, StoredHeroNamed(heroName, heroClass));
     };
     options.replay = "1 draw off\n" + steps.text();
     return options;
 }
 
-// The host's steps: Host, its hero (`savedHero` -1: the roster's; else from the newest save),
-// the start once `players` are ready, the world.
-FrontEndSteps HostSteps(int players, int savedHero) {
+constexpr int kMadeHero = -2;  // a hero made on the creation screen, named `heroName`
+
+// The host's steps: Host, its hero (`savedHero` -1: the roster's; kMadeHero: one made;
+// else from the newest save), the start once `players` are ready, the world.
+FrontEndSteps HostSteps(int players, int savedHero, const std::string& heroName = "") {
     FrontEndSteps steps;
     steps.Click(kHostX, kHostY).Wait("frontpage", 3);
-    if (savedHero < 0) {
+    if (savedHero == kMadeHero) {
+        steps.MakeHero(heroName);
+    } else if (savedHero < 0) {
         steps.BringRosterHero();
     } else {
         steps.After(10).Click(kLoadSavedGameX, kLoadSavedGameY).After(20).Click(kNewestSaveX, kNewestSaveY);
         steps.Wait("netsave", 1).Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
     }
     steps.Wait("ready", players).Click(kStartX, kStartY).Wait("world", 1);
+    return steps;
+}
+
+// The joiner's steps: it finds the session and joins, brings its hero (as the host's
+// `savedHero`), and waits for the world.
+FrontEndSteps JoinerSteps(int savedHero, const std::string& heroName = "") {
+    FrontEndSteps steps;
+    steps.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
+    steps.Wait("frontpage", 3).Wait("joined", 1);
+    // A joiner brings its hero once the host's is in the party, so that the host's hero
+    // takes party row 0 on every machine however the machines keep pace.
+    if (savedHero == kMadeHero) {
+        steps.Wait("partyatleast:1", 1).MakeHero(heroName);
+    } else if (savedHero < 0) {
+        steps.Wait("partyatleast:1", 1).BringRosterHero();
+    } else {
+        steps.Wait("netsave", 1).Wait("partyatleast:1", 1);
+        steps.Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
+    }
+    steps.Wait("world", 1);
     return steps;
 }
 
@@ -55,19 +80,15 @@ GameRunOptions NetHostFromSaveOptions(uint16_t port, int players, const std::str
 }
 
 GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass, int savedHero) {
-    FrontEndSteps steps;
-    steps.Wait("sessions", 1).Click(kFirstRowX, kFirstRowY).After(10).Click(kJoinX, kJoinY);
-    steps.Wait("frontpage", 3).Wait("joined", 1);
-    // A joiner brings its hero once the host's is in the party, so that the host's hero
-    // takes party row 0 on every machine however the machines keep pace.
-    if (savedHero < 0) {
-        steps.Wait("partyatleast:1", 1).BringRosterHero();
-    } else {
-        steps.Wait("netsave", 1).Wait("partyatleast:1", 1);
-        steps.Click(kSavedHeroX, kSavedHeroY + kSessionRowPitch * savedHero);
-    }
-    steps.Wait("world", 1);
-    return NetOptions(port, heroName, heroClass, steps);
+    return NetOptions(port, heroName, heroClass, JoinerSteps(savedHero));
+}
+
+GameRunOptions NetHostMakingHeroOptions(uint16_t port, int players, const std::string& heroName) {
+    return NetOptions(port, heroName, 0, HostSteps(players, kMadeHero, heroName));
+}
+
+GameRunOptions NetJoinerMakingHeroOptions(uint16_t port, const std::string& heroName) {
+    return NetOptions(port, heroName, 0, JoinerSteps(kMadeHero, heroName));
 }
 
 void SetWorldReplay(GameRunOptions* options, const std::string& world) {

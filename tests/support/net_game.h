@@ -37,6 +37,11 @@ GameRunOptions NetHostFromSaveOptions(uint16_t port, int players, const std::str
 // A joiner of the session on `port`, with its own hero named `heroName`; with `savedHero` not
 // -1 it picks that entry of the session's network-save roster instead.
 GameRunOptions NetJoinerOptions(uint16_t port, const std::string& heroName, int heroClass = 1, int savedHero = -1);
+// The host and a joiner as above whose players make their heroes on the creation screen
+// (FrontEndSteps::MakeHero, named for the player) rather than bring a stored one: their trees
+// hold no roster.
+GameRunOptions NetHostMakingHeroOptions(uint16_t port, int players, const std::string& heroName);
+GameRunOptions NetJoinerMakingHeroOptions(uint16_t port, const std::string& heroName);
 // Appends `world`, whose passes count from the world's first frame, to the front-end replay of
 // a network game's process.
 void SetWorldReplay(GameRunOptions* options, const std::string& world);
