@@ -43,6 +43,11 @@ void Page_ForgetSessions() {
     gSessionPlayerCounts.clear();
 }
 
+void Page_TakeOwnSessionName() {
+    if (gNetSessionRole == kRoleLocalJoin || gNetSessionRole == kRoleLobbyJoin || gNetSessionRole == kRoleDirectJoin)
+        FrontEnd_MakeSessionName(gNetSessionName, gNetPlayerName);
+}
+
 void Page_KillTimers() {
     FrontEnd_KillTimer(kConnectWaitTimerId);
     FrontEnd_StopPing();

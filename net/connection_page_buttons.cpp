@@ -295,12 +295,11 @@ int CNetworkConnectionPage::HandleButton(int32_t fieldId) {
 
 void CNetworkConnectionPage::LeaveSession() {
     Page_Status(kTextLeftSession);
+    Page_TakeOwnSessionName();
     switch (gNetSessionRole) {
         case kRoleLocalHost:
         case kRoleLocalJoin:
             SessionPage().TearDown();
-            // A joiner carried the joined session's name: a game it hosts next is its own.
-            if (gNetSessionRole == kRoleLocalJoin) FrontEnd_MakeSessionName(gNetSessionName, gNetPlayerName);
             Refresh();
             Multi_CloseSession();
             Multi_ResetNetState();
@@ -312,7 +311,6 @@ void CNetworkConnectionPage::LeaveSession() {
         case kRoleLobbyHost:
         case kRoleLobbyJoin:
             SessionPage().TearDown();
-            if (gNetSessionRole == kRoleLobbyJoin) FrontEnd_MakeSessionName(gNetSessionName, gNetPlayerName);
             if (Page_LobbyConnected())
                 Page_LobbyLeaveRoom(kLobbyRoomStaging);
             else

@@ -161,6 +161,9 @@ void Page_TakeHostList();
 void Page_ForgetSessions();
 // Stops the connection wait and the ping timer.
 void Page_KillTimers();
+// A joiner carried the joined session's name: once it leaves that session, a game it hosts
+// next is offered under its own name again.
+void Page_TakeOwnSessionName();
 // Rebuilds the session table from the enumerated sessions (one row each: "LAN", the number,
 // the name, the players), keeping the selection by name.
 void Page_FillLocalSessionTable(CButtonTable& table);

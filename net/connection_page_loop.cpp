@@ -53,6 +53,7 @@ void EndFrame() {
 // found, and the loop returns 0 at the end of the pass.
 void OnSessionEnded(CNetworkConnectionPage& p) {
     Page_Status(kTextSessionEnded);
+    Page_TakeOwnSessionName();
     switch (gNetSessionRole) {
         case kRoleLocalHost:
         case kRoleLocalJoin:

@@ -26,6 +26,7 @@ struct LobbyKitPeer {
     std::map<uint32_t, LobbyKitGameInfo> games;
     std::map<std::string, int32_t> latency;
     std::deque<std::function<void()>> pending;  // callbacks waiting for the pump
+    int64_t eventsRead = 0;  // the number of the last event read (the service numbers them)
     int64_t lastFetchMs = -1;
     int32_t failedFetches = 0;
     bool pumping = false;
@@ -156,8 +157,8 @@ void FetchEvents(LobbyKitPeer* peer, int64_t now) {
     if (!peer->events.Busy()) {
         if (peer->lastFetchMs >= 0 && now - peer->lastFetchMs < sPollIntervalMs) return;
         peer->lastFetchMs = now;
-        const std::string body =
-            lobbywire::Form({{"session", peer->session}, {"latency", Num(peer->events.lastCallMs)}});
+        const std::string body = lobbywire::Form(
+            {{"session", peer->session}, {"latency", Num(peer->events.lastCallMs)}, {"read", Num(peer->eventsRead)}});
         if (!LobbyHttp_Start(&peer->events, "events", body, kLobbyKitEventsMs)) {
             if (++peer->failedFetches >= kLobbyKitLostAfter) Lost(peer, "lost the connection to the lobby");
             return;
@@ -179,10 +180,14 @@ void ReadEvents(LobbyKitPeer* peer, const LobbyAnswer& answer) {
         Lost(peer, answer[0].size() > 1 && LobbyField_Text(answer[0][1], kLobbyKitMaxText) ? answer[0][1] : "gone");
         return;
     }
-    if (!IsOk(answer)) {
+    // "ok <number of the last event carried>"; a service that numbers nothing answers "ok".
+    int64_t last = peer->eventsRead;
+    if (!IsOk(answer) || answer[0].size() > 2 ||
+        (answer[0].size() == 2 && !lobbywire::Number(answer[0][1], 0, INT32_MAX, &last))) {
         LobbyKit_LogDropped("events", "status");
         return;
     }
+    peer->eventsRead = last;
     for (size_t i = 1; i < answer.size() && !peer->dropped; ++i)
         if (!ReadEvent(peer, answer[i])) LobbyKit_LogDropped("events", "bad event");
 }
@@ -200,6 +205,7 @@ void ReadLogin(LobbyKitPeer* peer, bool answered, const LobbyAnswer& answer) {
                     !answer[0][1].empty();
     if (ok) {
         peer->session = answer[0][1];
+        peer->eventsRead = 0;
         peer->loggedIn = true;
         peer->dropped = false;
         peer->failedFetches = 0;

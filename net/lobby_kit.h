@@ -9,7 +9,12 @@
 //   available  game                                -> ok <1 available | 2 not offered>
 //   login      game key nick                       -> ok <session> | nick <0 bad, 1 taken> | fail
 //   logout     session                             -> ok
-//   events     session latency(ms of the last call) -> ok, then one line per event | gone <reason>
+//   events     session latency(ms of the last call) read(number of the last event read)
+//                                                  -> ok <number of the last event carried>,
+//                                                     then one line per event | gone <reason>
+//              (the service numbers a session's events from 1 and keeps each until a later
+//              call names it read, so an answer lost on the way loses no event; a call without
+//              "read" gets every waiting event once, and its answer "ok" numbers none)
 //   enter      session room(0)                     -> ok, then "player <nick> <latency>" lines
 //   leave      session room(0 | 2)                 -> ok
 //   say        session room(0) text                -> ok

@@ -22,6 +22,7 @@
 #include "net/item_use_messages.h"
 #include "net/loot_messages.h"
 #include "net/moonbridge_messages.h"
+#include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -276,7 +277,7 @@ bool FirstReport(std::set<ReportKey>& reported) {
 }  // namespace
 
 void ProcMsg_Dispatch(int32_t sender, int32_t type, const uint8_t* msg) {
-    gNetState.hostSilence = 0;
+    if (NetMsg_IsHostSender(sender)) gNetState.hostSilence = 0;
     if (type < 1 || type >= kNetMsgTypeCount || !msg) return;
     ProcMsgHandler fn = sTable.fn[type];
     if (fn) Run(fn, sender, type, true, msg);

@@ -8,7 +8,7 @@
 // A handler: reads the message in place, header first.
 using ProcMsgHandler = void (*)(const uint8_t* msg);
 
-// Clears host silence, then calls the handler of `type` with `msg` (types outside 1..244 and
+// Clears host silence when the host sent it, then calls the handler of `type` with `msg` (types outside 1..244 and
 // types without a handler are dropped). Handlers read the fields their type defines and check
 // every index, count and value they use, but take the message's length as given: a received
 // message reaches this call only after the gate has matched its size to its type. `sender` is the transport's stamped

@@ -239,8 +239,10 @@ NetGateResult NetMsg_GateCheck(int32_t transportSender, int32_t transportType, c
     return NetGateResult::Pass;
 }
 
+bool NetMsg_IsHostSender(int32_t transportSender) { return transportSender != 0 && transportSender == GateHostId(); }
+
 void NetMsg_Receive(int32_t transportSender, int32_t transportType, const uint8_t* msg, int32_t size) {
-    gNetState.hostSilence = 0;
+    if (NetMsg_IsHostSender(transportSender)) gNetState.hostSilence = 0;
     const NetGateResult result = NetMsg_GateCheck(transportSender, transportType, msg, size);
     NetStats_Received(transportSender, result != NetGateResult::Pass);
     if (result != NetGateResult::Pass) {

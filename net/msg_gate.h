@@ -98,10 +98,15 @@ const char* NetMsg_GateResultName(NetGateResult result);
 // pass over the records or text of the variable-size types.
 NetGateResult NetMsg_GateCheck(int32_t transportSender, int32_t transportType, const uint8_t* msg, int32_t size);
 
-// The session pump's entry for every received game message: clears host silence (any message
-// proves the session alive), runs the gate, and hands a passing message to ProcMsg_Dispatch.
+// The session pump's entry for every received game message: clears host silence when the host
+// sent it (refused or not: it proves the host alive; another joiner's message proves nothing
+// about the host), runs the gate, and hands a passing message to ProcMsg_Dispatch.
 // A refused message is logged once per peer and type and goes nowhere else.
 void NetMsg_Receive(int32_t transportSender, int32_t transportType, const uint8_t* msg, int32_t size);
+
+// True when `transportSender` is the session's host (on a joiner, the id its transport learnt
+// on joining, else slot 0 of the table; on the host, its own id).
+bool NetMsg_IsHostSender(int32_t transportSender);
 
 // Forgets which refusals were logged (a new session logs afresh).
 void NetMsg_GateResetLog();

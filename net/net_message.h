@@ -133,5 +133,7 @@ int NetMsg_PartyRow(int32_t row, const char* what);
 class ByteWriter;
 // Starts a message in `w`: the header's type and parameter.
 void NetMsg_Begin(ByteWriter& w, int32_t type, int32_t param);
-// Copies the built message to the start of gNetMsgBuffer; returns its size.
+// Copies the built message to the start of gNetMsgBuffer; returns its size. A message longer
+// than the buffer is not copied (one log line): 0, and the buffer holds type 0, which every
+// sender and local handler passes over.
 int32_t NetMsg_Finish(const ByteWriter& w);

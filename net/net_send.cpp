@@ -8,6 +8,7 @@
 #include "net/net_stats.h"
 #include "net/qo_peer.h"
 #include "shell/byte_io.h"
+#include "shell/debug_log.h"
 #include "shell/frame_clock.h"
 #include "shell/status_message.h"
 
@@ -71,11 +72,13 @@ int32_t Multi_SendNonGuaranteed(int32_t dest, int32_t type, const void* data, in
 }
 
 int32_t NetMsg_SendGuaranteed(int32_t dest, int32_t type, const void* msg, int32_t size) {
+    if (size <= 0) return -1;  // nothing built (a message too long for the buffer)
     WarnIfTooLong(size);
     return Multi_SendGuaranteed(dest, type, msg, size, kGameMessagePriority, false);
 }
 
 int32_t NetMsg_SendNonGuaranteed(int32_t dest, int32_t type, const void* msg, int32_t size) {
+    if (size <= 0) return -1;
     WarnIfTooLong(size);
     return Multi_SendNonGuaranteed(dest, type, msg, size, kGameMessagePriority, false);
 }
@@ -111,7 +114,15 @@ void NetMsg_Begin(ByteWriter& w, int32_t type, int32_t param) {
 }
 
 int32_t NetMsg_Finish(const ByteWriter& w) {
-    const size_t size = w.size() < sizeof gNetMsgBuffer ? w.size() : sizeof gNetMsgBuffer;
-    std::memcpy(gNetMsgBuffer, w.data().data(), size);
-    return static_cast<int32_t>(size);
+    if (w.size() > sizeof gNetMsgBuffer) {
+        // A cut message would carry a count its records do not fill: none is sent, and the
+        // buffer holds no type a local handler would run.
+        int32_t type = 0;
+        if (w.size() >= sizeof type) std::memcpy(&type, w.data().data(), sizeof type);
+        DebugLog("SEND: MESSAGE TYPE %d TOO LONG FOR THE SEND BUFFER (%zu bytes): NOT SENT", type, w.size());
+        std::memset(gNetMsgBuffer, 0, kNetMsgHeaderSize);
+        return 0;
+    }
+    std::memcpy(gNetMsgBuffer, w.data().data(), w.size());
+    return static_cast<int32_t>(w.size());
 }

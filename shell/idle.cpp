@@ -21,6 +21,7 @@
 #include "shell/frame_clock.h"
 #include "shell/frame_timer.h"
 #include "shell/game_loop.h"
+#include "shell/held_wait.h"
 #include "shell/input_devices.h"
 #include "shell/movies.h"
 #include "shell/music.h"
@@ -49,8 +50,10 @@ void PumpMessages() {
 
 void IdleService() {
     if (gTextEntryMode == 0 && (DI_KeyPressed(kKeyF4) & 1)) gScreenshotRequest = 1;
-    // The passes held still for the transfer are a wait on the other machines.
+    // The passes held still for the transfer are a wait on the other machines. The host gives
+    // up on a player silent past the session's limit while it holds the transfer.
     bool waiting = false;
+    HeldWait held;
     for (;;) {
         FrameClock_Tick();
         PumpMessages();
@@ -61,6 +64,7 @@ void IdleService() {
         if (gNetState.running) Multi_CheckForMessages();
         if (!gNetState.transferLock) break;
         if (gNetState.isHost) {
+            held.Pass([](int slot) { return gNetPlayerTable.transferPending[slot] != 0; });
             int32_t pending = 0;
             for (uint8_t p : gNetPlayerTable.transferPending) pending |= p;
             if (!pending) {

@@ -85,6 +85,10 @@ bool HttpPost::Start(const std::string& url, const std::string& body, int32_t ti
     Prepare(url, body, timeoutMs, maxBytes);
     if (lib->curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(handle_)) != CURLM_OK) return false;
     busy_ = true;
+    // Under way at once: a connection left open without its request would hold a server that
+    // reads one request at a time while this thread is busy elsewhere.
+    int running = 0;
+    lib->curl_multi_perform(static_cast<CURLM*>(multi_), &running);
     return true;
 }
 

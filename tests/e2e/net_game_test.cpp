@@ -582,6 +582,46 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) 
     EXPECT_LT(runs[2].find("LOAD SEGMENT: 4 DONE!"), 0) << runs[2].logText();
 }
 
+TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn) {
+    // Once every hero is in, Bob stops answering: his game holds still, his connection stays
+    // open. The host's hero then runs over the west edge of its terrain block as in the
+    // crossing test; the session holds for every joiner's acknowledgement, and the host gives
+    // up on Bob's after the session's silence limit (shortened here): it removes him, ends
+    // the transfer, and it and Ann go on with the window moved.
+    constexpr int kLimitMs = 30000, kFrozenMs = 75000;
+    const std::string cross =
+        At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") + At(W(900), "key 17 up");
+    const auto written = [](int pass, int turn) { return DumpInTurn(pass, turn, 2); };
+    const std::string host = AllIn(W(2)) + At(W(3), "dump start.txt") + cross + Wait(W(1000), "players 2") +
+                             written(W(1001), 0) + HostQuits(W(1040));
+    const std::string ann = AllIn(W(2)) + Wait(W(3), "windowx 6") + Wait(W(4), "players 2") + written(W(100), 1) +
+                            At(W(140), "quit");
+    const std::string frozen =
+        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFrozenMs) + " 1") + Wait(W(4), "world 0") + At(W(5), "quit");
+    auto games = ThreeGames(host, ann, frozen, vxtest::WriteStandingWardenSpoke);
+    for (GameRunOptions& game : games) game.env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
+    const auto runs = vxtest::RunGames(games);
+    ExpectPlayedTogether(runs);
+
+    const WorldDump start = Dump(runs[0], "start.txt");
+    const WorldDump after = Dump(runs[0], "world.txt");
+    ASSERT_TRUE(start.read && after.read) << runs[0].report();
+    EXPECT_NE(after.terrainWindow, start.terrainWindow) << runs[0].report();
+    EXPECT_EQ(after.players.size(), 2u) << runs[0].report();
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(
+        runs[0], {"HOST SEND NetMsg_TERRMAPBLOCK( ", "RECEIVE ProcMsg_TMBACK( ", "MULTIPLAYER: PLAYER 0x",
+                  "HOST SEND NetMsg_TMBEND()"}))
+        << runs[0].logText();
+    int removals = 0;
+    for (const std::string& line : runs[0].log)
+        removals += line.find(" WHILE THE SESSION WAITED FOR IT: REMOVED") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(removals, 1) << "Ann is never taken for silent";
+    const WorldDump annAfter = Dump(runs[1], "world.txt");
+    EXPECT_EQ(annAfter.terrainWindow, after.terrainWindow) << "Ann's window followed the host's";
+    EXPECT_EQ(PartyRowOf(annAfter, kBob.name), -1) << annAfter.party;
+    EXPECT_LT(runs[1].find("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 0) << runs[1].logText();
+}
+
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // Bob opens the game menu (Escape) and takes its quit button, as the single player's game
     // menu does; his hero leaves every world, and the host and Ann play on without it. Bob

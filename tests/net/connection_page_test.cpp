@@ -194,6 +194,31 @@ TEST_F(ConnectionPage, ADirectJoinWithoutANameAsksForItAndLooksForNothing) {
     EXPECT_EQ(gNetSessionRole, kRoleNone);
 }
 
+// A join by address carries the joined session's name to the session page; once the joiner
+// leaves, a game it hosts next is offered under its own name.
+TEST_F(ConnectionPage, AJoinerByAddressHasItsOwnSessionNameBackAfterLeaving) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteGuiPage(".", 26, &error)) << error;  // the passes draw the page
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording, 1280, 1024));
+    VX5150_LoadGUIPage(26);
+    auto host = StartTestHost(port);
+    ASSERT_EQ(page->ActivatePage(kConnDirect), 0);
+    std::strcpy(gNetPlayerName, kPlayer);
+    std::strcpy(gNetHostAddressText, "127.0.0.1");
+    page->HandleButton(kFieldDirectJoin);
+    ASSERT_EQ(gJoinPending, 1);
+    ASSERT_TRUE(WaitUntil([this] {
+        page->RunPass(false);
+        return page->m_PageState == kPageSession;
+    }));
+    EXPECT_STREQ(gNetSessionName, kSessionName);
+    page->LeaveSession();
+    EXPECT_EQ(page->m_PageState, kPageDirect);
+    char own[kFrontEndTextBytes];
+    FrontEnd_MakeSessionName(own, kPlayer);
+    EXPECT_STREQ(gNetSessionName, own);
+}
+
 TEST_F(ConnectionPage, TheConnectionWaitCountsAsksAgainAtThirtyAndGivesUpAtForty) {
     struct Case {
         int32_t role, endState;
@@ -450,6 +475,29 @@ TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddress
     EXPECT_EQ(gLobbyBusy, 0);
     EXPECT_EQ(gConnectWaitTimer, 0u);
     EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+}
+
+// The answers to this machine's event fetches that bring the hosted game come too late for
+// the fetch's limit (a slow service or line): the service keeps the events until a fetch has
+// them, so the game is still listed, and joined at its host.
+TEST_F(LobbyPage, AGameWhoseListingAnswersComeTooLateIsStillListedAndJoined) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    auto host = StartTestHost(port);
+    server.DelayAnswers("events", kLobbyKitLostAfter - 1, kLobbyKitEventsMs + 500);
+    const int before = nettest::LogLinesWith("Lobby: events got no answer");
+    ASSERT_NO_FATAL_FAILURE(OtherHosts("Bryn", std::string(kSessionName) + " port:" + std::to_string(port), port));
+    CButtonTable& table = page->m_SessionTable;
+    ASSERT_TRUE(PassUntil([&table] { return table.GetRowCount() == 1; }));
+    EXPECT_STREQ(table.GetCellText(0, kGameTableNameColumn), kSessionName);
+    EXPECT_EQ(nettest::LogLinesWith("Lobby: events got no answer") - before, kLobbyKitLostAfter - 1)
+        << "the late answers";
+    EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+
+    page->HandleButton(table.GetCellButton(0, 1)->GetFieldId());
+    page->HandleButton(kFieldLobbyJoin);
+    ASSERT_TRUE(PassUntil([this] { return page->m_PageState == kPageSession && gNetState.localPlayerId != 0; }));
+    EXPECT_EQ(gNetSessionRole, kRoleLobbyJoin);
+    EXPECT_STREQ(gNetSessionName, kSessionName);
 }
 
 TEST_F(LobbyPage, AServiceThatDoesNotAnswerLeavesThePageUsable) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +20,7 @@
 #include "net/lobby_wire.h"
 #include "platform/sys/pump_timer.h"
 #include "shell/idle.h"
+#include "tests/net/net_msg_build.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
@@ -378,6 +384,51 @@ TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
     for (int i = 0; i < 50; ++i) Lobby_Pump();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLobbyKitEventsMs / 2));
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
+}
+
+// Another machine's connection that is opened and left without its request (its game busy
+// elsewhere) holds up no one else's calls: this machine's event fetches keep answering within
+// their limit.
+TEST_F(LobbyClient, AConnectionLeftWithoutItsRequestHoldsUpNoOtherCall) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
+    const int before = nettest::LogLinesWith("Lobby: events got no answer");
+    const int idle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(idle, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(server.Port());
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    const std::string bryn = OtherLogin("Bryn");
+    Other("enter", {{"session", bryn}, {"room", "0"}});
+    EXPECT_TRUE(PumpUntil([] { return Players().count("Bryn") == 1; }));
+    EXPECT_EQ(nettest::LogLinesWith("Lobby: events got no answer"), before);
+    close(idle);
+}
+
+// The service keeps a session's events until the client names them read: an answer that
+// comes too late for the client loses none, and an answer is delivered once.
+TEST_F(LobbyClient, EventsStayUntilTheClientHasReadThem) {
+    const std::string bryn = OtherLogin("Bryn");
+    ASSERT_FALSE(bryn.empty());
+    const auto events = [&](const char* read) {
+        std::vector<std::pair<std::string, std::string>> form = {{"session", bryn}, {"latency", "0"}};
+        if (read) form.emplace_back("read", read);
+        return server.Handle("events", lobbywire::Form(form), "10.0.0.5");
+    };
+    Other("enter", {{"session", bryn}, {"room", "0"}});
+    const std::string cato = OtherLogin("Cato");
+    Other("enter", {{"session", cato}, {"room", "0"}}, "10.0.0.6");
+    const std::string joined = lobbywire::Line({"joined", "Cato"});
+    EXPECT_EQ(events("0"), lobbywire::Line({"ok", "1"}) + joined);
+    EXPECT_EQ(events("0"), lobbywire::Line({"ok", "1"}) + joined) << "an answer lost on the way is answered again";
+    EXPECT_EQ(events("1"), lobbywire::Line({"ok", "1"}));
+    Other("leave", {{"session", cato}, {"room", "0"}}, "10.0.0.6");
+    EXPECT_EQ(events("1"), lobbywire::Line({"ok", "2"}) + lobbywire::Line({"left", "0", "Cato"}));
+    EXPECT_EQ(events(nullptr), lobbywire::Line({"ok"}) + lobbywire::Line({"left", "0", "Cato"}))
+        << "a client that names no event read gets each once";
+    EXPECT_EQ(events(nullptr), lobbywire::Line({"ok"}));
+    EXPECT_EQ(events("x"), lobbywire::Line({"fail", "bad read"}));
 }
 
 TEST_F(LobbyClient, MalformedEventsAreDroppedAndTheRestDelivered) {

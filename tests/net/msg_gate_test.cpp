@@ -644,7 +644,7 @@ TEST_F(MsgGate, RefusalsAreLoggedOncePerPeerAndTypeAndNeverHandled) {
         NetMsg_Receive(kStranger, 300, monclear.data(), 8);
         NetMsg_Receive(kStranger, 301, monclear.data(), 8);  // one line for all types out of range
     }
-    EXPECT_EQ(gNetState.hostSilence, 0);
+    EXPECT_EQ(gNetState.hostSilence, 900) << "no joiner's message speaks for the host";
     EXPECT_EQ(DroppedLines() - before, 5);
     EXPECT_EQ(gCalls[Z4sys_monclear] + gCalls[Z4sys_ploc] + gCalls[Z4sys_tmbend], 0);
 

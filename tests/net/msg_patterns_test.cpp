@@ -15,7 +15,9 @@
 #include "net/player_table_messages.h"
 #include "net/qo_peer.h"
 #include "net_roles.h"
+#include "tests/net/net_msg_build.h"
 #include "objects/gobj.h"
+#include "shell/byte_io.h"
 #include "tests/support/msg_probe.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
@@ -271,6 +273,43 @@ TEST(MsgPatterns, TooLongAMessageWarnsAndIsStillSent) {
     while (std::getline(log, line))
         if (line.find("SEND: MESSAGE TOO LONG") != std::string::npos) warnings += line + "\n";
     EXPECT_EQ(warnings, "SEND: MESSAGE TOO LONG (65536 bytes)\n");
+}
+
+// A message built longer than the send buffer would go out cut, its count promising records
+// it does not hold: it is not sent, no local half runs on it, and the log says so. One that
+// fills the buffer exactly goes out whole.
+TEST(MsgPatterns, AMessageLongerThanTheSendBufferIsNotSentAndTheLogSaysSo) {
+    struct Case {
+        const char* pattern;
+        void (*send)(int32_t size);
+    };
+    const Case cases[] = {
+        {"host broadcast", [](int32_t size) { NetMsg_Broadcast(gNetMsgBuffer, size); }},
+        {"local, then broadcast", [](int32_t size) { NetMsg_LocalThenBroadcast(gNetMsgBuffer, size); }},
+        {"request on the host", [](int32_t size) { NetMsg_Request(gNetMsgBuffer, size); }},
+        {"to an owner", [](int32_t size) { NetMsg_SendGuaranteed(kJoinerId, Z4sys_gterpack, gNetMsgBuffer, size); }},
+    };
+    for (const Case& c : cases)
+        for (const size_t bytes : {size_t{NETMSG_SEND_BUFFERSIZE}, size_t{NETMSG_SEND_BUFFERSIZE} + 1}) {
+            SCOPED_TRACE(std::string(c.pattern) + " of " + std::to_string(bytes) + " bytes");
+            Host();
+            vxtest::MsgProbe probe(Z4sys_gterpack, 8);
+            const char* const kNotSent = "SEND: MESSAGE TYPE 32 TOO LONG FOR THE SEND BUFFER (65537 bytes): NOT SENT";
+            const int before = LogLinesWith(kNotSent);
+            ByteWriter w;
+            NetMsg_Begin(w, Z4sys_gterpack, 1);
+            while (w.size() < bytes) w.u8(7);
+            c.send(NetMsg_Finish(w));
+            const bool fits = bytes == NETMSG_SEND_BUFFERSIZE;
+            const bool sends = std::string(c.pattern) != "request on the host";
+            const bool local = std::string(c.pattern) == "local, then broadcast" || !sends;
+            ASSERT_EQ(NetSend_Captured().size(), fits && sends ? 1u : 0u);
+            if (fits && sends) {
+                EXPECT_EQ(NetSend_Captured()[0].bytes.size(), bytes);
+            }
+            EXPECT_EQ(probe.seen().size(), fits && local ? 1u : 0u);
+            EXPECT_EQ(LogLinesWith(kNotSent) - before, fits ? 0 : 1);
+        }
 }
 
 }  // namespace

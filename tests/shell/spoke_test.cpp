@@ -27,6 +27,7 @@
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
 #include "net/msg_dispatch.h"
+#include "net/msg_gate.h"
 #include "net/msg_types.h"
 #include "net/net_message.h"
 #include "net/net_state.h"
@@ -630,6 +631,40 @@ TEST(StayWait, AJoinerTheHostRemovedLeavesTheSession) {
         const std::vector<std::string> log = vxtest::ReadLines("debug.log");
         EXPECT_EQ(std::count(log.begin(), log.end(), "MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 1)
             << inWait;
+    }
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gGameState = GS_PLAY;
+}
+
+// Only the host's messages prove the host alive: a joiner whose host has stopped leaves the
+// session at the silence limit however busily another joiner still sends, while any message
+// of the host's, even one the gate refuses (cut short), keeps it in.
+TEST(StayWait, OnlyTheHostsMessagesKeepAJoinersSessionAlive) {
+    constexpr int32_t kOtherJoinerId = 0x3303;
+    struct Case {
+        const char* what;
+        int32_t sender;
+        int32_t size;  // of its location message: 12 whole, 11 cut short
+        bool staysIn;
+    };
+    for (const Case c : {Case{"the host", nettest::kHostId, 12, true},
+                         Case{"the host, refused", nettest::kHostId, 11, true},
+                         Case{"another joiner", kOtherJoinerId, 12, false}}) {
+        SCOPED_TRACE(c.what);
+        nettest::Joiner();
+        gNetPlayerTable.playerId[2] = kOtherJoinerId;
+        gQuitGame = 0;
+        gGameState = GS_PLAY;
+        gFrameMs = kFrameMsCap;
+        ByteWriter w;
+        for (int32_t v : {int32_t{Z4sys_ploc}, c.sender, int32_t{PLOC_WORLD}}) w.i32(v);
+        for (int i = 0; i <= Net_SilenceLimitMs() / kFrameMsCap + 10 && gGameState == GS_PLAY; ++i) {
+            NetMsg_Receive(c.sender, Z4sys_ploc, w.data().data(), c.size);
+            Net_CheckHostTimeout();
+        }
+        EXPECT_EQ(gNetState.running, c.staysIn ? 1 : 0);
+        EXPECT_EQ(gGameState, c.staysIn ? GS_PLAY : GS_HOSTQUIT);
     }
     nettest::ResetRoles();
     NetSend_StopCapture();

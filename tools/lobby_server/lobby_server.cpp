@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -21,6 +22,9 @@ constexpr int64_t kExpireMs = 60000;    // a session or report not renewed for t
 constexpr size_t kMaxEvents = 2048;     // waiting events of one session; older ones go first
 constexpr int kSocketTimeoutMs = 2000;  // a client that sends nothing for this long is closed
 constexpr int32_t kPingStepMs = 5;      // a smaller change of a latency is not told
+constexpr size_t kMaxWorkers = 64;      // connections served at once; more are closed
+constexpr int kStepMs = 20;             // a waiting connection looks for a stop this often
+constexpr int64_t kMaxEventNumber = INT32_MAX;
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -95,20 +99,49 @@ void LobbyServer::Stop() {
 
 void LobbyServer::Serve() {
     while (!m_Stop) {
+        ReapWorkers(false);
         pollfd p{m_Listen, POLLIN, 0};
         if (poll(&p, 1, 50) <= 0) continue;
         sockaddr_in from{};
         socklen_t len = sizeof from;
         const int fd = accept4(m_Listen, reinterpret_cast<sockaddr*>(&from), &len, SOCK_CLOEXEC);
         if (fd < 0) continue;
+        if (m_Workers.size() >= kMaxWorkers) {
+            close(fd);
+            continue;
+        }
         timeval tv{kSocketTimeoutMs / 1000, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
-        ServeOne(fd, text);
-        close(fd);
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_Workers.push_back({std::thread([this, fd, peer = std::string(text), done] {
+                                 ServeOne(fd, peer);
+                                 close(fd);
+                                 *done = true;
+                             }),
+                             done});
     }
+    ReapWorkers(true);
+}
+
+void LobbyServer::ReapWorkers(bool all) {
+    for (auto it = m_Workers.begin(); it != m_Workers.end();) {
+        if (all || *it->done) {
+            it->thread.join();
+            it = m_Workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool LobbyServer::Readable(int fd) const {
+    for (int waited = 0; waited < kSocketTimeoutMs && !m_Stop; waited += kStepMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kStepMs) > 0) return true;
+    }
+    return false;
 }
 
 void LobbyServer::ServeOne(int fd, const std::string& peerAddress) {
@@ -129,6 +162,7 @@ void LobbyServer::ServeOne(int fd, const std::string& peerAddress) {
     };
     while ((headerEnd = in.find("\r\n\r\n")) == std::string::npos) {
         if (in.size() > 16384) return reply(431, "Request Header Fields Too Large", "");
+        if (!Readable(fd)) return;
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n <= 0) return;
         in.append(buf, static_cast<size_t>(n));
@@ -148,6 +182,7 @@ void LobbyServer::ServeOne(int fd, const std::string& peerAddress) {
     if (lower.find("\r\nexpect: 100-continue") != std::string::npos) send("HTTP/1.1 100 Continue\r\n\r\n");
     std::string body = in.substr(headerEnd + 4);
     while (body.size() < static_cast<size_t>(length)) {
+        if (!Readable(fd)) return;
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n <= 0) return;
         body.append(buf, static_cast<size_t>(n));
@@ -157,7 +192,19 @@ void LobbyServer::ServeOne(int fd, const std::string& peerAddress) {
     if (head.compare(0, prefix.size(), prefix) != 0) return reply(404, "Not Found", "");
     const size_t opEnd = head.find(' ', prefix.size());
     if (opEnd == std::string::npos) return reply(400, "Bad Request", "");
-    const std::string answer = Handle(head.substr(prefix.size(), opEnd - prefix.size()), body, peerAddress);
+    const std::string op = head.substr(prefix.size(), opEnd - prefix.size());
+    const std::string answer = Handle(op, body, peerAddress);
+    int32_t delayMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        const bool news = answer.find('\n') + 1 < answer.size();
+        if (const auto it = m_Delays.find(op); it != m_Delays.end() && news) {
+            delayMs = it->second.ms;
+            if (--it->second.count <= 0) m_Delays.erase(it);
+        }
+    }
+    for (int32_t waited = 0; waited < delayMs && !m_Stop; waited += kStepMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
     if (answer.empty()) return reply(404, "Not Found", "");
     reply(200, "OK", answer);
 }
@@ -175,7 +222,10 @@ void LobbyServer::Push(const std::string& session, const std::string& line) {
     const auto it = m_Sessions.find(session);
     if (it == m_Sessions.end()) return;
     auto& events = it->second.events;
-    if (events.size() >= kMaxEvents) events.erase(events.begin());
+    if (events.size() >= kMaxEvents) {
+        events.erase(events.begin());
+        ++it->second.eventBase;
+    }
     events.push_back(line);
 }
 
@@ -329,9 +379,7 @@ std::string LobbyServer::Dispatch(const std::string& op, std::map<std::string, s
     Session& s = sit->second;
     s.lastSeenMs = now;
     if (op == "events") {
-        std::string out = Line({"ok"});
-        for (const std::string& e : s.events) out += e;
-        s.events.clear();
+        const std::string out = EventsAnswer(&s, form);
         if (s.dropped) {
             m_Sessions.erase(sit);
             return out;
@@ -445,6 +493,42 @@ std::string LobbyServer::Dispatch(const std::string& op, std::map<std::string, s
     return std::string();
 }
 
+// The events of a session that the client has not read yet. The client names the number of
+// the last event it read ("read"): those up to it are forgotten, the later ones stay until a
+// later call names them read, so an answer that never reaches the client loses nothing. The
+// answer's status line names the number of the last event it carries. A client that names
+// none gets every event once (the first form of the protocol).
+std::string LobbyServer::EventsAnswer(Session* s, const std::map<std::string, std::string>& form) {
+    auto& events = s->events;
+    const auto read = form.find("read");
+    if (read == form.end()) {
+        std::string out = Line({"ok"});
+        for (const std::string& e : events) out += e;
+        s->eventBase += static_cast<int64_t>(events.size());
+        events.clear();
+        return out;
+    }
+    int64_t last = 0;
+    if (!lobbywire::Number(read->second, 0, kMaxEventNumber, &last)) return Line({"fail", "bad read"});
+    if (last >= s->eventBase) {
+        const auto gone = std::min<size_t>(static_cast<size_t>(last - s->eventBase + 1), events.size());
+        events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(gone));
+        s->eventBase += static_cast<int64_t>(gone);
+    }
+    // Within the answer's limits: the rest follows on the next call.
+    constexpr size_t kStatusRoom = 32;
+    std::string lines;
+    size_t count = 0;
+    for (const std::string& e : events) {
+        const bool full = count + 1 >= lobbywire::kMaxAnswerLines ||
+                          lines.size() + e.size() + kStatusRoom > lobbywire::kMaxMessageBytes;
+        if (full) break;
+        lines += e;
+        ++count;
+    }
+    return Line({"ok", std::to_string(s->eventBase + static_cast<int64_t>(count) - 1)}) + lines;
+}
+
 void LobbyServer::Drop(const std::string& nick, const std::string& reason) {
     std::lock_guard<std::mutex> lock(m_Lock);
     for (auto& [id, s] : m_Sessions)
@@ -480,6 +564,14 @@ bool LobbyServer::Rename(const std::string& oldNick, const std::string& newNick)
     for (auto& [id, s] : m_Sessions)
         if (s.nick == oldNick) return RenameSession(&s, newNick);
     return false;
+}
+
+void LobbyServer::DelayAnswers(const std::string& op, int32_t count, int32_t ms) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (count <= 0)
+        m_Delays.erase(op);
+    else
+        m_Delays[op] = Delay{count, ms};
 }
 
 void LobbyServer::SetCannedAnswer(const std::string& op, const std::string& answer) {

@@ -1,5 +1,6 @@
 // A small lobby server: the matchmaking protocol of net/lobby_kit.h over plain HTTP/1.1 on
-// POSIX sockets, one request per connection, handled one at a time on a thread of its own.
+// POSIX sockets, one request per connection, each connection on a thread of its own (a
+// client slow to send its request holds up no other), the calls themselves one at a time.
 // For the tests (started in process on a loopback port) and for trying the lobby mode by hand
 // (the program vornak-lobby-server).
 #pragma once
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,6 +34,9 @@ public:
     // Answers every later call of `op` with `answer` as it stands (tests of malformed answers);
     // an empty answer ends that.
     void SetCannedAnswer(const std::string& op, const std::string& answer);
+    // The next `count` answers of `op` over the network that carry more than their status line
+    // leave `ms` after the call was handled (a service or a line slow to answer with news).
+    void DelayAnswers(const std::string& op, int32_t count, int32_t ms);
     // The answer to one request body of `op` from `peerAddress` (also used by the tests).
     std::string Handle(const std::string& op, const std::string& body, const std::string& peerAddress);
 
@@ -43,7 +48,8 @@ private:
         bool listing = false;
         int32_t latency = 0;
         int32_t latencySent = 0;  // the latency last told to the room
-        std::vector<std::string> events;
+        std::vector<std::string> events;  // waiting, numbered from eventBase on
+        int64_t eventBase = 1;
         int64_t lastSeenMs = 0;
         bool dropped = false;
         std::string dropReason;
@@ -59,8 +65,20 @@ private:
         int64_t lastReportMs = 0;
     };
 
+    struct Delay {
+        int32_t count = 0, ms = 0;
+    };
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
     void Serve();
     void ServeOne(int fd, const std::string& peerAddress);
+    void ReapWorkers(bool all);
+    // Waits until `fd` can be read, at most the socket time-out; false on a stop or time-out.
+    bool Readable(int fd) const;
+    std::string EventsAnswer(Session* s, const std::map<std::string, std::string>& form);
     std::string Dispatch(const std::string& op, std::map<std::string, std::string>& form, const std::string& peer);
     void Expire(int64_t now);
     void Push(const std::string& session, const std::string& line);
@@ -75,6 +93,7 @@ private:
 
     std::string m_Game, m_Key;
     std::map<std::string, std::string> m_Canned;
+    std::map<std::string, Delay> m_Delays;
     std::mutex m_Lock;
     std::map<std::string, Session> m_Sessions;
     std::map<uint32_t, Game> m_Games;
@@ -83,4 +102,5 @@ private:
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stop{false};
     std::thread m_Thread;
+    std::vector<Worker> m_Workers;  // the serving thread's own
 };
