@@ -101,6 +101,19 @@ int UI_DrawMapCard(int row, int nextField) {
     return Cards_CloseButton(kMapPage, kMapCloseArea, Cards_Highlit(kMapCloseLit), kMapCloseField, nextField);
 }
 
+int UI_OpenCardsBottom() {
+    // The background area of each card (page art of the sheet, spellbook, skills, quest log
+    // and map card); the game menu draws nothing.
+    static constexpr int kBackArea[] = {28, 30, 39, 129, 127};
+    int bottom = 0;
+    for (int i = 0; i < std::clamp(gHudOpenCardCount, 0, kHudCardTypes); ++i) {
+        const int card = gHud.openCards[i];
+        if (card >= 0 && card < static_cast<int>(std::size(kBackArea)))
+            bottom = std::max(bottom, kCardY + gGUIAreas[kBackArea[card]].height);
+    }
+    return bottom;
+}
+
 int UI_DrawCards(int row, int nextField) {
     const int count = std::clamp(gHudOpenCardCount, 0, kHudCardTypes);
     for (int i = 0; i < count; ++i) {

@@ -12,6 +12,9 @@ struct PCRecord;
 // Draws the open cards in list order (0 sheet and live view, 1 spellbook, 2 skills, 3 quest
 // log, 4 map; 5 draws nothing).
 int UI_DrawCards(int row, int nextField);
+// The lowest bottom edge of the open cards' backgrounds on the virtual screen, 0 when no card
+// is open.
+int UI_OpenCardsBottom();
 int UI_DrawCharacterCard(int row, int nextField);
 int UI_DrawCharacterSheet(const PCRecord& pc, int x, int y, int nextField);
 int UI_DrawSpellbookCard(const PCRecord& pc, int nextField);

@@ -1,6 +1,7 @@
 // The inventory tabs of the controlled character: a 5 x 4 grid of slots per open tab, the
 // tabs stacked from the action bar upward in the right column and on into columns to the
 // left; the first tab carries the gold strip.
+#include <algorithm>
 #include <cstdio>
 
 #include "characters/item_def.h"
@@ -12,6 +13,7 @@
 #include "screens/item_pages.h"
 #include "screens/status_frame.h"
 #include "shell/hud_state.h"
+#include "shell/message_log.h"
 
 namespace {
 
@@ -57,6 +59,14 @@ int TopLimit(int x) {
     const StatusFrameBox target = StatusFrame_TargetReach();
     if (x < target.x1 && x + kTabWidth > target.x0 && target.y1 + kTabGap > limit) limit = target.y1 + kTabGap;
     return limit;
+}
+
+// The lowest a tab's bottom may come in the column whose left edge is x: above the action
+// bar, and above the chat panel of a network game where the column passes over it.
+int BottomLine(int x) {
+    const ChatPanelBox chat = ChatLog_PanelReach();
+    if (!chat.empty() && x < chat.x1 && x + kTabWidth > chat.x0) return std::min(kBottomLine, chat.y0 - kTabGap);
+    return kBottomLine;
 }
 
 bool ShowsCount(int itemClass) { return itemClass == ITEMCLASS_POTION || itemClass == ITEMCLASS_SCROLL; }
@@ -117,7 +127,7 @@ int DrawTab(int row, int tab, int x, int y, bool withGold, int field) {
 int UI_DrawInventoryPage(int row, int field) {
     if (row < 0 || row >= kPartySize) return field;
     int x = kRightEdge - kTabWidth;
-    int bottom = kBottomLine;  // the next tab's bottom edge
+    int bottom = BottomLine(x);  // the next tab's bottom edge
     bool first = true;
     for (int i = 0; i < gHud.openTabCount && i < kHudInventoryTabs; ++i) {
         const int tab = gHud.openTabs[i];
@@ -126,7 +136,7 @@ int UI_DrawInventoryPage(int row, int field) {
         int top = bottom - height;
         if (top < TopLimit(x)) {
             x -= kTabWidth + kTabGap;
-            top = kBottomLine - kTabHeight - kGoldStripHeight;
+            top = BottomLine(x) - kTabHeight - kGoldStripHeight;
         }
         field = DrawTab(row, tab, x, top, first, field);
         bottom = top - kTabGap;

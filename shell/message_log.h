@@ -67,3 +67,11 @@ void ChatLog_Clear();
 // unless `buttonId` is -1, registers the chat button as mouse button `buttonId`; returns
 // the next button number, or `buttonId` when nothing was registered.
 int ChatLog_Draw(int buttonId);
+// The box the chat panel covers this frame (its frame and its button strip; right and bottom
+// exclusive), or an empty box while it is not drawn: the pages that stand where it would
+// keep clear of it.
+struct ChatPanelBox {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+ChatPanelBox ChatLog_PanelReach();

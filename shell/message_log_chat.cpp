@@ -1,4 +1,5 @@
 // The chat panel of a network game: the last 8 chat lines over the chat input button.
+#include <algorithm>
 #include <cstring>
 
 #include "net/net_state.h"
@@ -6,8 +7,10 @@
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
 #include "render/virtual_screen.h"
+#include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "shell/control_pc.h"
+#include "shell/dialog_queue.h"
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/message_log.h"
@@ -25,6 +28,7 @@ constexpr int kChatTextWidth = 400;
 constexpr int kChatX = 16;
 constexpr int kChatNewestY = 904;
 constexpr int kChatLineStep = 15;
+constexpr int kChatLineInk = 12;  // a line's letters above its baseline
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 bool PanelShown() {
@@ -35,6 +39,13 @@ bool PanelShown() {
 }
 
 }  // namespace
+
+ChatPanelBox ChatLog_PanelReach() {
+    if (!PanelShown() || Dialog_PlayerBusy()) return ChatPanelBox{0, 0, 0, 0};
+    return ChatPanelBox{std::min(kPanelX, kButtonX), std::max(kPanelY, UI_OpenCardsBottom()),
+                        std::max(kPanelX + kPanelW, kButtonX + kButtonW),
+                        std::max(kPanelY + kPanelH, kButtonY + kButtonH)};
+}
 
 void ChatLog_Add(const char* text) {
     gChatLog.head = (gChatLog.head + 1) % kChatLines;
@@ -50,7 +61,10 @@ void ChatLog_Clear() { std::memset(&gChatLog, 0, sizeof gChatLog); }
 int ChatLog_Draw(int buttonId) {
     if (!PanelShown()) return buttonId;
     int result = buttonId;
-    UI_DrawFrameBox(kPanelX, kPanelY, kPanelW, kPanelH, kPanelStyle);
+    // An open card that reaches down into the panel keeps its lower edge: the frame starts
+    // under it, and a line that would stand above the frame is left out.
+    const int top = std::max(kPanelY, UI_OpenCardsBottom());
+    UI_DrawFrameBox(kPanelX, top, kPanelW, kPanelY + kPanelH - top, kPanelStyle);
     QRTZ_GUI_DrawAreaId(kButtonPage, kButtonArea, kButtonX, kButtonY);
     if (buttonId != -1)
         result = MouseButton_Add(buttonId, static_cast<int>(kChatButtonCode), GUI_ScaleX(kButtonX),
@@ -58,7 +72,7 @@ int ChatLog_Draw(int buttonId) {
     int y = kChatNewestY;
     for (int i = 0; i < kChatLines; ++i, y -= kChatLineStep) {
         char* line = gChatLog.lines[(gChatLog.head - i + kChatLines) % kChatLines];
-        if (line[0] == '\0') continue;
+        if (line[0] == '\0' || y - kChatLineInk < top) continue;
         line[GUIText_CharsInWidth(kChatFont, line, kChatTextWidth)] = '\0';
         GUIText_Draw(kChatFont, line, kChatX, y, kWhite);
     }

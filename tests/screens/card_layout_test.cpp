@@ -1,8 +1,8 @@
 // Every card and item page drawn as the level frame draws it, over the HUD's standing parts
 // (the status frames, the action bar, the compass panel), on the offscreen GL device at
 // 1280 x 1024 with the data kit's fonts, strings, item names and page art, for a hero with
-// real data: no two texts meet, no text lies under or over an icon, and nothing is drawn over
-// the compass panel. The pictures of the character sheet with unspent points, the inventory
+// real data: no two texts meet, no text lies under or over an icon, nothing is drawn over
+// the compass panel and, in a network game, nothing lies under the chat panel. The pictures of the character sheet with unspent points, the inventory
 // with a tooltip, the spellbook and the merchant page are kept under the test output.
 #include <gtest/gtest.h>
 
@@ -37,6 +37,8 @@
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
+#include "shell/speech_box.h"
+#include "tests/net/net_roles.h"
 #include "tests/render/card_fixture.h"
 #include "tests/support/kept_pictures.h"
 #include "tests/support/layout_overlaps.h"
@@ -55,6 +57,9 @@ constexpr int kMerchantStock = 14;
 constexpr int kFirstSpellSlot = 140;  // the first school's spell slots
 // The compass panel: page 19 area 115 (166 x 200) with its right edge at 1276, 4 from the top.
 constexpr vxtest::LayoutBox kCompassPanel{1276 - 166, 4, 1276, 4 + 200};
+// A network game's chat panel (its frame box, at (8, 784) unless a card reaches lower, and its
+// button strip, page 5 area 204) is drawn after the pages, over whatever lies under it.
+constexpr int kChatStripPage = 5, kChatStripArea = 204;
 
 // What each piece of page art is to the player: the backdrops and plates texts are written
 // on, the light-up frames laid over icons, and (everything else) icons and buttons.
@@ -232,7 +237,8 @@ protected:
     // One frame of the HUD in the level frame's order, recorded; the marks taken after the
     // compass and after the trade's pages (the merchant page draws its own status frame over
     // the target's).
-    static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass, size_t* afterTrade) {
+    static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass, size_t* afterTrade,
+                        size_t* beforeChat = nullptr) {
         s_recorder = &rec;
         Card_BeginFrame();
         Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
@@ -253,6 +259,8 @@ protected:
         if (gHud.lootRow != -1) field = UI_DrawLootBag(gHud.lootRow, field);
         field = UI_DrawCards(kHero, field);
         if (gHud.traitChoiceOpen >= 1) field = UI_DrawTraitChoice(kHero, field);
+        if (beforeChat) *beforeChat = rec.Mark();
+        field = DialogWindows_Update(field);
         HUD_ShowTooltip(kHero);
         Card_EndFrame();
         s_recorder = nullptr;
@@ -355,8 +363,13 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              gHud.qtyMax = 12;
          }},
     };
+    // Each case alone and in a network game, where the chat panel stands at the lower left
+    // unless the hero trades.
+    for (const bool network : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (network ? " (network game)" : ""));
+        const nettest::SavedRoles roles;
+        if (network) nettest::Host();
         HUD_ResetStayWords();
         gHudOpenCardCount = 0;
         gPCActionMode[kHero] = ACTMODE_STANCE;
@@ -364,10 +377,27 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         MakeHero();
         c.open();
         vxtest::LayoutRecorder rec(Classify);
-        size_t afterCompass = 0, afterTrade = 0;
-        DrawHud(rec, &afterCompass, &afterTrade);
+        size_t afterCompass = 0, afterTrade = 0, beforeChat = 0;
+        DrawHud(rec, &afterCompass, &afterTrade, &beforeChat);
         if (c.keep) {
-            EXPECT_TRUE(vxtest::KeepPicture(c.keep, vxtest::PresentedFrame()));
+            EXPECT_TRUE(vxtest::KeepPicture(std::string(c.keep) + (network ? "_network" : ""), vxtest::PresentedFrame()));
+        }
+        if (network && gPCActionMode[kHero] != ACTMODE_TRADING) {
+            // The panel's frame box (the first frame drawn from the mark on) and its strip.
+            std::vector<vxtest::LayoutBox> chat;
+            for (size_t i = beforeChat; i < rec.Things().size(); ++i) {
+                const vxtest::Drawn& d = rec.Things()[i];
+                if ((chat.empty() && d.text == "tooltip frame box") ||
+                    (d.page == kChatStripPage && d.area == kChatStripArea))
+                    chat.push_back(d.box);
+            }
+            ASSERT_EQ(chat.size(), 2u) << "the chat panel and its strip are drawn";
+            for (size_t i = afterCompass; i < beforeChat; ++i) {
+                const vxtest::Drawn& d = rec.Things()[i];
+                for (const vxtest::LayoutBox& box : chat)
+                    if (d.kind != DrawnKind::Overlay && d.box.Meets(box))
+                        ADD_FAILURE() << "under the chat panel: " << vxtest::Describe(d);
+            }
         }
         for (const std::string& s : rec.TextOverlaps()) ADD_FAILURE() << s;
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
