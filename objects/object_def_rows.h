@@ -42,6 +42,7 @@ struct PropRows {
         Set(8, "PROP_BLADE.gr2", 1.0f);
         Set(9, "PROP_CAMPFIRE.gr2", 1.0f);
         Set(10, "PROP_ARCH.gr2", 1.0f);  // the frame of a gate or a door way out
+        Set(11, "PROP_WOODCHEST.gr2", 1.0f, 5);  // a chest: closed, opening and open from row 5
     }
     constexpr void Set(int n, const char* file, float scale, int16_t anims = 0) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);
@@ -61,6 +62,10 @@ struct PropAnimRows {
         Set(2, "PROP_LEVER_pull.gr2", 101, 3);
         Set(3, "PROP_LEVER_on.gr2", 102, 4);
         Set(4, "PROP_LEVER_push.gr2", 103, 0);
+        // The chest: closed pose, the lid opening, open pose.
+        Set(5, "PROP_WOODCHEST_closed.gr2", 100, 6);
+        Set(6, "PROP_WOODCHEST_opening.gr2", 101, 7);
+        Set(7, "PROP_WOODCHEST_open.gr2", 102, 0);
     }
     constexpr void Set(int n, const char* file, int16_t slot, int16_t next) {
         ModelDef_CopyName(rows[n].file, file, sizeof rows[n].file);

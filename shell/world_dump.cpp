@@ -104,10 +104,11 @@ void Party(std::string* out) {
         if (row < 0 || row >= kPartySize) continue;
         Line(out, "pc %d owner %d name %.*s", row, gPCData[row].owner, static_cast<int>(sizeof gPCData[row].name),
              gPCData[row].name);
-        // Where the hero stands and the mana it has left, as this machine holds them.
-        if (Monster[row].inUse) {
-            *out += At(Monster[row].position);
-            Line(out, " mana %d", Monster[row].mana);
+        // Where the hero stands, the mana it has left and its health, as this machine holds them.
+        if (const MonsterData& m = Monster[row]; m.inUse) {
+            *out += At(m.position);
+            Line(out, " mana %d hp %d max %d life %d %s", m.mana, m.hitPoints, m.maxHitPoints, m.lifeState,
+                 m.lifeState >= LIFE_DEAD ? "dead" : "alive");
         }
         *out += "\n";
         if (Monster[row].inUse) OnScreen(out, row);

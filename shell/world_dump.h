@@ -9,7 +9,7 @@
 // Lines: "spoke N", "terrain window X Z", "objects COUNT first FIRST", "object INDEX rec REC tag 0xTAG at X Y Z",
 // "monster ROW kind NUMBER at X Y Z hp HP life STATE alive|dead", "npc INDEX row ROW
 // number NUMBER", "party COUNT list R0 R1 ...", "pc ROW owner ID name NAME [at X Y Z mana
-// MANA]", "pcitem ROW slot SLOT item ID", "player SLOT id ID location LOC", "chat LINE" (the
+// MANA hp HP max MAXHP life STATE alive|dead]", "pcitem ROW slot SLOT item ID", "player SLOT id ID location LOC", "chat LINE" (the
 // chat log, oldest first).
 std::string WorldDump_Text();
 // Writes WorldDump_Text() to `path` (replaced whole); false, with a logged line, when it

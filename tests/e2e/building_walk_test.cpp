@@ -2,11 +2,13 @@
 // beside the entry clearing and arrives in the building's room. It pulls the lever with the
 // object action key and the hall door, shut since the building was entered, slides up; it
 // walks through the doorway into the hall, steps on the teleport pad there and stands in the
-// upper room; it walks onto the fire grate and burns. In every room the follow camera shows
-// the hero: clipped against the walls and ceilings, it never sits inside them.
+// upper room; it walks onto the fire grate and burns, hurt but alive after two seconds there.
+// In every room the follow camera shows the hero: clipped against the walls and ceilings, it
+// never sits inside them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "tests/e2e/building_run.h"
@@ -28,11 +30,31 @@ constexpr const char* kToTheLever =
     "395 key 17 down\n435 key 17 up\n440 draw on\n450 snap closed.png\n452 key 18 down\n454 key 18 up\n"
     "456 draw off\n480 draw on\n490 snap opened.png\n491 draw off\n";
 // A steps back in line with the doorway and W walks through it into the hall; on to the pad,
-// which sends the party to the upper room; W walks on to the grate.
+// which sends the party to the upper room; W walks on to the grate, where the hero stands
+// two seconds (125 passes of 16 ms).
 constexpr const char* kThroughTheHall =
     "500 key 30 down\n520 key 30 up\n522 key 17 down\n615 key 17 up\n615 draw on\n625 snap through.png\n"
-    "626 draw off\n628 key 17 down\n655 key 17 up\n660 draw on\n670 snap pad.png\n671 draw off\n"
-    "675 key 17 down\n705 key 17 up\n720 draw on\n730 snap burning.png\n732 quit\n";
+    "626 draw off\n628 key 17 down\n655 key 17 up\n660 draw on\n670 snap pad.png\n671 dump pad.txt\n"
+    "671 draw off\n675 key 17 down\n705 key 17 up\n720 draw on\n730 snap burning.png\n731 draw off\n"
+    "830 dump grate.txt\n831 quit\n";
+
+// The stored hero's health in a dump the replay wrote ("pc 0 ... hp HP max MAX life L alive|dead").
+struct Health {
+    int hp = -1, max = -1;
+    bool alive = false;
+};
+Health HeroHealth(const GameRun& run, const std::string& dump) {
+    Health h;
+    for (const std::string& line : vxtest::ReadLines(run.dir + "/" + dump)) {
+        const size_t at = line.find(" hp ");
+        int life = 0;
+        char state[8] = {};
+        if (line.rfind("pc 0 ", 0) == 0 && at != std::string::npos &&
+            std::sscanf(line.c_str() + at, " hp %d max %d life %d %7s", &h.hp, &h.max, &life, state) == 4)
+            h.alive = std::string(state) == "alive";
+    }
+    return h;
+}
 
 // Pixels that changed between two frames of one size in the box [x0, x1) x [y0, y1), given
 // in fractions of the frame.
@@ -98,7 +120,13 @@ TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
     const int frame = closed.w * closed.h;
     EXPECT_GT(Changed(opened, through, 0, 1, 0, 1), frame / 3);
     EXPECT_GT(Changed(through, pad, 0, 1, 0, 1), frame / 3);
-    // On the grate the hero burns.
+    // On the grate the hero burns: hurt, from full health, but alive after two seconds.
     EXPECT_EQ(FlamesRoundTheHero(pad), 0) << "no flames before the grate";
     EXPECT_GT(FlamesRoundTheHero(burning), burning.Pixels(400)) << "flames round the hero";
+    const Health before = HeroHealth(run, "pad.txt"), after = HeroHealth(run, "grate.txt");
+    ASSERT_GT(before.max, 0);
+    EXPECT_EQ(before.hp, before.max) << "full health on the pad";
+    EXPECT_TRUE(after.alive);
+    EXPECT_GT(after.hp, 0);
+    EXPECT_LT(after.hp, before.hp) << "hurt on the grate";
 }

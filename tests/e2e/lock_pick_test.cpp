@@ -42,12 +42,13 @@ std::string ForceReplay() {
     std::string r =
         "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
         "310 key 30 down\n392 key 30 up\n394 key 17 down\n413 key 17 up\n"
-        "460 key 18 down\n462 key 18 up\n";
+        "440 draw on\n450 snap closed.png\n452 draw off\n460 key 18 down\n462 key 18 up\n";
     r += "470 moveto " + std::to_string(kForceX) + " " + std::to_string(kForceY) + "\n";
     r += "472 draw on\n482 snap lockpick.png\n484 draw off\n";
     for (int pass = 490; pass < 530; pass += 10)
         r += std::to_string(pass) + " button 0 down\n" + std::to_string(pass + 2) + " button 0 up\n";
-    r += "560 quit\n";
+    // The lid has opened a second after the lock gave.
+    r += "600 draw on\n610 snap opened.png\n612 quit\n";
     return r;
 }
 
@@ -97,4 +98,20 @@ TEST(LockPick, ALockedChestIsForcedOpenThroughTheMinigame) {
     const int left = snap.Count(0.0f, 0.28f, 0.30f, 0.70f, plate);
     EXPECT_GT(inside, snap.Pixels(360 * 410 / 2)) << "the panel's plate";
     EXPECT_LT(left, inside / 10) << "nothing like it on the left";
+    // Forced, the chest's lid swings up: over the closed chest's top, at the lower left, the
+    // grass gives way to the lid's brown wood.
+    auto wood = [](uint32_t c) {
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>(c & 0xFF);
+        return r > g + 15 && g >= b && r >= 50 && r < 200;
+    };
+    const vxtest::Snap closed = vxtest::ReadSnap(run.dir + "/closed.png");
+    const vxtest::Snap opened = vxtest::ReadSnap(run.dir + "/opened.png");
+    ASSERT_EQ(closed.w, snap.w);
+    ASSERT_EQ(opened.w, snap.w);
+    const int shut = closed.Count(0.22f, 0.34f, 0.53f, 0.62f, wood), open = opened.Count(0.22f, 0.34f, 0.53f, 0.62f, wood);
+    EXPECT_GT(open, 5 * shut + opened.Pixels(4000)) << shut << " / " << open;
+    // The chest plays its own poses: none is missing from its model.
+    for (const std::string& line : run.log) EXPECT_EQ(line.rfind("SETZEMANIM", 0), std::string::npos) << line;
+    Keep(run, "closed.png");
+    Keep(run, "opened.png");
 }

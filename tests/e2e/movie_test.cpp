@@ -71,3 +71,29 @@ TEST(MovieRun, MissingMovieIsLoggedAndTheGameGoesOn) {
                                 "PlayTheGame::GS_MAIN"}))
         << run.logText();
 }
+
+TEST(MovieRun, TheMainMenusTutorialPlaysForSecondsAndTheMenuComesBack) {
+    GameRunOptions options;
+    // The menu's fifth row (virtual 554..606) plays the tutorial. Each pass is 16 ms of the
+    // movie's clock: the snaps fall one and five seconds into it, the menu is back after six.
+    options.replay =
+        "200 moveto 641 580\n202 button 0 down\n204 button 0 up\n270 snap early.png\n520 snap late.png\n"
+        "620 snap menu.png\n622 quit\n";
+    GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({"PlayTheGame::GS_MAIN",
+                                "VX5150::HandleIntro() qo_BinkPlayVideo( bink_video/EVX5150_tutorial.bik )",
+                                "VX5150::HandleIntro() qo_BinkPlayVideo DONE", "PlayTheGame::Process Loop Exit"}))
+        << run.logText();
+    // The (green) movie shows early and late, black round it; then the menu's backdrop.
+    for (const char* snap : {"early.png", "late.png"}) {
+        SCOPED_TRACE(snap);
+        const uint32_t inside = SnapPixel(run.dir + "/" + snap, kMovieX, kMovieY);
+        EXPECT_GT((inside >> 8) & 0xFF, 120u) << std::hex << inside;
+        EXPECT_LT(inside >> 16, 100u) << std::hex << inside;
+        EXPECT_EQ(SnapPixel(run.dir + "/" + snap, 100, 100), 0u);
+    }
+    EXPECT_NE(SnapPixel(run.dir + "/menu.png", 100, 100), 0u);
+    vxtest::KeepSnap(run, "late.png", "movie_tutorial_late.png");
+}

@@ -254,6 +254,27 @@ TEST(NpcTalk, BuyingAndLeavingTheStoreBringNoSecondGreeting) {
     EXPECT_LT(page(left), all / 10) << "the store is left";
 }
 
+TEST(NpcTalk, BuyingWithoutTheGoldHasTheStorekeeperSaySo) {
+    // As above with an empty purse: the click on her first entry buys nothing, and she says why.
+    const std::string replay = std::string(kWalkToTheStorekeeper) + Click(450, kListX + 60, ReplyClickY(0)) +
+                               At(462, "moveto 76 259") + At(474, "button 0 down") + At(476, "button 0 up") +
+                               At(478, "moveto 700 300") + At(478, "draw on") + At(490, "snap refused.png") +
+                               At(492, "quit");
+    GameRun run = TalkRun(replay, kit::kDemoMerchant, 0);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({"NPCMSG: Hero: Show me your wares.",
+                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it.",
+                                "NPCMSG: Storekeeper: You cannot afford that."}))
+        << run.logText();
+    EXPECT_EQ(CountStarting(run, "STORE: PC 0 BUYS ITEM"), 0) << run.logText();
+    // Her line is the newest of the message log at the lower left, under the open store.
+    vxtest::KeepSnap(run, "refused.png", "npc_talk_refused.png");
+    const vxtest::Snap refused = vxtest::ReadSnap(run.dir + "/refused.png");
+    ASSERT_GT(refused.w, 0);
+    EXPECT_GT(TextPixels(refused, 16, 400, 900, 920), 10) << "her line";
+}
+
 TEST(NpcTalk, TheSwordMastersTalkClosesAndTheSaveScreenAndSkillsCardOpenAfter) {
     // His greeting opens the talk; Escape or the talk window's close box closes it. Escape
     // then opens the save screen, Escape closes it, and V opens the skills card.

@@ -488,6 +488,7 @@ TEST(ObjectModelTables, EveryRowNamesAModelOfTheDemoTree) {
     };
     for (const ItemModelDef& row : gItemModelDefs) check(row.file);
     for (const PropModelDef& row : gPropModelDefs) check(row.file);
+    for (const PropAnimDef& row : gPropAnimDefs) check(row.file);
     EXPECT_GT(named, 0);
     EXPECT_EQ(gItemModelDefs[0].file[0], 0) << "row 0 stays empty";
 }

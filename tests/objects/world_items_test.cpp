@@ -10,6 +10,7 @@
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
 #include "characters/spoke_character_services.h"
+#include "creatures/creature_anims.h"
 #include "creatures/monster_data.h"
 #include "net/msg_types.h"
 #include "net/net_state.h"
@@ -21,6 +22,7 @@
 #include "objects/object_create.h"
 #include "objects/object_use.h"
 #include "objects/scene_traps.h"
+#include "render/model_manager.h"
 #include "shell/frame_clock.h"
 #include "shell/random.h"
 #include "tests/objects/world_objects_fixture.h"
@@ -135,6 +137,19 @@ TEST_F(WorldItems, BashingTheBarrelSpillsItsItemsOnce) {
     const int after = gTerrObjCount;
     UseContainerObject(0, gTerrObj[barrel]->tag, kit::kDemoBarrelTable);
     EXPECT_EQ(gTerrObjCount, after) << "an opened container is not bashed open again";
+}
+
+TEST_F(WorldItems, AChestStandsClosedAndItsLidOpensThroughItsPoses) {
+    const float at[3] = {kViewer[0] + 2500.0f, 0.0f, kViewer[2]}, angles[3] = {0, 0, 0};
+    const int chest = CreatePROPObject(kit::kDemoChestProp, at, angles, 1);
+    ASSERT_GE(chest, 0);
+    ZEMModel* model = gTerrObj[chest]->model;
+    ASSERT_NE(model, nullptr);
+    for (int slot : {100, 101, 102}) EXPECT_TRUE(CheckZEMModelAnimation(model, slot)) << slot;
+    EXPECT_EQ(GetBaseAnimSlot(model), 100) << "it stands closed";
+    UseContainerObject(0, gTerrObj[chest]->tag, kit::kDemoChestTable);
+    EXPECT_EQ(GetBaseAnimSlot(model), 101) << "its lid opens";
+    EXPECT_EQ(DebugLogText().find("SETZEMANIM"), std::string::npos) << DebugLogText();
 }
 
 TEST_F(WorldItems, TrappedChestSpringsAndADisarmedOneOpens) {

@@ -191,3 +191,25 @@ TEST(NpcTownsfolk, TheSwordMasterTrainsThroughAReplyForFiftyGold) {
     EXPECT_EQ(gPCData[kTalker].skills[0].level, level);
     DoneNPC(kRow);
 }
+
+TEST(NpcTownsfolk, TheStorekeeperSaysSoWhenTheHeroCannotPay) {
+    // Her store reports each purchase, identification or repair to her script: the item
+    // bought, or -1 when the hero's purse was too light.
+    LoadDemoTreeNpcs();
+    for (const int item : {-1, 29}) {
+        SCOPED_TRACE(item);
+        Activate(kit::kDemoMerchantNpc, 0);
+        Rec().partner[kTalker] = 1;
+        NPCMsgQ_Clear();
+        const int32_t stops = gNPCScriptStops;
+        NPC_PushAction(&Rec(), kTalker, ACT_BUYITEM, item);
+        NPC_UpdateAll();
+        EXPECT_EQ(gNPCScriptStops, stops);
+        int said = 0;
+        for (int i = 0; i < gNPCMsgQ.count; ++i)
+            said += std::string(gNPCMsgQ.lines[i].text).find("You cannot afford that.") != std::string::npos;
+        EXPECT_EQ(said, item == -1 ? 1 : 0);
+        NPCMsgQ_Clear();
+        DoneNPC(kRow);
+    }
+}

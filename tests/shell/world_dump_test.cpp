@@ -54,6 +54,8 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
     Monster[0].inUse = 1;
     Monster[0].position[0] = 1.5f;
     Monster[0].mana = 47;
+    Monster[0].hitPoints = 12;
+    Monster[0].maxHitPoints = 30;
     gPCData[1].owner = 78;
     std::strcpy(gPCData[1].name, "Ann");
     for (int row : {0, 1}) std::memset(gPCData[row].inventory, 0, sizeof gPCData[row].inventory);
@@ -74,7 +76,7 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
         "monster 12 kind 21 at 0 0 0 hp 30 life 0 alive target 0\n"
         "npc 0 row 12 number 2\n"
         "party 2 list 0 1\n"
-        "pc 0 owner 77 name Hela at 2 0 0 mana 47\n"
+        "pc 0 owner 77 name Hela at 2 0 0 mana 47 hp 12 max 30 life 0 alive\n"
         "pc 1 owner 78 name Ann\n"
         "pcitem 1 slot 5 item 29\n"
         "pcitem 1 slot 131 item 301\n"

@@ -195,18 +195,21 @@ bool WriteDemoMovies(const std::string& root, std::string* error) {
         const char* name;
         int hue;
         float tone;
+        int frames = 12;  // at 12 a second
     };
     // Every movie the game plays by number; the story, end and tutorial movies exist once
-    // per language and carry the letter in front of their names.
+    // per language and carry the letter in front of their names. The tutorial, chosen from
+    // the main menu, runs six seconds; the others a second each.
     static const Demo kDemos[] = {
         {"KX_Intro1.bik", 0, 330.0f},      {"EKorvex_narrative1.bik", 1, 392.0f}, {"pub_logo.bik", 2, 440.0f},
         {"zr_logo.bik", 3, 523.0f},        {"vornakcredits.bik", 4, 587.0f},      {"Eendgame.bik", 5, 659.0f},
-        {"EVX5150_tutorial.bik", 1, 698.0f},
+        {"EVX5150_tutorial.bik", 1, 698.0f, kTutorialFrames},
     };
     for (const Demo& d : kDemos) {
         MovieSpec spec;
         spec.hue = d.hue;
         spec.toneHz = d.tone;
+        spec.frames = d.frames;
         if (!WriteMovieFile(root + "/bink_video/" + d.name, spec, error)) return false;
     }
     return true;

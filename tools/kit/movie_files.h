@@ -19,8 +19,12 @@ struct MovieSpec {
 // Writes the clip to `path` (folders created). False with a reason on failure.
 bool WriteMovieFile(const std::string& path, const MovieSpec& spec, std::string* error);
 
+// The pictures of the demo's tutorial movie: six seconds at 12 a second.
+constexpr int kTutorialFrames = 72;
+
 // Writes the demo movies below `root` under "bink_video/": every movie the game plays
-// by number, the language-dependent ones with the letter 'E'.
+// by number, the language-dependent ones with the letter 'E'. Each runs a second, except
+// the tutorial (kTutorialFrames pictures).
 bool WriteDemoMovies(const std::string& root, std::string* error);
 
 }  // namespace kit

@@ -98,6 +98,7 @@ const char* DemoMerchantSource() {
     return
                  " onact 9 @asked\n"
                  " onact 12 @greet\n"
+                 " onact 6 @bought\n"
                  " allowtrade 1\n"
                  " if partneralive:-1 eq 0 @greet\n"
                  " end\n"
@@ -136,6 +137,10 @@ const char* DemoMerchantSource() {
                  " keyword 3 @done\n"
                  " say 9\n"
                  "done:\n"
+                 " end\n"
+                 "bought:\n"
+                 " if actarg eq -1 @done\n"
+                 " say 10\n"
                  " end\n";
 }
 
@@ -184,7 +189,9 @@ const char* DemoTrainerSource() {
 namespace {
 
 // The storekeeper: she greets and asks what the hero wants; her store opens on a reply or
-// the keyword "wares", and the quest line sets her flag 0 when the hero takes it on.
+// the keyword "wares", and the quest line sets her flag 0 when the hero takes it on. A
+// purchase, identification or repair the hero cannot pay for (her store reports the item as
+// -1) has her say so.
 NpcScript MerchantScript() {
     NpcScript s;
     s.texts = {
@@ -198,6 +205,7 @@ NpcScript MerchantScript() {
         "Good blades, sound helms and fair prices, all of it.",                      // 7
         "Haldis. This stall was my mother's before me.",                             // 8
         "I know nothing of that, friend.",                                           // 9
+        "You cannot afford that.",                                                   // 10
     };
     s.keywords = {"wares", "ring", "name", "$BLANK$"};
     s.code = AssembleNpcScript(DemoMerchantSource()).code;

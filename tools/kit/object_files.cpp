@@ -71,7 +71,7 @@ const std::vector<KitPropRecord>& DemoPropRecords() {
         r[1] = {"BARREL", 3, 0, 2, kSized | kLabelled | kDropInOpen | kPathMap, 320, 448};
         r[2] = {"POST", 4, 0, 2, kSized | kDropInOpen | kPathMap, 96, 800};
         constexpr uint32_t kContainer = 0x10;
-        r[3] = {"CHEST", 2, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
+        r[3] = {"CHEST", kChestPropModel, 0, 2, kSized | kLabelled | kDropInOpen | kContainer, 512, 512};
         // Trees cast no stencil shadow: their leaf cards would not, and a bare trunk's would
         // stripe the meadow.
         constexpr uint32_t kNoShadow = 0x40;
@@ -285,21 +285,37 @@ GlbScene LeverScene() {
                       iron);
 }
 
-// One of the lever's four motions: the handle from lean `from` to lean `to` (held when equal).
-GlbScene LeverMotion(const char* name, float from, float to) {
-    GlbScene scene = LeverScene();
+// The chest: a wooden box and its lid, hinged along the box's back edge (the model's +y, the
+// world's -z before it is turned). The lid lies flat when closed and swings up and back
+// about the model's x axis as it opens.
+constexpr float kChestHalf[3] = {440, 300, 200};  // the box's half sizes in model space
+constexpr float kChestLidHalfHeight = 60;
+constexpr float kChestLidOpen = -1.75f;  // radians: up past upright, leaning back
+GlbScene ChestScene() {
+    const uint8_t wood[3] = {120, 80, 40};
+    const float w = kChestHalf[0], d = kChestHalf[1], h = kChestHalf[2], lid = kChestLidHalfHeight;
+    return PartsScene("PROP_WOODCHEST",
+                      {{"PROP_WOODCHEST", -1, {0, 0, 0}, {w, d, h}, {0, 0, h}},
+                       {"Lid", 0, {0, d, 2 * h}, {w, d, lid}, {0, -d, lid}}},
+                      wood);
+}
+
+// A motion of a jointed prop's second part (node 1) about the model's x axis: from angle
+// `from` to `to` (radians, held when equal) over `seconds`.
+GlbScene JointMotion(GlbScene scene, const char* name, float from, float to, float seconds) {
     scene.meshes.clear();
     scene.materials.clear();
     scene.images.clear();
+    scene.animations.clear();
     for (GlbNode& n : scene.nodes) n.mesh = -1;
     GlbAnimation anim;
     anim.name = name;
     GlbChannel ch;
     ch.node = 1;
     for (int k = 0; k < 5; ++k) {
-        ch.times.push_back(0.125f * k);
+        ch.times.push_back(seconds * static_cast<float>(k) / 4.0f);
         float q[4];
-        AxisAngleQuat(1, 0, 0, from + (to - from) * k / 4.0f, q);
+        AxisAngleQuat(1, 0, 0, from + (to - from) * static_cast<float>(k) / 4.0f, q);
         ch.values.insert(ch.values.end(), q, q + 4);
     }
     anim.channels.push_back(ch);
@@ -346,25 +362,31 @@ GlbScene LongswordScene() {
                       steel);
 }
 
-// The lever's motions by file: the poses off and on and the swings between them.
-struct LeverMotionFile {
+// The motions of the jointed props by file: the lever's poses off and on and the swings
+// between them; the chest's closed and open poses and its lid opening.
+struct JointMotionFile {
     const char* file;
-    float from, to;
+    GlbScene (*scene)();
+    float from, to, seconds;
 };
-constexpr LeverMotionFile kLeverMotions[] = {
-    {"PROP_LEVER_off.gr2", -kLeverLean, -kLeverLean},
-    {"PROP_LEVER_pull.gr2", -kLeverLean, kLeverLean},
-    {"PROP_LEVER_on.gr2", kLeverLean, kLeverLean},
-    {"PROP_LEVER_push.gr2", kLeverLean, -kLeverLean},
+const JointMotionFile kJointMotions[] = {
+    {"PROP_LEVER_off.gr2", LeverScene, -kLeverLean, -kLeverLean, 0.5f},
+    {"PROP_LEVER_pull.gr2", LeverScene, -kLeverLean, kLeverLean, 0.5f},
+    {"PROP_LEVER_on.gr2", LeverScene, kLeverLean, kLeverLean, 0.5f},
+    {"PROP_LEVER_push.gr2", LeverScene, kLeverLean, -kLeverLean, 0.5f},
+    {"PROP_WOODCHEST_closed.gr2", ChestScene, 0, 0, 0.5f},
+    {"PROP_WOODCHEST_opening.gr2", ChestScene, 0, kChestLidOpen, 1.0f},
+    {"PROP_WOODCHEST_open.gr2", ChestScene, kChestLidOpen, kChestLidOpen, 0.5f},
 };
 
 bool WriteJointedProps(const std::string& root, std::string* error) {
-    if (!WriteSceneModel(root, "PROP_LEVER", LeverScene(), error)) return false;
-    for (const LeverMotionFile& m : kLeverMotions) {
+    if (!WriteSceneModel(root, "PROP_LEVER", LeverScene(), error) ||
+        !WriteSceneModel(root, "PROP_WOODCHEST", ChestScene(), error))
+        return false;
+    for (const JointMotionFile& m : kJointMotions) {
         const std::string stem = std::string(m.file).substr(0, std::strlen(m.file) - 4);
-        if (!WriteFileBytes(root, "grn_model/" + std::string(m.file), GlbBytes(LeverMotion(stem.c_str(), m.from, m.to)),
-                            error))
-            return false;
+        const GlbScene motion = JointMotion(m.scene(), stem.c_str(), m.from, m.to, m.seconds);
+        if (!WriteFileBytes(root, "grn_model/" + std::string(m.file), GlbBytes(motion), error)) return false;
     }
     return WriteSceneModel(root, "PROP_BLADE", BladeScene(), error) &&
            WriteSceneModel(root, "PROP_ARCH", ArchScene(), error);
@@ -376,6 +398,7 @@ GlbScene DemoObjectScene(const std::string& file) {
     for (const ObjectModel& o : kObjectModels)
         if (file == o.file) return ObjectModelScene(o);
     if (file == "PROP_LEVER.gr2") return LeverScene();
+    if (file == "PROP_WOODCHEST.gr2") return ChestScene();
     if (file == "PROP_BLADE.gr2") return BladeScene();
     if (file == "PROP_ARCH.gr2") return ArchScene();
     if (file == "ITEM_LONGSWORD.gr2") return LongswordScene();

@@ -54,6 +54,9 @@ constexpr int kCampfirePropModel = 9;
 constexpr int kDemoGateRecord = 9;
 constexpr int kDemoWayOutRecord = 10;
 constexpr int kArchPropModel = 10;
+// The chests' prop model: a box whose lid opens (its closed pose, the opening and the open
+// pose in animation slots 100, 101 and 102).
+constexpr int kChestPropModel = 11;
 // Where the building's way-out arch stands, in world units from the building's origin: in
 // the room, before the way-out area by the east wall.
 constexpr float kDemoWayOutArchAt[3] = {8800, 0, -3200};

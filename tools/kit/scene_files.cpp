@@ -249,7 +249,9 @@ std::map<int, SceneSpokeFiles> DemoSceneSpokes() {
         Trigger("GATE_CHECK", {20, 22, 0, 1}),
         liftUp,
         pad,
-        Trigger("FIRE_GRATE", {5, piece, 0, kDemoGrateCentre[0], kDemoGrateCentre[1], kDemoGrateCentre[2]}),
+        // The grate burns whoever stands on it: hazard kind 0, a small fire blast every half
+        // second, which hurts but gives a hero time to step off.
+        Trigger("FIRE_GRATE", {0, piece, 0, kDemoGrateCentre[0], kDemoGrateCentre[1], kDemoGrateCentre[2]}),
     };
     building.areas = {
         Area(4, piece, {-6400, -1024, 1600, -4000, 256, 4000}),  // the pool: every frame inside
