@@ -310,6 +310,15 @@ const SlotFile kDrakeSet[] = {
     {161, "DRAKE_flying_attack_fullbite.grn"},
 };
 
+// The bat flies: the generic set with a hovering idle (152), a flight forward (153) and a
+// bite (15), shown on its body with the generic creature's motions.
+constexpr int kBatKind = 9;
+const SlotFile kBatFlight[] = {
+    {15, "GZEM_swordslice.grn"},
+    {152, "GZEM_readyA.grn"},
+    {153, "GZEM_walkloop.grn"},
+};
+
 // The player animation set without its weapon-style slots, in human-male names.
 const SlotFile kPlayerSet[] = {
     {0, "PCHM_Idle_DEFAULT.grn"},
@@ -548,6 +557,10 @@ void StoreMonsterKind(ModelInfo* r, int kind) {
             return;
         case 36:
             StoreSet(r, kDrakeSet, std::size(kDrakeSet));
+            return;
+        case kBatKind:
+            StoreGenericSet(r, kind);
+            StoreSet(r, kBatFlight, std::size(kBatFlight));
             return;
         default:
             // Kinds without a set of their own show the generic creature's motions on

@@ -168,7 +168,7 @@ bool ClickPointedThing(int row) {
     pc.targetRow = creature;
     gPCTargetLock[row] = 1;
     if (HUD_Trading(row) || HUD_Talking(row)) TalkWindow_End(row);
-    if (m.npcNumber != 0 && m.npc && Distance(pc.position, m.position) <= NPC_TalkRange(creature))
+    if (NPC_WillTalk(creature) && Distance(pc.position, m.position) <= NPC_TalkRange(creature))
         NetMsg_NPCINITTALK(creature, row);
     return true;
 }

@@ -95,6 +95,8 @@ void Music_EnterSpoke(int spoke) {
             gMusic.menuMode = 0;
             return;
         }
+        // Out of menu mode first: in it the choice is always the menu theme.
+        gMusic.menuMode = 0;
         PLAYSAM(spoke);
     }
     gMusic.menuMode = 0;

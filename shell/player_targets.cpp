@@ -134,7 +134,7 @@ void UseCreature(int row, int target) {
     gPCTargetLock[row] = 1;
     const int mode = HandMode(row);
     if (mode == ACTMODE_TRADING || mode == ACTMODE_TALKING) TalkWindow_End(row);
-    if (t.npcNumber != 0 && NPC_TalkByte(target) == kTalkByteReady) NetMsg_NPCINITTALK(target, row);
+    if (NPC_WillTalk(target)) NetMsg_NPCINITTALK(target, row);
 }
 
 bool InPickRange(int row, const GOBJ* obj, float range) {
@@ -296,6 +296,10 @@ void Player_CycleTarget(int row) {
         if (gMarkedList[i].row == m.targetRow) next = gMarkedList[i + 1].row;
     m.targetRow = next;
     if (row < kPlayerRows) gPCTargetLock[row] = 1;
+}
+
+bool NPC_WillTalk(int row) {
+    return Monster_RowInTable(row) && Monster[row].npcNumber != 0 && NPC_TalkByte(row) == kTalkByteReady;
 }
 
 float NPC_TalkRange(int row) {

@@ -42,6 +42,8 @@ void Player_UseTarget(int row, int32_t tag);
 void Player_CycleTarget(int row);
 // The distance within which creature `row` can be talked to.
 float NPC_TalkRange(int row);
+// True for an NPC that talks: it has NPC data and has turned against no PC (talk byte 255).
+bool NPC_WillTalk(int row);
 // The compass panel with the automap buttons and the clock; returns the extended field chain.
 int HUD_DrawMiniMapClock(int row, int fields);
 // The clock text of HHMM: "%d:%02d" on a twelve-hour dial (0 shown as 12).

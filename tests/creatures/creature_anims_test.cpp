@@ -100,6 +100,23 @@ TEST_F(CreatureAnims, StatesPickTheirSlotsFollowUpsAndCues) {
     EXPECT_EQ(Monster[0].stateAnimCode, 12);
 }
 
+// A flying bat (kind 9) hovers, flies forward and bites on slots its kind stores.
+TEST_F(CreatureAnims, AFlyingBatHoversFliesAndBites) {
+    ZEMModel* m = Body(8, 9, 9);
+    ASSERT_NE(m, nullptr);
+    Monster[8].flags |= MONF_CAN_FLY;
+    Monster[8].liquidFlags = LIQF_FLYING;
+    EXPECT_EQ(ChooseIdleAnimSlot(8), 152);
+    SetMonsterStateAnim(8, 0, 0, 1.0f);
+    EXPECT_EQ(GetBaseAnimSlot(m), 152) << "hovering";
+    SetMonsterStateAnim(8, 88, 0, 1.0f);
+    EXPECT_EQ(GetBaseAnimSlot(m), 153) << "flying forward";
+    SetMonsterActionAnim(8, 27, 0.0f, 0, 1.0f);
+    EXPECT_EQ(GetBaseAnimSlot(m), 15) << "the bite";
+    EXPECT_EQ(Queued(m), 152) << "back to hovering";
+    EXPECT_FALSE(cardtest::LogHasInOrder({"SETZEMANIM"})) << "every slot asked for is loaded";
+}
+
 TEST_F(CreatureAnims, AnUpperBodyActionSendsAdvancingLegsToWalking) {
     ZEMModel* m = Body(0, 30, 30);
     ASSERT_NE(m, nullptr);

@@ -430,3 +430,42 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     EXPECT_FALSE(HasIcon(merchant, InventoryCell(slot)));
     EXPECT_TRUE(HasIcon(after, InventoryCell(slot)));
 }
+
+namespace {
+
+constexpr int kKeyV = 47, kKeyEscape = 1;
+// The skills card's first skill of the first group (icons 37 apart from x 157 at y 420) and
+// the save screen's tag button, the last of the five under its panel.
+constexpr Point kFirstSkill{174, 438}, kTagButton{978, 713};
+// The tag box: the prompt's letters stand over the frame box (507, 488, 266 x 40) that holds
+// the text, clear of its ornaments and of the box's rim.
+constexpr Box kTagPrompt{520, 452, 760, 480};
+
+}  // namespace
+
+// The stored hero opens its skills card and rests the pointer on its first skill: the skill's
+// tooltip stands at the screen's lower right. Escape closes the card, Escape again opens the
+// save screen, whose tag button opens the tag box with its prompt over the field.
+TEST(HudPages, ASkillShowsItsTooltipAndTheTagBoxItsPrompt) {
+    std::string r = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n";
+    r += Key(300, kKeyV) + MoveTo(304, kFirstSkill.x, kFirstSkill.y) + At(306, "draw on") + SnapAt(316, "skill.png");
+    r += MoveTo(318, 700, 150) + SnapAt(328, "no_skill.png");
+    r += Key(330, kKeyEscape) + Key(340, kKeyEscape) + MoveTo(362, kTagButton.x, kTagButton.y) + Click(364) +
+         SnapAt(382, "tag.png") + Key(384, kKeyEscape) + Key(394, kKeyEscape) + At(404, "quit");
+
+    const GameRun run = RunGame(StoredHeroRun(r, vxtest::WriteStandingWardenSpoke, vxtest::StoredHero(), 1));
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    const Snap skill = Read(run, "skill.png"), noSkill = Read(run, "no_skill.png"), tag = Read(run, "tag.png");
+    ASSERT_EQ(skill.w, vxtest::kReplayWidth / 2);
+    ASSERT_EQ(tag.w, skill.w);
+
+    // The skill's tooltip: its box ends at (1260, 944) with the skill's name, level and practice.
+    const Box tip = TooltipBox(skill, -1260, -944);
+    EXPECT_GE(tip.x1 - tip.x0, 100) << "the box";
+    EXPECT_GE(TextLines(skill, tip), 3) << "name, level and practice";
+    EXPECT_EQ(TextLines(noSkill, tip), 0) << "no tooltip off the icon";
+
+    // The tag box: the letters of its prompt over the field.
+    EXPECT_GE(CountIn(tag, kTagPrompt, Bright), tag.Pixels(150)) << "the prompt";
+}

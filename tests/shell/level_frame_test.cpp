@@ -370,8 +370,9 @@ TEST_F(LevelFrame, AClickTakesTheFramesOwnPickNotAnEarlierOne) {
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 1) << "nothing under the pointer: an attack";
 }
 
-// A click on a talkable NPC that the frame's pick finds under the free pointer, in talking
-// range, targets it and asks to talk; it is no attack.
+// A click on an NPC that the frame's pick finds under the free pointer, in talking range,
+// targets it and is no attack; it asks to talk only when the NPC talks (it has turned against
+// no PC), as the use key does.
 TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoesNotAttack) {
     vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
     colltest::OpenModels();
@@ -412,14 +413,25 @@ TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoes
     ASSERT_EQ(WorldToScreen(&gMainView, body.centre, &x, &y), 0) << "the NPC is in view";
     gMouse.x = x;
     gMouse.y = y;
-    gActionButton = 3;
-    Level_Frame();
-    EXPECT_EQ(gMouseOverTag, OBJTAG_MONSTER + 30) << "the pick finds the NPC under the pointer";
-    EXPECT_EQ(Monster[0].targetRow, 30);
-    EXPECT_EQ(gPCTargetLock[0], 1);
-    EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), 1) << "the talk request";
-    EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no attack";
-    EXPECT_EQ(gActionButton & 1, 0);
+    const struct {
+        int8_t talkByte;  // 0xFF: the NPC talks; 0: it turned against PC row 0
+        int requests;
+    } cases[] = {{-1, 1}, {0, 0}};
+    for (const auto& c : cases) {
+        talk.hostileTo = c.talkByte;
+        Monster[0].targetRow = -1;
+        gPCTargetLock[0] = 0;
+        ServiceCall_Clear();
+        FightRequests(PCREQ_FIGHT, -2);  // clears what the frame that placed the camera asked
+        gActionButton = 3;
+        Level_Frame();
+        EXPECT_EQ(gMouseOverTag, OBJTAG_MONSTER + 30) << "the pick finds the NPC under the pointer";
+        EXPECT_EQ(Monster[0].targetRow, 30);
+        EXPECT_EQ(gPCTargetLock[0], 1);
+        EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), c.requests) << "talk byte " << int{c.talkByte};
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no attack";
+        EXPECT_EQ(gActionButton & 1, 0);
+    }
     OLIST_Unlink(&body);
     npc.obj = nullptr;
 }

@@ -83,6 +83,21 @@ TEST(Music, EnteringASpokeFadesToItsTrack) {
     EXPECT_EQ(Playing(0), "MUSIC/Tension.mp3");
 }
 
+// The menu theme has played out and its gap runs when the world opens (no stream to fade):
+// the spoke's own track starts at once, never the theme again.
+TEST(Music, EnteringASpokeInTheThemesGapPlaysTheSpokesTrack) {
+    OpenMusic();
+    Music_PlayMenuTheme();
+    Pass();
+    EndTrack(0);
+    Pass();
+    ASSERT_EQ(Playing(0), "");
+    gSpokeNumber = 20;
+    Music_EnterSpoke(20);
+    EXPECT_EQ(Playing(0), "MUSIC/Dephts.mp3");
+    EXPECT_EQ(gMusic.menuMode, 0);
+}
+
 TEST(Music, CombatInterruptsAndHandsBackWithAFade) {
     OpenMusic();
     gSpokeNumber = 20;
