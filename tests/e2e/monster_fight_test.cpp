@@ -118,3 +118,20 @@ TEST(MonsterFight, AKoboldComesRoundTheChestAttacksAndTheHeroKillsIt) {
     ASSERT_GT(before.w, 0);
     ASSERT_EQ(before.w, after.w);
 }
+
+// The hill brutes by the gate come for a hero who stands still and strike at it: their fists
+// reach it past their broad bodies, which stop them some way from it.
+TEST(MonsterFight, TheHillBrutesComeForAHeroStandingStillAndStrikeIt) {
+    GameRunOptions options;
+    options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n1300 quit\n";
+    options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoBrute); };
+    options.timeoutMs = 300000;  // the sanitizer build plays the same passes several times slower
+    vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
+    const GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    int taken = 0;
+    for (const Hit& h : Hits(run)) taken += h.target == 0 ? 1 : 0;
+    EXPECT_GE(taken, 2) << "the brutes strike at the hero\n" << run.logText();
+}

@@ -246,6 +246,9 @@ std::map<int, MonsterRecord> DemoMonsters() {
     brute.modelKind = 25;
     brute.experience = 150;
     brute.treasureTable[0] = kDemoBrutePurse;
+    // Its fists are a weapon of reach: bare, its blows would have to come from closer than its
+    // broad body lets it stand.
+    brute.equipment = {{1, 100, 1}};  // PUNCH
     brute.meleeFighter = 1;
     brute.actionDelay = 1800;
     brute.recordFlags = kBlowsDoNotPush;
