@@ -62,6 +62,7 @@ GameRun RunNewGame(bool withoutCreatures) {
         brute.level = 6, brute.hitDieBonus = 10, brute.combatValue1 = 5, brute.combatValue2 = 1;
         brute.baseArmour = 2, brute.actionDelay = 1400;
         warden.treasureTable[0] = brute.treasureTable[0] = 0;
+        brute.equipment.clear();  // the earlier brutes went bare-handed: no equipment roll
         warden.recordFlags = brute.recordFlags = 0;
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
