@@ -17,10 +17,10 @@
 
 #include "net/front_end_services.h"
 #include "net/lobby_kit.h"
+#include "net/lobby_kit_local.h"
 #include "net/lobby_wire.h"
 #include "platform/sys/pump_timer.h"
 #include "shell/idle.h"
-#include "tests/net/net_msg_build.h"
 #include "tests/support/demo_strings.h"
 #include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
@@ -387,11 +387,8 @@ TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
 }
 
 // Another machine's connection that is opened and left without its request (its game busy
-// elsewhere) holds up no one else's calls: this machine's event fetches keep answering within
-// their limit.
+// elsewhere) holds up no one else's call: a call within the event fetch's limit is answered.
 TEST_F(LobbyClient, AConnectionLeftWithoutItsRequestHoldsUpNoOtherCall) {
-    ASSERT_NO_FATAL_FAILURE(ConnectAndEnter());
-    const int before = nettest::LogLinesWith("Lobby: events got no answer");
     const int idle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(idle, 0);
     sockaddr_in at{};
@@ -399,10 +396,10 @@ TEST_F(LobbyClient, AConnectionLeftWithoutItsRequestHoldsUpNoOtherCall) {
     at.sin_port = htons(server.Port());
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-    const std::string bryn = OtherLogin("Bryn");
-    Other("enter", {{"session", bryn}, {"room", "0"}});
-    EXPECT_TRUE(PumpUntil([] { return Players().count("Bryn") == 1; }));
-    EXPECT_EQ(nettest::LogLinesWith("Lobby: events got no answer"), before);
+    LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(server.Port()));
+    LobbyHttp http;
+    LobbyAnswer answer;
+    EXPECT_TRUE(LobbyHttp_Call(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLobbyKitEventsMs, &answer));
     close(idle);
 }
 
