@@ -178,7 +178,16 @@ void ProcMsg_NPCINITTALK(const uint8_t* msg) {
 }
 
 void ProcMsg_NPCDONETALK(const uint8_t* msg) {
-    QueueSimple(msg, "ZEM: *ERROR* Non-Controller Received DONETALK!", "ProcMsg_NPCDONETALK", ACT_DONETALK);
+    if (JoinerRefuses("ZEM: *ERROR* Non-Controller Received DONETALK!")) return;
+    int pc = -1;
+    NPCDialogRec* rec = RequestRecord(msg, "ProcMsg_NPCDONETALK", &pc);
+    if (!rec) return;
+    // A talk closed with its question open leaves the question unanswered here too: the reply
+    // lock the owner's machine sent ends with it, and the hero's keywords are heard again.
+    const int npc = Word(msg, 4);
+    const TalkChoiceState link = gPCTalkChoice[pc];
+    if (link.active && link.npc == npc) NPC_ClearPCTalkLink(npc, pc, link.replyKey);
+    NPC_QueueAction(rec, MakeAction(pc, ACT_DONETALK, 0, 0, 0), false);
 }
 
 void ProcMsg_NPCDONETRADE(const uint8_t* msg) {

@@ -13,7 +13,6 @@
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
 #include "screens/hud_pages.h"
-#include "script/active_npcs.h"
 #include "script/npc_data.h"
 #include "script/npc_talk.h"
 #include "shell/hud_state.h"
@@ -204,10 +203,9 @@ void TalkWindow_Scroll(int row, int npc, int direction) {
 
 void TalkWindow_End(int row) {
     if (!PartyRow(row)) return;
-    // An open question is left by its way out, the last reply: the current choice could buy
-    // or accept for the hero, and a question dropped here alone would stay locked where the
-    // script runs.
-    NPC_LeaveTalk(row);
+    // An open question goes unanswered: closing the window says nothing for the hero.
+    const TalkChoiceState link = gPCTalkChoice[row];
+    if (link.active) NPC_ClearPCTalkLink(link.npc, row, link.replyKey);
     int mode = gPCActionMode[row];
     if (mode == ACTMODE_TALKING || mode == ACTMODE_TRADING) {
         int partner = gPCActionSubject[row];

@@ -190,9 +190,9 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
 }
 
 
-TEST(NpcTalk, EscapeClosesTheStorekeepersTalkByTheWayOutAndTheHeroWalksAway) {
-    // She greets and asks; Escape closes the talk with her question's way out, its last reply.
-    // The hero then strafes right as long as it strafed left to her, and gets as far.
+TEST(NpcTalk, EscapeClosesTheStorekeepersTalkUnansweredAndTheHeroWalksAway) {
+    // She greets and asks; Escape closes the talk without an answer. The hero then strafes
+    // right as long as it strafed left to her, and gets as far.
     const std::string replay = std::string("210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n") +
                      At(305, "dump start.txt") + "310 key 30 down\n425 key 30 up\n" + At(438, "draw on") +
                      At(448, "snap talk.png") + Key(450, kKeyEscape) + At(462, "snap closed.png") +
@@ -203,8 +203,7 @@ TEST(NpcTalk, EscapeClosesTheStorekeepersTalkByTheWayOutAndTheHeroWalksAway) {
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << run.logText();
     EXPECT_EQ(Count(run, "NPCMSG: Storekeeper: What brings you to my stall?"), 1) << run.logText();
-    EXPECT_EQ(CountStarting(run, "NPCMSG: Hero:"), 1) << "one answer for the hero\n" << run.logText();
-    EXPECT_EQ(Count(run, "NPCMSG: Hero: Nothing, farewell."), 1) << "the way out\n" << run.logText();
+    EXPECT_EQ(CountStarting(run, "NPCMSG: Hero:"), 0) << "nothing said for the hero\n" << run.logText();
 
     const vxtest::Snap talk = vxtest::ReadSnap(run.dir + "/talk.png"), closed = vxtest::ReadSnap(run.dir + "/closed.png");
     ASSERT_GT(talk.w, 0);

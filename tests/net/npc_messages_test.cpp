@@ -21,6 +21,7 @@
 #include "shell/hud_state.h"
 #include "shell/level_services.h"
 #include "shell/stay.h"
+#include "shell/talk_window.h"
 #include "script/message_packs.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/message_pack_files.h"
@@ -413,6 +414,30 @@ TEST_F(NpcMessages, AJoinersReplyLockAlsoGoesToTheHostAndKillingTheQueueIsBroadc
 }
 
 }  // namespace
+
+TEST_F(NpcMessages, AJoinerClosingItsTalkWithAQuestionOpenEndsTheHostsReplyLock) {
+    // The host asked the joiner's hero a question; the joiner's machine locked its replies and
+    // told the host. The joiner closes the talk window (Escape) without an answer: the host's
+    // lock ends too, and the hero's next keyword is queued for the NPC's script.
+    NPCAsked_Note(kNpc, kJoinerPC, 30, 3, kFirstReply);
+    Joiner();
+    NetMsg_RLOCK(kNpc, kJoinerPC, 30, 3, kFirstReply);
+    gPCActionMode[kJoinerPC] = ACTMODE_TALKING;
+    gPCActionSubject[kJoinerPC] = kNpc;
+    TalkWindow_End(kJoinerPC);
+    EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0);
+    const std::vector<NetSentMessage> sent = NetSend_Captured();
+    Host();
+    const int refusals = NetMsg_RefusalCount();
+    for (const NetSentMessage& m : sent) {
+        EXPECT_EQ(m.dest, kHostId);
+        ProcMsg_Dispatch(kJoinerId, m.type, m.bytes.data());
+    }
+    EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0) << "the host's lock ended";
+    ASSERT_EQ(rec.npcActQ.count, 1);
+    EXPECT_EQ(rec.npcActQ.entries[0].type, ACT_DONETALK);
+    EXPECT_EQ(NetMsg_RefusalCount(), refusals);
+}
 
 TEST_F(NpcMessages, APCLineFromAPeerIsSaidOnlyWhenItsPackHoldsIt) {
     std::string error;

@@ -282,21 +282,19 @@ TEST_F(TalkWindow, SendingNothingSendsNothingAndATypedTextGoesWithoutAKeyword) {
     EXPECT_EQ(gPCTalkText[0][0], '\0');
 }
 
-TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingTakesTheWayOut) {
+TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingLeavesItUnanswered) {
     Ask(3, 2, 1);
     TalkWindow_SelectChoice(0, 7);  // beyond the replies: the last one, the way out
     EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 2, 2)"), 1);
     EXPECT_EQ(gPCTalkChoice[0].active, 0);
 
-    // Closing the window with a question open answers with the way out, never the current
-    // choice (which could buy or accept for the hero).
+    // Closing the window with a question open says nothing for the hero.
     ServiceCall_Clear();
     Ask(3, 2, 1);
     Monster[0].targetRow = kNpc;
     TalkWindow_End(0);
     EXPECT_EQ(gPCTalkChoice[0].active, 0) << "the question ends";
-    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 1, 2)"), 0) << "not the current choice";
-    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 2, 2)"), 1) << "the way out";
+    EXPECT_EQ(ServiceCall_Count("Probe21(20, 0, 13, 1, 2)"), 0) << "no answer";
     EXPECT_EQ(ServiceCall_Count("Probe167(20, 0)"), 1) << "the talk ends";
     EXPECT_EQ(Monster[0].targetRow, -1);
     EXPECT_EQ(gPCActionMode[0], ACTMODE_STANCE);
