@@ -8,8 +8,10 @@
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_lifecycle_local.h"
+#include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
+#include "creatures/pc_body_textures.h"
 #include "net/pc_action_request.h"
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
@@ -25,6 +27,19 @@ constexpr float kPCBodyHalfHeight = 384.0f;
 constexpr int kMaxAirAttribute = 4;
 
 bool PartyRow(int row) { return row >= 0 && row < kPartyRows; }
+
+// A row made anew has no fighting set loaded and no body part painted: its first equipment
+// pass loads the one and paints the others. A model of an earlier stay was unloaded with all
+// that was loaded and painted on it; one still loaded drops the set it holds (the row's body,
+// with the controls that played it, is freed before this).
+void ForgetPCLook(int row) {
+    const int index = 2 * row + 1;
+    if (gPCWeaponStyle[row] != -1 && gModelInfoDefined[index])
+        ChangePCWeaponStyleAnims(index, gPCModelKind[row], gPCWeaponStyle[row], -1);
+    gPCWeaponStyle[row] = -1;
+    for (int32_t& set : gPCArmourTextureSet[row]) set = -1;
+    for (int32_t& key : gPCHeadTextureKeys[row]) key = -1;
+}
 
 // The record's equipment totals 0..5 as the row keeps them: totals 2 and 3 change places.
 constexpr int kBonusTotalOfRecord[6] = {0, 1, 3, 2, 4, 5};
@@ -114,6 +129,7 @@ void InitPCMonsterSlot(int row) {
     gPCUseTimer[row] = 0;
     // A body left from an earlier stay is freed, not forgotten.
     if (m.obj) UnloadMonsterModel(row);
+    ForgetPCLook(row);
     m = MonsterData{};
     CreateMonsterModel(row, GetPCModelKind(row));
     if (m.obj) {

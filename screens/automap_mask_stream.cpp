@@ -82,18 +82,12 @@ void WriteMaskBits(ByteWriter& stream) {
 
 bool CheckMaskBits(ByteReader& stream, std::string* why) { return ParseStream(stream, nullptr, why); }
 
-int ReadMaskBits(ByteReader& stream) {
+int ReadMaskBits(ByteReader& stream, std::vector<WorkFileBytes>* out) {
     std::vector<MaskFile> files;
     std::string why;
     if (!ParseStream(stream, &files, &why)) return -1;
     if (!files.empty()) plat::CreateFolder(kMaskFolder);
-    for (const MaskFile& file : files) {
-        const std::string path = std::string(kMaskFolder) + "/" + file.name;
-        if (plat::WriteFileReplacing(path.c_str(), file.bytes, static_cast<size_t>(file.size), nullptr)) continue;
-        char text[96];
-        std::snprintf(text, sizeof text, "Create File Error on %s", path.c_str());
-        ShowStatusMessage(text, 0);
-    }
+    for (const MaskFile& file : files) out->push_back({std::string(kMaskFolder) + "/" + file.name, file.bytes, file.size});
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ByteReader;
 class ByteWriter;
@@ -15,6 +16,13 @@ constexpr int kMaskNameBytes = 32;
 // (no '/', '\' or "..") ending in ".map".
 bool MaskName_Acceptable(const char name[kMaskNameBytes]);
 
+// A work file to write: its path and its bytes (a view into the buffer it came from).
+struct WorkFileBytes {
+    std::string path;
+    const uint8_t* bytes;
+    int32_t size;
+};
+
 namespace GAMEMAP {
 
 // Appends the stream of the mask files now in "maps/": at most 64 files whose names are
@@ -25,9 +33,9 @@ void WriteMaskBits(ByteWriter& stream);
 // Checks a stream at the reader's position, moving past it; nothing is written. False with
 // the reason when the count, a size or a name is not acceptable or the bytes run short.
 bool CheckMaskBits(ByteReader& stream, std::string* why);
-// Recreates the stream's files under "maps/" (each written whole); a file that cannot be
-// written shows "Create File Error on %s" in the status box and the others go on. A stream
-// that fails the check writes nothing and gives -1.
-int ReadMaskBits(ByteReader& stream);
+// Appends the stream's files, as paths under "maps/", for the caller to write with the other
+// work files it recreates; the folder "maps" is made when there are any. A stream that fails
+// the check gives -1 and no file.
+int ReadMaskBits(ByteReader& stream, std::vector<WorkFileBytes>* files);
 
 }  // namespace GAMEMAP

@@ -275,8 +275,6 @@ extern SaveSlotInfo gSaveSlots[kSaveSlots];
 int SaveSlot_ReadInfo(const char* name, SaveSlotInfo* slot);
 void LoadGMDATA();
 
-// The hero's name as part of a file name: '/' and '\' become '_', a leading '.' is dropped.
-void SaveGame_FileNamePart(const char* heroName, char* out, int outBytes);
 // Sets gSaveGameName; false (and unchanged) when the path does not fit its 260 bytes.
 bool SaveGame_SetLoadPath(const char* path);
 

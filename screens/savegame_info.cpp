@@ -1,11 +1,10 @@
 // What the save list and the start-up read of a savegame: the description block and the
 // picture (checked as the loaders check them), the renaming of files of another version,
-// the legacy slot headers, the time text, the picture capture and the file-name helpers.
+// the legacy slot headers, the time text, the picture capture and the load path.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "characters/pc_levels.h"
@@ -154,11 +153,8 @@ void SaveGame_RenameOldVersion(const char* name, int version) {
     const int number = version == 560 ? 100 : version;
     char renamed[kSaveNameBytes + 16];
     std::snprintf(renamed, sizeof renamed, "%s.V%02d", base, number / 10);
-    // Another file of that name is never replaced: the new name is made as a second link,
-    // which fails when the name is taken, and only then is the old name removed.
-    std::error_code ec;
-    std::filesystem::create_hard_link(plat::ResolvePath(name), plat::ResolvePath(renamed), ec);
-    if (!ec) plat::DeleteFile(name);
+    // Another file of that name is never replaced.
+    plat::RenameFileKeeping(name, renamed);
 }
 
 void SaveGame_TimeText(char* out, int outBytes) {
@@ -224,15 +220,6 @@ Bmp8888* SaveGame_CaptureThumbnail() {
     }
     Card_UnlockBackBuffer();
     return image;
-}
-
-void SaveGame_FileNamePart(const char* heroName, char* out, int outBytes) {
-    if (outBytes <= 0) return;
-    const char* s = heroName ? heroName : "";
-    if (*s == '.') ++s;
-    int n = 0;
-    for (; *s && n < outBytes - 1; ++s) out[n++] = (*s == '/' || *s == '\\') ? '_' : *s;
-    out[n] = '\0';
 }
 
 bool SaveGame_SetLoadPath(const char* path) {

@@ -100,8 +100,12 @@ int SaveGame_Write(const char* path, const char* description, const char* timeTe
         DebugLog("SAVEGAME: %s not written: the automap masks could not be written", path);
         return -1;
     }
+    // Without it the archive would carry the spoke as it was when last written, or not at all.
     char name[16];
-    SegWrite_Segment(Seg_GamFileName(gSpokeNumber, name), 0);
+    if (SegWrite_Segment(Seg_GamFileName(gSpokeNumber, name), 0) != 0) {
+        DebugLog("SAVEGAME: %s not written: the spoke's state file could not be written", path);
+        return -1;
+    }
     const bool terrain = gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes;
     if (terrain) TerrQuad_CloseFileInfo();
     std::vector<uint8_t> bytes;

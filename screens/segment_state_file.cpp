@@ -28,16 +28,16 @@ void WakeStunnedAndResting() {
 
 }  // namespace
 
-void SegWrite_Segment(const char* name, int leaving) {
+int SegWrite_Segment(const char* name, int leaving) {
     if (gSpokeNumber >= 0 && gSpokeNumber < kTerrainSpokes && gTerrObjList.recs) TerrQuad_SaveSegmentObjects(leaving);
     const std::string bytes = SegState_Build(leaving);
     std::string error;
-    if (!plat::WriteFileReplacing(name, bytes.data(), bytes.size(), &error)) {
-        char text[320];
-        std::snprintf(text, sizeof text, "ZEM: Create Error On %s", name);
-        ShowStatusMessage(text);
-        DebugLog("SEGWRITE: %s: %s", name, error.c_str());
-    }
+    if (plat::WriteFileReplacing(name, bytes.data(), bytes.size(), &error)) return 0;
+    char text[320];
+    std::snprintf(text, sizeof text, "ZEM: Create Error On %s", name);
+    ShowStatusMessage(text);
+    DebugLog("SEGWRITE: %s: %s", name, error.c_str());
+    return -1;
 }
 
 int SegRead_Segment(const char* name) {

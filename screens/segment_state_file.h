@@ -39,8 +39,9 @@ extern int32_t gSegHeader[kSegHeaderWords];
 // Writes the current spoke's state file whole (a new file renamed over the old one once it is
 // complete). `leaving` 1: the party leaves the spoke, so the NPC message queue and the NPCs'
 // talk state are not kept. A terrain spoke first stores its terrain objects. When the file
-// cannot be written the status box says so and the old file stays.
-void SegWrite_Segment(const char* name, int leaving);
+// cannot be written the status box says so, the old file stays and the result is -1; 0 when
+// it was written.
+int SegWrite_Segment(const char* name, int leaving);
 // Reads the file and replaces the loaded spoke's initial state with it: 0 when it was
 // applied, -1 when the file is missing or damaged (then nothing has changed, the damage is
 // in the status box and the log, and the caller loads the initial state).

@@ -14,6 +14,7 @@
 #include "shell/debug_log.h"
 #include "shell/game_loop.h"
 #include "shell/spoke.h"
+#include "shell/status_message.h"
 
 namespace {
 
@@ -171,15 +172,10 @@ int WorldArchive_Read(const uint8_t* data, size_t size) {
     int32_t header[kArchiveHeaderWords];
     ReadHeader(data, size, header, &why);
 
-    // Every packed file is written beside its work file first; only when all of them are on
-    // disk do the running game's work files go and the new ones take their names. A write
-    // that fails leaves the running game's files as they were.
-    struct Unpacked {
-        std::string name;
-        const uint8_t* bytes;
-        int32_t size;
-    };
-    std::vector<Unpacked> files;
+    // Every packed file, the automap masks with them, is written beside its work file first;
+    // only when all of them are on disk do the running game's work files go and the new ones
+    // take their names. A write that fails leaves the running game's files as they were.
+    std::vector<WorkFileBytes> files;
     files.push_back({kWorldDatName, data + header[ARCH_WORLD_OFFSET], header[ARCH_WORLD_SIZE]});
     char name[32];
     auto packed = [&](const PackTable& table, int index, const char* file) {
@@ -189,25 +185,31 @@ int WorldArchive_Read(const uint8_t* data, size_t size) {
     for (int slot = 0; slot < 2 * kArchiveTerrSpokes; ++slot) packed(kTerrTable, slot, TerrSlotFileName(slot, name));
     for (int spoke = 0; spoke < kArchiveSpokes; ++spoke) packed(kSegTable, spoke, Seg_GamFileName(spoke, name));
     files.push_back({kRosterCopyName, data + header[ARCH_ROSTER_OFFSET], header[ARCH_ROSTER_SIZE]});
+    const size_t firstMask = files.size();
+    ByteReader masks(data, size);
+    masks.seek(static_cast<size_t>(header[ARCH_MASK_OFFSET]));
+    GAMEMAP::ReadMaskBits(masks, &files);  // checked whole above
 
-    auto staged = [](const Unpacked& f) { return f.name + kUnpackedSuffix; };
+    auto staged = [](const WorkFileBytes& f) { return f.path + kUnpackedSuffix; };
     for (size_t i = 0; i < files.size(); ++i) {
         if (WriteWorkFile(staged(files[i]).c_str(), files[i].bytes, files[i].size)) continue;
+        if (i >= firstMask) {
+            char text[96];
+            std::snprintf(text, sizeof text, "Create File Error on %s", files[i].path.c_str());
+            ShowStatusMessage(text, 0);
+        }
         for (size_t k = 0; k < i; ++k) plat::DeleteFile(staged(files[k]).c_str());
         DebugLog("SAVEGAME: the load stops; the work files stay as they were");
         return -1;
     }
     DeleteWorkFiles(0);
     bool ok = true;
-    for (const Unpacked& f : files) {
-        if (plat::RenameFile(staged(f).c_str(), f.name.c_str())) continue;
-        DebugLog("SAVEGAME: ZORN4: Create Error On File %s", f.name.c_str());
+    for (const WorkFileBytes& f : files) {
+        if (plat::RenameFile(staged(f).c_str(), f.path.c_str())) continue;
+        DebugLog("SAVEGAME: ZORN4: Create Error On File %s", f.path.c_str());
         ok = false;
     }
     gSaveCounters[0] = header[ARCH_RESERVED1];
     gSaveCounters[1] = header[ARCH_RESERVED2];
-    ByteReader masks(data, size);
-    masks.seek(static_cast<size_t>(header[ARCH_MASK_OFFSET]));
-    GAMEMAP::ReadMaskBits(masks);
     return ok ? 0 : -1;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -97,6 +98,16 @@ bool RenameFile(const char* from, const char* to) {
     std::error_code ec;
     fs::rename(ResolvePath(from), ResolvePath(to), ec);
     return !ec;
+}
+
+bool RenameFileKeeping(const char* from, const char* to) {
+    const std::string source = ResolvePath(from), target = ResolvePath(to);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;  // EEXIST: the name is taken
+    // A file system that cannot refuse within the rename: the name is looked at first.
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) == 0 || errno != ENOENT) return false;
+    return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool CreateFolder(const char* name) {

@@ -20,6 +20,9 @@ FILE* OpenFile(const char* name, const char* mode);
 bool FileExists(const char* name);
 bool DeleteFile(const char* name);
 bool RenameFile(const char* from, const char* to);
+// Renames `from` to `to` unless a file of that name exists, which is kept; false when
+// nothing moved. Needs no hard links.
+bool RenameFileKeeping(const char* from, const char* to);
 bool CreateFolder(const char* name);
 // Reads a whole file; false when it cannot be read.
 bool ReadWholeFile(const char* name, std::vector<unsigned char>* out);

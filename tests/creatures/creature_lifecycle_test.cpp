@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "characters/item_def.h"
+#include "characters/pc_equipment.h"
 #include "characters/pc_record.h"
 #include "characters/spell_table.h"
 #include "creatures/combat_events.h"
+#include "creatures/creature_appearance.h"
 #include "creatures/creature_anims.h"
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_models.h"
@@ -39,6 +41,7 @@
 #include "tests/script/npc_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/message_pack_files.h"
+#include "tools/kit/model_files.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/treasure_files.h"
 #include "world/bsp.h"
@@ -609,4 +612,50 @@ TEST(LifecycleModels, EveryDemoMonsterKindLoadsItsModelAndMotions) {
         FreeZEMModelInstance(model);
         UnloadGrannyModel(index);
     }
+}
+
+// A hero made again after its level was left (a save loaded, a new game, another network
+// game) fights with its weapon's motions and wears what it wore in its first stay: the
+// models of the first stay went with what was loaded and painted on them.
+TEST(LifecycleModels, AHeroOfALaterStayLoadsItsFightingMotionsAndPaintsItsBodyAgain) {
+    cardtest::OpenModelManager(cardtest::Backend::Recording);  // writes the demo models
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error)) << error;
+    ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;
+    InitSpells();
+    gNumItems = MakeITEMS();
+    OLISTCLEAR();
+    gWorldGrid = nullptr;
+    PCRecord& pc = gPCData[0];
+    PC_InitNewHero(&pc, "LOOK", 0, 0, 1);
+    Item_InitInstance(kSword, &pc.inventory[131]);
+    pc.inventory[131].flags |= INST_EQUIPPED;
+    Item_InitInstance(kMail, &pc.inventory[123]);
+    pc.inventory[123].flags |= INST_EQUIPPED;
+
+    const int index = 2 * 0 + 1;
+    const char* const kLooks[] = {"PCHM_DEFAULT_TORSO.png", "PCHM_DEFAULT_PANTS.png", "PCHM_DEFAULT_FACE.png"};
+    std::vector<uint32_t> firstLook;
+    // The first stay; the hero made again within it (as a host's load places it); a later stay.
+    for (bool levelLeft : {false, false, true}) {
+        SCOPED_TRACE(firstLook.empty() ? "first stay" : levelLeft ? "later stay" : "made again");
+        if (levelLeft) {
+            PCMonsterRemove(0);
+            UnloadModels();
+        }
+        InitPCMonsterSlot(0);
+        ASSERT_NE(Monster[0].obj, nullptr);
+        EXPECT_EQ(gPCWeaponStyle[0], 1) << "the sword's grip style";
+        for (int slot : {9, 10, 13}) EXPECT_NE(ModelInfoTable[index].anim[slot], nullptr) << "fighting motion " << slot;
+        std::vector<uint32_t> look;
+        for (const char* name : kLooks) {
+            const ModelTexture* texture = cardtest::RecordTexture(index, name);
+            ASSERT_NE(texture, nullptr) << name;
+            look.push_back(cardtest::Texel(texture, 5, 5));
+        }
+        if (firstLook.empty()) firstLook = look;
+        EXPECT_EQ(look, firstLook) << "the textures of the first stay";
+    }
+    PCMonsterRemove(0);
+    UnloadModels();
 }

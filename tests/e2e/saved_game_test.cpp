@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,18 @@ int DifferingPixels(const vxtest::Snap& a, const vxtest::Snap& b) {
     return n;
 }
 
+// The mean red, green and blue of the box [x0, x1) x [y0, y1), in fractions of the frame.
+std::array<int, 3> MeanColour(const vxtest::Snap& s, float x0, float x1, float y0, float y1) {
+    std::array<int64_t, 3> sum{};
+    int64_t n = 0;
+    for (int y = static_cast<int>(y0 * s.h); y < static_cast<int>(y1 * s.h); ++y)
+        for (int x = static_cast<int>(x0 * s.w); x < static_cast<int>(x1 * s.w); ++x, ++n)
+            for (int k = 0; k < 3; ++k) sum[k] += (s.at(x, y) >> (16 - 8 * k)) & 0xFF;
+    std::array<int, 3> mean{};
+    for (int k = 0; k < 3; ++k) mean[k] = n ? static_cast<int>(sum[k] / n) : 0;
+    return mean;
+}
+
 }  // namespace
 
 TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
@@ -268,4 +281,56 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
     EXPECT_EQ(expB, expA);
     EXPECT_EQ(expA, 17 + 90 + 90 + 18) << "two kills and two chests";
     EXPECT_EQ(std::memcmp(b.pc.inventory, a.pc.inventory, sizeof a.pc.inventory), 0) << "the same items";
+}
+
+// A new game is saved, the game menu's quit leaves the world for the load screen, and the save
+// is loaded from it at once: the hero of this second stay fights with its own motions (no
+// motion asked of the model is missing) and looks as it did in the first.
+TEST(SavedGame, AGameQuitAndLoadedAgainFightsAndLooksAsTheFirst) {
+    GameRunOptions options;
+    // "New game"; the hero is looked at; Escape opens the save screen and its save button
+    // writes the game; Escape again and the quit button (the second under the panel) leave for
+    // the load screen, whose newest entry is clicked. In the loaded game the hero is looked at
+    // again from where it stood, and swings the attack key (numpad 1) three times.
+    options.replay =
+        "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n240 draw off\n"
+        "300 draw on\n310 snap first.png\n312 draw off\n"
+        "320 key 1 down\n322 key 1 up\n340 moveto 290 713\n342 button 0 down\n344 button 0 up\n"
+        "370 key 1 down\n372 key 1 up\n390 moveto 462 713\n392 button 0 down\n394 button 0 up\n"
+        "470 moveto 560 371\n472 button 0 down\n474 button 0 up\n"
+        "600 draw on\n610 snap second.png\n612 draw off\n" +
+        Swings(620, 3) + "820 quit\n";
+    options.prepare = [](const std::string& dir) { vxtest::WriteStandingWardenSpoke(dir); };
+    vxtest::UseStoredHero(&options);
+    vxtest::QuarterScreen(&options);
+    const GameRun run = RunGame(options);
+    ASSERT_FALSE(run.timedOut) << run.report();
+    ASSERT_EQ(run.exitCode, 0) << run.report();
+    const std::vector<std::string> saves = WrittenSaves(run);
+    ASSERT_EQ(saves.size(), 1u) << run.logText();
+    EXPECT_TRUE(run.hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE: " + saves[0] + " WRITTEN", "SAVE SCREEN: CLOSED (1)",
+                                "RETURN TO TOWN: MODELS UNLOADED", "LOAD SCREEN: OPEN (PC 0)",
+                                "LOAD SCREEN: " + saves[0] + " CHOSEN", "SAVEGAME: " + saves[0] + " loaded (spoke 0)",
+                                "End of VORNAK (Status = 0)"}))
+        << run.logText();
+    EXPECT_EQ(LinesStarting(run, "SETZEMANIM").size(), 0u) << run.logText();
+
+    const vxtest::Snap first = vxtest::ReadSnap(run.dir + "/first.png");
+    const vxtest::Snap second = vxtest::ReadSnap(run.dir + "/second.png");
+    ASSERT_GT(first.w, 0);
+    ASSERT_EQ(second.w, first.w);
+    ASSERT_EQ(second.h, first.h);
+    vxtest::KeepSnap(run, "first.png", "second_stay_first.png");
+    vxtest::KeepSnap(run, "second.png", "second_stay_second.png");
+    // The hero stands in the middle of the frame, seen from behind: its torso and its legs wear
+    // the colours they wore (legs left unpainted are drawn darker).
+    struct Part {
+        const char* name;
+        float y0, y1;
+    };
+    for (const Part& part : {Part{"torso", 0.52f, 0.62f}, Part{"legs", 0.66f, 0.78f}}) {
+        const std::array<int, 3> a = MeanColour(first, 0.47f, 0.53f, part.y0, part.y1);
+        const std::array<int, 3> b = MeanColour(second, 0.47f, 0.53f, part.y0, part.y1);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(b[k], a[k], 3) << part.name << " channel " << k;
+    }
 }

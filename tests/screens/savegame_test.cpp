@@ -2,13 +2,20 @@
 // leaves the previous file whole; a damaged file is refused before anything changes; the
 // world archive, its mask stream and the world state file; the save list's entry.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +39,7 @@
 #include "net/torch_light_messages.h"
 #include "platform/sys/files.h"
 #include "render/image_load.h"
+#include "render/string_files.h"
 #include "screens/automap_mask_stream.h"
 #include "screens/save_load.h"
 #include "screens/savegame_file.h"
@@ -140,6 +148,36 @@ bool FailsUnderAFileLimit(rlim_t limit, const std::function<bool()>& body) {
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs `body` in a forked child on a file system that makes no hard links (a link is refused
+// as such file systems refuse it): true when the child ended with `body` answering true.
+bool WorksWithoutHardLinks(const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child == -1) return false;
+    if (child == 0) {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_link
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 1, 0),
+#endif
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            _exit(2);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::set<std::string> FilesIn(const char* folder) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.insert(entry.path().filename());
+    return files;
 }
 
 }  // namespace
@@ -338,6 +376,47 @@ TEST_F(SaveFile, ALoadThatFailsHalfwayLeavesTheWorkFiles) {
         EXPECT_NE(entry.path().extension(), ".load") << entry.path() << " left behind";
 }
 
+// A save whose spoke state file cannot be written is no save: it would carry the spoke as it
+// was when last written (taken treasure back in its chest). The player is told, and the
+// saves before it stay as they were.
+TEST_F(SaveGame, ASaveWhoseSpokeStateCannotBeWrittenWritesNothing) {
+    plat::CreateFolder("Save");
+    ASSERT_EQ(SaveGame_Write("Save/1-before.svg", "Dojo", "Noon"), 0);
+    const std::vector<uint8_t> before = FileBytes("Save/1-before.svg");
+    const std::set<std::string> were = FilesIn("Save");
+    // A folder stands where the state file's new copy would be made.
+    fs::create_directory("Z4SEG04.GAM.new");
+    gStatusBottom.count = 0;
+    SaveGame_Save(0);
+    EXPECT_EQ(FilesIn("Save"), were);
+    EXPECT_EQ(FileBytes("Save/1-before.svg"), before);
+    ASSERT_GE(gStatusBottom.count, 1);
+    EXPECT_STREQ(gStatusBottom.lines[gStatusBottom.count - 1].text, SysString(3043));
+    EXPECT_EQ(LogLinesWith("ZEM: Create Error On Z4SEG04.GAM"), 1);
+    EXPECT_EQ(LogLinesWith("not written: the spoke's state file could not be written"), 1);
+}
+
+// A load whose automap masks cannot all be written is no load: the running game keeps its
+// explored maps with its other work files, and the load says it failed.
+TEST_F(SaveGame, ALoadWhoseMasksCannotBeWrittenKeepsTheMasks) {
+    fs::create_directory("maps");
+    ASSERT_TRUE(plat::WriteFileReplacing("maps/spoke009.map", std::string(150000, 'm').data(), 150000, nullptr));
+    plat::CreateFolder("Save");
+    ASSERT_EQ(SaveGame_Write("Save/game.svg", "Dojo", "Noon"), 0);
+    LeaveWorld();
+    std::ofstream("maps/spoke009.map") << "running mask";
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
+    for (const std::string& name : FilesIn("maps")) before.push_back({name, FileBytes(("maps/" + name).c_str())});
+
+    // 100,000 bytes: past the other work files, short of the saved mask.
+    EXPECT_TRUE(FailsUnderAFileLimit(100000, [] { return SaveGame_Load("Save/game.svg") == -1; }))
+        << "the failed load is reported";
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> after;
+    for (const std::string& name : FilesIn("maps")) after.push_back({name, FileBytes(("maps/" + name).c_str())});
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(LogLinesWith("Create File Error on maps/spoke009.map"), 1);
+}
+
 // A work file that exists but cannot be read ends the save as a failure, not the game.
 TEST_F(SaveFile, AnUnreadableWorkFileFailsTheSave) {
     std::ofstream("Z4SEG07.GAM") << "segment";
@@ -489,9 +568,10 @@ TEST_F(SaveFile, TheMaskStreamCarriesPlainNamesAndComesBack) {
     GAMEMAP::WriteMaskBits(w);
     ByteReader r(w.data());
     EXPECT_EQ(r.i32(), 64);
+    ByteWriter archive;
+    ASSERT_EQ(WorldArchive_Write(archive), 0);
     for (const auto& entry : fs::directory_iterator("maps")) fs::remove(entry.path());
-    ByteReader stream(w.data());
-    EXPECT_EQ(GAMEMAP::ReadMaskBits(stream), 0);
+    ASSERT_EQ(WorldArchive_Read(archive.data().data(), archive.size()), 0);
     int files = 0;
     for (const auto& entry : fs::directory_iterator("maps")) {
         ++files;
@@ -605,6 +685,21 @@ TEST_F(SaveFile, TheSaveListEntryAndOldVersions) {
     EXPECT_TRUE(fs::exists("Save/old.svg")) << "the renamed file already exists: nothing is replaced";
 }
 
+// A file system without hard links moves an old version aside all the same.
+TEST_F(SaveFile, AnOldVersionMovesAsideWithoutHardLinks) {
+    std::vector<uint8_t> bytes = Build();
+    PutWord(&bytes, 0, 130);
+    plat::CreateFolder("Save");
+    ASSERT_TRUE(plat::WriteFileReplacing("Save/old.svg", bytes.data(), bytes.size(), nullptr));
+    gSaveRenameOldVersions = 1;
+    EXPECT_TRUE(WorksWithoutHardLinks([] {
+        SaveInfo info{};
+        return SaveGame_ReadInfo("Save/old.svg", &info) == 0;
+    }));
+    EXPECT_EQ(FilesIn("Save"), std::set<std::string>{"old.V13"});
+    EXPECT_EQ(FileBytes("Save/old.V13"), bytes);
+}
+
 // The legacy slots are read at start-up; the slots that are not there stay invalid.
 TEST_F(SaveFile, LegacySlotsAreReadAtStartUp) {
     LoadGMDATA();
@@ -612,19 +707,8 @@ TEST_F(SaveFile, LegacySlotsAreReadAtStartUp) {
     for (const SaveSlotInfo& slot : gSaveSlots) EXPECT_EQ(slot.valid, 0);
 }
 
-// The hero's name inside a file name stays inside its folder; a load path that does not fit
-// is refused, not cut.
-TEST(SaveNames, HeroNamesAndLoadPaths) {
-    struct Case {
-        const char* hero;
-        const char* part;
-    };
-    const Case cases[] = {{"Aldo", "Aldo"}, {"../Evil", "._Evil"}, {"a/b\\c", "a_b_c"}, {".hidden", "hidden"}};
-    for (const Case& c : cases) {
-        char out[64];
-        SaveGame_FileNamePart(c.hero, out, sizeof out);
-        EXPECT_STREQ(out, c.part) << c.hero;
-    }
+// A load path that does not fit is refused, not cut.
+TEST(SaveNames, ALoadPathThatDoesNotFitIsRefused) {
     EXPECT_TRUE(SaveGame_SetLoadPath("Save/1-a.svg"));
     EXPECT_STREQ(gSaveGameName, "Save/1-a.svg");
     const std::string tooLong = "Save/" + std::string(255, 'x');
