@@ -138,7 +138,7 @@ inline constexpr GUIArea gGUIAreas[kGUIAreaCount] = {
     {0, 0, 256, 746, 24, 19},       // 59: creation minus (page 12)
     {0, 0, 282, 746, 24, 19},       // 60: creation plus (page 12)
     {0, 0, 2, 746, 200, 40},        // 61: creation button (page 12)
-    {0, 0, 2, 2, 550, 140},         // 62: message box (page 13)
+    {0, 0, 2, 2, 550, 170},         // 62: message box (page 13)
     {0, 0, 362, 2, 36, 36},         // 63: card button (page 5)
     {0, 0, 324, 40, 36, 36},        // 64: card button (page 5)
     {0, 0, 362, 40, 36, 36},        // 65: card button (page 5)
