@@ -1,6 +1,7 @@
 // The inventory tabs of the controlled character: a 5 x 4 grid of slots per open tab, the
 // tabs stacked from the action bar upward in the right column and on into columns to the
-// left; the first tab carries the gold strip.
+// left; the first tab carries the gold strip. Three tabs fill a column, so six fit in the two
+// right-hand columns, clear of the cards and the merchant page at the left.
 #include <algorithm>
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "screens/item_pages.h"
 #include "screens/status_frame.h"
 #include "shell/hud_state.h"
+#include "shell/level_services.h"
 #include "shell/message_log.h"
 
 namespace {
@@ -30,8 +32,9 @@ constexpr int kTabGap = 10;
 constexpr int kRightEdge = 1270;
 constexpr int kBottomLine = 1014 - 70;  // above the action bar
 constexpr int kTopLimit = 10;
+constexpr int kSideColumns = 2;  // the columns right of the cards and the merchant page
 // The compass panel in the top right corner (its right edge at 1276, 4 from the top): a column
-// under it ends below the panel, so that no tab covers the map.
+// under it ends below the panel, so that no tab covers the map, while the tabs have room.
 constexpr int kCompassPanelArea = 115;
 constexpr int kCompassRight = 1276, kCompassTop = 4;
 constexpr int kColumns = 5, kRows = 4;
@@ -51,13 +54,14 @@ constexpr int32_t kCloseLit = 0x8000;
 
 // The highest a tab's top may come in the column whose left edge is x: below the compass
 // panel, and below the target's status frame (which comes and goes with the target), where
-// the column passes under them.
-int TopLimit(int x) {
+// the column passes under them and that piece is to be kept clear.
+int TopLimit(int x, bool clearCompass, bool clearTarget) {
     const GUIArea& compass = gGUIAreas[kCompassPanelArea];
     int limit = kTopLimit;
-    if (x + kTabWidth > kCompassRight - compass.width) limit = kCompassTop + compass.height + kTabGap;
+    if (clearCompass && x + kTabWidth > kCompassRight - compass.width) limit = kCompassTop + compass.height + kTabGap;
     const StatusFrameBox target = StatusFrame_TargetReach();
-    if (x < target.x1 && x + kTabWidth > target.x0 && target.y1 + kTabGap > limit) limit = target.y1 + kTabGap;
+    if (clearTarget && x < target.x1 && x + kTabWidth > target.x0 && target.y1 + kTabGap > limit)
+        limit = target.y1 + kTabGap;
     return limit;
 }
 
@@ -67,6 +71,40 @@ int BottomLine(int x) {
     const ChatPanelBox chat = ChatLog_PanelReach();
     if (!chat.empty() && x < chat.x1 && x + kTabWidth > chat.x0) return std::min(kBottomLine, chat.y0 - kTabGap);
     return kBottomLine;
+}
+
+struct TabPlace {
+    int tab, x, y;
+};
+
+// Places the open tabs from the bottom of the right column upward and on into columns to the
+// left; returns the number of columns used.
+int LayOutTabs(TabPlace* places, int* count, bool clearCompass, bool clearTarget) {
+    int x = kRightEdge - kTabWidth;
+    int bottom = BottomLine(x);  // the next tab's bottom edge
+    int columns = 1;
+    *count = 0;
+    for (int i = 0; i < gHud.openTabCount && i < kHudInventoryTabs; ++i) {
+        const int tab = gHud.openTabs[i];
+        if (tab < 0 || tab >= kHudInventoryTabs) continue;
+        const int height = kTabHeight + (*count == 0 ? kGoldStripHeight : 0);
+        int top = bottom - height;
+        if (top < TopLimit(x, clearCompass, clearTarget)) {
+            x -= kTabWidth + kTabGap;
+            top = BottomLine(x) - kTabHeight - kGoldStripHeight;
+            ++columns;
+        }
+        places[(*count)++] = TabPlace{tab, x, top};
+        bottom = top - kTabGap;
+    }
+    return columns;
+}
+
+// A card or the merchant page stands at the left, where a third column of tabs would lie.
+bool LeftPageOpen(int row) {
+    for (int i = 0; i < gHudOpenCardCount && i < kHudCardTypes; ++i)
+        if (gHud.openCards[i] != HUDCARD_GAMEMENU) return true;
+    return gPCActionMode[row] == ACTMODE_TRADING;
 }
 
 bool ShowsCount(int itemClass) { return itemClass == ITEMCLASS_POTION || itemClass == ITEMCLASS_SCROLL; }
@@ -126,21 +164,14 @@ int DrawTab(int row, int tab, int x, int y, bool withGold, int field) {
 
 int UI_DrawInventoryPage(int row, int field) {
     if (row < 0 || row >= kPartySize) return field;
-    int x = kRightEdge - kTabWidth;
-    int bottom = BottomLine(x);  // the next tab's bottom edge
-    bool first = true;
-    for (int i = 0; i < gHud.openTabCount && i < kHudInventoryTabs; ++i) {
-        const int tab = gHud.openTabs[i];
-        if (tab < 0 || tab >= kHudInventoryTabs) continue;
-        const int height = kTabHeight + (first ? kGoldStripHeight : 0);
-        int top = bottom - height;
-        if (top < TopLimit(x)) {
-            x -= kTabWidth + kTabGap;
-            top = BottomLine(x) - kTabHeight - kGoldStripHeight;
-        }
-        field = DrawTab(row, tab, x, top, first, field);
-        bottom = top - kTabGap;
-        first = false;
-    }
+    // The tabs keep clear of the compass panel and the target's frame while they have room;
+    // beside a card or the merchant page they stay in the two right-hand columns, giving up
+    // first the target's frame and then the compass.
+    TabPlace places[kHudInventoryTabs];
+    int count = 0;
+    if (LayOutTabs(places, &count, true, true) > kSideColumns && LeftPageOpen(row) &&
+        LayOutTabs(places, &count, true, false) > kSideColumns)
+        LayOutTabs(places, &count, false, false);
+    for (int i = 0; i < count; ++i) field = DrawTab(row, places[i].tab, places[i].x, places[i].y, i == 0, field);
     return field;
 }

@@ -73,32 +73,38 @@ constexpr int kAreaCharacterSheet = 28, kAreaSpellbook = 30, kAreaMapCard = 127,
 // column upwards from the bar, the first 23 higher for its gold strip, and go on in a column
 // to the left when the next would reach above y 10, or, in the column under the compass panel
 // (166 x 200 at the right edge, 4 from the top) or under the target's status frame (300 x 110
-// at x 358, 16 from the top), above its bottom + 10. A tab's grid starts 23 right of and 33
-// below its corner, its cells 55 apart.
+// at x 358, 16 from the top), above its bottom + 10. Beside a card or the merchant page they
+// keep to two columns: where that takes a third, they give up the target frame's room, and
+// then the compass panel's. A tab's grid starts 23 right of and 33 below its corner, its
+// cells 55 apart.
 constexpr int kTabWidth = 319, kTabHeight = 268, kGoldStrip = 23;
-int TabTopLimit(int x) {
-    int limit = x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10;
-    if (x < 358 + 300 && x + kTabWidth > 358) limit = std::max(limit, 16 + 110 + 10);
+int TabTopLimit(int x, int giveUp) {
+    int limit = giveUp < 2 && x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10;
+    if (giveUp < 1 && x < 358 + 300 && x + kTabWidth > 358) limit = std::max(limit, 16 + 110 + 10);
     return limit;
 }
-Box Tab(int tab) {
+Box Tab(int tab, bool besidePage = false) {
     static constexpr int kOrder[6] = {0, 1, 3, 4, 5, 2};
     const int bottomLine = 1014 - 70;
-    int x = 1270 - kTabWidth, bottom = bottomLine;
-    for (int i = 0; i < 6; ++i) {
-        int top = bottom - kTabHeight - (i == 0 ? kGoldStrip : 0);
-        if (top < TabTopLimit(x)) {
-            x -= kTabWidth + 10;
-            top = bottomLine - kTabHeight - kGoldStrip;
+    for (int giveUp = 0;; ++giveUp) {
+        Box found{};
+        int x = 1270 - kTabWidth, bottom = bottomLine, columns = 1;
+        for (int i = 0; i < 6; ++i) {
+            int top = bottom - kTabHeight - (i == 0 ? kGoldStrip : 0);
+            if (top < TabTopLimit(x, giveUp)) {
+                x -= kTabWidth + 10;
+                top = bottomLine - kTabHeight - kGoldStrip;
+                ++columns;
+            }
+            if (kOrder[i] == tab) found = AreaAt(kAreaTab, x, top);
+            bottom = top - 10;
         }
-        if (kOrder[i] == tab) return AreaAt(kAreaTab, x, top);
-        bottom = top - 10;
+        if (!besidePage || columns <= 2 || giveUp == 2) return found;
     }
-    return {};
 }
 // The cell of inventory slot 0 to 119 in its tab.
-Box InventoryCell(int slot) {
-    const Box tab = Tab(slot / 20);
+Box InventoryCell(int slot, bool besidePage = false) {
+    const Box tab = Tab(slot / 20, besidePage);
     const int cell = slot % 20;
     return Square(tab.x0 + 23 + 55 * (cell % 5), tab.y0 + 33 + 55 * (cell / 5), kIcon);
 }
@@ -427,8 +433,10 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     const int slot = PCInv_FindFreeSlot(hero, bought.item);
     ASSERT_GE(slot, 0);
     ASSERT_LT(slot, 120);
-    EXPECT_FALSE(HasIcon(merchant, InventoryCell(slot)));
-    EXPECT_TRUE(HasIcon(after, InventoryCell(slot)));
+    EXPECT_FALSE(HasIcon(merchant, InventoryCell(slot, true)));
+    EXPECT_TRUE(HasIcon(after, InventoryCell(slot, true)));
+    // The six tabs in the two columns right of the merchant page.
+    for (int tab = 0; tab < 6; ++tab) EXPECT_GE(Share(after, Tab(tab, true), Panel), 40) << "tab " << tab;
 }
 
 namespace {

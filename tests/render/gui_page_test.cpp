@@ -3,6 +3,7 @@
 // the presented picture of the offscreen GL device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -379,5 +380,30 @@ TEST(GuiTables, TheScreensButtonsCarryTheirMarks) {
             y = gGUIAreas[c.panel].srcY + a.yOffset;
         }
         EXPECT_EQ(page.argb[static_cast<size_t>(y + a.height / 2) * page.width + x + a.width / 2], kMark);
+    }
+}
+
+// The network front end's pages set white headings on the rows from y 254 and the lobby's
+// players below them at x 970: every 40-pixel stretch of those rows is dark enough for white
+// text to read on (a contrast of at least 4.5 to 1), so no moon sits behind them.
+TEST(GuiTables, TheFrontEndBackdropsKeepTheirHeadingRowsDark) {
+    constexpr int kRowsTop = 254, kRowsBottom = 254 + 20, kCell = 40;
+    auto linear = [](uint32_t c, int shift) {
+        const double v = ((c >> shift) & 255) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    for (int page = 32; page <= 34; ++page) {
+        const kit::GuiPagePicture pic = kit::BuildGuiPage(page);
+        ASSERT_GE(pic.height, kRowsBottom);
+        for (int x0 = 0; x0 + kCell <= pic.width; x0 += kCell) {
+            double sum = 0;
+            for (int y = kRowsTop; y < kRowsBottom; ++y)
+                for (int x = x0; x < x0 + kCell; ++x) {
+                    const uint32_t c = pic.argb[static_cast<size_t>(y) * pic.width + x];
+                    sum += 0.2126 * linear(c, 16) + 0.7152 * linear(c, 8) + 0.0722 * linear(c, 0);
+                }
+            const double luminance = sum / (kCell * (kRowsBottom - kRowsTop));
+            EXPECT_GE(1.05 / (luminance + 0.05), 4.5) << "page " << page << " at x " << x0;
+        }
     }
 }

@@ -54,6 +54,7 @@ using vxtest::DrawnKind;
 
 constexpr int kHero = 0, kMerchant = 20, kFoe = 21;
 constexpr int kMerchantStock = 14;
+constexpr int kInventoryPage = 4;
 constexpr int kFirstSpellSlot = 140;  // the first school's spell slots
 // The compass panel: page 19 area 115 (166 x 200) with its right edge at 1276, 4 from the top.
 constexpr vxtest::LayoutBox kCompassPanel{1276 - 166, 4, 1276, 4 + 200};
@@ -116,6 +117,25 @@ std::vector<int> ItemsOfClass(int cls, int n) {
         if (Item_Def(id).itemClass == cls && (Item_Def(id).flags & ITEM_QUEST) == 0 && Item_Def(id).value > 0)
             ids.push_back(id);
     return ids;
+}
+
+// The pages that stand side by side: the inventory tabs with their gold strip, the cards and
+// the merchant page. No two of them may meet.
+std::vector<std::string> PagesMeeting(const vxtest::LayoutRecorder& rec) {
+    static const std::pair<int, int> kPages[] = {{4, 6},   {4, 7},   {8, 28},   {9, 30},
+                                                 {10, 39}, {21, 127}, {22, 129}, {15, 81}};
+    auto isPage = [](const vxtest::Drawn& d) {
+        for (const auto& [page, area] : kPages)
+            if (d.page == page && d.area == area) return true;
+        return false;
+    };
+    std::vector<std::string> found;
+    const std::vector<vxtest::Drawn>& drawn = rec.Things();
+    for (size_t a = 0; a < drawn.size(); ++a)
+        for (size_t b = a + 1; b < drawn.size(); ++b)
+            if (isPage(drawn[a]) && isPage(drawn[b]) && drawn[a].box.Meets(drawn[b].box))
+                found.push_back(vxtest::Describe(drawn[a]) + " meets " + vxtest::Describe(drawn[b]));
+    return found;
 }
 
 // A spell item of school 0 for spell `spellId`; 0 when the table holds none.
@@ -299,6 +319,9 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         const char* what;
         const char* keep;  // the kept picture, or null
         std::function<void()> open;
+        // Six tabs beside a card or the merchant page fill the two right-hand columns: the
+        // third tab of each stands over the compass panel's foot and the target frame's end.
+        bool crowded = false;
     };
     const Case cases[] = {
         {"character sheet with unspent points", "card_layout_character_sheet",
@@ -341,6 +364,18 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenTabs({0, 3});
              gHud.hoverMerchant = 2;
          }},
+        {"merchant page with six inventory tabs", "card_layout_merchant_six_tabs",
+         [] {
+             Trade();
+             OpenTabs({0, 1, 3, 4, 5, 2});  // in the order of the tab buttons
+         },
+         true},
+        {"class skills with six inventory tabs", "card_layout_skills_six_tabs",
+         [] {
+             OpenCard(HUDCARD_SKILLS);
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         },
+         true},
         {"merchant page beside the character sheet", "card_layout_merchant_sheet",
          [] {
              Trade();
@@ -401,6 +436,10 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         }
         for (const std::string& s : rec.TextOverlaps()) ADD_FAILURE() << s;
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
+        for (const std::string& s : PagesMeeting(rec)) ADD_FAILURE() << s;
+        // The inventory tabs hide what they stand over (the compass panel's clock).
+        for (const std::string& s : rec.TextsSeenThrough(kInventoryPage)) ADD_FAILURE() << s;
+        if (c.crowded) continue;
         for (const std::string& s : rec.DrawnOver(kCompassPanel, afterCompass))
             ADD_FAILURE() << "over the compass: " << s;
         const StatusFrameBox t = StatusFrame_TargetReach();
@@ -409,4 +448,12 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         for (const std::string& s : rec.DrawnOver(targetFrame, afterTrade))
             ADD_FAILURE() << "over the target's frame: " << s;
     }
+}
+
+TEST_F(CardLayout, TheHerosNameAndOwnClassAreSetNoSmallerThanTheLinesBesideThem) {
+    // The sheets set the name (font 32) over the level, race and class line (font 37); the
+    // creation screen sets the hero's own class (font 38) beside the others (font 47).
+    const char* name = gPCData[kHero].name;
+    EXPECT_GT(GUIText_Width(32, name), GUIText_Width(37, name));
+    EXPECT_EQ(GUIText_Width(38, "Warrior"), GUIText_Width(47, "Warrior"));
 }

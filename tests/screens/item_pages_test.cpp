@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
 #include "shell/level_frame_local.h"
+#include "shell/level_services.h"
 #include "shell/player_input.h"
 #include "tools/kit/text_files.h"
 
@@ -197,6 +199,34 @@ TEST_F(ItemPages, SixTabsFillTheRightColumnUnderTheCompassAndGoOnToTheLeft) {
     const int tops[6][2] = {{right, 653}, {right, 375}, {left, 653}, {left, 375}, {third, 653}, {third, 375}};
     for (int t = 0; t < kHudInventoryTabs; ++t)
         EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
+}
+
+TEST_F(ItemPages, BesideACardOrTheMerchantPageSixTabsKeepToTheTwoRightColumns) {
+    // A third column would lie under the card or over the merchant page: the tabs take the
+    // two columns three high, the third tab of the first over the compass panel's foot.
+    const std::function<void()> opens[] = {
+        [] {
+            gHud.openCards[0] = HUDCARD_SKILLS;
+            gHudOpenCardCount = 1;
+        },
+        [] { gPCActionMode[kHero] = ACTMODE_TRADING; },
+    };
+    const int32_t mode = gPCActionMode[kHero];
+    for (const auto& open : opens) {
+        gHudOpenCardCount = 0;
+        gPCActionMode[kHero] = mode;
+        open();
+        for (int t = 0; t < kHudInventoryTabs; ++t) gHud.openTabs[t] = t;
+        gHud.openTabCount = kHudInventoryTabs;
+        gMouseFieldCount = 0;
+        UI_DrawInventoryPage(kHero, 0);
+        const int right = 951 + 23 + 5, left = right - 329;
+        const int tops[6][2] = {{right, 653}, {right, 375}, {right, 97}, {left, 653}, {left, 375}, {left, 97}};
+        for (int t = 0; t < kHudInventoryTabs; ++t)
+            EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
+    }
+    gHudOpenCardCount = 0;
+    gPCActionMode[kHero] = mode;
 }
 
 TEST_F(ItemPages, InANetworkGameTheLootBagHasNoTakeAll) {

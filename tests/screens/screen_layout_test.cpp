@@ -1,7 +1,8 @@
 // The modal screens drawn on the offscreen GL device at 1280 x 1024 with the data kit's fonts,
 // strings and page art, one table row a screen: no two texts meet, no text lies on an icon or
-// button, everything the screen draws lies inside its frames (the panel, and the bands the
-// screen gives its title and buttons), and a text typed into a field is drawn inside it.
+// button, no text reads through art laid over it (a row under a prompt's box), everything the
+// screen draws lies inside its frames (the panel, and the bands the screen gives its title and
+// buttons), and a text typed into a field is drawn inside it.
 // Each picture is kept under the test output.
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
 #include "shell/hud_state.h"
+#include "shell/keybind_page.h"
 #include "shell/level_services.h"
 #include "shell/options_page.h"
 #include "shell/random.h"
@@ -115,13 +117,17 @@ struct Screen {
 constexpr float kRim = 3.0f;        // a holder's edge that text keeps off
 constexpr float kOffMiddle = 4.0f;  // how far a centred text's ink may lie off its holder's middle
 
-// Every text that meets a holder lies inside its rim, and in its middle when it is centred.
+// Every text written on a holder (drawn after it, meeting it) lies inside its rim, and in its
+// middle when it is centred.
 void CheckHolders(const vxtest::LayoutRecorder& rec, const std::vector<Holder>& holders) {
-    for (const vxtest::Drawn& h : rec.Things())
+    const std::vector<vxtest::Drawn>& things = rec.Things();
+    for (size_t i = 0; i < things.size(); ++i)
         for (const Holder& kind : holders) {
+            const vxtest::Drawn& h = things[i];
             if (h.kind == DrawnKind::Text || h.page != kind.page || h.area != kind.area) continue;
             const LayoutBox inner{h.box.x0 + kRim, h.box.y0 + kRim, h.box.x1 - kRim, h.box.y1 - kRim};
-            for (const vxtest::Drawn& t : rec.Things()) {
+            for (size_t j = i + 1; j < things.size(); ++j) {
+                const vxtest::Drawn& t = things[j];
                 if (t.kind != DrawnKind::Text || !t.box.Meets(h.box)) continue;
                 EXPECT_TRUE(inner.Holds(t.box)) << vxtest::Describe(t) << " runs onto the edge of " << vxtest::Describe(h);
                 if (!kind.centred) continue;
@@ -243,6 +249,14 @@ void OptionsScreen(int tab) {
     Options_Draw(tab, 0, 0);
 }
 
+// The keys tab asking for the key of a row halfway down the page: its prompt's box lies over
+// the rows around it.
+void KeyPromptScreen() {
+    gKeyEdit = KeyEditState{1, gKeyActions[kKeyVisibleActions / 2].pageRow, 0};
+    OptionsScreen(1);
+    gKeyEdit = KeyEditState{};
+}
+
 // The selectors' arrows, painted into the settings frame: no value may run over them.
 std::vector<LayoutBox> SelectorArrows() {
     std::vector<LayoutBox> arrows;
@@ -328,6 +342,7 @@ TEST_F(ScreenLayout, EveryScreenKeepsItsTextsApartAndInsideItsFrames) {
         {"creation_screen", CreationScreen, none, {Box(0, 0, 1280, 1024)}, {}, {}, {}},
         {"options_settings", [] { OptionsScreen(0); }, none, OptionsFrames(), tabCaptions, {}, SelectorArrows},
         {"options_keys", [] { OptionsScreen(1); }, none, OptionsFrames(), tabCaptions, {}, {}},
+        {"options_key_prompt", KeyPromptScreen, none, OptionsFrames(), {{13, 62, false}}, {}, {}},
         {"talk_window", TalkScreen, {16, 92}, {}, {}, TalkListBetweenItsArrows, {}},
     };
     for (const Screen& s : screens) {
@@ -339,6 +354,7 @@ TEST_F(ScreenLayout, EveryScreenKeepsItsTextsApartAndInsideItsFrames) {
         EXPECT_TRUE(vxtest::KeepPicture(std::string("layout_") + s.name, vxtest::PresentedFrame()));
         for (const std::string& o : rec.TextOverlaps()) ADD_FAILURE() << o;
         for (const std::string& o : rec.TextsOverIcons()) ADD_FAILURE() << o;
+        for (const std::string& o : rec.TextsSeenThrough()) ADD_FAILURE() << o;
         CheckHolders(rec, s.holders);
         if (s.more) s.more(rec);
         std::vector<LayoutBox> frames = s.frames;

@@ -96,6 +96,37 @@ int AreaAt(int page, int srcX, int srcY) {
     return -1;
 }
 
+// The data kit's picture of GUI page `page`, with its pixels' alpha as the game loads them.
+const kit::GuiPagePicture& PagePicture(int page) {
+    static std::map<int, kit::GuiPagePicture> pictures;
+    auto found = pictures.find(page);
+    if (found != pictures.end()) return found->second;
+    kit::GuiPagePicture pic = kit::BuildGuiPage(page);
+    for (uint32_t& c : pic.argb) {
+        if (gGUIPageDefs[page].kind == kGUIPagePlain) c |= 0xFF000000u;
+        if (gGUIPageDefs[page].kind == kGUIPageKeyed) c = (c & 0xFFFFFFu) == 0x00FF00u ? 0u : c | 0xFF000000u;
+    }
+    return pictures.emplace(page, std::move(pic)).first->second;
+}
+
+// True when every pixel of image `d`'s art that lands in `where` is opaque.
+bool OpaqueOver(const Drawn& d, const LayoutBox& where) {
+    if (d.page < 0 || d.page >= kGUIPages || d.srcW <= 0 || d.srcH <= 0) return true;  // not page art
+    const kit::GuiPagePicture& pic = PagePicture(d.page);
+    const float sx = static_cast<float>(d.srcW) / (d.box.x1 - d.box.x0);
+    const float sy = static_cast<float>(d.srcH) / (d.box.y1 - d.box.y0);
+    const int x0 = d.srcX + static_cast<int>(std::floor((where.x0 - d.box.x0) * sx));
+    const int y0 = d.srcY + static_cast<int>(std::floor((where.y0 - d.box.y0) * sy));
+    const int x1 = d.srcX + static_cast<int>(std::ceil((where.x1 - d.box.x0) * sx));
+    const int y1 = d.srcY + static_cast<int>(std::ceil((where.y1 - d.box.y0) * sy));
+    for (int y = std::max(0, y0); y < std::min(pic.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(pic.width, x1); ++x)
+            if ((pic.argb[static_cast<size_t>(y) * static_cast<size_t>(pic.width) + static_cast<size_t>(x)] >> 24) !=
+                0xFFu)
+                return false;
+    return true;
+}
+
 const char* KindName(DrawnKind k) {
     switch (k) {
         case DrawnKind::Text:
@@ -175,13 +206,13 @@ void OnText(int font, const char* text, const CardVertex* vertices, int glyphs) 
 }
 
 void OnImage(int page, int srcX, int srcY, int srcW, int srcH, float x, float y, float w, float h) {
-    (void)srcW;
-    (void)srcH;
     if (!s_recorder) return;
     Drawn d;
     d.page = page;
     d.srcX = srcX;
     d.srcY = srcY;
+    d.srcW = srcW;
+    d.srcH = srcH;
     d.area = AreaAt(page, srcX, srcY);
     d.kind = s_recorder->Classify(page, d.area, srcX, srcY);
     d.box = LayoutBox{x, y, x + w, y + h};
@@ -230,6 +261,22 @@ std::vector<std::string> LayoutRecorder::TextsOverIcons() const {
             // A count written on its item after the item.
             if (i < t && drawn_[i].box.Holds(drawn_[t].box)) continue;
             found.push_back(Describe(drawn_[t]) + (i < t ? " lies over " : " lies under ") + Describe(drawn_[i]));
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> LayoutRecorder::TextsSeenThrough(int page) const {
+    std::vector<std::string> found;
+    for (size_t t = 0; t < drawn_.size(); ++t) {
+        if (drawn_[t].kind != DrawnKind::Text) continue;
+        for (size_t p = t + 1; p < drawn_.size(); ++p) {
+            const Drawn& panel = drawn_[p];
+            if (panel.kind != DrawnKind::Panel || (page != -1 && panel.page != page) ||
+                !panel.box.Meets(drawn_[t].box))
+                continue;
+            if (!OpaqueOver(panel, panel.box.Meeting(drawn_[t].box)))
+                found.push_back(Describe(drawn_[t]) + " reads through " + Describe(panel));
         }
     }
     return found;

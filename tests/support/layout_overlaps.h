@@ -8,7 +8,9 @@
 //   - two texts whose ink boxes meet;
 //   - a text that meets an icon, unless the text was drawn after the icon and lies wholly on
 //     it (a count on its item);
-//   - anything drawn over a rectangle from a mark on (a page over the minimap).
+//   - anything drawn over a rectangle from a mark on (a page over the minimap);
+//   - a text that reads through page art laid over it that is not opaque there (a row under
+//     a prompt's box).
 // A Panel drawn between two things over the whole of their meeting hides the earlier one
 // there (a tooltip over a page), so that pair is not listed.
 #pragma once
@@ -38,6 +40,7 @@ struct Drawn {
     int page = -1;     // an image's page
     int area = -1;     // an image's GUI area, -1 when its source is no area (icons, grid cells)
     int srcX = 0, srcY = 0;
+    int srcW = 0, srcH = 0;  // an image's source size
 };
 
 // "text "Health 48/48" font 33 at (68,690)-(120,704)" and the like.
@@ -64,6 +67,9 @@ public:
     std::vector<std::string> TextsOverIcons() const;
     // Everything but overlays drawn from `mark` on that meets `box`.
     std::vector<std::string> DrawnOver(const LayoutBox& box, size_t mark) const;
+    // Texts under a later panel of the data kit's page art (of GUI page `page`, or any page
+    // for -1) whose pixels over the text are not all opaque.
+    std::vector<std::string> TextsSeenThrough(int page = -1) const;
 
     // Called by the draw observers.
     void Record(Drawn d);

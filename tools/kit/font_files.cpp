@@ -261,9 +261,17 @@ namespace {
 // (34) is the narrow cut, so that a display mode's "1280x1024 60Hz" stands between its
 // selector's arrows; the raised attribute value (36) is that font in green, the spell a hero
 // does not own (40) the spell-name font (39) in grey, and the dimmed button font (49) grey.
+// The title font (32: a hero's name, a screen's title) stands larger than the line set under
+// it (37), and the lit font (38: a pointed-at button, the hero's own class) is the button font
+// (47) in gold.
 GuiFontSpec GuiFontLook(int font, int spacing) {
-    constexpr uint32_t kRaised = 0x7CE07C, kGrey = 0x9A9A9A;
+    constexpr uint32_t kRaised = 0x7CE07C, kGrey = 0x9A9A9A, kLit = 0xFFD860;
     GuiFontSpec spec{10 + (font % 4) * 2, spacing};
+    if (font == 32) spec.pixelSize = 14;
+    if (font == 38) {
+        spec.pixelSize = GuiFontLook(47, spacing).pixelSize;
+        spec.colour = kLit;
+    }
     if (font >= 27 && font <= 30) spec.pixelSize = 24;
     if (font == 41) spec.pixelSize = 20;
     if (font == 34 || font == 36) {

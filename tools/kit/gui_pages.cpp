@@ -400,9 +400,15 @@ void AutomapIconArt(Picture& p) {
 }
 
 // An attribute row's minus or plus inside its button's cell (w wide, hanging from the row's
-// top): a plate beside the row's texts with the mark.
+// top): a plate beside the row's texts with the mark. The plate is flat inside a thin dark
+// rim: at this size a bevel's light edges would read as strokes of the mark.
 void AttributeButton(Picture& p, int x, int y, int w, bool plus, bool lit) {
-    p.Panel(x, y + kAttrButtonTop, w, kAttrButtonH, lit ? 0xFFE9A0 : 0x9A7850, lit ? 0xB07818 : 0x3C2A18, 255);
+    const uint32_t face = lit ? 0xFFE0B050u : 0xFF6A5034u, rim = lit ? 0xFF8A6018u : 0xFF2A1C10u;
+    for (int j = 0; j < kAttrButtonH; ++j)
+        for (int i = 0; i < w; ++i) {
+            const bool edge = i == 0 || j == 0 || i == w - 1 || j == kAttrButtonH - 1;
+            p.Put(x + i, y + kAttrButtonTop + j, edge ? rim : face);
+        }
     const uint32_t ink = lit ? 0xFF3A2408u : 0xFFFFF0D0u;
     const int cx = x + w / 2, cy = y + kAttrButtonTop + kAttrButtonH / 2;
     for (int i = -4; i <= 4; ++i) {
@@ -508,7 +514,16 @@ void Lettering(Picture& p, const GUIArea& r, const char* word, int th, uint32_t 
         }
 }
 
+// The network front end's pages set white headings and lists on rows from y 254 down and
+// their join and host buttons left of x 906: their moon stands in the sky above and right
+// of them.
+constexpr int kFrontEndMoonX = 1120, kFrontEndMoonY = 110;
+
 constexpr int kAreaRepair = 88, kAreaRepairLit = 158;
+// The box of the prompts laid over a screen's rows (a key to bind, a save's tag, a hero's
+// name), and the inventory tab, which may stand over the compass panel: opaque, so that
+// nothing beneath reads through their texts.
+constexpr int kAreaPromptBox = 62, kAreaInventoryTab = 6;
 
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
@@ -541,7 +556,8 @@ void AreaArt(Picture& p, int page, int area) {
     const bool large = r.width * r.height >= 200 * 100;
     const uint32_t tint = Hue(page * 71 + area * 13, 90);
     if (large)
-        p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x302418, tint, 1, 4), Mix(0x0C0A08, tint, 1, 8), 0xD8);
+        p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x302418, tint, 1, 4), Mix(0x0C0A08, tint, 1, 8),
+                area == kAreaPromptBox || area == kAreaInventoryTab ? 0xFF : 0xD8);
     else if (lit)
         p.Panel(r.srcX, r.srcY, r.width, r.height, 0xFFE9A0, 0xB07818, 255);
     else
@@ -647,7 +663,7 @@ void KeysFrameArt(Picture& p) {
 
 }  // namespace
 
-std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint32_t seed) {
+std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint32_t seed, int moonX, int moonY) {
     std::vector<uint32_t> px(static_cast<size_t>(width) * static_cast<size_t>(height));
     const uint32_t top = Mix(0x06081C, tint, 1, 6), mid = Mix(0x3C2850, tint, 1, 3), low = Mix(0xC07048, tint, 1, 4);
     const int horizon = height * 2 / 3;
@@ -664,7 +680,7 @@ std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint3
         px[static_cast<size_t>(y) * width + x] = 0xE8E8F0;
     }
     // The moon.
-    const int mx = width * 3 / 4, my = height / 5, mr = height / 14;
+    const int mx = moonX >= 0 ? moonX : width * 3 / 4, my = moonY >= 0 ? moonY : height / 5, mr = height / 14;
     for (int y = std::max(0, my - mr); y <= std::min(height - 1, my + mr); ++y)
         for (int x = std::max(0, mx - mr); x <= std::min(width - 1, mx + mr); ++x)
             if ((x - mx) * (x - mx) + (y - my) * (y - my) <= mr * mr) px[static_cast<size_t>(y) * width + x] = 0xF0E8C8;
@@ -686,7 +702,8 @@ GuiPagePicture BuildGuiPage(int page) {
     const int32_t kind = gGUIPageDefs[page].kind;
     Picture p(w, h, kind == kGUIPageKeyed ? 0xFF000000u | kKeyGreen : (kind == kGUIPageAlpha ? 0u : 0xFF101010u));
     if (page >= 32 && page <= 34) {  // whole-screen pictures without areas of their own
-        std::vector<uint32_t> sky = BackdropPixels(w, h, Hue(page * 53 + 200, 140), static_cast<uint32_t>(page));
+        std::vector<uint32_t> sky = BackdropPixels(w, h, Hue(page * 53 + 200, 140), static_cast<uint32_t>(page),
+                                                   kFrontEndMoonX, kFrontEndMoonY);
         for (size_t i = 0; i < sky.size(); ++i) p.px[i] = 0xFF000000u | sky[i];
     }
     for (int a = 0; a < kGUIAreaCount; ++a)

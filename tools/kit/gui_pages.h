@@ -27,7 +27,9 @@ bool WriteGuiPage(const std::string& root, int page, std::string* error);
 // Writes every page of the table.
 bool WriteGuiPages(const std::string& root, std::string* error);
 
-// A whole-screen picture: a dusk sky over hills, tinted, w x h 0x00RRGGBB.
-std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint32_t seed);
+// A whole-screen picture: a dusk sky over hills, tinted, w x h 0x00RRGGBB. The moon stands at
+// (moonX, moonY), or a quarter in from the right and a fifth down when they are -1.
+std::vector<uint32_t> BackdropPixels(int width, int height, uint32_t tint, uint32_t seed, int moonX = -1,
+                                     int moonY = -1);
 
 }  // namespace kit

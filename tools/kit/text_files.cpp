@@ -235,7 +235,7 @@ std::map<int32_t, std::string> DemoSystemStrings() {
         {5209, "style"},
         {5210, "colour"},
         {5211, "points to spend"},
-        {5212, "class"},
+        {5212, "chosen"},
         {5213, "a new hero"},
         {5214, "choose race, class and looks"},
         {5215, "name your hero"},
