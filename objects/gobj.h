@@ -79,7 +79,7 @@ struct GOBJ {
     ModelHeightGrid* pathMap;
     int32_t owner;  // tag of the object that spilled this one
     // Read by the renderer and the mouse look.
-    uint32_t flags2;         // 0x2 holds the view (no mouse-look turn)
+    uint32_t flags2;         // GOBJF2_VIEWHOLD
     float emitterRadius[2];  // the two emitter radii
     // The grid cell the object is linked in (cx * 256 + cz), -1 when in none. Lets the grid
     // take an object out of the cell it really is in, whatever point a caller passes.
@@ -112,6 +112,9 @@ constexpr uint32_t GOBJF_MARKED = 0x40000;
 constexpr uint32_t GOBJF_NOSHADOW = 0x80000;
 constexpr uint32_t GOBJF_LISTFLAG = 0x100000;  // prop flag from the segment object list
 constexpr uint32_t GOBJF_RECFLAG = 0x200000;   // prop record flag 0x400000
+
+// Second flag word.
+constexpr uint32_t GOBJF2_VIEWHOLD = 0x2;  // on the controlled body: the mouse look turns nothing
 
 // Object tags: the type bits say what the low 16 bits name.
 constexpr int32_t OBJTAG_ITEM = 0x40000000;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
 #include "render/cursor.h"
 #include "render/virtual_screen.h"
 #include "shell/config.h"
+#include "shell/control_pc.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/input_devices.h"
@@ -144,6 +147,11 @@ void UpdateTurn() {
     gMouseTurn[0] = sy / 3.0f;
     gMouseTurn[1] = sx / 3.0f;
     gMouseTurn[2] = 0.0f;
+    // A controlled body that holds the view turns nothing (the rings keep their samples).
+    const int row = gControlPC;
+    if (Monster_RowInTable(row) && Monster[row].inUse && Monster[row].obj &&
+        (Monster[row].obj->flags2 & GOBJF2_VIEWHOLD))
+        ClearTurn();
 }
 
 }  // namespace

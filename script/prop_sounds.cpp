@@ -7,6 +7,7 @@
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
 #include "shell/audio.h"
+#include "shell/sound_table.h"
 
 PropSound gPropSound[kMaxPropSounds];
 int32_t gPropSoundCount;
@@ -42,10 +43,10 @@ void PropSounds_Update(int listenerRow) {
         const float radius = static_cast<float>(s.radius);
         if (d < radius && !s.playing) {
             const float offset[3] = {0.0f, obj->halfHeight, radius};
-            s.handle = Sound_PlayAt(s.sound, 1, EMIT_WORLD_OBJECT, s.object, offset);
+            s.handle = Sound_PlayAt(SFX_CacheEntry(s.sound), 1, EMIT_WORLD_OBJECT, s.object, offset);
             s.playing = 1;
         } else if (d >= radius && s.playing) {
-            Sound_Stop(s.sound, s.handle);
+            Sound_Stop(SFX_CacheEntry(s.sound), s.handle);
             s.playing = 0;
         }
         ++i;
@@ -64,7 +65,7 @@ void PropSounds_RemoveObject(GOBJ* obj) {
 
 void PropSounds_StopAll() {
     for (int i = 0; i < gPropSoundCount; ++i)
-        if (gPropSound[i].playing) Sound_Stop(gPropSound[i].sound, gPropSound[i].handle);
+        if (gPropSound[i].playing) Sound_Stop(SFX_CacheEntry(gPropSound[i].sound), gPropSound[i].handle);
     gPropSoundCount = 0;
 }
 

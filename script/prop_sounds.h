@@ -10,7 +10,7 @@ constexpr int kMaxPropSounds = 1024;  // list entries; the last one is never fil
 // One prop proximity sound. Run-time only: never saved or sent.
 struct PropSound {
     int32_t object;   // world object index
-    int16_t sound;    // sound-cache entry
+    int16_t sound;    // sound table row (the prop record's sound number)
     int16_t playing;  // 1 while the loop plays
     int32_t radius;   // world units
     int32_t handle;   // instance of the playing loop
@@ -18,7 +18,8 @@ struct PropSound {
 extern PropSound gPropSound[kMaxPropSounds];
 extern int32_t gPropSoundCount;
 
-// Registers a sound on a prop (the prop loader); a radius of 0 or less adds nothing.
+// Registers a sound table row on a prop (the prop loader, which has registered the row);
+// a radius of 0 or less adds nothing.
 void PropSounds_Add(int objectIndex, int sound, int radius);
 // Per frame: starts the loop of each sound whose prop is nearer to the listener's creature row
 // than its radius, stops it once the listener is at the radius or beyond; entries whose object

@@ -133,7 +133,7 @@ void NormalMatrix(const Matrix4& wv, float out[9]) {
 class GlDevice final : public GfxDevice {
 public:
     GlDevice(SDL_Window* window, SDL_GLContext context, const Caps& c, const PresentParams& p)
-        : GfxDevice(c, p), m_window(window), m_context(context) {
+        : GfxDevice(c, p), m_window(window), m_windowHandle(p.deviceWindow), m_context(context) {
         glGenVertexArrays(1, &m_vao);
         glBindVertexArray(m_vao);
         glGenBuffers(1, &m_stream);
@@ -160,6 +160,7 @@ public:
     }
 
     ~GlDevice() override {
+        Window_SetPictureSize(m_windowHandle, 0, 0);
         SDL_GL_MakeCurrent(m_window, m_context);
         for (auto& [key, prog] : m_programs) glDeleteProgram(prog.program);
         for (auto& [tex, fbo] : m_targetFbos) glDeleteFramebuffers(1, &fbo);
@@ -931,6 +932,9 @@ private:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
         m_boundFbo = m_fbo;
         m_stateApplied = false;
+        // The window shows this picture stretched over it (Present), and the pointer is
+        // counted in its pixels.
+        Window_SetPictureSize(m_windowHandle, w, h);
     }
 
     void DeleteBackBuffer() {
@@ -1083,6 +1087,7 @@ private:
     }
 
     SDL_Window* m_window;
+    uint32_t m_windowHandle;  // plat::WindowHandle
     SDL_GLContext m_context;
     GLuint m_vao = 0, m_stream = 0, m_streamIndex = 0, m_white = 0, m_pageTex = 0, m_cursorTex = 0;
     GLuint m_samplers[kGfxStages] = {};
@@ -1130,7 +1135,17 @@ GfxDevice* Gfx_CreateGlDevice(uint32_t window, const Caps& caps, const PresentPa
     SDL_GL_MakeCurrent(sdl, context);
     SDL_GL_SetSwapInterval(0);
     Sys_KeepLibrariesLoaded();  // the GL driver is loaded now
-    if (!params.windowed && !Sys_IsOffscreen()) SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!params.windowed) {
+        // Full screen covers the desktop, whatever the picture's size. The offscreen driver
+        // has no desktop of its own: the window takes the size the layer reports.
+        if (Sys_IsOffscreen()) {
+            int w = 0, h = 0;
+            GetDesktopSize(&w, &h);
+            SDL_SetWindowSize(sdl, w, h);
+        } else {
+            SDL_SetWindowFullscreen(sdl, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+    }
     if (!s_snapSinkInstalled) {
         s_snapSinkInstalled = true;
         Replay_AddSink([](const ReplayEvent& e) {

@@ -173,11 +173,14 @@ uint32_t System_SettingWrites();
 // the layer reads relative motion: the driver's relative mode, or, where the driver refuses
 // it, a warp of the system pointer back to the window's centre after every move. The system
 // pointer then stays hidden inside the window, every movement reaches the mouse device whole
-// (turning never stops at an edge), and the pointer position the window's MSG_MOUSEMOVE
-// reports (the game's own pointer) moves by the same amounts, clamped to the window.
-// Losing the focus, Mouse_Hold(false) and closing the window let the mouse go: relative
-// motion ends and, on Mouse_Hold(false), the system pointer is put where the game's pointer
-// was. While the mouse is free, positions follow the system pointer.
+// (turning never stops at an edge), and the game's own pointer moves by the same amounts over
+// the window, clamped to it. Losing the focus, Mouse_Hold(false) and closing the window let
+// the mouse go: relative motion ends and, on Mouse_Hold(false), the system pointer is put
+// where the game's pointer was. While the mouse is free, positions follow the system pointer.
+// The pointer position the game reads (Mouse_Pointer and the window's MSG_MOUSEMOVE) is in the
+// pixels of the picture the window shows (Window_PictureSize): where the picture is stretched
+// over a larger window (a full-screen mode other than the desktop's), it is the picture's
+// pixel under the system pointer, and the window's edges are the picture's.
 enum class MouseHold { Free, Relative, Warp };
 void Mouse_Hold(bool on);
 MouseHold Mouse_HoldState();
@@ -187,8 +190,9 @@ void Mouse_SetGamePointerDrawn(bool drawn);
 bool Mouse_SystemPointerShown();
 // The pointer position the game reads.
 void Mouse_Pointer(int* x, int* y);
-// Puts the game's pointer at x, y (clamped to the window) without a move message; while the
-// mouse is free and the window has the focus the system pointer goes there too.
+// Puts the game's pointer at x, y (picture pixels, clamped to the picture) without a move
+// message; while the mouse is free and the window has the focus the system pointer goes there
+// too.
 void Mouse_MovePointer(int x, int y);
 
 // The calls the layer makes to the system's pointer (a test hook can stand in for SDL).

@@ -23,7 +23,8 @@ struct InputLayer {
         uint8_t keyDown[256] = {};
         uint8_t buttonDown[3] = {};
         uint16_t async[256] = {};
-        int pointerX = 0, pointerY = 0;
+        int handX = 0, handY = 0;        // where the system puts the pointer, in window pixels
+        int pointerX = 0, pointerY = 0;  // the same place in the pixels of the picture shown
         uint32_t sequence = 0;
         bool holdWanted = false;     // the game holds the mouse
         MouseHold hold = MouseHold::Free;
@@ -68,7 +69,7 @@ struct InputLayer {
             if (s.hold == MouseHold::Relative) driver->setRelative(Window(), false);
             s.hold = MouseHold::Free;
             Window_ConfinePointer(Window_Current(), false);
-            if (placeSystemPointer && Window()) driver->warp(Window(), s.pointerX, s.pointerY);
+            if (placeSystemPointer && Window()) driver->warp(Window(), s.handX, s.handY);
         }
         ApplySystemPointer();
     }
@@ -103,9 +104,9 @@ struct InputLayer {
         Axis(kMouseOffsetX, dx);
         Axis(kMouseOffsetY, dy);
         if (s.hold == MouseHold::Free)
-            PointerTo(x, y);
+            HandTo(x, y);
         else
-            PointerTo(s.pointerX + dx, s.pointerY + dy);
+            HandTo(s.handX + dx, s.handY + dy);
     }
 
     static void Push(InputDevice* d, uint32_t offset, uint32_t data) {
@@ -174,18 +175,46 @@ struct InputLayer {
         }
     }
 
-    static void Clamp(int* x, int* y) {
-        int w = 0, h = 0;
-        WindowSize(&w, &h);
+    static void Clamp(int* x, int* y, int w, int h) {
         if (w > 0) *x = std::clamp(*x, 0, w - 1);
         if (h > 0) *y = std::clamp(*y, 0, h - 1);
     }
 
-    static void PointerTo(int x, int y) {
-        Clamp(&x, &y);
+    // A pixel of an axis `from` pixels long on an axis `to` pixels long (unchanged when either
+    // is unknown), rounded down, or up to the first pixel that maps back onto it.
+    static int Scale(int v, int from, int to, bool up = false) {
+        if (from <= 0 || to <= 0 || from == to) return v;
+        return static_cast<int>((static_cast<int64_t>(v) * to + (up ? from - 1 : 0)) / from);
+    }
+
+    // The window (the desktop in full screen) shows the picture stretched over it: the hand
+    // moves the system pointer over the window, the game reads the picture's pixel under it.
+    static void HandTo(int x, int y) {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        WindowSize(&ww, &wh);
+        Window_PictureSize(&pw, &ph);
+        Clamp(&x, &y, ww, wh);
+        s.handX = x;
+        s.handY = y;
+        s.pointerX = Scale(x, ww, pw);
+        s.pointerY = Scale(y, wh, ph);
+        Clamp(&s.pointerX, &s.pointerY, pw, ph);
+        PostMessage(Window_Current(), MSG_MOUSEMOVE, 0,
+                    static_cast<intptr_t>((s.pointerX & 0xFFFF) | ((s.pointerY & 0xFFFF) << 16)));
+    }
+
+    // Puts the game's pointer on a picture pixel and the hand on the first window pixel that
+    // shows it.
+    static void PointTo(int x, int y) {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        WindowSize(&ww, &wh);
+        Window_PictureSize(&pw, &ph);
+        Clamp(&x, &y, pw, ph);
         s.pointerX = x;
         s.pointerY = y;
-        PostMessage(Window_Current(), MSG_MOUSEMOVE, 0, static_cast<intptr_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16)));
+        s.handX = Scale(x, pw, ww, true);
+        s.handY = Scale(y, ph, wh, true);
+        Clamp(&s.handX, &s.handY, ww, wh);
     }
 
     static void SetFocus(bool focused) {
@@ -409,12 +438,12 @@ void Input_Feed(const ReplayEvent& e) {
         case ReplayKind::Move:
             InputLayer::Axis(kMouseOffsetX, e.a);
             InputLayer::Axis(kMouseOffsetY, e.b);
-            InputLayer::PointerTo(InputLayer::s.pointerX + e.a, InputLayer::s.pointerY + e.b);
+            InputLayer::HandTo(InputLayer::s.handX + e.a, InputLayer::s.handY + e.b);
             break;
         case ReplayKind::MoveTo:
-            InputLayer::Axis(kMouseOffsetX, e.a - InputLayer::s.pointerX);
-            InputLayer::Axis(kMouseOffsetY, e.b - InputLayer::s.pointerY);
-            InputLayer::PointerTo(e.a, e.b);
+            InputLayer::Axis(kMouseOffsetX, e.a - InputLayer::s.handX);
+            InputLayer::Axis(kMouseOffsetY, e.b - InputLayer::s.handY);
+            InputLayer::HandTo(e.a, e.b);
             break;
         case ReplayKind::Wheel:
             InputLayer::Axis(kMouseOffsetWheel, e.a);
@@ -455,11 +484,9 @@ void Mouse_Pointer(int* x, int* y) {
 }
 
 void Mouse_MovePointer(int x, int y) {
-    InputLayer::Clamp(&x, &y);
-    InputLayer::s.pointerX = x;
-    InputLayer::s.pointerY = y;
+    InputLayer::PointTo(x, y);
     if (InputLayer::s.hold == MouseHold::Free && InputLayer::s.focused && InputLayer::Window())
-        InputLayer::driver->warp(InputLayer::Window(), x, y);
+        InputLayer::driver->warp(InputLayer::Window(), InputLayer::s.handX, InputLayer::s.handY);
 }
 
 void Mouse_SetDriverForTest(const MouseDriver* driver) { InputLayer::driver = driver ? driver : &InputLayer::kSdlDriver; }
@@ -472,7 +499,7 @@ void Input_ResetForTest() {
     std::memset(s.buttonDown, 0, sizeof s.buttonDown);
     std::memset(s.async, 0, sizeof s.async);
     s.focused = true;
-    s.pointerX = s.pointerY = 0;
+    s.handX = s.handY = s.pointerX = s.pointerY = 0;
     s.holdWanted = false;
     InputLayer::LetGo(false);
 }

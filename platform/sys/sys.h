@@ -73,6 +73,12 @@ WindowHandle Window_Current();
 // window. Window_PointerConfined tells whether it is held.
 bool Window_ConfinePointer(WindowHandle window, bool on);
 bool Window_PointerConfined();
+// The size of the picture the window shows, stretched over the whole window when the two
+// differ (a full-screen mode other than the desktop's). The graphics layer gives its back
+// buffer's size and 0 x 0 when its device goes; the input layer reports the pointer in the
+// picture's pixels. Without a size given it is the window's own (0 x 0 without a window).
+void Window_SetPictureSize(WindowHandle window, int width, int height);
+void Window_PictureSize(int* width, int* height);
 
 // Polls the system's events, delivers the replay events due at this pass and posts the
 // ticks of the pump timers that are due (pump_timer.h), then counts one pass. Called once at the start of each pump of the game's message loop.

@@ -17,6 +17,7 @@ struct WindowSlot {
     WindowHandle handle = 0;
     WindowProc proc = nullptr;
     bool confined = false;  // the pointer is held inside the window
+    int pictureW = 0, pictureH = 0;  // the picture shown in it, 0 x 0: the window's own size
 };
 
 bool s_started = false;
@@ -198,6 +199,24 @@ bool Window_ConfinePointer(WindowHandle window, bool on) {
 }
 
 bool Window_PointerConfined() { return s_window.sdl && s_window.confined; }
+
+void Window_SetPictureSize(WindowHandle window, int width, int height) {
+    if (!s_window.sdl || window != s_window.handle) return;
+    const bool given = width > 0 && height > 0;
+    s_window.pictureW = given ? width : 0;
+    s_window.pictureH = given ? height : 0;
+}
+
+void Window_PictureSize(int* width, int* height) {
+    *width = *height = 0;
+    if (!s_window.sdl) return;
+    if (s_window.pictureW > 0) {
+        *width = s_window.pictureW;
+        *height = s_window.pictureH;
+        return;
+    }
+    SDL_GetWindowSize(s_window.sdl, width, height);
+}
 
 void Pump_BeginPass() {
     if (s_started) {

@@ -26,11 +26,18 @@
 #include "objects/particles.h"
 #include "objects/script_object_services.h"
 #include "render/model_manager.h"
+#include "script/prop_sounds.h"
+#include "shell/audio.h"
+#include "shell/control_pc.h"
 #include "shell/debug_log.h"
+#include "shell/sfx_cache.h"
+#include "shell/sound_table.h"
+#include "tests/objects/prop_records_fixture.h"
 #include "tests/render/model_fixture.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 #include "tools/kit/object_files.h"
+#include "tools/kit/sound_files.h"
 #include "world/bsp.h"
 #include "tests/support/test_paths.h"
 
@@ -361,6 +368,49 @@ TEST_F(ObjectLoad, AttachmentsHangInTheSlotsOfTheBody) {
     EXPECT_EQ(FindAttachSlot(row, 6), -1);
     GOBJ_Free(m.obj);
     m = MonsterData{};
+}
+
+TEST_F(ObjectLoad, APropsRecordSoundPlaysWhileTheHeroIsNear) {
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoSounds(".", &error)) << error;
+    ASSERT_EQ(Audio_Open(0), 0);
+    SFXCache_Init();
+    LoadSOUNDS();
+    constexpr int kRow = 402;  // a sound table row registered only when something needs it
+    ASSERT_EQ(SFX_CacheEntry(kRow), -1);
+    kit::KitPropRecord hum = vxtest::PropRecordWith(0);
+    hum.model = 2;
+    hum.sound = kRow;
+    hum.soundRadius = 600;
+    vxtest::LoadPropRecords({{1, hum}});
+    PropSounds_Reset();
+    const float at[3] = {40000, 100, 40000}, angles[3] = {0, 0, 0};
+    ASSERT_EQ(LoadPropObject(0, 1, at, angles, 0), 0);
+    gTerrObjCount = 1;
+    const int entry = SFX_CacheEntry(kRow);
+    ASSERT_GE(entry, 0) << "the loader registers the record's row";
+    gControlPC = 0;
+    Monster[0].position[0] = 40000;
+    Monster[0].position[1] = 100;
+    const struct {
+        float z;
+        bool heard;
+    } steps[] = {{41000, false}, {40500, true}, {40700, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.z);
+        Monster[0].position[2] = s.z;
+        PropSounds_Update(gControlPC);
+        ASSERT_EQ(gPropSoundCount, 1);
+        EXPECT_EQ(Sound_IsPlaying(entry, gPropSound[0].handle), s.heard ? 0 : -1);
+    }
+    Monster[0].position[2] = 40000;
+    PropSounds_Update(gControlPC);
+    const int handle = gPropSound[0].handle;
+    ASSERT_EQ(Sound_IsPlaying(entry, handle), 0);
+    PropSounds_StopAll();
+    EXPECT_EQ(Sound_IsPlaying(entry, handle), -1) << "leaving the spoke stops it";
+    Monster[0] = MonsterData{};
+    Audio_Close();
 }
 
 // The fatal texts of the limits and of bad numbers (without a display, which would wait).

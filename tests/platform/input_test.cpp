@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/gfx/gfx.h"
 #include "platform/input/input.h"
 #include "platform/sys/sys.h"
 
@@ -296,10 +297,12 @@ void MoveMouse(int dx, int dy, int freeX = 0, int freeY = 0) {
     e.type = SDL_MOUSEMOTION;
     e.motion.xrel = dx;
     e.motion.yrel = dy;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(plat::Window_Native(plat::Window_Current())), &w, &h);
     switch (plat::Mouse_HoldState()) {
         case plat::MouseHold::Warp:
-            e.motion.x = kWindowW / 2 + dx;
-            e.motion.y = kWindowH / 2 + dy;
+            e.motion.x = w / 2 + dx;
+            e.motion.y = h / 2 + dy;
             break;
         case plat::MouseHold::Relative:
             e.motion.x = 7;  // the system's own idea of the place means nothing here
@@ -418,6 +421,67 @@ TEST_P(InputMouseHold, SystemPointerHiddenWhileTheGameDrawsItsOwnOrHoldsTheMouse
         EXPECT_EQ(g_pointer.shown, c.shown);
         EXPECT_EQ(plat::Mouse_SystemPointerShown(), c.shown == 1);
     }
+}
+
+// Full screen in a mode smaller than the desktop: the window covers the desktop and shows the
+// picture stretched over it. Wherever the hand puts the system pointer, free or held, the game
+// reads the picture's pixel under it, and the desktop's edges are the picture's.
+TEST_P(InputMouseHold, InAModeSmallerThanTheDesktopThePointerIsThePicturesPixelUnderTheHand) {
+    setenv("VORNAK_DESKTOP", "1280x1024", 1);
+    plat::Window_Destroy(window_);
+    window_ = plat::Window_Create("Vornak", 1024, 768, nullptr);  // as the game opens it
+    ASSERT_NE(window_, 0u);
+    plat::GfxSystem system(plat::GfxSystem::OpenGL);
+    plat::PresentParams params;
+    params.backBufferWidth = 1024;
+    params.backBufferHeight = 768;
+    params.windowed = false;
+    plat::GfxDevice* device = nullptr;
+    ASSERT_EQ(system.CreateDevice(0, window_, params, &device), plat::GFX_OK);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(plat::Window_Native(window_)), &w, &h);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(1280, 1024)) << "the window covers the desktop";
+    Devices d;
+    LastMoveMessage();
+    const struct {
+        int x, y;            // the hand on the desktop
+        int pictureX, pictureY;
+    } kFree[] = {{0, 0, 0, 0}, {1279, 1023, 1023, 767}, {640, 512, 512, 384}, {1, 2, 0, 1}, {5000, -20, 1023, 0}};
+    for (const auto& c : kFree) {
+        SCOPED_TRACE(testing::Message() << "free at " << c.x << ", " << c.y);
+        MoveMouse(0, 0, c.x, c.y);
+        EXPECT_EQ(LastMoveMessage(), std::make_pair(c.pictureX, c.pictureY));
+        plat::Input_Feed(Ev(plat::ReplayKind::MoveTo, c.x, c.y));
+        EXPECT_EQ(LastMoveMessage(), std::make_pair(c.pictureX, c.pictureY)) << "a replayed hand";
+    }
+
+    // Held: the game's pointer goes where the hand takes it, at the hand's pace over the
+    // desktop, and stops at the picture's edges.
+    plat::Mouse_MovePointer(512, 384);
+    EXPECT_EQ(g_pointer.warps.back(), std::make_pair(640, 512)) << "the system pointer over that pixel";
+    plat::Mouse_Hold(true);
+    const struct {
+        int dx, dy;
+        int pictureX, pictureY;
+    } kHeld[] = {{5, 4, 516, 387}, {3000, 3000, 1023, 767}, {-1279, -1023, 0, 0}, {-50, -50, 0, 0}, {640, 512, 512, 384}};
+    for (const auto& c : kHeld) {
+        SCOPED_TRACE(testing::Message() << "held by " << c.dx << ", " << c.dy);
+        MoveMouse(c.dx, c.dy);
+        EXPECT_EQ(LastMoveMessage(), std::make_pair(c.pictureX, c.pictureY));
+    }
+    plat::Mouse_MovePointer(1023, 767);
+    plat::Mouse_Hold(false);
+    EXPECT_EQ(g_pointer.warps.back(), std::make_pair(1279, 1023)) << "let go over the pixel the game put it on";
+    int x = 0, y = 0;
+    plat::Mouse_Pointer(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(1023, 767));
+    device->Release();
+    plat::Window_PictureSize(&w, &h);
+    EXPECT_EQ(std::make_pair(w, h), std::make_pair(1280, 1024)) << "without a device the window shows its own size";
+    d.mouse->Release();
+    d.keyboard->Release();
+    d.di->Release();
+    unsetenv("VORNAK_DESKTOP");
 }
 
 INSTANTIATE_TEST_SUITE_P(RelativeOrWarp, InputMouseHold, ::testing::Values(false, true),

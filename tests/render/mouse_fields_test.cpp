@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <string>
 
+#include "creatures/monster_data.h"
+#include "objects/gobj.h"
 #include "platform/input/input.h"
 #include "render/cursor.h"
 #include "render/mouse_fields.h"
 #include "render/screen.h"
 #include "render/virtual_screen.h"
 #include "shell/config.h"
+#include "shell/control_pc.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/input_devices.h"
@@ -218,6 +221,33 @@ TEST_F(MouseFields, LookSmoothsMovementOverThreeFrames) {
     Frame(0);
     EXPECT_FLOAT_EQ(gMouseTurn[0], 0.0f);
     EXPECT_FLOAT_EQ(gMouseTurn[1], 0.0f);
+}
+
+TEST_F(MouseFields, AControlledBodyThatHoldsTheViewTurnsNothing) {
+    gCombatMode = 0;
+    gMouseSensitivityX = gMouseSensitivityY = 1.0f;
+    gMouseInvertX = gMouseInvertY = 0;
+    GOBJ body{};
+    const int32_t controlled = gControlPC;
+    gControlPC = 2;
+    Monster[2].obj = &body;
+    const struct {
+        int inUse;
+        uint32_t flags2;
+        bool turns;
+    } kCases[] = {{1, 0, true}, {1, GOBJF2_VIEWHOLD, false}, {0, GOBJF2_VIEWHOLD, true}, {1, 0x1, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "in use " << c.inUse << ", flags " << c.flags2);
+        Monster[2].inUse = static_cast<int16_t>(c.inUse);
+        body.flags2 = c.flags2;
+        Mouse_ResetLook();
+        vxtest::FeedInput(plat::ReplayKind::Move, 3, 6);
+        Frame(0);
+        EXPECT_FLOAT_EQ(gMouseTurn[1], c.turns ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(gMouseTurn[0], c.turns ? 2.0f : 0.0f);
+    }
+    Monster[2] = MonsterData{};
+    gControlPC = controlled;
 }
 
 TEST_F(MouseFields, ResetButtonsDiscardsPendingPresses) {

@@ -138,7 +138,7 @@ TEST_F(PropWalks, ProximitySoundPlaysInsideItsRadiusOnly) {
     LoadSOUNDS();
     const int entry = gMonSound.handle[505];
     Prop(9, 10000.0f, 20000.0f);
-    PropSounds_Add(9, entry, 600);
+    PropSounds_Add(9, 505, 600);
     Monster[0].position[0] = 10000.0f;
     Monster[0].position[1] = 0.0f;
     const struct {
