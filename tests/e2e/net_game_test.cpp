@@ -782,16 +782,19 @@ TEST(NetGame, PlayersWithHeroesMadeOnTheCreationScreenQuitToTheMenuAndTheHostsEx
     // while Ann is in the world: its last save gathers Ann's whole hero and is written, and
     // every machine ends at the main menu.
     const auto menu = [](const char* x) {
-        return At(W(40), "key 1 down") + At(W(42), "key 1 up") + At(W(60), std::string("moveto ") + x + " 713") +
-               At(W(62), "button 0 down") + At(W(64), "button 0 up");
+        return At(W(40), "key 1 down") + At(W(42), "key 1 up") + At(W(70), std::string("moveto ") + x + " 713") +
+               At(W(72), "button 0 down") + At(W(74), "button 0 up");
     };
     const std::string atMenu = Wait(W(100), "menu 1") + At(W(101), "quit");
-    const std::string bobGone = AllIn(W(2)) + Wait(W(3), "party 2");
+    // The host says a line from its world loop once every hero is in: the menu opens only
+    // then (on a joiner it waits for the host's answer).
+    const std::string bobGone = AllIn(W(2)) + Say(W(3), "in") + Wait(W(30), "party 2");
     const uint16_t port = TestPort(0);
     std::vector<GameRunOptions> games = {vxtest::NetHostMakingHeroOptions(port, 3, kHost.name),
                                          vxtest::NetJoinerMakingHeroOptions(port, kAnn.name),
                                          vxtest::NetJoinerMakingHeroOptions(port, kBob.name)};
-    const std::string replays[] = {bobGone + menu("806") + atMenu, bobGone + atMenu, AllIn(W(2)) + menu("462") + atMenu};
+    const std::string replays[] = {bobGone + menu("806") + atMenu, AllIn(W(2)) + Heard(W(3), 1) + atMenu,
+                                   AllIn(W(2)) + Heard(W(3), 1) + menu("462") + atMenu};
     for (size_t i = 0; i < games.size(); ++i) vxtest::SetWorldReplay(&games[i], InPassOrder(replays[i]));
     const auto runs = vxtest::RunGames(games);
     ExpectPlayedTogether(runs);
