@@ -202,6 +202,12 @@ void UI_UpdatePCView(int row, int slot, int store) {
     GOBJ* obj = DrawnBody(row);
     plat::GfxDevice* d = Card_Device();
     if (!obj || !d || gScreenWidth < kPortraitSide || gScreenHeight < kPortraitSide) return;
+    // Frames played without drawing would read back whatever was drawn last: the portrait
+    // waits, stale, for the first frame that draws.
+    if (!d->Drawing()) {
+        if (store) UI_MarkPortraitStale(slot);
+        return;
+    }
     const MonsterData& m = Monster[row];
     float point[3], angles[3];
     PCView_PortraitCamera(m.position, m.angles[1], point, angles);

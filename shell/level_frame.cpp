@@ -247,7 +247,7 @@ void Level_RefreshPortraits() {
     if (CreatureRow(target) && Monster[target].inUse) {
         if (!Monster[target].obj) return;
         int32_t key = Monster[target].modelKind * 65536 + target;
-        if (key != gTargetPreviewKey) {
+        if (key != gTargetPreviewKey || UI_PortraitWanted(kPortraitTargetSlot)) {
             UI_UpdatePCView(target, kPortraitTargetSlot, 1);
             gTargetPreviewKey = key;
         }

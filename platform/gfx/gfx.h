@@ -551,6 +551,9 @@ public:
     // and presents show nothing new, while the game and every call into this device run as
     // ever. Pictures read back from the device then hold what was last drawn.
     virtual void SetDrawing(bool on);
+    // False while frames are played without being drawn: a picture drawn to be read back
+    // waits until drawing is on again.
+    bool Drawing() const { return m_drawing; }
 
     // Backend hooks (called by resources).
     virtual void OnSurfaceLocked(GfxSurface* s);
@@ -616,6 +619,7 @@ protected:
     GfxStats m_stats;
     int m_defaultPool = 0;
     std::vector<GfxResource*> m_resources;
+    bool m_drawing = true;  // SetDrawing
 };
 
 // ---------------------------------------------------------------- the system object

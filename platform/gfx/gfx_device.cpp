@@ -117,7 +117,7 @@ void GfxDevice::OnBufferUnlocked(GfxBuffer* b) { b->dirtyFrom = b->dirtyTo = 0; 
 void GfxDevice::OnResourceDestroyed(GfxResource*) {}
 bool GfxDevice::ReadPresentedFrame(std::vector<uint32_t>*, int*, int*) { return false; }
 void GfxDevice::RequestSnap(const std::string&) {}
-void GfxDevice::SetDrawing(bool) {}
+void GfxDevice::SetDrawing(bool on) { m_drawing = on; }
 
 // ---------------------------------------------------------------- frame
 

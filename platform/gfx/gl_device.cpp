@@ -280,7 +280,7 @@ public:
     void SetDrawing(bool on) override {
         if (on == m_drawing) return;
         Flush();
-        m_drawing = on;
+        GfxDevice::SetDrawing(on);
         if (on) glDisable(GL_RASTERIZER_DISCARD);
         else glEnable(GL_RASTERIZER_DISCARD);
     }
@@ -1101,7 +1101,6 @@ private:
         bool color = false, depth = false, stencil = false;
         uint32_t colorValue = 0, depthBits = 0, stencilValue = 0;
     } m_known;
-    bool m_drawing = true;  // SetDrawing
     const bool m_offscreen = Sys_IsOffscreen();  // the window is never shown
     std::string m_pendingSnap;
     GlProgram* m_program = nullptr;

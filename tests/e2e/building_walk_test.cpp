@@ -4,7 +4,8 @@
 // walks through the doorway into the hall, steps on the teleport pad there and stands in the
 // upper room; it walks onto the fire grate and burns, hurt but alive after two seconds there.
 // In every room the follow camera shows the hero: clipped against the walls and ceilings, it
-// never sits inside them.
+// never sits inside them. The hero's portrait, drawn anew for the building while the walk was
+// played without drawing, shows the hero.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -79,6 +80,16 @@ bool HeroHead(uint32_t c) {
     return r >= 200 && g >= 160 && b <= 40;
 }
 
+// Nearly black: the cleared square the portrait is drawn in.
+bool PortraitGround(uint32_t c) { return ((c >> 16) & 0xFF) < 24 && ((c >> 8) & 0xFF) < 24 && (c & 0xFF) < 24; }
+
+// The status frame's portrait of the hero, 67 pixels square at (23, 46) of the 1280 x 1024
+// screen, passing `test`.
+template <typename Test>
+int InThePortrait(const vxtest::Snap& s, Test test) {
+    return s.Count(23.0f / 1280, 90.0f / 1280, 46.0f / 1024, 113.0f / 1024, test);
+}
+
 // Flame cores round the hero, who stands in the middle of the lower half.
 int FlamesRoundTheHero(const vxtest::Snap& s) { return s.Count(0.35f, 0.65f, 0.25f, 0.9f, FlameCore); }
 
@@ -111,6 +122,11 @@ TEST(BuildingWalk, TheLeverOpensTheDoorThePadSendsThePartyUpAndTheGrateBurns) {
         EXPECT_LT(middle, s->Pixels(6000)) << name << ": seen from the camera's distance, not from right behind it";
         EXPECT_LT(rest, s->Pixels(200)) << name << ": and nowhere else";
     }
+    // The walk into the building was played without drawing: the portrait drawn for the new
+    // spoke waited for the first frame drawn, and shows the hero's head on its dark ground,
+    // not a piece of the last picture drawn before the walk.
+    EXPECT_GT(InThePortrait(closed, HeroHead), closed.Pixels(120)) << "the hero's head in its portrait";
+    EXPECT_GT(InThePortrait(closed, PortraitGround), closed.Pixels(1000)) << "on the portrait's own ground";
     // The doorway shows left of the hero: the shut door, the colour of the walls, gives way to
     // the hall behind it.
     const int window = static_cast<int>(0.10f * closed.w) * static_cast<int>(0.10f * closed.h);

@@ -13,6 +13,7 @@
 #include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "objects/gobj.h"
+#include "platform/gfx/gfx.h"
 #include "render/card_device.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
@@ -171,6 +172,35 @@ TEST_F(PCViews, TheLevelFrameDrawsAMissingPortraitOnceAndAStaleOneAgain) {
     Level_RefreshPortraits();
     EXPECT_EQ(gObjectModelsDrawn, before + 2) << "a stale one is";
     EXPECT_FALSE(UI_PortraitWanted(kRow));
+}
+
+TEST_F(PCViews, FramesPlayedWithoutDrawingLeaveThePortraitsToTheFirstFrameThatDraws) {
+    // A frame that draws nothing would read back the picture drawn last (a loading screen,
+    // the scene before a spoke change): the member's portrait and the target's wait for a
+    // frame that draws, and are drawn there.
+    constexpr int kTarget = 20;
+    Monster[kTarget] = Monster[kRow];
+    gPartyCount = 1;
+    gPartyList[0] = kRow;
+    gControlPC = kRow;
+    Monster[kRow].targetRow = kTarget;
+    plat::GfxDevice* d = Card_Device();
+    ASSERT_NE(d, nullptr);
+    d->SetDrawing(false);
+    const int32_t before = gObjectModelsDrawn;
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before) << "nothing is drawn to be read back";
+    EXPECT_TRUE(UI_PortraitWanted(kRow));
+    EXPECT_TRUE(UI_PortraitWanted(kPortraitTargetSlot));
+    d->SetDrawing(true);
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 2) << "the member and the target, once drawing is back";
+    EXPECT_FALSE(UI_PortraitWanted(kRow));
+    EXPECT_FALSE(UI_PortraitWanted(kPortraitTargetSlot));
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 2) << "and not again";
+    Monster[kRow].targetRow = -1;
+    Monster[kTarget] = MonsterData{};
 }
 
 TEST_F(PCViews, TheLiveViewDrawsTheBodyOverTheInterface) {
