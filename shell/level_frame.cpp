@@ -243,17 +243,22 @@ void Level_RefreshPortraits() {
     int row = gControlPC;
     if (!PartyRow(row)) return;
     int target = Monster[row].targetRow;
-    if (target < 0) return;
-    if (CreatureRow(target) && Monster[target].inUse) {
-        if (!Monster[target].obj) return;
-        int32_t key = Monster[target].modelKind * 65536 + target;
-        if (key != gTargetPreviewKey || UI_PortraitWanted(kPortraitTargetSlot)) {
-            UI_UpdatePCView(target, kPortraitTargetSlot, 1);
-            gTargetPreviewKey = key;
-        }
-    } else {
+    if (target >= 0 && !(CreatureRow(target) && Monster[target].inUse)) {
         Monster[row].targetRow = -1;
         gPCTargetLock[row] = 0;
+    }
+    // The second frame's portrait: an open talk's frame covers the target's, so its partner
+    // is the one shown.
+    int shown = Monster[row].targetRow;
+    if (gPCTalkChoice[row].active)
+        shown = gPCTalkChoice[row].npc;
+    else if (HUD_Talking(row))
+        shown = HUD_Partner(row);
+    if (!CreatureRow(shown) || !Monster[shown].inUse || !Monster[shown].obj) return;
+    int32_t key = Monster[shown].modelKind * 65536 + shown;
+    if (key != gTargetPreviewKey || UI_PortraitWanted(kPortraitTargetSlot)) {
+        UI_UpdatePCView(shown, kPortraitTargetSlot, 1);
+        gTargetPreviewKey = key;
     }
 }
 

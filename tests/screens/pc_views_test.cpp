@@ -27,6 +27,7 @@
 #include "screens/screen_services.h"
 #include "shell/control_pc.h"
 #include "shell/level_frame.h"
+#include "shell/level_services.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tests/support/kept_pictures.h"
@@ -201,6 +202,34 @@ TEST_F(PCViews, FramesPlayedWithoutDrawingLeaveThePortraitsToTheFirstFrameThatDr
     EXPECT_EQ(gObjectModelsDrawn, before + 2) << "and not again";
     Monster[kRow].targetRow = -1;
     Monster[kTarget] = MonsterData{};
+}
+
+TEST_F(PCViews, TheSecondFramesPortraitIsTheTalkPartnersWhileATalkIsOpen) {
+    // The talk window draws its partner's frame over the target's: the portrait slot they
+    // share shows the partner while the talk is open, the target again once it closes.
+    constexpr int kTarget = 20, kPartner = 21;
+    Monster[kTarget] = Monster[kRow];
+    Monster[kPartner] = Monster[kRow];
+    gPartyCount = 1;
+    gPartyList[0] = kRow;
+    gControlPC = kRow;
+    Monster[kRow].targetRow = kTarget;
+    Level_RefreshPortraits();
+    const int32_t before = gObjectModelsDrawn;
+    Level_RefreshPortraits();
+    ASSERT_EQ(gObjectModelsDrawn, before) << "the target's portrait stands";
+    gPCTalkChoice[kRow].active = 1;
+    gPCTalkChoice[kRow].npc = kPartner;
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 1) << "the partner's is drawn";
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 1) << "once";
+    gPCTalkChoice[kRow] = TalkChoiceState{};
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 2) << "the target's again after the talk";
+    Monster[kRow].targetRow = -1;
+    Monster[kTarget] = MonsterData{};
+    Monster[kPartner] = MonsterData{};
 }
 
 TEST_F(PCViews, TheLiveViewDrawsTheBodyOverTheInterface) {
