@@ -263,6 +263,16 @@ void UnloadRecord(ModelInfo* info, bool ownedTexturesOnly) {
     info->fileInfo = nullptr;
 }
 
+void UnloadRecordAndAnims(ModelInfo* info) {
+    for (int slot = 0; slot < kModelAnimSlots; ++slot) {
+        if ((info->animFlags[slot] & ANIMF_LOADED) && info->animFile[slot]) plat::FreeModelFile(info->animFile[slot]);
+        info->animFile[slot] = nullptr;
+        info->anim[slot] = nullptr;
+        info->animFlags[slot] = 0;
+    }
+    UnloadRecord(info, false);
+}
+
 }  // namespace
 
 plat::ModelFile* ZEMGranny_ReadFile(const char* path) {
@@ -362,15 +372,20 @@ ZEMModel* LoadGrannyModel(int modelIndex, int32_t ownerTag, int flags) {
         ZEMGranny_ReadLodFile(info);
         Foliage_SetupModel(info);
     }
+    // A record read here for an instance that cannot be made is let go at once: its slot is
+    // marked loaded only with an instance, and set up afresh (cleared) on the next try.
     if (info->partCount < 1) {
         char text[512];
         std::snprintf(text, sizeof text, "LoadGrannyModel: MODEL COUNT IS LESS THAN ONE on %s", info->name);
         DebugLog("GRANNY LOAD MODEL ERROR = %s", text);
         ShowStatusMessage(text);
         delete inst;
+        if (firstUse) UnloadRecordAndAnims(info);
         return nullptr;
     }
-    return FinishLoad(inst, info, firstUse, flags, false);
+    ZEMModel* loaded = FinishLoad(inst, info, firstUse, flags, false);
+    if (!loaded && firstUse) UnloadRecordAndAnims(info);
+    return loaded;
 }
 
 ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent, int flags) {
@@ -415,7 +430,9 @@ ZEMModel* LoadGrannyALTModel(int modelIndex, int32_t ownerTag, ZEMModel* parent,
             info->anim[slot] = parentInfo->anim[slot];
             info->animFlags[slot] |= ANIMF_LOADED;
         }
-    return FinishLoad(inst, info, firstUse, flags, true);
+    ZEMModel* loaded = FinishLoad(inst, info, firstUse, flags, true);
+    if (!loaded && firstUse) UnloadRecord(info, true);
+    return loaded;
 }
 
 void FreeZEMModelInstance(ZEMModel* inst) {
@@ -439,14 +456,7 @@ void FreeZEMModelInstance(ZEMModel* inst) {
 
 void UnloadGrannyModel(int modelIndex) {
     if (modelIndex < 1 || modelIndex > kModelInfoLast) return;
-    ModelInfo* info = &ModelInfoTable[modelIndex];
-    for (int slot = 0; slot < kModelAnimSlots; ++slot) {
-        if ((info->animFlags[slot] & ANIMF_LOADED) && info->animFile[slot]) plat::FreeModelFile(info->animFile[slot]);
-        info->animFile[slot] = nullptr;
-        info->anim[slot] = nullptr;
-        info->animFlags[slot] = 0;
-    }
-    UnloadRecord(info, false);
+    UnloadRecordAndAnims(&ModelInfoTable[modelIndex]);
 }
 
 void UnloadGrannyALTModel(int modelIndex) {

@@ -370,6 +370,21 @@ TEST_F(ObjectLoad, AttachmentsHangInTheSlotsOfTheBody) {
     m = MonsterData{};
 }
 
+TEST_F(ObjectLoad, AModelOfWhichNoInstanceCanBeMadeKeepsNothingLoaded) {
+    // A hair piece is made for a head's skeleton: standing alone (a weapon message naming an
+    // item with its model, say) no instance of it can be made. Its file read for the try is let
+    // go at once, every time, instead of staying in a slot not marked loaded, whose next set-up
+    // would lose it.
+    constexpr int kHair = 1004;
+    const ModelInfo& info = ModelInfoTable[kModelInfoItemFirst + kHair];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(LoadItemModel(kHair, OBJTAG_ATTACH + 1, 1.0f, 0), nullptr);
+        EXPECT_EQ(info.file, nullptr) << "attempt " << attempt;
+        EXPECT_EQ(info.parts, nullptr);
+        EXPECT_EQ(gModelInfoLoaded[kModelInfoItemFirst + kHair], 0);
+    }
+}
+
 TEST_F(ObjectLoad, APropsRecordSoundPlaysWhileTheHeroIsNear) {
     std::string error;
     ASSERT_TRUE(kit::WriteDemoSounds(".", &error)) << error;
