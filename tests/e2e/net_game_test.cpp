@@ -437,6 +437,54 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
         EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
 }
 
+TEST(NetGame, AJoinerWhoClosedHerTalkWithAQuestionOpenIsAnsweredWhenSheAsksAgain) {
+    // Ann walks up to the sword master, is greeted and asks "training": his question opens,
+    // and she closes the talk (Escape) without an answer. She talks to him again (the object
+    // action key, E) and asks "training" once more: the host, which runs his script, answers
+    // her again. The sword master is the only creature.
+    // She turns right a little and runs forward and right together (west along the clearing):
+    // from party row 1's place on the ring round the entry she stops some 700 units east of
+    // him, from row 2's some 2,600 south-east of him, within his greeting's reach either way.
+    const std::string walk = At(W(10), "move 94 0") + At(W(31), "key 17 down") + At(W(32), "key 32 down") +
+                             At(W(96), "key 17 up") + At(W(96), "key 32 up");
+    // The talk window's keyword list (virtual pixels): its first row is the list's head, the
+    // new keywords follow it, newest first ("training", "sword"); a keyword asked goes behind
+    // the new ones.
+    constexpr int kListX = 842, kFirstLine = 688, kTextAbove = 12, kKeyEscape = 1, kKeyUse = 18;
+    const auto keyword = [](int pass, int row) {
+        const int y = kFirstLine + 18 * row - kTextAbove / 2;
+        return At(pass, "moveto " + std::to_string(kListX + 30) + " " + std::to_string(y)) +
+               At(pass + 2, "button 0 down") + At(pass + 4, "button 0 up");
+    };
+    const auto key = [](int pass, int code) {
+        return At(pass, "key " + std::to_string(code) + " down") + At(pass + 2, "key " + std::to_string(code) + " up");
+    };
+    // After each step Ann says a line, and the host says one some sixty passes after hearing
+    // it. Her line follows her request to the host, and the master's lines to her precede the
+    // host's: once she hears it, what he says to that step has reached her.
+    const std::string ann = AllIn(W(2)) + walk + Say(W(160), "here") + Heard(W(190), 2) + keyword(W(200), 1) +
+                            Say(W(220), "asked") + Heard(W(250), 4) + key(W(270), kKeyEscape) +
+                            key(W(290), kKeyUse) + Say(W(300), "again") + Heard(W(330), 6) + keyword(W(340), 2) +
+                            Say(W(360), "asked again") + Heard(W(390), 8) + At(W(400), "quit");
+    const std::string host = AllIn(W(2)) + Heard(W(3), 1) + Say(W(60), "greeted") + Heard(W(90), 3) +
+                             Say(W(150), "answered") + Heard(W(180), 5) + Say(W(240), "greeted") + Heard(W(270), 7) +
+                             Say(W(330), "answered") + HostQuits(W(360));
+    const std::string bob = AllIn(W(2)) + Heard(W(3), 8) + At(W(4), "quit");
+    const auto onlyTheSwordMaster = [](const std::string& dir) {
+        vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoTrainer);
+    };
+    const auto runs = vxtest::RunGames(ThreeGames(host, ann, bob, onlyTheSwordMaster));
+    ExpectPlayedTogether(runs);
+    // His lines and her own reach her machine from the host.
+    const std::string greeting = "NPCMSG: Sword Master: Hold your ~sword~ higher. Do you seek ~training~?";
+    const std::string asked = std::string("NPCMSG: ") + kAnn.name + ": Training";
+    const std::string question = "NPCMSG: Sword Master: Fifty gold for a lesson. Will you learn?";
+    EXPECT_TRUE(runs[1].hasInOrder({greeting, asked, question, greeting, asked, question})) << runs[1].logText();
+    const auto said = [&](const std::string& line) { return std::count(runs[1].log.begin(), runs[1].log.end(), line); };
+    EXPECT_EQ(said(question), 2) << runs[1].logText();
+    EXPECT_EQ(said(std::string("NPCMSG: ") + kAnn.name + ": Yes, teach me."), 0) << "the question went unanswered";
+}
+
 TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
     // The host's hero faces away from the gate (south-west) on the ring round the entry: it
     // locks running on (Caps Lock) and runs forward for 860 passes, over the west edge of its
