@@ -8,6 +8,7 @@
 #include "creatures/creature_actions.h"
 #include "creatures/creature_appearance.h"
 #include "creatures/creature_lifecycle.h"
+#include "creatures/creature_lifecycle_local.h"
 #include "creatures/creature_models.h"
 #include "creatures/lasting_spells.h"
 #include "creatures/monster_data.h"
@@ -93,6 +94,10 @@ void ClearPCModelWords(int row) {
 }
 
 }  // namespace
+
+void Lifecycle_FreeBody(int row) {
+    if (Monster_RowInTable(row)) FreeBody(row);
+}
 
 void RemoveMonster(int row) {
     if (!Monster_RowInTable(row)) return;

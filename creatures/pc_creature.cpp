@@ -127,8 +127,9 @@ void InitPCMonsterSlot(int row) {
     if (!PartyRow(row)) return;
     MonsterData& m = Monster[row];
     gPCUseTimer[row] = 0;
-    // A body left from an earlier stay is freed, not forgotten.
-    if (m.obj) UnloadMonsterModel(row);
+    // A body already there (a hero placed again, an earlier stay's) is freed with what hangs
+    // on it, not forgotten.
+    if (m.obj) Lifecycle_FreeBody(row);
     ForgetPCLook(row);
     m = MonsterData{};
     CreateMonsterModel(row, GetPCModelKind(row));
