@@ -251,6 +251,7 @@ const SlotFile kGenericSet[] = {
     {3, "GZEM_siderunlooprt.grn"},  {4, "GZEM_siderunlooplft.grn"},  {5, "GZEM_backwalkloop.grn"},
     {7, "GZEM_jumping.grn"},        {8, "GZEM_jumpland.grn"},        {9, "GZEM_readycombat.grn"},
     {10, "GZEM_swordslice.grn"},    {11, "GZEM_swordchop_to.grn"},   {13, "GZEM_swordlunge_to.grn"},
+    {15, "GZEM_swordslice.grn"},  // the bite of the kinds that bite
     {16, "GZEM_lungecomboA.grn"},   {17, "GZEM_lungecomboB.grn"},    {18, "GZEM_lungecomboC.grn"},
     {21, "GZEM_blocking.grn"},      {22, "GZEM_blockstop.grn"},      {25, "GZEM_blocking_to.grn"},
     {26, "GZEM_blockstop_to.grn"},  {40, "GZEM_takehit.grn"},        {45, "GZEM_walkloop.grn"},
@@ -310,11 +311,10 @@ const SlotFile kDrakeSet[] = {
     {161, "DRAKE_flying_attack_fullbite.grn"},
 };
 
-// The bat flies: the generic set with a hovering idle (152), a flight forward (153) and a
-// bite (15), shown on its body with the generic creature's motions.
+// The bat flies: the generic set with a hovering idle (152) and a flight forward (153), shown
+// on its body with the generic creature's motions.
 constexpr int kBatKind = 9;
 const SlotFile kBatFlight[] = {
-    {15, "GZEM_swordslice.grn"},
     {152, "GZEM_readyA.grn"},
     {153, "GZEM_walkloop.grn"},
 };

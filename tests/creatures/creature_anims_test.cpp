@@ -117,6 +117,15 @@ TEST_F(CreatureAnims, AFlyingBatHoversFliesAndBites) {
     EXPECT_FALSE(cardtest::LogHasInOrder({"SETZEMANIM"})) << "every slot asked for is loaded";
 }
 
+// A rat (kind 21, the generic body) bites on the generic set's bite slot.
+TEST_F(CreatureAnims, ARatBitesOnTheGenericBiteSlot) {
+    ZEMModel* m = Body(8, 21, 21);
+    ASSERT_NE(m, nullptr);
+    SetMonsterActionAnim(8, 27, 0.0f, 0, 1.0f);
+    EXPECT_EQ(GetBaseAnimSlot(m), 15) << "the bite";
+    EXPECT_FALSE(cardtest::LogHasInOrder({"SETZEMANIM"})) << "every slot asked for is loaded";
+}
+
 TEST_F(CreatureAnims, AnUpperBodyActionSendsAdvancingLegsToWalking) {
     ZEMModel* m = Body(0, 30, 30);
     ASSERT_NE(m, nullptr);

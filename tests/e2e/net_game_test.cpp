@@ -636,7 +636,9 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn)
     // crossing test; the session holds for every joiner's acknowledgement, and the host gives
     // up on Bob's after the session's silence limit (shortened here): it removes him, ends
     // the transfer, and it and Ann go on with the window moved.
-    constexpr int kLimitMs = 30000, kFrozenMs = 75000;
+    // Bob holds still until well after the host's run has reached the edge, also in the checked
+    // build, whose frames come several times slower.
+    constexpr int kLimitMs = 30000, kFrozenMs = 150000;
     const std::string cross =
         At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") + At(W(900), "key 17 up");
     const auto written = [](int pass, int turn) { return DumpInTurn(pass, turn, 2); };
