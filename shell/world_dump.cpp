@@ -187,6 +187,16 @@ void WorldDump_Install() {
         for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
         return count;
     });
+    // The items of one record carried by this machine's own heroes ("owncarried:<record>").
+    plat::Replay_AddCondition("owncarried", [](int record) {
+        int count = 0;
+        for (int i = 0; i < gPartyCount && i < kPartySize; ++i) {
+            const int row = gPartyList[i];
+            if (row < 0 || row >= kPartySize || gPCData[row].owner != gNetState.localPlayerId) continue;
+            for (const ItemInstance& item : gPCData[row].inventory) count += item.itemId == record;
+        }
+        return count;
+    });
     // The main menu up and waiting for a choice (1), not yet or no longer, or playing its
     // movies (0): a replay's first clicks wait for it, however long start-up takes.
     plat::Replay_AddCondition("menu", [] { return MainMenu_Shown(); });

@@ -402,13 +402,17 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     const std::string walk = At(W(10), "move -150 0") + FromSoloReplay("310 key 30 down\n425 key 30 up\n") +
                              At(W(120), "key 18 down") + At(W(122), "key 18 up");
     // Before the last dump each machine waits (a while at most) for the sword to leave its
-    // ground, which on a loaded machine comes late. They write their tables in turns.
+    // ground, which on a loaded machine comes late; Ann says so once it is in her inventory,
+    // after the slot her machine sends the host, and the others wait for her line. They write
+    // their tables in turns after it.
+    const std::string sword = std::to_string(kit::kDemoSword);
     const std::string first = At(W(2), "dump start.txt"),
-                      last = Wait(W(300), "objects:" + std::to_string(kit::kDemoSword) + " 0") + AllIn(W(300));
+                      last = Wait(W(300), "objects:" + sword + " 0") + AllIn(W(300)),
+                      taken = Wait(W(200), "owncarried:" + sword + " 1") + Say(W(201), "taken");
     const auto runs =
-        vxtest::RunGames(ThreeGames(first + last + DumpInTurn(W(301), 0, 3) + HostQuits(W(340)),
-                                    first + walk + last + DumpInTurn(W(301), 1, 3) + At(W(340), "quit"),
-                                    first + last + DumpInTurn(W(301), 2, 3) + At(W(340), "quit"), swordOnTheWay));
+        vxtest::RunGames(ThreeGames(first + last + DumpInTurn(W(301), 1, 4) + HostQuits(W(340)),
+                                    first + walk + taken + last + DumpInTurn(W(301), 2, 4) + At(W(340), "quit"),
+                                    first + last + DumpInTurn(W(301), 3, 4) + At(W(340), "quit"), swordOnTheWay));
     ExpectPlayedTogether(runs);
     // The storekeeper's greeting reaches Ann through the host, which runs her script.
     EXPECT_TRUE(
