@@ -22,6 +22,7 @@
 #include "screens/hud_pages.h"
 #include "tests/e2e/bare_spoke.h"
 #include "tests/support/game_run.h"
+#include "tests/support/inventory_tabs.h"
 #include "tests/support/stored_hero.h"
 #include "tools/kit/monster_files.h"
 
@@ -69,38 +70,14 @@ Box ManaBar() {
 constexpr int kCardX = 16, kCardY = 152;
 constexpr int kAreaCharacterSheet = 28, kAreaSpellbook = 30, kAreaMapCard = 127, kAreaMerchant = 81, kAreaTab = 6;
 
-// The inventory tabs: "i" opens all six in the order 0, 1, 3, 4, 5, 2; they fill the right
-// column upwards from the bar, the first 23 higher for its gold strip, and go on in a column
-// to the left when the next would reach above y 10, or, in the column under the compass panel
-// (166 x 200 at the right edge, 4 from the top) or under the target's status frame (300 x 110
-// at x 358, 16 from the top), above its bottom + 10. Beside a card or the merchant page they
-// keep to two columns: where that takes a third, they give up the target frame's room, and
-// then the compass panel's. A tab's grid starts 23 right of and 33 below its corner, its
-// cells 55 apart.
-constexpr int kTabWidth = 319, kTabHeight = 268, kGoldStrip = 23;
-int TabTopLimit(int x, int giveUp) {
-    int limit = giveUp < 2 && x + kTabWidth > 1276 - 166 ? 4 + 200 + 10 : 10;
-    if (giveUp < 1 && x < 358 + 300 && x + kTabWidth > 358) limit = std::max(limit, 16 + 110 + 10);
-    return limit;
-}
+// The inventory tabs: "i" opens all six, which stand where the page tests pin them.
 Box Tab(int tab, bool besidePage = false) {
-    static constexpr int kOrder[6] = {0, 1, 3, 4, 5, 2};
-    const int bottomLine = 1014 - 70;
-    for (int giveUp = 0;; ++giveUp) {
-        Box found{};
-        int x = 1270 - kTabWidth, bottom = bottomLine, columns = 1;
-        for (int i = 0; i < 6; ++i) {
-            int top = bottom - kTabHeight - (i == 0 ? kGoldStrip : 0);
-            if (top < TabTopLimit(x, giveUp)) {
-                x -= kTabWidth + 10;
-                top = bottomLine - kTabHeight - kGoldStrip;
-                ++columns;
-            }
-            if (kOrder[i] == tab) found = AreaAt(kAreaTab, x, top);
-            bottom = top - 10;
+    for (int i = 0; i < 6; ++i)
+        if (vxtest::kInventoryKeyTabs[i] == tab) {
+            const vxtest::TabCorner c = (besidePage ? vxtest::kSixTabsBesidePage : vxtest::kSixTabs)[i];
+            return AreaAt(kAreaTab, c.x, c.y);
         }
-        if (!besidePage || columns <= 2 || giveUp == 2) return found;
-    }
+    return {};
 }
 // The cell of inventory slot 0 to 119 in its tab.
 Box InventoryCell(int slot, bool besidePage = false) {

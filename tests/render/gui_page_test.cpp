@@ -3,20 +3,30 @@
 // the presented picture of the offscreen GL device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "net/front_end_services.h"
+#include "net/lobby_client.h"
+#include "net/net_message.h"
+#include "net/net_session.h"
+#include "net/net_state.h"
 #include "render/card_draw.h"
 #include "render/card_frame.h"
 #include "render/gui_page.h"
+#include "render/gui_text.h"
 #include "render/image_load.h"
 #include "render/mouse_fields.h"
+#include "render/string_files.h"
 #include "render/video_texture.h"
 #include "render/virtual_screen.h"
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/layout_overlaps.h"
 #include "tools/kit/datakit.h"
 #include "tools/kit/gui_pages.h"
 #include "tools/kit/text_files.h"
@@ -383,27 +393,76 @@ TEST(GuiTables, TheScreensButtonsCarryTheirMarks) {
     }
 }
 
-// The network front end's pages set white headings on the rows from y 254 and the lobby's
-// players below them at x 970: every 40-pixel stretch of those rows is dark enough for white
-// text to read on (a contrast of at least 4.5 to 1), so no moon sits behind them.
-TEST(GuiTables, TheFrontEndBackdropsKeepTheirHeadingRowsDark) {
-    constexpr int kRowsTop = 254, kRowsBottom = 254 + 20, kCell = 40;
+// The network front end's pages write white headings on the rows from y 254, the sessions
+// under them and, in the lobby, the players down the right side from x 970: the sky behind
+// every text a page writes straight on its backdrop is dark enough for white text to read on
+// (a contrast of at least 4.5 to 1), so no moon sits behind those rows.
+TEST(GuiTables, TheFrontEndPagesWriteTheirRowsOnDarkSky) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Gl, 1280, 1024));
+    gQuitGame = 1;  // a missing page's message must not wait for Enter here
+    std::string error;
+    for (const kit::DemoStep& step : kit::DemoSteps()) {
+        const std::string name = step.name;
+        if (name == "font_files" || name == "palette_files" || name == "string_files" || name == "gui_pages") {
+            ASSERT_TRUE(step.write(".", &error)) << name << ": " << error;
+        }
+    }
+    LoadFONTS();
+    LoadSTRINGS();
+    Multi_ResetNetState();
+    std::snprintf(gNetPlayerName, sizeof gNetPlayerName, "Traveller");
+    gSessionNames = {"Ash Hollow", "Greywater Crossing", "The Long Night", "North Road"};
+    gSessionPlayerCounts = {1, 3, 2, 4};
+    gLobbyPlayerLines.clear();
+    for (int i = 1; i <= 24; ++i) gLobbyPlayerLines.push_back("Wanderer of the hills " + std::to_string(i));
+
     auto linear = [](uint32_t c, int shift) {
         const double v = ((c >> shift) & 255) / 255.0;
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    for (int page = 32; page <= 34; ++page) {
-        const kit::GuiPagePicture pic = kit::BuildGuiPage(page);
-        ASSERT_GE(pic.height, kRowsBottom);
-        for (int x0 = 0; x0 + kCell <= pic.width; x0 += kCell) {
+    CNetworkConnectionPage page;
+    const struct {
+        int32_t state;
+        int guiPage;
+        size_t rows;  // the texts at least written on the sky
+    } states[] = {{kPageLocalSessions, 32, 4 + 3 * 4}, {kPageLobbyConnected, 34, 4 + 24}, {kPageDirect, 33, 5}};
+    for (const auto& st : states) {
+        SCOPED_TRACE(testing::Message() << "page " << st.guiPage);
+        page.SetPageState(st.state);
+        const int backdrop = st.guiPage;
+        vxtest::LayoutRecorder rec([backdrop](int page, int area, int, int) {
+            return page == backdrop && area < 0 ? vxtest::DrawnKind::Panel : vxtest::DrawnKind::Icon;
+        });
+        Card_BeginFrame();
+        Card_Clear(kClearAll, 0, 0, 0, 0, 0, 0, 0, 0.0f);
+        page.DrawPage(st.state);
+        Card_EndFrame();
+        const kit::GuiPagePicture sky = kit::BuildGuiPage(st.guiPage);
+        ASSERT_EQ(sky.width, 1280);
+        ASSERT_EQ(sky.height, 1024);
+        size_t onSky = 0;
+        for (const vxtest::Drawn& t : rec.Things()) {
+            if (t.kind != vxtest::DrawnKind::Text) continue;
+            bool onArt = false;
+            for (const vxtest::Drawn& d : rec.Things())
+                onArt = onArt || (d.kind == vxtest::DrawnKind::Icon && d.box.Meets(t.box));
+            if (onArt) continue;
+            ++onSky;
             double sum = 0;
-            for (int y = kRowsTop; y < kRowsBottom; ++y)
-                for (int x = x0; x < x0 + kCell; ++x) {
-                    const uint32_t c = pic.argb[static_cast<size_t>(y) * pic.width + x];
+            int n = 0;
+            for (int y = static_cast<int>(t.box.y0); y < static_cast<int>(std::ceil(t.box.y1)); ++y)
+                for (int x = static_cast<int>(t.box.x0); x < static_cast<int>(std::ceil(t.box.x1)); ++x, ++n) {
+                    const uint32_t c = sky.argb[static_cast<size_t>(y) * sky.width + x];
                     sum += 0.2126 * linear(c, 16) + 0.7152 * linear(c, 8) + 0.0722 * linear(c, 0);
                 }
-            const double luminance = sum / (kCell * (kRowsBottom - kRowsTop));
-            EXPECT_GE(1.05 / (luminance + 0.05), 4.5) << "page " << page << " at x " << x0;
+            EXPECT_GE(1.05 / (sum / std::max(n, 1) + 0.05), 4.5) << vxtest::Describe(t);
         }
+        EXPECT_GE(onSky, st.rows);
     }
+    page.ReleasePage();
+    gLobbyPlayerLines.clear();
+    gSessionNames.clear();
+    gSessionPlayerCounts.clear();
+    FreeFONTS();
+    SysString_Free();
 }

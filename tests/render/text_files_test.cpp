@@ -4,7 +4,6 @@
 
 #include <sys/wait.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <regex>
@@ -184,23 +183,6 @@ TEST(KitStringFiles, EveryTextSaysWhatItNamesWithoutANumberedLabel) {
     EXPECT_EQ(kit::DemoItemNames().at(60), "Healing Draught");
     EXPECT_EQ(kit::DemoMonsterNames().at(387), "Grave Rat");
     EXPECT_EQ(strings.at(1802), "Swords");
-}
-
-// The spellbook's first four tabs show the schools 0 to 3: each tab's text names the school
-// its spells' texts name (texts 5018, 5019, 5020 and 5023, "<school> magic").
-TEST(KitStringFiles, EachSpellbookTabNamesItsSchool) {
-    const auto texts = kit::DemoSystemStrings();
-    const int schoolNames[4] = {5018, 5019, 5020, 5023};
-    auto stem = [](const std::string& text) {
-        std::string s = text.substr(0, 4);
-        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    };
-    for (int tab = 0; tab < 4; ++tab) {
-        ASSERT_TRUE(texts.count(7215 + tab) && texts.count(schoolNames[tab])) << tab;
-        EXPECT_EQ(stem(texts.at(7215 + tab)), stem(texts.at(schoolNames[tab])))
-            << texts.at(7215 + tab) << " / " << texts.at(schoolNames[tab]);
-    }
 }
 
 // The texts the game fills keep the conversions their fillers pass, in order: printf-like

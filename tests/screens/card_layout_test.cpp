@@ -2,16 +2,23 @@
 // (the status frames, the action bar, the compass panel), on the offscreen GL device at
 // 1280 x 1024 with the data kit's fonts, strings, item names and page art, for a hero with
 // real data: no two texts meet, no text lies under or over an icon, nothing is drawn over
-// the compass panel and, in a network game, nothing lies under the chat panel. The pictures of the character sheet with unspent points, the inventory
-// with a tooltip, the spellbook and the merchant page are kept under the test output.
+// the compass panel and, in a network game, nothing lies under the chat panel. Titles stand
+// taller than the lines under them, and each spellbook tab heads the spells of its own school.
+// The pictures of the character sheet with unspent points, the inventory with a tooltip, the
+// spellbook and the merchant page are kept under the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "characters/char_create.h"
+#include "characters/char_create_local.h"
 #include "characters/item_def.h"
 #include "characters/item_instance.h"
 #include "characters/pc_equipment.h"
@@ -30,6 +37,7 @@
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "screens/status_frame.h"
+#include "screens/tooltips.h"
 #include "script/message_packs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
@@ -450,10 +458,148 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
     }
 }
 
-TEST_F(CardLayout, TheHerosNameAndOwnClassAreSetNoSmallerThanTheLinesBesideThem) {
-    // The sheets set the name (font 32) over the level, race and class line (font 37); the
-    // creation screen sets the hero's own class (font 38) beside the others (font 47).
-    const char* name = gPCData[kHero].name;
-    EXPECT_GT(GUIText_Width(32, name), GUIText_Width(37, name));
-    EXPECT_EQ(GUIText_Width(38, "Warrior"), GUIText_Width(47, "Warrior"));
+namespace {
+
+// The texts of one frame drawn by `draw`, in draw order.
+std::vector<vxtest::Drawn> TextsDrawn(const std::function<void()>& draw) {
+    vxtest::LayoutRecorder rec([](int, int, int, int) { return DrawnKind::Icon; });
+    Card_BeginFrame();
+    Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
+    gMouseFieldCount = 0;
+    draw();
+    Card_EndFrame();
+    std::vector<vxtest::Drawn> texts;
+    for (const vxtest::Drawn& d : rec.Things())
+        if (d.kind == DrawnKind::Text) texts.push_back(d);
+    return texts;
+}
+
+// How tall most of a text's letters stand: from the line most of them end on to the height
+// most of them reach (a capital, a descender or a comma does not count).
+float LetterHeight(const vxtest::Drawn& text) {
+    auto median = [](std::vector<float> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<float> tops, bottoms;
+    for (const vxtest::LayoutBox& g : text.glyphs) {
+        tops.push_back(g.y0);
+        bottoms.push_back(g.y1);
+    }
+    return median(bottoms) - median(tops);
+}
+
+}  // namespace
+
+// A title stands out from the line set under it: the sheets set the hero's name over its
+// level, race and class, the creation screen its title over the line that says what to do.
+// The creation screen marks the hero's own class among the others by colour alone: its name
+// is set as tall as theirs.
+TEST_F(CardLayout, TitlesStandTallerThanTheLineUnderThemAndTheOwnClassAsTallAsTheOthers) {
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } screens[] = {
+        {"character sheet",
+         [] {
+             OpenCard(HUDCARD_CHARACTER);
+             UI_DrawCards(kHero, 0);
+         }},
+        {"creation screen",
+         [] {
+             CharCreate_Begin(0, 0);
+             CharCreate_HandleField(CCFIELD_BUTTON + CCBUTTON_NEW, true);
+             CharCreate_Draw(&CharCreate_Working(), gCharCreate.step, 1);
+         }},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.what);
+        const std::vector<vxtest::Drawn> texts = TextsDrawn(screen.draw);
+        // The title is the screen's topmost text; the line under it is drawn next.
+        const auto title = std::min_element(texts.begin(), texts.end(), [](const auto& a, const auto& b) {
+            return a.box.y0 < b.box.y0;
+        });
+        ASSERT_NE(title, texts.end());
+        ASSERT_NE(title + 1, texts.end());
+        const vxtest::Drawn& under = *(title + 1);
+        EXPECT_GE(under.box.y0, title->box.y1) << vxtest::Describe(under) << " under " << vxtest::Describe(*title);
+        EXPECT_GT(LetterHeight(*title), LetterHeight(under))
+            << vxtest::Describe(*title) << " over " << vxtest::Describe(under);
+    }
+    // The creation screen's row of class names (the only row of four or more texts): the
+    // hero's own class, the one with its caption drawn next under it, stands as tall as the
+    // others.
+    const std::vector<vxtest::Drawn> texts = TextsDrawn(screens[1].draw);
+    auto centre = [](const vxtest::Drawn& t) { return (t.box.y0 + t.box.y1) / 2; };
+    std::vector<size_t> row;
+    for (size_t a = 0; a < texts.size() && row.size() < 4; ++a) {
+        row.clear();
+        for (size_t b = 0; b < texts.size(); ++b)
+            if (std::abs(centre(texts[b]) - centre(texts[a])) <= 2) row.push_back(b);
+    }
+    ASSERT_GE(row.size(), 4u) << "the row of class names";
+    int owns = 0;
+    for (size_t i : row) {
+        if (i + 1 >= texts.size()) continue;
+        const vxtest::Drawn &name = texts[i], &caption = texts[i + 1];
+        if (caption.box.y0 < name.box.y1 || caption.box.x1 <= name.box.x0 || name.box.x1 <= caption.box.x0) continue;
+        ++owns;
+        for (size_t j : row)
+            EXPECT_NEAR(LetterHeight(name), LetterHeight(texts[j]), 0.5f)
+                << vxtest::Describe(name) << " beside " << vxtest::Describe(texts[j]);
+    }
+    EXPECT_EQ(owns, 1) << "the hero's own class";
+}
+
+// Each school's tab of the spellbook heads its pages with the school's name: the school its
+// spells' tooltips name.
+TEST_F(CardLayout, EachSpellbookTabIsHeadedWithTheSchoolOfTheSpellsUnderIt) {
+    auto stem = [](const std::string& text) {
+        std::string s = text.substr(0, 4);
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // The spell item of a spell (of one of the four schools' classes), 0 when none.
+    auto spellItem = [](const std::string& name) {
+        for (int id = 1; id <= kMaxItemId; ++id) {
+            const ItemDef& def = Item_Def(id);
+            const bool school = def.itemClass == ITEMCLASS_SPELL0 || def.itemClass == ITEMCLASS_CRYSTAL ||
+                                def.itemClass == ITEMCLASS_SPELL2 || def.itemClass == ITEMCLASS_SPELL3;
+            const int spell = Spell_GetIndex(def.spellId);
+            if (school && spell >= 0 && name == gSpellData[spell].name) return id;
+        }
+        return 0;
+    };
+    for (int tab = 0; tab < 4; ++tab) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
+        OpenCard(HUDCARD_SPELLBOOK);
+        gHud.cardSubTab = tab;
+        gHud.cardScroll = 0;
+        const std::vector<vxtest::Drawn> texts = TextsDrawn([] { UI_DrawCards(kHero, 0); });
+        // The card's texts: the hero's name and header line, then each page's heading, its
+        // circle line and its spells' names.
+        ASSERT_GE(texts.size(), 5u);
+        const std::string heading = texts[2].text;
+        int spells = 0;
+        for (size_t i = 3; i < texts.size(); ++i) {
+            const int item = spellItem(texts[i].text);
+            if (!item) continue;
+            ++spells;
+            SCOPED_TRACE(texts[i].text);
+            const std::vector<vxtest::Drawn> tip = TextsDrawn([item] { Tooltip_ItemDef(item, kHero, 1, 700, 300); });
+            // The lines under the spell's name (which may hold a school's word of its own).
+            bool named = false;
+            for (const vxtest::Drawn& line : tip)
+                if (lower(line.text) != lower(texts[i].text))
+                    named = named || lower(line.text).find(stem(heading)) != std::string::npos;
+            EXPECT_TRUE(named) << "no line of its tooltip names \"" << heading << "\"";
+        }
+        EXPECT_GE(spells, 2) << "spells listed under \"" << heading << "\"";
+    }
+    gHud.cardSubTab = 0;
+    gHudOpenCardCount = 0;
 }

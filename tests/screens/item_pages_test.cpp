@@ -28,6 +28,7 @@
 #include "shell/level_frame_local.h"
 #include "shell/level_services.h"
 #include "shell/player_input.h"
+#include "tests/support/inventory_tabs.h"
 #include "tools/kit/text_files.h"
 
 namespace {
@@ -59,6 +60,14 @@ int FieldsOf(uint32_t family, uint32_t mask) {
     int n = 0;
     for (int i = 0; i < gMouseFieldCount; ++i) n += (static_cast<uint32_t>(gMouseButtonSlots[i].id) & mask) == family;
     return n;
+}
+
+// Tabs 0 to 5, opened in that order, stand at `corners`: the first cell of each registers
+// the tab's first slot.
+void ExpectSixTabsAt(const vxtest::TabCorner (&corners)[kHudInventoryTabs]) {
+    for (int t = 0; t < kHudInventoryTabs; ++t)
+        EXPECT_EQ(CodeAt(corners[t].x + 23 + 5, corners[t].y + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t))
+            << "tab " << t;
 }
 
 class ItemPages : public ::testing::Test {
@@ -195,10 +204,8 @@ TEST_F(ItemPages, SixTabsFillTheRightColumnUnderTheCompassAndGoOnToTheLeft) {
     // third would cover the compass panel's lower half (166 x 200 in the top right corner) and
     // starts the column left of the first; the fifth would cover the right end of the target's
     // status frame (x 358 to 658, y 16 to 126) and starts a third column.
-    const int right = 951 + 23 + 5, left = right - 329, third = left - 329;
-    const int tops[6][2] = {{right, 653}, {right, 375}, {left, 653}, {left, 375}, {third, 653}, {third, 375}};
-    for (int t = 0; t < kHudInventoryTabs; ++t)
-        EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
+    // The replayed games read their snaps at these places (tests/support/inventory_tabs.h).
+    ExpectSixTabsAt(vxtest::kSixTabs);
 }
 
 TEST_F(ItemPages, BesideACardOrTheMerchantPageSixTabsKeepToTheTwoRightColumns) {
@@ -220,10 +227,7 @@ TEST_F(ItemPages, BesideACardOrTheMerchantPageSixTabsKeepToTheTwoRightColumns) {
         gHud.openTabCount = kHudInventoryTabs;
         gMouseFieldCount = 0;
         UI_DrawInventoryPage(kHero, 0);
-        const int right = 951 + 23 + 5, left = right - 329;
-        const int tops[6][2] = {{right, 653}, {right, 375}, {right, 97}, {left, 653}, {left, 375}, {left, 97}};
-        for (int t = 0; t < kHudInventoryTabs; ++t)
-            EXPECT_EQ(CodeAt(tops[t][0], tops[t][1] + 33 + 5), 0x10000u + 20u * static_cast<uint32_t>(t)) << "tab " << t;
+        ExpectSixTabsAt(vxtest::kSixTabsBesidePage);
     }
     gHudOpenCardCount = 0;
     gPCActionMode[kHero] = mode;

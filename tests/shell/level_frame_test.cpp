@@ -46,6 +46,7 @@
 #include "tests/render/model_coll_fixture.h"
 #include "tests/shell/fight_requests.h"
 #include "tests/support/input_feed.h"
+#include "tests/support/inventory_tabs.h"
 #include "tests/support/msg_probe.h"
 #include "tools/kit/sky_files.h"
 
@@ -251,8 +252,7 @@ TEST_F(LevelFrame, InventoryKeyClosesOpenTabsOrOpensAllSix) {
     gReqMouseMenu = 1;
     HUD_TakeRequests(0);
     ASSERT_EQ(gHud.openTabCount, 6);
-    const int order[] = {0, 1, 3, 4, 5, 2};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(gHud.openTabs[i], order[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(gHud.openTabs[i], vxtest::kInventoryKeyTabs[i]);
     HUD_ToggleInventoryTab(1);
     ASSERT_EQ(gHud.openTabCount, 5);
     EXPECT_EQ(gHud.openTabs[1], 3) << "later tabs move down";

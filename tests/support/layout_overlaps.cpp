@@ -186,20 +186,17 @@ namespace {
 void OnText(int font, const char* text, const CardVertex* vertices, int glyphs) {
     if (!s_recorder) return;
     const Atlas* atlas = FontAtlas(font);
-    bool any = false;
-    LayoutBox box;
+    Drawn d;
     for (int g = 0; g < glyphs; ++g) {
         LayoutBox ink;
         if (!GlyphInk(atlas, vertices + 6 * g, &ink)) continue;
-        box = any ? LayoutBox{std::min(box.x0, ink.x0), std::min(box.y0, ink.y0), std::max(box.x1, ink.x1),
-                              std::max(box.y1, ink.y1)}
-                  : ink;
-        any = true;
+        d.box = d.glyphs.empty() ? ink
+                                 : LayoutBox{std::min(d.box.x0, ink.x0), std::min(d.box.y0, ink.y0),
+                                             std::max(d.box.x1, ink.x1), std::max(d.box.y1, ink.y1)};
+        d.glyphs.push_back(ink);
     }
-    if (!any) return;
-    Drawn d;
+    if (d.glyphs.empty()) return;
     d.kind = DrawnKind::Text;
-    d.box = box;
     d.text = text;
     d.font = font;
     s_recorder->Record(d);

@@ -41,6 +41,7 @@ struct Drawn {
     int area = -1;     // an image's GUI area, -1 when its source is no area (icons, grid cells)
     int srcX = 0, srcY = 0;
     int srcW = 0, srcH = 0;  // an image's source size
+    std::vector<LayoutBox> glyphs{};  // a text's inked glyphs, in order
 };
 
 // "text "Health 48/48" font 33 at (68,690)-(120,704)" and the like.
