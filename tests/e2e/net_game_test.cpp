@@ -699,6 +699,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
         << runs[2].logText();
     EXPECT_FALSE(vxtest::LogHasPrefixesInOrder(runs[2], {"ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1"}))
         << runs[2].logText();
+    // The host and Ann each say once that Bob left.
+    for (size_t i : {size_t{0}, size_t{1}})
+        EXPECT_EQ(std::count(runs[i].log.begin(), runs[i].log.end(), std::string(kBob.name) + " has left the session."),
+                  1)
+            << runs[i].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
     const WorldDump ann = Dump(runs[1], "world.txt");
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
