@@ -53,21 +53,31 @@ int32_t Word(const uint8_t* msg, int offset) {
 NPCDialogRec* RecordOf(int row) { return Monster_RowInTable(row) ? Monster[row].npc : nullptr; }
 
 // The two rows of a dialogue request (NPC row in the parameter, PC row at +8), checked: the NPC
-// row holds a record and, for a received request, the PC row belongs to the sender. Null (and a
-// log line) otherwise.
-NPCDialogRec* RequestRecord(const uint8_t* msg, const char* what, int* pc) {
-    const int npc = Word(msg, 4);
+// row is a creature row and, for a received request, the PC row belongs to the sender. False
+// (and a log line) otherwise.
+bool RequestRows(const uint8_t* msg, const char* what, int* npc, int* pc) {
+    *npc = Word(msg, 4);
     *pc = Word(msg, 8);
+    if (!Monster_RowInTable(*npc)) {
+        NetMsg_Refuse("%s: NPC row %d refused", what, *npc);
+        return false;
+    }
+    if (!PartyRow(*pc)) {
+        NetMsg_Refuse("%s: party row %d refused", what, *pc);
+        return false;
+    }
+    return NetMsg_CheckSenderOwnsRow(*pc, what);
+}
+
+// The rows as above, and the NPC row in use with a record. Null (and a log line) otherwise.
+NPCDialogRec* RequestRecord(const uint8_t* msg, const char* what, int* pc) {
+    int npc = -1;
+    if (!RequestRows(msg, what, &npc, pc)) return nullptr;
     NPCDialogRec* rec = RecordOf(npc);
     if (!rec || !Monster[npc].inUse) {
         NetMsg_Refuse("%s: NPC row %d refused", what, npc);
         return nullptr;
     }
-    if (!PartyRow(*pc)) {
-        NetMsg_Refuse("%s: party row %d refused", what, *pc);
-        return nullptr;
-    }
-    if (!NetMsg_CheckSenderOwnsRow(*pc, what)) return nullptr;
     return rec;
 }
 
@@ -159,8 +169,10 @@ void NetMsg_NPCMDR(int npc, int row, int resume, int key) {
     NetMsg_Request(gNetMsgBuffer, NetMsg_Finish(w));
 }
 
+// Sent whatever became of the NPC: the host's reply lock for the hero ends with the talk even
+// when the NPC died or left the world meanwhile.
 void NetMsg_NPCDONETALK(int npc, int row) {
-    if (!RecordOf(npc) || !Monster[npc].inUse) return;
+    if (!Monster_RowInTable(npc)) return;
     SendRows(Z4sys_npcdonetalk, npc, row);
 }
 
@@ -179,15 +191,15 @@ void ProcMsg_NPCINITTALK(const uint8_t* msg) {
 
 void ProcMsg_NPCDONETALK(const uint8_t* msg) {
     if (JoinerRefuses("ZEM: *ERROR* Non-Controller Received DONETALK!")) return;
-    int pc = -1;
-    NPCDialogRec* rec = RequestRecord(msg, "ProcMsg_NPCDONETALK", &pc);
-    if (!rec) return;
+    int npc = -1, pc = -1;
+    if (!RequestRows(msg, "ProcMsg_NPCDONETALK", &npc, &pc)) return;
     // A talk closed with its question open leaves the question unanswered here too: the reply
-    // lock the owner's machine sent ends with it, and the hero's keywords are heard again.
-    const int npc = Word(msg, 4);
+    // lock the owner's machine sent ends with it, and the hero's keywords are heard again, also
+    // when the NPC died or left the world meanwhile. Only an NPC still there hears the close.
     const TalkChoiceState link = gPCTalkChoice[pc];
     if (link.active && link.npc == npc) NPC_ClearPCTalkLink(npc, pc, link.replyKey);
-    NPC_QueueAction(rec, MakeAction(pc, ACT_DONETALK, 0, 0, 0), false);
+    NPCDialogRec* rec = RecordOf(npc);
+    if (rec && Monster[npc].inUse) NPC_QueueAction(rec, MakeAction(pc, ACT_DONETALK, 0, 0, 0), false);
 }
 
 void ProcMsg_NPCDONETRADE(const uint8_t* msg) {

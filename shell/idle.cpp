@@ -25,6 +25,7 @@
 #include "shell/input_devices.h"
 #include "shell/movies.h"
 #include "shell/music.h"
+#include "shell/stay.h"
 
 int32_t gSavedShadowIndices = 0;
 int32_t gSavedShadowVertices = 0;
@@ -51,7 +52,8 @@ void PumpMessages() {
 void IdleService() {
     if (gTextEntryMode == 0 && (DI_KeyPressed(kKeyF4) & 1)) gScreenshotRequest = 1;
     // The passes held still for the transfer are a wait on the other machines. The host gives
-    // up on a player silent past the session's limit while it holds the transfer.
+    // up on a player silent past the session's limit while it holds the transfer; a joiner
+    // gives up on a host silent past it, as in every other wait on the host.
     bool waiting = false;
     HeldWait held;
     for (;;) {
@@ -71,6 +73,8 @@ void IdleService() {
                 NetMsg_TMBEND();
                 gNetState.transferLock = 0;
             }
+        } else {
+            CheckJoinerSession(Stay_WaitPassMs());
         }
         if (gNetState.sessionEnded) gNetState.transferLock = 0;
         // Holding still for the transfer; a close request still gets out.

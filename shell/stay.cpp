@@ -110,17 +110,6 @@ void EndSession() {
     gGameState = GS_HOSTQUIT;
 }
 
-// A joiner's session ends when the host falls silent past the limit, or when the host took
-// its player out of the session's table (it was silent while the session waited for it).
-void CheckJoinerSession(int32_t ms) {
-    if (gNetState.isHost || gNetState.sessionEnded) return;
-    gNetState.hostSilence += ms;
-    if (gNetState.hostSilence > Net_SilenceLimitMs()) gNetState.sessionEnded = 1;
-    if (gNetState.localPlayerId != 0 && Multi_GetPlayerIndex(gNetState.localPlayerId) < 0) {
-        DebugLog("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION");
-        gNetState.sessionEnded = 1;
-    }
-}
 
 // The first party member owned by the local player (single player: the first member).
 int ChoosePC() {
@@ -249,6 +238,21 @@ void RunStayPass() {
 }
 
 }  // namespace
+
+// A joiner's session ends when the host falls silent past the limit, or when the host took
+// its player out of the session's table (it was silent while the session waited for it).
+void CheckJoinerSession(int32_t ms) {
+    if (gNetState.isHost || gNetState.sessionEnded) return;
+    gNetState.hostSilence += ms;
+    if (gNetState.hostSilence > Net_SilenceLimitMs()) {
+        DebugLog("MULTIPLAYER: THE HOST WAS SILENT FOR %d MS: THE SESSION ENDS", gNetState.hostSilence);
+        gNetState.sessionEnded = 1;
+    }
+    if (gNetState.localPlayerId != 0 && Multi_GetPlayerIndex(gNetState.localPlayerId) < 0) {
+        DebugLog("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION");
+        gNetState.sessionEnded = 1;
+    }
+}
 
 int32_t Stay_WaitPassMs() {
     static uint32_t last = 0;

@@ -29,6 +29,9 @@ void Level_ChangeSpoke();
 void Level_Leave();
 void Party_ReturnToRoster();
 void Party_StageMember(int row, int pick);
+// One pass of a joiner's wait on its host: `ms` more of host silence. Sets the session-ended
+// flag after the silence limit, or once the host removed this player from the session.
+void CheckJoinerSession(int32_t ms);
 // Once per pass of the stay loop: ends a joiner's session after the silence limit of host
 // silence, or once the host removed its player from the session.
 void Net_CheckHostTimeout();

@@ -13,6 +13,7 @@
 #include "net/net_message.h"
 #include "net/net_session.h"
 #include "net/net_state.h"
+#include "net/qo_peer.h"
 #include "objects/gobj.h"
 #include "platform/sys/sys.h"
 #include "render/model_manager.h"
@@ -27,6 +28,9 @@
 #include "world/terrain_map.h"
 
 namespace {
+
+// How often a frozen machine looks at its session for a departure.
+constexpr uint32_t kFreezePollMs = 20;
 
 // A position in whole world units: the machines of one game agree on them once a mover has
 // come to rest.
@@ -224,13 +228,30 @@ void WorldDump_Install() {
     // A text entry open (1, the chat line among them) or not (0): a replay types its chat line
     // once the line is open, however many passes the world takes to open it.
     plat::Replay_AddCondition("typing", [] { return static_cast<int>(gTextEntryMode != 0); });
-    // A machine that stops answering: "wait freeze:<ms> 1 <passes>" holds the game still for
-    // <ms> of the wall clock (no pass, no message handled or sent; the connection stays open),
-    // then is met.
+    // A machine that stops answering: "wait freeze:<ms> 1 <passes>" holds the game still (no
+    // pass, no message handled or sent; the connection stays open) until a player's departure
+    // reaches this machine's session, which the transport notes on its own without the game,
+    // or at the latest for <ms> of the wall clock; then it is met. A log line says which.
     plat::Replay_AddCondition("freeze", [](int ms) {
-        if (ms > 0) plat::SleepMs(static_cast<uint32_t>(ms));
+        const CQDPPeer* transport = qoPeer_GetTransport();
+        const uint32_t events = transport ? transport->SystemQueueCount() : 0;
+        const uint32_t start = plat::GetMilliseconds();
+        for (;;) {
+            const uint32_t held = plat::GetMilliseconds() - start;
+            if (transport && transport->SystemQueueCount() > events) {
+                DebugLog("REPLAY: FREEZE ENDED AFTER %u MS: A PLAYER LEFT THE SESSION", held);
+                break;
+            }
+            if (ms <= 0 || held >= static_cast<uint32_t>(ms)) {
+                DebugLog("REPLAY: FREEZE ENDED AT ITS LIMIT OF %d MS", ms);
+                break;
+            }
+            plat::SleepMs(kFreezePollMs);
+        }
         return 1;
     });
+    // 1 while a terrain block transfer holds the session, else 0.
+    plat::Replay_AddCondition("transfer", [] { return gNetState.transferLock ? 1 : 0; });
     plat::Replay_AddCondition("chat", [] {
         int lines = 0;
         for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;

@@ -25,6 +25,8 @@ bool WorldDump_Write(const char* path);
 // player is in the session's player table), "ready" (players marked ready), "netsave" (1 once
 // the session starts from a network save, its roster known), "world" (1 while the world loop
 // runs its frames), "typing" (1 while a text entry such as the chat line is open), "chat"
-// (the chat log's lines) and "freeze:<ms>" (holds the game still for <ms>, as a machine that
-// stops answering, then gives 1) (a second call changes nothing).
+// (the chat log's lines), "transfer" (1 while a terrain block transfer holds the session) and
+// "freeze:<ms>" (holds the game still, as a machine that stops answering, until a player's
+// departure reaches its session or for <ms> at most, then gives 1) (a second call changes
+// nothing).
 void WorldDump_Install();

@@ -591,16 +591,18 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) 
     // open. The host's hero then steps back into the gate area as in the building test (Bob
     // holds still well before it gets there). The host waits for Bob's answer to the spoke change
     // no longer than the session's silence limit (shortened here): it removes him from the
-    // session, and it and Ann load the building. (Bob, awake again long after they quit, finds
-    // the session closed; the shell's stay tests show a joiner the host removed leaving.)
-    constexpr int kLimitMs = 30000, kFrozenMs = 75000;
+    // session, and it and Ann load the building. Bob holds still until Ann's departure reaches
+    // his session, once the others are done (at the latest for his freeze's limit, a wait that
+    // fails the test); then he finds himself out of the session and leaves.
+    constexpr int kLimitMs = 30000, kFreezeLimitMs = 240000;
     const std::string going = AllIn(W(2)) + At(W(3), "dump start.txt");
     const std::string walk = At(W(40), "key 31 down") + At(W(154), "key 31 up");
     const std::string inside = Wait(W(160), "spoke 4") + Wait(W(161), "players 2") + Wait(W(161), "inworld 2");
     // The host and Ann write their tables in the building in turns.
     const auto written = [](int turn) { return DumpInTurn(W(200), turn, 2, "in.txt"); };
     const std::string frozen =
-        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFrozenMs) + " 1") + Wait(W(4), "world 0") + At(W(5), "quit");
+        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFreezeLimitMs) + " 1") + Wait(W(4), "world 0") +
+        At(W(5), "quit");
     auto games = ThreeGames(going + walk + inside + written(0) + HostQuits(W(240)),
                             inside + written(1) + At(W(240), "quit"), frozen);
     for (GameRunOptions& game : games) game.env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
@@ -632,6 +634,7 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) 
     }
     EXPECT_LT(runs[1].find("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 0) << runs[1].logText();
     EXPECT_LT(runs[2].find("LOAD SEGMENT: 4 DONE!"), 0) << runs[2].logText();
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[2], {"REPLAY: FREEZE ENDED AFTER "})) << runs[2].logText();
 }
 
 TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn) {
@@ -639,10 +642,10 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn)
     // open. The host's hero then runs over the west edge of its terrain block as in the
     // crossing test; the session holds for every joiner's acknowledgement, and the host gives
     // up on Bob's after the session's silence limit (shortened here): it removes him, ends
-    // the transfer, and it and Ann go on with the window moved.
-    // Bob holds still until well after the host's run has reached the edge, also in the checked
-    // build, whose frames come several times slower.
-    constexpr int kLimitMs = 30000, kFrozenMs = 150000;
+    // the transfer, and it and Ann go on with the window moved. Bob holds still until Ann's
+    // departure reaches his session, once the others are done, however long the host's run
+    // takes (at the latest for his freeze's limit, a wait that fails the test).
+    constexpr int kLimitMs = 30000, kFreezeLimitMs = 240000;
     const std::string cross =
         At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down") + At(W(900), "key 17 up");
     const auto written = [](int pass, int turn) { return DumpInTurn(pass, turn, 2); };
@@ -651,7 +654,8 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn)
     const std::string ann = AllIn(W(2)) + Wait(W(3), "windowx 6") + Wait(W(4), "players 2") + written(W(100), 1) +
                             At(W(140), "quit");
     const std::string frozen =
-        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFrozenMs) + " 1") + Wait(W(4), "world 0") + At(W(5), "quit");
+        AllIn(W(2)) + Wait(W(3), "freeze:" + std::to_string(kFreezeLimitMs) + " 1") + Wait(W(4), "world 0") +
+        At(W(5), "quit");
     auto games = ThreeGames(host, ann, frozen, vxtest::WriteStandingWardenSpoke);
     for (GameRunOptions& game : games) game.env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
     const auto runs = vxtest::RunGames(games);
@@ -674,6 +678,7 @@ TEST(NetGame, AJoinerThatStopsAnsweringAtATerrainBlockIsRemovedAndTheOthersGoOn)
     EXPECT_EQ(annAfter.terrainWindow, after.terrainWindow) << "Ann's window followed the host's";
     EXPECT_EQ(PartyRowOf(annAfter, kBob.name), -1) << annAfter.party;
     EXPECT_LT(runs[1].find("MULTIPLAYER: THE HOST REMOVED THIS PLAYER FROM THE SESSION"), 0) << runs[1].logText();
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[2], {"REPLAY: FREEZE ENDED AFTER "})) << runs[2].logText();
 }
 
 TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
@@ -694,6 +699,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
         << runs[2].logText();
     EXPECT_FALSE(vxtest::LogHasPrefixesInOrder(runs[2], {"ENTER SPOKE 0  MP: 1  Host: 0  loadFlag: 1"}))
         << runs[2].logText();
+    // The host and Ann each say once that Bob left.
+    for (size_t i : {size_t{0}, size_t{1}})
+        EXPECT_EQ(std::count(runs[i].log.begin(), runs[i].log.end(), std::string(kBob.name) + " has left the session."),
+                  1)
+            << runs[i].logText();
     const WorldDump host = Dump(runs[0], "world.txt");
     const WorldDump ann = Dump(runs[1], "world.txt");
     EXPECT_EQ(PartyRowOf(host, kBob.name), -1) << host.party;
@@ -880,4 +890,50 @@ TEST(NetGame, PlayersWithHeroesMadeOnTheCreationScreenQuitToTheMenuAndTheHostsEx
     for (const auto& block : parsed.pcs)
         if (block) saved.insert(std::string(block->pc.name, strnlen(block->pc.name, sizeof block->pc.name)));
     EXPECT_EQ(saved, (std::set<std::string>{kHost.name, kAnn.name}));
+}
+
+TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtTheSilenceLimit) {
+    // The host's hero runs over the west edge of its terrain block as in the crossing test, and
+    // the host stops answering as soon as the transfer holds the session: its game holds still
+    // and its connection stays open. Ann, held for the end of the transfer, hears nothing from
+    // it for the session's silence limit (shortened here) and leaves the session, as she does
+    // in every other wait on the host. The host holds still until her departure reaches it
+    // (at the latest for its freeze's limit, a wait that would fail the test) and quits once
+    // it has let her go.
+    constexpr int kLimitMs = 20000, kFreezeLimitMs = 150000;
+    const std::string run = At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down");
+    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    // After its freeze the host waits a while for Ann's departure, then quits: with Ann still
+    // in, its departure ends her session.
+    const std::string host = in + run + Wait(W(41), "transfer 1") +
+                             Wait(W(41), "freeze:" + std::to_string(kFreezeLimitMs) + " 1") + At(W(42), "key 17 up") +
+                             At(W(43), "wait players 1 2000") + At(W(44), "quit");
+    const std::string ann = in + Wait(W(3), "world 0") + At(W(4), "quit");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    const std::string replays[] = {host, ann};
+    for (size_t i = 0; i < games.size(); ++i) {
+        vxtest::SetWorldReplay(&games[i], InPassOrder("1 draw off\n" + replays[i]));
+        games[i].prepare = [roster = games[i].prepare](const std::string& dir) {
+            roster(dir);
+            vxtest::WriteStandingWardenSpoke(dir);
+        };
+        games[i].env["VORNAK_NET_SILENCE_MS"] = std::to_string(kLimitMs);
+    }
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const GameRun& run : runs) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+    }
+    // The host froze with the transfer sent and held, and woke on Ann's departure.
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[0], {"HOST SEND NetMsg_TERRMAPBLOCK( ", "REPLAY: FREEZE ENDED AFTER ",
+                                                        "CNetworkConnectionPage::CheckForMessages() PLAYERREMOVED "
+                                                        "RECEIVED"}))
+        << runs[0].logText();
+    // Ann acknowledged the block, waited for the transfer's end and gave up on the host.
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(
+        runs[1], {"RECEIVE ProcMsg_TERRMAPBLOCK( ", "SEND NetMsg_TMBACK( ", "MULTIPLAYER: THE HOST WAS SILENT FOR "}))
+        << runs[1].logText();
 }

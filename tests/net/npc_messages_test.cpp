@@ -418,25 +418,73 @@ TEST_F(NpcMessages, AJoinersReplyLockAlsoGoesToTheHostAndKillingTheQueueIsBroadc
 TEST_F(NpcMessages, AJoinerClosingItsTalkWithAQuestionOpenEndsTheHostsReplyLock) {
     // The host asked the joiner's hero a question; the joiner's machine locked its replies and
     // told the host. The joiner closes the talk window (Escape) without an answer: the host's
-    // lock ends too, and the hero's next keyword is queued for the NPC's script.
-    NPCAsked_Note(kNpc, kJoinerPC, 30, 3, kFirstReply);
-    Joiner();
-    NetMsg_RLOCK(kNpc, kJoinerPC, 30, 3, kFirstReply);
-    gPCActionMode[kJoinerPC] = ACTMODE_TALKING;
-    gPCActionSubject[kJoinerPC] = kNpc;
-    TalkWindow_End(kJoinerPC);
-    EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0);
-    const std::vector<NetSentMessage> sent = NetSend_Captured();
-    Host();
-    const int refusals = NetMsg_RefusalCount();
-    for (const NetSentMessage& m : sent) {
-        EXPECT_EQ(m.dest, kHostId);
-        ProcMsg_Dispatch(kJoinerId, m.type, m.bytes.data());
+    // lock ends too, whatever became of the NPC meanwhile, and the hero's next keyword is heard.
+    // Only an NPC still in the world hears the close.
+    struct Case {
+        const char* what;
+        bool inUse;
+        bool record;
+    };
+    for (const Case c : {Case{"still there", true, true}, Case{"left the world", false, true},
+                         Case{"left the world, its record freed", false, false}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        NPCAsked_Note(kNpc, kJoinerPC, 30, 3, kFirstReply);
+        Joiner();
+        NetMsg_RLOCK(kNpc, kJoinerPC, 30, 3, kFirstReply);
+        const std::vector<NetSentMessage> lock = NetSend_Captured();
+        NetSend_ClearCaptured();
+        Monster[kNpc].inUse = c.inUse ? 1 : 0;
+        if (!c.record) Monster[kNpc].npc = nullptr;
+        gPCActionMode[kJoinerPC] = ACTMODE_TALKING;
+        gPCActionSubject[kJoinerPC] = kNpc;
+        TalkWindow_End(kJoinerPC);
+        EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0);
+        const std::vector<NetSentMessage> sent = NetSend_Captured();
+        Host();
+        const int refusals = NetMsg_RefusalCount();
+        ASSERT_EQ(lock.size(), 1u);
+        ProcMsg_Dispatch(kJoinerId, lock[0].type, lock[0].bytes.data());
+        ASSERT_EQ(gPCTalkChoice[kJoinerPC].active, 1);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].dest, kHostId);
+        EXPECT_EQ(sent[0].type, Z4sys_npcdonetalk);
+        ProcMsg_Dispatch(kJoinerId, sent[0].type, sent[0].bytes.data());
+        EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0) << "the host's lock ended";
+        EXPECT_EQ(NetMsg_RefusalCount(), refusals);
+        if (c.inUse) {
+            ASSERT_EQ(rec.npcActQ.count, 1);
+            EXPECT_EQ(rec.npcActQ.entries[0].type, ACT_DONETALK);
+        } else {
+            EXPECT_EQ(rec.npcActQ.count, 0);
+        }
     }
-    EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 0) << "the host's lock ended";
-    ASSERT_EQ(rec.npcActQ.count, 1);
-    EXPECT_EQ(rec.npcActQ.entries[0].type, ACT_DONETALK);
-    EXPECT_EQ(NetMsg_RefusalCount(), refusals);
+}
+
+TEST_F(NpcMessages, AClosedTalkWithRowsOutOfTheirTablesOrAnotherPlayersHeroIsDropped) {
+    // The host holds the joiner's reply lock; a close naming a row beyond its table, or a hero
+    // the sender does not own, is dropped with a log line and ends no lock.
+    struct Case {
+        int npc;
+        int pc;
+    };
+    for (const Case c : {Case{-1, kJoinerPC}, Case{MAX_MONSTER, kJoinerPC}, Case{kNpc, -1}, Case{kNpc, kPartySize},
+                         Case{kNpc, kHostPC}}) {
+        SCOPED_TRACE(testing::Message() << "NPC row " << c.npc << ", party row " << c.pc);
+        for (int pc : {kHostPC, kJoinerPC}) {
+            gPCTalkChoice[pc] = TalkChoiceState{};
+            gPCTalkChoice[pc].active = 1;
+            gPCTalkChoice[pc].npc = static_cast<int16_t>(c.npc);
+        }
+        const int refusals = NetMsg_RefusalCount();
+        MsgBuilder done(Z4sys_npcdonetalk, c.npc);
+        done.i32(c.pc);
+        FromJoiner(done);
+        EXPECT_EQ(NetMsg_RefusalCount(), refusals + 1);
+        EXPECT_EQ(gPCTalkChoice[kHostPC].active, 1);
+        EXPECT_EQ(gPCTalkChoice[kJoinerPC].active, 1);
+        EXPECT_EQ(rec.npcActQ.count, 0);
+    }
 }
 
 TEST_F(NpcMessages, APCLineFromAPeerIsSaidOnlyWhenItsPackHoldsIt) {
