@@ -65,6 +65,7 @@ struct Screen {
     int32_t lit;           // the field under the cursor
     int32_t result;
     int32_t nextState;     // the game state chosen on closing, 0 none
+    int32_t exitSave;      // the exit button: the final quick save follows the closing
     Bmp8888* picture;      // the new save's picture and its texture
     VideoTexture* pictureTexture;
     SaveInfo* details;     // the shown entry's details, null when none were read
@@ -97,6 +98,8 @@ bool TakeTag(const char* text);
 // Captures the new save's picture and makes its texture; FreePicture releases both.
 void CapturePicture();
 void FreePicture();
+// The quick save with the picture already captured; SaveGame_Save captures its own first.
+void QuickSave(int row);
 // The hero stored in roster slot 1 before a save; false when the roster write failed.
 bool StoreHero(int row);
 // What a save needs first: on the host of a network game the players' whole heroes

@@ -149,15 +149,17 @@ void PressButton(int button) {
             break;
         }
         case BTN_QUIT:
-            // Only the host loads a network game: a joiner's quit leaves the session for the
-            // main menu, as the exit does.
-            CloseWith(1, Net_IsJoiner() ? GS_HOSTQUIT : GS_LEAVEGAME);
+            // A network game is not loaded from inside it: the quit leaves the session for the
+            // main menu on every machine, as the exit does but without its save (the host's
+            // leaving takes the joiners along). A single player goes on to the load screen.
+            CloseWith(1, gNetState.running ? GS_HOSTQUIT : GS_LEAVEGAME);
             break;
         case BTN_CLOSE:
             CloseWith(gScreen.saveFlag ? 1 : -1, 0);
             break;
         case BTN_EXIT:
             CloseWith(1, GS_HOSTQUIT);
+            gScreen.exitSave = 1;
             break;
         default:
             break;
@@ -440,15 +442,16 @@ int SaveLoad_Run(int row, int saveFlag, int mode) {
         }
     }
     SaveList_Free();
-    FreePicture();
     if (!saveFlag) VX5150_ReleaseGUI(kMenuPage);
     DebugLog("%s SCREEN: CLOSED (%d)", saveFlag ? "SAVE" : "LOAD", gScreen.result);
     const int result = gScreen.result;
     const int state = gScreen.nextState;
     gScreen.open = 0;
-    // The final quick save of leaving the game comes after the screen is gone, and before the
-    // stay is told to end: it gathers the players' heroes over world frames as every save does.
-    if (state == GS_HOSTQUIT && Net_HasWorldAuthority()) SaveGame_Save(row);
+    // The exit's final quick save comes after the screen is gone, and before the stay is told
+    // to end: it gathers the players' heroes over world frames as every save does. Its picture
+    // is the world captured when the screen opened, not the screen drawn over it since.
+    if (gScreen.exitSave && Net_HasWorldAuthority()) QuickSave(row);
+    FreePicture();
     if (state) gGameState = state;
     ModalFrame_Begin(0);
     return result;

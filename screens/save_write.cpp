@@ -162,17 +162,21 @@ void FreePicture() {
     gSaveThumbImage = nullptr;
 }
 
-}  // namespace saveload
-
-void SaveGame_Save(int row) {
-    if (!Net_HasWorldAuthority()) return;
-    using namespace saveload;
-    CapturePicture();
+void QuickSave(int row) {
     SaveList_Build();
     std::snprintf(gSaveTag, sizeof gSaveTag, "%s", SysString(kTextQuickTag));
     int result = -1;
     if (PrepareHeroes(row)) result = SaveGame_WriteNamed(row);
     ReportSave(result);
     SaveList_Free();
+}
+
+}  // namespace saveload
+
+void SaveGame_Save(int row) {
+    if (!Net_HasWorldAuthority()) return;
+    using namespace saveload;
+    CapturePicture();
+    QuickSave(row);
     FreePicture();
 }

@@ -374,6 +374,7 @@ void NewGame_DeleteArchive() {
     Roster_ClearStatuses();
     DeleteWorkFiles(1);
     Spoke_ResetNumbers();
+    gCharCreateInProgress = 1;  // every new game opens the creation screen, not only the first
 }
 
 void Party_AddCreatedPCs() {

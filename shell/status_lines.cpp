@@ -106,6 +106,12 @@ int StatusLine_Alpha(int32_t elapsed, int32_t duration) {
     return 255;
 }
 
+void OnScreenText_Clear() {
+    gStatusBottom = StatusQueue{};
+    gStatusUpper = StatusQueue{};
+    gFloatTextCount = 0;
+}
+
 int StatusText_Add(const char* text) {
     if (!Append(gStatusBottom, text, kFontBottom, kBottomDuration)) return 0;
     CopyText(s_last, text);

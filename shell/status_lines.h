@@ -45,6 +45,9 @@ int StatusText_AddLong(const char* text);
 // A text rising above creature row `row` in `font` (-1: by the row); 1, or 0 when 32 exist
 // or the row is outside the creature table.
 int FloatText_Add(int row, const char* text, int font);
+// Empties both status queues (their pauses too) and the floating texts: a stay in the world
+// starts without what the last stay still had to show.
+void OnScreenText_Clear();
 // The text most recently queued at the bottom ("" when none).
 const char* StatusText_Last();
 // Ages and draws the floating texts and both status queues over the finished 3D image.

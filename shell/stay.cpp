@@ -60,6 +60,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/status_lines.h"
 #include "shell/world_to_screen.h"
 #include "world/bsp.h"
 #include "world/terrain_services.h"
@@ -308,6 +309,7 @@ void NetLoad_ClientEnter() {
 void EnterSpoke(const char* saveName, int loadFlag) {
     HUD_ResetStayWords();
     ChatLog_Clear();
+    OnScreenText_Clear();
     gOverlayPersist = 1;
     FreeTempLights();
     gStayPendingScreen = 0;

@@ -937,3 +937,38 @@ TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtT
         runs[1], {"RECEIVE ProcMsg_TERRMAPBLOCK( ", "SEND NetMsg_TMBACK( ", "MULTIPLAYER: THE HOST WAS SILENT FOR "}))
         << runs[1].logText();
 }
+
+TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenu) {
+    // Both heroes are in the world; the host's game menu (Escape) takes its quit button. A
+    // network game is not loaded from inside it: the host leaves the session for the main menu
+    // without a save and without entering the world again, and Ann, sent out of the world,
+    // follows it there. Each quits at the main menu.
+    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string quit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
+                             At(W(42), "button 0 down") + At(W(44), "button 0 up");
+    const std::string atMenu = Wait(W(60), "menu 1") + At(W(61), "quit");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + quit + atMenu);
+    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + atMenu);
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const GameRun& run : runs) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+        EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
+                                    "End of VORNAK (Status = 0)"}))
+            << run.logText();
+        int entries = 0;
+        for (const std::string& line : run.log) entries += line.rfind("ENTER SPOKE ", 0) == 0;
+        EXPECT_EQ(entries, 1) << "no machine enters the world again\n" << run.logText();
+    }
+    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
+                                    "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
+                                    "PlayTheGame::GS_MAIN"}))
+        << runs[0].logText();
+    EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
+    for (const std::string& line : runs[0].log)
+        EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+}

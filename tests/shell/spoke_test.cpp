@@ -55,6 +55,7 @@
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "shell/spoke_tables.h"
+#include "shell/status_lines.h"
 #include "shell/stay.h"
 #include "shell/byte_io.h"
 #include "tests/net/net_roles.h"
@@ -192,6 +193,20 @@ TEST_F(Stay, NewGameEntersSpokeZeroPlacesThePartyAndLeaves) {
     EXPECT_EQ(gPartyCount, 0);
     EXPECT_EQ(gWorldGrid, nullptr);
     EXPECT_EQ(Monster[0].inUse, 0);
+}
+
+TEST_F(Stay, AStayStartsWithoutTheLastStaysStatusLines) {
+    // The last stay ended with lines still queued (the exit save's report among them) and a
+    // number rising over its hero: the next stay shows none of them.
+    ASSERT_EQ(StatusText_Add("Game saved."), 1);
+    ASSERT_EQ(StatusText_AddLong("Far away"), 1);
+    ASSERT_EQ(FloatText_Add(0, "12", -1), 1);
+    gQuitGame = 1;
+    EnterSpoke("", 0);
+    gQuitGame = 0;
+    for (int i = 0; i < gStatusBottom.count; ++i) EXPECT_STRNE(gStatusBottom.lines[i].text, "Game saved.");
+    for (int i = 0; i < gStatusUpper.count; ++i) EXPECT_STRNE(gStatusUpper.lines[i].text, "Far away");
+    for (int i = 0; i < gFloatTextCount; ++i) EXPECT_STRNE(gFloatText[i].text, "12");
 }
 
 TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
