@@ -100,30 +100,43 @@ TEST_F(CreatureAnims, StatesPickTheirSlotsFollowUpsAndCues) {
     EXPECT_EQ(Monster[0].stateAnimCode, 12);
 }
 
-// A flying bat (kind 9) hovers, flies forward and bites on slots its kind stores.
-TEST_F(CreatureAnims, AFlyingBatHoversFliesAndBites) {
-    ZEMModel* m = Body(8, 9, 9);
-    ASSERT_NE(m, nullptr);
-    Monster[8].flags |= MONF_CAN_FLY;
-    Monster[8].liquidFlags = LIQF_FLYING;
-    EXPECT_EQ(ChooseIdleAnimSlot(8), 152);
-    SetMonsterStateAnim(8, 0, 0, 1.0f);
-    EXPECT_EQ(GetBaseAnimSlot(m), 152) << "hovering";
-    SetMonsterStateAnim(8, 88, 0, 1.0f);
-    EXPECT_EQ(GetBaseAnimSlot(m), 153) << "flying forward";
-    SetMonsterActionAnim(8, 27, 0.0f, 0, 1.0f);
-    EXPECT_EQ(GetBaseAnimSlot(m), 15) << "the bite";
-    EXPECT_EQ(Queued(m), 152) << "back to hovering";
-    EXPECT_FALSE(cardtest::LogHasInOrder({"SETZEMANIM"})) << "every slot asked for is loaded";
-}
-
-// A rat (kind 21, the generic body) bites on the generic set's bite slot.
-TEST_F(CreatureAnims, ARatBitesOnTheGenericBiteSlot) {
-    ZEMModel* m = Body(8, 21, 21);
-    ASSERT_NE(m, nullptr);
-    SetMonsterActionAnim(8, 27, 0.0f, 0, 1.0f);
-    EXPECT_EQ(GetBaseAnimSlot(m), 15) << "the bite";
-    EXPECT_FALSE(cardtest::LogHasInOrder({"SETZEMANIM"})) << "every slot asked for is loaded";
+// The demo's biters idle, move forward and bite on slots their bodies load, and go back to
+// their idle after the bite: a flying bat (kind 9) hovers and flies on slots its kind stores,
+// a rat (kind 21, the generic body) stands and walks on the generic set's.
+TEST_F(CreatureAnims, EachBiterIdlesMovesAndBitesOnSlotsItsBodyLoads) {
+    const struct {
+        const char* who;
+        int kind;
+        bool flies;
+        int idle;                 // the slot of its idle (state 0)
+        int forwardState, forward;  // its move forward (flight or walk) and that move's slot
+    } kBiters[] = {{"a flying bat", 9, true, 152, 88, 153}, {"a rat", 21, false, 0, 1, 1}};
+    const auto missingSlots = [] {
+        int n = 0;
+        for (const std::string& line : cardtest::Log()) n += line.rfind("SETZEMANIM", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    for (const auto& b : kBiters) {
+        SCOPED_TRACE(b.who);
+        TearDown();
+        const int missingBefore = missingSlots();
+        ZEMModel* m = Body(8, b.kind, b.kind);
+        ASSERT_NE(m, nullptr);
+        if (b.flies) {
+            Monster[8].flags |= MONF_CAN_FLY;
+            Monster[8].liquidFlags = LIQF_FLYING;
+        }
+        EXPECT_EQ(ChooseIdleAnimSlot(8), b.idle);
+        SetMonsterStateAnim(8, 0, 0, 1.0f);
+        EXPECT_EQ(GetBaseAnimSlot(m), b.idle) << "its idle";
+        SetMonsterStateAnim(8, b.forwardState, 0, 1.0f);
+        EXPECT_EQ(GetBaseAnimSlot(m), b.forward) << "moving forward";
+        SetMonsterActionAnim(8, 27, 0.0f, 0, 1.0f);
+        EXPECT_EQ(GetBaseAnimSlot(m), 15) << "the bite";
+        EXPECT_EQ(Queued(m), b.idle) << "back to its idle";
+        EXPECT_EQ(missingSlots(), missingBefore) << "every slot asked for is loaded";
+        Monster[8] = MonsterData{};
+    }
 }
 
 TEST_F(CreatureAnims, AnUpperBodyActionSendsAdvancingLegsToWalking) {

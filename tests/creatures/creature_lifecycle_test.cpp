@@ -20,6 +20,7 @@
 #include "creatures/creature_lifecycle.h"
 #include "creatures/creature_models.h"
 #include "creatures/lasting_spells.h"
+#include "creatures/melee_hit.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
 #include "objects/bone_emitters.h"
@@ -596,6 +597,57 @@ TEST(LifecycleModels, ThePlacedDemoMonstersComeWithTheirModelPlayingItsIdle) {
     for (int index = 17; index <= 171; ++index) EXPECT_EQ(gModelInfoDefined[index], 0) << index;
 }
 
+// The demo's models, their textures and the message packs, the spells and items, and an empty
+// object list without a world: what a hero's body is made with.
+namespace {
+void OpenHeroModels() {
+    cardtest::OpenModelManager(cardtest::Backend::Recording);  // writes the demo models
+    std::string error;
+    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error)) << error;
+    ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;
+    InitSpells();
+    gNumItems = MakeITEMS();
+    OLISTCLEAR();
+    gWorldGrid = nullptr;
+}
+}  // namespace
+
+// Every melee fighter of the demo bestiary strikes a hero from where their bodies meet: its
+// weapon reaches past its body to the hero's (the hill brute's fists, broad as it is; bare
+// hands reach nothing beyond a body).
+TEST(LifecycleModels, EveryDemoMeleeFighterReachesAHeroItsBodyTouches) {
+    ASSERT_NO_FATAL_FAILURE(OpenHeroModels());
+    std::map<int, kit::MonsterRecord> monsters = kit::DemoMonsters();
+    for (auto& [number, rec] : monsters) rec.soundRecord = 0;  // their sounds have no part here
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(".", "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+    PC_InitNewHero(&gPCData[0], "LOOK", 0, 0, 1);
+    InitPCMonsterSlot(0);
+    MonsterData& hero = Monster[0];
+    ASSERT_NE(hero.obj, nullptr);
+    int fighters = 0;
+    for (const auto& [number, rec] : monsters) {
+        if (rec.meleeFighter == 0) continue;
+        SCOPED_TRACE(number);
+        ++fighters;
+        CreateMonster(kRow, number, kAt, kFacing, CREATE_NO_DROP, 0);
+        const MonsterData& m = Monster[kRow];
+        ASSERT_NE(m.obj, nullptr);
+        // The hero stands in front of it, just short of their bodies' meeting.
+        const float apart = m.obj->radius + hero.obj->radius - 1.0f;
+        const float at[3] = {kAt[0] + apart, kAt[1], kAt[2]};
+        std::memcpy(hero.position, at, sizeof at);
+        GOBJ_SetPosition(hero.obj, at);
+        EXPECT_EQ(InMeleeReach(kRow, 0), 1) << rec.name << ": radius " << m.obj->radius << ", weapon reach "
+                                            << GetWeaponReach(kRow);
+        RemoveMonster(kRow);
+    }
+    EXPECT_GE(fighters, 2);
+    DoneMonsters();
+    PCMonsterRemove(0);
+    UnloadModels();
+}
+
 // Every kind of the demo bestiary (placed by the spokes, met in the encounter sets, summoned)
 // has its body with its idle, walk and hit motions.
 TEST(LifecycleModels, EveryDemoMonsterKindLoadsItsModelAndMotions) {
@@ -618,14 +670,7 @@ TEST(LifecycleModels, EveryDemoMonsterKindLoadsItsModelAndMotions) {
 // game) fights with its weapon's motions and wears what it wore in its first stay: the
 // models of the first stay went with what was loaded and painted on them.
 TEST(LifecycleModels, AHeroOfALaterStayLoadsItsFightingMotionsAndPaintsItsBodyAgain) {
-    cardtest::OpenModelManager(cardtest::Backend::Recording);  // writes the demo models
-    std::string error;
-    ASSERT_TRUE(kit::WriteDemoModelTextures(".", &error)) << error;
-    ASSERT_TRUE(kit::WriteMessagePackFiles(".", &error)) << error;
-    InitSpells();
-    gNumItems = MakeITEMS();
-    OLISTCLEAR();
-    gWorldGrid = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenHeroModels());
     PCRecord& pc = gPCData[0];
     PC_InitNewHero(&pc, "LOOK", 0, 0, 1);
     Item_InitInstance(kSword, &pc.inventory[131]);

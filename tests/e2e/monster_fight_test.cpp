@@ -119,8 +119,10 @@ TEST(MonsterFight, AKoboldComesRoundTheChestAttacksAndTheHeroKillsIt) {
     ASSERT_EQ(before.w, after.w);
 }
 
-// The hill brutes by the gate come for a hero who stands still and strike at it: their fists
-// reach it past their broad bodies, which stop them some way from it.
+// The hill brutes by the gate come for a hero who stands still and strike at it from where the
+// world stops their broad bodies: the walk up, the stop and the blows of the world itself. That
+// their fists reach past their bodies at all the creatures' unit tests check
+// (LifecycleModels.EveryDemoMeleeFighterReachesAHeroItsBodyTouches).
 TEST(MonsterFight, TheHillBrutesComeForAHeroStandingStillAndStrikeIt) {
     GameRunOptions options;
     options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n1300 quit\n";

@@ -427,6 +427,20 @@ TEST_P(InputMouseHold, SystemPointerHiddenWhileTheGameDrawsItsOwnOrHoldsTheMouse
 // picture stretched over it. Wherever the hand puts the system pointer, free or held, the game
 // reads the picture's pixel under it, and the desktop's edges are the picture's.
 TEST_P(InputMouseHold, InAModeSmallerThanTheDesktopThePointerIsThePicturesPixelUnderTheHand) {
+    plat::GfxDevice* device = nullptr;
+    // The desktop, the full-screen window and its device go when the test ends, however it
+    // ends: a check that stops it early leaves none of them to the tests after it.
+    struct Restore {
+        plat::WindowHandle* window;
+        plat::GfxDevice** device;
+        ~Restore() {
+            plat::Mouse_Hold(false);
+            if (*device) (*device)->Release();
+            plat::Window_Destroy(*window);
+            *window = 0;
+            unsetenv("VORNAK_DESKTOP");
+        }
+    } restore{&window_, &device};
     setenv("VORNAK_DESKTOP", "1280x1024", 1);
     plat::Window_Destroy(window_);
     window_ = plat::Window_Create("Vornak", 1024, 768, nullptr);  // as the game opens it
@@ -436,7 +450,6 @@ TEST_P(InputMouseHold, InAModeSmallerThanTheDesktopThePointerIsThePicturesPixelU
     params.backBufferWidth = 1024;
     params.backBufferHeight = 768;
     params.windowed = false;
-    plat::GfxDevice* device = nullptr;
     ASSERT_EQ(system.CreateDevice(0, window_, params, &device), plat::GFX_OK);
     int w = 0, h = 0;
     SDL_GetWindowSize(static_cast<SDL_Window*>(plat::Window_Native(window_)), &w, &h);
@@ -476,12 +489,12 @@ TEST_P(InputMouseHold, InAModeSmallerThanTheDesktopThePointerIsThePicturesPixelU
     plat::Mouse_Pointer(&x, &y);
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(1023, 767));
     device->Release();
+    device = nullptr;
     plat::Window_PictureSize(&w, &h);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(1280, 1024)) << "without a device the window shows its own size";
     d.mouse->Release();
     d.keyboard->Release();
     d.di->Release();
-    unsetenv("VORNAK_DESKTOP");
 }
 
 INSTANTIATE_TEST_SUITE_P(RelativeOrWarp, InputMouseHold, ::testing::Values(false, true),

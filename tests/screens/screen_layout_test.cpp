@@ -4,6 +4,7 @@
 // screen draws lies inside its frames (the panel, and the bands the screen gives its title and
 // buttons), and a text typed into a field is drawn inside it.
 // Each picture is kept under the test output.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +103,10 @@ DrawnKind Classify(int page, int area, int, int) {
 struct Holder {
     int page, area;
     bool centred;
+    // The box is laid over a list at a place fixed apart from the list's rows, and may cut the
+    // rows beneath it at its edges (the key prompt over the key rows: both places are the
+    // game's own, and the box's 220 pixels are no whole number of the rows' 30).
+    bool cutsRowsBeneath = false;
 };
 
 struct Screen {
@@ -118,7 +123,8 @@ constexpr float kRim = 3.0f;        // a holder's edge that text keeps off
 constexpr float kOffMiddle = 4.0f;  // how far a centred text's ink may lie off its holder's middle
 
 // Every text written on a holder (drawn after it, meeting it) lies inside its rim, and in its
-// middle when it is centred.
+// middle when it is centred; a text drawn before it, under it, lies wholly under it or clear of
+// it, never cut by its edge (a row under a prompt's box).
 void CheckHolders(const vxtest::LayoutRecorder& rec, const std::vector<Holder>& holders) {
     const std::vector<vxtest::Drawn>& things = rec.Things();
     for (size_t i = 0; i < things.size(); ++i)
@@ -126,9 +132,15 @@ void CheckHolders(const vxtest::LayoutRecorder& rec, const std::vector<Holder>& 
             const vxtest::Drawn& h = things[i];
             if (h.kind == DrawnKind::Text || h.page != kind.page || h.area != kind.area) continue;
             const LayoutBox inner{h.box.x0 + kRim, h.box.y0 + kRim, h.box.x1 - kRim, h.box.y1 - kRim};
-            for (size_t j = i + 1; j < things.size(); ++j) {
+            for (size_t j = 0; j < things.size(); ++j) {
                 const vxtest::Drawn& t = things[j];
                 if (t.kind != DrawnKind::Text || !t.box.Meets(h.box)) continue;
+                if (j < i) {
+                    const bool cut = !h.box.Holds(t.box);
+                    EXPECT_FALSE(cut && !kind.cutsRowsBeneath)
+                        << vxtest::Describe(t) << " is cut by the edge of " << vxtest::Describe(h) << ", drawn over it";
+                    continue;
+                }
                 EXPECT_TRUE(inner.Holds(t.box)) << vxtest::Describe(t) << " runs onto the edge of " << vxtest::Describe(h);
                 if (!kind.centred) continue;
                 const float off = (t.box.y0 + t.box.y1) / 2 - (h.box.y0 + h.box.y1) / 2;
@@ -329,6 +341,40 @@ void TalkListBetweenItsArrows(const vxtest::LayoutRecorder& rec) {
 
 }  // namespace
 
+// The holders' check on drawn things made up for it: a row under a prompt's box lies wholly
+// under it or clear of it, and a text on the box keeps inside its rim.
+TEST(ScreenLayoutHolders, ARowUnderAHolderCutByItsEdgeOrATextOnItsRimIsReported) {
+    const Holder prompt{13, 62, false};
+    const vxtest::Drawn box{DrawnKind::Panel, Box(400, 400, 400, 100), "", -1, 13, 62, 0, 0};
+    const auto text = [](int x, int y, int w) {
+        return vxtest::Drawn{DrawnKind::Text, Box(x, y, w, 14), "Move forward", 33, -1, -1, 0, 0};
+    };
+    const struct {
+        const char* what;
+        bool before;  // drawn before the box
+        vxtest::Drawn row;
+        const char* fault;  // nullptr: nothing to report
+    } cases[] = {
+        {"a row wholly under the box", true, text(420, 430, 200), nullptr},
+        {"a row clear of the box", true, text(420, 300, 200), nullptr},
+        {"a row cut by the box's left edge", true, text(300, 430, 200), "is cut by the edge of"},
+        {"a row cut by the box's bottom edge", true, text(420, 492, 200), "is cut by the edge of"},
+        {"a text inside the box's rim", false, text(420, 430, 200), nullptr},
+        {"a text on the box's rim", false, text(401, 430, 200), "runs onto the edge of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::LayoutRecorder rec(Classify);
+        if (c.before) rec.Record(c.row);
+        rec.Record(box);
+        if (!c.before) rec.Record(c.row);
+        if (c.fault)
+            EXPECT_NONFATAL_FAILURE(CheckHolders(rec, {prompt}), c.fault);
+        else
+            CheckHolders(rec, {prompt});
+    }
+}
+
 TEST_F(ScreenLayout, EveryScreenKeepsItsTextsApartAndInsideItsFrames) {
     MakeSaves();
     MakePicture();
@@ -342,7 +388,7 @@ TEST_F(ScreenLayout, EveryScreenKeepsItsTextsApartAndInsideItsFrames) {
         {"creation_screen", CreationScreen, none, {Box(0, 0, 1280, 1024)}, {}, {}, {}},
         {"options_settings", [] { OptionsScreen(0); }, none, OptionsFrames(), tabCaptions, {}, SelectorArrows},
         {"options_keys", [] { OptionsScreen(1); }, none, OptionsFrames(), tabCaptions, {}, {}},
-        {"options_key_prompt", KeyPromptScreen, none, OptionsFrames(), {{13, 62, false}}, {}, {}},
+        {"options_key_prompt", KeyPromptScreen, none, OptionsFrames(), {{13, 62, false, true}}, {}, {}},
         {"talk_window", TalkScreen, {16, 92}, {}, {}, TalkListBetweenItsArrows, {}},
     };
     for (const Screen& s : screens) {

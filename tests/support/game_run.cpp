@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/runner_limits.h"
 #include "tests/support/test_paths.h"
 
 namespace fs = std::filesystem;
@@ -232,12 +233,14 @@ std::vector<GameRun> WaitForAll(std::vector<StartedRun>* started) {
 }  // namespace
 
 GameRun RunGame(const GameRunOptions& options) {
+    CheckBeforeStart({options});
     std::vector<StartedRun> started;
     started.push_back(StartGame(options));
     return std::move(WaitForAll(&started).front());
 }
 
 std::vector<GameRun> RunGames(const std::vector<GameRunOptions>& games) {
+    CheckBeforeStart(games);
     std::vector<StartedRun> started;
     for (const GameRunOptions& options : games) started.push_back(StartGame(options));
     return WaitForAll(&started);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/runner_limits.h"
 #include "tests/support/suite_folder.h"
 
 // Leaks fail a test; what the display and sound libraries keep for themselves is
@@ -138,6 +139,10 @@ int RunSuiteInChildren(const std::string& suite) {
         }
         if (child == 0) {
             alarm(kTestSeconds);
+            // The games a test starts end by their own limits before this one (RunGame checks),
+            // and no test of a suite holds the network games' lock.
+            setenv(vxtest::kTestLimitSetting, std::to_string(kTestSeconds).c_str(), 1);
+            setenv(vxtest::kNetLockSetting, "0", 1);
             GTEST_FLAG_SET(filter, name);
             const int result = RunInScratch();
             // The test has ended: the leak check (which ends the child when it finds one)
