@@ -263,12 +263,15 @@ void UnloadRecord(ModelInfo* info, bool ownedTexturesOnly) {
     info->fileInfo = nullptr;
 }
 
-void UnloadRecordAndAnims(ModelInfo* info) {
+// Frees the record's files, its motions' with them. `keepList` leaves the motions named and
+// wanted, as the record was set up, for a later load to read again; without it the slots
+// are cleared.
+void UnloadRecordAndAnims(ModelInfo* info, bool keepList) {
     for (int slot = 0; slot < kModelAnimSlots; ++slot) {
         if ((info->animFlags[slot] & ANIMF_LOADED) && info->animFile[slot]) plat::FreeModelFile(info->animFile[slot]);
         info->animFile[slot] = nullptr;
         info->anim[slot] = nullptr;
-        info->animFlags[slot] = 0;
+        info->animFlags[slot] = keepList ? static_cast<uint8_t>(info->animFlags[slot] & ~ANIMF_LOADED) : 0;
     }
     UnloadRecord(info, false);
 }
@@ -373,18 +376,20 @@ ZEMModel* LoadGrannyModel(int modelIndex, int32_t ownerTag, int flags) {
         Foliage_SetupModel(info);
     }
     // A record read here for an instance that cannot be made is let go at once: its slot is
-    // marked loaded only with an instance, and set up afresh (cleared) on the next try.
+    // marked loaded only with an instance. What the record was set up with (the name, the
+    // scale, the motions to load) stays: its owner does not set it up again, and the next try
+    // reads the files afresh.
     if (info->partCount < 1) {
         char text[512];
         std::snprintf(text, sizeof text, "LoadGrannyModel: MODEL COUNT IS LESS THAN ONE on %s", info->name);
         DebugLog("GRANNY LOAD MODEL ERROR = %s", text);
         ShowStatusMessage(text);
         delete inst;
-        if (firstUse) UnloadRecordAndAnims(info);
+        if (firstUse) UnloadRecordAndAnims(info, true);
         return nullptr;
     }
     ZEMModel* loaded = FinishLoad(inst, info, firstUse, flags, false);
-    if (!loaded && firstUse) UnloadRecordAndAnims(info);
+    if (!loaded && firstUse) UnloadRecordAndAnims(info, true);
     return loaded;
 }
 
@@ -456,7 +461,7 @@ void FreeZEMModelInstance(ZEMModel* inst) {
 
 void UnloadGrannyModel(int modelIndex) {
     if (modelIndex < 1 || modelIndex > kModelInfoLast) return;
-    UnloadRecordAndAnims(&ModelInfoTable[modelIndex]);
+    UnloadRecordAndAnims(&ModelInfoTable[modelIndex], false);
 }
 
 void UnloadGrannyALTModel(int modelIndex) {

@@ -1,8 +1,11 @@
 // The mask stream of the world archive.
 #include "screens/automap_mask_stream.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/files.h"
@@ -19,7 +22,9 @@ struct MaskFile {
     int32_t size;
 };
 
-// Reads the count, sizes and names of a stream; false with the reason on the first fault.
+// Reads the count, sizes and names of a stream; false with the reason on the first fault. Two
+// files of one name (the letter case aside, as paths are found) would be written over each
+// other while unpacking: such a stream is refused as well.
 bool ParseStream(ByteReader& r, std::vector<MaskFile>* files, std::string* why) {
     const int32_t count = r.i32();
     if (!r.ok()) return *why = "mask count missing", false;
@@ -27,16 +32,21 @@ bool ParseStream(ByteReader& r, std::vector<MaskFile>* files, std::string* why) 
     std::vector<int32_t> sizes(static_cast<size_t>(count));
     for (int32_t& size : sizes) size = r.i32();
     if (!r.ok()) return *why = "mask sizes cut short", false;
+    std::vector<MaskFile> seen;
     for (int32_t size : sizes) {
         MaskFile file{};
         if (!r.bytes(file.name, sizeof file.name)) return *why = "mask name cut short", false;
         if (!MaskName_Acceptable(file.name)) return *why = "mask name not a plain .map name", false;
+        for (const MaskFile& earlier : seen)
+            if (strcasecmp(earlier.name, file.name) == 0)
+                return *why = "mask name " + std::string(file.name) + " twice", false;
         if (size < 0 || static_cast<size_t>(size) > r.remaining())
             return *why = "mask size " + std::to_string(size) + " past the stream", false;
         file.size = size;
         file.bytes = r.view(static_cast<size_t>(size));
-        if (files) files->push_back(file);
+        seen.push_back(file);
     }
+    if (files) *files = std::move(seen);
     return true;
 }
 

@@ -31,7 +31,8 @@ namespace GAMEMAP {
 // stream stays readable.
 void WriteMaskBits(ByteWriter& stream);
 // Checks a stream at the reader's position, moving past it; nothing is written. False with
-// the reason when the count, a size or a name is not acceptable or the bytes run short.
+// the reason when the count, a size or a name is not acceptable, a name comes twice (letter
+// case aside) or the bytes run short.
 bool CheckMaskBits(ByteReader& stream, std::string* why);
 // Appends the stream's files, as paths under "maps/", for the caller to write with the other
 // work files it recreates; the folder "maps" is made when there are any. A stream that fails

@@ -28,6 +28,8 @@
 #include "objects/fire_swords.h"
 #include "objects/gobj.h"
 #include "objects/missiles.h"
+#include "objects/object_attach.h"
+#include "objects/object_emitters.h"
 #include "objects/object_grid.h"
 #include "objects/storm_spells.h"
 #include "objects/treasure.h"
@@ -703,4 +705,44 @@ TEST(LifecycleModels, AHeroOfALaterStayLoadsItsFightingMotionsAndPaintsItsBodyAg
     }
     PCMonsterRemove(0);
     UnloadModels();
+}
+
+// A hero placed again over the body it has (a joiner's party message, an entry) frees that
+// body as a removal does: the body leaves the tile list before it goes, and what hangs on it
+// (here a glowing thing) goes with it.
+TEST(LifecycleModels, AHeroPlacedAgainFreesTheBodyItHadWithWhatHangsOnIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenHeroModels());
+    gWorldGrid = Terrain_Null(8, 8);
+    PC_InitNewHero(&gPCData[0], "AGAIN", 0, 0, 1);
+    InitPCMonsterSlot(0);
+    GOBJ* body = Monster[0].obj;
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->model, nullptr);
+    // On the terrain, listed in its tile after another object.
+    GOBJ* neighbour = GOBJ_New();
+    TileList_Add(gWorldGrid, neighbour, 0, 0);
+    TileList_Add(gWorldGrid, body, 0, 0);
+    ASSERT_EQ(neighbour->feetNext, body);
+    GOBJ* thing = GOBJ_New();
+    thing->tag = OBJTAG_ATTACH + kSword;
+    thing->emitter = AllocObjectEmitterSlot();
+    const int16_t glow = thing->emitter;
+    ASSERT_GE(glow, 0);
+    ASSERT_GE(AttachObjectToCreature(0, thing, ATTACH_BONE | 1), 0);
+
+    InitPCMonsterSlot(0);
+    ASSERT_NE(Monster[0].obj, nullptr) << "the hero has its new body";
+    EXPECT_EQ(neighbour->feetNext, nullptr) << "the old body is out of the tile list";
+    EXPECT_EQ(gWorldGrid->tileLists[0], neighbour);
+    for (const std::string& line : cardtest::Log())
+        EXPECT_EQ(line.find("still linked"), std::string::npos)
+            << "taken out of its lists before it was freed: " << line;
+    EXPECT_EQ(gObjectEmitters[glow].state & OBJEMIT_INUSE, 0u) << "what hung on it is freed";
+
+    TileList_Remove(gWorldGrid, neighbour);
+    GOBJ_Free(neighbour);
+    PCMonsterRemove(0);
+    UnloadModels();
+    FreeSegmentBSPs(gWorldGrid);
+    gWorldGrid = nullptr;
 }

@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "creatures/creature_anims.h"
 #include "creatures/creature_models.h"
 #include "creatures/model_sound_cues.h"
 #include "objects/object_defs.h"
+#include "platform/sys/files.h"
 #include "shell/spoke.h"
 #include "shell/spoke_state.h"
 #include "tests/render/card_fixture.h"
@@ -136,6 +138,39 @@ TEST(CreatureModels, EveryDemoCreatureKindLoadsAndFindsEachSlot) {
         }
         FreeZEMModelInstance(model);
     }
+}
+
+// A kind whose first load failed (one of its motion files missing) keeps the motions it is to
+// load: once the file is there, the next load finds every one of them.
+TEST(CreatureModels, AKindWhoseFirstLoadFailedLoadsItsMotionsOnceItsFilesAreThere) {
+    ASSERT_TRUE(cardtest::OpenCard(cardtest::Backend::Recording));
+    std::string error;
+    ASSERT_TRUE(vxtest::WriteDemoModels(".", &error)) << error;
+    ASSERT_EQ(ZEMGranny_Init(), 0);
+    constexpr int kOgre = 25;
+    const int index = CreatureModelIndex(kOgre);
+    const ModelInfo& r = ModelInfoTable[index];
+    UnloadGrannyModel(index);
+    gModelInfoDefined[index] = 0;
+    ASSERT_TRUE(plat::RenameFile("grn_model/OGRE_readychains.gr2", "grn_model/away.gr2"));
+    EXPECT_EQ(LoadMonsterModel(index, kOgre, 0x20000008, 0), nullptr);
+    EXPECT_EQ(r.file, nullptr) << "the record read for the try is let go";
+    for (int slot = 0; slot < kModelAnimSlots; ++slot) EXPECT_EQ(r.animFile[slot], nullptr) << slot;
+    EXPECT_EQ(Slot(r, 130), "OGRE_readychains.grn") << "the motions to load stay";
+
+    ASSERT_TRUE(plat::RenameFile("grn_model/away.gr2", "grn_model/OGRE_readychains.gr2"));
+    ZEMModel* model = LoadMonsterModel(index, kOgre, 0x20000008, 0);
+    ASSERT_NE(model, nullptr);
+    EXPECT_GT(WantedSlots(r), 1);
+    for (int slot = 0; slot < kModelAnimSlots; ++slot) {
+        if (r.animFlags[slot] & ANIMF_WANTED) {
+            EXPECT_NE(r.anim[slot], nullptr) << "slot " << slot << " " << r.animName[slot];
+        }
+    }
+    EXPECT_EQ(GetBaseAnimSlot(model), 0) << "standing in its idle";
+    FreeZEMModelInstance(model);
+    UnloadGrannyModel(index);
+    gModelInfoDefined[index] = 0;
 }
 
 TEST(ModelSoundCues, TheTableByKindAndSurface) {

@@ -7,6 +7,7 @@
 #include "objects/effect_factory.h"
 #include "objects/effects.h"
 #include "objects/gobj.h"
+#include "platform/sys/files.h"
 #include "render/model_manager.h"
 #include "shell/game_math.h"
 #include "tests/render/card_fixture.h"
@@ -57,6 +58,25 @@ TEST_F(EffectModels, AurasOfOneModelShareItAtTheirOwnScales) {
     EXPECT_EQ(gEffectSlots[b]->scale, 5.0f);
     FreeEffects();
     EXPECT_NE(gEffectModels[1], nullptr) << "shared models outlive their effects";
+    DoneEFX();
+}
+
+// The gripping vines, whose first load failed for a motion file missing, load with their
+// motions once the file is there: their record keeps the motions it was set up with.
+TEST_F(EffectModels, AModelWhoseFirstLoadFailedLoadsItsMotionsOnceItsFilesAreThere) {
+    constexpr int kVines = 22;
+    const ModelInfo& r = ModelInfoTable[ZEMGRANNY_EFXMODEL_BASE + kVines];
+    ASSERT_TRUE(plat::RenameFile("grn_model/GrippingVines_Activate.GR2", "grn_model/away.GR2"));
+    EXPECT_EQ(EFXModel_LoadInfo(kVines), nullptr);
+    EXPECT_EQ(r.file, nullptr) << "the record read for the try is let go";
+    EXPECT_EQ(r.animFile[100], nullptr);
+    ASSERT_TRUE(plat::RenameFile("grn_model/away.GR2", "grn_model/GrippingVines_Activate.GR2"));
+    ZEMModel* model = EFXModel_LoadInfo(kVines);
+    ASSERT_NE(model, nullptr);
+    for (int slot : {0, 100, 101, 102, 103}) EXPECT_NE(r.anim[slot], nullptr) << "motion slot " << slot;
+    ASSERT_GE(model->baseSlot, 0);
+    EXPECT_EQ(model->anim[model->baseSlot], 100) << "standing in its idle";
+    FreeZEMModelInstance(model);
     DoneEFX();
 }
 

@@ -441,19 +441,23 @@ TEST_F(SaveFile, AnUnreadableWorkFileFailsTheSave) {
 }
 
 // Every damage a file can carry is refused with text 3002 before anything changes: the work
-// files, the spoke and the hero stay as they were.
+// files, the spoke and the hero stay as they were. Two masks of one name, the letter case
+// aside, would be unpacked over each other.
 TEST_F(SaveFile, DamagedSavegamesAreRefusedWithNothingChanged) {
     fs::create_directory("maps");
     fs::create_directory("Save");
     std::ofstream("maps/spoke004.map") << "mask bits";
+    std::ofstream("maps/spoke005.map") << "mask five";
     std::ofstream("Z4SEG04.GAM") << "segment";
     const std::vector<uint8_t> good = Build();
     const size_t archive = static_cast<size_t>(Word(good, 4 * SAVE_ARCHIVE_OFFSET));
     const size_t world = static_cast<size_t>(Word(good, 4 * SAVE_WORLD_OFFSET));
     const size_t pc = static_cast<size_t>(Word(good, 4 * SAVE_PC_OFFSET));
     const size_t masks = archive + static_cast<size_t>(Word(good, archive + 4 * ARCH_MASK_OFFSET));
-    const size_t maskName = masks + 8;  // one file: the count, its size, then its name
-    ASSERT_EQ(Word(good, masks), 1);
+    const size_t maskName = masks + 12;  // two files: the count, their sizes, then the first name
+    const size_t secondName = maskName + kMaskNameBytes + std::strlen("mask bits");
+    ASSERT_EQ(Word(good, masks), 2);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(good.data() + secondName)), "spoke005.map");
 
     struct Case {
         const char* what;
@@ -481,6 +485,8 @@ TEST_F(SaveFile, DamagedSavegamesAreRefusedWithNothingChanged) {
         {"mask name with a backslash", [&](auto* b) { std::memcpy(b->data() + maskName, "a\\b.map\0", 8); }},
         {"mask name not .map", [&](auto* b) { std::memcpy(b->data() + maskName, "spoke004.exe\0", 13); }},
         {"mask name not terminated", [&](auto* b) { std::memset(b->data() + maskName, 'm', 32); }},
+        {"mask name twice", [&](auto* b) { std::memcpy(b->data() + secondName, "spoke004.map\0", 13); }},
+        {"mask names differing in case", [&](auto* b) { std::memcpy(b->data() + secondName, "SPOKE004.map\0", 13); }},
         {"world state spoke 64", [&](auto* b) { PutWord(b, world, 64); }},
         {"world state past the end", [&](auto* b) { PutWord(b, 4 * SAVE_WORLD_OFFSET, static_cast<int32_t>(b->size())); }},
         {"party count 9", [&](auto* b) { PutWord(b, world + 16, 9); }},
@@ -496,6 +502,7 @@ TEST_F(SaveFile, DamagedSavegamesAreRefusedWithNothingChanged) {
         {"file cut in the PC block", [&](auto* b) { b->resize(pc + 1000); }},
     };
     const std::vector<uint8_t> segment = FileBytes("Z4SEG04.GAM"), mask = FileBytes("maps/spoke004.map");
+    const std::vector<uint8_t> mask5 = FileBytes("maps/spoke005.map");
     const std::vector<uint8_t> world0 = FileBytes("Z4WORLD.DAT");
     const PCRecord hero = gPCData[0];
     for (const Case& c : cases) {
@@ -511,6 +518,7 @@ TEST_F(SaveFile, DamagedSavegamesAreRefusedWithNothingChanged) {
         EXPECT_EQ(std::memcmp(&gPCData[0], &hero, sizeof hero), 0);
         EXPECT_EQ(FileBytes("Z4SEG04.GAM"), segment);
         EXPECT_EQ(FileBytes("maps/spoke004.map"), mask);
+        EXPECT_EQ(FileBytes("maps/spoke005.map"), mask5);
         EXPECT_EQ(FileBytes("Z4WORLD.DAT"), world0);
         EXPECT_FALSE(fs::exists("ROSTER.SAV"));
         EXPECT_FALSE(fs::exists("x.map"));
