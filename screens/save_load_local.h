@@ -99,7 +99,8 @@ bool TakeTag(const char* text);
 void CapturePicture();
 void FreePicture();
 // The quick save with the picture already captured; SaveGame_Save captures its own first.
-void QuickSave(int row);
+// Reports its result (3042 or the 3043 alert) and returns it: 0, or -1 when nothing was saved.
+int QuickSave(int row);
 // The hero stored in roster slot 1 before a save; false when the roster write failed.
 bool StoreHero(int row);
 // What a save needs first: on the host of a network game the players' whole heroes

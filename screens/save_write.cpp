@@ -162,13 +162,14 @@ void FreePicture() {
     gSaveThumbImage = nullptr;
 }
 
-void QuickSave(int row) {
+int QuickSave(int row) {
     SaveList_Build();
     std::snprintf(gSaveTag, sizeof gSaveTag, "%s", SysString(kTextQuickTag));
     int result = -1;
     if (PrepareHeroes(row)) result = SaveGame_WriteNamed(row);
     ReportSave(result);
     SaveList_Free();
+    return result;
 }
 
 }  // namespace saveload

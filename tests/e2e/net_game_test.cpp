@@ -182,6 +182,22 @@ bool RosterHeroAt(const std::string& dir, int slot, PCRecord* out) {
     return PCRecord_FromBytes(bytes.data(), bytes.size(), out);
 }
 
+// The run entered the world once, left it once for the main menu and ended there normally.
+void ExpectOneStayThenTheMenu(const GameRun& run) {
+    ASSERT_FALSE(run.timedOut) << run.report();
+    EXPECT_EQ(run.exitCode, 0) << run.report();
+    EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
+                                "End of VORNAK (Status = 0)"}))
+        << run.logText();
+    int entries = 0, leavings = 0;
+    for (const std::string& line : run.log) {
+        entries += line.rfind("ENTER SPOKE ", 0) == 0;
+        leavings += line == "RETURN TO TOWN: CLEANUP DONE";
+    }
+    EXPECT_EQ(entries, 1) << "no machine enters the world again\n" << run.logText();
+    EXPECT_EQ(leavings, 1) << run.logText();
+}
+
 }  // namespace
 
 TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
@@ -954,16 +970,7 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenu) {
     vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + atMenu);
     const auto runs = vxtest::RunGames(games);
     ASSERT_EQ(runs.size(), 2u);
-    for (const GameRun& run : runs) {
-        ASSERT_FALSE(run.timedOut) << run.report();
-        EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
-                                    "End of VORNAK (Status = 0)"}))
-            << run.logText();
-        int entries = 0;
-        for (const std::string& line : run.log) entries += line.rfind("ENTER SPOKE ", 0) == 0;
-        EXPECT_EQ(entries, 1) << "no machine enters the world again\n" << run.logText();
-    }
+    for (const GameRun& run : runs) ExpectOneStayThenTheMenu(run);
     EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
                                     "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
                                     "PlayTheGame::GS_MAIN"}))
@@ -971,4 +978,47 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenu) {
     EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
     for (const std::string& line : runs[0].log)
         EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+}
+
+TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
+    // The host's tree has a file named Save where the saves' folder goes. Both heroes are in
+    // the world; the host's exit gathers Ann's hero and fails to write: the host stays in the
+    // world with the alert and so does Ann, in one session. The host tries the exit once more,
+    // then quits, which takes both machines to the main menu.
+    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const auto menuButton = [](int pass, int x) {
+        return At(pass, "key 1 down") + At(pass + 2, "key 1 up") + At(pass + 20, "moveto " + std::to_string(x) + " 713") +
+               At(pass + 22, "button 0 down") + At(pass + 24, "button 0 up");
+    };
+    // After each failed exit the host says so; Ann dumps her tables once she heard it.
+    const std::string host = menuButton(W(20), 811) + Say(W(60), "stayed") + At(W(100), "dump world.txt") +
+                             menuButton(W(120), 811) + Say(W(160), "stayed") + Heard(W(200), 4) +
+                             menuButton(W(210), 462);
+    const std::string ann = Heard(W(20), 1) + At(W(21), "dump world.txt") + Say(W(22), "here") + Heard(W(60), 3) +
+                            Say(W(62), "here");
+    const std::string atMenu = Wait(W(260), "menu 1") + At(W(261), "quit");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    games[0].prepare = [roster = games[0].prepare](const std::string& dir) {
+        roster(dir);
+        std::ofstream(dir + "/Save") << "not a folder\n";
+    };
+    vxtest::SetWorldReplay(&games[0], InPassOrder("1 draw off\n" + in + host + atMenu));
+    vxtest::SetWorldReplay(&games[1], InPassOrder("1 draw off\n" + in + ann + atMenu));
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
+    for (const GameRun& run : runs) ExpectOneStayThenTheMenu(run);
+    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: CLOSED (1)", failed, "SAVE SCREEN: CLOSED (1)", failed,
+                                    "SAVE SCREEN: CLOSED (1)", "*RETURN TO TOWN* HOST PLAYER LEAVING..."}))
+        << runs[0].logText();
+    // While the host stayed, both machines held one world with both heroes.
+    const WorldDump hostWorld = Dump(runs[0], "world.txt"), annWorld = Dump(runs[1], "world.txt");
+    ASSERT_TRUE(hostWorld.read && annWorld.read);
+    EXPECT_EQ(hostWorld.party.rfind("party 2 ", 0), 0u) << hostWorld.party;
+    EXPECT_EQ(annWorld.party, hostWorld.party);
+    EXPECT_EQ(annWorld.players, hostWorld.players);
+    EXPECT_EQ(hostWorld.players.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(runs[0].dir + "/Save"));
 }
