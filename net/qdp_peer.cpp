@@ -143,6 +143,7 @@ int32_t CQDPPeer::OnMessage(const plat::PeerMsg& msg) {
                 m_players.RemovePlayer(msg.playerId);
                 std::erase(m_sendList, msg.playerId);
             }
+            m_departures.fetch_add(1, std::memory_order_release);
             m_systemQueue.Push(kQDPKindPlayerLeft, &rec, sizeof(rec), nullptr, 0);
             return 0;
         }

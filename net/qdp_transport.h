@@ -305,6 +305,10 @@ public:
 
     uint32_t HostPlayerId() const { return m_hostPlayerId; }
     void SetJoinCallback(QDPJoinCallback callback) { m_joinCallback = callback; }
+    // The players' departures this object has noted (its kind 3 records, whether the game has
+    // taken them or not): a count that only grows, for a caller that compares it with an
+    // earlier reading. Read without the lock.
+    uint32_t DepartureCount() const { return m_departures.load(std::memory_order_acquire); }
 
 protected:
     int32_t OnMessage(const plat::PeerMsg& msg);
@@ -313,6 +317,7 @@ protected:
 
     std::atomic<uint32_t> m_hostPlayerId{0};
     std::atomic<QDPJoinCallback> m_joinCallback{nullptr};
+    std::atomic<uint32_t> m_departures{0};
 };
 
 class CQDPHost : public CQDPPeer {

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "platform/sys/files.h"
 #include "shell/byte_io.h"
+#include "shell/debug_log.h"
 #include "shell/status_message.h"
 
 namespace {
@@ -50,6 +52,40 @@ bool ParseStream(ByteReader& r, std::vector<MaskFile>* files, std::string* why) 
     return true;
 }
 
+// The game builds the names of its mask files in lower case.
+bool GameSpelling(const std::string& name) {
+    return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// The listed names that go into the stream, in the listing's order: only names the reader
+// takes, and of the spellings of one name (the letter case aside) only one, the game's own,
+// or the first listed when none is. Names too long for the stream are not taken; every other
+// name left out is logged.
+std::vector<std::string> NamesToPack(const std::vector<std::string>& listed) {
+    std::vector<std::string> kept;
+    for (const std::string& name : listed) {
+        if (name.size() >= static_cast<size_t>(kMaskNameBytes)) continue;
+        char field[kMaskNameBytes] = {};
+        std::memcpy(field, name.data(), name.size());
+        if (!MaskName_Acceptable(field)) {
+            DebugLog("MASK FILE %s/%s NOT SAVED: NOT A PLAIN .map NAME", kMaskFolder, name.c_str());
+            continue;
+        }
+        const auto twin = std::find_if(kept.begin(), kept.end(), [&name](const std::string& other) {
+            return strcasecmp(other.c_str(), name.c_str()) == 0;
+        });
+        if (twin == kept.end()) {
+            kept.push_back(name);
+            continue;
+        }
+        std::string left = name;
+        if (GameSpelling(name) && !GameSpelling(*twin)) std::swap(left, *twin);
+        DebugLog("MASK FILE %s/%s NOT SAVED: ANOTHER SPELLING OF %s/%s", kMaskFolder, left.c_str(), kMaskFolder,
+                 twin->c_str());
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool MaskName_Acceptable(const char name[kMaskNameBytes]) {
@@ -68,9 +104,8 @@ namespace GAMEMAP {
 void WriteMaskBits(ByteWriter& stream) {
     std::vector<std::string> names;
     std::vector<std::vector<uint8_t>> contents;
-    for (const std::string& name : plat::FindFiles(kMaskFolder, "*.map")) {
+    for (const std::string& name : NamesToPack(plat::FindFiles(kMaskFolder, "*.map"))) {
         if (names.size() >= static_cast<size_t>(kMaskStreamMaxFiles)) break;
-        if (name.size() >= static_cast<size_t>(kMaskNameBytes)) continue;
         const std::string path = std::string(kMaskFolder) + "/" + name;
         std::vector<uint8_t> bytes;
         if (!plat::ReadWholeFile(path.c_str(), &bytes)) {

@@ -28,7 +28,9 @@ namespace GAMEMAP {
 // Appends the stream of the mask files now in "maps/": at most 64 files whose names are
 // shorter than 32 characters. Each file is read whole before the sizes are written, so a
 // file that cannot be read ("Open File Error on %s" in the status box) is left out and the
-// stream stays readable.
+// stream stays readable. Only names the reader takes are packed, and of two that differ only
+// in letter case the one in the game's own spelling (lower case), else the first in the
+// listing's order; each name left out so is logged.
 void WriteMaskBits(ByteWriter& stream);
 // Checks a stream at the reader's position, moving past it; nothing is written. False with
 // the reason when the count, a size or a name is not acceptable, a name comes twice (letter

@@ -231,14 +231,16 @@ void WorldDump_Install() {
     // A machine that stops answering: "wait freeze:<ms> 1 <passes>" holds the game still (no
     // pass, no message handled or sent; the connection stays open) until a player's departure
     // reaches this machine's session, which the transport notes on its own without the game,
-    // or at the latest for <ms> of the wall clock; then it is met. A log line says which.
+    // or at the latest for <ms> of the wall clock; then it is met. A log line says which. The
+    // session's other events (a player entering, a connection's result, a new host) leave it
+    // frozen.
     plat::Replay_AddCondition("freeze", [](int ms) {
         const CQDPPeer* transport = qoPeer_GetTransport();
-        const uint32_t events = transport ? transport->SystemQueueCount() : 0;
+        const uint32_t departures = transport ? transport->DepartureCount() : 0;
         const uint32_t start = plat::GetMilliseconds();
         for (;;) {
             const uint32_t held = plat::GetMilliseconds() - start;
-            if (transport && transport->SystemQueueCount() > events) {
+            if (transport && transport->DepartureCount() != departures) {
                 DebugLog("REPLAY: FREEZE ENDED AFTER %u MS: A PLAYER LEFT THE SESSION", held);
                 break;
             }

@@ -417,6 +417,34 @@ TEST_F(SaveGame, ALoadWhoseMasksCannotBeWrittenKeepsTheMasks) {
     EXPECT_EQ(LogLinesWith("Create File Error on maps/spoke009.map"), 1);
 }
 
+// Mask files in the work folder that the load would refuse stay out of the save, each logged,
+// and the save loads with the others: of two spellings of one name the game's own (lower
+// case) is kept, or with none of them the game's the first listed; a name that is not a
+// plain ".map" name is left out.
+TEST_F(SaveGame, MasksALoadWouldRefuseStayOutAndTheSaveLoads) {
+    struct Mask {
+        const char* name;
+        bool kept;
+    };
+    const Mask masks[] = {{"x.map", true},    {"X.MAP", false},    {"Y.map", false}, {"y.map", true},
+                          {"WALL.map", true}, {"Wall.map", false}, {"a..b.map", false}};
+    fs::create_directory("maps");
+    for (const Mask& mask : masks) std::ofstream(std::string("maps/") + mask.name) << "bits of " << mask.name;
+    plat::CreateFolder("Save");
+    ASSERT_EQ(SaveGame_Write("Save/game.svg", "Dojo", "Noon"), 0);
+    LeaveWorld();
+    ASSERT_EQ(SaveGame_Load("Save/game.svg"), 0) << vxtest::ReadLines("debug.log").back();
+    for (const Mask& mask : masks) {
+        const std::string path = std::string("maps/") + mask.name;
+        EXPECT_EQ(fs::exists(path), mask.kept) << path;
+        if (mask.kept) {
+            const std::vector<uint8_t> bytes = FileBytes(path.c_str());
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("bits of ") + mask.name);
+        }
+        EXPECT_EQ(LogLinesWith("MASK FILE " + path + " NOT SAVED"), mask.kept ? 0 : 1) << path;
+    }
+}
+
 // A work file that exists but cannot be read ends the save as a failure, not the game.
 TEST_F(SaveFile, AnUnreadableWorkFileFailsTheSave) {
     std::ofstream("Z4SEG07.GAM") << "segment";

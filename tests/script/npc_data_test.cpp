@@ -40,7 +40,7 @@ TEST(NpcData, DemoNpcLoadsItsRecordScriptAndKeywords) {
     MakeNpc(kRow, kit::kDemoNpcNumber);
     const NPCDialogRec* rec = Monster[kRow].npc;
     ASSERT_NE(rec, nullptr);
-    EXPECT_STREQ(rec->name, "MARET");
+    EXPECT_STREQ(rec->name, "Maret");
     EXPECT_EQ(rec->gold, 120);
     EXPECT_EQ(rec->row, kRow);
     EXPECT_EQ(rec->npcNum, kit::kDemoNpcNumber);

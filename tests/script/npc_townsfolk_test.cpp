@@ -134,7 +134,7 @@ TEST(NpcTownsfolk, EachGreetsAgainWhenAHeroClicksToTalk) {
 TEST(NpcTownsfolk, TheStorekeeperKeepsAStoreAndGivesTheQuest) {
     LoadDemoTreeNpcs();
     Activate(kit::kDemoMerchantNpc, 100);
-    EXPECT_STREQ(Rec().name, "HALDIS");
+    EXPECT_STREQ(Rec().name, "Haldis");
     EXPECT_EQ(Rec().canTrade, 1);
     ResumeAt(kit::DemoMerchantSource(), "reply", 1);
     EXPECT_EQ(Rec().flags[0], 1) << "the quest is taken";

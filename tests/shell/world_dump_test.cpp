@@ -2,19 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "characters/party_roster.h"
 #include "characters/pc_record.h"
 #include "creatures/monster_data.h"
 #include "net/net_state.h"
+#include "net/qo_peer.h"
 #include "objects/gobj.h"
+#include "platform/sys/sys.h"
 #include "script/active_npcs.h"
+#include "shell/debug_log.h"
 #include "shell/message_log.h"
 #include "shell/spoke.h"
+#include "tests/net/loopback_session.h"
 #include "tests/support/game_run.h"
+#include "tests/support/input_feed.h"
+#include "tests/support/test_ports.h"
+#include "tests/support/wait_until.h"
 #include "world/terrain_map.h"
+
+namespace {
+
+// Counts the replay's "dump freezing.txt" events, each played just before a freeze begins.
+std::atomic<int> gFreezes{0};
+// Set once the pass of the last freeze has ended.
+std::atomic<bool> gThawed{false};
+
+// Plays "wait freeze:<ms>" in the next pass of the pump, with `during` run on a thread of its
+// own from the moment the freeze begins; returns once both are over.
+void Freeze(int ms, const std::function<void()>& during) {
+    static const bool installed = [] {
+        WorldDump_Install();
+        plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+            if (e.kind == plat::ReplayKind::Dump && e.text == "freezing.txt") ++gFreezes;
+        });
+        return true;
+    }();
+    (void)installed;
+    ASSERT_NO_FATAL_FAILURE(
+        vxtest::ReplayFromNow({{0, "dump freezing.txt"}, {0, "wait freeze:" + std::to_string(ms) + " 1 1"}}));
+    const int freezes = gFreezes;
+    gThawed = false;
+    std::thread other([&] {
+        WaitUntil([&] { return gFreezes > freezes; });
+        during();
+    });
+    plat::Pump_BeginPass();
+    gThawed = true;
+    other.join();
+}
+
+int LogLinesWith(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : vxtest::ReadLines("debug.log")) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+}  // namespace
 
 // One record of each table, written in index order with positions rounded to whole units;
 // each hero's carried items after the heroes.
@@ -89,4 +139,34 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
     for (const std::string& line : vxtest::ReadLines("world.txt")) read += line + "\n";
     EXPECT_EQ(read, want);
     EXPECT_FALSE(WorldDump_Write("no/such/folder/world.txt"));
+}
+
+// A frozen machine holds still while a player enters its session and thaws when one leaves it:
+// the departure alone ends the freeze before its limit.
+TEST(WorldDump, AFreezeEndsOnADepartureAlone) {
+    DebugLog_Clear();
+    const uint16_t port = TestPort(0);
+    ASSERT_EQ(qoPeer_HostSession("Frozen", "Host", "qerb", port, false), 0);
+    const CQDPPeer* host = qoPeer_GetTransport();
+    QDPGuid instance;
+    std::unique_ptr<CQDPPeer> joiner = nettest::FindLoopbackSession(port, &instance);
+    ASSERT_FALSE(instance.IsZero());
+
+    // A player enters while the host is frozen for 400 ms: the freeze holds to its limit.
+    bool enteredWhileFrozen = false;
+    const uint32_t hostEvents = host->SystemQueueCount();
+    ASSERT_NO_FATAL_FAILURE(Freeze(400, [&] {
+        if (joiner->Connect("Joiner", instance, "qerb", 0, nullptr) < 0) return;
+        WaitUntil([&] { return host->SystemQueueCount() > hostEvents; });
+        enteredWhileFrozen = !gThawed;
+    }));
+    EXPECT_TRUE(enteredWhileFrozen) << "the host heard the player enter during the freeze";
+    EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT OF 400 MS"), 1);
+
+    // The player leaves while the host is frozen again: that freeze ends long before its limit.
+    ASSERT_NO_FATAL_FAILURE(Freeze(20000, [&] { joiner->Close(); }));
+    EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AFTER "), 1);
+    EXPECT_EQ(LogLinesWith("A PLAYER LEFT THE SESSION"), 1);
+    EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT"), 1);
+    qoPeer_Close();
 }

@@ -258,10 +258,12 @@ std::map<int, NpcScript> DemoNpcScripts() {
     return {{kDemoNpcNumber, s}, {kDemoMerchantNpc, MerchantScript()}, {kDemoTrainerNpc, TrainerScript()}};
 }
 
+// Each record names its NPC as the NPC's own talk does (the status frame shows the name beside
+// the talk).
 std::map<int, NpcRecord> DemoNpcRecords() {
-    return {{kDemoNpcNumber, NpcRecord{"MARET", 120, 0, 0, 0}},
-            {kDemoMerchantNpc, NpcRecord{"HALDIS", 500, kDemoMerchantStoreA, 12, kDemoMerchantStoreB}},
-            {kDemoTrainerNpc, NpcRecord{"OSWIN", 40, 0, 0, 0}}};
+    return {{kDemoNpcNumber, NpcRecord{"Maret", 120, 0, 0, 0}},
+            {kDemoMerchantNpc, NpcRecord{"Haldis", 500, kDemoMerchantStoreA, 12, kDemoMerchantStoreB}},
+            {kDemoTrainerNpc, NpcRecord{"Oswin", 40, 0, 0, 0}}};
 }
 
 namespace {
