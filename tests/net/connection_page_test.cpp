@@ -562,6 +562,9 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
         EXPECT_EQ(page->m_PageState, kPageSession);
         EXPECT_EQ(gNetSessionRole, kRoleLobbyHost);
         EXPECT_EQ(page->m_Result, 1);
+        // The lobby's event fetch under way while the host looked for a local session on its
+        // port (seconds without a pump) had its answer: nothing failed.
+        EXPECT_EQ(nettest::LogLinesWith("Lobby: events got no answer"), 0);
         EXPECT_EQ(gLobbyBusy, 0);
         EXPECT_EQ(gNetState.isHost, 1);
         // Another player's list shows the session under its name with the session's port.
