@@ -16,7 +16,8 @@ constexpr int32_t kConnectWaitGiveUpTick = 40;   // the join by address gives up
 
 // The front end's poll while the lobby connection is being made: gives up after 10
 // wall-clock seconds (text 5703), enters the lobby room once logged in (connected: role 3,
-// page state 6), else copies the lobby's status lines. Once per pass.
+// page state 6), else copies the lobby's status lines, and ends the attempt on a refused or
+// failed log-in (the refusal is the last line it shows). Once per pass.
 void Lobby_PollConnecting();
 // The front end's poll while connected: refills the game table, the player and game lines
 // and the lobby chat from what changed, and acts on a drop of the service (deferred while a

@@ -143,6 +143,9 @@ void Lobby_PollConnecting() {
     for (const std::string& line : lines) FrontEnd_AddStatusLine(line.c_str());
     if (p) p->Refresh();
     if (LobbyState() == kLobbyStateEnded) {
+        // The lobby answered with a refusal (or the log-in failed): this attempt is over, and
+        // Connect starts the next one.
+        gLobbyConnecting = 0;
         Lobby_Disconnect();
         gGameSpyInterface.m_State = kLobbyStateIdle;
     }

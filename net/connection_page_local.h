@@ -65,6 +65,7 @@ constexpr int32_t kWideLabelW = 268, kNarrowLabelW = 188;
 constexpr int32_t kChatLineKind = 4;  // a mouse field over the chat entry; draws nothing
 
 constexpr int32_t kLobbyStateIdle = 0;  // the lobby client's log-in states (m_State)
+constexpr int32_t kLobbyStateLoggingIn = 1;
 constexpr int32_t kLobbyStateLoggedIn = 2;
 constexpr int32_t kLobbyStateEnded = 3;
 constexpr int32_t kLobbyRoomTitle = 0;

@@ -15,7 +15,8 @@ using LobbyAnswer = std::vector<std::vector<std::string>>;  // lines of decoded 
 struct LobbyHttp {
     plat::HttpPost post;
     std::string op;          // the current call's
-    int32_t lastCallMs = 0;  // round trip of the last call that answered
+    int32_t limitMs = 0;     // the current call's time limit
+    int32_t lastCallMs = 0;  // round trip of the last call that answered within its limit
     bool Usable() const { return post.Usable(); }
     bool Busy() const { return post.Busy(); }
 };
@@ -28,7 +29,8 @@ bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, in
 
 // The same call without blocking: the start sends it (false when the handle is busy or the
 // call cannot start); each poll moves it on and answers 0 while under way, 1 with the answer
-// read, -1 when it failed (logged as above).
+// read, -1 when it failed (logged as above). It fails for time only when a poll past its
+// limit finds no answer: one that came while the caller was busy elsewhere is read.
 bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs);
 int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer);
 

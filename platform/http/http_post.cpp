@@ -2,6 +2,7 @@
 #include "platform/http/http_post.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/http/http_libs.h"
 
@@ -30,14 +31,19 @@ size_t HttpPost::Collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-void HttpPost::Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes) {
+void HttpPost::Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
+                       bool blocking) {
     const HttpLibs* lib = Http_Libs();
     CURL* curl = static_cast<CURL*>(handle_);
     url_ = url;
     body_ = body;
     answer_.clear();
     maxBytes_ = maxBytes;
-    const long limit = std::max<long>(1, timeoutMs);
+    // A request moved on by polls keeps its limit itself (Poll): the library's own limit would
+    // also count the time its caller spent elsewhere, and would end a request whose answer had
+    // come meanwhile before reading it.
+    const long limit = blocking ? std::max<long>(1, timeoutMs) : 0;
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(1, timeoutMs));
     lib->curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
     lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
     lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.c_str());
@@ -72,7 +78,7 @@ bool HttpPost::Post(const std::string& url, const std::string& body, int32_t tim
                     HttpResult* result) {
     *result = HttpResult{};
     if (!handle_ || busy_) return false;
-    Prepare(url, body, timeoutMs, maxBytes);
+    Prepare(url, body, timeoutMs, maxBytes, true);
     Finish(Http_Libs()->curl_easy_perform(static_cast<CURL*>(handle_)), result);
     return true;
 }
@@ -82,7 +88,7 @@ bool HttpPost::Start(const std::string& url, const std::string& body, int32_t ti
     const HttpLibs* lib = Http_Libs();
     if (!multi_) multi_ = lib->curl_multi_init();
     if (!multi_) return false;
-    Prepare(url, body, timeoutMs, maxBytes);
+    Prepare(url, body, timeoutMs, maxBytes, false);
     if (lib->curl_multi_add_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(handle_)) != CURLM_OK) return false;
     busy_ = true;
     // Under way at once: a connection left open without its request would hold a server that
@@ -107,7 +113,12 @@ bool HttpPost::Poll(HttpResult* result) {
         Finish(code, result);
         return true;
     }
-    return false;
+    // Not ended by this poll, which has read whatever had come: past its limit it has failed.
+    if (std::chrono::steady_clock::now() < deadline_) return false;
+    lib->curl_multi_remove_handle(multi, static_cast<CURL*>(handle_));
+    busy_ = false;
+    Finish(CURLE_OPERATION_TIMEDOUT, result);
+    return true;
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // limit and a limit on the answer's size. Backed by libcurl, opened on first use.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,18 +38,22 @@ public:
 
     // The same request without blocking: Start sends it (false when busy, unusable or the
     // request cannot start); each Poll moves it on and answers false while it is under way,
-    // true once it has ended, with `result` filled.
+    // true once it has ended, with `result` filled. The time limit ends a request that a poll
+    // after it finds without its answer: an answer that came while the caller was busy
+    // elsewhere, past the limit, is read by the next poll.
     bool Start(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes);
     bool Poll(HttpResult* result);
 
 private:
-    void Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes);
+    void Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
+                 bool blocking);
     void Finish(int code, HttpResult* result);
     static size_t Collect(char* data, size_t size, size_t count, void* user);
 
     void* handle_ = nullptr;  // CURL*
     void* multi_ = nullptr;   // CURLM*, made for the first request that does not block
     bool busy_ = false;
+    std::chrono::steady_clock::time_point deadline_;  // of a request moved on by polls
     size_t maxBytes_ = 0;
     std::string url_, body_, answer_;  // the current request's, alive until it ends
 };

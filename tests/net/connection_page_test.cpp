@@ -7,8 +7,12 @@
 // Status lines are read from the debug log, where every status line goes.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -558,6 +562,9 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
         EXPECT_EQ(page->m_PageState, kPageSession);
         EXPECT_EQ(gNetSessionRole, kRoleLobbyHost);
         EXPECT_EQ(page->m_Result, 1);
+        // The lobby's event fetch under way while the host looked for a local session on its
+        // port (seconds without a pump) had its answer: nothing failed.
+        EXPECT_EQ(nettest::LogLinesWith("Lobby: events got no answer"), 0);
         EXPECT_EQ(gLobbyBusy, 0);
         EXPECT_EQ(gNetState.isHost, 1);
         // Another player's list shows the session under its name with the session's port.
@@ -570,6 +577,70 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
         EXPECT_EQ(page->m_PageState, kPageLobbyConnected);
         EXPECT_EQ(nettest::LogLinesWith(kLobbyKey), 0) << "the key stays out of the log";
     }
+}
+
+// A game of this player that ended without leaving the lobby (killed, as a crash ends it):
+// a new game under the same name is refused until the service lets the old log-in go, and
+// the refusal is the attempt's last line: no time-out follows it, and Connect works again.
+TEST_F(LobbyPage, ARefusedLogInEndsTheAttemptAndTheNameIsFreeOnceTheDeadGamesLogInExpires) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        // The other game: logs in through the lobby client, tells its state, and waits to die.
+        close(ready[0]);
+        if (Lobby_Connect(kPlayer))
+            WaitUntil(
+                [] {
+                    Lobby_Pump();
+                    return gGameSpyInterface.m_State != kLobbyStateLoggingIn;
+                },
+                10000);
+        const char state = static_cast<char>(gGameSpyInterface.m_State);
+        if (write(ready[1], &state, 1) != 1) _exit(1);
+        for (;;) pause();
+    }
+    close(ready[1]);
+    struct Killed {
+        pid_t pid;
+        ~Killed() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    };
+    {
+        const Killed killed{game};
+        pollfd p{ready[0], POLLIN, 0};
+        char state = 0;
+        ASSERT_EQ(poll(&p, 1, 20000), 1);
+        ASSERT_EQ(read(ready[0], &state, 1), 1);
+        close(ready[0]);
+        ASSERT_EQ(state, kLobbyStateLoggedIn) << "the other game logged in";
+    }
+    std::remove("debug.log");
+
+    const std::string refused = std::string(kPlayer) + " is already in use at the lobby.";
+    page->HandleButton(kFieldLobbyConnect);
+    ASSERT_EQ(gLobbyConnecting, 1);
+    ASSERT_TRUE(PassUntil([&refused] { return !LoggedLinesOf({refused}).empty(); }));
+    EXPECT_EQ(gLobbyConnecting, 0) << "the attempt ended on the refusal";
+    EXPECT_EQ(gGameSpyInterface.m_HasPeer, 0);
+    // Past the attempt's limit, the page has nothing more to say of it.
+    gLobbyConnectStart -= 60;
+    page->RunPass(false);
+    EXPECT_EQ(LoggedLinesOf({refused, Text(kTextLobbyTimedOut)}), std::vector<std::string>{refused});
+    EXPECT_EQ(page->m_PageState, kPageLobby);
+    EXPECT_EQ(gLobbyConnected, 0);
+    EXPECT_EQ(EnabledFields(),
+              (std::vector<int32_t>{kFieldLobbyConnect, kFieldLobbyCancel, kFieldLobbyChat, kFieldLobbyNameLabel,
+                                    kFieldLobbyPortLabel, kFieldLobbyPasswordLabel}));
+
+    // Once the dead game's log-in has expired at the service, the name logs in again.
+    server.AdvanceClock(LobbyServer::kExpireMs + 1);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    EXPECT_EQ(gGameSpyInterface.m_Nick, kPlayer);
+    EXPECT_EQ(LoggedLinesOf({refused, Text(kTextLobbyTimedOut)}), std::vector<std::string>{refused});
 }
 
 TEST_F(LobbyPage, AChatLineGoesToTheLobbyRoomUnderThePlayersName) {

@@ -4,15 +4,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/front_end_services.h"
@@ -510,6 +514,123 @@ TEST(LobbyKit, EventsWaitForThePumpAndStopAtADrop) {
     LobbyKit_Pump(peer);
     EXPECT_TRUE(seen.empty());
     LobbyKit_ShutPeer(peer);
+}
+
+// One connection to a loopback port, taken and answered by the test's own thread when it
+// says, so that an answer is known to have reached the client before the client looks.
+class OneRequestService {
+public:
+    explicit OneRequestService(uint16_t port) : m_listen(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        m_listening = m_listen >= 0 && bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                      listen(m_listen, 4) == 0;
+    }
+    ~OneRequestService() {
+        if (m_conn >= 0) close(m_conn);
+        if (m_listen >= 0) close(m_listen);
+    }
+    OneRequestService(const OneRequestService&) = delete;
+    OneRequestService& operator=(const OneRequestService&) = delete;
+    bool Listening() const { return m_listening; }
+
+    // Takes the connection and reads its whole request, calling `drive` while it waits (the
+    // client moves its request on); false when it has not come within 5 s.
+    bool TakeRequest(const std::function<void()>& drive) {
+        std::string in;
+        return WaitUntil(
+            [&] {
+                drive();
+                if (m_conn < 0) {
+                    pollfd p{m_listen, POLLIN, 0};
+                    if (poll(&p, 1, 1) == 1) m_conn = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                    return false;
+                }
+                pollfd p{m_conn, POLLIN, 0};
+                char buf[4096];
+                if (poll(&p, 1, 1) == 1) {
+                    const ssize_t n = recv(m_conn, buf, sizeof buf, 0);
+                    if (n > 0) in.append(buf, static_cast<size_t>(n));
+                }
+                const size_t head = in.find("\r\n\r\n");
+                const size_t length = in.find("Content-Length: ");
+                return head != std::string::npos && length != std::string::npos &&
+                       in.size() >= head + 4 + std::stoul(in.substr(length + 16));
+            },
+            5000);
+    }
+    // Sends `response` whole and closes the connection.
+    void Answer(const std::string& response) {
+        ASSERT_EQ(send(m_conn, response.data(), response.size(), MSG_NOSIGNAL), static_cast<ssize_t>(response.size()));
+        close(m_conn);
+        m_conn = -1;
+    }
+
+private:
+    int m_listen;
+    int m_conn = -1;
+    bool m_listening = false;
+};
+
+// A call that does not block whose answer comes while its caller is busy elsewhere for longer
+// than the call's limit (the game thread in a blocking step of its own) is read by the next
+// poll: only a service that has not answered by then, or answered with a failure, fails it,
+// and that is logged.
+TEST(LobbyHttp, AnAnswerThatCameWhileTheCallerWasAwayIsReadAndOnlyARealFailureIsLogged) {
+    constexpr int32_t kLimitMs = 500;
+    struct Case {
+        const char* what;
+        bool listening;
+        const char* response;  // null: none
+        int32_t result;
+        const char* logged;  // the one "Lobby:" line, null for none
+    };
+    const Case cases[] = {
+        {"answered at once", true, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nok 2\n", 1, nullptr},
+        {"answered with a failure", true,
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", -1,
+         "Lobby: available answered with status 500"},
+        {"never answered", true, nullptr, -1, "Lobby: available got no answer (Timeout was reached)"},
+        {"nothing listening", false, nullptr, -1, "Lobby: available got no answer (Couldn't connect to server)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("debug.log");
+        std::unique_ptr<OneRequestService> service;
+        if (c.listening) {
+            service = std::make_unique<OneRequestService>(TestPort(13));
+            ASSERT_TRUE(service->Listening());
+        }
+        LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(13)));
+        LobbyHttp http;
+        LobbyAnswer answer;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(LobbyHttp_Start(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLimitMs));
+        if (service) {
+            ASSERT_TRUE(service->TakeRequest([&] { ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0); }));
+            if (c.response) {
+                ASSERT_NO_FATAL_FAILURE(service->Answer(c.response));
+            }
+        }
+        // The caller is away past the call's limit, then looks again until the call has ended.
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(kLimitMs + 20));
+        int32_t result = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (result = LobbyHttp_Poll(&http, &answer)) != 0; }, 5000));
+        EXPECT_EQ(result, c.result);
+        if (c.result == 1) {
+            EXPECT_EQ(answer, (LobbyAnswer{{"ok", "2"}}));
+            EXPECT_EQ(http.lastCallMs, 0) << "the caller's absence is not the line's round trip";
+        }
+        std::vector<std::string> logged;
+        std::ifstream log("debug.log");
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("Lobby:", 0) == 0) logged.push_back(line);
+        EXPECT_EQ(logged, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
 }
 
 }  // namespace

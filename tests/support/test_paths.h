@@ -5,9 +5,10 @@
 
 namespace vxtest {
 
-extern const char* const kGameBinary;    // the game the replayed runs start
-extern const char* const kTestDataDir;   // the demo data tree the build wrote once
-extern const char* const kTestOutput;    // pictures the tests keep for a person to look at
-extern const char* const kSourceDir;     // the checkout
+extern const char* const kGameBinary;         // the game the replayed runs start
+extern const char* const kLobbyServerBinary;  // the lobby server program
+extern const char* const kTestDataDir;        // the demo data tree the build wrote once
+extern const char* const kTestOutput;         // pictures the tests keep for a person to look at
+extern const char* const kSourceDir;          // the checkout
 
 }  // namespace vxtest

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int64_t kExpireMs = 60000;    // a session or report not renewed for this long ends
 constexpr size_t kMaxEvents = 2048;     // waiting events of one session; older ones go first
 constexpr int kSocketTimeoutMs = 2000;  // a client that sends nothing for this long is closed
 constexpr int32_t kPingStepMs = 5;      // a smaller change of a latency is not told
@@ -214,7 +213,7 @@ std::string LobbyServer::Handle(const std::string& op, const std::string& body, 
     if (!lobbywire::ParseForm(body, &form)) return Line({"fail", "bad form"});
     std::lock_guard<std::mutex> lock(m_Lock);
     if (const auto it = m_Canned.find(op); it != m_Canned.end()) return it->second;
-    Expire(NowMs());
+    Expire(Now());
     return Dispatch(op, form, peerAddress);
 }
 
@@ -309,8 +308,10 @@ void LobbyServer::Expire(int64_t now) {
     }
 }
 
+int64_t LobbyServer::Now() const { return NowMs() + m_ClockAheadMs; }
+
 std::string LobbyServer::Dispatch(const std::string& op, std::map<std::string, std::string>& form, const std::string& peer) {
-    const int64_t now = NowMs();
+    const int64_t now = Now();
     const bool titleOk = Get(form, "game") == m_Game && Get(form, "key") == m_Key;
     if (op == "available") return Line({"ok", Get(form, "game") == m_Game ? "1" : "2"});
     if (op == "login") {
@@ -572,6 +573,11 @@ void LobbyServer::DelayAnswers(const std::string& op, int32_t count, int32_t ms)
         m_Delays.erase(op);
     else
         m_Delays[op] = Delay{count, ms};
+}
+
+void LobbyServer::AdvanceClock(int64_t ms) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_ClockAheadMs += ms;
 }
 
 void LobbyServer::SetCannedAnswer(const std::string& op, const std::string& answer) {

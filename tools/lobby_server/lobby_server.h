@@ -16,6 +16,8 @@
 
 class LobbyServer {
 public:
+    static constexpr int64_t kExpireMs = 60000;  // a session or report not renewed for this long ends
+
     // The one game title served and its key.
     LobbyServer(std::string game, std::string key);
     ~LobbyServer();
@@ -37,6 +39,9 @@ public:
     // The next `count` answers of `op` over the network that carry more than their status line
     // leave `ms` after the call was handled (a service or a line slow to answer with news).
     void DelayAnswers(const std::string& op, int32_t count, int32_t ms);
+    // Moves the server's clock `ms` on: sessions and reports not renewed within the expiry
+    // limit since then end at the next call (tests of expiry, without the wait).
+    void AdvanceClock(int64_t ms);
     // The answer to one request body of `op` from `peerAddress` (also used by the tests).
     std::string Handle(const std::string& op, const std::string& body, const std::string& peerAddress);
 
@@ -81,6 +86,7 @@ private:
     std::string EventsAnswer(Session* s, const std::map<std::string, std::string>& form);
     std::string Dispatch(const std::string& op, std::map<std::string, std::string>& form, const std::string& peer);
     void Expire(int64_t now);
+    int64_t Now() const;  // the steady clock in ms, moved on by AdvanceClock; under m_Lock
     void Push(const std::string& session, const std::string& line);
     void PushLobby(const std::string& line, const std::string& except);
     std::string GameLine(int32_t kind, uint32_t id, const Game& g) const;
@@ -98,6 +104,7 @@ private:
     std::map<std::string, Session> m_Sessions;
     std::map<uint32_t, Game> m_Games;
     uint32_t m_NextId = 1;
+    int64_t m_ClockAheadMs = 0;
     int m_Listen = -1;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stop{false};
