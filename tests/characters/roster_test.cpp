@@ -30,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vxtest::LogLinesWith;
 
 class Roster : public ::testing::Test {
 protected:
@@ -71,12 +72,6 @@ int32_t HeaderWord(const std::vector<uint8_t>& file, int index) {
     ByteReader r(file);
     r.seek(static_cast<size_t>(index) * 4);
     return r.i32();
-}
-
-int LogLinesWith(const std::string& text) {
-    int n = 0;
-    for (const std::string& line : vxtest::ReadLines("debug.log")) n += line.find(text) != std::string::npos;
-    return n;
 }
 
 // A hero written into a new roster lands at its slot's fixed place, the slots below it stay

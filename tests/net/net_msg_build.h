@@ -2,11 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "shell/byte_io.h"
+#include "tests/support/game_run.h"
 
 namespace nettest {
 
@@ -43,13 +43,6 @@ private:
     ByteWriter m_w;
 };
 
-// Lines of "debug.log" that contain `text`.
-inline int LogLinesWith(const std::string& text) {
-    std::ifstream log("debug.log");
-    std::string line;
-    int n = 0;
-    while (std::getline(log, line)) n += line.find(text) != std::string::npos;
-    return n;
-}
+using vxtest::LogLinesWith;  // lines of "debug.log" that contain a text
 
 }  // namespace nettest

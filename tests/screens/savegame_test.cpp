@@ -62,6 +62,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vxtest::LogLinesWith;
 
 std::vector<std::string> gNotices;
 void RecordNotice(const char* text) { gNotices.push_back(text); }
@@ -70,13 +71,6 @@ std::vector<uint8_t> FileBytes(const char* name) {
     std::vector<uint8_t> bytes;
     plat::ReadWholeFile(name, &bytes);
     return bytes;
-}
-
-int LogLinesWith(const std::string& text) {
-    int n = 0;
-    for (const std::string& line : vxtest::ReadLines("debug.log"))
-        if (line.find(text) != std::string::npos) ++n;
-    return n;
 }
 
 int32_t Word(const std::vector<uint8_t>& bytes, size_t offset) {

@@ -27,6 +27,8 @@
 #include "tests/support/wait_until.h"
 #include "world/terrain_map.h"
 
+using vxtest::LogLinesWith;
+
 namespace {
 
 // Counts the replay's "dump freezing.txt" events, each played just before a freeze begins.
@@ -56,12 +58,6 @@ void Freeze(int ms, const std::function<void()>& during) {
     plat::Pump_BeginPass();
     gThawed = true;
     other.join();
-}
-
-int LogLinesWith(const std::string& text) {
-    int n = 0;
-    for (const std::string& line : vxtest::ReadLines("debug.log")) n += line.find(text) != std::string::npos;
-    return n;
 }
 
 }  // namespace

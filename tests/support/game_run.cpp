@@ -123,6 +123,12 @@ std::vector<std::string> ReadLines(const std::string& path) {
     return lines;
 }
 
+int LogLinesWith(const std::string& text) {
+    int n = 0;
+    for (const std::string& line : ReadLines("debug.log")) n += line.find(text) != std::string::npos;
+    return n;
+}
+
 namespace {
 
 // A game process started and not yet collected.

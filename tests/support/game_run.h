@@ -71,6 +71,8 @@ void KeepSnap(const GameRun& run, const std::string& name, const std::string& as
 
 // Reads a text file into lines (CR dropped).
 std::vector<std::string> ReadLines(const std::string& path);
+// How many lines of "debug.log" in the current folder contain `text`.
+int LogLinesWith(const std::string& text);
 
 // The pixel at (x, y) of a snapped frame (PNG) as 0xRRGGBB, or 0xFFFFFFFF when it cannot be read.
 uint32_t SnapPixel(const std::string& file, int x, int y);

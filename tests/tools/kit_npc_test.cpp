@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "script/npc_data.h"
+#include "script/npc_dialog_rec.h"
 #include "tools/kit/npc_files.h"
 
 namespace {
 
-constexpr size_t kRecordBytes = 36;
-constexpr size_t kNameBytes = 24;
+constexpr size_t kRecordBytes = kNpcRecBytes;
+constexpr size_t kNameBytes = sizeof(NPCDialogRec::name);
 
 // True when `word` stands in `text` as a word of its own, in the same letter case.
 bool HasWord(const std::string& text, const std::string& word) {
