@@ -39,14 +39,14 @@ void AppendBox(GlbMesh& into, float halfX, float halfY, float halfZ, float dx, f
     for (uint32_t index : box.primitives[0].indices) into.primitives[0].indices.push_back(base + index);
 }
 
-// Points spread over a sphere (a golden-angle spiral), model space, z up.
-void SpherePoint(int i, int n, float radius, float* out) {
+// Points spread over the crown's flattened sphere (a golden-angle spiral), model space, z up.
+void CrownPoint(int i, int n, float radius, float* out) {
     const float z = 1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
     const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
     const float a = 2.39996323f * static_cast<float>(i);
     out[0] = radius * r * std::cos(a);
     out[1] = radius * r * std::sin(a);
-    out[2] = kTreeCrownHeight + radius * 0.7f * z;
+    out[2] = kTreeCrownHeight + radius * kTreeCrownDepth * z;
 }
 
 }  // namespace
@@ -87,10 +87,13 @@ GlbScene TreeScene() {
     GlbMesh wood;
     wood.name = "TRUNK";
     // BoxModel takes world half sizes (x, height, depth) and stands on its origin.
-    AppendBox(wood, 70, kTreeTrunkHeight / 2, 70, 0, 0, 0);
-    AppendBox(wood, 300, 30, 30, 250, 0, kTreeTrunkHeight - 200);
-    AppendBox(wood, 30, 30, 260, 0, 220, kTreeTrunkHeight - 100);
-    AppendBox(wood, 30, 260, 30, 0, 0, kTreeTrunkHeight);
+    // The trunk, inside the prop's collision radius; boughs spread from its top into the crown
+    // and a leader rises into the crown's middle.
+    AppendBox(wood, 90, kTreeTrunkHeight / 2, 90, 0, 0, 0);
+    AppendBox(wood, 450, 40, 40, 400, 0, kTreeTrunkHeight - 400);
+    AppendBox(wood, 40, 40, 420, 0, 380, kTreeTrunkHeight - 200);
+    AppendBox(wood, 40, 40, 380, 0, -340, kTreeTrunkHeight);
+    AppendBox(wood, 45, 450, 45, 0, 0, kTreeTrunkHeight);
     scene.meshes = {wood};
     GlbNode root;
     root.name = "PROP_TREE";
@@ -107,12 +110,12 @@ GlbScene TreeScene() {
     };
     for (int i = 0; i < kTreeLeafBones; ++i) {
         float at[3];
-        SpherePoint(i, kTreeLeafBones, 700.0f, at);
+        CrownPoint(i, kTreeLeafBones, kTreeCrownRadius, at);
         bone("LeafBase", i, at);
     }
     for (int i = 0; i < kTreeInnerLeafBones; ++i) {
         float at[3];
-        SpherePoint(i, kTreeInnerLeafBones, 330.0f, at);
+        CrownPoint(i, kTreeInnerLeafBones, kTreeCrownRadius * 0.5f, at);
         bone("BLeafBase", i, at);
     }
     // The file is also its own base animation (slot 0): the rest pose, held.

@@ -11,11 +11,20 @@
 
 namespace kit {
 
-constexpr int kTreePropModel = 5;         // prop model number of "PROP_TREE.gr2"
-constexpr float kTreeTrunkHeight = 1500;  // model units (world units at scale 1)
-constexpr float kTreeCrownHeight = 2000;  // centre of the crown above the ground
-constexpr int kTreeLeafBones = 16;        // "LeafBase01".. round the crown
-constexpr int kTreeInnerLeafBones = 8;    // "BLeafBase01".. inside it
+constexpr int kTreePropModel = 5;  // prop model number of "PROP_TREE.gr2"
+// The tree stands nearly four heroes tall, a wide crown over a bare trunk, as trees grow at a
+// forest's edge. Behind a walking hero the follow camera rides up to about 3400 units above
+// the hero's feet (its eye height 1580, and the rise of the pitch a hero walks with over the
+// camera's range while walking on, 5120): the crown's lowest leaf cards hang above that, with
+// room for the hills to lift the hero higher than the tree's foot within the camera's reach.
+// Leaves are drawn, not collided, so nothing else would keep them from between the camera
+// and the hero.
+constexpr float kTreeTrunkHeight = 4700;  // model units (world units at scale 1)
+constexpr float kTreeCrownHeight = 5600;  // centre of the crown above the ground
+constexpr float kTreeCrownRadius = 1200;  // across, from the trunk
+constexpr float kTreeCrownDepth = 0.6f;   // the crown's half height over its radius
+constexpr int kTreeLeafBones = 40;        // "LeafBase01".. round the crown
+constexpr int kTreeInnerLeafBones = 16;   // "BLeafBase01".. inside it
 constexpr int kLeafPictureSide = 64;
 
 // Sprite kinds of the demo (rows of the sprite-kind table) and their pictures.
