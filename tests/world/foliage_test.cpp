@@ -281,7 +281,8 @@ protected:
         index = kModelInfoPropFirst + kit::kTreePropModel;
         tree = LoadPropModel(kit::kTreePropModel, 0, 1.0f, 0, 0);
         ASSERT_NE(tree, nullptr);
-        const float pos[3] = {0, -1800, 6000};
+        // Ahead of the view, its crown level with the eye: every card in view.
+        const float pos[3] = {0, -kit::kTreeCrownHeight, 9000};
         const float angles[3] = {0, 0, 0};
         SetZEMModelPlacement(tree, pos, angles);
         gLeafWind = FoliageWind{0, 20.0f, 1.0f, 100.0f};
