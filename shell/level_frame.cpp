@@ -128,9 +128,27 @@ void DrawHudAndPages(int row) {
         field = UI_DrawTraitChoice(row, field);
     else if (gHud.questPopup > 0)
         field = UI_DrawQuestPopup(0, gHud.questPopup, field);
+    HUD_DrawBoxesOnTop(row);
     DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
 }
+
+}  // namespace
+
+void HUD_DrawBoxesOnTop(int row) {
+    if (!PartyRow(row)) return;
+    const TalkState& talk = gPCTalkState[row];
+    if (gPCTalkChoice[row].active)
+        TalkWindow_DrawPanel(row, gPCTalkChoice[row].npc, talk.line, -1, talk.modeSeen);
+    else if (HUD_Talking(row))
+        TalkWindow_DrawPanel(row, HUD_Partner(row), talk.line, -1, talk.modeSeen);
+    // The popup comes with the store and before the loot bag: it stays over the bag too.
+    if (gHud.lootRow != -1) UI_DrawLootBag(gHud.lootRow, -1);
+    if (!gPCTalkChoice[row].active && HUD_Trading(row) && gHud.qtySlot != -1)
+        UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, -1);
+}
+
+namespace {
 
 void ResetHoverWords() {
     gHud.hoverInventory = gHud.hoverMerchant = gHud.hoverBar = gHud.hoverLoot = -1;
