@@ -124,11 +124,11 @@ void DrawHudAndPages(int row) {
             gHud.lootRow = -1;
     }
     field = UI_DrawCards(row, field);
+    HUD_DrawBoxesOnTop(row);
     if (gHud.traitChoiceOpen >= 1)
         field = UI_DrawTraitChoice(row, field);
     else if (gHud.questPopup > 0)
         field = UI_DrawQuestPopup(0, gHud.questPopup, field);
-    HUD_DrawBoxesOnTop(row);
     DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
 }

@@ -62,7 +62,7 @@ using vxtest::DrawnKind;
 
 constexpr int kHero = 0, kMerchant = 20, kFoe = 21;
 constexpr int kMerchantStock = 14;
-constexpr int kInventoryPage = 4, kLootPage = 17, kQuantityPage = 18;
+constexpr int kInventoryPage = 4, kLootPage = 17, kQuantityPage = 18, kPopupPage = 23;
 constexpr int kFirstSpellSlot = 140;  // the first school's spell slots
 // The compass panel: page 19 area 115 (166 x 200) with its right edge at 1276, 4 from the top.
 constexpr vxtest::LayoutBox kCompassPanel{1276 - 166, 4, 1276, 4 + 200};
@@ -349,8 +349,8 @@ protected:
         call("the inventory tabs", [&] { field = UI_DrawInventoryPage(kHero, field); });
         if (gHud.lootRow != -1) call("the loot bag", [&] { field = UI_DrawLootBag(gHud.lootRow, field); });
         call("the cards", [&] { field = UI_DrawCards(kHero, field); });
-        if (gHud.traitChoiceOpen >= 1) call("the trait choice", [&] { field = UI_DrawTraitChoice(kHero, field); });
         call("the boxes drawn again on top", [&] { HUD_DrawBoxesOnTop(kHero); });
+        if (gHud.traitChoiceOpen >= 1) call("the trait choice", [&] { field = UI_DrawTraitChoice(kHero, field); });
         if (beforeChat) *beforeChat = rec.Mark();
         field = DialogWindows_Update(field);
         HUD_ShowTooltip(kHero);
@@ -462,6 +462,11 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              gHud.hoverLoot = 1;
          }},
         {"trait choice", nullptr, [] { gHud.traitChoiceOpen = 1; }},
+        {"trait choice over six inventory tabs", "card_layout_trait_six_tabs",
+         [] {
+             gHud.traitChoiceOpen = 1;
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
         {"quantity popup over the merchant page", nullptr,
          [] {
              Trade();
@@ -537,8 +542,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
         for (const std::string& s : PagesMeeting(rec)) ADD_FAILURE() << s;
         // The inventory tabs hide what they stand over (the compass panel's clock), and so do
-        // the loot bag and the quantity popup drawn over the tabs and cards.
-        for (const int page : {kInventoryPage, kLootPage, kQuantityPage})
+        // the loot bag, the quantity popup and the trait choice drawn over the tabs and cards.
+        for (const int page : {kInventoryPage, kLootPage, kQuantityPage, kPopupPage})
             for (const std::string& s : rec.TextsSeenThrough(page)) ADD_FAILURE() << s;
         if (c.crowded) continue;
         for (const std::string& s : rec.DrawnOver(kCompassPanel, afterCompass))

@@ -522,13 +522,13 @@ constexpr int kFrontEndMoonX = 1120, kFrontEndMoonY = 110;
 constexpr int kAreaRepair = 88, kAreaRepairLit = 158;
 // The box of the prompts laid over a screen's rows (a key to bind, a save's tag, a hero's
 // name), the inventory tab, which may stand over the compass panel, and the boxes the HUD
-// draws over the tabs and cards (the talk panel, the loot bag, the quantity popup): opaque,
-// so that nothing beneath reads through them.
+// draws over the tabs and cards (the talk panel, the loot bag, the quantity popup, the quest
+// popup and trait choice): opaque, so that nothing beneath reads through them.
 constexpr int kAreaPromptBox = 62, kAreaInventoryTab = 6;
-constexpr int kAreaLootBag = 100, kAreaQuantityPopup = 106;
+constexpr int kAreaLootBag = 100, kAreaQuantityPopup = 106, kAreaQuestPopup = 136;
 constexpr bool OpaqueArea(int area) {
     return area == kAreaPromptBox || area == kAreaInventoryTab || area == kAreaTalkPanel || area == kAreaLootBag ||
-           area == kAreaQuantityPopup;
+           area == kAreaQuantityPopup || area == kAreaQuestPopup;
 }
 
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
