@@ -105,6 +105,7 @@ void DrawHudAndPages(int row) {
     if (PartyRow(row) && Monster[row].targetRow >= 0) field = UI_DrawStatusFrame(Monster[row].targetRow, field);
     field = HUD_DrawActionBar(row, field);
     field = HUD_DrawMiniMapClock(row, field);
+    const int hudFields = field;
     if (PartyRow(row)) {
         if (gPCTalkChoice[row].active) {
             field = TalkWindow_Draw(row, gPCTalkChoice[row].npc, field);
@@ -117,6 +118,7 @@ void DrawHudAndPages(int row) {
         }
     }
     field = UI_DrawInventoryPage(row, field);
+    if (hudFields != -1) UI_InventoryTabsTakeClicks(row, hudFields);
     if (gHud.lootRow != -1) {
         if (CreatureRow(gHud.lootRow) && Monster[gHud.lootRow].inUse && HUD_LootLength(gHud.lootRow) > 0)
             field = UI_DrawLootBag(gHud.lootRow, field);

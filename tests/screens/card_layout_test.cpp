@@ -162,11 +162,11 @@ struct PageCall {
 };
 
 // A click goes to the first field registered under the pointer; where a field takes it, the
-// player is to see that field's page. The last thing drawn at the middle of each field from
-// `firstField` on that takes its clicks there (of those drawn before `end`) comes from the
-// call that registered the field, or from a call that only draws the same art of it once more.
+// player is to see that field's page. The last thing drawn at the middle of each field that
+// takes its clicks there (of those drawn before `end`) comes from the call that registered
+// the field, or from a call that only draws the same art of it once more.
 std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
-                                               int firstField, size_t end) {
+                                               size_t end) {
     const std::vector<vxtest::Drawn>& drawn = rec.Things();
     auto callDrawing = [&](size_t thing) -> const PageCall* {
         for (const PageCall& c : calls)
@@ -183,7 +183,7 @@ std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec
                a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
     };
     std::vector<std::string> found;
-    for (int f = firstField; f < gMouseFieldCount; ++f) {
+    for (int f = 0; f < gMouseFieldCount; ++f) {
         const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
         if (MouseField_Find(x, y) != f + 1) continue;
         const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
@@ -339,6 +339,7 @@ protected:
         call("the target's frame", [&] { field = UI_DrawStatusFrame(Monster[kHero].targetRow, field); });
         call("the action bar", [&] { field = HUD_DrawActionBar(kHero, field); });
         call("the compass panel", [&] { field = HUD_DrawMiniMapClock(kHero, field); });
+        const int hudFields = field;
         *afterCompass = rec.Mark();
         if (gPCActionMode[kHero] == ACTMODE_TRADING) {
             call("the merchant page", [&] { field = UI_DrawShopPage(kHero, kMerchant, field); });
@@ -346,7 +347,10 @@ protected:
                 call("the quantity popup", [&] { field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field); });
         }
         *afterTrade = rec.Mark();
-        call("the inventory tabs", [&] { field = UI_DrawInventoryPage(kHero, field); });
+        call("the inventory tabs", [&] {
+            field = UI_DrawInventoryPage(kHero, field);
+            UI_InventoryTabsTakeClicks(kHero, hudFields);
+        });
         if (gHud.lootRow != -1) call("the loot bag", [&] { field = UI_DrawLootBag(gHud.lootRow, field); });
         call("the cards", [&] { field = UI_DrawCards(kHero, field); });
         call("the boxes drawn again on top", [&] { HUD_DrawBoxesOnTop(kHero); });
@@ -509,15 +513,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         size_t afterCompass = 0, afterTrade = 0, beforeChat = 0;
         std::vector<PageCall> calls;
         DrawHud(rec, &afterCompass, &afterTrade, &beforeChat, &calls);
-        // Crowded, the tabs stand over the compass panel's foot: only the pages' own fields
-        // are looked at then.
-        int firstField = 0;
-        for (const PageCall& call : calls)
-            if (c.crowded && call.mark0 >= afterCompass) {
-                firstField = call.field0;
-                break;
-            }
-        for (const std::string& s : FieldsUnderOtherPages(rec, calls, firstField, beforeChat)) ADD_FAILURE() << s;
+        for (const std::string& s : FieldsUnderOtherPages(rec, calls, beforeChat)) ADD_FAILURE() << s;
         if (c.keep) {
             EXPECT_TRUE(vxtest::KeepPicture(std::string(c.keep) + (network ? "_network" : ""), vxtest::PresentedFrame()));
         }
