@@ -66,6 +66,31 @@ int MouseField_Find(int x, int y) {
     return 0;
 }
 
+void MouseFields_Cut(int count, int x0, int y0, int x1, int y1) {
+    count = std::min(count, static_cast<int>(gMouseFieldCount));
+    for (int n = 0; n < count; ++n) {
+        int16_t &fx0 = gMouseFieldX0[n], &fy0 = gMouseFieldY0[n], &fx1 = gMouseFieldX1[n], &fy1 = gMouseFieldY1[n];
+        if (fx0 > x1 || fx1 < x0 || fy0 > y1 || fy1 < y0) continue;
+        const int w = fx1 - fx0 + 1, h = fy1 - fy0 + 1;
+        // The part left of, right of, above and below the box, each a rectangle.
+        const int left = std::max(0, x0 - fx0) * h, right = std::max(0, fx1 - x1) * h;
+        const int above = std::max(0, y0 - fy0) * w, below = std::max(0, fy1 - y1) * w;
+        const int kept = std::max({left, right, above, below});
+        if (kept == 0) {
+            fx0 = 0;
+            fx1 = -1;
+        } else if (kept == left) {
+            fx1 = static_cast<int16_t>(x0 - 1);
+        } else if (kept == right) {
+            fx0 = static_cast<int16_t>(x1 + 1);
+        } else if (kept == above) {
+            fy1 = static_cast<int16_t>(y0 - 1);
+        } else {
+            fy0 = static_cast<int16_t>(y1 + 1);
+        }
+    }
+}
+
 void Mouse_ClearFields() { gMouseFieldCount = 0; }
 
 int Mouse_AddField(int id, int x, int y, int width, int height) {

@@ -59,6 +59,10 @@ int MouseButton_Add(int button, int id, int x, int y, int w, int h);
 int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h);
 // The 1-based number of the first field containing the point, 0 when none does.
 int MouseField_Find(int x, int y);
+// Takes the rectangle (screen pixels, edges inclusive) out of fields 0 to count - 1, for a
+// box drawn over them that is to take every click on it: a field wholly under it is emptied
+// (it contains no point), one it cuts across keeps its largest rectangle outside it.
+void MouseFields_Cut(int count, int x0, int y0, int x1, int y1);
 // Empties the frame's field list.
 void Mouse_ClearFields();
 // Registers a button of the virtual 1280 x 1024 screen as the next field, its slot being

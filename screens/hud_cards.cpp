@@ -10,6 +10,7 @@
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
 #include "render/string_files.h"
+#include "render/virtual_screen.h"
 #include "screens/automap.h"
 #include "screens/hud_cards_local.h"
 #include "screens/pc_views.h"
@@ -82,6 +83,14 @@ void Cards_PopupCorner(int* x, int* y) {
 void Cards_DrawPopupFrame(int x, int y, int titleString) {
     QRTZ_GUI_DrawAreaId(kPopupPage, kPopupArea, x, y);
     ScreenText_Centred(kPopupTitleFont, SysString(titleString), x + gGUIAreas[kPopupArea].width / 2, y + 14);
+}
+
+int Cards_ClaimPopup(int x, int y, int firstOwn, int field) {
+    if (field == -1 || firstOwn < 0) return field;
+    const GUIArea& a = gGUIAreas[kPopupArea];
+    MouseFields_Cut(firstOwn, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleX(x) + GUI_ScaleW(a.width),
+                    GUI_ScaleY(y) + GUI_ScaleY(a.height));
+    return Cards_AddField(field, kHudBoxPlate, x, y, a.width, a.height);
 }
 
 void Cards_DrawIcon(int icon, int x, int y, bool grey, int greySlot) {

@@ -36,6 +36,10 @@ int Cards_CloseButton(int page, int area, bool lit, uint32_t code, int field);
 void Cards_PopupCorner(int* x, int* y);
 // The popup frame with its title string in font 31.
 void Cards_DrawPopupFrame(int x, int y, int titleString);
+// The popup at (x, y) drawn over the pages takes every click on it: the fields registered
+// before `firstOwn` (the pages' under it) are cut away where it covers them, and a plate over
+// its ground follows its own fields. Returns the next field (-1 stays -1: draw only).
+int Cards_ClaimPopup(int x, int y, int firstOwn, int field);
 // An item or spell icon, grey at three quarters through grey slot `greySlot` when `grey`.
 void Cards_DrawIcon(int icon, int x, int y, bool grey, int greySlot);
 // True when the highlight word of the hovered button is `code`.

@@ -9,7 +9,9 @@
 #include "characters/pc_record.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/mouse_fields.h"
 #include "render/string_files.h"
+#include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
 #include "screens/item_pages.h"
 #include "screens/status_frame.h"
@@ -160,18 +162,35 @@ int DrawTab(int row, int tab, int x, int y, bool withGold, int field) {
                           close.width, close.height);
 }
 
-}  // namespace
-
-int UI_DrawInventoryPage(int row, int field) {
-    if (row < 0 || row >= kPartySize) return field;
-    // The tabs keep clear of the compass panel and the target's frame while they have room;
-    // beside a card or the merchant page they stay in the two right-hand columns, giving up
-    // first the target's frame and then the compass.
-    TabPlace places[kHudInventoryTabs];
+// The places of the open tabs of party row `row`; returns how many. The tabs keep clear of
+// the compass panel and the target's frame while they have room; beside a card or the
+// merchant page they stay in the two right-hand columns, giving up first the target's frame
+// and then the compass.
+int PlaceTabs(int row, TabPlace* places) {
     int count = 0;
     if (LayOutTabs(places, &count, true, true) > kSideColumns && LeftPageOpen(row) &&
         LayOutTabs(places, &count, true, false) > kSideColumns)
         LayOutTabs(places, &count, false, false);
+    return count;
+}
+
+}  // namespace
+
+int UI_DrawInventoryPage(int row, int field) {
+    if (row < 0 || row >= kPartySize) return field;
+    TabPlace places[kHudInventoryTabs];
+    const int count = PlaceTabs(row, places);
     for (int i = 0; i < count; ++i) field = DrawTab(row, places[i].tab, places[i].x, places[i].y, i == 0, field);
     return field;
+}
+
+void UI_InventoryTabsTakeClicks(int row, int hudFields) {
+    if (row < 0 || row >= kPartySize) return;
+    TabPlace places[kHudInventoryTabs];
+    const int count = PlaceTabs(row, places);
+    for (int i = 0; i < count; ++i) {
+        const int x = GUI_ScaleX(places[i].x), y = GUI_ScaleY(places[i].y);
+        const int height = kTabHeight + (i == 0 ? kGoldStripHeight : 0);
+        MouseFields_Cut(hudFields, x, y, x + GUI_ScaleW(kTabWidth), y + GUI_ScaleY(height));
+    }
 }

@@ -112,7 +112,8 @@ int UI_DrawLootBag(int creatureRow, int field) {
         field = AreaButton(kLootPage, lit ? kTakeAllLitArea : kTakeAllArea, true, kScrollCode + 2, x, y, field);
         CentredCaption(lit ? kCaptionLitFont : kCaptionFont, SysString(kTakeAllCaption), kTakeAllArea, x, y);
     }
-    return AreaButton(kLootPage, kCloseLitArea, ItemPage_Lit(kCloseLit), kCloseCode, x, y, field);
+    field = AreaButton(kLootPage, kCloseLitArea, ItemPage_Lit(kCloseLit), kCloseCode, x, y, field);
+    return ItemPage_Field(field, kHudBoxPlate, x, y, bag.width, bag.height);
 }
 
 int UI_DrawQuantityPopup(int value, int cx, int cy, int field) {
@@ -132,5 +133,5 @@ int UI_DrawQuantityPopup(int value, int cx, int cy, int field) {
         field = AreaButton(kQtyPage, lit ? kQtyButtonLitArea : kQtyButtonArea, true, kQtyAnswerCode + b, bx, by, field);
         CentredCaption(lit ? kCaptionLitFont : kCaptionFont, SysString(kQtyCaptions[b]), kQtyButtonArea, bx, by);
     }
-    return field;
+    return ItemPage_Field(field, kHudBoxPlate, x, y, box.width, box.height);
 }

@@ -139,6 +139,7 @@ int UI_DrawQuestLogCard(int row, int nextField) {
 }
 
 int UI_DrawQuestPopup(int, int quest, int nextField) {
+    const int firstOwn = gMouseFieldCount;
     int x, y;
     Cards_PopupCorner(&x, &y);
     Cards_DrawPopupFrame(x, y, kPopupTitle);
@@ -154,7 +155,7 @@ int UI_DrawQuestPopup(int, int quest, int nextField) {
     for (int i = 0; i < gQuestPopupLines.count; ++i)
         DrawMarkedLine(kTextFont, gQuestPopupLines.lines[i], x + 38, y + 92 + kLinePitch * i, x + 38 + kTextWidth / 2);
     if (gHud.highlight == kPopupLit) QRTZ_GUI_DrawAreaId(kPopupPage, kPopupCloseArea, x, y);
-    return Cards_AddAreaField(nextField, kPopupCloseField, kPopupCloseArea, x, y);
+    return Cards_ClaimPopup(x, y, firstOwn, Cards_AddAreaField(nextField, kPopupCloseField, kPopupCloseArea, x, y));
 }
 
 int UI_DrawTraitChoice(int row, int nextField) {
@@ -165,6 +166,7 @@ int UI_DrawTraitChoice(int row, int nextField) {
         gHud.traitSelected = -1;
         return nextField;
     }
+    const int firstOwn = gMouseFieldCount;
     int x, y;
     Cards_PopupCorner(&x, &y);
     Cards_DrawPopupFrame(x, y, kTraitTitle);
@@ -180,12 +182,12 @@ int UI_DrawTraitChoice(int row, int nextField) {
         nextField = Cards_AddField(nextField, kTraitField + static_cast<uint32_t>(t), tx, ty, kTraitIconW, kTraitIconH);
         ++shown;
     }
-    if (gHud.traitSelected == -1) return nextField;
+    if (gHud.traitSelected == -1) return Cards_ClaimPopup(x, y, firstOwn, nextField);
     const bool lit = gHud.highlight == kPopupLit;
     const GUIArea& button = gGUIAreas[lit ? kConfirmLitArea : kConfirmArea];
     const int bx = x + 76, by = y + 250;
     QRTZ_GUI_DrawArea(kButtonPage, bx, by, button.srcX, button.srcY, button.width, button.height);
     ScreenText_Centred(lit ? kConfirmLitFont : kConfirmFont, SysString(kConfirmCaption), bx + button.width / 2,
                        by + button.height / 2 + 8);
-    return Cards_AddField(nextField, kConfirmField, bx, by, button.width, button.height);
+    return Cards_ClaimPopup(x, y, firstOwn, Cards_AddField(nextField, kConfirmField, bx, by, button.width, button.height));
 }

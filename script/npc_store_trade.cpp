@@ -153,6 +153,8 @@ int NPC_SellToStore(int npc, int pc, int slot, int pay, int count) {
         const int price = Shop_AdjustPrice(pc, NPC_SellPrice(rec, pc, slot, count), kShopIsPaid);
         rec->gold = rec->gold > price ? rec->gold - price : 0;
         NetMsg_PCGOLD(pc, price);
+        DebugLog("STORE: PC %d SELLS ITEM %d x%d FROM SLOT %d FOR %d GOLD", pc, itemId, stackable ? count : 1, slot,
+                 price);
     }
     if ((def.flags & kUnique) && !stackable && UniqueInStore(rec, itemId)) storeSlot = -1;
 

@@ -41,6 +41,10 @@ enum : uint32_t {
     HUDFIELD_TRAIT = 0x1000000,
     HUDFIELD_TALKCHOICE = 0x40000000,
 };
+// The plate of a box drawn over other pages (the talk panel, the loot bag, the quantity
+// popup): registered after the box's own fields, it takes a click on the box's ground, which
+// does nothing, so that no field hidden under the box takes it.
+constexpr uint32_t kHudBoxPlate = HUDFIELD_PASSIVE;
 constexpr uint32_t kHudSubCodeMask = 0x7F00;
 constexpr uint32_t kHudButtonClose = 0x8000;  // page button: close or confirm (else step)
 constexpr uint32_t kHudAttrRaise = 0x100;

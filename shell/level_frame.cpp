@@ -105,6 +105,7 @@ void DrawHudAndPages(int row) {
     if (PartyRow(row) && Monster[row].targetRow >= 0) field = UI_DrawStatusFrame(Monster[row].targetRow, field);
     field = HUD_DrawActionBar(row, field);
     field = HUD_DrawMiniMapClock(row, field);
+    const int hudFields = field;
     if (PartyRow(row)) {
         if (gPCTalkChoice[row].active) {
             field = TalkWindow_Draw(row, gPCTalkChoice[row].npc, field);
@@ -117,6 +118,7 @@ void DrawHudAndPages(int row) {
         }
     }
     field = UI_DrawInventoryPage(row, field);
+    if (hudFields != -1) UI_InventoryTabsTakeClicks(row, hudFields);
     if (gHud.lootRow != -1) {
         if (CreatureRow(gHud.lootRow) && Monster[gHud.lootRow].inUse && HUD_LootLength(gHud.lootRow) > 0)
             field = UI_DrawLootBag(gHud.lootRow, field);
@@ -124,6 +126,7 @@ void DrawHudAndPages(int row) {
             gHud.lootRow = -1;
     }
     field = UI_DrawCards(row, field);
+    HUD_DrawBoxesOnTop(row);
     if (gHud.traitChoiceOpen >= 1)
         field = UI_DrawTraitChoice(row, field);
     else if (gHud.questPopup > 0)
@@ -131,6 +134,23 @@ void DrawHudAndPages(int row) {
     DialogWindows_Update(field);
     MouseOverLabel_Draw(row);
 }
+
+}  // namespace
+
+void HUD_DrawBoxesOnTop(int row) {
+    if (!PartyRow(row)) return;
+    const TalkState& talk = gPCTalkState[row];
+    if (gPCTalkChoice[row].active)
+        TalkWindow_DrawPanel(row, gPCTalkChoice[row].npc, talk.line, -1, talk.modeSeen);
+    else if (HUD_Talking(row))
+        TalkWindow_DrawPanel(row, HUD_Partner(row), talk.line, -1, talk.modeSeen);
+    // The popup comes with the store and before the loot bag: it stays over the bag too.
+    if (gHud.lootRow != -1) UI_DrawLootBag(gHud.lootRow, -1);
+    if (!gPCTalkChoice[row].active && HUD_Trading(row) && gHud.qtySlot != -1)
+        UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, -1);
+}
+
+namespace {
 
 void ResetHoverWords() {
     gHud.hoverInventory = gHud.hoverMerchant = gHud.hoverBar = gHud.hoverLoot = -1;

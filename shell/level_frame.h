@@ -10,6 +10,12 @@ void Level_Frame();
 // Redraws stale party portraits and the target's preview.
 void Level_RefreshPortraits();
 
+// The boxes whose fields come with their pages, ahead of the inventory tabs and the cards
+// (the talk panel, the loot bag, the quantity popup), drawn once more over everything and
+// draw-only: their fields and plates take the clicks where they meet the later pages, so the
+// player sees them whole there. The frame calls it after the cards; the trait choice or the
+// quest popup comes after it, on top, and takes the clicks on it from every page.
+void HUD_DrawBoxesOnTop(int row);
 // The HUD dispatch of one field code for party row `row` (the free pointer is up): a press
 // (left button pressed over the field this frame) or a hover.
 void HUD_PressField(int row, uint32_t code);

@@ -108,9 +108,10 @@ int TalkWindow_DrawPanel(int row, int npc, int line, int field, int question) {
             QRTZ_GUI_DrawAreaId(kTalkPanelPage, kArrowArea + i, x, y);
         if (field != -1) field = AddAreaButton(field, kTalkArrowField + i, kArrowArea + i, x, y);
     }
-    if (field == -1) return -1;
     if (gHud.highlight & kCloseHighlight) QRTZ_GUI_DrawAreaId(kTalkPanelPage, kCloseArea, x, y);
-    return AddAreaButton(field, kTalkCloseField, kCloseArea, x, y);
+    if (field == -1) return -1;
+    field = AddAreaButton(field, kTalkCloseField, kCloseArea, x, y);
+    return field == -1 ? -1 : AddAreaButton(field, static_cast<int>(kHudBoxPlate), kPanelArea, x, y);
 }
 
 void TalkWindow_SelectChoice(int row, int choice) {

@@ -345,12 +345,50 @@ constexpr int kTraderGold = 1000;
 // on the line y 688 of the list at x 842 (see e2e.NpcTalk); it opens her store.
 constexpr int kWaresX = 842 + 60, kWaresY = 688 - 6;
 
-// The stored hero with gold and some trading skill: the store's prices come down for it.
+// The stored hero with gold and some trading skill: the store's prices come down for it. It
+// carries a stack of mana potions.
+constexpr int kPotionStack = 5;
 PCRecord Trader() {
     PCRecord hero = vxtest::StoredHero();
     hero.gold = kTraderGold;
     hero.skills[kTradingSkill] = PCSkill{5, 0};
+    PCInv_GiveKitItem(&hero, kManaPotion, kPotionStack, -1);
     return hero;
+}
+
+// The quantity popup (page 18 area 106) centred on (640, 512): its count centred 137 right of
+// its left edge, level with the arrows (areas 107 and 108), and its two answers under them,
+// OK left of the middle and cancel right of it.
+Box QuantityPopup() {
+    const GUIArea& a = gGUIAreas[106];
+    return AreaAt(106, 640 - a.width / 2, 512 - a.height / 2);
+}
+Box QuantityCount() {
+    const Box p = QuantityPopup();
+    return {p.x0 + 137 - 20, p.y0 + 40, p.x0 + 137 + 20, p.y0 + 64};
+}
+Box QuantityArrow(int area) {
+    const GUIArea& a = gGUIAreas[area];
+    const Box p = QuantityPopup();
+    return {p.x0 + a.xOffset, p.y0 + a.yOffset, p.x0 + a.xOffset + a.width, p.y0 + a.yOffset + a.height};
+}
+Box QuantityAnswer(int answer) {
+    const GUIArea& b = gGUIAreas[109];
+    const int x = 640 + (2 * answer - 1) * 62 - b.width / 2, y = QuantityPopup().y0 + 84;
+    return {x, y, x + b.width, y + b.height};
+}
+
+struct Sale {
+    int item = 0, count = 0, slot = -1;
+};
+Sale FindSale(const GameRun& run) {
+    Sale s;
+    int gold = 0;
+    for (const std::string& line : run.log)
+        if (std::sscanf(line.c_str(), "STORE: PC 0 SELLS ITEM %d x%d FROM SLOT %d FOR %d GOLD", &s.item, &s.count,
+                        &s.slot, &gold) == 4)
+            return s;
+    return Sale{};
 }
 
 struct Purchase {
@@ -367,9 +405,11 @@ Purchase FindPurchase(const GameRun& run) {
 
 }  // namespace
 
-TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
+TEST(HudPages, TheStorekeeperSellsAtTheTradersPriceAndBuysTheCountSeenInTheQuantityPopup) {
     const PCRecord hero = Trader();
     const Box first = StockCell(0);
+    const int potionSlot = SlotOf(hero, kManaPotion, 0, 119);
+    ASSERT_GE(potionSlot, 0);
     // Strafe left (A) to the storekeeper, who greets and asks; the first reply opens her
     // store. The pointer rests on her first entry (its tooltip names the price), which a click
     // buys; then the inventory opens beside the store.
@@ -377,7 +417,16 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
                     "310 key 30 down\n425 key 30 up\n";
     r += MoveTo(450, kWaresX, kWaresY) + Click(452);
     r += MoveTo(460, Centre(first).x, Centre(first).y) + At(462, "draw on") + SnapAt(472, "merchant.png");
-    r += Click(474) + Key(480, kKeyI) + MoveTo(484, 600, 900) + SnapAt(494, "bought.png") + At(496, "quit");
+    r += Click(474) + Key(480, kKeyI) + MoveTo(484, 600, 900) + SnapAt(494, "bought.png");
+    // A right click on the potions offers them: the quantity popup opens in the middle of the
+    // screen, over the quick items. Its up arrow, pressed twice, raises the count to 3, and OK
+    // sells that many.
+    const Point potions = Centre(InventoryCell(potionSlot, true)), up = Centre(QuantityArrow(108)),
+                ok = Centre(QuantityAnswer(0));
+    r += MoveTo(496, potions.x, potions.y) + At(498, "button 1 down") + At(500, "button 1 up") + MoveTo(502, 600, 900) +
+         SnapAt(512, "popup.png");
+    r += MoveTo(514, up.x, up.y) + Click(516) + Click(520) + MoveTo(524, 600, 900) + SnapAt(534, "raised.png");
+    r += MoveTo(536, ok.x, ok.y) + Click(538) + MoveTo(542, 600, 900) + SnapAt(552, "sold.png") + At(554, "quit");
 
     const GameRun run = RunGame(StoredHeroRun(
         r, [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); }, hero, 1));
@@ -414,6 +463,34 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     EXPECT_TRUE(HasIcon(after, InventoryCell(slot, true)));
     // The six tabs in the two columns right of the merchant page.
     for (int tab = 0; tab < 6; ++tab) EXPECT_GE(Share(after, Tab(tab, true), Panel), 40) << "tab " << tab;
+
+    // The popup stands whole over the quick items: its count, its up arrow and both answers
+    // are drawn over the tab's cells, and the count shown changes as the arrow raises it.
+    const Snap popup = Read(run, "popup.png"), raised = Read(run, "raised.png"), sold = Read(run, "sold.png");
+    ASSERT_EQ(popup.w, merchant.w);
+    ASSERT_EQ(raised.w, merchant.w);
+    ASSERT_EQ(sold.w, merchant.w);
+    const auto white = [](uint32_t c) { return std::min({R(c), G(c), B(c)}) > 200; };
+    EXPECT_GE(Share(popup, QuantityPopup(), Panel), 40) << "the popup";
+    for (const Snap* s : {&popup, &raised}) {
+        EXPECT_GE(CountIn(*s, QuantityCount(), white), s->Pixels(8)) << "the count";
+        EXPECT_GE(CountIn(*s, QuantityArrow(108), white), s->Pixels(20)) << "the up arrow";
+        EXPECT_GE(CountIn(*s, QuantityArrow(107), white), s->Pixels(20)) << "the down arrow";
+        for (int answer = 0; answer < 2; ++answer)
+            EXPECT_GE(CountIn(*s, QuantityAnswer(answer), white), s->Pixels(20)) << "answer " << answer;
+    }
+    int changed = 0;
+    const Box count = QuantityCount();
+    for (int y = count.y0; y < count.y1; y += StepY(popup))
+        for (int x = count.x0; x < count.x1; x += StepX(popup)) changed += popup.Virtual(x, y) != raised.Virtual(x, y);
+    EXPECT_GE(changed, popup.Pixels(10)) << "the count shown is raised";
+    // OK sells the three the popup showed, and closes it.
+    const Sale sale = FindSale(run);
+    EXPECT_EQ(sale.item, kManaPotion) << run.logText();
+    EXPECT_EQ(sale.slot, potionSlot);
+    EXPECT_EQ(sale.count, 3);
+    EXPECT_LT(CountIn(sold, QuantityCount(), white), sold.Pixels(5)) << "the popup closed";
+    EXPECT_TRUE(HasIcon(sold, InventoryCell(potionSlot, true))) << "two potions are left";
 }
 
 namespace {

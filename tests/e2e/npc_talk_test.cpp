@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -72,7 +73,7 @@ std::string At(int pass, const std::string& what) { return std::to_string(pass) 
 std::string Key(int pass, int key) {
     return At(pass, "key " + std::to_string(key) + " down") + At(pass + 2, "key " + std::to_string(key) + " up");
 }
-constexpr int kKeyEscape = 1, kKeyD = 32, kKeyV = 47;
+constexpr int kKeyEscape = 1, kKeyD = 32, kKeyV = 47, kKeyI = 23;
 
 // The hero's position in a dump the replay wrote ("pc 0 ... at X Y Z ...").
 struct Where {
@@ -133,12 +134,12 @@ constexpr const char* kStorekeeperGreets =
 }  // namespace
 
 TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
-    // The talk window's snap; then the hero answers the question with its second reply and,
-    // with the keyword list back, asks the second keyword (the newest comes first: "ring",
-    // then "wares").
-    GameRun run = TalkRun(std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n452 draw off\n" +
-                              Click(452, kListX + 60, ReplyClickY(1)) + Click(466, kListX + 30, KeywordClickY(2)) +
-                              "480 quit\n",
+    // The talk window's snap; the inventory key opens the bags beside the talk, snapped too;
+    // then the hero answers the question with its second reply and, with the keyword list
+    // back, asks the second keyword (the newest comes first: "ring", then "wares").
+    GameRun run = TalkRun(std::string(kWalkToTheStorekeeper) + "440 draw on\n450 snap talk.png\n" + Key(452, kKeyI) +
+                              "464 snap bags.png\n466 draw off\n" + Click(466, kListX + 60, ReplyClickY(1)) +
+                              Click(480, kListX + 30, KeywordClickY(2)) + "494 quit\n",
                           kit::kDemoMerchant);
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
@@ -167,6 +168,23 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
     EXPECT_GT(TextPixels(talk, 500, 700, 868, 888), 20) << "the greeting runs on";
     EXPECT_GT(TextPixels(talk, 16, 400, 900, 920), 10) << "the question";
     EXPECT_EQ(TextPixels(talk, 500, 700, 900, 920), 0) << "the question is short";
+
+    // The bags open around the talk panel, which stays whole over them: her name and each
+    // reply read as they did before (the panel's fields take the clicks there).
+    vxtest::KeepSnap(run, "bags.png", "npc_talk_storekeeper_bags.png");
+    const vxtest::Snap bags = vxtest::ReadSnap(run.dir + "/bags.png");
+    ASSERT_EQ(bags.w, talk.w);
+    const int tabName = TextPixels(bags, 951, 1270, 375, 405) + TextPixels(bags, 622, 941, 375, 405);  // two names
+    EXPECT_GT(tabName, 20) << "the bags are open";
+    const auto near = [](int seen, int before) { return std::abs(seen - before) <= before / 10 + 2; };
+    EXPECT_PRED2(near, TalkPanelName(bags), TalkPanelName(talk)) << "the name";
+    for (int reply = 0; reply < 3; ++reply) {
+        const int y0 = ReplyLine(reply) - kTextAbove - 4, y1 = ReplyLine(reply) + 2;
+        EXPECT_PRED2(near, TextPixels(bags, kListX, kListX + kListWidth, y0, y1),
+                     TextPixels(talk, kListX, kListX + kListWidth, y0, y1))
+            << "reply " << reply;
+    }
+    EXPECT_EQ(TextPixels(bags, kListX, kListX + kListWidth, ReplyLine(2) + 3, 920), 0) << "no bag's cell over the panel";
 }
 
 TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {

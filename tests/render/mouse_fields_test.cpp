@@ -69,6 +69,35 @@ TEST_F(MouseFields, ClickAndHoverCodesOfOverlappingAndEdgeFields) {
     }
 }
 
+// A box over earlier fields (screen 100..200 x 100..200, edges inclusive) takes their clicks
+// where it covers them: a field under it is emptied, one it cuts across keeps its largest
+// part outside it, one clear of it stays, and a field registered after the cut stays whole.
+TEST_F(MouseFields, ABoxCutsTheEarlierFieldsItCovers) {
+    struct Case {
+        const char* what;
+        int x0, y0, x1, y1;  // the field
+        int px, py;          // a point of the field
+        bool kept;           // the field still holds that point after the cut
+    };
+    const Case cases[] = {
+        {"wholly under the box", 120, 120, 170, 170, 145, 145, false},
+        {"across its right edge: the right part", 180, 120, 240, 170, 210, 145, true},
+        {"across its right edge: not the part under it", 180, 120, 240, 170, 190, 145, false},
+        {"across its top edge: the part above", 120, 60, 170, 110, 145, 80, true},
+        {"across its top edge, on the box's edge", 120, 60, 170, 110, 145, 100, false},
+        {"over a corner: the larger part, above", 60, 60, 150, 120, 120, 80, true},
+        {"over a corner: the smaller part, left, dropped", 60, 60, 150, 120, 80, 110, false},
+        {"clear of the box", 210, 210, 260, 260, 235, 235, true},
+    };
+    for (const Case& c : cases) {
+        Mouse_ClearFields();
+        MouseField_Add(c.x0, c.y0, c.x1, c.y1);
+        MouseFields_Cut(gMouseFieldCount, 100, 100, 200, 200);
+        const int after = MouseField_Add(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(MouseField_Find(c.px, c.py), c.kept ? 1 : after + 1) << c.what;
+    }
+}
+
 TEST_F(MouseFields, ButtonsNumberTheirFieldsAndKeepTheirIds) {
     EXPECT_EQ(MouseButton_Add(0, 77, 0, 0, 10, 10), 1);
     EXPECT_EQ(MouseButton_Add(1, 88, 20, 0, 10, 10), 2);

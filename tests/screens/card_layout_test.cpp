@@ -62,7 +62,7 @@ using vxtest::DrawnKind;
 
 constexpr int kHero = 0, kMerchant = 20, kFoe = 21;
 constexpr int kMerchantStock = 14;
-constexpr int kInventoryPage = 4;
+constexpr int kInventoryPage = 4, kLootPage = 17, kQuantityPage = 18, kPopupPage = 23;
 constexpr int kFirstSpellSlot = 140;  // the first school's spell slots
 // The compass panel: page 19 area 115 (166 x 200) with its right edge at 1276, 4 from the top.
 constexpr vxtest::LayoutBox kCompassPanel{1276 - 166, 4, 1276, 4 + 200};
@@ -151,6 +151,62 @@ int SpellItemFor(int spellId) {
     for (int id = 1; id <= kMaxItemId; ++id)
         if (Item_Def(id).itemClass == 7 && Item_Def(id).spellId == spellId) return id;
     return 0;
+}
+
+// One drawing call of the HUD's frame: the things it drew and the fields it registered (none
+// for a call that draws only).
+struct PageCall {
+    std::string what;
+    size_t mark0, mark1;
+    int field0, field1;
+};
+
+// A click goes to the first field registered under the pointer; where a field takes it, the
+// player is to see that field's page. The last thing drawn at the middle of each field that
+// takes its clicks there (of those drawn before `end`) comes from the call that registered
+// the field, or from a call that only draws the same art of it once more.
+std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
+                                               size_t end) {
+    const std::vector<vxtest::Drawn>& drawn = rec.Things();
+    auto callDrawing = [&](size_t thing) -> const PageCall* {
+        for (const PageCall& c : calls)
+            if (c.mark0 <= thing && thing < c.mark1) return &c;
+        return nullptr;
+    };
+    auto callRegistering = [&](int field) -> const PageCall* {
+        for (const PageCall& c : calls)
+            if (c.field0 <= field && field < c.field1) return &c;
+        return nullptr;
+    };
+    auto sameArt = [](const vxtest::Drawn& a, const vxtest::Drawn& b) {
+        return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
+               a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
+    };
+    std::vector<std::string> found;
+    for (int f = 0; f < gMouseFieldCount; ++f) {
+        const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
+        if (MouseField_Find(x, y) != f + 1) continue;
+        const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
+        size_t top = end;
+        for (size_t i = std::min(end, drawn.size()); i-- > 0;)
+            if (drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(point)) {
+                top = i;
+                break;
+            }
+        const PageCall* owner = callRegistering(f);
+        const PageCall* drew = top < end ? callDrawing(top) : nullptr;
+        if (!owner || !drew || drew == owner) continue;
+        if (drew->field0 == drew->field1) {
+            bool redrawn = false;
+            for (size_t i = owner->mark0; i < owner->mark1 && !redrawn; ++i) redrawn = sameArt(drawn[i], drawn[top]);
+            if (redrawn) continue;
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(gMouseButtonSlots[f].id));
+        found.push_back("field " + std::string(code) + " of " + owner->what + " lies under " +
+                        vxtest::Describe(drawn[top]) + " of " + drew->what);
+    }
+    return found;
 }
 
 class CardLayout : public ::testing::Test {
@@ -266,27 +322,39 @@ protected:
     // compass and after the trade's pages (the merchant page draws its own status frame over
     // the target's).
     static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass, size_t* afterTrade,
-                        size_t* beforeChat = nullptr) {
+                        size_t* beforeChat = nullptr, std::vector<PageCall>* calls = nullptr) {
         s_recorder = &rec;
         Card_BeginFrame();
         Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
         gMouseFieldCount = 0;
         int field = 0;
+        const auto call = [&](const char* what, const std::function<void()>& draw) {
+            const size_t mark = rec.Mark();
+            const int first = gMouseFieldCount;
+            draw();
+            if (calls) calls->push_back(PageCall{what, mark, rec.Mark(), first, gMouseFieldCount});
+        };
         HUD_ResetTipSources();
-        field = UI_DrawStatusFrame(kHero, field);
-        field = UI_DrawStatusFrame(Monster[kHero].targetRow, field);
-        field = HUD_DrawActionBar(kHero, field);
-        field = HUD_DrawMiniMapClock(kHero, field);
+        call("the hero's frame", [&] { field = UI_DrawStatusFrame(kHero, field); });
+        call("the target's frame", [&] { field = UI_DrawStatusFrame(Monster[kHero].targetRow, field); });
+        call("the action bar", [&] { field = HUD_DrawActionBar(kHero, field); });
+        call("the compass panel", [&] { field = HUD_DrawMiniMapClock(kHero, field); });
+        const int hudFields = field;
         *afterCompass = rec.Mark();
         if (gPCActionMode[kHero] == ACTMODE_TRADING) {
-            field = UI_DrawShopPage(kHero, kMerchant, field);
-            if (gHud.qtySlot != -1) field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field);
+            call("the merchant page", [&] { field = UI_DrawShopPage(kHero, kMerchant, field); });
+            if (gHud.qtySlot != -1)
+                call("the quantity popup", [&] { field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field); });
         }
         *afterTrade = rec.Mark();
-        field = UI_DrawInventoryPage(kHero, field);
-        if (gHud.lootRow != -1) field = UI_DrawLootBag(gHud.lootRow, field);
-        field = UI_DrawCards(kHero, field);
-        if (gHud.traitChoiceOpen >= 1) field = UI_DrawTraitChoice(kHero, field);
+        call("the inventory tabs", [&] {
+            field = UI_DrawInventoryPage(kHero, field);
+            UI_InventoryTabsTakeClicks(kHero, hudFields);
+        });
+        if (gHud.lootRow != -1) call("the loot bag", [&] { field = UI_DrawLootBag(gHud.lootRow, field); });
+        call("the cards", [&] { field = UI_DrawCards(kHero, field); });
+        call("the boxes drawn again on top", [&] { HUD_DrawBoxesOnTop(kHero); });
+        if (gHud.traitChoiceOpen >= 1) call("the trait choice", [&] { field = UI_DrawTraitChoice(kHero, field); });
         if (beforeChat) *beforeChat = rec.Mark();
         field = DialogWindows_Update(field);
         HUD_ShowTooltip(kHero);
@@ -398,12 +466,34 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              gHud.hoverLoot = 1;
          }},
         {"trait choice", nullptr, [] { gHud.traitChoiceOpen = 1; }},
+        {"trait choice over six inventory tabs", "card_layout_trait_six_tabs",
+         [] {
+             gHud.traitChoiceOpen = 1;
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
         {"quantity popup over the merchant page", nullptr,
          [] {
              Trade();
              gHud.qtySlot = FirstFilled(3);
              gHud.qtyValue = 4;
              gHud.qtyMax = 12;
+         }},
+        {"quantity popup over six inventory tabs beside the merchant page", "card_layout_quantity_six_tabs",
+         [] {
+             Trade();
+             OpenTabs({0, 1, 3, 4, 5, 2});
+             gHud.qtySlot = FirstFilled(3);
+             gHud.qtyValue = 4;
+             gHud.qtyMax = 12;
+         },
+         true},
+        {"loot bag beside the spellbook", "card_layout_loot_spellbook",
+         [] {
+             const std::vector<int> loot = ItemsOfClass(ITEMCLASS_WEAPON, 3);
+             for (size_t i = 0; i < loot.size(); ++i) Monster[kFoe].loot[i] = loot[i];
+             Monster[kFoe].lootLeft = static_cast<int32_t>(loot.size());
+             gHud.lootRow = kFoe;
+             OpenCard(HUDCARD_SPELLBOOK);
          }},
     };
     // Each case alone and in a network game, where the chat panel stands at the lower left
@@ -421,7 +511,9 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         c.open();
         vxtest::LayoutRecorder rec(Classify);
         size_t afterCompass = 0, afterTrade = 0, beforeChat = 0;
-        DrawHud(rec, &afterCompass, &afterTrade, &beforeChat);
+        std::vector<PageCall> calls;
+        DrawHud(rec, &afterCompass, &afterTrade, &beforeChat, &calls);
+        for (const std::string& s : FieldsUnderOtherPages(rec, calls, beforeChat)) ADD_FAILURE() << s;
         if (c.keep) {
             EXPECT_TRUE(vxtest::KeepPicture(std::string(c.keep) + (network ? "_network" : ""), vxtest::PresentedFrame()));
         }
@@ -445,8 +537,10 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         for (const std::string& s : rec.TextOverlaps()) ADD_FAILURE() << s;
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
         for (const std::string& s : PagesMeeting(rec)) ADD_FAILURE() << s;
-        // The inventory tabs hide what they stand over (the compass panel's clock).
-        for (const std::string& s : rec.TextsSeenThrough(kInventoryPage)) ADD_FAILURE() << s;
+        // The inventory tabs hide what they stand over (the compass panel's clock), and so do
+        // the loot bag, the quantity popup and the trait choice drawn over the tabs and cards.
+        for (const int page : {kInventoryPage, kLootPage, kQuantityPage, kPopupPage})
+            for (const std::string& s : rec.TextsSeenThrough(page)) ADD_FAILURE() << s;
         if (c.crowded) continue;
         for (const std::string& s : rec.DrawnOver(kCompassPanel, afterCompass))
             ADD_FAILURE() << "over the compass: " << s;

@@ -154,6 +154,7 @@ TEST_F(ItemPages, EachPageRegistersTheFieldCodesOfItsCells) {
         {"loot scroll forward", 517 + 215 + 5, 355 + 250 + 5, 0x400401},
         {"loot take all", 517 + 64 + 10, 355 + 276 + 10, 0x400402},
         {"loot close", 517 + 220 + 5, 355 + 8 + 5, 0x408400},
+        {"the loot bag's ground, by an entry's name", 517 + 150, 355 + 45, kHudBoxPlate},
         {"quantity down", 502 + 70 + 5, 448 + 40 + 5, 0x400500},
         {"quantity up", 502 + 182 + 5, 448 + 40 + 5, 0x400501},
         {"quantity OK", 523 + 10, 532 + 10, 0x408500},
@@ -175,11 +176,12 @@ TEST_F(ItemPages, EachPageRegistersTheFieldCodesOfItsCells) {
     EXPECT_EQ(FieldsOf(HUDFIELD_INVENTORY, 0xFFFF0000u), 20) << "every cell, filled or not";
     EXPECT_EQ(FieldsOf(HUDFIELD_LOOT, 0xFFFF0000u), 4) << "four rows at a time";
     Mouse_ClearFields();
-    EXPECT_EQ(UI_DrawQuantityPopup(3, 640, 512, 0), 4);
+    EXPECT_EQ(UI_DrawQuantityPopup(3, 640, 512, 0), 5) << "four buttons and the popup's ground";
     for (const Case& c : cases)
         if (quantity(c)) {
             EXPECT_EQ(CodeAt(c.x, c.y), c.code) << c.what;
         }
+    EXPECT_EQ(CodeAt(502 + 10, 448 + 10), kHudBoxPlate) << "the popup's ground";
     for (const Case& c : cases) EXPECT_NE(HUD_FieldKind(c.code), HudFieldKind::None) << c.what;
 }
 
@@ -238,7 +240,7 @@ TEST_F(ItemPages, InANetworkGameTheLootBagHasNoTakeAll) {
     Loot({sword});
     gNetState.running = 1;
     UI_DrawLootBag(kCorpse, 0);
-    EXPECT_EQ(CodeAt(517 + 64 + 10, 355 + 276 + 10), 0u);
+    EXPECT_EQ(CodeAt(517 + 64 + 10, 355 + 276 + 10), kHudBoxPlate) << "the bag's ground";
     EXPECT_EQ(CodeAt(517 + 220 + 5, 355 + 8 + 5), 0x408400u);
 }
 

@@ -304,9 +304,14 @@ TEST_F(TalkWindow, ChoosingAnswersTheQuestionAndEndingLeavesItUnanswered) {
 TEST_F(TalkWindow, PanelRegistersItsLinesArrowsAndCloseButton) {
     SetKnownKeys(0, kNpcNum, {kFerry, kRiver});
     int next = TalkWindow_Draw(0, kNpc, 0);
-    const std::vector<int> wordsMode = {0x40000001, 0x40000002, kTalkArrowField, kTalkArrowField + 1, kTalkCloseField};
+    // Last, the plate over the whole panel, under which no later page's field takes a click.
+    const int plate = static_cast<int>(kHudBoxPlate);
+    const std::vector<int> wordsMode = {0x40000001,           0x40000002, kTalkArrowField, kTalkArrowField + 1,
+                                        kTalkCloseField, plate};
     EXPECT_EQ(FieldIds(), wordsMode);
-    EXPECT_EQ(next, 5);
+    EXPECT_EQ(next, 6);
+    EXPECT_EQ(gMouseFieldX0[5], GUI_ScaleX(1264 - gGUIAreas[92].width));
+    EXPECT_EQ(gMouseFieldY1[5], GUI_ScaleY(928));
     // The close button covers area 93 placed at the panel's origin.
     const GUIArea& panel = gGUIAreas[92];
     const GUIArea& close = gGUIAreas[93];
@@ -318,14 +323,14 @@ TEST_F(TalkWindow, PanelRegistersItsLinesArrowsAndCloseButton) {
     // A question: one field per reply (text 2 onwards), then the buttons.
     gMouseFieldCount = 0;
     Ask(3);
-    EXPECT_EQ(TalkWindow_Draw(0, kNpc, 0), 6);
+    EXPECT_EQ(TalkWindow_Draw(0, kNpc, 0), 7);
     EXPECT_EQ(FieldIds(), (std::vector<int>{0x40000000, 0x40000001, 0x40000002, kTalkArrowField, kTalkArrowField + 1,
-                                            kTalkCloseField}));
+                                            kTalkCloseField, plate}));
     // Replies beyond the NPC's texts are not shown.
     gMouseFieldCount = 0;
     Ask(5, NPCText_Count(Rec().strBuff) - 2);
     TalkWindow_Draw(0, kNpc, 0);
-    EXPECT_EQ(gMouseFieldCount, 2 + 3);
+    EXPECT_EQ(gMouseFieldCount, 2 + 4);
 }
 
 TEST_F(TalkWindow, WithoutFreeFieldsThePanelDrawsButRegistersNothing) {

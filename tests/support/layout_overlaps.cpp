@@ -228,9 +228,9 @@ void LayoutRecorder::AddPanel(const LayoutBox& box, const std::string& name) {
     drawn_.push_back(d);
 }
 
-bool LayoutRecorder::HiddenBetween(size_t a, size_t b, const LayoutBox& where) const {
-    for (size_t p = a + 1; p < b; ++p)
-        if (drawn_[p].kind == DrawnKind::Panel && drawn_[p].box.Holds(where)) return true;
+bool LayoutRecorder::HiddenAfter(size_t a, size_t b, const LayoutBox& where) const {
+    for (size_t p = a + 1; p < drawn_.size(); ++p)
+        if (p != b && drawn_[p].kind == DrawnKind::Panel && drawn_[p].box.Holds(where)) return true;
     return false;
 }
 
@@ -240,7 +240,7 @@ std::vector<std::string> LayoutRecorder::TextOverlaps() const {
         if (drawn_[a].kind != DrawnKind::Text) continue;
         for (size_t b = a + 1; b < drawn_.size(); ++b) {
             if (drawn_[b].kind != DrawnKind::Text || !drawn_[a].box.Meets(drawn_[b].box)) continue;
-            if (HiddenBetween(a, b, drawn_[a].box.Meeting(drawn_[b].box))) continue;
+            if (HiddenAfter(a, b, drawn_[a].box.Meeting(drawn_[b].box))) continue;
             found.push_back(Describe(drawn_[a]) + " meets " + Describe(drawn_[b]));
         }
     }
@@ -254,7 +254,7 @@ std::vector<std::string> LayoutRecorder::TextsOverIcons() const {
         for (size_t i = 0; i < drawn_.size(); ++i) {
             if (drawn_[i].kind != DrawnKind::Icon || !drawn_[t].box.Meets(drawn_[i].box)) continue;
             const size_t first = std::min(t, i), last = std::max(t, i);
-            if (HiddenBetween(first, last, drawn_[t].box.Meeting(drawn_[i].box))) continue;
+            if (HiddenAfter(first, last, drawn_[t].box.Meeting(drawn_[i].box))) continue;
             // A count written on its item after the item.
             if (i < t && drawn_[i].box.Holds(drawn_[t].box)) continue;
             found.push_back(Describe(drawn_[t]) + (i < t ? " lies over " : " lies under ") + Describe(drawn_[i]));

@@ -11,8 +11,9 @@
 //   - anything drawn over a rectangle from a mark on (a page over the minimap);
 //   - a text that reads through page art laid over it that is not opaque there (a row under
 //     a prompt's box).
-// A Panel drawn between two things over the whole of their meeting hides the earlier one
-// there (a tooltip over a page), so that pair is not listed.
+// A Panel drawn after the earlier of two things over the whole of their meeting hides it
+// there (a tooltip over a page, a box drawn once more over a page and what lay over it), so
+// that pair is not listed.
 #pragma once
 
 #include <cstddef>
@@ -77,8 +78,8 @@ public:
     DrawnKind Classify(int page, int area, int srcX, int srcY) const { return classify_(page, area, srcX, srcY); }
 
 private:
-    // True when a panel drawn after thing `a` and before thing `b` covers `where`.
-    bool HiddenBetween(size_t a, size_t b, const LayoutBox& where) const;
+    // True when a panel drawn after thing `a`, other than thing `b`, covers `where`.
+    bool HiddenAfter(size_t a, size_t b, const LayoutBox& where) const;
 
     Classifier classify_;
     std::vector<Drawn> drawn_;

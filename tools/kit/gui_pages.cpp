@@ -521,9 +521,15 @@ constexpr int kFrontEndMoonX = 1120, kFrontEndMoonY = 110;
 
 constexpr int kAreaRepair = 88, kAreaRepairLit = 158;
 // The box of the prompts laid over a screen's rows (a key to bind, a save's tag, a hero's
-// name), and the inventory tab, which may stand over the compass panel: opaque, so that
-// nothing beneath reads through their texts.
+// name), the inventory tab, which may stand over the compass panel, and the boxes the HUD
+// draws over the tabs and cards (the talk panel, the loot bag, the quantity popup, the quest
+// popup and trait choice): opaque, so that nothing beneath reads through them.
 constexpr int kAreaPromptBox = 62, kAreaInventoryTab = 6;
+constexpr int kAreaLootBag = 100, kAreaQuantityPopup = 106, kAreaQuestPopup = 136;
+constexpr bool OpaqueArea(int area) {
+    return area == kAreaPromptBox || area == kAreaInventoryTab || area == kAreaTalkPanel || area == kAreaLootBag ||
+           area == kAreaQuantityPopup || area == kAreaQuestPopup;
+}
 
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
 // pieces gold.
@@ -557,7 +563,7 @@ void AreaArt(Picture& p, int page, int area) {
     const uint32_t tint = Hue(page * 71 + area * 13, 90);
     if (large)
         p.Panel(r.srcX, r.srcY, r.width, r.height, Mix(0x302418, tint, 1, 4), Mix(0x0C0A08, tint, 1, 8),
-                area == kAreaPromptBox || area == kAreaInventoryTab ? 0xFF : 0xD8);
+                OpaqueArea(area) ? 0xFF : 0xD8);
     else if (lit)
         p.Panel(r.srcX, r.srcY, r.width, r.height, 0xFFE9A0, 0xB07818, 255);
     else
