@@ -448,7 +448,7 @@ TEST_F(SaveGame, TheGamesOwnMasksAreSavedFirstAndEachMaskLeftOutIsLogged) {
     fs::create_directory("maps");
     std::vector<std::string> game, others;
     for (int map = 1; map <= 40; map += 3) {
-        char name[16];
+        char name[kMaskNameBytes];
         std::snprintf(name, sizeof name, "spoke%03d.map", map);
         game.push_back(name);
     }
