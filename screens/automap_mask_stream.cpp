@@ -57,14 +57,28 @@ bool GameSpelling(const std::string& name) {
     return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// The listed names that go into the stream, in the listing's order: only names the reader
-// takes, and of the spellings of one name (the letter case aside) only one, the game's own,
-// or the first listed when none is. Names too long for the stream are not taken; every other
-// name left out is logged.
+// One of the game's own masks: "spoke" and the map number (three digits or more), ".map".
+bool GameMask(const std::string& name) {
+    constexpr size_t kPrefix = 5, kSuffix = 4;
+    if (name.size() < kPrefix + 3 + kSuffix || name.compare(0, kPrefix, "spoke") != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".map") != 0)
+        return false;
+    return std::all_of(name.begin() + kPrefix, name.end() - kSuffix, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The listed names that go into the stream: only names the reader takes, and of the
+// spellings of one name (the letter case aside) only one, the game's own, or the first listed
+// when none is. The game's own masks come first, the others after them, each in the listing's
+// order, so that names of other origins never push the game's masks past the stream's count.
+// Every name left out is logged.
 std::vector<std::string> NamesToPack(const std::vector<std::string>& listed) {
     std::vector<std::string> kept;
     for (const std::string& name : listed) {
-        if (name.size() >= static_cast<size_t>(kMaskNameBytes)) continue;
+        if (name.size() >= static_cast<size_t>(kMaskNameBytes)) {
+            DebugLog("MASK FILE %s/%s NOT SAVED: A NAME OF %d CHARACTERS OR MORE", kMaskFolder, name.c_str(),
+                     kMaskNameBytes);
+            continue;
+        }
         char field[kMaskNameBytes] = {};
         std::memcpy(field, name.data(), name.size());
         if (!MaskName_Acceptable(field)) {
@@ -83,6 +97,7 @@ std::vector<std::string> NamesToPack(const std::vector<std::string>& listed) {
         DebugLog("MASK FILE %s/%s NOT SAVED: ANOTHER SPELLING OF %s/%s", kMaskFolder, left.c_str(), kMaskFolder,
                  twin->c_str());
     }
+    std::stable_partition(kept.begin(), kept.end(), GameMask);
     return kept;
 }
 
@@ -105,8 +120,11 @@ void WriteMaskBits(ByteWriter& stream) {
     std::vector<std::string> names;
     std::vector<std::vector<uint8_t>> contents;
     for (const std::string& name : NamesToPack(plat::FindFiles(kMaskFolder, "*.map"))) {
-        if (names.size() >= static_cast<size_t>(kMaskStreamMaxFiles)) break;
         const std::string path = std::string(kMaskFolder) + "/" + name;
+        if (names.size() >= static_cast<size_t>(kMaskStreamMaxFiles)) {
+            DebugLog("MASK FILE %s NOT SAVED: PAST THE %d FILES A SAVE HOLDS", path.c_str(), kMaskStreamMaxFiles);
+            continue;
+        }
         std::vector<uint8_t> bytes;
         if (!plat::ReadWholeFile(path.c_str(), &bytes)) {
             char text[96];

@@ -26,11 +26,12 @@ struct WorkFileBytes {
 namespace GAMEMAP {
 
 // Appends the stream of the mask files now in "maps/": at most 64 files whose names are
-// shorter than 32 characters. Each file is read whole before the sizes are written, so a
-// file that cannot be read ("Open File Error on %s" in the status box) is left out and the
-// stream stays readable. Only names the reader takes are packed, and of two that differ only
-// in letter case the one in the game's own spelling (lower case), else the first in the
-// listing's order; each name left out so is logged.
+// shorter than 32 characters, the game's own masks ("spoke%03d.map") before any other. Each
+// file is read whole before the sizes are written, so a file that cannot be read ("Open File
+// Error on %s" in the status box) is left out and the stream stays readable. Only names the
+// reader takes are packed, and of two that differ only in letter case the one in the game's
+// own spelling (lower case), else the first in the listing's order. Every name left out for
+// its length, its form, its spelling or the count is logged.
 void WriteMaskBits(ByteWriter& stream);
 // Checks a stream at the reader's position, moving past it; nothing is written. False with
 // the reason when the count, a size or a name is not acceptable, a name comes twice (letter

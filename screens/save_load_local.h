@@ -101,6 +101,13 @@ void FreePicture();
 // The quick save with the picture already captured; SaveGame_Save captures its own first.
 // Reports its result (3042 or the 3043 alert) and returns it: 0, or -1 when nothing was saved.
 int QuickSave(int row);
+// The exit's final quick save (single player or host), after the screen closed. True when the
+// stay is to end: the save was written, or the game ends anyway (the window is closing, the
+// session or the stay ended during the gather). False when the save failed and the world goes
+// on: the game the player meant to keep would be lost with it, and the failure's alert would
+// stand where no one sees it; the player can exit again or quit. Each failure is logged as one
+// of the two.
+bool ExitSave(int row);
 // The hero stored in roster slot 1 before a save; false when the roster write failed.
 bool StoreHero(int row);
 // What a save needs first: on the host of a network game the players' whole heroes

@@ -449,15 +449,8 @@ int SaveLoad_Run(int row, int saveFlag, int mode) {
     gScreen.open = 0;
     // The exit's final quick save comes after the screen is gone, and before the stay is told
     // to end: it gathers the players' heroes over world frames as every save does. Its picture
-    // is the world captured when the screen opened, not the screen drawn over it since. An
-    // exit whose save failed does not leave: the game the player meant to keep would be lost
-    // with the world, and the failure's alert would stand where no one sees it. The world goes
-    // on with the alert; the player can exit again or quit.
-    bool leave = true;
-    if (gScreen.exitSave && Net_HasWorldAuthority() && QuickSave(row) != 0) {
-        DebugLog("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON");
-        leave = false;
-    }
+    // is the world captured when the screen opened, not the screen drawn over it since.
+    const bool leave = !gScreen.exitSave || !Net_HasWorldAuthority() || ExitSave(row);
     FreePicture();
     if (state && leave) gGameState = state;
     ModalFrame_Begin(0);

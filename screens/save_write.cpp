@@ -16,8 +16,10 @@
 #include "screens/save_load_local.h"
 #include "screens/text_format.h"
 #include "shell/debug_log.h"
+#include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
+#include "shell/game_loop.h"
 #include "shell/spoke.h"
 #include "shell/status_lines.h"
 #include "shell/str_helpers.h"
@@ -170,6 +172,19 @@ int QuickSave(int row) {
     ReportSave(result);
     SaveList_Free();
     return result;
+}
+
+bool ExitSave(int row) {
+    const bool network = gNetState.running != 0;
+    if (QuickSave(row) == 0) return true;
+    // A gather cut short by the window's closing, the session's end or the stay's: the game
+    // ends whatever the save did, and the exit goes on as chosen.
+    if (gQuitGame || gNetState.sessionEnded || (network && !gNetState.running) || gGameState != GS_PLAY) {
+        DebugLog("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS");
+        return true;
+    }
+    DebugLog("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON");
+    return false;
 }
 
 }  // namespace saveload

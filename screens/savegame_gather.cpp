@@ -6,6 +6,7 @@
 #include "net/net_message.h"
 #include "net/net_state.h"
 #include "net/pc_full_messages.h"
+#include "platform/sys/sys.h"
 #include "render/modal_frame.h"
 #include "screens/save_load.h"
 #include "shell/entry.h"
@@ -51,6 +52,9 @@ bool SaveGame_GatherFullPCs(int savingRow, bool (*frame)(int row)) {
     for (int row = 0; row < kPartySize; ++row)
         if (asked[row]) NetMsg_PCFULL(row);
     if (savingRow >= 0 && savingRow < kPartySize) gPCFullReceived[savingRow] = 1;
+    // The frames of the wait are the other machines' to decide: a replayed game plays none of
+    // its input into them, and goes on after the gather from where it stood.
+    plat::ReplayPeerWait waiting;
     // A player silent past the session's limit while its hero is awaited leaves the session.
     HeldWait held;
     const auto holds = [&asked](int slot) {

@@ -1010,8 +1010,14 @@ TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
     ASSERT_EQ(runs.size(), 2u);
     const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
     for (const GameRun& run : runs) ExpectOneStayThenTheMenu(run);
-    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: CLOSED (1)", failed, "SAVE SCREEN: CLOSED (1)", failed,
-                                    "SAVE SCREEN: CLOSED (1)", "*RETURN TO TOWN* HOST PLAYER LEAVING..."}))
+    // Each exit gathered Ann's whole hero (the write is tried only after a complete gather),
+    // failed to write, and the game went on.
+    GameRun hostRun = runs[0];
+    const std::string notWritten = "SAVE: (the exit's save) *** NOT WRITTEN ***";
+    for (std::string& line : hostRun.log)
+        if (line.rfind("SAVE: Save/", 0) == 0 && line.ends_with(" *** NOT WRITTEN ***")) line = notWritten;
+    EXPECT_TRUE(hostRun.hasInOrder({"SAVE SCREEN: CLOSED (1)", notWritten, failed, "SAVE SCREEN: CLOSED (1)", notWritten,
+                                    failed, "SAVE SCREEN: CLOSED (1)", "*RETURN TO TOWN* HOST PLAYER LEAVING..."}))
         << runs[0].logText();
     // While the host stayed, both machines held one world with both heroes.
     const WorldDump hostWorld = Dump(runs[0], "world.txt"), annWorld = Dump(runs[1], "world.txt");

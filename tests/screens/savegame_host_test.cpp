@@ -29,6 +29,7 @@
 #include "platform/sys/files.h"
 #include "render/string_files.h"
 #include "screens/save_load.h"
+#include "screens/save_load_local.h"
 #include "screens/savegame_file.h"
 #include "screens/world_state_file.h"
 #include "shell/byte_io.h"
@@ -59,6 +60,17 @@ void RecordNotice(const char* text) { gNotices.push_back(text); }
 // The joiner leaves the session while the host waits for its hero; false: the world goes on.
 bool JoinerLeaves() {
     gNetPlayerTable.playerId[1] = 0;
+    return false;
+}
+
+// The joiner sends its whole hero while the host waits for it; false: the world goes on.
+bool JoinerAnswers(int) {
+    std::vector<uint8_t> record;
+    PCRecord_ToBytes(gPCData[kJoinerRow], &record);
+    ByteWriter w;
+    for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId}) w.i32(v);
+    w.bytes(record.data(), record.size());
+    NetMsg_Receive(kJoinerId, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
     return false;
 }
 
@@ -204,17 +216,7 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
         bool complete;
         int frames;
     } cases[] = {
-        {"the joiner answers",
-         [](int) {
-             std::vector<uint8_t> record;
-             PCRecord_ToBytes(gPCData[kJoinerRow], &record);
-             ByteWriter w;
-             for (int32_t v : std::initializer_list<int32_t>{Z4sys_pcfullack, kJoinerRow, kPCRecordSize, kJoinerId, kJoinerId}) w.i32(v);
-             w.bytes(record.data(), record.size());
-             NetMsg_Receive(kJoinerId, Z4sys_pcfullack, w.data().data(), static_cast<int32_t>(w.size()));
-             return false;
-         },
-         true, 1},
+        {"the joiner answers", JoinerAnswers, true, 1},
         {"the host refuses the joiner's answer",
          [](int) {
              ByteWriter w;  // a record that names no owner
@@ -319,6 +321,62 @@ TEST_F(HostSaveFile, ASaveWhoseJoinerLeavesDuringTheGatherWritesNothing) {
     const std::vector<std::string> log = vxtest::ReadLines("debug.log");
     EXPECT_EQ(std::count(log.begin(), log.end(), "SAVE: THE PLAYERS' HEROES WERE NOT ALL GATHERED, NOTHING WRITTEN"),
               1);
+}
+
+// The host's exit saves before it leaves. A save written, or one the game's end cut short
+// (the window closing, the session or the stay ending during the gather), lets the exit go on
+// as chosen; only a save that failed while the world goes on keeps the host in it, and only
+// that one is logged as the game going on.
+TEST_F(HostSaveFile, AnExitWhoseSaveFailsStaysOnlyWhileTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        bool (*frame)(int row);
+        bool written, leave;
+    } cases[] = {
+        {"the joiner's hero comes", JoinerAnswers, true, true},
+        {"the joiner leaves the session", [](int) { return JoinerLeaves(); }, false, false},
+        {"the window closes",
+         [](int) {
+             gQuitGame = 1;
+             return false;
+         },
+         false, true},
+        {"the session ends",
+         [](int) {
+             gNetState.sessionEnded = 1;
+             return false;
+         },
+         false, true},
+        {"the session is gone",
+         [](int) {
+             gNetState.running = 0;
+             return false;
+         },
+         false, true},
+        {"the stay ends",
+         [](int) {
+             gGameState = GS_HOSTQUIT;
+             return true;
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nettest::Host();
+        gGameState = GS_PLAY;
+        gQuitGame = 0;
+        gPCData[kHostRow].owner = kHostId;
+        gPCData[kJoinerRow].owner = kJoinerId;
+        Monster[kJoinerRow].inUse = 1;
+        DebugLog_Clear();
+        SaveGame_SetGatherFrame(c.frame);
+        EXPECT_EQ(saveload::ExitSave(kHostRow), c.leave);
+        SaveGame_SetGatherFrame(nullptr);
+        EXPECT_EQ(vxtest::LogLinesWith(".svg WRITTEN"), c.written ? 1 : 0);
+        EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON"), c.leave ? 0 : 1);
+        EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"),
+                  c.leave && !c.written ? 1 : 0);
+    }
 }
 
 // The host's load gives back the stored world as the single-player load does, keeps the

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <filesystem>
@@ -437,6 +438,51 @@ TEST_F(SaveGame, MasksALoadWouldRefuseStayOutAndTheSaveLoads) {
         }
         EXPECT_EQ(LogLinesWith("MASK FILE " + path + " NOT SAVED"), mask.kept ? 0 : 1) << path;
     }
+}
+
+// The game's own masks go into a save before any other mask file: a work folder with more
+// names than a save holds, many of them sorting before the game's own (capitals first), keeps
+// every mask of the game through a save and a load, and each name left out, past the count or
+// too long for the stream, is logged once.
+TEST_F(SaveGame, TheGamesOwnMasksAreSavedFirstAndEachMaskLeftOutIsLogged) {
+    fs::create_directory("maps");
+    std::vector<std::string> game, others;
+    for (int map = 1; map <= 40; map += 3) {
+        char name[kMaskNameBytes];
+        std::snprintf(name, sizeof name, "spoke%03d.map", map);
+        game.push_back(name);
+    }
+    for (int i = 0; i < 56; ++i) others.push_back("Copy" + std::to_string(10 + i) + ".map");
+    for (int i = 0; i < 4; ++i) others.push_back("backup" + std::to_string(i) + ".map");
+    const std::string tooLong = std::string(28, 'a') + ".map";  // 32 characters
+    others.push_back(tooLong);
+    for (const std::vector<std::string>* names : {&game, &others})
+        for (const std::string& name : *names) std::ofstream("maps/" + name) << "bits of " << name;
+    // The folder's masks (the automap's pictures beside them are no work files).
+    const auto masks = [] {
+        std::set<std::string> names;
+        for (const std::string& name : FilesIn("maps"))
+            if (name.ends_with(".map")) names.insert(name);
+        return names;
+    };
+    plat::CreateFolder("Save");
+    ASSERT_EQ(SaveGame_Write("Save/game.svg", "Dojo", "Noon"), 0);
+    const std::set<std::string> saved = masks();
+    ASSERT_GT(saved.size(), static_cast<size_t>(kMaskStreamMaxFiles));
+    std::vector<std::vector<uint8_t>> gameBytes;  // as saved (the stay writes its own spoke's mask)
+    for (const std::string& name : game) gameBytes.push_back(FileBytes(("maps/" + name).c_str()));
+    LeaveWorld();
+    ASSERT_EQ(SaveGame_Load("Save/game.svg"), 0) << vxtest::ReadLines("debug.log").back();
+    for (size_t i = 0; i < game.size(); ++i) {
+        SCOPED_TRACE(game[i]);
+        ASSERT_TRUE(fs::exists("maps/" + game[i]));
+        EXPECT_TRUE(FileBytes(("maps/" + game[i]).c_str()) == gameBytes[i]);
+    }
+    const std::set<std::string> loaded = masks();
+    EXPECT_EQ(loaded.size(), static_cast<size_t>(kMaskStreamMaxFiles));
+    EXPECT_EQ(loaded.count(tooLong), 0u);
+    for (const std::string& name : saved)
+        EXPECT_EQ(LogLinesWith("MASK FILE maps/" + name + " NOT SAVED"), loaded.count(name) ? 0 : 1) << name;
 }
 
 // A work file that exists but cannot be read ends the save as a failure, not the game.
