@@ -29,8 +29,10 @@ bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, in
 
 // The same call without blocking: the start sends it (false when the handle is busy or the
 // call cannot start); each poll moves it on and answers 0 while under way, 1 with the answer
-// read, -1 when it failed (logged as above). It fails for time only when a poll past its
-// limit finds no answer: one that came while the caller was busy elsewhere is read.
+// read, -1 when it failed (logged as above). Its limit runs while the caller polls
+// (plat::HttpPost::Poll): a call whose answer came, or whose connection was still opening,
+// while the caller was busy elsewhere is read or moved on by the next polls, and it fails for
+// time only when polls over its whole limit find no answer.
 bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs);
 int32_t LobbyHttp_Poll(LobbyHttp* http, LobbyAnswer* answer);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -31,6 +32,8 @@ namespace {
 
 // How often a frozen machine looks at its session for a departure.
 constexpr uint32_t kFreezePollMs = 20;
+// The looks of every freeze so far (WorldDump_FreezeLooks).
+std::atomic<uint32_t> sFreezeLooks{0};
 
 // A position in whole world units: the machines of one game agree on them once a mover has
 // come to rest.
@@ -161,6 +164,8 @@ bool WorldDump_Write(const char* path) {
     return written;
 }
 
+uint32_t WorldDump_FreezeLooks() { return sFreezeLooks.load(); }
+
 void WorldDump_Install() {
     static bool installed = false;
     if (installed) return;
@@ -248,6 +253,7 @@ void WorldDump_Install() {
                 DebugLog("REPLAY: FREEZE ENDED AT ITS LIMIT OF %d MS", ms);
                 break;
             }
+            ++sFreezeLooks;
             plat::SleepMs(kFreezePollMs);
         }
         return 1;

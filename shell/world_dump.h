@@ -30,3 +30,7 @@ bool WorldDump_Write(const char* path);
 // departure reaches its session or for <ms> at most, then gives 1) (a second call changes
 // nothing).
 void WorldDump_Install();
+// How many times a freeze has looked at its session and held on, every freeze since start-up
+// counted (read from any thread): two more looks after an event tell that a freeze saw it and
+// held on.
+uint32_t WorldDump_FreezeLooks();

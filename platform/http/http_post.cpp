@@ -8,6 +8,20 @@
 
 namespace plat {
 
+namespace {
+
+const int64_t* s_testClock = nullptr;
+
+int64_t NowMs() {
+    if (s_testClock) return *s_testClock;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void HttpPost_SetClockForTest(const int64_t* clock) { s_testClock = clock; }
+
 HttpPost::HttpPost() {
     const HttpLibs* lib = Http_Libs();
     handle_ = lib ? lib->curl_easy_init() : nullptr;
@@ -41,9 +55,12 @@ void HttpPost::Prepare(const std::string& url, const std::string& body, int32_t 
     maxBytes_ = maxBytes;
     // A request moved on by polls keeps its limit itself (Poll): the library's own limit would
     // also count the time its caller spent elsewhere, and would end a request whose answer had
-    // come meanwhile before reading it.
+    // come meanwhile, or whose connection had not even opened, before its caller looked again.
     const long limit = blocking ? std::max<long>(1, timeoutMs) : 0;
-    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int32_t>(1, timeoutMs));
+    limitMs_ = std::max<int32_t>(1, timeoutMs);
+    startMs_ = lastPollMs_ = NowMs();
+    polledMs_ = 0;
+    excusedAbsence_ = false;
     lib->curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
     lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
     lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body_.c_str());
@@ -65,9 +82,7 @@ void HttpPost::Finish(int code, HttpResult* result) {
         result->error = lib->curl_easy_strerror(static_cast<CURLcode>(code));
         return;
     }
-    curl_off_t micros = 0;
-    lib->curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
-    result->elapsedMs = static_cast<int32_t>(std::min<curl_off_t>(micros / 1000, 600000));
+    result->elapsedMs = static_cast<int32_t>(std::clamp<int64_t>(NowMs() - startMs_, 0, 600000));
     lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
     result->answered = true;
     result->body = std::move(answer_);
@@ -102,6 +117,19 @@ bool HttpPost::Poll(HttpResult* result) {
     if (!busy_) return false;
     const HttpLibs* lib = Http_Libs();
     CURLM* multi = static_cast<CURLM*>(multi_);
+    // The limit runs while the caller polls. A long gap since the last poll is the caller's
+    // absence (busy elsewhere, nothing moved the request on): the first one is not counted;
+    // of any later one only kAwayAfterMs, so that a caller away at every poll still ends it.
+    const int64_t now = NowMs();
+    const int64_t gap = std::max<int64_t>(0, now - lastPollMs_);
+    lastPollMs_ = now;
+    if (gap <= kAwayAfterMs) {
+        polledMs_ += gap;
+    } else if (!excusedAbsence_) {
+        excusedAbsence_ = true;
+    } else {
+        polledMs_ += kAwayAfterMs;
+    }
     int running = 0;
     lib->curl_multi_perform(multi, &running);
     int left = 0;
@@ -113,8 +141,9 @@ bool HttpPost::Poll(HttpResult* result) {
         Finish(code, result);
         return true;
     }
-    // Not ended by this poll, which has read whatever had come: past its limit it has failed.
-    if (std::chrono::steady_clock::now() < deadline_) return false;
+    // Not ended by this poll, which has moved it on and read whatever had come: once it has
+    // been polled for its whole limit it has failed.
+    if (polledMs_ < limitMs_) return false;
     lib->curl_multi_remove_handle(multi, static_cast<CURL*>(handle_));
     busy_ = false;
     Finish(CURLE_OPERATION_TIMEDOUT, result);

@@ -2,7 +2,6 @@
 // limit and a limit on the answer's size. Backed by libcurl, opened on first use.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +14,7 @@ struct HttpResult {
     std::string error;      // why not, when not answered (the library's own words)
     long status = 0;        // the HTTP status of an answer
     std::string body;       // the answer's body, at most the size limit
-    int32_t elapsedMs = 0;  // round trip of an answered request
+    int32_t elapsedMs = 0;  // from the start to the reading of an answered request
 };
 
 class HttpPost {
@@ -38,11 +37,19 @@ public:
 
     // The same request without blocking: Start sends it (false when busy, unusable or the
     // request cannot start); each Poll moves it on and answers false while it is under way,
-    // true once it has ended, with `result` filled. The time limit ends a request that a poll
-    // after it finds without its answer: an answer that came while the caller was busy
-    // elsewhere, past the limit, is read by the next poll.
+    // true once it has ended, with `result` filled. The time limit counts the time its caller
+    // spends polling: a gap between two polls (or since Start) longer than kAwayAfterMs is
+    // the caller's absence, when nothing moved the request on, and is left out. So a request
+    // whose answer came, or whose connection was still opening, while the caller was busy
+    // elsewhere is read or moved on by the next polls, and fails for time only when polls
+    // over its whole limit find no answer. One absence is left out per request; of each
+    // further one kAwayAfterMs counts, so that a caller away at every poll still ends it.
     bool Start(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes);
     bool Poll(HttpResult* result);
+
+    // The longest gap between two polls that is still the caller polling (a slow pass of a
+    // loaded machine); a longer one is its absence.
+    static constexpr int64_t kAwayAfterMs = 500;
 
 private:
     void Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
@@ -53,9 +60,17 @@ private:
     void* handle_ = nullptr;  // CURL*
     void* multi_ = nullptr;   // CURLM*, made for the first request that does not block
     bool busy_ = false;
-    std::chrono::steady_clock::time_point deadline_;  // of a request moved on by polls
+    int32_t limitMs_ = 0;          // the current request's time limit
+    int64_t startMs_ = 0;          // when it started
+    int64_t lastPollMs_ = 0;       // its last poll (or its start)
+    int64_t polledMs_ = 0;         // of its limit, the time counted so far (Poll)
+    bool excusedAbsence_ = false;  // its caller's first absence has been left out
     size_t maxBytes_ = 0;
     std::string url_, body_, answer_;  // the current request's, alive until it ends
 };
+
+// Test hook: while set, requests read *clock (milliseconds) instead of the steady clock (null
+// restores it).
+void HttpPost_SetClockForTest(const int64_t* clock);
 
 }  // namespace plat

@@ -483,11 +483,13 @@ TEST_F(LobbyPage, ConnectingListsAGameWithoutItsPortSuffixAndJoinsItAtItsAddress
 
 // The answers to this machine's event fetches that bring the hosted game come too late for
 // the fetch's limit (a slow service or line): the service keeps the events until a fetch has
-// them, so the game is still listed, and joined at its host.
+// them, so the game is still listed, and joined at its host. The late answers come long after
+// the passes have run each fetch's whole limit, however slowly a loaded machine runs them
+// (the service ends their wait when it stops).
 TEST_F(LobbyPage, AGameWhoseListingAnswersComeTooLateIsStillListedAndJoined) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     auto host = StartTestHost(port);
-    server.DelayAnswers("events", kLobbyKitLostAfter - 1, kLobbyKitEventsMs + 500);
+    server.DelayAnswers("events", kLobbyKitLostAfter - 1, 60000);
     const int before = nettest::LogLinesWith("Lobby: events got no answer");
     ASSERT_NO_FATAL_FAILURE(OtherHosts("Bryn", std::string(kSessionName) + " port:" + std::to_string(port), port));
     CButtonTable& table = page->m_SessionTable;

@@ -16,7 +16,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/front_end_services.h"
@@ -539,7 +538,7 @@ public:
     bool Listening() const { return m_listening; }
 
     // Takes the connection and reads its whole request, calling `drive` while it waits (the
-    // client moves its request on); false when it has not come within 5 s.
+    // client moves its request on); false when it has not come within 20 s.
     bool TakeRequest(const std::function<void()>& drive) {
         std::string in;
         return WaitUntil(
@@ -561,7 +560,7 @@ public:
                 return head != std::string::npos && length != std::string::npos &&
                        in.size() >= head + 4 + std::stoul(in.substr(length + 16));
             },
-            5000);
+            20000);
     }
     // Sends `response` whole and closes the connection.
     void Answer(const std::string& response) {
@@ -576,30 +575,55 @@ private:
     bool m_listening = false;
 };
 
-// A call that does not block whose answer comes while its caller is busy elsewhere for longer
-// than the call's limit (the game thread in a blocking step of its own) is read by the next
-// poll: only a service that has not answered by then, or answered with a failure, fails it,
-// and that is logged.
-TEST(LobbyHttp, AnAnswerThatCameWhileTheCallerWasAwayIsReadAndOnlyARealFailureIsLogged) {
-    constexpr int32_t kLimitMs = 500;
+// The clock of HTTP requests, moved by the test alone: the caller's absence and its polling
+// take the time the test says, however slowly a loaded machine runs them.
+class RequestClock {
+public:
+    RequestClock() { plat::HttpPost_SetClockForTest(&ms); }
+    ~RequestClock() { plat::HttpPost_SetClockForTest(nullptr); }
+    RequestClock(const RequestClock&) = delete;
+    RequestClock& operator=(const RequestClock&) = delete;
+    int64_t ms = 5000;
+};
+
+// A call that does not block runs its limit while its caller polls. Its caller is busy
+// elsewhere (the game thread in a blocking step of its own) for longer than the limit: an
+// answer that came meanwhile is read by the next poll, and a call that the service takes only
+// after the absence still has its limit; only a service that does not answer while the caller
+// polls over the whole limit, or that answers with a failure, fails it, and that is logged. A
+// caller away at every poll still ends its call.
+TEST(LobbyHttp, TheCallersAbsenceFailsNoCallAndOnlyARealFailureIsLogged) {
+    constexpr int32_t kLimitMs = kLobbyKitEventsMs;
+    constexpr int64_t kAwayMs = 2 * kLimitMs;
+    static_assert(kAwayMs > plat::HttpPost::kAwayAfterMs);
     struct Case {
         const char* what;
         bool listening;
-        const char* response;  // null: none
+        bool takenAfterAbsence;  // the service takes the call only once the caller is back
+        const char* response;    // null: none
         int32_t result;
         const char* logged;  // the one "Lobby:" line, null for none
+        int64_t stepMs;      // of the clock between polls of a silent service
+        int64_t polledMs;    // the clock's run from the caller's return to the call's end
     };
+    const char* const kOk = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nok 2\n";
+    const char* const kTimeout = "Lobby: available got no answer (Timeout was reached)";
     const Case cases[] = {
-        {"answered at once", true, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nok 2\n", 1, nullptr},
-        {"answered with a failure", true,
+        {"answered at once", true, false, kOk, 1, nullptr, 0, 0},
+        {"taken and answered after the absence", true, true, kOk, 1, nullptr, 0, 0},
+        {"answered with a failure", true, false,
          "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", -1,
-         "Lobby: available answered with status 500"},
-        {"never answered", true, nullptr, -1, "Lobby: available got no answer (Timeout was reached)"},
-        {"nothing listening", false, nullptr, -1, "Lobby: available got no answer (Couldn't connect to server)"},
+         "Lobby: available answered with status 500", 0, 0},
+        {"never answered", true, false, nullptr, -1, kTimeout, 10, kLimitMs},
+        {"never answered, the caller away at every poll", true, false, nullptr, -1, kTimeout, kAwayMs,
+         kAwayMs * (kLimitMs / plat::HttpPost::kAwayAfterMs)},
+        {"nothing listening", false, false, nullptr, -1, "Lobby: available got no answer (Couldn't connect to server)",
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove("debug.log");
+        RequestClock clock;
         std::unique_ptr<OneRequestService> service;
         if (c.listening) {
             service = std::make_unique<OneRequestService>(TestPort(13));
@@ -608,19 +632,31 @@ TEST(LobbyHttp, AnAnswerThatCameWhileTheCallerWasAwayIsReadAndOnlyARealFailureIs
         LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(13)));
         LobbyHttp http;
         LobbyAnswer answer;
-        const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(LobbyHttp_Start(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLimitMs));
-        if (service) {
+        const auto takeAndAnswer = [&] {
             ASSERT_TRUE(service->TakeRequest([&] { ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0); }));
             if (c.response) {
                 ASSERT_NO_FATAL_FAILURE(service->Answer(c.response));
             }
+        };
+        if (service && !c.takenAfterAbsence) {
+            ASSERT_NO_FATAL_FAILURE(takeAndAnswer());
         }
-        // The caller is away past the call's limit, then looks again until the call has ended.
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(kLimitMs + 20));
+        clock.ms += kAwayMs;  // the caller is away past the call's limit
+        if (service && c.takenAfterAbsence) {
+            ASSERT_NO_FATAL_FAILURE(takeAndAnswer());
+        }
+        // The caller looks again until the call has ended.
+        int64_t polledMs = 0;
         int32_t result = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (result = LobbyHttp_Poll(&http, &answer)) != 0; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] {
+            if ((result = LobbyHttp_Poll(&http, &answer)) != 0) return true;
+            clock.ms += c.stepMs;
+            polledMs += c.stepMs;
+            return false;
+        }));
         EXPECT_EQ(result, c.result);
+        EXPECT_EQ(polledMs, c.polledMs);
         if (c.result == 1) {
             EXPECT_EQ(answer, (LobbyAnswer{{"ok", "2"}}));
             EXPECT_EQ(http.lastCallMs, 0) << "the caller's absence is not the line's round trip";

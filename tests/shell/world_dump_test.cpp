@@ -33,8 +33,6 @@ namespace {
 
 // Counts the replay's "dump freezing.txt" events, each played just before a freeze begins.
 std::atomic<int> gFreezes{0};
-// Set once the pass of the last freeze has ended.
-std::atomic<bool> gThawed{false};
 
 // Plays "wait freeze:<ms>" in the next pass of the pump, with `during` run on a thread of its
 // own from the moment the freeze begins; returns once both are over.
@@ -50,15 +48,21 @@ void Freeze(int ms, const std::function<void()>& during) {
     ASSERT_NO_FATAL_FAILURE(
         vxtest::ReplayFromNow({{0, "dump freezing.txt"}, {0, "wait freeze:" + std::to_string(ms) + " 1 1"}}));
     const int freezes = gFreezes;
-    gThawed = false;
     std::thread other([&] {
         WaitUntil([&] { return gFreezes > freezes; });
         during();
     });
     plat::Pump_BeginPass();
-    gThawed = true;
     other.join();
 }
+
+// Closes the session this machine hosts, on every way out of a test.
+struct HostedSession {
+    HostedSession() = default;
+    HostedSession(const HostedSession&) = delete;
+    HostedSession& operator=(const HostedSession&) = delete;
+    ~HostedSession() { qoPeer_Close(); }
+};
 
 }  // namespace
 
@@ -140,29 +144,38 @@ TEST(WorldDump, WritesEveryTableOneRecordALine) {
 // A frozen machine holds still while a player enters its session and thaws when one leaves it:
 // the departure alone ends the freeze before its limit.
 TEST(WorldDump, AFreezeEndsOnADepartureAlone) {
+    // Reached only when the player's departure does not come (a fault or a failed join).
+    constexpr int kLimitMs = 30000;
     DebugLog_Clear();
     const uint16_t port = TestPort(0);
+    const HostedSession hosted;
+    ASSERT_EQ(qoPeer_InitHostingPeer(), 0);  // as the front end does before hosting
     ASSERT_EQ(qoPeer_HostSession("Frozen", "Host", "qerb", port, false), 0);
     const CQDPPeer* host = qoPeer_GetTransport();
     QDPGuid instance;
     std::unique_ptr<CQDPPeer> joiner = nettest::FindLoopbackSession(port, &instance);
     ASSERT_FALSE(instance.IsZero());
 
-    // A player enters while the host is frozen for 400 ms: the freeze holds to its limit.
-    bool enteredWhileFrozen = false;
-    const uint32_t hostEvents = host->SystemQueueCount();
-    ASSERT_NO_FATAL_FAILURE(Freeze(400, [&] {
-        if (joiner->Connect("Joiner", instance, "qerb", 0, nullptr) < 0) return;
-        WaitUntil([&] { return host->SystemQueueCount() > hostEvents; });
-        enteredWhileFrozen = !gThawed;
-    }));
-    EXPECT_TRUE(enteredWhileFrozen) << "the host heard the player enter during the freeze";
-    EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT OF 400 MS"), 1);
+    // No one leaves: the freeze holds to its limit.
+    ASSERT_NO_FATAL_FAILURE(Freeze(1, [] {}));
+    EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT OF 1 MS"), 1);
 
-    // The player leaves while the host is frozen again: that freeze ends long before its limit.
-    ASSERT_NO_FATAL_FAILURE(Freeze(20000, [&] { joiner->Close(); }));
+    // A player enters while the host is frozen, and the freeze holds on after it has looked at
+    // the session again; then the player leaves, and that ends the freeze long before its limit.
+    bool entered = false;
+    bool heldAfterTheEntry = false;
+    const uint32_t hostEvents = host->SystemQueueCount();
+    ASSERT_NO_FATAL_FAILURE(Freeze(kLimitMs, [&] {
+        if (joiner->Connect("Joiner", instance, "qerb", 0, nullptr) >= 0) {
+            entered = WaitUntil([&] { return host->SystemQueueCount() > hostEvents; }, 10000);
+            const uint32_t looks = WorldDump_FreezeLooks();
+            heldAfterTheEntry = entered && WaitUntil([&] { return WorldDump_FreezeLooks() >= looks + 2; }, 10000);
+        }
+        joiner->Close();
+    }));
+    EXPECT_TRUE(entered) << "the host heard the player enter during the freeze";
+    EXPECT_TRUE(heldAfterTheEntry);
     EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AFTER "), 1);
     EXPECT_EQ(LogLinesWith("A PLAYER LEFT THE SESSION"), 1);
     EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT"), 1);
-    qoPeer_Close();
 }
