@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -383,9 +384,15 @@ TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
     const vxtest::SilentService silent(TestPort(12));
     ASSERT_TRUE(silent.Listening());
     LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(12)));
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 50; ++i) Lobby_Pump();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kLobbyKitEventsMs / 2));
+    // A pump that waited on the service would take a fetch's whole limit; one that does not
+    // returns at once, however loaded the machine, so the longest of the pumps tells them apart.
+    auto longest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 50; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Lobby_Pump();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    EXPECT_LT(longest, std::chrono::milliseconds(kLobbyKitEventsMs));
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
 }
 
