@@ -384,7 +384,7 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPrice) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"NPCMSG: Hero: Show me your wares.",
-                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it."}))
+                                "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
         << run.logText();
 
     // The purchase at the store's price brought down by the hero's trading skill, paid from
