@@ -2,7 +2,6 @@
 #include "screens/status_frame.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "characters/pc_levels.h"
 #include "characters/pc_record.h"
@@ -68,13 +67,10 @@ void DrawMarkers(const MonsterData& m, int x, int y) {
     }
 }
 
+// The row's display name, the one the talk, the message log and the store heading give it.
 void DrawName(int row, int x) {
     char name[40];
-    const MonsterData& m = Monster[row];
-    if (row >= kPartyRows && m.npc)
-        std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof m.npc->name), m.npc->name);
-    else
-        std::snprintf(name, sizeof name, "%s", GetMonsterName(row));
+    std::snprintf(name, sizeof name, "%s", GetMonsterName(row));
     GUIText_DrawCentred(kFontName, name, x + kNameDX, kNameY, 0);
 }
 

@@ -267,12 +267,12 @@ void Level_RefreshPortraits() {
         Monster[row].targetRow = -1;
         gPCTargetLock[row] = 0;
     }
-    // The second frame's portrait: an open talk's frame covers the target's, so its partner
-    // is the one shown.
+    // The second frame's portrait: the frame of an open talk or trade (the merchant page's)
+    // covers the target's, so its partner is the one shown.
     int shown = Monster[row].targetRow;
     if (gPCTalkChoice[row].active)
         shown = gPCTalkChoice[row].npc;
-    else if (HUD_Talking(row))
+    else if (HUD_Partner(row) >= 0)
         shown = HUD_Partner(row);
     if (!CreatureRow(shown) || !Monster[shown].inUse || !Monster[shown].obj) return;
     int32_t key = Monster[shown].modelKind * 65536 + shown;

@@ -50,7 +50,7 @@ TEST(MonsterRecords, LoadFromTheDemoFilesIntoTheCache) {
     const int residentEntries = NamedEntries();
     MonRec* rat = LoadMonRec(1);
     ASSERT_NE(rat, nullptr);
-    EXPECT_STREQ(rat->data.name, "CAVE RAT");
+    EXPECT_STREQ(rat->data.name, "Cave Rat");
     EXPECT_EQ(rat->data.equipment[0].itemId, 107);
     EXPECT_EQ(rat->data.meleeFighter, 1);
     EXPECT_EQ(rat->sound->cues[2].count, 2);

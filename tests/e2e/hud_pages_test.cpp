@@ -66,6 +66,11 @@ Box ManaBar() {
     return {kFrameX + a.xOffset, kFrameY + a.yOffset, kFrameX + a.xOffset + a.width, kFrameY + a.yOffset + a.height};
 }
 
+// The target's status frame beside it: area 74 for a monster, 75 for an NPC, as large as the
+// hero's, with its bars where the hero's are and its level under the portrait.
+constexpr int kTargetX = 330 + 28, kAreaTargetMonster = 74, kAreaTargetNpc = 75, kAreaHealthBar = 72;
+constexpr int kLevelY = 125;
+
 // Cards stand at (16, 152).
 constexpr int kCardX = 16, kCardY = 152;
 constexpr int kAreaCharacterSheet = 28, kAreaSpellbook = 30, kAreaMapCard = 127, kAreaMerchant = 81, kAreaTab = 6;
@@ -187,6 +192,29 @@ int TextLines(const Snap& s, const Box& b) {
     return lines;
 }
 
+// A portrait's black ground.
+bool Black(uint32_t c) { return std::max({R(c), G(c), B(c)}) < 12; }
+
+// The target's frame seen whole in a snap: its panel, its portrait, its full health bar, and
+// the frame's ground right of the bars and under the level as wide as the hero's frame leaves
+// them.
+void ExpectTargetFrameWhole(const Snap& s, int area) {
+    const GUIArea& hero = gGUIAreas[kAreaStatusFrame];
+    const GUIArea& bar = gGUIAreas[kAreaHealthBar];
+    ASSERT_EQ(kTargetX, hero.width + 28) << "the target's frame stands 28 right of the hero's";
+    EXPECT_GE(Share(s, AreaAt(area, kTargetX, kFrameY), Panel), 40) << "the frame";
+    EXPECT_GE(Share(s, Square(kTargetX + 11, kFrameY + 30, 67), Black), 30) << "the portrait";
+    const Box health{kTargetX + bar.xOffset, kFrameY + bar.yOffset, kTargetX + bar.xOffset + bar.width,
+                     kFrameY + bar.yOffset + bar.height};
+    EXPECT_GE(BarLength(s, health) * StepX(s), bar.width * 9 / 10) << "the health bar, full";
+    const int barEnd = kTargetX + bar.xOffset + bar.width, right = kTargetX + hero.width, bottom = kFrameY + hero.height;
+    const Box besideBars{barEnd + 4, kFrameY + 8, right - 4, bottom - 8};
+    EXPECT_GE(Share(s, besideBars, Panel), 80) << "the frame's ground right of its bars";
+    EXPECT_EQ(CountIn(s, besideBars, BarFill), 0) << "the bars end inside the frame";
+    const Box underLevel{kTargetX + 8, kLevelY + 16, kTargetX + 90, bottom - 2};
+    EXPECT_GE(Share(s, underLevel, Panel), 80) << "the frame's ground under its level";
+}
+
 Snap Read(const GameRun& run, const std::string& name) {
     vxtest::KeepSnap(run, name, "hud_pages_" + name);
     return vxtest::ReadSnap(run.dir + "/" + name);
@@ -284,6 +312,8 @@ TEST(HudPages, TheCasterCastsDrinksFromTheBarAndOpensItsPages) {
     EXPECT_GT(manaBefore, 0);
     EXPECT_LT(manaCast, manaBefore - 5) << "the cast spends mana";
     EXPECT_EQ(manaDrunk, manaBefore) << "the potion fills it again";
+    // The warden's frame beside it, as whole as the hero's.
+    ExpectTargetFrameWhole(before, kAreaTargetMonster);
 
     // The inventory: six tabs of panel; the hero's items in their cells, and an empty cell
     // shows none.
@@ -433,7 +463,7 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPriceAndBuysTheCountSeenInTheQuant
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"NPCMSG: Hero: Show me your wares.",
-                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it."}))
+                                "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
         << run.logText();
 
     // The purchase at the store's price brought down by the hero's trading skill, paid from
@@ -451,6 +481,8 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPriceAndBuysTheCountSeenInTheQuant
     // The merchant page at (16, 152) with the first entry's icon, its tooltip (name,
     // description and price) to the right above it.
     EXPECT_GE(Share(merchant, AreaAt(kAreaMerchant, kCardX, kCardY), Panel), 40);
+    // The storekeeper's own frame beside the hero's, as whole as the hero's.
+    ExpectTargetFrameWhole(merchant, kAreaTargetNpc);
     EXPECT_TRUE(HasIcon(merchant, first));
     const Box tip = TooltipBox(merchant, first.x0 + 52, -first.y0);
     EXPECT_GE(tip.x1 - tip.x0, 100) << "the box";

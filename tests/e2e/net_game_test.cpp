@@ -432,9 +432,9 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
     ExpectPlayedTogether(runs);
     // The storekeeper's greeting reaches Ann through the host, which runs her script.
     EXPECT_TRUE(
-        runs[1].hasInOrder({"NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about "
+        runs[1].hasInOrder({"NPCMSG: Haldis: Welcome, friend. Have a look at my ~wares~, or ask about "
                             "the ~ring~ I lost.",
-                            "NPCMSG: Storekeeper: What brings you to my stall?"}))
+                            "NPCMSG: Haldis: What brings you to my stall?"}))
         << runs[1].logText();
     // The sword lay on the ground everywhere; what she took is gone from the ground everywhere.
     const auto swords = [](const WorldDump& dump) {
@@ -496,9 +496,9 @@ TEST(NetGame, AJoinerWhoClosedHerTalkWithAQuestionOpenIsAnsweredWhenSheAsksAgain
     const auto runs = vxtest::RunGames(ThreeGames(host, ann, bob, onlyTheSwordMaster));
     ExpectPlayedTogether(runs);
     // His lines and her own reach her machine from the host.
-    const std::string greeting = "NPCMSG: Sword Master: Hold your ~sword~ higher. Do you seek ~training~?";
+    const std::string greeting = "NPCMSG: Oswin: Hold your ~sword~ higher. Do you seek ~training~?";
     const std::string asked = std::string("NPCMSG: ") + kAnn.name + ": Training";
-    const std::string question = "NPCMSG: Sword Master: Fifty gold for a lesson. Will you learn?";
+    const std::string question = "NPCMSG: Oswin: Fifty gold for a lesson. Will you learn?";
     EXPECT_TRUE(runs[1].hasInOrder({greeting, asked, question, greeting, asked, question})) << runs[1].logText();
     const auto said = [&](const std::string& line) { return std::count(runs[1].log.begin(), runs[1].log.end(), line); };
     EXPECT_EQ(said(question), 2) << runs[1].logText();

@@ -129,7 +129,7 @@ GameRun TalkRun(const std::string& replay, int monster, int gold = -1) {
 }
 
 constexpr const char* kStorekeeperGreets =
-    "NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.";
+    "NPCMSG: Haldis: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.";
 
 }  // namespace
 
@@ -144,12 +144,12 @@ TEST(NpcTalk, TheStorekeeperGreetsAsksAndAnswersAReplyAndAKeyword) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
-        "Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.",
-        "Storekeeper: What brings you to my stall?",
+        "Haldis: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.",
+        "Haldis: What brings you to my stall?",
         "Hero: Tell me of the ring you lost.",
-        "Storekeeper: My mother's ring fell by the gate. Bring it back and I will pay you well.",
+        "Haldis: My mother's ring fell by the gate. Bring it back and I will pay you well.",
         "Hero: Wares",
-        "Storekeeper: Good blades, sound helms and fair prices, all of it.",
+        "Haldis: Good blades, sound helms and fair prices, all of it.",
     }))) << run.logText();
 
     vxtest::KeepSnap(run, "talk.png", "npc_talk_storekeeper.png");
@@ -197,13 +197,13 @@ TEST(NpcTalk, TheSwordMasterTrainsTheHeroForFiftyGold) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder(Said({
-        "Sword Master: Hold your ~sword~ higher. Do you seek ~training~?",
+        "Oswin: Hold your ~sword~ higher. Do you seek ~training~?",
         "Hero: Training",
-        "Sword Master: Fifty gold for a lesson. Will you learn?",
+        "Oswin: Fifty gold for a lesson. Will you learn?",
         "Hero: Yes, teach me.",
         "^ You pay 50 gold. ^",
         "^ Your skill in Combat rises to level " + std::to_string(level) + ". ^",
-        "Sword Master: Again! Feet apart... better. You have learnt something today.",
+        "Oswin: Again! Feet apart... better. You have learnt something today.",
     }))) << run.logText();
 }
 
@@ -220,7 +220,7 @@ TEST(NpcTalk, EscapeClosesTheStorekeepersTalkUnansweredAndTheHeroWalksAway) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << run.logText();
-    EXPECT_EQ(Count(run, "NPCMSG: Storekeeper: What brings you to my stall?"), 1) << run.logText();
+    EXPECT_EQ(Count(run, "NPCMSG: Haldis: What brings you to my stall?"), 1) << run.logText();
     EXPECT_EQ(CountStarting(run, "NPCMSG: Hero:"), 0) << "nothing said for the hero\n" << run.logText();
 
     const vxtest::Snap talk = vxtest::ReadSnap(run.dir + "/talk.png"), closed = vxtest::ReadSnap(run.dir + "/closed.png");
@@ -249,7 +249,7 @@ TEST(NpcTalk, BuyingAndLeavingTheStoreBringNoSecondGreeting) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({kStorekeeperGreets, "NPCMSG: Hero: Show me your wares.",
-                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it."}))
+                                "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
         << run.logText();
     EXPECT_EQ(CountStarting(run, "STORE: PC 0 BUYS ITEM"), 1) << run.logText();
     EXPECT_EQ(Count(run, kStorekeeperGreets), 1) << "no second greeting\n" << run.logText();
@@ -281,8 +281,8 @@ TEST(NpcTalk, BuyingWithoutTheGoldHasTheStorekeeperSaySo) {
     ASSERT_FALSE(run.timedOut) << run.report();
     EXPECT_EQ(run.exitCode, 0) << run.report();
     EXPECT_TRUE(run.hasInOrder({"NPCMSG: Hero: Show me your wares.",
-                                "NPCMSG: Storekeeper: Good blades, sound helms and fair prices, all of it.",
-                                "NPCMSG: Storekeeper: You cannot afford that."}))
+                                "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it.",
+                                "NPCMSG: Haldis: You cannot afford that."}))
         << run.logText();
     EXPECT_EQ(CountStarting(run, "STORE: PC 0 BUYS ITEM"), 0) << run.logText();
     // Her line is the newest of the message log at the lower left, under the open store.
@@ -308,7 +308,7 @@ TEST(NpcTalk, TheSwordMastersTalkClosesAndTheSaveScreenAndSkillsCardOpenAfter) {
         GameRun run = TalkRun(replay, kit::kDemoTrainer);
         ASSERT_FALSE(run.timedOut) << run.report();
         EXPECT_EQ(run.exitCode, 0) << run.report();
-        EXPECT_EQ(Count(run, "NPCMSG: Sword Master: Hold your ~sword~ higher. Do you seek ~training~?"), 1)
+        EXPECT_EQ(Count(run, "NPCMSG: Oswin: Hold your ~sword~ higher. Do you seek ~training~?"), 1)
             << run.logText();
         EXPECT_TRUE(run.hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)"})) << run.logText();
         const vxtest::Snap talk = vxtest::ReadSnap(run.dir + "/talk.png"), closed = vxtest::ReadSnap(run.dir + "/closed.png");

@@ -98,7 +98,7 @@ TEST(StorekeeperFight, EveryCreatureFightingTheHeroIsDrawnWhereItStands) {
     vxtest::KeepSnap(bare, "fight.png", "storekeeper_no_fight.png");
     // The storekeeper greets the hero; then it takes blows ("HIT 0 -> 0: <text>").
     const int greeting =
-        run.find("NPCMSG: Storekeeper: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.");
+        run.find("NPCMSG: Haldis: Welcome, friend. Have a look at my ~wares~, or ask about the ~ring~ I lost.");
     EXPECT_GE(greeting, 0) << run.logText();
     int blows = 0;
     for (int i = greeting + 1; greeting >= 0 && i < static_cast<int>(run.log.size()); ++i)

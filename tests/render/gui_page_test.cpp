@@ -168,6 +168,23 @@ TEST(GuiTables, EveryAreaLiesInsideItsDemoPage) {
     }
 }
 
+// The status frames' page cuts each of its pieces (the hero's frame, the two target frames,
+// the bars, the markers) from art of its own: no piece shows a part of another.
+TEST(GuiTables, TheStatusFramePiecesStandApartOnTheirPage) {
+    constexpr int kStatusPage = 14;
+    std::vector<int> areas;
+    for (int area = 0; area < kGUIAreaCount; ++area)
+        if (kit::kGUIAreaDemoPage[area] == kStatusPage) areas.push_back(area);
+    ASSERT_GE(areas.size(), 8u);
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j) {
+            const GUIArea &a = gGUIAreas[areas[i]], &b = gGUIAreas[areas[j]];
+            const bool meet = a.srcX < b.srcX + b.width && b.srcX < a.srcX + a.width && a.srcY < b.srcY + b.height &&
+                              b.srcY < a.srcY + a.height;
+            EXPECT_FALSE(meet) << "areas " << areas[i] << " and " << areas[j];
+        }
+}
+
 TEST(GuiIcons, IconIdPicksPageAndCell) {
     struct Case {
         int icon, page, srcX, srcY;

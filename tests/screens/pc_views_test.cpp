@@ -205,8 +205,9 @@ TEST_F(PCViews, FramesPlayedWithoutDrawingLeaveThePortraitsToTheFirstFrameThatDr
 }
 
 TEST_F(PCViews, TheSecondFramesPortraitIsTheTalkPartnersWhileATalkIsOpen) {
-    // The talk window draws its partner's frame over the target's: the portrait slot they
-    // share shows the partner while the talk is open, the target again once it closes.
+    // The talk window, and the merchant page while trading, draw the partner's frame over the
+    // target's: the portrait slot they share shows the partner while the talk or the trade is
+    // open, the target again once it closes.
     constexpr int kTarget = 20, kPartner = 21;
     Monster[kTarget] = Monster[kRow];
     Monster[kPartner] = Monster[kRow];
@@ -227,6 +228,14 @@ TEST_F(PCViews, TheSecondFramesPortraitIsTheTalkPartnersWhileATalkIsOpen) {
     gPCTalkChoice[kRow] = TalkChoiceState{};
     Level_RefreshPortraits();
     EXPECT_EQ(gObjectModelsDrawn, before + 2) << "the target's again after the talk";
+    gPCActionMode[kRow] = ACTMODE_TRADING;
+    gPCActionSubject[kRow] = kPartner;
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 3) << "the merchant's while trading";
+    gPCActionMode[kRow] = ACTMODE_STANCE;
+    gPCActionSubject[kRow] = -1;
+    Level_RefreshPortraits();
+    EXPECT_EQ(gObjectModelsDrawn, before + 4) << "the target's again after the trade";
     Monster[kRow].targetRow = -1;
     Monster[kTarget] = MonsterData{};
     Monster[kPartner] = MonsterData{};

@@ -117,7 +117,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     std::map<int, MonsterRecord> m;
 
     MonsterRecord rat;  // a plain biter
-    rat.name = "CAVE RAT";
+    rat.name = "Cave Rat";
     rat.creatureType = 1;
     rat.mass = 20;
     rat.height = 600;
@@ -139,7 +139,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[1] = rat;
 
     MonsterRecord archer;  // shoots arrows, swaps to a sword up close
-    archer.name = "GOBLIN ARCHER";
+    archer.name = "Goblin Archer";
     archer.creatureType = 3;
     archer.mass = 90;
     archer.height = 1400;
@@ -162,7 +162,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[2] = archer;
 
     MonsterRecord shaman;  // casts from a distance
-    shaman.name = "GOBLIN SHAMAN";
+    shaman.name = "Goblin Shaman";
     shaman.creatureType = 3;
     shaman.mass = 80;
     shaman.height = 1400;
@@ -185,7 +185,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[3] = shaman;
 
     MonsterRecord bat;  // a flier that keeps its height
-    bat.name = "CAVE BAT";
+    bat.name = "Cave Bat";
     bat.creatureType = 1;
     bat.mass = 10;
     bat.height = 400;
@@ -206,7 +206,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     // 0x4000): a fight there never pushes a hero into the gate area beside the entry.
     constexpr uint32_t kBlowsDoNotPush = 0x4000;
     MonsterRecord warden;  // the generic body, armed and helmeted
-    warden.name = "GATE WARDEN";
+    warden.name = "Gate Warden";
     warden.creatureType = 2;
     warden.mass = 120;
     warden.height = 1600;
@@ -230,7 +230,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoWarden] = warden;
 
     MonsterRecord brute;  // a heavy fighter with bare fists, slow to swing
-    brute.name = "HILL BRUTE";
+    brute.name = "Hill Brute";
     brute.creatureType = 4;
     brute.mass = 200;
     brute.height = 2200;
@@ -255,7 +255,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoBrute] = brute;
 
     MonsterRecord spider;  // a beast whose bite poisons
-    spider.name = "GIANT SPIDER";
+    spider.name = "Giant Spider";
     spider.creatureType = 3;
     spider.mass = 60;
     spider.height = 700;
@@ -275,7 +275,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoSpider] = spider;
 
     MonsterRecord skeleton;  // parries and blocks; shrugs off poison, half of the cold
-    skeleton.name = "SKELETON WARRIOR";
+    skeleton.name = "Skeleton Warrior";
     skeleton.creatureType = 9;
     skeleton.mass = 70;
     skeleton.height = 1500;
@@ -299,7 +299,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoSkeleton] = skeleton;
 
     MonsterRecord stag;  // peaceful: it never takes a target and wanders the meadows
-    stag.name = "MEADOW STAG";
+    stag.name = "Meadow Stag";
     stag.creatureType = 14;
     stag.mass = 150;
     stag.height = 1600;
@@ -313,7 +313,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoStag] = stag;
 
     MonsterRecord hound;  // summoned beside its master, follows it and fights for it
-    hound.name = "SPIRIT HOUND";
+    hound.name = "Spirit Hound";
     hound.creatureType = 1;
     hound.mass = 60;
     hound.height = 800;
@@ -331,7 +331,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoHound] = hound;
 
     MonsterRecord cutpurse;  // goes for the purse rather than the throat
-    cutpurse.name = "GOBLIN CUTPURSE";
+    cutpurse.name = "Goblin Cutpurse";
     cutpurse.creatureType = 3;
     cutpurse.mass = 70;
     cutpurse.height = 1300;
@@ -350,7 +350,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoCutpurse] = cutpurse;
 
     MonsterRecord kobold;  // weak-willed: a frightening spell sends it running
-    kobold.name = "TIMID KOBOLD";
+    kobold.name = "Timid Kobold";
     kobold.creatureType = 3;
     kobold.mass = 60;
     kobold.height = 1400;
@@ -367,7 +367,7 @@ std::map<int, MonsterRecord> DemoMonsters() {
     m[kDemoKobold] = kobold;
 
     MonsterRecord steed;  // peaceful and saddled: one rider sits on its back
-    steed.name = "SADDLED ELK";
+    steed.name = "Saddled Elk";
     steed.creatureType = 14;
     steed.mass = 300;
     steed.height = 1800;
@@ -381,10 +381,11 @@ std::map<int, MonsterRecord> DemoMonsters() {
     steed.recordFlags = 0x200;  // mountable
     m[kDemoSteed] = steed;
 
-    // The two townsfolk by the entry: peaceful, standing where the list places them.
-    auto townsfolk = [](const char* name, int npc) {
+    // The two townsfolk by the entry: peaceful, standing where the list places them, each
+    // named as its NPC record and its own talk name it.
+    auto townsfolk = [](int npc) {
         MonsterRecord r;
-        r.name = name;
+        r.name = DemoNpcRecords().at(npc).name;
         r.creatureType = 14;
         r.npcNumber = static_cast<int16_t>(npc);
         r.mass = 100;
@@ -395,8 +396,8 @@ std::map<int, MonsterRecord> DemoMonsters() {
         r.actionDelay = 1200;
         return r;
     };
-    m[kDemoMerchant] = townsfolk("STOREKEEPER", kDemoMerchantNpc);
-    m[kDemoTrainer] = townsfolk("SWORD MASTER", kDemoTrainerNpc);
+    m[kDemoMerchant] = townsfolk(kDemoMerchantNpc);
+    m[kDemoTrainer] = townsfolk(kDemoTrainerNpc);
     AddSummonedMonsters(&m);
     return m;
 }

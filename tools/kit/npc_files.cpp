@@ -258,8 +258,8 @@ std::map<int, NpcScript> DemoNpcScripts() {
     return {{kDemoNpcNumber, s}, {kDemoMerchantNpc, MerchantScript()}, {kDemoTrainerNpc, TrainerScript()}};
 }
 
-// Each record names its NPC as the NPC's own talk does (the status frame shows the name beside
-// the talk).
+// Each record names its NPC as the NPC's own talk does; the NPC's creature record carries the
+// same name, the one every screen shows.
 std::map<int, NpcRecord> DemoNpcRecords() {
     return {{kDemoNpcNumber, NpcRecord{"Maret", 120, 0, 0, 0}},
             {kDemoMerchantNpc, NpcRecord{"Haldis", 500, kDemoMerchantStoreA, 12, kDemoMerchantStoreB}},
