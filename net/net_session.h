@@ -20,6 +20,10 @@ int Multi_CheckForMessages();
 // the connection-wait timer, leaves the lobby's rooms, removes every player of the table (slot
 // order), closes the transport's session and clears the lobby and closing flags.
 void Multi_CloseSession();
+// Forgets what an ended session left behind: its end mark, the silence counted against its
+// host and the waits it broke off (a terrain transfer, an entry or exit, the initial sync).
+// Called where a single-player game starts, which nothing of an earlier session may reach.
+void Net_DropEndedSession();
 // Joins entry `index` of the enumerated session list (gSessionNames ...) with the player name
 // and password text. A name that does not end with the version string adds text 5170 and
 // joins nothing. True when the transport took the join (its outcome arrives as a connection

@@ -12,6 +12,7 @@
 #include "platform/sys/files.h"
 #include "shell/byte_io.h"
 #include "shell/debug_log.h"
+#include "shell/spoke.h"
 #include "shell/status_message.h"
 
 namespace {
@@ -57,13 +58,19 @@ bool GameSpelling(const std::string& name) {
     return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-// One of the game's own masks: "spoke" and the map number (three digits or more), ".map".
+// One of the game's own masks: "spoke", the map number of a spoke the game plays in exactly
+// three digits, ".map" (as the automap names them).
 bool GameMask(const std::string& name) {
-    constexpr size_t kPrefix = 5, kSuffix = 4;
-    if (name.size() < kPrefix + 3 + kSuffix || name.compare(0, kPrefix, "spoke") != 0 ||
-        name.compare(name.size() - kSuffix, kSuffix, ".map") != 0)
+    constexpr size_t kPrefix = 5, kDigits = 3;
+    if (name.size() != kPrefix + kDigits + 4 || name.compare(0, kPrefix, "spoke") != 0 ||
+        name.compare(kPrefix + kDigits, std::string::npos, ".map") != 0)
         return false;
-    return std::all_of(name.begin() + kPrefix, name.end() - kSuffix, [](char c) { return c >= '0' && c <= '9'; });
+    int number = 0;
+    for (size_t i = kPrefix; i < kPrefix + kDigits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number <= kMaxSpoke;
 }
 
 // The listed names that go into the stream: only names the reader takes, and of the

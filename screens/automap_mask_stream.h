@@ -26,7 +26,8 @@ struct WorkFileBytes {
 namespace GAMEMAP {
 
 // Appends the stream of the mask files now in "maps/": at most 64 files whose names are
-// shorter than 32 characters, the game's own masks ("spoke%03d.map") before any other. Each
+// shorter than 32 characters, the game's own masks ("spoke%03d.map" of a spoke's map number,
+// three digits exactly) before any other. Each
 // file is read whole before the sizes are written, so a file that cannot be read ("Open File
 // Error on %s" in the status box) is left out and the stream stays readable. Only names the
 // reader takes are packed, and of two that differ only in letter case the one in the game's

@@ -99,6 +99,7 @@ void ApplyViewSettings() {
 }
 
 void DrawHudAndPages(int row) {
+    if (!HUD_Trading(row)) gHud.qtySlot = -1;  // the quantity popup ends with its trade, however it ended
     int field = gMouseFieldCount;
     HUD_ResetTipSources();
     field = UI_DrawStatusFrame(row, field);

@@ -307,6 +307,8 @@ void NetLoad_ClientEnter() {
 }
 
 void EnterSpoke(const char* saveName, int loadFlag) {
+    // A single-player game starts here, after the menus, whether new or loaded.
+    if (!gNetState.running) Net_DropEndedSession();
     HUD_ResetStayWords();
     ChatLog_Clear();
     OnScreenText_Clear();

@@ -35,11 +35,14 @@ bool PartyRow(int row) { return row >= 0 && row < kLevelPartyRows; }
 int Min(int a, int b) { return a < b ? a : b; }
 int Max(int a, int b) { return a > b ? a : b; }
 
+// Everything a talk or a trade opened ends with it: the cards, the bags, the repair or
+// identify pointer and the quantity popup (a later trade never finds the old one's question).
 void ClosePagesAndShop() {
     HUD_ClosePages();
     gHud.openTabCount = 0;
     gHud.shopMode = SHOPMODE_NONE;
     gHud.repairKit = -1;
+    gHud.qtySlot = -1;
 }
 
 // Registers a panel button over area `area` placed at the panel origin.

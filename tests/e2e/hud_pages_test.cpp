@@ -35,7 +35,7 @@ namespace {
 
 // ---- The replays' words.
 
-constexpr int kKeyTab = 15, kKeyTwo = 3, kKeySix = 7, kKeyI = 23, kKeyC = 46, kKeyB = 48, kKeyM = 50;
+constexpr int kKeyTab = 15, kKeyTwo = 3, kKeySix = 7, kKeyI = 23, kKeyC = 46, kKeyB = 48, kKeyM = 50, kKeyEscape = 1;
 
 std::string At(int pass, const std::string& what) { return std::to_string(pass) + " " + what + "\n"; }
 std::string Key(int pass, int key) {
@@ -372,8 +372,11 @@ constexpr int kTradingSkill = 34;
 constexpr int kTraderGold = 1000;
 
 // The storekeeper's talk window: her question's first reply, "Show me your wares.", stands
-// on the line y 688 of the list at x 842 (see e2e.NpcTalk); it opens her store.
+// on the line y 688 of the list at x 842 (see e2e.NpcTalk); it opens her store. Once it is
+// answered the list shows her keywords, 18 apart below the separator: "ring", then "Wares",
+// which opens the store as well.
 constexpr int kWaresX = 842 + 60, kWaresY = 688 - 6;
+constexpr int kWaresWordX = 842 + 30, kWaresWordY = 688 + 2 * 18 - 6;
 
 // The stored hero with gold and some trading skill: the store's prices come down for it. It
 // carries a stack of mana potions.
@@ -456,7 +459,13 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPriceAndBuysTheCountSeenInTheQuant
     r += MoveTo(496, potions.x, potions.y) + At(498, "button 1 down") + At(500, "button 1 up") + MoveTo(502, 600, 900) +
          SnapAt(512, "popup.png");
     r += MoveTo(514, up.x, up.y) + Click(516) + Click(520) + MoveTo(524, 600, 900) + SnapAt(534, "raised.png");
-    r += MoveTo(536, ok.x, ok.y) + Click(538) + MoveTo(542, 600, 900) + SnapAt(552, "sold.png") + At(554, "quit");
+    r += MoveTo(536, ok.x, ok.y) + Click(538) + MoveTo(542, 600, 900) + SnapAt(552, "sold.png");
+    // The popup asks again for the two left; Escape leaves the store for her talk, and
+    // "Wares" opens the store again: with no popup, as no stack was offered since.
+    r += MoveTo(554, potions.x, potions.y) + At(556, "button 1 down") + At(558, "button 1 up") +
+         MoveTo(560, 600, 900) + SnapAt(570, "asked.png") + Key(572, kKeyEscape) +
+         MoveTo(584, kWaresWordX, kWaresWordY) + Click(586) + MoveTo(590, 600, 900) + SnapAt(604, "again.png") +
+         At(606, "quit");
 
     const GameRun run = RunGame(StoredHeroRun(
         r, [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoMerchant); }, hero, 1));
@@ -523,11 +532,32 @@ TEST(HudPages, TheStorekeeperSellsAtTheTradersPriceAndBuysTheCountSeenInTheQuant
     EXPECT_EQ(sale.count, 3);
     EXPECT_LT(CountIn(sold, QuantityCount(), white), sold.Pixels(5)) << "the popup closed";
     EXPECT_TRUE(HasIcon(sold, InventoryCell(potionSlot, true))) << "two potions are left";
+
+    // The store opened again by "Wares" shows no popup: its count, arrows and answers are not
+    // there, where they were while the popup asked; nothing more was sold.
+    EXPECT_TRUE(run.hasInOrder({"NPCMSG: Hero: Wares", "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
+        << run.logText();
+    const Snap asked = Read(run, "asked.png"), again = Read(run, "again.png");
+    ASSERT_EQ(asked.w, merchant.w);
+    ASSERT_EQ(again.w, merchant.w);
+    EXPECT_GE(Share(again, AreaAt(kAreaMerchant, kCardX, kCardY), Panel), 40) << "the store is open again";
+    const auto popupParts = [&white](const Snap& s) {
+        int shown = CountIn(s, QuantityCount(), white) >= s.Pixels(8) ? 1 : 0;
+        for (int area : {107, 108}) shown += CountIn(s, QuantityArrow(area), white) >= s.Pixels(20) ? 1 : 0;
+        for (int answer = 0; answer < 2; ++answer)
+            shown += CountIn(s, QuantityAnswer(answer), white) >= s.Pixels(20) ? 1 : 0;
+        return shown;
+    };
+    EXPECT_EQ(popupParts(asked), 5) << "the popup asked";
+    EXPECT_LT(popupParts(again), 3) << "no popup over the store opened again";
+    int sales = 0;
+    for (const std::string& line : run.log) sales += line.rfind("STORE: PC 0 SELLS ITEM", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(sales, 1) << run.logText();
 }
 
 namespace {
 
-constexpr int kKeyV = 47, kKeyEscape = 1;
+constexpr int kKeyV = 47;
 // The skills card's first skill of the first group (icons 37 apart from x 157 at y 420) and
 // the save screen's tag button, the last of the five under its panel.
 constexpr Point kFirstSkill{174, 438}, kTagButton{978, 713};

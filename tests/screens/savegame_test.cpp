@@ -443,11 +443,12 @@ TEST_F(SaveGame, MasksALoadWouldRefuseStayOutAndTheSaveLoads) {
 // The game's own masks go into a save before any other mask file: a work folder with more
 // names than a save holds, many of them sorting before the game's own (capitals first), keeps
 // every mask of the game through a save and a load, and each name left out, past the count or
-// too long for the stream, is logged once.
+// too long for the stream, is logged once. Names only like the game's (other than three digits,
+// or a number past the last spoke) have no such right: listed last, they are left out.
 TEST_F(SaveGame, TheGamesOwnMasksAreSavedFirstAndEachMaskLeftOutIsLogged) {
     fs::create_directory("maps");
     std::vector<std::string> game, others;
-    for (int map = 1; map <= 40; map += 3) {
+    for (int map = 0; map <= kMaxSpoke; map += 5) {
         char name[kMaskNameBytes];
         std::snprintf(name, sizeof name, "spoke%03d.map", map);
         game.push_back(name);
@@ -456,6 +457,11 @@ TEST_F(SaveGame, TheGamesOwnMasksAreSavedFirstAndEachMaskLeftOutIsLogged) {
     for (int i = 0; i < 4; ++i) others.push_back("backup" + std::to_string(i) + ".map");
     const std::string tooLong = std::string(28, 'a') + ".map";  // 32 characters
     others.push_back(tooLong);
+    char pastTheLast[kMaskNameBytes];
+    std::snprintf(pastTheLast, sizeof pastTheLast, "spoke%03d.map", kMaxSpoke + 1);
+    const std::vector<std::string> lookalikes = {"spoke0005.map", "spoke00010.map", pastTheLast, "spoke999.map",
+                                                 "spoke1000.map"};
+    others.insert(others.end(), lookalikes.begin(), lookalikes.end());
     for (const std::vector<std::string>* names : {&game, &others})
         for (const std::string& name : *names) std::ofstream("maps/" + name) << "bits of " << name;
     // The folder's masks (the automap's pictures beside them are no work files).
@@ -481,6 +487,7 @@ TEST_F(SaveGame, TheGamesOwnMasksAreSavedFirstAndEachMaskLeftOutIsLogged) {
     const std::set<std::string> loaded = masks();
     EXPECT_EQ(loaded.size(), static_cast<size_t>(kMaskStreamMaxFiles));
     EXPECT_EQ(loaded.count(tooLong), 0u);
+    for (const std::string& name : lookalikes) EXPECT_EQ(loaded.count(name), 0u) << name;
     for (const std::string& name : saved)
         EXPECT_EQ(LogLinesWith("MASK FILE maps/" + name + " NOT SAVED"), loaded.count(name) ? 0 : 1) << name;
 }

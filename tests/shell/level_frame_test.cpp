@@ -203,6 +203,64 @@ TEST_F(LevelFrame, RightPressOnAnItemSellsItOrStartsTheRepairKit) {
     EXPECT_EQ(ServiceCall_Count("Probe147(0, 20, 1, 9, 1)"), 1) << "one is sold at once";
 }
 
+// The quantity popup ends with its store, whatever ends the store: the endings the player
+// makes end it at once, those the frame finds (or a message brings) by the next frame. When
+// the store opens again no question is left over, and OK sells nothing.
+TEST_F(LevelFrame, TheQuantityPopupEndsWithItsStoreHoweverTheStoreEnds) {
+    vxtest::MsgProbe request(Z4sys_npcbuysell, kMsgNpcBuySellSize, 5);  // notes "Probe147(PC, NPC, 1, slot, count)"
+    static NPCDialogRec merchant{};
+    struct Ending {
+        const char* what;
+        void (*end)();
+        bool frame;  // found by the next frame
+    };
+    const Ending endings[] = {
+        {"Escape",
+         [] {
+             gReqGameMenu = 1;
+             HUD_TakeRequests(0);
+         },
+         false},
+        {"the store's close button", [] { HUD_PressField(0, Step(0x8200, 0)); }, false},
+        {"a card key",
+         [] {
+             gReqStatsPage = 1;
+             HUD_TakeRequests(0);
+         },
+         false},
+        {"walking away", [] { Monster[kMerchant].position[0] = 4096.0f + 1024.0f + 10.0f; }, true},
+        {"the merchant gone", [] { Monster[kMerchant].inUse = 0; }, true},
+        {"the host's talk mode", [] { PC_SetHandMode(0, ACTMODE_TALKING, kMerchant, 0); }, true},
+        {"another hand mode", [] { PC_SetHandMode(0, ACTMODE_STANCE, -1, 0); }, true},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.what);
+        Trade();
+        Monster[kMerchant].npc = &merchant;
+        Put(3, kGreaterHeal);
+        pc.inventory[3].count = 5;
+        gMouseFlags = 0x2;  // a right press on the stack asks how many
+        HUD_HoverField(0, Inventory(3));
+        gMouseFlags = 0;
+        ASSERT_EQ(gHud.qtySlot, 3);
+        e.end();
+        if (e.frame) Level_Frame();
+        EXPECT_NE(gPCActionMode[0], ACTMODE_TRADING) << "the store ended";
+        EXPECT_EQ(gHud.qtySlot, -1);
+        // The store opens again ("Wares"): OK, were the old popup still there, would sell.
+        Monster[kMerchant].inUse = 1;
+        Monster[kMerchant].position[0] = 0.0f;
+        PC_SetHandMode(0, ACTMODE_TRADING, kMerchant, 0);
+        EXPECT_EQ(gHud.qtySlot, -1);
+        HUD_PressField(0, Step(0x8500, 0));
+        EXPECT_EQ(ServiceCall_Count("Probe147(0, 20, 1, 3, 1)"), 0) << "nothing sold";
+        ServiceCall_Clear();
+        gPCActionMode[0] = ACTMODE_STANCE;
+        HUD_ClosePages();
+    }
+    Monster[kMerchant].npc = nullptr;
+}
+
 TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu) {
     gHud.lootRow = 30;
     gReqGameMenu = 1;

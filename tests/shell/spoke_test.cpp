@@ -39,7 +39,9 @@
 #include "render/card_pending.h"
 #include "render/string_files.h"
 #include "render/world_cache.h"
+#include "screens/save_load_local.h"
 #include "screens/segment_state_file.h"
+#include "screens/world_state_file.h"
 #include "screens/pc_rest.h"
 #include "script/switch_rules.h"
 #include "shell/control_pc.h"
@@ -207,6 +209,38 @@ TEST_F(Stay, AStayStartsWithoutTheLastStaysStatusLines) {
     for (int i = 0; i < gStatusBottom.count; ++i) EXPECT_STRNE(gStatusBottom.lines[i].text, "Game saved.");
     for (int i = 0; i < gStatusUpper.count; ++i) EXPECT_STRNE(gStatusUpper.lines[i].text, "Far away");
     for (int i = 0; i < gFloatTextCount; ++i) EXPECT_STRNE(gFloatText[i].text, "12");
+}
+
+// A joiner whose host vanished went back to the menus and plays a game of its own: the stay
+// starts with nothing of the ended session (its end mark, the silence counted and the waits it
+// broke off), so that an exit whose save cannot be written keeps the new game going.
+TEST_F(Stay, ASinglePlayerGameStartsWithNothingOfAnEndedSession) {
+    gNetState.running = 0;  // as the session's end leaves it
+    gNetState.sessionEnded = 1;
+    gNetState.hostSilence = 30000;
+    gNetState.transferLock = gNetState.entryWait = gNetState.syncFlag = 1;
+    gQuitGame = 1;
+    EnterSpoke("", 0);
+    gQuitGame = 0;
+    EXPECT_EQ(gNetState.sessionEnded, 0);
+    EXPECT_EQ(gNetState.hostSilence, 0);
+    EXPECT_EQ(gNetState.transferLock, 0);
+    EXPECT_EQ(gNetState.entryWait, 0);
+    EXPECT_EQ(gNetState.syncFlag, 0);
+
+    // Back in the world, the exit's save finds a plain file where the saves' folder goes.
+    Party_AddCreatedPCs();
+    vxtest::EnterFirstSpoke();
+    std::filesystem::remove_all("Save");
+    std::ofstream("Save") << "not a folder";
+    gGameState = GS_PLAY;
+    DebugLog_Clear();
+    void (*const notice)(const char*) = gSaveNotice;
+    gSaveNotice = nullptr;  // the failed write's notice waits for no key here
+    EXPECT_FALSE(saveload::ExitSave(0));
+    gSaveNotice = notice;
+    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON"), 1);
+    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), 0);
 }
 
 TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
