@@ -496,6 +496,12 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenLoot();
              OpenTabs({0, 1, 3, 4, 5, 2});
          }},
+        {"loot bag over six inventory tabs, the foe fallen", nullptr,
+         [] {
+             Monster[kHero].targetRow = -1;
+             OpenLoot();
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
         {"loot bag over four inventory tabs", nullptr,
          [] {
              OpenLoot();
@@ -625,6 +631,43 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
                                             static_cast<float>(t.y1)};
         for (const std::string& s : rec.DrawnOver(targetFrame, afterTrade))
             ADD_FAILURE() << "over the target's frame: " << s;
+    }
+}
+
+// The brute's bag opened beside the six bags, its foe fallen, with and without the character
+// sheet: a click on the gold of its first entry takes the gold, a click on a bag cell beside
+// the bag takes that cell.
+TEST_F(CardLayout, TheLootBagOverTheBagsTakesTheClickOnItsGoldAndACellBesideItItsOwn) {
+    int gold = 0;
+    for (int id = 1; id <= kMaxItemId && !gold; ++id)
+        if (Item_Def(id).itemClass == ITEMCLASS_MONEY) gold = id;
+    ASSERT_NE(gold, 0) << "the kit's table holds gold";
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "with the character sheet" : "without a card");
+        HUD_ResetStayWords();
+        gHudOpenCardCount = 0;
+        MakeHero();
+        Monster[kHero].targetRow = -1;
+        OpenLoot();
+        Monster[kFoe].loot[0] = gold;
+        OpenTabs({0, 1, 3, 4, 5, 2});
+        if (sheet) OpenCard(HUDCARD_CHARACTER);
+        vxtest::LayoutRecorder rec(Classify);
+        size_t afterCompass = 0, afterTrade = 0;
+        DrawHud(rec, &afterCompass, &afterTrade);
+        EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(563, 421))), HUDFIELD_LOOT + 0u);
+        // The bag's ground: 517 to 763 across, 355 to 669 down.
+        int beside = 0;
+        for (int f = 0; f < gMouseFieldCount; ++f) {
+            const uint32_t code = static_cast<uint32_t>(gMouseButtonSlots[f].id);
+            const bool cell = code >= HUDFIELD_INVENTORY && code < HUDFIELD_INVENTORY + 120;
+            if (!cell || gMouseFieldY0[f] < 355 || gMouseFieldY1[f] > 669 || gMouseFieldX0[f] <= 763 + 1) continue;
+            if (gMouseFieldX0[f] > 763 + 52 + 3) continue;  // the first cells right of the bag
+            ++beside;
+            const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
+            EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(x, y))), code) << x << "," << y;
+        }
+        EXPECT_GT(beside, 0) << "bag cells beside the loot bag";
     }
 }
 
