@@ -33,11 +33,39 @@ float gMouseTurn[3];
 int32_t gCursorHideRequest = 0;
 int32_t gHudDragState[2] = {-1, -1};
 
+namespace {
+
+// The boxes cut this frame: each takes its rectangle out of the fields registered before it
+// (0 to count - 1) that lie at its layer or below.
+struct MouseCut {
+    int16_t x0, y0, x1, y1;
+    int32_t count;
+    int32_t layer;
+};
+MouseCut gMouseCuts[kMouseFieldMax];
+int32_t gMouseCutCount = 0;
+int32_t gMouseFieldLayer[kMouseFieldMax];
+int32_t gMouseLayer = 0;
+
+bool CutAt(int field, int x, int y) {
+    for (int c = 0; c < gMouseCutCount; ++c) {
+        const MouseCut& cut = gMouseCuts[c];
+        if (field < cut.count && gMouseFieldLayer[field] <= cut.layer && cut.x0 <= x && x <= cut.x1 && cut.y0 <= y &&
+            y <= cut.y1)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int MouseField_Add(int x0, int y0, int x1, int y1) {
     if (gMouseFieldCount >= kMouseFieldMax) {
         FatalError("ZEM: MAX_MOUSEFIELDS EXCEEDED");
     }
     int n = gMouseFieldCount++;
+    if (n == 0) gMouseCutCount = 0;  // a new list: the cuts of the last one are gone
+    gMouseFieldLayer[n] = gMouseLayer;
     gMouseFieldX0[n] = static_cast<int16_t>(x0);
     gMouseFieldY0[n] = static_cast<int16_t>(y0);
     gMouseFieldX1[n] = static_cast<int16_t>(x1);
@@ -61,37 +89,32 @@ int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h) {
 
 int MouseField_Find(int x, int y) {
     for (int n = 0; n < gMouseFieldCount; ++n)
-        if (gMouseFieldX0[n] <= x && x <= gMouseFieldX1[n] && gMouseFieldY0[n] <= y && y <= gMouseFieldY1[n])
+        if (gMouseFieldX0[n] <= x && x <= gMouseFieldX1[n] && gMouseFieldY0[n] <= y && y <= gMouseFieldY1[n] &&
+            !CutAt(n, x, y))
             return n + 1;
     return 0;
 }
 
+void MouseFields_SetLayer(int layer) { gMouseLayer = layer; }
+
 void MouseFields_Cut(int count, int x0, int y0, int x1, int y1) {
     count = std::min(count, static_cast<int>(gMouseFieldCount));
-    for (int n = 0; n < count; ++n) {
-        int16_t &fx0 = gMouseFieldX0[n], &fy0 = gMouseFieldY0[n], &fx1 = gMouseFieldX1[n], &fy1 = gMouseFieldY1[n];
-        if (fx0 > x1 || fx1 < x0 || fy0 > y1 || fy1 < y0) continue;
-        const int w = fx1 - fx0 + 1, h = fy1 - fy0 + 1;
-        // The part left of, right of, above and below the box, each a rectangle.
-        const int left = std::max(0, x0 - fx0) * h, right = std::max(0, fx1 - x1) * h;
-        const int above = std::max(0, y0 - fy0) * w, below = std::max(0, fy1 - y1) * w;
-        const int kept = std::max({left, right, above, below});
-        if (kept == 0) {
-            fx0 = 0;
-            fx1 = -1;
-        } else if (kept == left) {
-            fx1 = static_cast<int16_t>(x0 - 1);
-        } else if (kept == right) {
-            fx0 = static_cast<int16_t>(x1 + 1);
-        } else if (kept == above) {
-            fy1 = static_cast<int16_t>(y0 - 1);
-        } else {
-            fy0 = static_cast<int16_t>(y1 + 1);
-        }
-    }
+    if (count <= 0 || x1 < x0 || y1 < y0) return;
+    if (gMouseCutCount >= kMouseFieldMax) FatalError("ZEM: MAX_MOUSECUTS EXCEEDED");
+    gMouseCuts[gMouseCutCount++] = {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                                    static_cast<int16_t>(y1), count, gMouseLayer};
 }
 
-void Mouse_ClearFields() { gMouseFieldCount = 0; }
+void MouseFields_CutVirtual(int count, int x, int y, int w, int h) {
+    const int x0 = GUI_ScaleX(x), y0 = GUI_ScaleY(y);
+    MouseFields_Cut(count, x0, y0, x0 + GUI_ScaleW(w) - 1, y0 + GUI_ScaleY(h) - 1);
+}
+
+void Mouse_ClearFields() {
+    gMouseFieldCount = 0;
+    gMouseCutCount = 0;
+    gMouseLayer = 0;
+}
 
 int Mouse_AddField(int id, int x, int y, int width, int height) {
     return MouseButton_Add(gMouseFieldCount, id, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleW(width), GUI_ScaleY(height));

@@ -57,12 +57,21 @@ int MouseButton_Add(int button, int id, int x, int y, int w, int h);
 // mapped to the screen, as the list drawers of the pages do; returns button + 1. Registers
 // nothing and returns -1 when `button` is -1 or the field table is full.
 int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h);
-// The 1-based number of the first field containing the point, 0 when none does.
+// The 1-based number of the first field containing the point that no box cut from it there,
+// 0 when none does.
 int MouseField_Find(int x, int y);
-// Takes the rectangle (screen pixels, edges inclusive) out of fields 0 to count - 1, for a
-// box drawn over them that is to take every click on it: a field wholly under it is emptied
-// (it contains no point), one it cuts across keeps its largest rectangle outside it.
+// The layer of the screen the fields registered and the boxes cut from now on lie in: pages
+// drawn later lie higher, and a page drawn once more on top of the others lies above them all
+// though its fields came earlier. 0 after Mouse_ClearFields.
+void MouseFields_SetLayer(int layer);
+// A box drawn over fields 0 to count - 1 that is to take every click on it: the rectangle
+// (screen pixels, edges inclusive) no longer holds those fields that lie at the box's layer
+// or below it. Every part of a field outside the box keeps taking its clicks, and a field
+// of a higher layer (its page is drawn over the box later) keeps them under the box too.
 void MouseFields_Cut(int count, int x0, int y0, int x1, int y1);
+// The same for the box a page draws at virtual (x, y), w x h pixels of the 1280 x 1024 screen,
+// mapped to the screen as the page's image is. Nothing for `count` -1 (a page drawn only).
+void MouseFields_CutVirtual(int count, int x, int y, int w, int h);
 // Empties the frame's field list.
 void Mouse_ClearFields();
 // Registers a button of the virtual 1280 x 1024 screen as the next field, its slot being

@@ -85,11 +85,16 @@ void Cards_DrawPopupFrame(int x, int y, int titleString) {
     ScreenText_Centred(kPopupTitleFont, SysString(titleString), x + gGUIAreas[kPopupArea].width / 2, y + 14);
 }
 
+void Cards_TakeClicks(int firstOwn, int area, int x, int y) {
+    if (area < 0 || area >= kGUIAreaCount) return;
+    const GUIArea& a = gGUIAreas[area];
+    MouseFields_CutVirtual(firstOwn, x + a.xOffset, y + a.yOffset, a.width, a.height);
+}
+
 int Cards_ClaimPopup(int x, int y, int firstOwn, int field) {
     if (field == -1 || firstOwn < 0) return field;
     const GUIArea& a = gGUIAreas[kPopupArea];
-    MouseFields_Cut(firstOwn, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleX(x) + GUI_ScaleW(a.width),
-                    GUI_ScaleY(y) + GUI_ScaleY(a.height));
+    MouseFields_CutVirtual(firstOwn, x, y, a.width, a.height);
     return Cards_AddField(field, kHudBoxPlate, x, y, a.width, a.height);
 }
 
@@ -110,16 +115,22 @@ int UI_DrawMapCard(int row, int nextField) {
     return Cards_CloseButton(kMapPage, kMapCloseArea, Cards_Highlit(kMapCloseLit), kMapCloseField, nextField);
 }
 
-int UI_OpenCardsBottom() {
-    // The background area of each card (page art of the sheet, spellbook, skills, quest log
-    // and map card); the game menu draws nothing.
+namespace {
+
+// The background area of card `card` (page art of the sheet, spellbook, skills, quest log and
+// map card); -1 for the game menu, which draws nothing.
+int CardBackArea(int card) {
     static constexpr int kBackArea[] = {28, 30, 39, 129, 127};
+    return card >= 0 && card < static_cast<int>(std::size(kBackArea)) ? kBackArea[card] : -1;
+}
+
+}  // namespace
+
+int UI_OpenCardsBottom() {
     int bottom = 0;
-    for (int i = 0; i < std::clamp(gHudOpenCardCount, 0, kHudCardTypes); ++i) {
-        const int card = gHud.openCards[i];
-        if (card >= 0 && card < static_cast<int>(std::size(kBackArea)))
-            bottom = std::max(bottom, kCardY + gGUIAreas[kBackArea[card]].height);
-    }
+    for (int i = 0; i < std::clamp(gHudOpenCardCount, 0, kHudCardTypes); ++i)
+        if (const int area = CardBackArea(gHud.openCards[i]); area != -1)
+            bottom = std::max(bottom, kCardY + gGUIAreas[area].height);
     return bottom;
 }
 
@@ -127,6 +138,7 @@ int UI_DrawCards(int row, int nextField) {
     const int count = std::clamp(gHudOpenCardCount, 0, kHudCardTypes);
     for (int i = 0; i < count; ++i) {
         const bool party = row >= 0 && row < kPartySize;
+        const int firstOwn = nextField;
         switch (gHud.openCards[i]) {
             case HUDCARD_CHARACTER:
                 if (!party) break;
@@ -148,6 +160,10 @@ int UI_DrawCards(int row, int nextField) {
             default:
                 break;
         }
+        // The card takes the clicks on it from the pages under it (what lies outside its
+        // background, as the spellbook's tabs, takes them itself).
+        if (const int area = CardBackArea(gHud.openCards[i]); area != -1)
+            Cards_TakeClicks(firstOwn, area, kCardX, kCardY);
     }
     return nextField;
 }

@@ -36,6 +36,10 @@ int Cards_CloseButton(int page, int area, bool lit, uint32_t code, int field);
 void Cards_PopupCorner(int* x, int* y);
 // The popup frame with its title string in font 31.
 void Cards_DrawPopupFrame(int x, int y, int titleString);
+// Area `area` drawn at (x, y) over the pages takes every click on it: the fields registered
+// before `firstOwn` at the card's layer or below are cut away where it covers them (nothing
+// for `firstOwn` -1, a card drawn only).
+void Cards_TakeClicks(int firstOwn, int area, int x, int y);
 // The popup at (x, y) drawn over the pages takes every click on it: the fields registered
 // before `firstOwn` (the pages' under it) are cut away where it covers them, and a plate over
 // its ground follows its own fields. Returns the next field (-1 stays -1: draw only).

@@ -12,14 +12,14 @@
 
 struct ItemInstance;
 
-// Page drawing: each registers its mouse fields and returns the next field.
+// Page drawing: each registers its mouse fields and returns the next field. The inventory
+// tabs, the quantity popup and the loot bag take every click on them from the fields
+// registered before them at their layer or below (render/mouse_fields.h): where the player
+// sees them over the action bar, the compass panel, the merchant page or the tabs, they
+// answer.
 int UI_DrawShopPage(int row, int merchant, int nextField);
 int UI_DrawQuantityPopup(int value, int x, int y, int nextField);
 int UI_DrawInventoryPage(int row, int nextField);
-// The fields registered ahead of the pages, 0 to hudFields - 1 (the status frames, the action
-// bar, the compass panel), give up what the open tabs cover: where a tab stands over the
-// compass panel's buttons, its cells take the clicks.
-void UI_InventoryTabsTakeClicks(int row, int hudFields);
 int UI_DrawLootBag(int creatureRow, int nextField);
 // The icon of the item in the character's slot at virtual (x, y) (the item held at the pointer).
 void UI_DrawItemIcon(int row, int slot, int x, int y);

@@ -180,17 +180,11 @@ int UI_DrawInventoryPage(int row, int field) {
     if (row < 0 || row >= kPartySize) return field;
     TabPlace places[kHudInventoryTabs];
     const int count = PlaceTabs(row, places);
-    for (int i = 0; i < count; ++i) field = DrawTab(row, places[i].tab, places[i].x, places[i].y, i == 0, field);
-    return field;
-}
-
-void UI_InventoryTabsTakeClicks(int row, int hudFields) {
-    if (row < 0 || row >= kPartySize) return;
-    TabPlace places[kHudInventoryTabs];
-    const int count = PlaceTabs(row, places);
+    const int firstOwn = field;
     for (int i = 0; i < count; ++i) {
-        const int x = GUI_ScaleX(places[i].x), y = GUI_ScaleY(places[i].y);
-        const int height = kTabHeight + (i == 0 ? kGoldStripHeight : 0);
-        MouseFields_Cut(hudFields, x, y, x + GUI_ScaleW(kTabWidth), y + GUI_ScaleY(height));
+        field = DrawTab(row, places[i].tab, places[i].x, places[i].y, i == 0, field);
+        MouseFields_CutVirtual(firstOwn, places[i].x, places[i].y, kTabWidth,
+                               kTabHeight + (i == 0 ? kGoldStripHeight : 0));
     }
+    return field;
 }

@@ -13,6 +13,7 @@
 #include "net/net_state.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "screens/hud_pages.h"
 #include "screens/item_names.h"
@@ -95,6 +96,7 @@ int UI_DrawLootBag(int creatureRow, int field) {
     const GUIArea& bag = gGUIAreas[kBagArea];
     const int x = kCentreX - bag.width / 2, y = kCentreY - bag.height / 2;
     QRTZ_GUI_DrawAreaId(kLootPage, kBagArea, x, y);
+    MouseFields_CutVirtual(field, x, y, bag.width, bag.height);
     char title[kItemNameTextBytes];
     std::snprintf(title, sizeof title, "%s", GetMonsterName(creatureRow));
     Str_TitleCase(title);
@@ -120,6 +122,7 @@ int UI_DrawQuantityPopup(int value, int cx, int cy, int field) {
     const GUIArea& box = gGUIAreas[kQtyArea];
     const int x = cx - box.width / 2, y = cy - box.height / 2;
     QRTZ_GUI_DrawAreaId(kQtyPage, kQtyArea, x, y);
+    MouseFields_CutVirtual(field, x, y, box.width, box.height);
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     GUIText_DrawWhite(kQtyValueFont, text, x + kQtyValueCentre - GUIText_Width(kQtyValueFont, text) / 2,

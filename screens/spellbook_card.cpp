@@ -49,10 +49,14 @@ int ReagentCount(const PCRecord& pc, int itemId) {
     return static_cast<int>(count > INT32_MAX ? INT32_MAX : count);
 }
 
-int DrawTabs(int tab, int field) {
+// The school tabs stand out of the card's right edge, over what lies beside it; each takes
+// the clicks on it from the fields before `firstOwn`.
+int DrawTabs(int tab, int firstOwn, int field) {
     for (int t = 0; t < kHudCardTypes; ++t) {
         const int y = t == kSpecialTab ? kSpecialTabY : t == kReagentTab ? kReagentTabY : kSchoolTabY + kTabPitch * t;
-        QRTZ_GUI_DrawAreaId(kBookPage, t == tab ? kTabSelectedArea : kTabArea, kTabX, y);
+        const int area = t == tab ? kTabSelectedArea : kTabArea;
+        QRTZ_GUI_DrawAreaId(kBookPage, area, kTabX, y);
+        Cards_TakeClicks(firstOwn, area, kTabX, y);
         field = Cards_AddAreaField(field, kTabField + t, kTabArea, kTabX, y);
     }
     return field;
@@ -182,7 +186,7 @@ int UI_DrawSpellbookCard(const PCRecord& pc, int nextField) {
     const int pair = gHud.cardScroll;
     QRTZ_GUI_DrawAreaId(kBookPage, kCardArea, kCardX, kCardY);
     Cards_DrawNameAndHeader(pc, kCardX, kCardY);
-    nextField = DrawTabs(tab, nextField);
+    nextField = DrawTabs(tab, nextField, nextField);
     nextField = DrawPageButtons(nextField);
     nextField = Cards_CloseButton(kBookPage, kCloseArea, gHud.highlight == kCloseLit, kCloseField, nextField);
     if (tab == kReagentTab) return DrawReagents(pc, nextField);

@@ -98,45 +98,79 @@ void ApplyViewSettings() {
     }
 }
 
-void DrawHudAndPages(int row) {
-    if (!HUD_Trading(row)) gHud.qtySlot = -1;  // the quantity popup ends with its trade, however it ended
-    int field = gMouseFieldCount;
-    HUD_ResetTipSources();
-    field = UI_DrawStatusFrame(row, field);
-    if (PartyRow(row) && Monster[row].targetRow >= 0) field = UI_DrawStatusFrame(Monster[row].targetRow, field);
-    field = HUD_DrawActionBar(row, field);
-    field = HUD_DrawMiniMapClock(row, field);
-    const int hudFields = field;
-    if (PartyRow(row)) {
-        if (gPCTalkChoice[row].active) {
-            field = TalkWindow_Draw(row, gPCTalkChoice[row].npc, field);
-        } else if (HUD_Talking(row)) {
-            field = TalkWindow_Draw(row, HUD_Partner(row), field);
-        } else if (HUD_Trading(row)) {
-            field = UI_DrawShopPage(row, HUD_Partner(row), field);
-            if (gHud.qtySlot != -1)
-                field = UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, field);
-        }
-    }
-    field = UI_DrawInventoryPage(row, field);
-    if (hudFields != -1) UI_InventoryTabsTakeClicks(row, hudFields);
-    if (gHud.lootRow != -1) {
-        if (CreatureRow(gHud.lootRow) && Monster[gHud.lootRow].inUse && HUD_LootLength(gHud.lootRow) > 0)
-            field = UI_DrawLootBag(gHud.lootRow, field);
-        else
-            gHud.lootRow = -1;
-    }
-    field = UI_DrawCards(row, field);
-    HUD_DrawBoxesOnTop(row);
-    if (gHud.traitChoiceOpen >= 1)
-        field = UI_DrawTraitChoice(row, field);
-    else if (gHud.questPopup > 0)
-        field = UI_DrawQuestPopup(0, gHud.questPopup, field);
-    DialogWindows_Update(field);
-    MouseOverLabel_Draw(row);
+// The layers of the HUD's pages from the bottom of the screen up: where the player sees a
+// page over another, that page's fields take the clicks (each box cuts the fields of the
+// layers under it). The talk panel, the loot bag and the quantity popup are drawn once more
+// over the tabs and the cards, in this order.
+enum HudLayer : int {
+    kLayerStanding,  // the status frames, the action bar, the compass panel
+    kLayerShop,
+    kLayerTabs,
+    kLayerCards,
+    kLayerTalk,
+    kLayerLoot,
+    kLayerQuantity,
+    kLayerPopups,  // the trait choice or the quest popup, then the message windows
+};
+
+// One step of the HUD: its fields lie in `layer`; returns the next field.
+template <typename Draw>
+int HudStep(const char* name, int layer, Draw draw) {
+    MouseFields_SetLayer(layer);
+    if (gHudStepObserver) gHudStepObserver(name);
+    return draw();
 }
 
 }  // namespace
+
+HudStepObserver gHudStepObserver = nullptr;
+
+void HUD_DrawPages(int row) {
+    if (!HUD_Trading(row)) gHud.qtySlot = -1;  // the quantity popup ends with its trade, however it ended
+    int field = gMouseFieldCount;
+    HUD_ResetTipSources();
+    field = HudStep("the hero's frame", kLayerStanding, [&] { return UI_DrawStatusFrame(row, field); });
+    if (PartyRow(row) && Monster[row].targetRow >= 0)
+        field = HudStep("the target's frame", kLayerStanding,
+                        [&] { return UI_DrawStatusFrame(Monster[row].targetRow, field); });
+    field = HudStep("the action bar", kLayerStanding, [&] { return HUD_DrawActionBar(row, field); });
+    field = HudStep("the compass panel", kLayerStanding, [&] { return HUD_DrawMiniMapClock(row, field); });
+    if (PartyRow(row)) {
+        if (gPCTalkChoice[row].active) {
+            field = HudStep("the talk window", kLayerTalk,
+                            [&] { return TalkWindow_Draw(row, gPCTalkChoice[row].npc, field); });
+        } else if (HUD_Talking(row)) {
+            field = HudStep("the talk window", kLayerTalk, [&] { return TalkWindow_Draw(row, HUD_Partner(row), field); });
+        } else if (HUD_Trading(row)) {
+            field = HudStep("the merchant page", kLayerShop, [&] { return UI_DrawShopPage(row, HUD_Partner(row), field); });
+            if (gHud.qtySlot != -1)
+                field = HudStep("the quantity popup", kLayerQuantity, [&] {
+                    return UI_DrawQuantityPopup(gHud.qtyValue, kQuantityPopupX, kQuantityPopupY, field);
+                });
+        }
+    }
+    field = HudStep("the inventory tabs", kLayerTabs, [&] { return UI_DrawInventoryPage(row, field); });
+    if (gHud.lootRow != -1) {
+        if (CreatureRow(gHud.lootRow) && Monster[gHud.lootRow].inUse && HUD_LootLength(gHud.lootRow) > 0)
+            field = HudStep("the loot bag", kLayerLoot, [&] { return UI_DrawLootBag(gHud.lootRow, field); });
+        else
+            gHud.lootRow = -1;
+    }
+    field = HudStep("the cards", kLayerCards, [&] { return UI_DrawCards(row, field); });
+    HudStep("the boxes drawn again on top", kLayerPopups, [&] {
+        HUD_DrawBoxesOnTop(row);
+        return field;
+    });
+    if (gHud.traitChoiceOpen >= 1)
+        field = HudStep("the trait choice", kLayerPopups, [&] { return UI_DrawTraitChoice(row, field); });
+    else if (gHud.questPopup > 0)
+        field = HudStep("the quest popup", kLayerPopups, [&] { return UI_DrawQuestPopup(0, gHud.questPopup, field); });
+    HudStep("the message windows", kLayerPopups, [&] {
+        field = DialogWindows_Update(field);
+        MouseOverLabel_Draw(row);
+        return field;
+    });
+}
 
 void HUD_DrawBoxesOnTop(int row) {
     if (!PartyRow(row)) return;
@@ -463,7 +497,7 @@ void Level_Frame() {
     Level_UpdateAndRender(row);
     // 4. HUD and pages.
     Mouse_ClearFields();
-    DrawHudAndPages(row);
+    HUD_DrawPages(row);
     PCRest_Update(row);
     // 5. Tooltip of last frame's hover; 6. the drag image.
     HUD_ShowTooltip(row);

@@ -10,6 +10,14 @@ void Level_Frame();
 // Redraws stale party portraits and the target's preview.
 void Level_RefreshPortraits();
 
+// The HUD and the open pages of party row `row`, in the frame's order, each page registering
+// its mouse fields after those already registered; the frame calls it with the field list
+// just emptied.
+void HUD_DrawPages(int row);
+// Told the name of each step of HUD_DrawPages as it begins (a page, the boxes drawn again,
+// the message windows), so that a test can follow the frame's own order; null in the game.
+using HudStepObserver = void (*)(const char* step);
+extern HudStepObserver gHudStepObserver;
 // The boxes whose fields come with their pages, ahead of the inventory tabs and the cards
 // (the talk panel, the loot bag, the quantity popup), drawn once more over everything and
 // draw-only: their fields and plates take the clicks where they meet the later pages, so the

@@ -82,6 +82,23 @@ TEST_F(LayoutOverlaps, ABackdropDrawnBetweenHidesTheEarlierThings) {
     EXPECT_TRUE(rec.TextsOverIcons().empty());
 }
 
+// A tooltip moves with the pointer: its backdrop hides the page's texts under it from its own
+// lines, but two of the page's texts that meet are still listed when only the tooltip lies
+// over their meeting.
+TEST_F(LayoutOverlaps, ATooltipOverTwoTextsThatMeetHidesNothing) {
+    vxtest::LayoutRecorder rec(Classify);
+    GUIText_DrawWhite(kFont, "Strength", 60, 200);
+    GUIText_DrawWhite(kFont, "Points to spend", 90, 204);  // over the tail of the first
+    rec.SetTransient(true);
+    QRTZ_GUI_DrawAreaId(kSheetPage, kSheetArea, 16, 152);  // the tooltip's backdrop over both
+    GUIText_DrawWhite(kFont, "Sword of the Deep", 60, 202);
+    rec.SetTransient(false);
+    const std::vector<std::string> found = rec.TextOverlaps();
+    ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found[0]);
+    EXPECT_NE(found[0].find("\"Strength\""), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("\"Points to spend\""), std::string::npos) << found[0];
+}
+
 TEST_F(LayoutOverlaps, WhatIsDrawnOverAGuardedBoxFromTheMarkOnIsListed) {
     vxtest::LayoutRecorder rec(Classify);
     const vxtest::LayoutBox guarded{1118, 12, 1268, 162};

@@ -70,14 +70,17 @@ TEST_F(MouseFields, ClickAndHoverCodesOfOverlappingAndEdgeFields) {
 }
 
 // A box over earlier fields (screen 100..200 x 100..200, edges inclusive) takes their clicks
-// where it covers them: a field under it is emptied, one it cuts across keeps its largest
-// part outside it, one clear of it stays, and a field registered after the cut stays whole.
-TEST_F(MouseFields, ABoxCutsTheEarlierFieldsItCovers) {
+// where it covers them: a field under it takes none there, every part of a field outside it
+// keeps its clicks, a field clear of it stays, and a field registered after the cut stays
+// whole. A field of a page drawn over the box later (a higher layer) keeps its clicks under
+// the box; a box of a higher layer takes them from a field below it.
+TEST_F(MouseFields, ABoxCutsTheEarlierFieldsItCoversAndLeavesTheRest) {
     struct Case {
         const char* what;
         int x0, y0, x1, y1;  // the field
         int px, py;          // a point of the field
         bool kept;           // the field still holds that point after the cut
+        int fieldLayer = 0, boxLayer = 0;
     };
     const Case cases[] = {
         {"wholly under the box", 120, 120, 170, 170, 145, 145, false},
@@ -86,16 +89,29 @@ TEST_F(MouseFields, ABoxCutsTheEarlierFieldsItCovers) {
         {"across its top edge: the part above", 120, 60, 170, 110, 145, 80, true},
         {"across its top edge, on the box's edge", 120, 60, 170, 110, 145, 100, false},
         {"over a corner: the larger part, above", 60, 60, 150, 120, 120, 80, true},
-        {"over a corner: the smaller part, left, dropped", 60, 60, 150, 120, 80, 110, false},
+        {"over a corner: the smaller part, left", 60, 60, 150, 120, 80, 110, true},
+        {"around the box: the part left of it", 50, 50, 250, 250, 75, 150, true},
+        {"around the box: the part right of it", 50, 50, 250, 250, 225, 150, true},
+        {"around the box: the part above it", 50, 50, 250, 250, 150, 75, true},
+        {"around the box: the part below it", 50, 50, 250, 250, 150, 225, true},
+        {"around the box: not the part under it", 50, 50, 250, 250, 150, 150, false},
         {"clear of the box", 210, 210, 260, 260, 235, 235, true},
+        {"under a box of a lower layer", 120, 120, 170, 170, 145, 145, true, 2, 1},
+        {"under a box of a higher layer", 120, 120, 170, 170, 145, 145, false, 1, 2},
     };
     for (const Case& c : cases) {
         Mouse_ClearFields();
+        MouseFields_SetLayer(c.fieldLayer);
         MouseField_Add(c.x0, c.y0, c.x1, c.y1);
+        MouseFields_SetLayer(c.boxLayer);
         MouseFields_Cut(gMouseFieldCount, 100, 100, 200, 200);
         const int after = MouseField_Add(c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(MouseField_Find(c.px, c.py), c.kept ? 1 : after + 1) << c.what;
     }
+    // A new frame's fields are clear of the last frame's cuts, however the list was emptied.
+    gMouseFieldCount = 0;
+    MouseField_Add(120, 120, 170, 170);
+    EXPECT_EQ(MouseField_Find(145, 145), 1);
 }
 
 TEST_F(MouseFields, ButtonsNumberTheirFieldsAndKeepTheirIds) {

@@ -54,8 +54,6 @@
 #include "tools/kit/datakit.h"
 #include "tools/kit/monster_files.h"
 
-int HUD_DrawMiniMapClock(int row, int fields);
-
 namespace {
 
 using vxtest::DrawnKind;
@@ -153,58 +151,80 @@ int SpellItemFor(int spellId) {
     return 0;
 }
 
-// One drawing call of the HUD's frame: the things it drew and the fields it registered (none
-// for a call that draws only).
+// One step of the HUD's frame (shell/level_frame.cpp): the things it drew and the fields it
+// registered (none for a step that only draws).
 struct PageCall {
     std::string what;
     size_t mark0, mark1;
     int field0, field1;
 };
 
-// A click goes to the first field registered under the pointer; where a field takes it, the
-// player is to see that field's page. The last thing drawn at the middle of each field that
-// takes its clicks there (of those drawn before `end`) comes from the call that registered
-// the field, or from a call that only draws the same art of it once more.
+// Where a field takes a click, the player is to see that field's page. Every point of every
+// field (on a 4-pixel grid and its last row and column) is asked: the last thing drawn there
+// (of those drawn before `end`) comes from the step that registered the field taking the
+// click, or from a step that only draws the same art of it once more; and where a field's
+// own page is drawn on top, some field of that page takes the click.
 std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
                                                size_t end) {
     const std::vector<vxtest::Drawn>& drawn = rec.Things();
+    end = std::min(end, drawn.size());
+    auto sameArt = [](const vxtest::Drawn& a, const vxtest::Drawn& b) {
+        return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
+               a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
+    };
+    // The step whose page thing `thing` shows: a step that only draws art of an earlier step
+    // once more shows that step's page.
     auto callDrawing = [&](size_t thing) -> const PageCall* {
+        const PageCall* drew = nullptr;
         for (const PageCall& c : calls)
-            if (c.mark0 <= thing && thing < c.mark1) return &c;
-        return nullptr;
+            if (c.mark0 <= thing && thing < c.mark1) drew = &c;
+        if (!drew || drew->field0 != drew->field1) return drew;
+        for (const PageCall& c : calls)
+            if (c.field0 != c.field1)
+                for (size_t i = c.mark0; i < c.mark1; ++i)
+                    if (sameArt(drawn[i], drawn[thing])) return &c;
+        return drew;
     };
     auto callRegistering = [&](int field) -> const PageCall* {
         for (const PageCall& c : calls)
             if (c.field0 <= field && field < c.field1) return &c;
         return nullptr;
     };
-    auto sameArt = [](const vxtest::Drawn& a, const vxtest::Drawn& b) {
-        return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
-               a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
+    auto code = [](int field) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(gMouseButtonSlots[field].id));
+        return std::string(text);
     };
     std::vector<std::string> found;
     for (int f = 0; f < gMouseFieldCount; ++f) {
-        const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
-        if (MouseField_Find(x, y) != f + 1) continue;
-        const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
-        size_t top = end;
-        for (size_t i = std::min(end, drawn.size()); i-- > 0;)
-            if (drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(point)) {
-                top = i;
-                break;
-            }
         const PageCall* owner = callRegistering(f);
-        const PageCall* drew = top < end ? callDrawing(top) : nullptr;
-        if (!owner || !drew || drew == owner) continue;
-        if (drew->field0 == drew->field1) {
-            bool redrawn = false;
-            for (size_t i = owner->mark0; i < owner->mark1 && !redrawn; ++i) redrawn = sameArt(drawn[i], drawn[top]);
-            if (redrawn) continue;
-        }
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%X", static_cast<unsigned>(gMouseButtonSlots[f].id));
-        found.push_back("field " + std::string(code) + " of " + owner->what + " lies under " +
-                        vxtest::Describe(drawn[top]) + " of " + drew->what);
+        // The field's pixels: its right and bottom edges lie one past the art it was laid over.
+        const int x0 = gMouseFieldX0[f], y0 = gMouseFieldY0[f];
+        const int x1 = std::max(x0, gMouseFieldX1[f] - 1), y1 = std::max(y0, gMouseFieldY1[f] - 1);
+        bool reported = false;
+        for (int y = y0; y <= y1 && !reported; y = y < y1 ? std::min(y + 4, y1) : y1 + 1)
+            for (int x = x0; x <= x1 && !reported; x = x < x1 ? std::min(x + 4, x1) : x1 + 1) {
+                const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
+                size_t top = end;
+                for (size_t i = end; i-- > 0;)
+                    if (drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(point)) {
+                        top = i;
+                        break;
+                    }
+                if (top == end) continue;
+                const PageCall* drew = callDrawing(top);
+                const int taking = MouseField_Find(x, y) - 1;
+                const PageCall* taker = taking >= 0 ? callRegistering(taking) : nullptr;
+                if (!drew || taker == drew || (!taker && drew != owner)) continue;
+                const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+                if (taker)
+                    found.push_back("field " + code(taking) + " of " + taker->what + at + " lies under " +
+                                    vxtest::Describe(drawn[top]) + " of " + drew->what);
+                else
+                    found.push_back("field " + code(f) + " of " + owner->what + at + " takes no click under " +
+                                    vxtest::Describe(drawn[top]) + " of its own page");
+                reported = true;
+            }
     }
     return found;
 }
@@ -318,49 +338,46 @@ protected:
         Monster[kFoe].maxHitPoints = 30;
     }
 
-    // One frame of the HUD in the level frame's order, recorded; the marks taken after the
-    // compass and after the trade's pages (the merchant page draws its own status frame over
-    // the target's).
+    // One frame of the HUD drawn by the level frame's own steps, recorded, then the tooltip
+    // (which shows only while the pointer rests); the marks taken after the compass, after
+    // the trade's pages (the merchant page draws its own status frame over the target's) and
+    // before the message windows.
     static void DrawHud(vxtest::LayoutRecorder& rec, size_t* afterCompass, size_t* afterTrade,
                         size_t* beforeChat = nullptr, std::vector<PageCall>* calls = nullptr) {
         s_recorder = &rec;
+        std::vector<PageCall> steps;
+        s_steps = &steps;
+        gHudStepObserver = [](const char* step) {
+            s_steps->push_back(PageCall{step, s_recorder->Mark(), 0, gMouseFieldCount, 0});
+        };
         Card_BeginFrame();
         Card_Clear(kClearAll, 0, 0, 0, 0, 0x30, 0x38, 0x30, 0.0f);
-        gMouseFieldCount = 0;
-        int field = 0;
-        const auto call = [&](const char* what, const std::function<void()>& draw) {
-            const size_t mark = rec.Mark();
-            const int first = gMouseFieldCount;
-            draw();
-            if (calls) calls->push_back(PageCall{what, mark, rec.Mark(), first, gMouseFieldCount});
-        };
-        HUD_ResetTipSources();
-        call("the hero's frame", [&] { field = UI_DrawStatusFrame(kHero, field); });
-        call("the target's frame", [&] { field = UI_DrawStatusFrame(Monster[kHero].targetRow, field); });
-        call("the action bar", [&] { field = HUD_DrawActionBar(kHero, field); });
-        call("the compass panel", [&] { field = HUD_DrawMiniMapClock(kHero, field); });
-        const int hudFields = field;
-        *afterCompass = rec.Mark();
-        if (gPCActionMode[kHero] == ACTMODE_TRADING) {
-            call("the merchant page", [&] { field = UI_DrawShopPage(kHero, kMerchant, field); });
-            if (gHud.qtySlot != -1)
-                call("the quantity popup", [&] { field = UI_DrawQuantityPopup(gHud.qtyValue, 640, 512, field); });
+        Mouse_ClearFields();
+        HUD_DrawPages(kHero);
+        gHudStepObserver = nullptr;
+        s_steps = nullptr;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const bool last = i + 1 == steps.size();
+            steps[i].mark1 = last ? rec.Mark() : steps[i + 1].mark0;
+            steps[i].field1 = last ? gMouseFieldCount : steps[i + 1].field0;
         }
-        *afterTrade = rec.Mark();
-        call("the inventory tabs", [&] {
-            field = UI_DrawInventoryPage(kHero, field);
-            UI_InventoryTabsTakeClicks(kHero, hudFields);
-        });
-        if (gHud.lootRow != -1) call("the loot bag", [&] { field = UI_DrawLootBag(gHud.lootRow, field); });
-        call("the cards", [&] { field = UI_DrawCards(kHero, field); });
-        call("the boxes drawn again on top", [&] { HUD_DrawBoxesOnTop(kHero); });
-        if (gHud.traitChoiceOpen >= 1) call("the trait choice", [&] { field = UI_DrawTraitChoice(kHero, field); });
-        if (beforeChat) *beforeChat = rec.Mark();
-        field = DialogWindows_Update(field);
+        auto markOf = [&](const char* step, bool atEnd) {
+            for (const PageCall& c : steps)
+                if (c.what == step) return atEnd ? c.mark1 : c.mark0;
+            ADD_FAILURE() << "the frame has no step \"" << step << "\"";
+            return size_t{0};
+        };
+        *afterCompass = markOf("the compass panel", true);
+        *afterTrade = markOf("the inventory tabs", false);
+        if (beforeChat) *beforeChat = markOf("the message windows", false);
+        if (calls) *calls = steps;
+        rec.SetTransient(true);
         HUD_ShowTooltip(kHero);
+        rec.SetTransient(false);
         Card_EndFrame();
         s_recorder = nullptr;
     }
+    static inline std::vector<PageCall>* s_steps = nullptr;
 
     MonRec merchantRec{}, foeRec{};
     NPCDialogRec npc{};
@@ -381,6 +398,13 @@ void Trade() {
     gPCActionSubject[kHero] = kMerchant;
     Monster[kHero].targetRow = kMerchant;
 }
+// The fallen brute's loot bag opened, with three weapons.
+void OpenLoot() {
+    const std::vector<int> loot = ItemsOfClass(ITEMCLASS_WEAPON, 3);
+    for (size_t i = 0; i < loot.size(); ++i) Monster[kFoe].loot[i] = loot[i];
+    Monster[kFoe].lootLeft = static_cast<int32_t>(loot.size());
+    gHud.lootRow = kFoe;
+}
 // The first filled slot of inventory tab `tab`.
 int FirstFilled(int tab) {
     for (int s = 20 * tab; s < 20 * tab + 20; ++s)
@@ -398,6 +422,11 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         // Six tabs beside a card or the merchant page fill the two right-hand columns: the
         // third tab of each stands over the compass panel's foot and the target frame's end.
         bool crowded = false;
+        // A card drawn over another page where the pages' places let them meet: the spellbook
+        // is wider than the room left of two columns of tabs (it stands over the edge of the
+        // left column, its school tabs further), and only the character sheet moves the
+        // merchant page aside.
+        bool cardOverPage = false;
     };
     const Case cases[] = {
         {"character sheet with unspent points", "card_layout_character_sheet",
@@ -459,11 +488,66 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
          }},
         {"loot bag of the fallen brute", nullptr,
          [] {
-             const std::vector<int> loot = ItemsOfClass(ITEMCLASS_WEAPON, 3);
-             for (size_t i = 0; i < loot.size(); ++i) Monster[kFoe].loot[i] = loot[i];
-             Monster[kFoe].lootLeft = static_cast<int32_t>(loot.size());
-             gHud.lootRow = kFoe;
+             OpenLoot();
              gHud.hoverLoot = 1;
+         }},
+        {"loot bag over six inventory tabs", "card_layout_loot_six_tabs",
+         [] {
+             OpenLoot();
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
+        {"loot bag over six inventory tabs, the foe fallen", nullptr,
+         [] {
+             Monster[kHero].targetRow = -1;
+             OpenLoot();
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
+        {"loot bag over four inventory tabs", nullptr,
+         [] {
+             OpenLoot();
+             OpenTabs({0, 1, 3, 4});
+         }},
+        {"loot bag over six inventory tabs beside the character sheet", "card_layout_loot_sheet_six_tabs",
+         [] {
+             OpenLoot();
+             OpenCard(HUDCARD_CHARACTER);
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         },
+         true},
+        {"spellbook beside six inventory tabs", "card_layout_spellbook_six_tabs",
+         [] {
+             OpenCard(HUDCARD_SPELLBOOK);
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         },
+         true, true},
+        {"spellbook over the merchant page", nullptr,
+         [] {
+             Trade();
+             OpenCard(HUDCARD_SPELLBOOK);
+         },
+         false, true},
+        {"loot bag over the merchant page beside the character sheet", nullptr,
+         [] {
+             Trade();
+             OpenCard(HUDCARD_CHARACTER);
+             OpenLoot();
+         }},
+        {"quantity popup over the merchant page beside the character sheet", nullptr,
+         [] {
+             Trade();
+             OpenCard(HUDCARD_CHARACTER);
+             gHud.qtySlot = FirstFilled(3);
+             gHud.qtyValue = 4;
+             gHud.qtyMax = 12;
+         }},
+        {"quantity popup over the loot bag and the merchant page beside the character sheet", nullptr,
+         [] {
+             Trade();
+             OpenCard(HUDCARD_CHARACTER);
+             OpenLoot();
+             gHud.qtySlot = FirstFilled(3);
+             gHud.qtyValue = 4;
+             gHud.qtyMax = 12;
          }},
         {"trait choice", nullptr, [] { gHud.traitChoiceOpen = 1; }},
         {"trait choice over six inventory tabs", "card_layout_trait_six_tabs",
@@ -489,10 +573,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
          true},
         {"loot bag beside the spellbook", "card_layout_loot_spellbook",
          [] {
-             const std::vector<int> loot = ItemsOfClass(ITEMCLASS_WEAPON, 3);
-             for (size_t i = 0; i < loot.size(); ++i) Monster[kFoe].loot[i] = loot[i];
-             Monster[kFoe].lootLeft = static_cast<int32_t>(loot.size());
-             gHud.lootRow = kFoe;
+             OpenLoot();
              OpenCard(HUDCARD_SPELLBOOK);
          }},
     };
@@ -536,7 +617,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         }
         for (const std::string& s : rec.TextOverlaps()) ADD_FAILURE() << s;
         for (const std::string& s : rec.TextsOverIcons()) ADD_FAILURE() << s;
-        for (const std::string& s : PagesMeeting(rec)) ADD_FAILURE() << s;
+        if (!c.cardOverPage)
+            for (const std::string& s : PagesMeeting(rec)) ADD_FAILURE() << s;
         // The inventory tabs hide what they stand over (the compass panel's clock), and so do
         // the loot bag, the quantity popup and the trait choice drawn over the tabs and cards.
         for (const int page : {kInventoryPage, kLootPage, kQuantityPage, kPopupPage})
@@ -549,6 +631,43 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
                                             static_cast<float>(t.y1)};
         for (const std::string& s : rec.DrawnOver(targetFrame, afterTrade))
             ADD_FAILURE() << "over the target's frame: " << s;
+    }
+}
+
+// The brute's bag opened beside the six bags, its foe fallen, with and without the character
+// sheet: a click on the gold of its first entry takes the gold, a click on a bag cell beside
+// the bag takes that cell.
+TEST_F(CardLayout, TheLootBagOverTheBagsTakesTheClickOnItsGoldAndACellBesideItItsOwn) {
+    int gold = 0;
+    for (int id = 1; id <= kMaxItemId && !gold; ++id)
+        if (Item_Def(id).itemClass == ITEMCLASS_MONEY) gold = id;
+    ASSERT_NE(gold, 0) << "the kit's table holds gold";
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "with the character sheet" : "without a card");
+        HUD_ResetStayWords();
+        gHudOpenCardCount = 0;
+        MakeHero();
+        Monster[kHero].targetRow = -1;
+        OpenLoot();
+        Monster[kFoe].loot[0] = gold;
+        OpenTabs({0, 1, 3, 4, 5, 2});
+        if (sheet) OpenCard(HUDCARD_CHARACTER);
+        vxtest::LayoutRecorder rec(Classify);
+        size_t afterCompass = 0, afterTrade = 0;
+        DrawHud(rec, &afterCompass, &afterTrade);
+        EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(563, 421))), HUDFIELD_LOOT + 0u);
+        // The bag's ground: 517 to 763 across, 355 to 669 down.
+        int beside = 0;
+        for (int f = 0; f < gMouseFieldCount; ++f) {
+            const uint32_t code = static_cast<uint32_t>(gMouseButtonSlots[f].id);
+            const bool cell = code >= HUDFIELD_INVENTORY && code < HUDFIELD_INVENTORY + 120;
+            if (!cell || gMouseFieldY0[f] < 355 || gMouseFieldY1[f] > 669 || gMouseFieldX0[f] <= 763 + 1) continue;
+            if (gMouseFieldX0[f] > 763 + 52 + 3) continue;  // the first cells right of the bag
+            ++beside;
+            const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
+            EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(x, y))), code) << x << "," << y;
+        }
+        EXPECT_GT(beside, 0) << "bag cells beside the loot bag";
     }
 }
 

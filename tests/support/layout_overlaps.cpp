@@ -218,19 +218,25 @@ void OnImage(int page, int srcX, int srcY, int srcW, int srcH, float x, float y,
 
 }  // namespace
 
-void LayoutRecorder::Record(Drawn d) { drawn_.push_back(std::move(d)); }
+void LayoutRecorder::Record(Drawn d) {
+    d.transient = transient_;
+    drawn_.push_back(std::move(d));
+}
 
 void LayoutRecorder::AddPanel(const LayoutBox& box, const std::string& name) {
     Drawn d;
     d.kind = DrawnKind::Panel;
     d.box = box;
     d.text = name;
-    drawn_.push_back(d);
+    Record(d);
 }
 
 bool LayoutRecorder::HiddenAfter(size_t a, size_t b, const LayoutBox& where) const {
+    const bool lasting = !drawn_[a].transient && !drawn_[b].transient;
     for (size_t p = a + 1; p < drawn_.size(); ++p)
-        if (p != b && drawn_[p].kind == DrawnKind::Panel && drawn_[p].box.Holds(where)) return true;
+        if (p != b && drawn_[p].kind == DrawnKind::Panel && !(lasting && drawn_[p].transient) &&
+            drawn_[p].box.Holds(where))
+            return true;
     return false;
 }
 

@@ -12,8 +12,9 @@
 //   - a text that reads through page art laid over it that is not opaque there (a row under
 //     a prompt's box).
 // A Panel drawn after the earlier of two things over the whole of their meeting hides it
-// there (a tooltip over a page, a box drawn once more over a page and what lay over it), so
-// that pair is not listed.
+// there (a box drawn once more over a page and what lay over it, a tooltip over a page and
+// the tooltip's own lines), so that pair is not listed. A transient panel (a tooltip, which
+// moves with the pointer) hides nothing between two things that stay on screen.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ struct Drawn {
     int srcX = 0, srcY = 0;
     int srcW = 0, srcH = 0;  // an image's source size
     std::vector<LayoutBox> glyphs{};  // a text's inked glyphs, in order
+    bool transient = false;           // shown only for a moment (a tooltip under the pointer)
 };
 
 // "text "Health 48/48" font 33 at (68,690)-(120,704)" and the like.
@@ -58,6 +60,8 @@ public:
     LayoutRecorder(const LayoutRecorder&) = delete;
     LayoutRecorder& operator=(const LayoutRecorder&) = delete;
 
+    // What is recorded from now on while `on` shows only for a moment (a tooltip).
+    void SetTransient(bool on) { transient_ = on; }
     // A backdrop drawn by other means (a tooltip's frame box), in draw order.
     void AddPanel(const LayoutBox& box, const std::string& name);
     // The number of things drawn so far (a mark for DrawnOver).
@@ -78,11 +82,13 @@ public:
     DrawnKind Classify(int page, int area, int srcX, int srcY) const { return classify_(page, area, srcX, srcY); }
 
 private:
-    // True when a panel drawn after thing `a`, other than thing `b`, covers `where`.
+    // True when a panel drawn after thing `a`, other than thing `b`, covers `where`; a
+    // transient panel only when `a` or `b` is transient too.
     bool HiddenAfter(size_t a, size_t b, const LayoutBox& where) const;
 
     Classifier classify_;
     std::vector<Drawn> drawn_;
+    bool transient_ = false;
 };
 
 }  // namespace vxtest
