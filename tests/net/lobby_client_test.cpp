@@ -57,14 +57,12 @@ protected:
         server.Stop();
     }
 
-    // Pumps until `done` holds (bounded: each pump is one loopback call).
+    // Pumps until `done` holds; the cap only ends a hang.
     static bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(
-            [&] {
-                Lobby_Pump();
-                return done();
-            },
-            5000);
+        return WaitUntil([&] {
+            Lobby_Pump();
+            return done();
+        });
     }
     static size_t GameCount() {
         std::lock_guard<std::mutex> lock(gGameSpyInterface.m_GamesLock);
@@ -149,8 +147,7 @@ TEST_F(LobbyClient, TheLogInResultArrivesThroughThePumpTimer) {
             clock += kLobbyPumpPeriodMs;
             PumpMessages();
             return gGameSpyInterface.m_State != 1;
-        },
-        5000));
+        }));
     EXPECT_EQ(gGameSpyInterface.m_State, 2);
     Lobby_Disconnect();
     EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
@@ -673,6 +670,43 @@ TEST(LobbyHttp, TheCallersAbsenceFailsNoCallAndOnlyARealFailureIsLogged) {
         for (std::string line; std::getline(log, line);)
             if (line.rfind("Lobby:", 0) == 0) logged.push_back(line);
         EXPECT_EQ(logged, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
+}
+
+// The latency a host tells the service is the time its call was in flight: the caller's
+// absence, short of the call's limit or past it, is left out, and the time it polled counts.
+TEST(LobbyHttp, TheLatencyIsTheTimeTheCallWasInFlight) {
+    constexpr int64_t kPolledMs = 30;
+    const struct {
+        const char* what;
+        int64_t awayMs;  // the caller's absence while the call is under way
+    } cases[] = {
+        {"no absence", 0},
+        {"an absence within the limit", kLobbyKitEventsMs - 200},
+        {"an absence past the limit", 2 * kLobbyKitEventsMs},
+    };
+    static_assert(kLobbyKitEventsMs - 200 > plat::HttpPost::kAwayAfterMs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestClock clock;
+        OneRequestService service(TestPort(14));
+        ASSERT_TRUE(service.Listening());
+        LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(14)));
+        LobbyHttp http;
+        LobbyAnswer answer;
+        ASSERT_TRUE(LobbyHttp_Start(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLobbyKitEventsMs));
+        ASSERT_TRUE(service.TakeRequest([&] { ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0); }));
+        clock.ms += c.awayMs;
+        ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0);
+        for (int64_t ms = 0; ms < kPolledMs; ms += 10) {
+            clock.ms += 10;
+            ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(service.Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nok 2\n"));
+        int32_t result = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (result = LobbyHttp_Poll(&http, &answer)) != 0; }));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(http.lastCallMs, kPolledMs);
     }
 }
 
