@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/front_end_services.h"
@@ -393,21 +395,33 @@ TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
 }
 
-// Another machine's connection that is opened and left without its request (its game busy
-// elsewhere) holds up no one else's call: a call within the event fetch's limit is answered.
+// Another machine's connection whose request never ends (its game busy elsewhere, a byte
+// coming now and then) holds up no one else's call: the call is answered while that request
+// is still coming, however long a loaded machine takes over it.
 TEST_F(LobbyClient, AConnectionLeftWithoutItsRequestHoldsUpNoOtherCall) {
-    const int idle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(idle, 0);
+    const int slow = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(slow, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(server.Port());
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    std::atomic<bool> answered{false};
+    std::thread trickle([&] {
+        const std::string head = "POST /lobby/available HTTP/1.1\r\nX-Pad: ";
+        for (size_t i = 0; !answered; ++i) {
+            const char c = i < head.size() ? head[i] : 'p';
+            send(slow, &c, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pace of the request
+        }
+    });
     LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(server.Port()));
     LobbyHttp http;
     LobbyAnswer answer;
-    EXPECT_TRUE(LobbyHttp_Call(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLobbyKitEventsMs, &answer));
-    close(idle);
+    EXPECT_TRUE(LobbyHttp_Call(&http, "available", lobbywire::Form({{"game", "vornak"}}), 20000, &answer));
+    answered = true;
+    trickle.join();
+    close(slow);
 }
 
 // The service keeps a session's events until the client names them read: an answer that
