@@ -35,9 +35,9 @@ bool Finish(LobbyHttp* http, const plat::HttpResult& result, LobbyAnswer* answer
         DebugLog("Lobby: %s got no answer (%s)", http->op.c_str(), result.error.c_str());
         return false;
     }
-    // An answer read past the call's limit came while the caller was busy elsewhere: its time
-    // tells of the caller, not of the line, and the last round trip stands.
-    if (result.elapsedMs <= http->limitMs) http->lastCallMs = result.elapsedMs;
+    // The time in flight leaves out the caller's absences: it tells of the line, not of the
+    // caller busy elsewhere.
+    http->lastCallMs = result.elapsedMs;
     if (result.status != 200) {
         DebugLog("Lobby: %s answered with status %ld", http->op.c_str(), result.status);
         return false;
@@ -51,14 +51,12 @@ bool LobbyHttp_Call(LobbyHttp* http, const char* op, const std::string& body, in
     answer->clear();
     plat::HttpResult result;
     http->op = op;
-    http->limitMs = timeoutMs;
     if (!http->post.Post(CallUrl(op), body, timeoutMs, lobbywire::kMaxMessageBytes, &result)) return false;
     return Finish(http, result, answer);
 }
 
 bool LobbyHttp_Start(LobbyHttp* http, const char* op, const std::string& body, int32_t timeoutMs) {
     http->op = op;
-    http->limitMs = timeoutMs;
     return http->post.Start(CallUrl(op), body, timeoutMs, lobbywire::kMaxMessageBytes);
 }
 

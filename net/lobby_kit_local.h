@@ -15,8 +15,7 @@ using LobbyAnswer = std::vector<std::vector<std::string>>;  // lines of decoded 
 struct LobbyHttp {
     plat::HttpPost post;
     std::string op;          // the current call's
-    int32_t limitMs = 0;     // the current call's time limit
-    int32_t lastCallMs = 0;  // round trip of the last call that answered within its limit
+    int32_t lastCallMs = 0;  // time in flight of the last call that was answered
     bool Usable() const { return post.Usable(); }
     bool Busy() const { return post.Busy(); }
 };

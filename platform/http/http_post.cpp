@@ -74,7 +74,7 @@ void HttpPost::Prepare(const std::string& url, const std::string& body, int32_t 
     lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
 }
 
-void HttpPost::Finish(int code, HttpResult* result) {
+void HttpPost::Finish(int code, int64_t elapsedMs, HttpResult* result) {
     const HttpLibs* lib = Http_Libs();
     CURL* curl = static_cast<CURL*>(handle_);
     *result = HttpResult{};
@@ -82,7 +82,7 @@ void HttpPost::Finish(int code, HttpResult* result) {
         result->error = lib->curl_easy_strerror(static_cast<CURLcode>(code));
         return;
     }
-    result->elapsedMs = static_cast<int32_t>(std::clamp<int64_t>(NowMs() - startMs_, 0, 600000));
+    result->elapsedMs = static_cast<int32_t>(std::clamp<int64_t>(elapsedMs, 0, 600000));
     lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result->status);
     result->answered = true;
     result->body = std::move(answer_);
@@ -94,7 +94,8 @@ bool HttpPost::Post(const std::string& url, const std::string& body, int32_t tim
     *result = HttpResult{};
     if (!handle_ || busy_) return false;
     Prepare(url, body, timeoutMs, maxBytes, true);
-    Finish(Http_Libs()->curl_easy_perform(static_cast<CURL*>(handle_)), result);
+    const int code = Http_Libs()->curl_easy_perform(static_cast<CURL*>(handle_));
+    Finish(code, NowMs() - startMs_, result);
     return true;
 }
 
@@ -138,7 +139,7 @@ bool HttpPost::Poll(HttpResult* result) {
         const CURLcode code = msg->data.result;
         lib->curl_multi_remove_handle(multi, static_cast<CURL*>(handle_));
         busy_ = false;
-        Finish(code, result);
+        Finish(code, polledMs_, result);
         return true;
     }
     // Not ended by this poll, which has moved it on and read whatever had come: once it has
@@ -146,7 +147,7 @@ bool HttpPost::Poll(HttpResult* result) {
     if (polledMs_ < limitMs_) return false;
     lib->curl_multi_remove_handle(multi, static_cast<CURL*>(handle_));
     busy_ = false;
-    Finish(CURLE_OPERATION_TIMEDOUT, result);
+    Finish(CURLE_OPERATION_TIMEDOUT, polledMs_, result);
     return true;
 }
 

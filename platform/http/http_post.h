@@ -14,7 +14,9 @@ struct HttpResult {
     std::string error;      // why not, when not answered (the library's own words)
     long status = 0;        // the HTTP status of an answer
     std::string body;       // the answer's body, at most the size limit
-    int32_t elapsedMs = 0;  // from the start to the reading of an answered request
+    // The time an answered request was in flight: from its start to its answer's reading, less
+    // its caller's absences as its limit leaves them out (HttpPost::Start).
+    int32_t elapsedMs = 0;
 };
 
 class HttpPost {
@@ -54,7 +56,7 @@ public:
 private:
     void Prepare(const std::string& url, const std::string& body, int32_t timeoutMs, size_t maxBytes,
                  bool blocking);
-    void Finish(int code, HttpResult* result);
+    void Finish(int code, int64_t elapsedMs, HttpResult* result);
     static size_t Collect(char* data, size_t size, size_t count, void* user);
 
     void* handle_ = nullptr;  // CURL*

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/front_end_services.h"
@@ -57,14 +59,12 @@ protected:
         server.Stop();
     }
 
-    // Pumps until `done` holds (bounded: each pump is one loopback call).
+    // Pumps until `done` holds; the cap only ends a hang.
     static bool PumpUntil(const std::function<bool()>& done) {
-        return WaitUntil(
-            [&] {
-                Lobby_Pump();
-                return done();
-            },
-            5000);
+        return WaitUntil([&] {
+            Lobby_Pump();
+            return done();
+        });
     }
     static size_t GameCount() {
         std::lock_guard<std::mutex> lock(gGameSpyInterface.m_GamesLock);
@@ -149,8 +149,7 @@ TEST_F(LobbyClient, TheLogInResultArrivesThroughThePumpTimer) {
             clock += kLobbyPumpPeriodMs;
             PumpMessages();
             return gGameSpyInterface.m_State != 1;
-        },
-        5000));
+        }));
     EXPECT_EQ(gGameSpyInterface.m_State, 2);
     Lobby_Disconnect();
     EXPECT_FALSE(plat::PumpTimer_Running(kLobbyPumpTimerId));
@@ -396,21 +395,33 @@ TEST_F(LobbyClient, ThePumpDoesNotWaitForASlowService) {
     EXPECT_EQ(gGameSpyInterface.m_Dropped, 0);
 }
 
-// Another machine's connection that is opened and left without its request (its game busy
-// elsewhere) holds up no one else's call: a call within the event fetch's limit is answered.
+// Another machine's connection whose request never ends (its game busy elsewhere, a byte
+// coming now and then) holds up no one else's call: the call is answered while that request
+// is still coming, however long a loaded machine takes over it.
 TEST_F(LobbyClient, AConnectionLeftWithoutItsRequestHoldsUpNoOtherCall) {
-    const int idle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(idle, 0);
+    const int slow = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(slow, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(server.Port());
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    std::atomic<bool> answered{false};
+    std::thread trickle([&] {
+        const std::string head = "POST /lobby/available HTTP/1.1\r\nX-Pad: ";
+        for (size_t i = 0; !answered; ++i) {
+            const char c = i < head.size() ? head[i] : 'p';
+            send(slow, &c, 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the pace of the request
+        }
+    });
     LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(server.Port()));
     LobbyHttp http;
     LobbyAnswer answer;
-    EXPECT_TRUE(LobbyHttp_Call(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLobbyKitEventsMs, &answer));
-    close(idle);
+    EXPECT_TRUE(LobbyHttp_Call(&http, "available", lobbywire::Form({{"game", "vornak"}}), 20000, &answer));
+    answered = true;
+    trickle.join();
+    close(slow);
 }
 
 // The service keeps a session's events until the client names them read: an answer that
@@ -673,6 +684,43 @@ TEST(LobbyHttp, TheCallersAbsenceFailsNoCallAndOnlyARealFailureIsLogged) {
         for (std::string line; std::getline(log, line);)
             if (line.rfind("Lobby:", 0) == 0) logged.push_back(line);
         EXPECT_EQ(logged, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
+}
+
+// The latency a host tells the service is the time its call was in flight: the caller's
+// absence, short of the call's limit or past it, is left out, and the time it polled counts.
+TEST(LobbyHttp, TheLatencyIsTheTimeTheCallWasInFlight) {
+    constexpr int64_t kPolledMs = 30;
+    const struct {
+        const char* what;
+        int64_t awayMs;  // the caller's absence while the call is under way
+    } cases[] = {
+        {"no absence", 0},
+        {"an absence within the limit", kLobbyKitEventsMs - 200},
+        {"an absence past the limit", 2 * kLobbyKitEventsMs},
+    };
+    static_assert(kLobbyKitEventsMs - 200 > plat::HttpPost::kAwayAfterMs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RequestClock clock;
+        OneRequestService service(TestPort(14));
+        ASSERT_TRUE(service.Listening());
+        LobbyKit_SetEndpoint("http://127.0.0.1:" + std::to_string(TestPort(14)));
+        LobbyHttp http;
+        LobbyAnswer answer;
+        ASSERT_TRUE(LobbyHttp_Start(&http, "available", lobbywire::Form({{"game", "vornak"}}), kLobbyKitEventsMs));
+        ASSERT_TRUE(service.TakeRequest([&] { ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0); }));
+        clock.ms += c.awayMs;
+        ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0);
+        for (int64_t ms = 0; ms < kPolledMs; ms += 10) {
+            clock.ms += 10;
+            ASSERT_EQ(LobbyHttp_Poll(&http, &answer), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(service.Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nok 2\n"));
+        int32_t result = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (result = LobbyHttp_Poll(&http, &answer)) != 0; }));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(http.lastCallMs, kPolledMs);
     }
 }
 
