@@ -13,7 +13,9 @@ set(vx_e2e_test_seconds 1300)
 # passes; beside another network game on a loaded machine one of them falls far behind the
 # others. Every test of a suite whose name begins with "Net" takes its turn with the lock (the
 # rest of the suite still runs beside it); the support library fails a test of any other
-# suite that starts several games at once.
+# suite that starts several games at once. The locked tests, one after another, are the
+# longest chain of a run (in a release run on a loaded machine, 540 s of the replayed games'
+# 1430): they cost more, so that ctest starts the next of them as soon as the lock is free.
 #
 # The label "walk": the suites of long single-player walks through the world (fights, talks,
 # the creation screen, the building), whose code the checked build's unit tests run too.
@@ -25,7 +27,7 @@ set(vx_e2e_walks BuildingWalk CharCreateRun ChestOpen ExitLabel FirstGame HeroFi
 foreach(t IN LISTS vx_e2e_tests)
   if(t MATCHES "^e2e[.]Net")
     set(lock 1)
-    set_tests_properties("${t}" PROPERTIES RESOURCE_LOCK vx_net_game)
+    set_tests_properties("${t}" PROPERTIES RESOURCE_LOCK vx_net_game COST 2000)
   else()
     set(lock 0)
   endif()
