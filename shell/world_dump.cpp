@@ -35,6 +35,11 @@ constexpr uint32_t kFreezePollMs = 20;
 // The looks of every freeze so far (WorldDump_FreezeLooks).
 std::atomic<uint32_t> sFreezeLooks{0};
 
+// What each replay condition can give (plat::Replay_AddCondition): a wait for anything else
+// could never be met, and the replay that asks for it is refused.
+constexpr plat::ReplayRange kYesNo{0, 1};
+constexpr plat::ReplayRange kWindowOrigins{0, kTerrWindowMaxOrigin};
+
 // A position in whole world units: the machines of one game agree on them once a mover has
 // come to rest.
 std::string At(const float* p) {
@@ -176,28 +181,28 @@ void WorldDump_Install() {
     // What a network game's replays wait on: the players in the session, the spoke, the
     // party's heroes, the terrain window's origin block (west-east, north-south) and the
     // world objects of one record ("objects:<record>").
-    plat::Replay_AddCondition("players", [] { return Multi_GetPlayerCount(); });
-    plat::Replay_AddCondition("spoke", [] { return static_cast<int>(gSpokeNumber); });
-    plat::Replay_AddCondition("party", [] { return static_cast<int>(gPartyCount); });
+    plat::Replay_AddCondition("players", {0, kMaxNetPlayers}, [] { return Multi_GetPlayerCount(); });
+    plat::Replay_AddCondition("spoke", {0, kMaxSpoke}, [] { return static_cast<int>(gSpokeNumber); });
+    plat::Replay_AddCondition("party", {0, kMaxPartyRows}, [] { return static_cast<int>(gPartyCount); });
     // 1 once the party holds at least the heroes asked ("partyatleast:<heroes>").
-    plat::Replay_AddCondition("partyatleast", [](int heroes) { return gPartyCount >= heroes ? 1 : 0; });
+    plat::Replay_AddCondition("partyatleast", kYesNo, {1, kMaxPartyRows}, [](int heroes) { return gPartyCount >= heroes ? 1 : 0; });
     // The session's players whose location is the world (a joiner's hero may be in the party
     // while its machine still loads the spoke).
-    plat::Replay_AddCondition("inworld", [] {
+    plat::Replay_AddCondition("inworld", {0, kMaxNetPlayers}, [] {
         int players = 0;
         for (int slot = 0; slot < kMaxNetPlayers; ++slot)
             players += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.location[slot] == PLOC_WORLD ? 1 : 0;
         return players;
     });
-    plat::Replay_AddCondition("windowx", [] { return static_cast<int>(gTerrWindowX); });
-    plat::Replay_AddCondition("windowz", [] { return static_cast<int>(gTerrWindowZ); });
-    plat::Replay_AddCondition("objects", [](int record) {
+    plat::Replay_AddCondition("windowx", kWindowOrigins, [] { return static_cast<int>(gTerrWindowX); });
+    plat::Replay_AddCondition("windowz", kWindowOrigins, [] { return static_cast<int>(gTerrWindowZ); });
+    plat::Replay_AddCondition("objects", {0, MAX_WORLDOBJECTS - 1}, {}, [](int record) {
         int count = 0;
         for (int i = 0; i < MAX_WORLDOBJECTS; ++i) count += gTerrObj[i] && gTerrObjRecNo[i] == record;
         return count;
     });
     // The items of one record carried by this machine's own heroes ("owncarried:<record>").
-    plat::Replay_AddCondition("owncarried", [](int record) {
+    plat::Replay_AddCondition("owncarried", {0, kPartySize * kInventorySlots}, {}, [](int record) {
         int count = 0;
         for (int i = 0; i < gPartyCount && i < kPartySize; ++i) {
             const int row = gPartyList[i];
@@ -208,38 +213,38 @@ void WorldDump_Install() {
     });
     // The main menu up and waiting for a choice (1), not yet or no longer, or playing its
     // movies (0): a replay's first clicks wait for it, however long start-up takes.
-    plat::Replay_AddCondition("menu", [] { return MainMenu_Shown(); });
+    plat::Replay_AddCondition("menu", kYesNo, [] { return MainMenu_Shown(); });
     // What a replay through the multiplayer front end waits on: the sessions found on the
     // network, the front end's page state (0 when it is not running), this machine's player in
     // the session's player table (1) or not (0), the players of the session marked ready, the
     // session starting from a network save (1, its roster known) or not, and the world loop
     // running its frames (1) or not.
-    plat::Replay_AddCondition("sessions", [] { return static_cast<int>(gSessionNames.size()); });
+    plat::Replay_AddCondition("sessions", {0, INT32_MAX}, [] { return static_cast<int>(gSessionNames.size()); });
     plat::Replay_AddCondition(
-        "frontpage", [] { return gNetConnectionPage ? static_cast<int>(gNetConnectionPage->m_PageState) : 0; });
-    plat::Replay_AddCondition("joined", [] {
+        "frontpage", {0, INT32_MAX}, [] { return gNetConnectionPage ? static_cast<int>(gNetConnectionPage->m_PageState) : 0; });
+    plat::Replay_AddCondition("joined", kYesNo, [] {
         return gNetState.localPlayerId != 0 && Multi_GetPlayerIndex(gNetState.localPlayerId) >= 0 ? 1 : 0;
     });
-    plat::Replay_AddCondition("ready", [] {
+    plat::Replay_AddCondition("ready", {0, kMaxNetPlayers}, [] {
         int ready = 0;
         for (int slot = 0; slot < kMaxNetPlayers; ++slot)
             ready += gNetPlayerTable.playerId[slot] != 0 && gNetPlayerTable.ready[slot] ? 1 : 0;
         return ready;
     });
-    plat::Replay_AddCondition("netsave", [] { return static_cast<int>(gNetState.netSave); });
-    plat::Replay_AddCondition("world", [] { return static_cast<int>(gStayInWorld); });
+    plat::Replay_AddCondition("netsave", kYesNo, [] { return static_cast<int>(gNetState.netSave); });
+    plat::Replay_AddCondition("world", kYesNo, [] { return static_cast<int>(gStayInWorld); });
     // The lines of the chat log (the world's entry empties it): a player's chat line tells
     // the others' replays that it got so far.
     // A text entry open (1, the chat line among them) or not (0): a replay types its chat line
     // once the line is open, however many passes the world takes to open it.
-    plat::Replay_AddCondition("typing", [] { return static_cast<int>(gTextEntryMode != 0); });
+    plat::Replay_AddCondition("typing", kYesNo, [] { return static_cast<int>(gTextEntryMode != 0); });
     // A machine that stops answering: "wait freeze:<ms> 1 <passes>" holds the game still (no
     // pass, no message handled or sent; the connection stays open) until a player's departure
     // reaches this machine's session, which the transport notes on its own without the game,
     // or at the latest for <ms> of the wall clock; then it is met. A log line says which. The
     // session's other events (a player entering, a connection's result, a new host) leave it
     // frozen.
-    plat::Replay_AddCondition("freeze", [](int ms) {
+    plat::Replay_AddCondition("freeze", {1, 1}, {}, [](int ms) {
         const CQDPPeer* transport = qoPeer_GetTransport();
         const uint32_t departures = transport ? transport->DepartureCount() : 0;
         const uint32_t start = plat::GetMilliseconds();
@@ -259,8 +264,8 @@ void WorldDump_Install() {
         return 1;
     });
     // 1 while a terrain block transfer holds the session, else 0.
-    plat::Replay_AddCondition("transfer", [] { return gNetState.transferLock ? 1 : 0; });
-    plat::Replay_AddCondition("chat", [] {
+    plat::Replay_AddCondition("transfer", kYesNo, [] { return gNetState.transferLock ? 1 : 0; });
+    plat::Replay_AddCondition("chat", {0, kChatLines}, [] {
         int lines = 0;
         for (const auto& line : gChatLog.lines) lines += line[0] ? 1 : 0;
         return lines;

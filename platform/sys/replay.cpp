@@ -21,7 +21,14 @@ const uint32_t* s_testClock = nullptr;
 
 uint32_t WallClockMs() { return s_testClock ? *s_testClock : GetMilliseconds(); }
 std::vector<ReplaySink> s_sinks;
-std::map<std::string, std::function<int(int)>, std::less<>> s_conditions;
+// A registered condition: its values, and its arguments when it takes one.
+struct Condition {
+    ReplayRange values;
+    bool takesArgument = false;
+    ReplayRange arguments;
+    std::function<int(int)> value;
+};
+std::map<std::string, Condition, std::less<>> s_conditions;
 bool s_waiting = false;      // an event "wait" holds the replay
 size_t s_waitEvent = 0;      // which one
 uint32_t s_waitedPasses = 0;  // passes it has held the replay so far
@@ -142,21 +149,46 @@ bool ParseEvent(Words& words, std::string_view frameWord, ReplayEvent* ev, const
     return true;
 }
 
+std::string Range(ReplayRange r) { return std::to_string(r.lowest) + " to " + std::to_string(r.highest); }
+
+// The registered condition the wait `ev` asks, with its argument in `argument`; nullptr, with
+// the reason in `why`, when the wait could never be met. "<name>:<argument>" asks a condition
+// about one thing, such as a record number.
+const Condition* Awaited(const ReplayEvent& ev, int* argument, std::string* why) {
+    const std::string_view text = ev.text;
+    const size_t colon = text.find(':');
+    const std::string name(text.substr(0, colon));
+    const auto it = s_conditions.find(name);
+    const std::string never = "wait " + ev.text + " " + std::to_string(ev.a) + " can never be met: ";
+    *argument = 0;
+    if (it == s_conditions.end()) {
+        *why = never + "the game has no condition named " + name;
+        return nullptr;
+    }
+    const Condition& c = it->second;
+    if (colon == std::string_view::npos && c.takesArgument)
+        *why = never + name + " asks for " + name + ":<argument>";
+    else if (colon != std::string_view::npos && !c.takesArgument)
+        *why = never + name + " takes no argument";
+    else if (c.takesArgument && !ParseInt(text.substr(colon + 1), argument))
+        *why = never + "its argument is no whole number";
+    else if (c.takesArgument && (*argument < c.arguments.lowest || *argument > c.arguments.highest))
+        *why = never + "the arguments of " + name + " run from " + Range(c.arguments);
+    else if (ev.a < c.values.lowest || ev.a > c.values.highest)
+        *why = never + name + " gives " + Range(c.values);
+    else
+        return &c;
+    return nullptr;
+}
+
 // The awaited condition holds, or the wait has run its passes.
 bool WaitOver() {
     const ReplayEvent& ev = s_events[s_waitEvent];
     if (s_waitedPasses >= static_cast<uint32_t>(ev.b)) return true;
-    // "<name>:<argument>" asks a condition about one thing, such as a record number.
-    const std::string_view text = ev.text;
-    const size_t colon = text.find(':');
     int argument = 0;
-    if (colon != std::string_view::npos) {
-        const std::string_view digits = text.substr(colon + 1);
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), argument);
-        if (ec != std::errc() || end != digits.data() + digits.size()) return false;
-    }
-    const auto it = s_conditions.find(text.substr(0, colon));
-    return it != s_conditions.end() && it->second(argument) == ev.a;
+    std::string why;
+    const Condition* c = Awaited(ev, &argument, &why);
+    return c && c->value(argument) == ev.a;
 }
 
 }  // namespace
@@ -176,8 +208,11 @@ bool Replay_Parse(std::string_view text, std::vector<ReplayEvent>* out, std::str
         ReplayEvent ev;
         const char* why = nullptr;
         if (ParseEvent(words, frameWord, &ev, &why) && ev.frame < lastFrame) why = "frames must not go backwards";
-        if (why) {
-            if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
+        std::string reason = why ? why : "";
+        int argument = 0;
+        if (reason.empty() && ev.kind == ReplayKind::Wait) Awaited(ev, &argument, &reason);
+        if (!reason.empty()) {
+            if (error) *error = "line " + std::to_string(lineNo) + ": " + reason;
             return false;
         }
         lastFrame = ev.frame;
@@ -252,12 +287,13 @@ void Replay_Deliver(uint32_t pass) {
 
 void Replay_AddSink(ReplaySink sink) { s_sinks.push_back(std::move(sink)); }
 
-void Replay_AddCondition(const std::string& name, std::function<int()> value) {
-    s_conditions[name] = [value = std::move(value)](int) { return value(); };
+void Replay_AddCondition(const std::string& name, ReplayRange values, std::function<int()> value) {
+    s_conditions[name] = Condition{values, false, {}, [value = std::move(value)](int) { return value(); }};
 }
 
-void Replay_AddCondition(const std::string& name, std::function<int(int)> value) {
-    s_conditions[name] = std::move(value);
+void Replay_AddCondition(const std::string& name, ReplayRange values, ReplayRange arguments,
+                         std::function<int(int)> value) {
+    s_conditions[name] = Condition{values, true, arguments, std::move(value)};
 }
 
 void Replay_WaitOnPeers(bool waiting) {

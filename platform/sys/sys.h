@@ -136,7 +136,8 @@ struct ReplayEvent {
     std::string text;  // typed characters, the snapshot file, the world-table file (dump), the condition
 };
 // Parses the bytes of a replay file; on a bad line returns false with the line number and
-// reason (`out` then holds the events before that line).
+// reason (`out` then holds the events before that line). A wait is checked against the
+// conditions registered so far.
 bool Replay_Parse(std::string_view text, std::vector<ReplayEvent>* out, std::string* error);
 // Reads the VORNAK_INPUT_REPLAY file, if the setting names one, for the message pump to
 // deliver. False with the reason when the file cannot be read or parsed: the program then
@@ -149,12 +150,19 @@ void Replay_AddSink(ReplaySink sink);
 bool Replay_Active();
 // "wait <condition> <value> <passes>": the replay goes no further until the named condition
 // (a game state the program registers) gives `value`, or `passes` passes have gone by. The
-// passes waited are not counted: the next event's frame counts on from the wait's. A name
-// no one registered is never met.
-void Replay_AddCondition(const std::string& name, std::function<int()> value);
+// passes waited are not counted: the next event's frame counts on from the wait's.
+// A program registers its conditions before it reads the replay: a wait that could never be
+// met (a name no one registered, a value outside the condition's values, an argument it
+// does not take or outside its arguments) is a bad line of the replay (Replay_Parse).
+struct ReplayRange {  // from `lowest` to `highest`, both included
+    int lowest = INT32_MIN;
+    int highest = INT32_MAX;
+};
+void Replay_AddCondition(const std::string& name, ReplayRange values, std::function<int()> value);
 // A condition about one thing: "wait <name>:<argument> <value> <passes>" gives it the
-// argument (a whole number; a wait whose argument is not one is never met).
-void Replay_AddCondition(const std::string& name, std::function<int(int)> value);
+// argument, a whole number within `arguments`.
+void Replay_AddCondition(const std::string& name, ReplayRange values, ReplayRange arguments,
+                         std::function<int(int)> value);
 // The game waits on other processes (a network game's loads, spoke changes and transfers)
 // from Replay_WaitOnPeers(true) to the matching Replay_WaitOnPeers(false); such waits nest.
 // While any runs, passes of the pump deliver nothing and are not counted: the replay's frames

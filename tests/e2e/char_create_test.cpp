@@ -126,7 +126,6 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "304 moveto 1200 60\n308 snap made.png\n"
         "312 moveto 995 974\n314 button 0 down\n316 button 0 up\n"
         "340 quit\n";
-    first.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     const GameRun made = RunGame(first);
     ASSERT_FALSE(made.timedOut) << made.report();
     EXPECT_EQ(made.exitCode, 0) << made.report();
@@ -161,7 +160,6 @@ TEST(CharCreateRun, MadeHeroIsKeptAndTheNextGameShowsAndUsesIt) {
         "220 moveto 1200 60\n226 snap shown.png\n"
         "230 moveto 995 974\n232 button 0 down\n234 button 0 up\n"
         "258 quit\n";
-    second.timeoutMs = 280000;
     const GameRun used = RunGame(second);
     ASSERT_FALSE(used.timedOut) << used.report();
     EXPECT_EQ(used.exitCode, 0) << used.report();

@@ -57,7 +57,6 @@ std::string FirstGameReplay() {
 TEST(FirstGame, ANewHeroWinsTheFightsByTheEntryAndPaysTheSwordMasterFromTheLoot) {
     GameRunOptions options;
     options.replay = FirstGameReplay();
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();

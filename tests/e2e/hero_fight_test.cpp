@@ -94,7 +94,6 @@ TEST(HeroFight, TheHeroWalksToTheWardenAndStrikesItDead) {
             warden.treasureTable[0] = 0;
         });
     };
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);

@@ -231,7 +231,6 @@ GameRunOptions StoredHeroRun(const std::string& replay, std::function<void(const
     GameRunOptions options;
     options.replay = replay;
     options.prepare = std::move(spoke);
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options, heroClass);
     vxtest::QuarterScreen(&options);
     options.prepare = [prepare = options.prepare, hero](const std::string& dir) {

@@ -47,6 +47,7 @@ TEST(InputRun, AReplayThatCannotBeReadEndsTheProgramAtStartUp) {
     static const Case kCases[] = {
         {"5 quit\n2 quit\n", ": line 2: frames must not go backwards"},
         {"1 key 17 down\n2 jump\n", ": line 2: unknown event"},
+        {"1 wait menu 1 100\n3 wait chat 9 100\n", ": line 2: wait chat 9 can never be met: chat gives 0 to 8"},
         {nullptr, ""},
     };
     for (const Case& c : kCases) {

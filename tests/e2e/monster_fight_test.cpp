@@ -82,7 +82,6 @@ TEST(MonsterFight, AKoboldComesRoundTheChestAttacksAndTheHeroKillsIt) {
         vxtest::WriteBareSpokeZero(dir,
                                    std::function<void(std::vector<kit::TerrainListRecord>&)>(KoboldBeyondTheChest));
     };
-    options.timeoutMs = 300000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);
@@ -127,7 +126,6 @@ TEST(MonsterFight, TheHillBrutesComeForAHeroStandingStillAndStrikeIt) {
     GameRunOptions options;
     options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n1300 quit\n";
     options.prepare = [](const std::string& dir) { vxtest::WriteTownsfolkOnlySpoke(dir, kit::kDemoBrute); };
-    options.timeoutMs = 300000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     const GameRun run = RunGame(options);

@@ -67,7 +67,6 @@ GameRun RunNewGame(bool withoutCreatures) {
         std::string error;
         ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
     };
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     return RunGame(options);
 }

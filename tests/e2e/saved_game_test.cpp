@@ -183,9 +183,6 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
         vxtest::WriteStandingWardenSpoke(dir);
         vxtest::WriteRoomWardenBuilding(dir);
     };
-    // About a minute in the release build; the sanitizer build plays the same passes about
-    // five times slower.
-    first.timeoutMs = 600000;
     vxtest::UseStoredHero(&first);
     vxtest::QuarterScreen(&first);
     const GameRun played = RunGame(first);
@@ -240,7 +237,6 @@ TEST(SavedGame, ANewGameIsSavedAndTheLoadedGameStandsWhereItWasSaved) {
         fs::copy(saveFolder, dir + "/Save", fs::copy_options::recursive);
     };
     second.replay = kLoadAndSave;
-    second.timeoutMs = 280000;  // about a fifth of the first
     vxtest::QuarterScreen(&second);
     const GameRun loaded = RunGame(second);
     ASSERT_FALSE(loaded.timedOut) << loaded.report();

@@ -77,7 +77,6 @@ TEST_P(BarSpell, TheBarSpellBurnsTheWardenAndSpendsTheMana) {
     GameRunOptions options;
     options.replay = CastReplay();
     options.prepare = vxtest::WriteStandingWardenSpoke;
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options, kCasterClass);
     vxtest::QuarterScreen(&options);
     options.prepare = [prepare = options.prepare, c](const std::string& dir) {

@@ -47,7 +47,6 @@ GameRun RunByTheStorekeeper(bool withFighters) {
                                        });
                                    }));
     };
-    options.timeoutMs = 280000;  // the sanitizer build plays the same passes several times slower
     vxtest::UseStoredHero(&options);
     vxtest::QuarterScreen(&options);
     return RunGame(options);

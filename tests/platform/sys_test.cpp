@@ -36,7 +36,21 @@ TEST(PathResolver, BackslashesAndLetterCase) {
     EXPECT_EQ(found[0], "a1.DAT");
 }
 
+namespace {
+
+// The conditions the replay tests wait on: "ready" gives 0 or 1, "readyof:<0..9>" gives
+// "ready" for 7 and -1 for the rest, "players" gives 0 to 8.
+int gReady = 0;
+void AddTestConditions() {
+    plat::Replay_AddCondition("ready", {0, 1}, [] { return gReady; });
+    plat::Replay_AddCondition("readyof", {-1, 1}, {0, 9}, [](int which) { return which == 7 ? gReady : -1; });
+    plat::Replay_AddCondition("players", {0, 8}, [] { return 0; });
+}
+
+}  // namespace
+
 TEST(InputReplay, ParsesEveryEventKind) {
+    AddTestConditions();
     std::vector<plat::ReplayEvent> events;
     std::string error;
     ASSERT_TRUE(plat::Replay_Parse(
@@ -70,6 +84,7 @@ TEST(InputReplay, ParsesEveryEventKind) {
 }
 
 TEST(InputReplay, RejectsBadLines) {
+    AddTestConditions();
     using namespace std::string_view_literals;
     const std::string_view bad[] = {"x quit",
                                     "1 key 300 down",
@@ -172,15 +187,42 @@ TEST(InputReplay, ClockHoldsTheFramesUntilItsTime) {
     EXPECT_FALSE(plat::Replay_Active());
 }
 
+// A wait that could never be met is a bad line, with the reason: a name no one registered, a
+// value outside the condition's values (the edges are met), an argument the condition does
+// not take, lacks, or is not a whole number within its arguments.
+TEST(InputReplay, AWaitThatCanNeverBeMetIsRefusedWhenRead) {
+    AddTestConditions();
+    struct Case {
+        const char* replay;
+        const char* error;  // "" when it is read
+    };
+    for (const Case& c : {
+             Case{"0 quit\n2 wait players 9 100\n", "line 2: wait players 9 can never be met: players gives 0 to 8"},
+             Case{"2 wait players -1 100\n", "line 1: wait players -1 can never be met: players gives 0 to 8"},
+             Case{"2 wait players 8 100\n2 wait players 0 100\n", ""},
+             Case{"2 wait nothing 1 2\n", "line 1: wait nothing 1 can never be met: the game has no condition named nothing"},
+             Case{"2 wait readyof:7x 1 2\n", "line 1: wait readyof:7x 1 can never be met: its argument is no whole number"},
+             Case{"2 wait readyof:10 1 2\n", "line 1: wait readyof:10 1 can never be met: the arguments of readyof run from 0 to 9"},
+             Case{"2 wait readyof:-1 1 2\n", "line 1: wait readyof:-1 1 can never be met: the arguments of readyof run from 0 to 9"},
+             Case{"2 wait readyof:9 -1 2\n2 wait readyof:0 1 2\n", ""},
+             Case{"2 wait readyof 1 2\n", "line 1: wait readyof 1 can never be met: readyof asks for readyof:<argument>"},
+             Case{"2 wait ready:3 1 2\n", "line 1: wait ready:3 1 can never be met: ready takes no argument"},
+         }) {
+        std::vector<plat::ReplayEvent> events;
+        std::string error;
+        EXPECT_EQ(plat::Replay_Parse(c.replay, &events, &error), !*c.error) << c.replay;
+        EXPECT_EQ(error, c.error) << c.replay;
+    }
+}
+
 // A wait holds the replay until its condition gives the value, or until it has held it for
 // its passes; the frames after it count on from the wait's. Frame 1 comes three passes after
 // the wait's in both cases: the condition is met on the third pass, or the limit of two
-// passes held runs out (a name no one registered, or an argument that is no number, is never
-// met). A condition with an argument is asked about the number after the colon.
+// passes held runs out. A condition with an argument is asked about the number after the
+// colon.
 TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
-    static int ready = 0;
-    plat::Replay_AddCondition("ready", [] { return ready; });
-    plat::Replay_AddCondition("readyof", [](int which) { return which == 7 ? ready : -1; });
+    AddTestConditions();
+    int& ready = gReady;
     static std::vector<uint32_t> dumps;  // the sink stays installed after the test
     plat::Replay_AddSink([](const plat::ReplayEvent& e) {
         if (e.kind == plat::ReplayKind::Dump) dumps.push_back(plat::Pump_PassCount());
@@ -190,10 +232,9 @@ TEST(InputReplay, AWaitHoldsTheReplayUntilItsConditionOrItsPasses) {
         bool setReady;
     };
     for (const Case& c : {Case{"0 wait ready 1 100\n1 dump b.txt\n", true},
-                          Case{"0 wait nothing 1 2\n1 dump b.txt\n", false},
+                          Case{"0 wait ready 1 2\n1 dump b.txt\n", false},
                           Case{"0 wait readyof:7 1 100\n1 dump b.txt\n", true},
-                          Case{"0 wait readyof:8 1 2\n1 dump b.txt\n", true},
-                          Case{"0 wait readyof:7x 1 2\n1 dump b.txt\n", true}}) {
+                          Case{"0 wait readyof:8 1 2\n1 dump b.txt\n", true}}) {
         ready = 0;
         std::ofstream("wait.txt") << c.replay;
         setenv("VORNAK_INPUT_REPLAY", "wait.txt", 1);

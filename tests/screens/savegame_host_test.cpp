@@ -27,6 +27,7 @@
 #include "net/pc_full_messages.h"
 #include "net/torch_light_messages.h"
 #include "platform/sys/files.h"
+#include "platform/sys/sys.h"
 #include "render/string_files.h"
 #include "screens/save_load.h"
 #include "screens/save_load_local.h"
@@ -45,6 +46,7 @@
 #include "tests/render/card_fixture.h"
 #include "tests/screens/savegame_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/support/input_feed.h"
 #include "tests/support/new_game.h"
 
 namespace {
@@ -290,6 +292,38 @@ TEST_F(HostSaveFile, TheHostWaitsForEachWholeHeroOrItsOwnersLeaving) {
         return true;
     }));
     EXPECT_TRUE(NetSend_Captured().empty());
+}
+
+// The gather's frames are the other machines' to decide: a replayed event that falls due while
+// the host waits for a joiner's hero is not played into them, but on the first pass after the
+// gather, at the frame it was written for. The joiner answers only after the event's frame has
+// passed on the pump's count, whatever time the frames take.
+TEST_F(HostSaveFile, TheGatherHoldsTheReplayedInputUntilItEnds) {
+    static std::vector<uint32_t> dumps;  // the passes that played the replay's dump
+    plat::Replay_AddSink([](const plat::ReplayEvent& e) {
+        if (e.kind == plat::ReplayKind::Dump) dumps.push_back(plat::Pump_PassCount());
+    });
+    nettest::Host();
+    gGameState = GS_PLAY;
+    gPCData[kHostRow].owner = kHostId;
+    gPCData[kJoinerRow].owner = kJoinerId;
+    ASSERT_NO_FATAL_FAILURE(vxtest::ReplayFromNow({{0, "dump before.txt"}, {2, "dump due.txt"}}));
+    plat::Pump_BeginPass();  // frame 0
+    ASSERT_EQ(dumps.size(), 1u);
+    static int frames;
+    frames = 0;
+    EXPECT_TRUE(SaveGame_GatherFullPCs(kHostRow, [](int row) {
+        plat::Pump_BeginPass();
+        if (++frames == 5) JoinerAnswers(row);
+        return false;
+    }));
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(dumps.size(), 1u) << "the event was played into the gather's frames";
+    plat::Pump_BeginPass();  // frame 1
+    EXPECT_EQ(dumps.size(), 1u);
+    const uint32_t due = plat::Pump_PassCount();
+    plat::Pump_BeginPass();  // frame 2
+    EXPECT_EQ(dumps, (std::vector<uint32_t>{dumps[0], due}));
 }
 
 // A host save whose joiner leaves before its whole hero came writes nothing: the player is

@@ -14,12 +14,18 @@ namespace vxtest {
 // desktop the layer reports by default.
 constexpr int kReplayWidth = 1280, kReplayHeight = 1024;
 
+// A replayed game is ended by its own passes: its limit on the wall clock only guards against
+// a hang, and leaves room for the longest games the checked build plays on a machine loaded
+// five times over (the saved game's test played its two in 302 s there under a load of 20 to
+// 29 on 8 cores; a network game's processes share the cores).
+constexpr int kGameLimitMs = 600000;
+
 struct GameRunOptions {
     std::vector<std::string> args;                 // command-line words
     std::string replay;                            // VORNAK_INPUT_REPLAY text ("" for none)
     std::map<std::string, std::string> env;        // extra or overriding settings
     std::function<void(const std::string& dir)> prepare;  // changes the tree before the run
-    int timeoutMs = 240000;  // a loaded two-core machine plays a new game in well under this
+    int timeoutMs = kGameLimitMs;
     // The desktop size the game is given, and so the size it draws at. Mesa's software renderer
     // pays for every pixel of every frame: a world drawn at the quarter size (QuarterScreen)
     // plays several times as fast. The replay's "moveto" positions are written for 1280 x 1024

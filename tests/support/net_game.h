@@ -22,9 +22,9 @@
 
 namespace vxtest {
 
-// A network game's processes share two cores with each other on a loaded machine: their
-// time limit is longer than a single game's.
-constexpr int kNetGameTimeoutMs = 400000;
+// A network game's limit: its processes share the cores with each other, and a single game's
+// limit leaves room for that.
+constexpr int kNetGameTimeoutMs = kGameLimitMs;
 
 // The host of a session on `port` that starts once `players` players (itself included) are
 // in and ready, playing the ready hero of `heroClass` named `heroName` (the player's name);
