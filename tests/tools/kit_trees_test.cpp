@@ -173,9 +173,9 @@ TEST(KitTrees, NoLeafHangsLowEnoughToComeBetweenTheFollowCameraAndTheHero) {
             const float top = HighestFooting(c.at[0], c.at[2], behind + c.reach) + rise;
             if (lowest - top < clearance) clearance = lowest - top, low = lowest, band = top;
         }
-        EXPECT_GT(clearance, 0.0f)
-            << "the tree at cell (" << tree->base[0] / kCell << ", " << tree->base[2] / kCell
-            << ") hangs a leaf down to " << low << ", where the follow camera rides up to " << band;
+        EXPECT_GT(clearance, 0.0f) << "the tree at cell (" << tree->base[0] / kCell << ", " << tree->base[2] / kCell
+                                   << ") hangs a leaf down to " << low << ", where the follow camera rides up to "
+                                   << band;
     }
     EXPECT_EQ(static_cast<int>(trees.size()), planted) << "every tree of the spoke stands in the window";
 }
@@ -202,7 +202,8 @@ TEST(KitTrees, EveryLeafCardLiesInsideTheSphereTheTreeIsCulledBy) {
             float reach = 0;
             for (const Card& c : cards)
                 for (const auto& corner : c.corners)
-                    reach = std::max(reach, std::hypot(corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]));
+                    reach = std::max(reach,
+                                     std::hypot(corner[0] - centre[0], corner[1] - centre[1], corner[2] - centre[2]));
             EXPECT_LE(reach, tree->boundRadius)
                 << "the tree at cell (" << tree->base[0] / kCell << ", " << tree->base[2] / kCell
                 << ") seen from offset (" << offset[0] << ", " << offset[1] << ", " << offset[2]

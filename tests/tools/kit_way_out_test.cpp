@@ -103,7 +103,7 @@ TEST_F(KitWayOut, NoPropComesBetweenTheFollowCameraAndTheHeroBackOnTheMeadow) {
         for (const GOBJ* prop : props)
             EXPECT_GT(NearestInPicture(prop, &view), front)
                 << "facing " << heading << ", a prop at (" << prop->base[0] << ", " << prop->base[2]
-                << ") stands in the picture in front of the hero at (" << hero.position[0] << ", "
-                << hero.position[2] << ")";
+                << ") stands in the picture in front of the hero at (" << hero.position[0] << ", " << hero.position[2]
+                << ")";
     }
 }
