@@ -3,14 +3,17 @@
 #include "render/model_collision.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
+#include "platform/model/model.h"
 #include "render/model_draw.h"
 #include "render/model_local.h"
+#include "world/foliage_buffers.h"
 
 namespace {
 
@@ -374,6 +377,44 @@ void ModelColl_ForgetInstance(const ZEMModel* inst) {
     if (gScratchInstance == inst) gScratchInstance = nullptr;
 }
 
+namespace {
+
+// Grows `box` over the leaf cards of a tree model: a card turns to the camera and sways round
+// its bone, and reaches no farther from it than its size. Only the culling sphere takes them;
+// the cards collide with nothing.
+void ExpandOverLeafCards(const ZEMModel* inst, const ModelInfo* info, ModelCollBox* box) {
+    const auto* f = static_cast<const FoliageData*>(info->foliage);
+    if (!f || f->referenceScale == 0) return;
+    plat::Matrix4 world;
+    ZEMModel_WorldMatrix(inst, nullptr, &world);
+    const float b = inst->scale / f->referenceScale;
+    for (int p = 0; p < inst->partCount; ++p) {
+        const ZEMModelPart& part = inst->parts[p];
+        const plat::ModelSkeleton* skeleton = part.instance ? plat::GetSourceSkeleton(part.instance) : nullptr;
+        if (!skeleton || !part.worldPose) continue;
+        const int n = std::min(static_cast<int>(skeleton->bones.size()), plat::GetWorldPoseBoneCount(part.worldPose));
+        for (int i = 0; i < n; ++i) {
+            const char* name = skeleton->bones[static_cast<size_t>(i)].name.c_str();
+            float size;
+            if (strncasecmp(name, "LeafBase", 8) == 0)
+                size = b * f->leafSize;
+            else if (f->second && strncasecmp(name, "BLeafBase", 9) == 0)
+                size = b * f->secondSize;
+            else
+                continue;
+            const float* t = plat::GetWorldPose4x4(part.worldPose, i) + 12;
+            for (const float s : {-size, size}) {
+                float q[3];
+                for (int k = 0; k < 3; ++k)
+                    q[k] = t[0] * world.m[0][k] + t[1] * world.m[1][k] + t[2] * world.m[2][k] + world.m[3][k] + s;
+                ModelColl_ExpandBox(q, box);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void ComputeZEMModelBounds(ZEMModel* inst, GOBJ* owner, ModelCollBox* box) {
     ModelInfo* info = inst ? GranModelIndex(inst) : nullptr;
     if (!HasCollision(info)) return;
@@ -409,9 +450,12 @@ void ComputeZEMModelBounds(ZEMModel* inst, GOBJ* owner, ModelCollBox* box) {
     }
     if (box) *box = model;
     if (owner) {
+        // The bounding sphere culls the drawing: it holds the tree's leaf cards too.
+        ModelCollBox drawn = model;
+        ExpandOverLeafCards(inst, info, &drawn);
         float centre[3], radius;
         float min[3], max[3];
-        SetBounds(model, min, max, centre, &radius);
+        SetBounds(drawn, min, max, centre, &radius);
         for (int k = 0; k < 3; ++k) owner->centreOffset[k] = centre[k] - owner->base[k];
         owner->boundRadius = radius;
     }

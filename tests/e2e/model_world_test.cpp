@@ -135,11 +135,16 @@ Picture CheckBodyInWorld(const std::string& caps, const std::string& name) {
     const int skyX0 = first.w * 342 / 1280 + 1;
     const int skyW = first.w * 1100 / 1280;
     const int topRows = (skyW - skyX0) * (first.h / 10);
-    // The trees at the meadow's edge stand taller than the camera rides: the crown of one rises
-    // above the horizon into them (about 6 % of their pixels); nothing else green does.
-    const int groundOnTop = CountPixels(first, GroundPixel, skyX0, skyW, 0, first.h / 10);
-    EXPECT_LT(groundOnTop, topRows / 10) << "the top rows show the sky";
-    EXPECT_GT(CountPixels(first, SkyPixel, skyX0, skyW, 0, first.h / 10), topRows * 9 / 10);
+    // (The trees at the meadow's edge stand taller than the camera rides: the crown of one
+    // rises above the horizon into them, about 6 % of their pixels.)
+    EXPECT_GT(CountPixels(first, SkyPixel, skyX0, skyW, 0, first.h / 10), topRows * 9 / 10)
+        << "the top rows show the sky";
+    // Below the horizon the terrain reaches as far as the view: the rows from a fifth of the
+    // picture down to its middle, the meadow far off, show ground between the HUD's panels,
+    // where the creatures and the chest near the entry take a small part.
+    const int farRows = (skyW - skyX0) * (first.h / 2 - first.h / 5);
+    const int far = CountPixels(first, GroundPixel, skyX0, skyW, first.h / 5, first.h / 2);
+    EXPECT_GT(far, farRows * 3 / 4) << "the far ground up to the horizon";
     const int groundY1 = first.h * (1024 - 70) / 1024;
     for (const int x0 : {0, b.x1}) {
         const int x1 = x0 == 0 ? b.x0 : first.w;

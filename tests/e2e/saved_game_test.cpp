@@ -80,17 +80,20 @@ std::string BuildingFirstVisit() {
            "2020 move 335 0\n2030 key 17 down\n2100 key 17 up\n";
 }
 
-// Spoke 0 again: the party turns south-west as at the start and walks as it did to the chest,
+// Spoke 0 again: the party arrives south-west of the entry, facing south-south-east as it
+// faced inside. It turns north-east, walks up to the entry's clearing south of the gate and
+// turns back. From there it turns south-west as at the start and walks as it did to the chest,
 // looks at it and at the warden's place beyond it, and uses the chest again (an open chest
 // gives nothing more); then it runs north into the gate again. In
 // the building it turns south, toward where the warden fell, and the game menu's key opens the
 // save screen; its save button (the first under the panel) writes the game, and the run quits.
 std::string BackAndSave() {
-    return "2150 move 323 0\n2160 key 30 down\n2242 key 30 up\n2244 key 17 down\n2263 key 17 up\n"
-           "2290 draw on\n2300 snap again.png\n2302 draw off\n2304 key 18 down\n2306 key 18 up\n"
-           "2310 move 612 0\n2320 key 17 down\n2405 key 17 up\n"
-           "2450 move -832 0\n2560 draw on\n2570 snap building_again.png\n"
-           "2580 key 1 down\n2582 key 1 up\n2600 moveto 290 713\n2602 button 0 down\n2604 button 0 up\n2620 quit\n";
+    return "2150 move -569 0\n2160 key 17 down\n2181 key 17 up\n2245 move 569 0\n"
+           "2250 move 323 0\n2260 key 30 down\n2342 key 30 up\n2344 key 17 down\n2363 key 17 up\n"
+           "2390 draw on\n2400 snap again.png\n2402 draw off\n2404 key 18 down\n2406 key 18 up\n"
+           "2410 move 612 0\n2420 key 17 down\n2505 key 17 up\n"
+           "2550 move -832 0\n2660 draw on\n2670 snap building_again.png\n"
+           "2680 key 1 down\n2682 key 1 up\n2700 moveto 290 713\n2702 button 0 down\n2704 button 0 up\n2720 quit\n";
 }
 
 // The second run: "Load game" on the main menu; the load screen opens with its newest entry

@@ -100,13 +100,18 @@ int EventOperandCount(int cmd);
 
 // Places of the demo scene. Spoke 0 (world units): the gate area beside the entry clearing,
 // north-east of the entry, where no other walk of the meadow goes, and the point the
-// building's way out returns to (the entry, just south of the gate). The building (world
+// building's way out returns to, south-west of the entry and south of the gate. The party
+// arrives there facing the way it faced inside (the change of spoke keeps the heading), so
+// the point lies farther from every part of the gate's arch than the follow camera rides
+// behind a party after a load: whichever way the party faces, the arch (walked through, so
+// the camera is not pulled in front of it) stands beyond the camera, never between the
+// camera and the hero. The building (world
 // units from its origin): where the gate arrives (in the room, east of the doorway), the way
 // out (the building's door: an area against the room's east wall, east of the arrival), the
 // teleport pad in the hall and where it sends the party (the upper room), and the fire grate
 // in the upper room.
 constexpr std::array<float, 6> kDemoGateArea = {1089000, -1000, 1497400, 1093000, 4000, 1500400};
-constexpr int32_t kDemoGateReturn[3] = {1090048, 0, 1496576};
+constexpr int32_t kDemoGateReturn[3] = {1089024, 0, 1495424};
 constexpr int32_t kDemoGateArrival[3] = {6400, 128, -2240};
 constexpr std::array<float, 6> kDemoWayOutArea = {8960, -256, -4160, 9600, 3072, -2240};
 constexpr std::array<float, 6> kDemoPadArea = {-6080, -256, -2880, -4800, 1024, -1600};
