@@ -23,7 +23,7 @@ set(vx_e2e_test_seconds 1300)
 # times slower; it keeps the games of the network, the saved games, start-up and the leak
 # check there.
 set(vx_e2e_walks BuildingWalk CharCreateRun ChestOpen ExitLabel FirstGame HeroFight HudPages LockPick
-  MonsterFight NpcTalk PlacedMonsters SpellCast/BarSpell StorekeeperFight TreeWalk)
+  MonsterFight NpcTalk PlacedMonsters SpellCast/BarSpell StorekeeperFight TreeWalk WayOut)
 foreach(t IN LISTS vx_e2e_tests)
   if(t MATCHES "^e2e[.]Net")
     set(lock 1)
