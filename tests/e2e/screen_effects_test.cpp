@@ -17,6 +17,7 @@ const char* kTargets = "CREATE RENDERTARGET FORMAT: 22 SCREEN W,H: 1280x1024";
 // A new game from the menu (see the new-game test), a snap of the world, then the close.
 GameRun WorldRun(const std::string& caps, std::vector<std::string> args = {}) {
     GameRunOptions options;
+    options.timeoutMs = vxtest::kShortGameLimitMs;  // three games a test
     options.args = std::move(args);
     if (!caps.empty()) options.env = {{"VORNAK_CAPS", caps}};
     options.replay = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n290 draw on\n300 snap world.png\n301 quit\n";
@@ -34,6 +35,7 @@ TEST(ScreenEffects, StartUpMakesWhatTheCardSupports) {
     };
     for (const Case& c : {Case{"", true, true}, Case{"ps=2.0", true, false}, Case{"ps=1.1", false, false}}) {
         GameRunOptions options;
+        options.timeoutMs = vxtest::kShortGameLimitMs;
         options.args = {"-QM"};
         if (c.caps[0]) options.env = {{"VORNAK_CAPS", c.caps}};
         options.replay = "30 quit\n";

@@ -12,7 +12,7 @@ using vxtest::RunGame;
 
 TEST(CardRun, HeadlessRunBringsTheCardUpAndDown) {
     GameRunOptions options;
-    options.timeoutMs = vxtest::kMenuGameLimitMs;
+    options.timeoutMs = vxtest::kShortGameLimitMs;
     options.replay = "3 snap shot.png\n5 quit\n";
     options.env = {{"VORNAK_VIDEO", "offscreen"}};
     GameRun run = RunGame(options);
@@ -38,7 +38,7 @@ TEST(CardRun, HeadlessRunBringsTheCardUpAndDown) {
 
 TEST(CardRun, CapsOverridesReachTheLog) {
     GameRunOptions options;
-    options.timeoutMs = vxtest::kMenuGameLimitMs;
+    options.timeoutMs = vxtest::kShortGameLimitMs;
     options.replay = "2 quit\n";
     options.env = {{"VORNAK_VIDEO", "offscreen"}, {"VORNAK_CAPS", "vs=1.1,ps=1.4,aniso=0"}};
     GameRun run = RunGame(options);

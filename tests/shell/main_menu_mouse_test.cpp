@@ -5,7 +5,7 @@
 
 TEST(MainMenuMouse, ClickingExitEndsTheGame) {
     vxtest::GameRunOptions options;
-    options.timeoutMs = vxtest::kMenuGameLimitMs;
+    options.timeoutMs = vxtest::kShortGameLimitMs;
     // The desktop screen is 1280 x 1024, so the exit button (the sixth row of the panel)
     // sits at its virtual place, 557..726 x 610..662. The intro movies end before pass 200.
     options.replay = "210 moveto 641 636\n214 button 0 down\n216 button 0 up\n900 quit\n";
@@ -19,7 +19,7 @@ TEST(MainMenuMouse, ClickingExitEndsTheGame) {
 
 TEST(MainMenuMouse, HoveringWithoutAClickKeepsTheMenu) {
     vxtest::GameRunOptions options;
-    options.timeoutMs = vxtest::kMenuGameLimitMs;
+    options.timeoutMs = vxtest::kShortGameLimitMs;
     options.replay = "210 moveto 641 636\n260 quit\n";
     vxtest::GameRun run = vxtest::RunGame(options);
     ASSERT_FALSE(run.timedOut) << run.report();

@@ -19,9 +19,10 @@ constexpr int kReplayWidth = 1280, kReplayHeight = 1024;
 // five times over (the saved game's test played its two in 302 s there under a load of 20 to
 // 29 on 8 cores; a network game's processes share the cores).
 constexpr int kGameLimitMs = 600000;
-// A game that plays a few hundred passes of start-up and the main menu, in a unit test whose
-// runner gives it 300 s: still dozens of times what it takes on a loaded machine.
-constexpr int kMenuGameLimitMs = 240000;
+// A game of a few hundred passes (start-up, the main menu, a first look at the world), for
+// tests that play several in a row or whose runner gives them 300 s: still dozens of times
+// what one takes on a loaded machine.
+constexpr int kShortGameLimitMs = 240000;
 
 struct GameRunOptions {
     std::vector<std::string> args;                 // command-line words
