@@ -182,6 +182,15 @@ bool RosterHeroAt(const std::string& dir, int slot, PCRecord* out) {
     return PCRecord_FromBytes(bytes.data(), bytes.size(), out);
 }
 
+// The game's tree gets a file named Save where the saves' folder goes (after its roster), so
+// that no save can be written.
+void SaveCannotBeWritten(GameRunOptions* game) {
+    game->prepare = [roster = game->prepare](const std::string& dir) {
+        roster(dir);
+        std::ofstream(dir + "/Save") << "not a folder\n";
+    };
+}
+
 // The run entered the world once, left it once for the main menu and ended there normally.
 void ExpectOneStayThenTheMenu(const GameRun& run) {
     ASSERT_FALSE(run.timedOut) << run.report();
@@ -954,30 +963,84 @@ TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtT
         << runs[1].logText();
 }
 
-TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenu) {
-    // Both heroes are in the world; the host's game menu (Escape) takes its quit button. A
-    // network game is not loaded from inside it: the host leaves the session for the main menu
-    // without a save and without entering the world again, and Ann, sent out of the world,
-    // follows it there. Each quits at the main menu.
+TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeepsItsFailedExit) {
+    // Both heroes are in the world when the host leaves. By its game menu's quit button (Escape)
+    // the host leaves the session for the main menu without a save and without entering the
+    // world again, and quits there; with its window closed, its process ends. Either way Ann,
+    // sent out of the world, comes to the main menu and starts a game of her own there (New
+    // game, her stored hero) in the same process, with a file named Save where the saves' folder
+    // goes: the exit of her game menu fails to save and her world goes on with the alert,
+    // nothing of the ended session cutting it short. She then quits.
     const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
-    const std::string quit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
-                             At(W(42), "button 0 down") + At(W(44), "button 0 up");
-    const std::string atMenu = Wait(W(60), "menu 1") + At(W(61), "quit");
-    const uint16_t port = TestPort(0);
-    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
-                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
-    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + quit + atMenu);
-    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + atMenu);
-    const auto runs = vxtest::RunGames(games);
-    ASSERT_EQ(runs.size(), 2u);
-    for (const GameRun& run : runs) ExpectOneStayThenTheMenu(run);
-    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
-                                    "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
-                                    "PlayTheGame::GS_MAIN"}))
-        << runs[0].logText();
-    EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
-    for (const std::string& line : runs[0].log)
-        EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+    const std::string menuQuit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
+                                 At(W(42), "button 0 down") + At(W(44), "button 0 up") + Wait(W(60), "menu 1") +
+                                 At(W(61), "quit");
+    // Ann's own game: New game, then the creation screen's "use this hero"; once in the world,
+    // Escape and the exit button under the save screen's panel.
+    const std::string newGame = Wait(W(60), "menu 1") + At(W(70), "moveto 641 356") + At(W(72), "button 0 down") +
+                                At(W(74), "button 0 up") +
+                                At(W(76), "moveto " + std::to_string(vxtest::kUseHeroX) + " " +
+                                              std::to_string(vxtest::kUseHeroY)) +
+                                At(W(78), "button 0 down") + At(W(80), "button 0 up") + Wait(W(90), "world 1");
+    const std::string exitFails = At(W(120), "key 1 down") + At(W(122), "key 1 up") + At(W(140), "moveto 811 707") +
+                                  At(W(142), "button 0 down") + At(W(144), "button 0 up") + At(W(170), "draw on") +
+                                  At(W(190), "snap exit_failed.png") + At(W(191), "draw off");
+    const struct {
+        const char* name;
+        bool byMenu;
+        std::string host;
+    } departures[] = {{"menu", true, in + menuQuit}, {"closed", false, in + At(W(20), "quit")}};
+    for (const auto& departure : departures) {
+        SCOPED_TRACE(departure.name);
+        const uint16_t port = TestPort(0);
+        std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                             vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+        // The joiner writes no save in the session: the file stands in her tree from the start.
+        SaveCannotBeWritten(&games[1]);
+        vxtest::SetWorldReplay(&games[0], "1 draw off\n" + departure.host);
+        vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + newGame + exitFails + At(W(200), "quit"));
+        const auto runs = vxtest::RunGames(games);
+        ASSERT_EQ(runs.size(), 2u);
+        if (departure.byMenu) {
+            ExpectOneStayThenTheMenu(runs[0]);
+            EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
+                                            "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
+                                            "PlayTheGame::GS_MAIN"}))
+                << runs[0].logText();
+            EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
+            for (const std::string& line : runs[0].log)
+                EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+        } else {
+            ASSERT_FALSE(runs[0].timedOut) << runs[0].report();
+            EXPECT_EQ(runs[0].exitCode, 0) << runs[0].report();
+            EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
+                << runs[0].logText();
+            // Ann's session ended with the host's going, before she was back at the main menu.
+            EXPECT_TRUE(runs[1].hasInOrder({"Hela left: the session was closed.", "PlayTheGame::GS_MAIN"}))
+                << runs[1].logText();
+        }
+        // Ann left the network game for the main menu, entered her own game's world, failed to save
+        // on its exit and stayed until her quit.
+        const GameRun& ann = runs[1];
+        ASSERT_FALSE(ann.timedOut) << ann.report();
+        EXPECT_EQ(ann.exitCode, 0) << ann.report();
+        const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
+        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(
+            ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
+                  "ENTER SPOKE 0  MP: 0  Host: 0", "LOAD SEGMENT: 0 DONE!", "SAVE SCREEN: CLOSED (1)", failed,
+                  "*RETURN TO TOWN* PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
+            << ann.logText();
+        EXPECT_EQ(ann.find("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), -1) << ann.logText();
+        EXPECT_TRUE(std::filesystem::is_regular_file(ann.dir + "/Save"));
+        // The alert stands in the status line over her world, bright on the dark grass.
+        const vxtest::Snap snap = vxtest::ReadSnap(ann.dir + "/exit_failed.png");
+        ASSERT_GT(snap.w, 0);
+        const int lit = snap.Count(0.3f, 0.7f, 0.895f, 0.935f, [](uint32_t c) {
+            return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+        });
+        EXPECT_GT(lit, snap.Pixels(400)) << "no alert in the status line";
+        vxtest::KeepSnap(ann, "exit_failed.png", std::string("net_joiner_exit_failed_") + departure.name + ".png");
+    }
 }
 
 TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
@@ -1000,10 +1063,7 @@ TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
     const uint16_t port = TestPort(0);
     std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
-    games[0].prepare = [roster = games[0].prepare](const std::string& dir) {
-        roster(dir);
-        std::ofstream(dir + "/Save") << "not a folder\n";
-    };
+    SaveCannotBeWritten(&games[0]);
     vxtest::SetWorldReplay(&games[0], InPassOrder("1 draw off\n" + in + host + atMenu));
     vxtest::SetWorldReplay(&games[1], InPassOrder("1 draw off\n" + in + ann + atMenu));
     const auto runs = vxtest::RunGames(games);
