@@ -73,9 +73,11 @@ std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_str
 std::string AllIn(int pass) { return Wait(pass, "party 3") + Wait(pass, "inworld 3"); }
 // Machine `turn` (from 0) of `machines` writes its tables (`file`) in its turn: once the
 // machines before it have said so, it writes them, says so, and stays until every machine has
-// said so (none leaves while another still writes its tables).
-std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt") {
-    return Heard(pass, turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") + Heard(pass + 30, machines);
+// said so (none leaves, and none walks on, while another still writes its tables). `said`:
+// the chat lines the machines said before this round.
+std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt", int said = 0) {
+    return Heard(pass, said + turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") +
+           Heard(pass + 30, said + machines);
 }
 // The host quits once every joiner has left.
 std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
@@ -572,18 +574,23 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     // the gate area; the host saves, and every machine loads the building (spoke 4) and stands
     // in it.
     const std::string in = At(W(31), "key 31 down") + At(W(145), "key 31 up");
-    // Each machine writes its tables a while after it has loaded and every hero has been in its
-    // world again.
-    const std::string inside = Wait(W(150), "spoke 4") + AllIn(W(151)) + At(W(190), "dump in.txt");
+    // Each machine writes its tables in its turn a while after it has loaded and every hero has
+    // been in its world again; the host walks on only once every machine has written them (a
+    // machine far behind the host would otherwise be taken out again before it wrote them).
+    const auto inside = [](int turn) {
+        return Wait(W(150), "spoke 4") + AllIn(W(151)) + DumpInTurn(W(190), turn, 3, "in.txt");
+    };
     // In the building the host's hero walks from its arrival to the way out: a strafe (towards
     // +x and -z), then back and strafe together (towards +x), held until its machine is in
     // spoke 0 again; every machine follows it out.
-    const std::string out = At(W(200), "key 30 down") + At(W(240), "key 31 down") + Wait(W(241), "spoke 0") +
-                            At(W(242), "key 31 up") + At(W(242), "key 30 up");
-    const std::string back = Wait(W(243), "spoke 0") + AllIn(W(244)) + At(W(300), "dump out.txt");
-    const auto runs =
-        vxtest::RunGames(ThreeGames(in + inside + out + back + HostQuits(W(310)), inside + back + At(W(310), "quit"),
-                                    inside + back + At(W(310), "quit")));
+    const std::string out = At(W(230), "key 30 down") + At(W(270), "key 31 down") + Wait(W(271), "spoke 0") +
+                            At(W(272), "key 31 up") + At(W(272), "key 30 up");
+    const auto back = [](int turn) {
+        return Wait(W(273), "spoke 0") + AllIn(W(274)) + DumpInTurn(W(330), turn, 3, "out.txt", 3);
+    };
+    const auto runs = vxtest::RunGames(ThreeGames(in + inside(0) + out + back(0) + HostQuits(W(370)),
+                                                  inside(1) + back(1) + At(W(370), "quit"),
+                                                  inside(2) + back(2) + At(W(370), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
         EXPECT_TRUE(run.hasInOrder({"LOAD SEGMENT: 0 DONE!", "LOAD SEGMENT: 4 DONE!", "LOAD SEGMENT: 0 DONE!"}))
