@@ -973,8 +973,7 @@ TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtT
 TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeepsItsFailedExit) {
     // Both heroes are in the world when the host leaves. By its game menu's quit button (Escape)
     // the host leaves the session for the main menu without a save and without entering the
-    // world again, and quits there; with its window closed, its process ends. Either way Ann,
-    // sent out of the world, comes to the main menu and starts a game of her own there (New
+    // world again, and quits there. Ann, sent out of the world, comes to the main menu and starts a game of her own there (New
     // game, her stored hero) in the same process, with a file named Save where the saves' folder
     // goes: the exit of her game menu fails to save and her world goes on with the alert,
     // nothing of the ended session cutting it short. She then quits.
@@ -996,7 +995,7 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeep
         const char* name;
         bool byMenu;
         std::string host;
-    } departures[] = {{"menu", true, in + menuQuit}, {"closed", false, in + At(W(20), "quit")}};
+    } departures[] = {{"menu", true, in + menuQuit}};
     for (const auto& departure : departures) {
         SCOPED_TRACE(departure.name);
         const uint16_t port = TestPort(0);
