@@ -991,62 +991,44 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeep
     const std::string exitFails = At(W(120), "key 1 down") + At(W(122), "key 1 up") + At(W(140), "moveto 811 707") +
                                   At(W(142), "button 0 down") + At(W(144), "button 0 up") + At(W(170), "draw on") +
                                   At(W(190), "snap exit_failed.png") + At(W(191), "draw off");
-    const struct {
-        const char* name;
-        bool byMenu;
-        std::string host;
-    } departures[] = {{"menu", true, in + menuQuit}};
-    for (const auto& departure : departures) {
-        SCOPED_TRACE(departure.name);
-        const uint16_t port = TestPort(0);
-        std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
-                                             vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
-        // The joiner writes no save in the session: the file stands in her tree from the start.
-        SaveCannotBeWritten(&games[1]);
-        vxtest::SetWorldReplay(&games[0], "1 draw off\n" + departure.host);
-        vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + newGame + exitFails + At(W(200), "quit"));
-        const auto runs = vxtest::RunGames(games);
-        ASSERT_EQ(runs.size(), 2u);
-        if (departure.byMenu) {
-            ExpectOneStayThenTheMenu(runs[0]);
-            EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
-                                            "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
-                                            "PlayTheGame::GS_MAIN"}))
-                << runs[0].logText();
-            EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
-            for (const std::string& line : runs[0].log)
-                EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
-        } else {
-            ASSERT_FALSE(runs[0].timedOut) << runs[0].report();
-            EXPECT_EQ(runs[0].exitCode, 0) << runs[0].report();
-            EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
-                << runs[0].logText();
-            // Ann's session ended with the host's going, before she was back at the main menu.
-            EXPECT_TRUE(runs[1].hasInOrder({"Hela left: the session was closed.", "PlayTheGame::GS_MAIN"}))
-                << runs[1].logText();
-        }
-        // Ann left the network game for the main menu, entered her own game's world, failed to save
-        // on its exit and stayed until her quit.
-        const GameRun& ann = runs[1];
-        ASSERT_FALSE(ann.timedOut) << ann.report();
-        EXPECT_EQ(ann.exitCode, 0) << ann.report();
-        const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
-        EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(
-            ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
-                  "ENTER SPOKE 0  MP: 0  Host: 0", "LOAD SEGMENT: 0 DONE!", "SAVE SCREEN: CLOSED (1)", failed,
-                  "*RETURN TO TOWN* PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
-            << ann.logText();
-        EXPECT_EQ(ann.find("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), -1) << ann.logText();
-        EXPECT_TRUE(std::filesystem::is_regular_file(ann.dir + "/Save"));
-        // The alert stands in the status line over her world, bright on the dark grass.
-        const vxtest::Snap snap = vxtest::ReadSnap(ann.dir + "/exit_failed.png");
-        ASSERT_GT(snap.w, 0);
-        const int lit = snap.Count(0.3f, 0.7f, 0.895f, 0.935f, [](uint32_t c) {
-            return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
-        });
-        EXPECT_GT(lit, snap.Pixels(400)) << "no alert in the status line";
-        vxtest::KeepSnap(ann, "exit_failed.png", std::string("net_joiner_exit_failed_") + departure.name + ".png");
-    }
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    // The joiner writes no save in the session: the file stands in her tree from the start.
+    SaveCannotBeWritten(&games[1]);
+    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + menuQuit);
+    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + newGame + exitFails + At(W(200), "quit"));
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    ExpectOneStayThenTheMenu(runs[0]);
+    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
+                                    "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
+                                    "PlayTheGame::GS_MAIN"}))
+        << runs[0].logText();
+    EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
+    for (const std::string& line : runs[0].log)
+        EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+    // Ann left the network game for the main menu, entered her own game's world, failed to save
+    // on its exit and stayed until her quit.
+    const GameRun& ann = runs[1];
+    ASSERT_FALSE(ann.timedOut) << ann.report();
+    EXPECT_EQ(ann.exitCode, 0) << ann.report();
+    const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(
+        ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "RETURN TO TOWN: CLEANUP DONE", "PlayTheGame::GS_MAIN",
+              "ENTER SPOKE 0  MP: 0  Host: 0", "LOAD SEGMENT: 0 DONE!", "SAVE SCREEN: CLOSED (1)", failed,
+              "*RETURN TO TOWN* PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
+        << ann.logText();
+    EXPECT_EQ(ann.find("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), -1) << ann.logText();
+    EXPECT_TRUE(std::filesystem::is_regular_file(ann.dir + "/Save"));
+    // The alert stands in the status line over her world, bright on the dark grass.
+    const vxtest::Snap snap = vxtest::ReadSnap(ann.dir + "/exit_failed.png");
+    ASSERT_GT(snap.w, 0);
+    const int lit = snap.Count(0.3f, 0.7f, 0.895f, 0.935f, [](uint32_t c) {
+        return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
+    });
+    EXPECT_GT(lit, snap.Pixels(400)) << "no alert in the status line";
+    vxtest::KeepSnap(ann, "exit_failed.png", "net_joiner_exit_failed.png");
 }
 
 TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
