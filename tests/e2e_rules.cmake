@@ -18,10 +18,9 @@ set(vx_e2e_test_seconds 1300)
 # 1430): they cost more, so that ctest starts the next of them as soon as the lock is free.
 #
 # The label "walk": the suites of long single-player walks through the world (fights, talks,
-# the creation screen, the building), whose code the checked build's unit tests run too.
-# scripts/test leaves them to the release run in the checked build, which plays them several
-# times slower; it keeps the games of the network, the saved games, start-up and the leak
-# check there.
+# the creation screen, the building). The checked build plays them several times slower than
+# the release build; scripts/test runs them there on 8 cores or more, and
+# VORNAK_CHECKED_TESTS=games leaves them out.
 set(vx_e2e_walks BuildingWalk CharCreateRun ChestOpen ExitLabel FirstGame HeroFight HudPages LockPick
   MonsterFight NpcTalk PlacedMonsters SpellCast/BarSpell StorekeeperFight TreeWalk WayOut)
 foreach(t IN LISTS vx_e2e_tests)

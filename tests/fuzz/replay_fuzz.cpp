@@ -1,12 +1,15 @@
 // The input replay file (VORNAK_INPUT_REPLAY): the parser the program runs at start-up on
 // the file's bytes. What it accepts must be what the message pump and the input layer
-// rely on, so a parse that succeeds is checked too.
+// rely on, so a parse that succeeds is checked too. The game's own wait conditions are
+// registered first, as the program does before it reads the replay, so the waits are parsed
+// against what the game can give rather than refused as unknown names.
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/sys/sys.h"
+#include "shell/world_dump.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -21,6 +24,7 @@ bool Sound(const std::vector<plat::ReplayEvent>& events) {
         if (e.kind == plat::ReplayKind::Button && (e.a < 0 || e.a > 2 || !upDown)) return false;
         if (e.kind == plat::ReplayKind::Snap && e.text.empty()) return false;
         if (e.kind == plat::ReplayKind::Dump && e.text.empty()) return false;
+        if (e.kind == plat::ReplayKind::Wait && (e.text.empty() || e.b <= 0)) return false;
     }
     return true;
 }
@@ -29,6 +33,7 @@ bool Sound(const std::vector<plat::ReplayEvent>& events) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Start({});
+    WorldDump_Install();
     return fuzz::RunInput(
         [&] {
             std::vector<plat::ReplayEvent> events;

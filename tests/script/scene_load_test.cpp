@@ -69,9 +69,10 @@ TEST(SceneLoad, TheDemoGateLiesBesideTheEntryAndTheWayBackLandsOutsideIt) {
             if (p[k] < box[k] || p[k] >= box[3 + k]) return false;
         return true;
     };
-    // The building's way out returns to the entry, outside the gate: no walk back and forth.
+    // The building's way out returns south-west of the entry, outside the gate: no walk back
+    // and forth through it.
     EXPECT_FALSE(inside(kit::kDemoGateArea, kit::kDemoGateReturn));
-    // The gate begins within a few steps of the entry.
+    // The gate begins a few steps north of the return point, above it from west to east.
     const float northOfEntry = kit::kDemoGateArea[2] - static_cast<float>(kit::kDemoGateReturn[2]);
     EXPECT_GT(northOfEntry, 0.0f);
     EXPECT_LT(northOfEntry, 2048.0f);
