@@ -11,6 +11,8 @@ extern int32_t gThirdPerson;       // 1: the camera handlers place the view
 extern int32_t gViewFollow;        // 1: the view follows a creature
 // Per party row: look pitch, heading and roll (1024ths of a turn).
 extern float gPCLookAngles[8][3];
+// The look pitch a hero enters the world with: the camera looks down on it.
+constexpr float kEntryLookPitch = 60.0f;
 // Light strength per party row (384 while its light is being added).
 extern int32_t gPartyLightStrength[8];
 

@@ -1,5 +1,7 @@
 // The pointer resting on a HUD field: drags that end there, right presses, the hover words
 // and the highlight code of the buttons the pages draw lit.
+#include <cstring>
+
 #include "characters/item_def.h"
 #include "characters/pc_equipment.h"
 #include "characters/pc_inventory.h"
@@ -33,6 +35,9 @@ void SellOrAsk(int row, int slot, int count) {
         gHud.qtySlot = slot;
         gHud.qtyValue = 1;
         gHud.qtyMax = count;
+        gHud.qtyRow = row;
+        gHud.qtyPartner = HUD_Partner(row);
+        gHud.qtyItem = gPCData[row].inventory[slot];
     } else {
         NetMsg_NPCBUYSELL(row, HUD_Partner(row), 1, slot, 1);
         HUD_PlayTrade();
@@ -108,6 +113,35 @@ void HoverBarSlot(int row, int slot) {
 }  // namespace
 
 void HUD_OfferForSale(int row, int slot) { SellOrAsk(row, slot, UI_ItemCountAt(row, HUD_Partner(row), slot, 1)); }
+
+namespace {
+
+// One item and the same: what a stack keeps while it is moved, used or identified. Its count,
+// its flags (equipped, known) and its recharge and cooldown timers change with it; two stacks
+// alike in every other field sell alike.
+bool SameItem(const ItemInstance& a, const ItemInstance& b) {
+    return a.itemId == b.itemId && a.condition == b.condition && a.magicTier == b.magicTier &&
+           a.magicLevel == b.magicLevel && std::memcmp(a.propertyCode, b.propertyCode, sizeof a.propertyCode) == 0 &&
+           std::memcmp(a.propertyValue, b.propertyValue, sizeof a.propertyValue) == 0;
+}
+
+}  // namespace
+
+bool HUD_QuantityPopupHolds(int row) {
+    const int slot = gHud.qtySlot;
+    if (slot < 0 || slot >= kInventorySlots || row != gHud.qtyRow || !HUD_Trading(row)) return false;
+    if (HUD_Partner(row) != gHud.qtyPartner) return false;
+    if (!SameItem(gPCData[row].inventory[slot], gHud.qtyItem)) return false;
+    const int count = UI_ItemCountAt(row, gHud.qtyPartner, slot, 1);
+    if (count < 1) return false;
+    if (gHud.qtyMax > count) gHud.qtyMax = count;
+    if (gHud.qtyValue > gHud.qtyMax) gHud.qtyValue = gHud.qtyMax;
+    return true;
+}
+
+void HUD_CheckQuantityPopup(int row) {
+    if (gHud.qtySlot != -1 && !HUD_QuantityPopupHolds(row)) gHud.qtySlot = -1;
+}
 
 int32_t HUD_ButtonHighlight(uint32_t code) {
     const uint32_t sub = HUD_SubCode(code);

@@ -141,7 +141,7 @@ void PressCloseButton(int row, uint32_t sub, int index) {
             }
             break;
         case 0x500:
-            if (index == 0 && HUD_Trading(row) && gHud.qtySlot != -1) {
+            if (index == 0 && HUD_QuantityPopupHolds(row)) {
                 NetMsg_NPCBUYSELL(row, HUD_Partner(row), 1, gHud.qtySlot, gHud.qtyValue);
                 HUD_PlayTrade();
             }

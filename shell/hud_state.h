@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "characters/item_instance.h"
 #include "render/mouse_fields.h"  // gHudDragState: the carried slot and the bar pick
 
 constexpr int kHudCardTypes = 6;  // 0 character, 1 spellbook, 2 class skills, 3 quest log, 4 automap, 5 game menu
@@ -83,6 +84,11 @@ struct HudState {
     int32_t qtySlot;     // the slot being sold through the quantity popup, -1 while closed
     int32_t qtyValue;
     int32_t qtyMax;
+    // What the popup was opened on: the party row, its trade partner and the item then in
+    // the slot. The popup holds only while all three are still so (HUD_CheckQuantityPopup).
+    int32_t qtyRow;
+    int32_t qtyPartner;
+    ItemInstance qtyItem;
     int32_t openTabCount;
     int32_t openTabs[kHudInventoryTabs];
     int32_t merchantScroll;
@@ -159,3 +165,10 @@ void HUD_ResetPointerWords();
 void HUD_CentrePointer();
 // True when any card, inventory tab, loot bag, trade, talk or talk choice is open.
 bool HUD_AnyPageOpen(int row);
+// True while the quantity popup is open and still asks about what it was opened on: party
+// row `row` trades with the same partner and the item in the popup's slot is the same item
+// (its stack may have shrunk: the popup's maximum shrinks with it).
+bool HUD_QuantityPopupHolds(int row);
+// Ends the quantity popup when it no longer holds for party row `row` (its trade ended or
+// changed partner, or its item left the slot).
+void HUD_CheckQuantityPopup(int row);

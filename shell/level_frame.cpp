@@ -126,7 +126,7 @@ int HudStep(const char* name, int layer, Draw draw) {
 HudStepObserver gHudStepObserver = nullptr;
 
 void HUD_DrawPages(int row) {
-    if (!HUD_Trading(row)) gHud.qtySlot = -1;  // the quantity popup ends with its trade, however it ended
+    HUD_CheckQuantityPopup(row);  // the quantity popup ends with its trade or its item, however they ended
     int field = gMouseFieldCount;
     HUD_ResetTipSources();
     field = HudStep("the hero's frame", kLayerStanding, [&] { return UI_DrawStatusFrame(row, field); });

@@ -6,6 +6,7 @@
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/pc_orders.h"
 #include "characters/pc_record.h"
 #include "characters/pc_regen.h"
 #include "creatures/monster_data.h"
@@ -17,11 +18,14 @@
 #include "render/view.h"
 #include "script/npc_dialog_rec.h"
 #include "script/spoke_script_services.h"
+#include "shell/control_pc.h"
+#include "shell/follow_view.h"
 #include "shell/game_loop.h"
 #include "shell/hud_state.h"
 #include "shell/input_devices.h"
 #include "shell/move_controller.h"
 #include "shell/player_input.h"
+#include "shell/player_targets.h"
 #include "shell/spoke.h"
 #include "shell/stay.h"
 
@@ -287,5 +291,17 @@ void Level_UpdateCombatFlag() {
 
 void View_SetPosition(const float* point) { std::memcpy(gMainView.position, point, sizeof gMainView.position); }
 void PC_ResetLevelSlot(int slot) {
-    if (slot >= 0 && slot < 8) gPCTalkByte[slot] = 1;
+    if (slot < 0 || slot >= kPartyRows) return;
+    // No target and no lock on one; no order under way (the spoke's load then clears every
+    // order and tells the peers); no power attack charging.
+    Monster[slot].targetRow = -1;
+    gPCTargetLock[slot] = 0;
+    gPCOrders[slot].kind = PCORDER_NONE;
+    gPCOrders[slot].waiting = 0;
+    Player_CancelPowerAttack(slot);
+    // Every machine's camera starts looking down on its hero; the placement turns it to the
+    // entry's heading where this machine places the hero.
+    PC_SetLookAngles(slot, kEntryLookPitch, 0.0f, 0.0f);
+    PCViewAngles[slot] = {kEntryLookPitch, 0.0f, 0};
+    gPCTalkByte[slot] = 1;
 }

@@ -139,5 +139,6 @@ void Level_ResetWords();
 // The per-stay counters: the open-card and open-tab counts of the HUD (the pages close).
 void Level_ResetStayCounters();
 void HUD_ResetStayWords();
-// Clears a party slot's target, order, HUD selection, timer and page words; talk byte 1.
+// A party slot as a stay in the world begins: no target, order or power-attack charge, the
+// entry look angles (looking down on the hero) and talk byte 1.
 void PC_ResetLevelSlot(int slot);

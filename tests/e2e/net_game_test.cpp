@@ -1076,3 +1076,55 @@ TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
     EXPECT_EQ(hostWorld.players.size(), 2u);
     EXPECT_TRUE(std::filesystem::is_regular_file(runs[0].dir + "/Save"));
 }
+
+TEST(NetGame, AJoinerEntersTheWorldLookingDownOnHerHeroAsTheHostDoes) {
+    // Both heroes are in the world; each machine takes its first picture there with nothing
+    // touched yet, then Ann leaves and the host quits. The host's camera, behind and above its
+    // hero, looks down on it: the sky fills only the top of the picture. Ann's camera does the
+    // same for her hero, whom the host placed (a camera looking level from her hero's body
+    // showed the horizon across the picture's middle).
+    const std::string look = Wait(W(2), "party 2") + Wait(W(2), "inworld 2") + At(W(3), "draw on") +
+                             At(W(9), "snap first.png") + At(W(10), "draw off");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + look + HostQuits(W(40)));
+    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + look + At(W(20), "quit"));
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const GameRun& run : runs) {
+        ASSERT_FALSE(run.timedOut) << run.report();
+        EXPECT_EQ(run.exitCode, 0) << run.report();
+    }
+    // The horizon: between the status frame and the compass panel, the first row under the sky
+    // (rows at least half blue) that is less than half blue; 0 when no row is sky. (The host's
+    // top row is dark: the sky starts on the next.)
+    const auto horizon = [](const vxtest::Snap& snap) {
+        const auto sky = [](uint32_t c) {
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            return b > r + 20 && b > g + 10;
+        };
+        const int x0 = snap.w * 342 / 1280 + 1, x1 = snap.w * 1100 / 1280;
+        bool seen = false;
+        for (int y = 0; y < snap.h; ++y) {
+            int n = 0;
+            for (int x = x0; x < x1; ++x) n += sky(snap.at(x, y)) ? 1 : 0;
+            const bool skyRow = 2 * n >= x1 - x0;
+            if (seen && !skyRow) return y;
+            seen = seen || skyRow;
+        }
+        return 0;
+    };
+    const vxtest::Snap host = vxtest::ReadSnap(runs[0].dir + "/first.png");
+    const vxtest::Snap ann = vxtest::ReadSnap(runs[1].dir + "/first.png");
+    ASSERT_GT(host.w, 0) << runs[0].report();
+    ASSERT_EQ(ann.w, host.w) << runs[1].report();
+    const int hostHorizon = horizon(host), annHorizon = horizon(ann);
+    EXPECT_GT(hostHorizon, 0) << "the host sees sky";
+    EXPECT_LT(hostHorizon, host.h / 4) << "the host looks down on its hero";
+    EXPECT_GT(annHorizon, 0) << "Ann sees sky";
+    EXPECT_LT(annHorizon, ann.h / 4) << "Ann looks down on her hero";
+    EXPECT_LE(std::abs(annHorizon - hostHorizon), host.h / 32) << "as the host does";
+    vxtest::KeepSnap(runs[0], "first.png", "net_host_first_look.png");
+    vxtest::KeepSnap(runs[1], "first.png", "net_joiner_first_look.png");
+}

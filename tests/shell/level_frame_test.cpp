@@ -91,6 +91,18 @@ protected:
         gPCActionMode[0] = ACTMODE_TRADING;
         gPCActionSubject[0] = kMerchant;
     }
+    // A trade with the merchant of `store`, where a right press on a stack of five greater
+    // heals in slot 3 asks how many to sell.
+    void AskHowManyOfSlot3(NPCDialogRec* store) {
+        Trade();
+        Monster[kMerchant].npc = store;
+        Put(3, kGreaterHeal);
+        pc.inventory[3].count = 5;
+        gMouseFlags = 0x2;
+        HUD_HoverField(0, Inventory(3));
+        gMouseFlags = 0;
+        ASSERT_EQ(gHud.qtySlot, 3);
+    }
 };
 
 TEST(HudFieldCodes, KindBitsChooseTheHandlerInTableOrder) {
@@ -235,14 +247,8 @@ TEST_F(LevelFrame, TheQuantityPopupEndsWithItsStoreHoweverTheStoreEnds) {
     };
     for (const Ending& e : endings) {
         SCOPED_TRACE(e.what);
-        Trade();
-        Monster[kMerchant].npc = &merchant;
-        Put(3, kGreaterHeal);
-        pc.inventory[3].count = 5;
-        gMouseFlags = 0x2;  // a right press on the stack asks how many
-        HUD_HoverField(0, Inventory(3));
-        gMouseFlags = 0;
-        ASSERT_EQ(gHud.qtySlot, 3);
+        AskHowManyOfSlot3(&merchant);
+        ASSERT_FALSE(HasFatalFailure());
         e.end();
         if (e.frame) Level_Frame();
         EXPECT_NE(gPCActionMode[0], ACTMODE_TRADING) << "the store ended";
@@ -259,6 +265,108 @@ TEST_F(LevelFrame, TheQuantityPopupEndsWithItsStoreHoweverTheStoreEnds) {
         HUD_ClosePages();
     }
     Monster[kMerchant].npc = nullptr;
+}
+
+// The pointer carries slot `from`'s item and lets it go over slot `to`.
+void DragSlot(int from, int to) {
+    HUD_PressField(0, Inventory(from));
+    gMouseFlags = 0;
+    HUD_HoverField(0, Inventory(to));
+}
+
+// Slot 3's stack is dragged to slot 4, and a stack of `count` of `item` from slot 6 onto slot 3.
+void PutStackInPlaceOfSlot3(PCRecord& pc, int item, int count) {
+    DragSlot(3, 4);
+    Item_MakeInstance(&pc.inventory[6], item, ITEMAMOUNT_DEFINED);
+    pc.inventory[6].count = count;
+    DragSlot(6, 3);
+}
+
+// The quantity popup asks about one stack in one trade. The bags beside it still take the
+// pointer: when the slot no longer holds the item the popup was opened on, or the trade goes
+// to another partner, the popup ends (at once on OK, which then sells nothing, and by the next
+// frame otherwise). A stack that only shrank is still the same item: OK sells what is left of
+// the chosen count.
+TEST_F(LevelFrame, TheQuantityPopupEndsWhenItsItemOrItsPartnerChanges) {
+    vxtest::MsgProbe request(Z4sys_npcbuysell, kMsgNpcBuySellSize, 5);  // notes "Probe147(PC, NPC, 1, slot, count)"
+    static NPCDialogRec merchant{};
+    static NPCDialogRec other{};
+    constexpr int kOtherMerchant = kMerchant + 1;
+    static constexpr int kCurePoison = 237;  // potions that stack as the greater heal does
+    struct Change {
+        const char* what;
+        void (*change)(PCRecord& pc);
+        const char* sale;  // the sale OK makes afterwards, nullptr: none
+    };
+    const Change changes[] = {
+        {"nothing", [](PCRecord&) {}, "Probe147(0, 20, 1, 3, 3)"},
+        {"two of the stack used", [](PCRecord& pc) { pc.inventory[3].count = 2; }, "Probe147(0, 20, 1, 3, 2)"},
+        {"the stack dragged to an empty slot",
+         [](PCRecord& pc) {
+             DragSlot(3, 4);
+             EXPECT_EQ(pc.inventory[3].itemId, 0);
+         },
+         nullptr},
+        {"a sword dragged onto the stack (the two change places)",
+         [](PCRecord& pc) {
+             Item_MakeInstance(&pc.inventory[5], kLongsword, ITEMAMOUNT_DEFINED);
+             DragSlot(5, 3);
+             EXPECT_EQ(pc.inventory[3].itemId, kLongsword);
+         },
+         nullptr},
+        {"a stack of another item put in its place",
+         [](PCRecord& pc) {
+             PutStackInPlaceOfSlot3(pc, kCurePoison, 5);
+             EXPECT_EQ(pc.inventory[3].itemId, kCurePoison);
+         },
+         nullptr},
+        {"a stack alike put in its place (two potions)",
+         [](PCRecord& pc) {
+             PutStackInPlaceOfSlot3(pc, kGreaterHeal, 2);
+             EXPECT_EQ(pc.inventory[3].count, 2);
+         },
+         "Probe147(0, 20, 1, 3, 2)"},
+        {"a trade with another merchant",
+         [](PCRecord&) {
+             Monster[kOtherMerchant].inUse = 1;
+             Monster[kOtherMerchant].npc = &other;
+             PC_SetHandMode(0, ACTMODE_TRADING, kOtherMerchant, 0);
+         },
+         nullptr},
+    };
+    for (const Change& c : changes) {
+        for (const bool frame : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (frame ? ", then a frame" : ", then OK at once"));
+            std::memset(&pc.inventory, 0, sizeof pc.inventory);
+            Monster[kOtherMerchant] = MonsterData{};
+            AskHowManyOfSlot3(&merchant);
+            ASSERT_FALSE(HasFatalFailure());
+            for (int i = 0; i < 2; ++i) HUD_PressField(0, Step(0x500, 1));
+            ASSERT_EQ(gHud.qtyValue, 3);
+            c.change(pc);
+            gMouseFlags = 0;
+            if (frame) {
+                Level_Frame();
+                ASSERT_EQ(gPCActionMode[0], ACTMODE_TRADING) << "the trade goes on";
+                EXPECT_EQ(gHud.qtySlot, c.sale ? 3 : -1);
+            }
+            HUD_PressField(0, Step(0x8500, 0));
+            EXPECT_EQ(gHud.qtySlot, -1);
+            if (c.sale) {
+                EXPECT_EQ(ServiceCall_Count(c.sale), 1) << "the sale";
+                EXPECT_EQ(ServiceCall_Count("Probe147("), 1) << "and no other";
+            } else {
+                EXPECT_EQ(ServiceCall_Count("Probe147("), 0) << "nothing sold";
+            }
+            ServiceCall_Clear();
+            gPCActionMode[0] = ACTMODE_STANCE;
+            HUD_ClearCarry();
+            HUD_ClosePages();
+        }
+    }
+    std::memset(&pc.inventory, 0, sizeof pc.inventory);
+    Monster[kMerchant].npc = nullptr;
+    Monster[kOtherMerchant] = MonsterData{};
 }
 
 TEST_F(LevelFrame, GameMenuKeyClosesTheLootBagFirstAndOtherwiseOpensTheGameMenu) {

@@ -22,6 +22,7 @@
 
 #include "characters/item_def.h"
 #include "characters/party_roster.h"
+#include "characters/pc_orders.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
@@ -48,6 +49,7 @@
 #include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/environment.h"
+#include "shell/follow_view.h"
 #include "shell/frame_clock.h"
 #include "shell/game_data.h"
 #include "shell/game_loop.h"
@@ -325,6 +327,43 @@ TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
     EXPECT_EQ(gTerrObjCount, 0);
     EXPECT_NE(Find(LogLines(), "LOAD SEGMENT: 13 DONE!"), -1);
     UnloadSegment();
+}
+
+// A stay begins with every party slot as new, whoever placed its hero last time and whatever
+// machine this is: no target, order or power-attack charge, the camera looking down on the
+// hero (a joiner's own hero is placed by its host, which turns no camera here), talk byte 1
+// and the fighting stance.
+TEST_F(Stay, TheLevelsStartResetsEveryPartySlotAndLooksDownOnEveryHero) {
+    for (int slot = 0; slot < kPartyRows; ++slot) {
+        Monster[slot].targetRow = 40 + slot;
+        gPCTargetLock[slot] = 1;
+        gPCOrders[slot].kind = PCORDER_GOTO;
+        gPCOrders[slot].waiting = 1;
+        gPowerAttackCharge[slot] = 1;
+        gPowerAttackTimer[slot] = 700;
+        PC_SetLookAngles(slot, 0.0f, 300.0f, 2.0f);  // a level view, as a joiner's last stay left it
+        PCViewAngles[slot] = {0.0f, 300.0f, 2};
+        gPCTalkByte[slot] = 0;
+        gPCActionMode[slot] = ACTMODE_TRADING;
+    }
+    InitLevel();
+    for (int slot = 0; slot < kPartyRows; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(Monster[slot].targetRow, -1);
+        EXPECT_EQ(gPCTargetLock[slot], 0);
+        EXPECT_EQ(gPCOrders[slot].kind, PCORDER_NONE);
+        EXPECT_EQ(gPCOrders[slot].waiting, 0);
+        EXPECT_EQ(gPowerAttackCharge[slot], 0);
+        EXPECT_EQ(gPowerAttackTimer[slot], 0);
+        EXPECT_FLOAT_EQ(gPCLookAngles[slot][0], 60.0f) << "the camera looks down on the hero";
+        EXPECT_FLOAT_EQ(gPCLookAngles[slot][1], 0.0f);
+        EXPECT_FLOAT_EQ(gPCLookAngles[slot][2], 0.0f);
+        EXPECT_FLOAT_EQ(PCViewAngles[slot].pitch, 60.0f);
+        EXPECT_FLOAT_EQ(PCViewAngles[slot].heading, 0.0f);
+        EXPECT_EQ(PCViewAngles[slot].roll, 0);
+        EXPECT_EQ(gPCTalkByte[slot], 1);
+        EXPECT_EQ(gPCActionMode[slot], ACTMODE_STANCE);
+    }
 }
 
 TEST_F(Stay, LeavingTwiceUnloadsOnce) {
