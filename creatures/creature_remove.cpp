@@ -169,7 +169,9 @@ void PCMonsterRemove(int row) {
 void ClearPCMonsters() {
     for (int row = 0; row < kPartyRows; ++row) {
         MonsterData& m = Monster[row];
-        // A hero the last stay left in the world is freed here, not forgotten with its body.
+        // A hero the last stay left in the world is freed here, not forgotten with its body. The
+        // leave removes every hero while its models are still loaded; once they are unloaded, the
+        // body's copies of its skinned meshes can no longer be counted and stay behind.
         if (m.obj) {
             DebugLog("ClearPCMonsters() PC %d STILL HELD ITS BODY: FREED", row);
             PCTalk_Free(row);
