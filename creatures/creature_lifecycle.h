@@ -71,8 +71,10 @@ void ResetMonsterActions(int row);
 void RemoveMonster(int row);
 // Frees party row `row` (nothing for rows above 7) with its body and models.
 void PCMonsterRemove(int row);
-// Forget the party rows, or the monster rows, without freeing anything.
+// Forgets the party rows; a hero whose body is still held (its stay ended without removing
+// it) is freed first.
 void ClearPCMonsters();
+// Forgets the monster rows without freeing anything.
 void ClearMonsterRows();
 // Frees every monster row with its body and NPC record, and the record cache; the monster
 // models stay loaded for the rows made next.

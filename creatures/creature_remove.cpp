@@ -142,11 +142,11 @@ void DeactivateMonster(int row) {
     if (gNetState.running && gNetState.isHost) NetMsg_MONVANREM(row);
 }
 
-void PCMonsterRemove(int row) {
-    if (row < 0 || row >= kPartyRows) return;
+namespace {
+
+// Frees party row `row`'s body with its attachments and its models.
+void ReleasePCRow(int row) {
     MonsterData& m = Monster[row];
-    PCTalk_Free(row);
-    if (Net_HasWorldAuthority() && m.riddenMount != -1) DismountMonster(row, m.riddenMount, 1);
     FreeBody(row);
     UnloadPCModels(row);
     UnloadPCAttachModels(row);
@@ -156,9 +156,27 @@ void PCMonsterRemove(int row) {
     ClearMouseOverOf(row);
 }
 
+}  // namespace
+
+void PCMonsterRemove(int row) {
+    if (row < 0 || row >= kPartyRows) return;
+    MonsterData& m = Monster[row];
+    PCTalk_Free(row);
+    if (Net_HasWorldAuthority() && m.riddenMount != -1) DismountMonster(row, m.riddenMount, 1);
+    ReleasePCRow(row);
+}
+
 void ClearPCMonsters() {
     for (int row = 0; row < kPartyRows; ++row) {
         MonsterData& m = Monster[row];
+        // A hero the last stay left in the world is freed here, not forgotten with its body. The
+        // leave removes every hero while its models are still loaded; once they are unloaded, the
+        // body's copies of its skinned meshes can no longer be counted and stay behind.
+        if (m.obj) {
+            DebugLog("ClearPCMonsters() PC %d STILL HELD ITS BODY: FREED", row);
+            PCTalk_Free(row);
+            ReleasePCRow(row);
+        }
         m.rec = nullptr;
         m.obj = nullptr;
         m.inUse = 0;

@@ -178,8 +178,10 @@ bool ExitSave(int row) {
     const bool network = gNetState.running != 0;
     if (QuickSave(row) == 0) return true;
     // A gather cut short by the window's closing, the session's end or the stay's: the game
-    // ends whatever the save did, and the exit goes on as chosen.
-    if (gQuitGame || gNetState.sessionEnded || (network && !gNetState.running) || gGameState != GS_PLAY) {
+    // ends whatever the save did, and the exit goes on as chosen. Only a network game has a
+    // session to end: a game of one player reads no mark an earlier session left.
+    const bool sessionGone = network && (gNetState.sessionEnded || !gNetState.running);
+    if (gQuitGame || sessionGone || gGameState != GS_PLAY) {
         DebugLog("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS");
         return true;
     }

@@ -218,6 +218,17 @@ void RemoveLocalPartyRows() {
         if (RowActive(gPartyList[i])) PCMonsterRemove(gPartyList[i]);
 }
 
+// Removes every party row still in use, as the host's removal of a leaving joiner's party
+// does on that joiner: a joiner whose session ended before the host answered its exit still
+// holds its own heroes and every other player's.
+void RemoveRowsLeftInTheWorld() {
+    for (int row = 0; row < kPartyRows; ++row) {
+        if (!RowActive(row)) continue;
+        DebugLog("*RETURN TO TOWN* PC %d LEFT IN THE WORLD: REMOVED", row);
+        PCMonsterRemove(row);
+    }
+}
+
 void RunStayPass() {
     int pc = gControlPC;
     if (gStayPendingScreen) {
@@ -595,6 +606,8 @@ void Level_Leave() {
         DebugLog("*RETURN TO TOWN* PLAYER LEAVING...");
         RemoveLocalPartyRows();
     }
+    // No hero's body outlives the stay, whether or not the host's removal came.
+    RemoveRowsLeftInTheWorld();
     Multi_SetPlayerLocation(0);
     DebugLog("RETURN TO TOWN: PLOC_TOWN");
     Party_ReturnToRoster();

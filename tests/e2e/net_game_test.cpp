@@ -970,47 +970,25 @@ TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtT
         << runs[1].logText();
 }
 
-TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeepsItsFailedExit) {
-    // Both heroes are in the world when the host leaves. By its game menu's quit button (Escape)
-    // the host leaves the session for the main menu without a save and without entering the
-    // world again, and quits there. Ann, sent out of the world, comes to the main menu and starts a game of her own there (New
-    // game, her stored hero) in the same process, with a file named Save where the saves' folder
-    // goes: the exit of her game menu fails to save and her world goes on with the alert,
-    // nothing of the ended session cutting it short. She then quits.
-    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
-    const std::string menuQuit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
-                                 At(W(42), "button 0 down") + At(W(44), "button 0 up") + Wait(W(60), "menu 1") +
-                                 At(W(61), "quit");
-    // Ann's own game: New game, then the creation screen's "use this hero"; once in the world,
-    // Escape and the exit button under the save screen's panel.
-    const std::string newGame = Wait(W(60), "menu 1") + At(W(70), "moveto 641 356") + At(W(72), "button 0 down") +
-                                At(W(74), "button 0 up") +
-                                At(W(76), "moveto " + std::to_string(vxtest::kUseHeroX) + " " +
-                                              std::to_string(vxtest::kUseHeroY)) +
-                                At(W(78), "button 0 down") + At(W(80), "button 0 up") + Wait(W(90), "world 1");
-    const std::string exitFails = At(W(120), "key 1 down") + At(W(122), "key 1 up") + At(W(140), "moveto 811 707") +
-                                  At(W(142), "button 0 down") + At(W(144), "button 0 up") + At(W(170), "draw on") +
-                                  At(W(190), "snap exit_failed.png") + At(W(191), "draw off");
-    const uint16_t port = TestPort(0);
-    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
-                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
-    // The joiner writes no save in the session: the file stands in her tree from the start.
-    SaveCannotBeWritten(&games[1]);
-    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + menuQuit);
-    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + newGame + exitFails + At(W(200), "quit"));
-    const auto runs = vxtest::RunGames(games);
-    ASSERT_EQ(runs.size(), 2u);
-    ExpectOneStayThenTheMenu(runs[0]);
-    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
-                                    "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
-                                    "PlayTheGame::GS_MAIN"}))
-        << runs[0].logText();
-    EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
-    for (const std::string& line : runs[0].log)
-        EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
-    // Ann left the network game for the main menu, entered her own game's world, failed to save
-    // on its exit and stayed until her quit.
-    const GameRun& ann = runs[1];
+namespace {
+
+// Ann's replay once the host has left: back at the main menu she starts a game of her own (New
+// game, then the creation screen's "use this hero"); once in the world, Escape and the exit
+// button under the save screen's panel, then, her world going on, she quits.
+std::string JoinersOwnGameWithAFailedExit() {
+    return Wait(W(60), "menu 1") + At(W(70), "moveto 641 356") + At(W(72), "button 0 down") +
+           At(W(74), "button 0 up") +
+           At(W(76), "moveto " + std::to_string(vxtest::kUseHeroX) + " " + std::to_string(vxtest::kUseHeroY)) +
+           At(W(78), "button 0 down") + At(W(80), "button 0 up") + Wait(W(90), "world 1") +
+           At(W(120), "key 1 down") + At(W(122), "key 1 up") + At(W(140), "moveto 811 707") +
+           At(W(142), "button 0 down") + At(W(144), "button 0 up") + At(W(170), "draw on") +
+           At(W(190), "snap exit_failed.png") + At(W(191), "draw off") + At(W(200), "quit");
+}
+
+// Ann left the network game for the main menu, entered her own game's world, failed to save
+// on its exit and stayed until her quit, nothing of the ended session cutting it short; her
+// snap is kept as `keptAs`.
+void ExpectTheJoinersOwnGameKeepsItsFailedExit(const GameRun& ann, const std::string& keptAs) {
     ASSERT_FALSE(ann.timedOut) << ann.report();
     EXPECT_EQ(ann.exitCode, 0) << ann.report();
     const std::string failed = "SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON";
@@ -1028,7 +1006,72 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeep
         return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200;
     });
     EXPECT_GT(lit, snap.Pixels(400)) << "no alert in the status line";
-    vxtest::KeepSnap(ann, "exit_failed.png", "net_joiner_exit_failed.png");
+    vxtest::KeepSnap(ann, "exit_failed.png", keptAs);
+}
+
+}  // namespace
+
+TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeepsItsFailedExit) {
+    // Both heroes are in the world when the host leaves. By its game menu's quit button (Escape)
+    // the host leaves the session for the main menu without a save and without entering the
+    // world again, and quits there. Ann, sent out of the world, comes to the main menu and
+    // starts a game of her own there in the same process, with a file named Save where the
+    // saves' folder goes: the exit of her game menu fails to save and her world goes on with
+    // the alert. She then quits.
+    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string menuQuit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
+                                 At(W(42), "button 0 down") + At(W(44), "button 0 up") + Wait(W(60), "menu 1") +
+                                 At(W(61), "quit");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    // The joiner writes no save in the session: the file stands in her tree from the start.
+    SaveCannotBeWritten(&games[1]);
+    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + menuQuit);
+    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + JoinersOwnGameWithAFailedExit());
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    ExpectOneStayThenTheMenu(runs[0]);
+    EXPECT_TRUE(runs[0].hasInOrder({"SAVE SCREEN: OPEN (PC 0)", "SAVE SCREEN: CLOSED (1)",
+                                    "*RETURN TO TOWN* HOST PLAYER LEAVING...", "RETURN TO TOWN: CLEANUP DONE",
+                                    "PlayTheGame::GS_MAIN"}))
+        << runs[0].logText();
+    EXPECT_EQ(runs[0].find("LOAD SCREEN: OPEN (PC 0)"), -1) << runs[0].logText();
+    for (const std::string& line : runs[0].log)
+        EXPECT_EQ(line.rfind("SAVE: ", 0), std::string::npos) << "the quit saves nothing: " << line;
+    ExpectTheJoinersOwnGameKeepsItsFailedExit(runs[1], "net_joiner_exit_failed.png");
+}
+
+TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFailedExit) {
+    // Both heroes are in the world when the host's window closes and its process ends. Ann's
+    // session ends without the host's answer to her leaving (nor anything else of it): her
+    // machine ends the stay itself and frees every hero it made, hers and the host's, with the
+    // world they stood in. The ended session's marks stay set until she starts a game of her
+    // own at the main menu, whose exit fails to save and whose world goes on (as in the test
+    // above). The checked build's leak check at her game's end finds no hero left behind.
+    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const uint16_t port = TestPort(0);
+    std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
+                                         vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
+    SaveCannotBeWritten(&games[1]);
+    vxtest::SetWorldReplay(&games[0], "1 draw off\n" + in + At(W(20), "quit"));
+    vxtest::SetWorldReplay(&games[1], "1 draw off\n" + in + JoinersOwnGameWithAFailedExit());
+    const auto runs = vxtest::RunGames(games);
+    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_FALSE(runs[0].timedOut) << runs[0].report();
+    EXPECT_EQ(runs[0].exitCode, 0) << runs[0].report();
+    EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
+        << runs[0].logText();
+    const GameRun& ann = runs[1];
+    // Her session ended with the host's going, before she was back at the main menu; every
+    // hero's body had gone when her spoke was unloaded, none was left for her own game's start.
+    EXPECT_TRUE(ann.hasInOrder({"Hela left: the session was closed.", "PlayTheGame::GS_MAIN"})) << ann.logText();
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "*RETURN TO TOWN* (gPartyN=",
+                                                    "*RETURN TO TOWN* PC ", "RETURN TO TOWN: SPOKE UNLOADED"}))
+        << ann.logText();
+    for (const std::string& line : ann.log)
+        EXPECT_EQ(line.rfind("ClearPCMonsters() PC ", 0), std::string::npos) << "a hero outlived its stay: " << line;
+    ExpectTheJoinersOwnGameKeepsItsFailedExit(ann, "net_joiner_exit_failed_host_closed.png");
 }
 
 TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {

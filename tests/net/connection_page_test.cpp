@@ -43,6 +43,7 @@
 #include "tests/net/loopback_session.h"
 #include "tests/net/net_msg_build.h"
 #include "tests/render/card_fixture.h"
+#include "tests/support/end_with_parent.h"
 #include "tests/support/input_feed.h"
 #include "tests/support/silent_service.h"
 #include "tests/support/test_ports.h"
@@ -587,10 +588,12 @@ TEST_F(LobbyPage, HostingReportsTheSessionWithItsPortAndARefusedRoomWaitsForCanc
 TEST_F(LobbyPage, ARefusedLogInEndsTheAttemptAndTheNameIsFreeOnceTheDeadGamesLogInExpires) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const pid_t test = getpid();
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
         // The other game: logs in through the lobby client, tells its state, and waits to die.
+        if (!vxtest::EndWithParent(test)) _exit(1);
         close(ready[0]);
         if (Lobby_Connect(kPlayer))
             WaitUntil(

@@ -24,6 +24,9 @@
 #include "characters/party_roster.h"
 #include "characters/pc_orders.h"
 #include "characters/spell_table.h"
+#include "creatures/creature_appearance.h"
+#include "creatures/creature_lifecycle.h"
+#include "creatures/creature_models.h"
 #include "creatures/monster_data.h"
 #include "creatures/random_encounters.h"
 #include "creatures/spoke_creature_services.h"
@@ -96,6 +99,30 @@ std::string Text(const std::vector<std::string>& log) {
     std::string s;
     for (const std::string& l : log) s += l + "\n";
     return s;
+}
+
+// A test that took a network role gives it back: the capture stopped, one player, this one.
+void BackToSinglePlayer() {
+    NetSend_StopCapture();
+    nettest::ResetRoles();
+    NetSend_StopCapture();
+    gNetState.localPlayerId = 1;
+    gNetPlayerTable.playerId[0] = 1;
+}
+
+// The exit's save of the stay entered, with a plain file where the saves' folder goes: it fails,
+// and the game goes on.
+void ExpectTheExitSaveFailsAndTheGameGoesOn() {
+    std::filesystem::remove_all("Save");
+    std::ofstream("Save") << "not a folder";
+    gGameState = GS_PLAY;
+    DebugLog_Clear();
+    void (*const notice)(const char*) = gSaveNotice;
+    gSaveNotice = nullptr;  // the failed write's notice waits for no key here
+    EXPECT_FALSE(saveload::ExitSave(0));
+    gSaveNotice = notice;
+    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON"), 1);
+    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), 0);
 }
 
 class Stay : public ::testing::Test {
@@ -233,16 +260,15 @@ TEST_F(Stay, ASinglePlayerGameStartsWithNothingOfAnEndedSession) {
     // Back in the world, the exit's save finds a plain file where the saves' folder goes.
     Party_AddCreatedPCs();
     vxtest::EnterFirstSpoke();
-    std::filesystem::remove_all("Save");
-    std::ofstream("Save") << "not a folder";
-    gGameState = GS_PLAY;
-    DebugLog_Clear();
-    void (*const notice)(const char*) = gSaveNotice;
-    gSaveNotice = nullptr;  // the failed write's notice waits for no key here
-    EXPECT_FALSE(saveload::ExitSave(0));
-    gSaveNotice = notice;
-    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE FAILED, THE GAME GOES ON"), 1);
-    EXPECT_EQ(vxtest::LogLinesWith("SAVE SCREEN: THE EXIT'S SAVE WAS CUT SHORT, THE GAME ENDS"), 0);
+    ExpectTheExitSaveFailsAndTheGameGoesOn();
+}
+
+// The exit of a game of one player reads no mark of a session: none is there to end it.
+TEST_F(Stay, ASinglePlayersExitSaveIsCutShortByNoSessionMark) {
+    vxtest::EnterFirstSpoke();
+    gNetState.sessionEnded = 1;
+    ExpectTheExitSaveFailsAndTheGameGoesOn();
+    gNetState.sessionEnded = 0;
 }
 
 TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
@@ -378,6 +404,65 @@ TEST_F(Stay, LeavingTwiceUnloadsOnce) {
     for (const std::string& l : log) unloaded += l == "RETURN TO TOWN: SPOKE UNLOADED";
     EXPECT_EQ(unloaded, 1);
     EXPECT_EQ(gGameState, GS_NEWGAME);
+}
+
+// A joiner whose session ends while she waits for the host to take her party out of the world
+// (its window closed, its silence past the limit, or her own window closed) gets no removal
+// from the host: her leave removes every hero it made, hers and the host's, before the spoke
+// and the models go, as the host's removal would have.
+TEST_F(Stay, AJoinerCutOffFromItsHostRemovesEveryHeroItMadeWhenSheLeaves) {
+    const struct {
+        const char* what;
+        void (*cut)();
+    } cases[] = {
+        {"the host's window closes", [] { gNetState.sessionEnded = 1; }},
+        {"the host is silent past the limit", [] { gNetState.hostSilence = kHostSilenceLimitMs + 1; }},
+        {"her own window closes", [] { gQuitGame = 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) vxtest::NewGameParty();  // the last case's leave returned the party
+        gStayLeft = 0;                             // a stay of its own
+        vxtest::EnterFirstSpoke();
+        nettest::Joiner();
+        gPCData[0].owner = nettest::kJoinerId;
+        gPCData[1] = gPCData[0];  // the host's hero, made on her machine by the host's word
+        gPCData[1].owner = nettest::kHostId;
+        InitPCMonsterSlot(1);
+        Party_PlaceMember(1, 1);
+        ASSERT_NE(Monster[1].obj, nullptr);
+        c.cut();
+        gGameState = GS_HOSTQUIT;
+        DebugLog_Clear();
+        Level_Leave();
+        gQuitGame = 0;
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(Monster[row].inUse, 0) << row;
+            EXPECT_EQ(Monster[row].obj, nullptr) << row;
+        }
+        const std::vector<std::string> log = LogLines();
+        EXPECT_TRUE(InOrder(log, {"*RETURN TO TOWN* REMOTE PLAYER LEAVING (WAIT DELPARTY)",
+                                  "*RETURN TO TOWN* PC 0 LEFT IN THE WORLD: REMOVED",
+                                  "*RETURN TO TOWN* PC 1 LEFT IN THE WORLD: REMOVED", "RETURN TO TOWN: SPOKE UNLOADED"}))
+            << Text(log);
+        EXPECT_EQ(gNetState.running, 0);
+        BackToSinglePlayer();
+    }
+}
+
+// The party rows are forgotten when a stay starts; a hero whose body is still held is freed
+// with its models first, not dropped with them.
+TEST_F(Stay, TheStartOfAStayFreesAHeroTheLastOneLeftInTheWorld) {
+    vxtest::EnterFirstSpoke();
+    ASSERT_NE(Monster[0].obj, nullptr);
+    ASSERT_NE(gModelInfoDefined[1], 0);
+    DebugLog_Clear();
+    ClearPCMonsters();
+    EXPECT_EQ(Monster[0].obj, nullptr);
+    EXPECT_EQ(Monster[0].inUse, 0);
+    EXPECT_EQ(gModelInfoDefined[1], 0) << "the hero's model was unloaded with it";
+    EXPECT_EQ(gPCModels[0][0], nullptr);
+    EXPECT_EQ(vxtest::LogLinesWith("ClearPCMonsters() PC 0 STILL HELD ITS BODY: FREED"), 1);
 }
 
 TEST(SpokeTables, EntryFiveOfSpokeZeroKeepsThePreviousPoint) {
@@ -621,11 +706,7 @@ TEST_F(Stay, AHostsChangeOfSpokeWalksItsJoinersThroughTheStates) {
         {0, SEGLOAD_READY, 0}, {0, SEGLOAD_KNOWN, 4}, {0, SEGLOAD_RUNNING, 0}};
     EXPECT_EQ(SegLoadsSent(), expected);
     EXPECT_EQ(gNetPlayerTable.segmentLoad[1], SEGLOAD_RUNNING);
-    NetSend_StopCapture();
-    nettest::ResetRoles();
-    NetSend_StopCapture();
-    gNetState.localPlayerId = 1;
-    gNetPlayerTable.playerId[0] = 1;
+    BackToSinglePlayer();
 }
 
 // A joiner told the new spoke changes itself; when the session ends, or the host has been
@@ -659,11 +740,7 @@ TEST_F(Stay, AJoinerToldTheNewSpokeChangesItselfAndStopsWithTheSession) {
         EXPECT_TRUE(SegLoadsSent().empty()) << hostSilent;
         EXPECT_EQ(gNetState.running, 0) << hostSilent;
         EXPECT_EQ(gGameState, GS_HOSTQUIT) << hostSilent;
-        NetSend_StopCapture();
-        nettest::ResetRoles();
-        NetSend_StopCapture();
-        gNetState.localPlayerId = 1;
-        gNetPlayerTable.playerId[0] = 1;
+        BackToSinglePlayer();
     }
 }
 

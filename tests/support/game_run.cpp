@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/end_with_parent.h"
 #include "tests/support/runner_limits.h"
 #include "tests/support/test_paths.h"
 
@@ -171,9 +172,10 @@ StartedRun StartGame(const GameRunOptions& options) {
     std::string outPath = (dir / "output.txt").string();
     started.timeoutMs = options.timeoutMs;
     started.start = std::chrono::steady_clock::now();
+    const pid_t test = getpid();
     started.pid = fork();
     if (started.pid == 0) {
-        if (chdir(run.dir.c_str()) != 0) _exit(127);
+        if (!EndWithParent(test) || chdir(run.dir.c_str()) != 0) _exit(127);
         for (const auto& [k, v] : env) {
             if (v.empty())
                 unsetenv(k.c_str());

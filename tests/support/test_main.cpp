@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/end_with_parent.h"
 #include "tests/support/runner_limits.h"
 #include "tests/support/suite_folder.h"
 
@@ -132,12 +133,15 @@ int RunSuiteInChildren(const std::string& suite) {
     for (const std::string& name : tests) {
         std::fflush(stdout);
         std::fflush(stderr);
+        const pid_t runner = getpid();
         const pid_t child = fork();
         if (child < 0) {
             std::perror("vornak tests: fork");
             return 2;
         }
         if (child == 0) {
+            // A test ends with its runner, and what the test started with the test.
+            if (!vxtest::EndWithParent(runner)) std::_Exit(2);
             alarm(kTestSeconds);
             // The games a test starts end by their own limits before this one (RunGame checks),
             // and no test of a suite holds the network games' lock.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/end_with_parent.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/test_ports.h"
 #include "tests/support/wait_until.h"
@@ -33,8 +34,10 @@ std::string FileText(const char* path) {
 class ServerRun {
 public:
     explicit ServerRun(const std::vector<std::string>& args) {
+        const pid_t test = getpid();
         m_pid = fork();
         if (m_pid != 0) return;
+        if (!vxtest::EndWithParent(test)) _exit(127);
         const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
