@@ -12,6 +12,7 @@
 #include "objects/gobj.h"
 #include "objects/script_object_services.h"
 #include "shell/byte_io.h"
+#include "shell/debug_log.h"
 #include "shell/status_message.h"
 
 void NetMsg_DELTERRO(int index) {
@@ -43,6 +44,7 @@ void NetMsg_PMAN(int row) {
     if (row >= kPartySize && Net_IsJoiner()) return;
     CreatureStateRecord rec;
     NetMsg_PackCreatureState(&rec, row);
+    DebugLog("NetMsg_PMAN: row %d hp %d", row, Monster[row].hitPoints);
     ByteWriter w;
     NetMsg_Begin(w, Z4sys_pman, row);
     w.bytes(rec.bytes, sizeof rec.bytes);
@@ -58,5 +60,9 @@ void ProcMsg_PMAN(const uint8_t* msg) {
     if (!NetMsg_CheckSenderSpeaksForCreature(row, kWhat)) return;
     CreatureStateRecord rec;
     r.bytes(rec.bytes, sizeof rec.bytes);
-    if (!NetMsg_UnpackCreatureState(row, rec)) NetMsg_Refuse("%s: state of row %d refused", kWhat, row);
+    if (!NetMsg_UnpackCreatureState(row, rec)) {
+        NetMsg_Refuse("%s: state of row %d refused", kWhat, row);
+        return;
+    }
+    DebugLog("ProcMsg_PMAN: row %d hp %d", row, Monster[row].hitPoints);
 }

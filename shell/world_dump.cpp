@@ -16,6 +16,7 @@
 #include "net/net_state.h"
 #include "net/qo_peer.h"
 #include "objects/gobj.h"
+#include "objects/object_motion.h"
 #include "platform/sys/sys.h"
 #include "render/model_manager.h"
 #include "render/view.h"
@@ -209,6 +210,23 @@ void WorldDump_Install() {
             if (row < 0 || row >= kPartySize || gPCData[row].owner != gNetState.localPlayerId) continue;
             for (const ItemInstance& item : gPCData[row].inventory) count += item.itemId == record;
         }
+        return count;
+    });
+    // The world's creatures of one monster record below their full hit points
+    // ("hurt:<record>"), and the creatures being thrown back, heroes included ("thrown"): a
+    // replay waits for a blow to land and its throw to end, however long the machine that
+    // decides them takes.
+    plat::Replay_AddCondition("hurt", {0, MAX_MONSTER - kPartySize}, {0, INT16_MAX}, [](int record) {
+        int count = 0;
+        for (int row = kPartySize; row < MAX_MONSTER; ++row) {
+            const MonsterData& m = Monster[row];
+            count += m.inUse && m.monsterNumber == record && m.hitPoints < m.maxHitPoints;
+        }
+        return count;
+    });
+    plat::Replay_AddCondition("thrown", {0, MAX_MONSTER}, [] {
+        int count = 0;
+        for (const MonsterData& m : Monster) count += m.inUse && (m.liquidFlags & CMOVE_KNOCKBACK) != 0;
         return count;
     });
     // The main menu up and waiting for a choice (1), not yet or no longer, or playing its

@@ -18,7 +18,8 @@ bool WorldDump_Write(const char* path);
 // Lets the replay's "dump <file>" events write the tables, and its "wait" events wait on
 // "players" (in the session), "inworld" (players whose location is the world), "spoke",
 // "party" (heroes in the party), "partyatleast:<n>" (1 once the party holds n heroes or
-// more), "windowx" and
+// more), "hurt:<record>" (the world's creatures of that monster record below their full hit
+// points), "thrown" (the creatures being thrown back), "windowx" and
 // "windowz" (the terrain window's origin block), "menu" (1 while the main menu waits for a
 // choice), "sessions" (found on the network),
 // "frontpage" (the front end's page state, 0 outside it), "joined" (1 once this machine's

@@ -327,18 +327,28 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // camera, 2,750 units from the warden, from row 2's to a place east-north-east of it; on
     // either way and line she keeps clear of the host's hero and Bob, and the ball bursts in
     // front of the warden, as the single player's does. She targets and casts a hundred passes
-    // after her last step, so that the host has her new place first, and runs back two hundred
-    // passes after the cast, well after the ball has burst (it is spoken for about 110 passes),
-    // and stops short of the gate area.
+    // after her last step, so that the host has her new place first (her steps go on the
+    // unordered stream, her cast on the ordered one: in every run looked at, the host held her
+    // new place and heading when her cast came), and her run back stops short of the gate area.
+    // The host launches the ball when its own hold of the cast runs out, from wherever it has
+    // her then, and each machine plays its passes at its own pace: on a loaded machine hers
+    // ran two or three times as fast as the host's, and a run back a couple of hundred passes
+    // after the cast reached the host before its launch, which then left from her way back and
+    // burst out of the warden's reach. So she stays until the host says the warden is burnt
+    // and its throw is over ("burnt"), and only then runs back; once she has come to rest she
+    // says so ("here"), and the host writes its tables first, then she and Bob in turn: the
+    // host's burn and every state it sent reach them before its word.
+    const std::string wardenRecord = std::to_string(kit::kDemoWarden);
     const std::string cast = At(W(21), "move -98 0") + At(W(25), "key 30 down") + At(W(80), "key 30 up") +
                              At(W(170), "dump start.txt") + At(W(180), "key 15 down") + At(W(182), "key 15 up") +
                              At(W(190), "key 3 down") + At(W(192), "key 3 up") + At(W(280), "dump cast.txt") +
-                             At(W(400), "key 31 down") + At(W(440), "key 31 up");
-    // Once she has come to rest she writes her tables first; the host and then Bob write
-    // theirs in turn.
-    const auto runs = vxtest::RunGames(
-        ThreeGames(DumpInTurn(W(2), 1, 3) + HostQuits(W(40)), cast + DumpInTurn(W(500), 0, 3) + At(W(540), "quit"),
-                   DumpInTurn(W(2), 2, 3) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
+                             Heard(W(300), 1) + At(W(310), "key 31 down") + At(W(350), "key 31 up") +
+                             Say(W(400), "here");
+    const auto runs = vxtest::RunGames(ThreeGames(
+        Wait(W(2), "hurt:" + wardenRecord + " 1") + Wait(W(3), "thrown 0") + Say(W(4), "burnt") +
+            DumpInTurn(W(40), 0, 3, "world.txt", 2) + HostQuits(W(80)),
+        cast + DumpInTurn(W(440), 1, 3, "world.txt", 2) + At(W(480), "quit"),
+        DumpInTurn(W(2), 2, 3, "world.txt", 2) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
@@ -356,15 +366,19 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     }
     EXPECT_TRUE(burnt) << runs[1].logText();
     // The host's warden is burnt, and Bob and Ann see the same wound (and the warden where
-    // the blast threw it).
+    // the blast threw it): the host sent the state it wrote, and each of them applied it.
+    // Every other creature's hit points agree as well (WorldDifferences).
     const int warden = MonsterRowOf(host, kit::kDemoWarden);
     ASSERT_GE(warden, 0) << runs[0].report();
     ASSERT_TRUE(start.monsters.count(warden));
     EXPECT_LT(host.monsters.at(warden).hp, start.monsters.at(warden).hp) << "the host's warden is burnt";
+    const std::string wound = "row " + std::to_string(warden) + " hp " + std::to_string(host.monsters.at(warden).hp);
+    EXPECT_GE(runs[0].find("NetMsg_PMAN: " + wound), 0) << runs[0].logText();
     for (size_t i = 1; i < runs.size(); ++i) {
         const WorldDump joiner = Dump(runs[i], "world.txt");
         ASSERT_TRUE(joiner.monsters.count(warden)) << runs[i].report();
         EXPECT_EQ(joiner.monsters.at(warden).hp, host.monsters.at(warden).hp) << runs[i].dir;
+        EXPECT_GE(runs[i].find("ProcMsg_PMAN: " + wound), 0) << runs[i].logText();
         EXPECT_EQ(vxtest::WorldDifferences(host, joiner, kSlack), "") << runs[i].report();
     }
     // The host took the fire ball's price from her mana and its answer told her machine: her

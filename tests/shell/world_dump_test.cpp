@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "net/net_state.h"
 #include "net/qo_peer.h"
 #include "objects/gobj.h"
+#include "objects/object_motion.h"
 #include "platform/sys/sys.h"
 #include "script/active_npcs.h"
 #include "shell/debug_log.h"
@@ -54,6 +57,17 @@ void Freeze(int ms, const std::function<void()>& during) {
     });
     plat::Pump_BeginPass();
     other.join();
+}
+
+// Whether the replay's "wait <wait> 1000000" is met within a few passes of the pump: the dump
+// played the pass after it is written then.
+bool WaitMet(const std::string& wait) {
+    WorldDump_Install();
+    std::remove("met.txt");
+    vxtest::ReplayFromNow({{0, "wait " + wait + " 1000000"}, {1, "dump met.txt"}});
+    for (int pass = 0; pass < 4; ++pass) plat::Pump_BeginPass();
+    vxtest::ReplayFromNow({});
+    return std::ifstream("met.txt").good();
 }
 
 // Closes the session this machine hosts, on every way out of a test.
@@ -178,4 +192,36 @@ TEST(WorldDump, AFreezeEndsOnADepartureAlone) {
     EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AFTER "), 1);
     EXPECT_EQ(LogLinesWith("A PLAYER LEFT THE SESSION"), 1);
     EXPECT_EQ(LogLinesWith("REPLAY: FREEZE ENDED AT ITS LIMIT"), 1);
+}
+
+// A replay waits for a blow to land on the creatures of one monster record and for every throw
+// to end: a hurt creature of another record, a hurt hero and a row not in use are not counted;
+// a thrown hero is.
+TEST(WorldDump, WaitsForAHurtCreatureAndTheEndOfEveryThrow) {
+    auto creature = [](int row, int record, int hp) {
+        Monster[row].inUse = 1;
+        Monster[row].monsterNumber = static_cast<int16_t>(record);
+        Monster[row].maxHitPoints = 12;
+        Monster[row].hitPoints = static_cast<int16_t>(hp);
+    };
+    creature(0, 5, 3);    // a hero: never one of the world's creatures
+    creature(9, 5, 12);   // the warden, unhurt
+    creature(10, 6, 4);   // a hurt creature of another record
+    creature(11, 5, 2);
+    Monster[11].inUse = 0;  // a hurt row no longer in use
+    EXPECT_TRUE(WaitMet("hurt:5 0"));
+    EXPECT_FALSE(WaitMet("hurt:5 1"));
+    EXPECT_TRUE(WaitMet("hurt:6 1"));
+    Monster[9].hitPoints = 8;
+    creature(12, 5, 0);
+    EXPECT_TRUE(WaitMet("hurt:5 2"));
+
+    EXPECT_TRUE(WaitMet("thrown 0"));
+    Monster[9].liquidFlags = CMOVE_KNOCKBACK;
+    Monster[0].liquidFlags = CMOVE_KNOCKBACK | 0x40;
+    Monster[11].liquidFlags = CMOVE_KNOCKBACK;  // not in use
+    EXPECT_FALSE(WaitMet("thrown 0"));
+    EXPECT_TRUE(WaitMet("thrown 2"));
+    Monster[9].liquidFlags = Monster[0].liquidFlags = 0x40;
+    EXPECT_TRUE(WaitMet("thrown 0"));
 }

@@ -155,6 +155,16 @@ WorldDump ReadWorldDump(const std::string& path) {
     return dump;
 }
 
+namespace {
+
+// A creature row's dumped values, as a difference names them.
+std::string MonsterText(const DumpedMonster& m) {
+    return "kind " + std::to_string(m.kind) + " hp " + std::to_string(m.hp) + " life " + std::to_string(m.life) +
+           " at " + std::to_string(m.at[0]) + " " + std::to_string(m.at[1]) + " " + std::to_string(m.at[2]);
+}
+
+}  // namespace
+
 std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int slack) {
     if (!host.read || !other.read) return "a dump is missing\n";
     std::string out;
@@ -177,7 +187,7 @@ std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int 
         bool near = true;
         for (int k = 0; k < 3; ++k) near = near && std::abs(m.at[k] - o.at[k]) <= slack;
         if (m.kind != o.kind || m.hp != o.hp || m.life != o.life || !near)
-            out += "monster row " + std::to_string(row) + " differs\n";
+            out += "monster row " + std::to_string(row) + " differs: " + MonsterText(m) + " / " + MonsterText(o) + "\n";
     }
     for (const auto& [row, m] : other.monsters)
         if (!host.monsters.count(row)) out += "extra monster row " + std::to_string(row) + "\n";
