@@ -670,10 +670,9 @@ TEST(HudPages, AClickAndALongPressOnThePagesGroundLeaveTheWorldBehindThemAlone) 
         if (pressing) r += At(534, "button 0 up");
         return r + SnapAt(550, "after.png") + At(551, "dump after.dump") + At(560, "quit");
     };
-    const std::vector<GameRun> runs = vxtest::RunGames(
-        {StoredHeroRun(replay(true), WriteStoreAndBruteSpoke, hero, 1), StoredHeroRun(replay(false), WriteStoreAndBruteSpoke, hero, 1)});
-    ASSERT_EQ(runs.size(), 2u);
-    const GameRun &pressed = runs[0], &plain = runs[1];
+    // One after the other: a single-player test starts one game at a time.
+    const GameRun pressed = RunGame(StoredHeroRun(replay(true), WriteStoreAndBruteSpoke, hero, 1));
+    const GameRun plain = RunGame(StoredHeroRun(replay(false), WriteStoreAndBruteSpoke, hero, 1));
     for (const GameRun* run : {&pressed, &plain}) {
         ASSERT_FALSE(run->timedOut) << run->report();
         EXPECT_EQ(run->exitCode, 0) << run->report();
