@@ -46,7 +46,7 @@ constexpr int kNameFont = 31;
 constexpr int kNameCentre = 152;
 constexpr int kNameY = 16;  // the name's letters stand inside the title band, level with the close button
 constexpr int kGoldFont = 34;
-constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 3;
+constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 17;  // the letters stand on the strip
 constexpr int kCountFont = 20, kNegativeCountFont = 43;
 constexpr int kCountRight = 48, kCountBaseline = 12;  // in the cell's upper part
 constexpr int kCountShownMax = 999;
