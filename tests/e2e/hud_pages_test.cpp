@@ -680,9 +680,9 @@ TEST(HudPages, AClickAndALongPressOnThePagesGroundLeaveTheWorldBehindThemAlone) 
                                      "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
             << run->logText();
     }
-    vxtest::KeepSnap(pressed, "margin.png", "hud_pages_ground_margin");
-    vxtest::KeepSnap(pressed, "after.png", "hud_pages_ground_pressed");
-    vxtest::KeepSnap(plain, "after.png", "hud_pages_ground_plain");
+    vxtest::KeepSnap(pressed, "margin.png", "hud_pages_ground_margin.png");
+    vxtest::KeepSnap(pressed, "after.png", "hud_pages_ground_pressed.png");
+    vxtest::KeepSnap(plain, "after.png", "hud_pages_ground_plain.png");
     const Snap after = vxtest::ReadSnap(pressed.dir + "/after.png"), plainAfter = vxtest::ReadSnap(plain.dir + "/after.png");
     ASSERT_EQ(after.w, vxtest::kReplayWidth / 2);
     ASSERT_EQ(plainAfter.w, after.w);
