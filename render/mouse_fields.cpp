@@ -8,6 +8,7 @@
 #include "render/virtual_screen.h"
 #include "shell/config.h"
 #include "shell/control_pc.h"
+#include "shell/debug_log.h"
 #include "shell/entry.h"
 #include "shell/frame_clock.h"
 #include "shell/input_devices.h"
@@ -46,6 +47,7 @@ MouseCut gMouseCuts[kMouseFieldMax];
 int32_t gMouseCutCount = 0;
 int32_t gMouseFieldLayer[kMouseFieldMax];
 int32_t gMouseLayer = 0;
+bool gMouseCutsOverflowTold = false;  // the full cut table is logged once a run
 
 bool CutAt(int field, int x, int y) {
     for (int c = 0; c < gMouseCutCount; ++c) {
@@ -87,6 +89,14 @@ int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h) {
     return MouseButton_Add(button, id, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleW(w), GUI_ScaleY(h));
 }
 
+int MouseButton_AddPlate(int button, int id, int x, int y, int w, int h) {
+    if (button < 0 || button >= kMouseButtonSlots || gMouseFieldCount >= kMouseFieldMax) return -1;
+    const int x0 = GUI_ScaleX(x), y0 = GUI_ScaleY(y);
+    gMouseButtonSlots[button] = {id, x0, y0};
+    MouseField_Add(x0, y0, x0 + GUI_ScaleW(w) - 1, y0 + GUI_ScaleY(h) - 1);
+    return button + 1;
+}
+
 int MouseField_Find(int x, int y) {
     for (int n = 0; n < gMouseFieldCount; ++n)
         if (gMouseFieldX0[n] <= x && x <= gMouseFieldX1[n] && gMouseFieldY0[n] <= y && y <= gMouseFieldY1[n] &&
@@ -100,7 +110,13 @@ void MouseFields_SetLayer(int layer) { gMouseLayer = layer; }
 void MouseFields_Cut(int count, int x0, int y0, int x1, int y1) {
     count = std::min(count, static_cast<int>(gMouseFieldCount));
     if (count <= 0 || x1 < x0 || y1 < y0) return;
-    if (gMouseCutCount >= kMouseFieldMax) FatalError("ZEM: MAX_MOUSECUTS EXCEEDED");
+    if (gMouseCutCount >= kMouseFieldMax) {
+        // A frame of more boxes than the table holds keeps its first ones: the pages drawn
+        // later lose their cut (the fields under them answer there), never the game.
+        if (!gMouseCutsOverflowTold) DebugLog("ZEM: MAX_MOUSECUTS EXCEEDED: THE FRAME KEEPS ITS FIRST %d", kMouseFieldMax);
+        gMouseCutsOverflowTold = true;
+        return;
+    }
     gMouseCuts[gMouseCutCount++] = {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
                                     static_cast<int16_t>(y1), count, gMouseLayer};
 }

@@ -57,6 +57,11 @@ int MouseButton_Add(int button, int id, int x, int y, int w, int h);
 // mapped to the screen, as the list drawers of the pages do; returns button + 1. Registers
 // nothing and returns -1 when `button` is -1 or the field table is full.
 int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h);
+// Registers button `button` with `id` as the plate of a box of the virtual 1280 x 1024 screen
+// at (x, y), w x h pixels: the field covers exactly the pixels the box's image is drawn on (as
+// MouseFields_CutVirtual takes them), not the one row and column more of a button. Returns
+// button + 1; registers nothing and returns -1 when `button` is -1 or the field table is full.
+int MouseButton_AddPlate(int button, int id, int x, int y, int w, int h);
 // The 1-based number of the first field containing the point that no box cut from it there,
 // 0 when none does.
 int MouseField_Find(int x, int y);
@@ -68,6 +73,7 @@ void MouseFields_SetLayer(int layer);
 // (screen pixels, edges inclusive) no longer holds those fields that lie at the box's layer
 // or below it. Every part of a field outside the box keeps taking its clicks, and a field
 // of a higher layer (its page is drawn over the box later) keeps them under the box too.
+// A frame keeps its first kMouseFieldMax boxes; a box past them is dropped (logged once a run).
 void MouseFields_Cut(int count, int x0, int y0, int x1, int y1);
 // The same for the box a page draws at virtual (x, y), w x h pixels of the 1280 x 1024 screen,
 // mapped to the screen as the page's image is. Nothing for `count` -1 (a page drawn only).

@@ -45,6 +45,11 @@ int Cards_AddField(int field, uint32_t code, int x, int y, int w, int h) {
     return MouseButton_AddVirtual(field, static_cast<int>(code), x, y, w, h);
 }
 
+int Cards_AddPlate(int field, int x, int y, int w, int h) {
+    if (field == -1) return -1;
+    return MouseButton_AddPlate(field, static_cast<int>(kHudBoxPlate), x, y, w, h);
+}
+
 int Cards_AddAreaField(int field, uint32_t code, int area, int x, int y) {
     if (area < 0 || area >= kGUIAreaCount) return field;
     const GUIArea& a = gGUIAreas[area];
@@ -95,7 +100,7 @@ int Cards_ClaimPopup(int x, int y, int firstOwn, int field) {
     if (field == -1 || firstOwn < 0) return field;
     const GUIArea& a = gGUIAreas[kPopupArea];
     MouseFields_CutVirtual(firstOwn, x, y, a.width, a.height);
-    return Cards_AddField(field, kHudBoxPlate, x, y, a.width, a.height);
+    return Cards_AddPlate(field, x, y, a.width, a.height);
 }
 
 void Cards_DrawIcon(int icon, int x, int y, bool grey, int greySlot) {
@@ -161,9 +166,13 @@ int UI_DrawCards(int row, int nextField) {
                 break;
         }
         // The card takes the clicks on it from the pages under it (what lies outside its
-        // background, as the spellbook's tabs, takes them itself).
-        if (const int area = CardBackArea(gHud.openCards[i]); area != -1)
+        // background, as the spellbook's tabs, takes them itself), and its ground, after its
+        // own fields, takes them from everything behind it and does nothing.
+        if (const int area = CardBackArea(gHud.openCards[i]); area != -1) {
             Cards_TakeClicks(firstOwn, area, kCardX, kCardY);
+            const GUIArea& a = gGUIAreas[area];
+            nextField = Cards_AddPlate(nextField, kCardX + a.xOffset, kCardY + a.yOffset, a.width, a.height);
+        }
     }
     return nextField;
 }

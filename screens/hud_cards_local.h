@@ -21,6 +21,9 @@ constexpr uint32_t kFieldAttrLower = 0x80200;
 
 // Registers `code` over the virtual rectangle; -1 stays -1.
 int Cards_AddField(int field, uint32_t code, int x, int y, int w, int h);
+// Registers the plate (kHudBoxPlate) over exactly the pixels of the virtual box at (x, y),
+// w x h; -1 stays -1.
+int Cards_AddPlate(int field, int x, int y, int w, int h);
 // Registers `code` over area `area` placed at (x, y) (its offsets added).
 int Cards_AddAreaField(int field, uint32_t code, int area, int x, int y);
 // Text on the virtual screen, white, right-aligned ending at x.

@@ -44,9 +44,9 @@ constexpr int kSlotsPerTab = kColumns * kRows;
 constexpr int kGridX = 23, kGridY = 33, kPitch = 55;
 constexpr int kNameFont = 31;
 constexpr int kNameCentre = 152;
-constexpr int kNameY = 6;
+constexpr int kNameY = 16;  // the name's letters stand inside the title band, level with the close button
 constexpr int kGoldFont = 34;
-constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 3;
+constexpr int kGoldWordX = 20, kGoldRight = 300, kGoldTextY = 17;  // the letters stand on the strip
 constexpr int kCountFont = 20, kNegativeCountFont = 43;
 constexpr int kCountRight = 48, kCountBaseline = 12;  // in the cell's upper part
 constexpr int kCountShownMax = 999;
@@ -182,9 +182,12 @@ int UI_DrawInventoryPage(int row, int field) {
     const int count = PlaceTabs(row, places);
     const int firstOwn = field;
     for (int i = 0; i < count; ++i) {
+        // The tab with its title band, its margins and (the first) its gold strip takes every
+        // click on it: its cells and button first, then its plate, which does nothing.
+        const int height = kTabHeight + (i == 0 ? kGoldStripHeight : 0);
         field = DrawTab(row, places[i].tab, places[i].x, places[i].y, i == 0, field);
-        MouseFields_CutVirtual(firstOwn, places[i].x, places[i].y, kTabWidth,
-                               kTabHeight + (i == 0 ? kGoldStripHeight : 0));
+        MouseFields_CutVirtual(firstOwn, places[i].x, places[i].y, kTabWidth, height);
+        field = ItemPage_Plate(field, places[i].x, places[i].y, kTabWidth, height);
     }
     return field;
 }

@@ -166,6 +166,12 @@ int ItemPage_Field(int field, uint32_t code, int x, int y, int w, int h) {
     return next == -1 ? field : next;
 }
 
+int ItemPage_Plate(int field, int x, int y, int w, int h) {
+    if (field == -1) return -1;
+    const int next = MouseButton_AddPlate(field, static_cast<int>(kHudBoxPlate), x, y, w, h);
+    return next == -1 ? field : next;
+}
+
 bool ItemPage_Lit(int32_t value) { return gHud.highlight == value; }
 
 void ItemPage_DrawIcon(int itemId, int x, int y, bool held) {

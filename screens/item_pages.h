@@ -44,6 +44,10 @@ void ItemPage_DrawPrice(int value, int x, int y);
 // Registers field `code` over the virtual rectangle; returns the next field number (-1 stays
 // -1: draw only).
 int ItemPage_Field(int field, uint32_t code, int x, int y, int w, int h);
+// Registers the plate of a page's box drawn at virtual (x, y), w x h (kHudBoxPlate over
+// exactly its pixels) after the page's own fields: a click on the page's ground does nothing,
+// and nothing under the page takes it. Returns the next field (-1 stays -1).
+int ItemPage_Plate(int field, int x, int y, int w, int h);
 // True when the hovered button's highlight word (gHud.highlight) is `value`.
 bool ItemPage_Lit(int32_t value);
 // The gold word of the pages.

@@ -115,7 +115,7 @@ int UI_DrawLootBag(int creatureRow, int field) {
         CentredCaption(lit ? kCaptionLitFont : kCaptionFont, SysString(kTakeAllCaption), kTakeAllArea, x, y);
     }
     field = AreaButton(kLootPage, kCloseLitArea, ItemPage_Lit(kCloseLit), kCloseCode, x, y, field);
-    return ItemPage_Field(field, kHudBoxPlate, x, y, bag.width, bag.height);
+    return ItemPage_Plate(field, x, y, bag.width, bag.height);
 }
 
 int UI_DrawQuantityPopup(int value, int cx, int cy, int field) {
@@ -136,5 +136,5 @@ int UI_DrawQuantityPopup(int value, int cx, int cy, int field) {
         field = AreaButton(kQtyPage, lit ? kQtyButtonLitArea : kQtyButtonArea, true, kQtyAnswerCode + b, bx, by, field);
         CentredCaption(lit ? kCaptionLitFont : kCaptionFont, SysString(kQtyCaptions[b]), kQtyButtonArea, bx, by);
     }
-    return ItemPage_Field(field, kHudBoxPlate, x, y, box.width, box.height);
+    return ItemPage_Plate(field, x, y, box.width, box.height);
 }

@@ -11,6 +11,7 @@
 #include "creatures/monster_records.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "screens/hud_pages.h"
 #include "screens/item_pages.h"
@@ -84,7 +85,10 @@ int UI_DrawShopPage(int row, int merchant, int field) {
     NPCDialogRec* rec = Monster[merchant].npc;
     if (!rec || !rec->storeItems || rec->storeCount <= 0) return field;
     const int x0 = SheetOpen() ? kLeft + kSheetWidth + kLeft : kLeft;
+    const int firstOwn = field;
     QRTZ_GUI_DrawAreaId(kPage, kPageArea, x0, kTop);
+    const GUIArea& page = gGUIAreas[kPageArea];
+    MouseFields_CutVirtual(firstOwn, x0, kTop, page.width, page.height);
     UI_DrawStatusFrame(merchant, -1);
     DrawMerchantTitle(merchant, x0);
 
@@ -111,5 +115,7 @@ int UI_DrawShopPage(int row, int merchant, int field) {
     GUIText_DrawWhite(kGoldFont, gold, x0 + kGoldRight - GUIText_Width(kGoldFont, gold), kGoldY);
     for (int b = 0; b < 2; ++b)
         field = Area((ItemPage_Lit(kPageLit + b) ? kBackLitArea : kBackArea) + b, kPageCode + b, x0, kTop, field);
-    return Area(ItemPage_Lit(kLeaveLit) ? kCloseLitArea : kCloseArea, kLeaveCode, x0, kTop, field);
+    field = Area(ItemPage_Lit(kLeaveLit) ? kCloseLitArea : kCloseArea, kLeaveCode, x0, kTop, field);
+    // The page's ground takes every click on it and does nothing: nothing behind it answers.
+    return ItemPage_Plate(field, x0, kTop, page.width, page.height);
 }

@@ -167,6 +167,9 @@ void HUD_DrawPages(int row) {
         field = HudStep("the quest popup", kLayerPopups, [&] { return UI_DrawQuestPopup(0, gHud.questPopup, field); });
     HudStep("the message windows", kLayerPopups, [&] {
         field = DialogWindows_Update(field);
+        // What lies behind a page under the pointer is not pointed at: it shows no label, and
+        // no click or hot key of this frame reaches it through the page.
+        if (MouseField_Find(gMouse.x, gMouse.y) != 0) ClearMouseOverTarget();
         MouseOverLabel_Draw(row);
         return field;
     });

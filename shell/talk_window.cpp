@@ -114,7 +114,9 @@ int TalkWindow_DrawPanel(int row, int npc, int line, int field, int question) {
     if (gHud.highlight & kCloseHighlight) QRTZ_GUI_DrawAreaId(kTalkPanelPage, kCloseArea, x, y);
     if (field == -1) return -1;
     field = AddAreaButton(field, kTalkCloseField, kCloseArea, x, y);
-    return field == -1 ? -1 : AddAreaButton(field, static_cast<int>(kHudBoxPlate), kPanelArea, x, y);
+    if (field == -1) return -1;
+    return MouseButton_AddPlate(field, static_cast<int>(kHudBoxPlate), x + panel.xOffset, y + panel.yOffset,
+                                panel.width, panel.height);
 }
 
 void TalkWindow_SelectChoice(int row, int choice) {

@@ -592,3 +592,121 @@ TEST(HudPages, ASkillShowsItsTooltipAndTheTagBoxItsPrompt) {
     // The tag box: the letters of its prompt over the field.
     EXPECT_GE(CountIn(tag, kTagPrompt, Bright), tag.Pixels(150)) << "the prompt";
 }
+
+namespace {
+
+// Where the trader, come to the storekeeper, sees a hill brute (a standing one: it neither
+// walks nor strikes) straight behind the left margin of the bag at the top of the left column
+// (kSixTabsBesidePage: (622, 97)), in world units from the clearing's centre.
+constexpr float kBruteBehindTheBagAt[2] = {-954.0f, -8946.0f};
+constexpr int kBagMarginX = 633, kBagMarginY = 300;   // the margin, clear of the bag's cells
+constexpr int kPageGroundX = 250, kPageGroundY = 600;  // the merchant page's ground, under its entries
+
+void WriteStoreAndBruteSpoke(const std::string& dir) {
+    const float ex = kit::kDemoClearing[0] * 1024.0f, ez = kit::kDemoClearing[1] * 1024.0f;
+    vxtest::WriteBareSpokeZero(dir, std::function<void(std::vector<kit::TerrainListRecord>&)>([&](auto& list) {
+                                   std::erase_if(list, [](const kit::TerrainListRecord& r) {
+                                       return r.kind == 3 && r.rec != kit::kDemoMerchant;
+                                   });
+                                   kit::TerrainListRecord brute;
+                                   brute.kind = 3;
+                                   brute.rec = kit::kDemoBrute;
+                                   brute.pos[0] = ex + kBruteBehindTheBagAt[0];
+                                   brute.pos[2] = ez + kBruteBehindTheBagAt[1];
+                                   list.push_back(brute);
+                               }));
+    auto monsters = kit::DemoMonsters();
+    kit::MonsterRecord& brute = monsters[kit::kDemoBrute];
+    brute.walkSpeed = 0;
+    brute.meleeFighter = 0;
+    brute.blockChance = 0;
+    std::string error;
+    ASSERT_TRUE(kit::WriteFileBytes(dir, "Z4MONS.DAT", kit::MonsterFileBytes(monsters), &error)) << error;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string text;
+    char chunk[4096];
+    for (size_t n; f && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+    if (f) std::fclose(f);
+    return text;
+}
+
+// The pixels of two snaps of one size that differ, outside the box `skip` (the pointer's).
+int PixelsDiffering(const Snap& a, const Snap& b, const Box& skip) {
+    int n = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            const int vx = x * vxtest::kReplayWidth / a.w, vy = y * vxtest::kReplayHeight / a.h;
+            if (vx >= skip.x0 && vx < skip.x1 && vy >= skip.y0 && vy < skip.y1) continue;
+            n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The trader opens the store and its bags beside it, a hill brute standing behind the left
+// margin of a bag. A click on that margin and a long press on the merchant page's ground,
+// the mouse moving while it is held, leave the game as the same replay without them leaves
+// it: the store open with the storekeeper's frame beside the hero's, the world's tables alike
+// and the same view. (The pointer, the click and the long press over a page are followed
+// frame by frame in shell.LevelFrame.)
+TEST(HudPages, AClickAndALongPressOnThePagesGroundLeaveTheWorldBehindThemAlone) {
+    const PCRecord hero = Trader();
+    std::string common = "210 moveto 641 356\n212 button 0 down\n214 button 0 up\n230 draw off\n"
+                         "310 key 30 down\n425 key 30 up\n";
+    common += MoveTo(450, kWaresX, kWaresY) + Click(452) + Key(470, kKeyI) + MoveTo(480, kBagMarginX, kBagMarginY) +
+              At(482, "draw on") + SnapAt(490, "margin.png");
+    // The click on the margin, then the long press on the page's ground, the mouse moving
+    // right while it is held; without them the pointer makes the same moves.
+    auto replay = [&](bool pressing) {
+        std::string r = common;
+        if (pressing) r += Click(492);
+        r += MoveTo(500, kPageGroundX, kPageGroundY);
+        if (pressing) r += At(502, "button 0 down");
+        for (int pass = 504; pass <= 530; pass += 2) r += At(pass, "move 6 0");
+        if (pressing) r += At(534, "button 0 up");
+        return r + SnapAt(550, "after.png") + At(551, "dump after.dump") + At(560, "quit");
+    };
+    // One after the other: a single-player test starts one game at a time.
+    const GameRun pressed = RunGame(StoredHeroRun(replay(true), WriteStoreAndBruteSpoke, hero, 1));
+    const GameRun plain = RunGame(StoredHeroRun(replay(false), WriteStoreAndBruteSpoke, hero, 1));
+    for (const GameRun* run : {&pressed, &plain}) {
+        ASSERT_FALSE(run->timedOut) << run->report();
+        EXPECT_EQ(run->exitCode, 0) << run->report();
+        EXPECT_TRUE(run->hasInOrder({"NPCMSG: Hero: Show me your wares.",
+                                     "NPCMSG: Haldis: Good blades, sound helms and fair prices, all of it."}))
+            << run->logText();
+    }
+    vxtest::KeepSnap(pressed, "margin.png", "hud_pages_ground_margin.png");
+    vxtest::KeepSnap(pressed, "after.png", "hud_pages_ground_pressed.png");
+    vxtest::KeepSnap(plain, "after.png", "hud_pages_ground_plain.png");
+    const Snap after = vxtest::ReadSnap(pressed.dir + "/after.png"), plainAfter = vxtest::ReadSnap(plain.dir + "/after.png");
+    ASSERT_EQ(after.w, vxtest::kReplayWidth / 2);
+    ASSERT_EQ(plainAfter.w, after.w);
+    // The brute stands behind the margin: the plain run's tables give its box on the screen.
+    const std::string pressedTables = ReadWhole(pressed.dir + "/after.dump"),
+                      plainTables = ReadWhole(plain.dir + "/after.dump");
+    int row = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, seen = 0;
+    for (size_t at = plainTables.find("screen "); at != std::string::npos; at = plainTables.find("screen ", at + 1))
+        if (std::sscanf(plainTables.c_str() + at, "screen %d box %d %d %d %d", &row, &x0, &y0, &x1, &y1) == 5 &&
+            row >= 9 && x0 * 2 <= kBagMarginX && kBagMarginX <= x1 * 2 && y0 * 2 <= kBagMarginY && kBagMarginY <= y1 * 2)
+            ++seen;
+    EXPECT_EQ(seen, 1) << "a creature behind the bag's margin\n" << plainTables;
+
+    // Nothing changed: the store is open with the storekeeper's frame, the world's tables are
+    // those of the plain run, and so is the picture but for the pointer's own place (its
+    // click animation).
+    EXPECT_GE(Share(after, AreaAt(kAreaMerchant, kCardX, kCardY), Panel), 40) << "the store is open";
+    // The storekeeper's frame beside the hero's, left of the bag that stands over its end.
+    const Box partnerFrame{kTargetX, kFrameY, 600, kFrameY + gGUIAreas[kAreaTargetNpc].height};
+    EXPECT_GE(Share(after, partnerFrame, Panel), 40) << "the storekeeper's frame";
+    EXPECT_GE(Share(after, Square(kTargetX + 11, kFrameY + 30, 67), Black), 30) << "its portrait";
+    EXPECT_FALSE(pressedTables.empty());
+    EXPECT_EQ(pressedTables, plainTables);
+    // The pointer stands right of where the press began (the moves are the window's pixels).
+    const Box pointer{kPageGroundX - 40, kPageGroundY - 40, kPageGroundX + 260, kPageGroundY + 80};
+    EXPECT_LE(PixelsDiffering(after, plainAfter, pointer), after.Pixels(40)) << "the same view";
+}

@@ -164,6 +164,37 @@ TEST_F(MouseFields, TooManyFieldsOrButtonNumbersAreFatal) {
     EXPECT_TRUE(LastLineIs("KORVEX ERROR: ZEM: MAXIMUM MOUSE BUTTON FIELDS EXCEEDED"));
 }
 
+// A frame cuts at most as many boxes as the table holds: the first ones keep cutting, a box
+// past them is dropped and the game goes on, the overflow is logged once a run, and the next
+// frame cuts again.
+TEST_F(MouseFields, MoreBoxesThanTheTableHoldsKeepTheFirstOnesAndEndNothing) {
+    const char* told = "ZEM: MAX_MOUSECUTS EXCEEDED: THE FRAME KEEPS ITS FIRST 255";
+    auto toldTimes = [told] {
+        FILE* f = std::fopen("debug.log", "r");
+        int n = 0;
+        char line[512];
+        while (f && std::fgets(line, sizeof line, f)) n += std::string(line) == std::string(told) + "\n" ? 1 : 0;
+        if (f) std::fclose(f);
+        return n;
+    };
+    const int toldBefore = toldTimes();
+    for (int frame = 0; frame < 2; ++frame) {
+        Mouse_ClearFields();
+        MouseField_Add(0, 0, 400, 400);
+        MouseFields_Cut(gMouseFieldCount, 0, 0, 9, 9);  // the first box
+        for (int i = 1; i < kMouseFieldMax; ++i) MouseFields_Cut(gMouseFieldCount, 300, 300, 310, 310);
+        for (int i = 0; i < 40; ++i) MouseFields_Cut(gMouseFieldCount, 100, 100, 200, 200);  // past the table
+        EXPECT_EQ(MouseField_Find(5, 5), 0) << "the first box still cuts";
+        EXPECT_EQ(MouseField_Find(305, 305), 0) << "and the 255th";
+        EXPECT_EQ(MouseField_Find(150, 150), 1) << "a box past the table cuts nothing";
+        Mouse_ClearFields();
+        MouseField_Add(0, 0, 400, 400);
+        MouseFields_Cut(gMouseFieldCount, 100, 100, 200, 200);
+        EXPECT_EQ(MouseField_Find(150, 150), 0) << "the next frame cuts again";
+    }
+    EXPECT_EQ(toldTimes() - toldBefore, 1) << "logged once";
+}
+
 TEST_F(MouseFields, DoubleClickWithinTheTimer) {
     Cursor_SetPosition(500, 500, false);
     MouseField_Add(0, 0, 1279, 1023);

@@ -33,6 +33,7 @@
 #include "render/gui_page.h"
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
+#include "render/screen.h"
 #include "render/string_files.h"
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
@@ -85,6 +86,7 @@ DrawnKind Classify(int page, int area, int, int) {
         100, 104, 105,  // the loot bag and its take-all button
         106, 109, 110,  // the quantity popup and its buttons
         136, 146, 152,  // the popups and their captioned buttons
+        92,  94,        // the talk panel and the plate beside its list
         22,  23,  24,   // the casting bar (its caption lies on it)
     };
     static const int kOverlays[] = {26, 27, 46};             // selection, hover, the open card's ring
@@ -159,73 +161,126 @@ struct PageCall {
     int field0, field1;
 };
 
+// The steps of the frame that draw the standing parts of the HUD, which are no pages: their
+// ground takes no click.
+bool Standing(const PageCall* call) {
+    static const char* const kStanding[] = {"the hero's frame", "the target's frame", "the action bar",
+                                            "the compass panel"};
+    for (const char* name : kStanding)
+        if (call->what == name) return true;
+    return false;
+}
+
+bool SameArt(const vxtest::Drawn& a, const vxtest::Drawn& b) {
+    return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
+           a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
+}
+
+// The step whose page thing `thing` shows: a step that only draws art of an earlier step once
+// more shows that step's page.
+const PageCall* StepDrawing(const std::vector<vxtest::Drawn>& drawn, const std::vector<PageCall>& calls,
+                            size_t thing) {
+    const PageCall* drew = nullptr;
+    for (const PageCall& c : calls)
+        if (c.mark0 <= thing && thing < c.mark1) drew = &c;
+    if (!drew || drew->field0 != drew->field1) return drew;
+    for (const PageCall& c : calls)
+        if (c.field0 != c.field1)
+            for (size_t i = c.mark0; i < c.mark1; ++i)
+                if (SameArt(drawn[i], drawn[thing])) return &c;
+    return drew;
+}
+
+// The step that registered field `field` (0-based), null for none.
+const PageCall* StepRegistering(const std::vector<PageCall>& calls, int field) {
+    for (const PageCall& c : calls)
+        if (c.field0 <= field && field < c.field1) return &c;
+    return nullptr;
+}
+
+std::string FieldCode(int field) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(gMouseButtonSlots[field].id));
+    return text;
+}
+
+// The last thing drawn (of those before `end`, overlays aside) over the pixel (x, y); `end`
+// when none is.
+size_t TopAt(const std::vector<vxtest::Drawn>& drawn, size_t end, int x, int y) {
+    const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
+    for (size_t i = end; i-- > 0;)
+        if (drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(point)) return i;
+    return end;
+}
+
 // Where a field takes a click, the player is to see that field's page. Every point of every
 // field (on a 4-pixel grid and its last row and column) is asked: the last thing drawn there
 // (of those drawn before `end`) comes from the step that registered the field taking the
 // click, or from a step that only draws the same art of it once more; and where a field's
-// own page is drawn on top, some field of that page takes the click.
+// own page is drawn on top, some field of that page takes the click. Only the standing parts
+// of the HUD, drawn on top, may leave a point of a field to no field.
 std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
                                                size_t end) {
     const std::vector<vxtest::Drawn>& drawn = rec.Things();
     end = std::min(end, drawn.size());
-    auto sameArt = [](const vxtest::Drawn& a, const vxtest::Drawn& b) {
-        return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
-               a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
-    };
-    // The step whose page thing `thing` shows: a step that only draws art of an earlier step
-    // once more shows that step's page.
-    auto callDrawing = [&](size_t thing) -> const PageCall* {
-        const PageCall* drew = nullptr;
-        for (const PageCall& c : calls)
-            if (c.mark0 <= thing && thing < c.mark1) drew = &c;
-        if (!drew || drew->field0 != drew->field1) return drew;
-        for (const PageCall& c : calls)
-            if (c.field0 != c.field1)
-                for (size_t i = c.mark0; i < c.mark1; ++i)
-                    if (sameArt(drawn[i], drawn[thing])) return &c;
-        return drew;
-    };
-    auto callRegistering = [&](int field) -> const PageCall* {
-        for (const PageCall& c : calls)
-            if (c.field0 <= field && field < c.field1) return &c;
-        return nullptr;
-    };
-    auto code = [](int field) {
-        char text[16];
-        std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(gMouseButtonSlots[field].id));
-        return std::string(text);
-    };
     std::vector<std::string> found;
     for (int f = 0; f < gMouseFieldCount; ++f) {
-        const PageCall* owner = callRegistering(f);
+        const PageCall* owner = StepRegistering(calls, f);
         // The field's pixels: its right and bottom edges lie one past the art it was laid over.
         const int x0 = gMouseFieldX0[f], y0 = gMouseFieldY0[f];
         const int x1 = std::max(x0, gMouseFieldX1[f] - 1), y1 = std::max(y0, gMouseFieldY1[f] - 1);
         bool reported = false;
         for (int y = y0; y <= y1 && !reported; y = y < y1 ? std::min(y + 4, y1) : y1 + 1)
             for (int x = x0; x <= x1 && !reported; x = x < x1 ? std::min(x + 4, x1) : x1 + 1) {
-                const vxtest::LayoutBox point{x + 0.25f, y + 0.25f, x + 0.75f, y + 0.75f};
-                size_t top = end;
-                for (size_t i = end; i-- > 0;)
-                    if (drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(point)) {
-                        top = i;
-                        break;
-                    }
+                const size_t top = TopAt(drawn, end, x, y);
                 if (top == end) continue;
-                const PageCall* drew = callDrawing(top);
+                const PageCall* drew = StepDrawing(drawn, calls, top);
                 const int taking = MouseField_Find(x, y) - 1;
-                const PageCall* taker = taking >= 0 ? callRegistering(taking) : nullptr;
-                if (!drew || taker == drew || (!taker && drew != owner)) continue;
+                const PageCall* taker = taking >= 0 ? StepRegistering(calls, taking) : nullptr;
+                if (!drew || taker == drew || (!taker && drew != owner && Standing(drew))) continue;
                 const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
                 if (taker)
-                    found.push_back("field " + code(taking) + " of " + taker->what + at + " lies under " +
+                    found.push_back("field " + FieldCode(taking) + " of " + taker->what + at + " lies under " +
                                     vxtest::Describe(drawn[top]) + " of " + drew->what);
                 else
-                    found.push_back("field " + code(f) + " of " + owner->what + at + " takes no click under " +
-                                    vxtest::Describe(drawn[top]) + " of its own page");
+                    found.push_back("field " + FieldCode(f) + " of " + owner->what + at + " takes no click under " +
+                                    vxtest::Describe(drawn[top]) + " of " + drew->what);
                 reported = true;
             }
     }
+    return found;
+}
+
+// Every point of a page drawn on top (on a 4-pixel grid over the whole screen, and its last
+// row and column) is taken by a field of that page: a click on its ground, its title band or
+// its margins reaches neither a page under it nor the world behind it. The standing parts of
+// the HUD are no pages, and neither is the frame of a talk's or a trade's partner, which its
+// page draws where the target's frame stands. One line a step.
+std::vector<std::string> PagePointsTakenByOthers(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
+                                                 size_t end) {
+    const std::vector<vxtest::Drawn>& drawn = rec.Things();
+    end = std::min(end, drawn.size());
+    const StatusFrameBox t = StatusFrame_TargetReach();
+    const vxtest::LayoutBox partnerFrame{static_cast<float>(t.x0), static_cast<float>(t.y0), static_cast<float>(t.x1),
+                                         static_cast<float>(t.y1)};
+    std::vector<std::string> found;
+    std::vector<const PageCall*> told;
+    for (int y = 0; y < gScreenHeight; y = y < gScreenHeight - 1 ? std::min(y + 4, gScreenHeight - 1) : gScreenHeight)
+        for (int x = 0; x < gScreenWidth; x = x < gScreenWidth - 1 ? std::min(x + 4, gScreenWidth - 1) : gScreenWidth) {
+            const size_t top = TopAt(drawn, end, x, y);
+            if (top == end) continue;
+            const PageCall* drew = StepDrawing(drawn, calls, top);
+            if (!drew || Standing(drew) || partnerFrame.Holds(drawn[top].box)) continue;
+            if (std::find(told.begin(), told.end(), drew) != told.end()) continue;
+            const int taking = MouseField_Find(x, y) - 1;
+            const PageCall* taker = taking >= 0 ? StepRegistering(calls, taking) : nullptr;
+            if (taker == drew) continue;
+            const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            found.push_back(vxtest::Describe(drawn[top]) + " of " + drew->what + at + ": " +
+                            (taker ? "field " + FieldCode(taking) + " of " + taker->what + " takes the click"
+                                   : "no field takes the click"));
+            told.push_back(drew);
+        }
     return found;
 }
 
@@ -395,6 +450,11 @@ void OpenTabs(std::initializer_list<int> tabs) {
 }
 void Trade() {
     gPCActionMode[kHero] = ACTMODE_TRADING;
+    gPCActionSubject[kHero] = kMerchant;
+    Monster[kHero].targetRow = kMerchant;
+}
+void Talk() {
+    gPCActionMode[kHero] = ACTMODE_TALKING;
     gPCActionSubject[kHero] = kMerchant;
     Monster[kHero].targetRow = kMerchant;
 }
@@ -576,9 +636,34 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenLoot();
              OpenCard(HUDCARD_SPELLBOOK);
          }},
+        // The talk panel in the lower right corner, drawn again over the tabs and the cards.
+        {"talk panel over six inventory tabs", "card_layout_talk_six_tabs",
+         [] {
+             Talk();
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         }},
+        {"talk panel over six inventory tabs beside the spellbook", "card_layout_talk_spellbook_six_tabs",
+         [] {
+             Talk();
+             OpenCard(HUDCARD_SPELLBOOK);
+             OpenTabs({0, 1, 3, 4, 5, 2});
+         },
+         true, true},
+        {"talk panel beside the map card", nullptr,
+         [] {
+             Talk();
+             OpenCard(HUDCARD_AUTOMAP);
+         }},
+        {"talk panel over three inventory tabs beside the quest log", nullptr,
+         [] {
+             HUD_OpenCard(HUDCARD_QUESTLOG);  // opened in a talk, it would end the talk
+             Talk();
+             OpenTabs({0, 1, 3});
+         },
+         false, true},
     };
     // Each case alone and in a network game, where the chat panel stands at the lower left
-    // unless the hero trades.
+    // unless the hero trades or talks.
     for (const bool network : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + (network ? " (network game)" : ""));
@@ -595,10 +680,11 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         std::vector<PageCall> calls;
         DrawHud(rec, &afterCompass, &afterTrade, &beforeChat, &calls);
         for (const std::string& s : FieldsUnderOtherPages(rec, calls, beforeChat)) ADD_FAILURE() << s;
+        for (const std::string& s : PagePointsTakenByOthers(rec, calls, beforeChat)) ADD_FAILURE() << s;
         if (c.keep) {
             EXPECT_TRUE(vxtest::KeepPicture(std::string(c.keep) + (network ? "_network" : ""), vxtest::PresentedFrame()));
         }
-        if (network && gPCActionMode[kHero] != ACTMODE_TRADING) {
+        if (network && gPCActionMode[kHero] != ACTMODE_TRADING && gPCActionMode[kHero] != ACTMODE_TALKING) {
             // The panel's frame box (the first frame drawn from the mark on) and its strip.
             std::vector<vxtest::LayoutBox> chat;
             for (size_t i = beforeChat; i < rec.Things().size(); ++i) {
@@ -636,7 +722,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
 
 // The brute's bag opened beside the six bags, its foe fallen, with and without the character
 // sheet: a click on the gold of its first entry takes the gold, a click on a bag cell beside
-// the bag takes that cell.
+// the bag takes that cell, and a click on the bag over a bag cell (its ground, its buttons or
+// its entries) takes the bag's field, never the cell's.
 TEST_F(CardLayout, TheLootBagOverTheBagsTakesTheClickOnItsGoldAndACellBesideItItsOwn) {
     int gold = 0;
     for (int id = 1; id <= kMaxItemId && !gold; ++id)
@@ -653,21 +740,32 @@ TEST_F(CardLayout, TheLootBagOverTheBagsTakesTheClickOnItsGoldAndACellBesideItIt
         OpenTabs({0, 1, 3, 4, 5, 2});
         if (sheet) OpenCard(HUDCARD_CHARACTER);
         vxtest::LayoutRecorder rec(Classify);
-        size_t afterCompass = 0, afterTrade = 0;
-        DrawHud(rec, &afterCompass, &afterTrade);
+        size_t afterCompass = 0, afterTrade = 0, beforeChat = 0;
+        std::vector<PageCall> calls;
+        DrawHud(rec, &afterCompass, &afterTrade, &beforeChat, &calls);
         EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(563, 421))), HUDFIELD_LOOT + 0u);
         // The bag's ground: 517 to 763 across, 355 to 669 down.
-        int beside = 0;
+        int beside = 0, under = 0;
         for (int f = 0; f < gMouseFieldCount; ++f) {
             const uint32_t code = static_cast<uint32_t>(gMouseButtonSlots[f].id);
             const bool cell = code >= HUDFIELD_INVENTORY && code < HUDFIELD_INVENTORY + 120;
-            if (!cell || gMouseFieldY0[f] < 355 || gMouseFieldY1[f] > 669 || gMouseFieldX0[f] <= 763 + 1) continue;
+            if (!cell) continue;
+            const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
+            if (x >= 517 && x <= 763 && y >= 355 && y <= 669) {
+                ++under;
+                const PageCall* taker = StepRegistering(calls, MouseField_Find(x, y) - 1);
+                EXPECT_TRUE(taker && taker->what == "the loot bag")
+                    << "cell " << (code - HUDFIELD_INVENTORY) << " under the bag at " << x << "," << y << " takes "
+                    << (taker ? FieldCode(MouseField_Find(x, y) - 1) + " of " + taker->what : "nothing");
+                continue;
+            }
+            if (gMouseFieldY0[f] < 355 || gMouseFieldY1[f] > 669 || gMouseFieldX0[f] <= 763 + 1) continue;
             if (gMouseFieldX0[f] > 763 + 52 + 3) continue;  // the first cells right of the bag
             ++beside;
-            const int x = (gMouseFieldX0[f] + gMouseFieldX1[f]) / 2, y = (gMouseFieldY0[f] + gMouseFieldY1[f]) / 2;
             EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(x, y))), code) << x << "," << y;
         }
         EXPECT_GT(beside, 0) << "bag cells beside the loot bag";
+        EXPECT_GT(under, 0) << "bag cells under the loot bag";
     }
 }
 

@@ -198,8 +198,10 @@ TEST_F(HudCards, OpenCardsDrawInListOrderAndTheGameMenuDrawsNothing) {
     EXPECT_TRUE(Codes([](int f) { return UI_DrawCards(kRow, f); }).empty());
     OpenCard(HUDCARD_SPELLBOOK);
     EXPECT_TRUE(Has(Codes([](int f) { return UI_DrawCards(kRow, f); }), 0x408001));
+    // The map card: its close button, then the plate over the whole card, which takes the
+    // clicks on its ground.
     OpenCard(HUDCARD_AUTOMAP);
-    EXPECT_EQ(Codes([](int f) { return UI_DrawCards(kRow, f); }), std::vector<uint32_t>{0x408004});
+    EXPECT_EQ(Codes([](int f) { return UI_DrawCards(kRow, f); }), (std::vector<uint32_t>{0x408004, kHudBoxPlate}));
 }
 
 TEST_F(HudCards, TraitIconsOfTheSkillsCardTakeNoClickWhileAChoiceIsPending) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,11 @@
 #include "objects/gobj.h"
 #include "objects/object_grid.h"
 #include "render/card_device.h"
+#include "render/cursor.h"
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
 #include "render/video_texture.h"
+#include "render/virtual_screen.h"
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
 #include "screens/pc_rest.h"
@@ -536,47 +539,64 @@ TEST_F(LevelFrame, AClickTakesTheFramesOwnPickNotAnEarlierOne) {
     EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 1) << "nothing under the pointer: an attack";
 }
 
+namespace {
+
+// A talkable NPC of creature row `row` with a body of a box model, standing 3000 ahead of the
+// hero in the camera's view, and the main view over the whole screen as the card's set-up
+// makes it.
+struct TalkBoxNpc {
+    static constexpr int kNpcModel = 172 + 600;
+    static constexpr float kHalf = 200.0f;
+    NPCDialogRec talk{};
+    GOBJ body{};
+    int row;
+
+    explicit TalkBoxNpc(int r) : row(r) {
+        colltest::OpenModels();
+        const kit::GlbScene box = colltest::PropScene(
+            "TALKBOX", {colltest::BoxMesh("TALKBOX", -kHalf, kHalf, 0, 4 * kHalf, -kHalf, kHalf)});
+        FreeZEMModelInstance(colltest::LoadScene(kNpcModel, "TALKBOX", box));
+        Monster[row] = MonsterData{};
+        MonsterData& npc = Monster[row];
+        npc.inUse = 1;
+        npc.npcNumber = 5;
+        npc.riddenMount = npc.mountIndex = -1;
+        npc.npc = &talk;
+        npc.position[2] = 3000.0f;  // ahead of the camera, within talking range of the hero
+        body.tag = OBJTAG_MONSTER + row;
+        body.kindCode = 1;
+        body.gridCell = -1;
+        body.radius = kHalf;
+        body.halfHeight = 2 * kHalf;
+        GOBJ_CalcBoundRadius(&body);
+        body.model = LoadGrannyModel(kNpcModel, body.tag, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
+        std::memcpy(body.base, npc.position, sizeof body.base);
+        ADDOLIST(&body, body.base);
+        GOBJ_SetPosition(&body, body.base);
+        npc.obj = &body;
+        gMainView.x = gMainView.y = 0;
+        gMainView.w = gScreenWidth;
+        gMainView.h = gScreenHeight;
+        View_SetFOV(&gMainView, gViewZoom);
+    }
+    ~TalkBoxNpc() {
+        OLIST_Unlink(&body);
+        Monster[row].obj = nullptr;
+    }
+};
+
+}  // namespace
+
 // A click on an NPC that the frame's pick finds under the free pointer, in talking range,
 // targets it and is no attack; it asks to talk only when the NPC talks (it has turned against
 // no PC), as the use key does.
 TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoesNotAttack) {
     vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
-    colltest::OpenModels();
-    constexpr int kNpcModel = 172 + 600;
-    constexpr float kHalf = 200.0f;
-    const kit::GlbScene box =
-        colltest::PropScene("TALKBOX", {colltest::BoxMesh("TALKBOX", -kHalf, kHalf, 0, 4 * kHalf, -kHalf, kHalf)});
-    FreeZEMModelInstance(colltest::LoadScene(kNpcModel, "TALKBOX", box));
-    Monster[30] = MonsterData{};
-    MonsterData& npc = Monster[30];
-    npc.inUse = 1;
-    npc.npcNumber = 5;
-    npc.riddenMount = npc.mountIndex = -1;
-    static NPCDialogRec talk{};
-    npc.npc = &talk;
-    npc.position[2] = 3000.0f;  // ahead of the camera, within talking range of the hero
-    static GOBJ body{};
-    body = GOBJ{};
-    body.tag = OBJTAG_MONSTER + 30;
-    body.kindCode = 1;
-    body.gridCell = -1;
-    body.radius = kHalf;
-    body.halfHeight = 2 * kHalf;
-    GOBJ_CalcBoundRadius(&body);
-    body.model = LoadGrannyModel(kNpcModel, body.tag, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
-    std::memcpy(body.base, npc.position, sizeof body.base);
-    ADDOLIST(&body, body.base);
-    GOBJ_SetPosition(&body, body.base);
-    npc.obj = &body;
-    // The main view over the whole screen, as the card's set-up makes it.
-    gMainView.x = gMainView.y = 0;
-    gMainView.w = gScreenWidth;
-    gMainView.h = gScreenHeight;
-    View_SetFOV(&gMainView, gViewZoom);
+    TalkBoxNpc npc(30);
     gHudCombatModeChoice = 1;  // the player keeps the free pointer up
     Level_Frame();  // places the camera
     int x = 0, y = 0;
-    ASSERT_EQ(WorldToScreen(&gMainView, body.centre, &x, &y), 0) << "the NPC is in view";
+    ASSERT_EQ(WorldToScreen(&gMainView, npc.body.centre, &x, &y), 0) << "the NPC is in view";
     gMouse.x = x;
     gMouse.y = y;
     const struct {
@@ -584,7 +604,7 @@ TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoes
         int requests;
     } cases[] = {{-1, 1}, {0, 0}};
     for (const auto& c : cases) {
-        talk.hostileTo = c.talkByte;
+        npc.talk.hostileTo = c.talkByte;
         Monster[0].targetRow = -1;
         gPCTargetLock[0] = 0;
         ServiceCall_Clear();
@@ -598,8 +618,104 @@ TEST_F(LevelFrame, ClickOnATalkableNpcUnderThePointerInRangeStartsTheTalkAndDoes
         EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no attack";
         EXPECT_EQ(gActionButton & 1, 0);
     }
-    OLIST_Unlink(&body);
-    npc.obj = nullptr;
+}
+
+// The same NPC behind the ground of an open bag (all six open, the bag's margin over it): the
+// pointer there names nothing in the world and shows no label, a click on it neither targets
+// the NPC, asks it to talk nor attacks, and a long press with the mouse moving starts no look
+// and turns nothing. Without the bags the same pointer, click and press do each of these.
+TEST_F(LevelFrame, ACreatureBehindAPageIsNeitherPointedAtClickedNorLookedAtThroughIt) {
+    setenv("VORNAK_FIXED_FRAME_MS", "16", 1);  // a long press is timed by the frame clock, as a replay's
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    gFullScreen = 3;  // the buttons come from the device's buffer, read as each presented frame reads it
+    // The art of the standing HUD and the bags counts as loaded (there is no card to draw on):
+    // the warning of a missing page would wait for Enter, and that wait takes the button's press.
+    static VideoTexture art;
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 14, 19, 20}) gGUIPages[page].texture = &art;
+    auto press = [](bool down) {
+        vxtest::FeedButton(0, down);
+        Cursor_Animate();
+    };
+    vxtest::MsgProbe initTalk(Z4sys_npcinittalk, 12, 2);  // notes "Probe166(NPC row, PC row)"
+    TalkBoxNpc npc(30);
+    npc.talk.hostileTo = -1;
+    gHudCombatModeChoice = 1;
+    Level_Frame();  // places the camera
+    int x = 0, y = 0;
+    ASSERT_EQ(WorldToScreen(&gMainView, npc.body.centre, &x, &y), 0) << "the NPC is in view";
+    gMouse.x = x;
+    gMouse.y = y;
+    // Frames until `ms` of the frame clock have passed.
+    auto framesFor = [](uint32_t ms, const std::function<void()>& each) {
+        for (const uint32_t start = plat::GetFrameClockMs(); plat::GetFrameClockMs() - start < ms;) {
+            each();
+            Level_Frame();
+        }
+    };
+    for (const bool bags : {true, false}) {
+        SCOPED_TRACE(bags ? "behind the bags" : "with no page open");
+        gHud.openTabCount = 0;
+        if (bags)
+            for (int t = 0; t < kHudInventoryTabs; ++t) HUD_ToggleInventoryTab(t);
+        Monster[0].targetRow = -1;
+        gPCTargetLock[0] = 0;
+        gActionButton = 0;
+        Level_Frame();  // the bags opening put the free pointer by the screen's middle
+        gMouse.x = x;
+        gMouse.y = y;
+        Level_Frame();
+        if (bags) {
+            // A bag's ground, where no cell or button of the bag lies.
+            bool inBag = false;
+            for (const vxtest::TabCorner& c : vxtest::kSixTabs)
+                inBag = inBag || (x >= GUI_ScaleX(c.x) && x < GUI_ScaleX(c.x + 319) && y >= GUI_ScaleY(c.y) &&
+                                  y < GUI_ScaleY(c.y + 268));
+            ASSERT_TRUE(inBag) << "the NPC at " << x << "," << y << " stands behind a bag";
+            const int field = MouseField_Find(x, y);
+            ASSERT_TRUE(field == 0 || static_cast<uint32_t>(MouseButton_Id(field)) == kHudBoxPlate)
+                << "the pointer lies on the bag's ground";
+        }
+        ServiceCall_Clear();
+        FightRequests(PCREQ_FIGHT, -2);
+        gTipLineCount = 0;
+        Level_Frame();
+        EXPECT_EQ(gMouseOverTag, bags ? 0 : OBJTAG_MONSTER + 30) << "what the pointer names in the world";
+        EXPECT_EQ(gTipLineCount > 0, !bags) << "the NPC's label";
+        // A click.
+        press(true);
+        Level_Frame();
+        press(false);
+        Level_Frame();
+        EXPECT_EQ(Monster[0].targetRow, bags ? -1 : 30);
+        EXPECT_EQ(ServiceCall_Count("Probe166(30, 0)"), bags ? 0 : 1) << "a request to talk";
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no attack";
+        // A long press with the mouse moving.
+        Monster[0].targetRow = -1;
+        gPCTargetLock[0] = 0;
+        bool looked = false, turned = false;
+        press(true);
+        framesFor(4 * kLongHoldMs, [&] {
+            vxtest::FeedInput(plat::ReplayKind::Move, 3, 1);
+            Cursor_Animate();
+            looked = looked || gMouseLookLeftHold;
+            turned = turned || gMouseTurn[0] != 0.0f || gMouseTurn[1] != 0.0f;
+        });
+        looked = looked || gMouseLookLeftHold;
+        if (bags) {
+            EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(MouseField_Find(gMouse.x, gMouse.y))), kHudBoxPlate)
+                << "the pointer stays on the bag's ground";
+        }
+        press(false);
+        Level_Frame();
+        EXPECT_EQ(looked, !bags) << "the left-hold look";
+        EXPECT_EQ(turned, !bags) << "the view turned";
+        EXPECT_EQ(Monster[0].targetRow, -1) << "a long press targets nothing";
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "and attacks nothing";
+        gMouse.x = x;  // a look ends with the pointer back where it began; keep it there
+        gMouse.y = y;
+    }
+    gHud.openTabCount = 0;
+    gFullScreen = 0;
 }
 
 TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {

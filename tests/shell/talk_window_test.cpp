@@ -310,8 +310,9 @@ TEST_F(TalkWindow, PanelRegistersItsLinesArrowsAndCloseButton) {
                                         kTalkCloseField, plate};
     EXPECT_EQ(FieldIds(), wordsMode);
     EXPECT_EQ(next, 6);
+    // The plate covers exactly the panel's pixels: its last row is the one above y 928.
     EXPECT_EQ(gMouseFieldX0[5], GUI_ScaleX(1264 - gGUIAreas[92].width));
-    EXPECT_EQ(gMouseFieldY1[5], GUI_ScaleY(928));
+    EXPECT_EQ(gMouseFieldY1[5], GUI_ScaleY(928) - 1);
     // The close button covers area 93 placed at the panel's origin.
     const GUIArea& panel = gGUIAreas[92];
     const GUIArea& close = gGUIAreas[93];
