@@ -58,15 +58,21 @@ void StopEmitter(int32_t* id) {
     *id = 0;
 }
 
+// `at` moved `pull` units toward this machine's main camera, so that what is drawn there stands
+// out of the body it struck. Only for what is seen: the camera differs from machine to machine.
+void TowardCamera(const float* at, float pull, float* out) {
+    std::memcpy(out, at, 3 * sizeof(float));
+    if (pull == 0.0f) return;
+    float toCamera[3];
+    Vec3_SubOut(gMainView.position, at, toCamera);
+    Vec3_NormalizeSafe(toCamera);
+    for (int k = 0; k < 3; ++k) out[k] += toCamera[k] * pull;
+}
+
 // Starts `type` at `at`, moved `pull` units toward the main camera first.
 void NextEffect(int type, const float* at, float pull) {
-    float p[3] = {at[0], at[1], at[2]};
-    if (pull != 0.0f) {
-        float toCamera[3];
-        Vec3_SubOut(gMainView.position, p, toCamera);
-        Vec3_NormalizeSafe(toCamera);
-        for (int k = 0; k < 3; ++k) p[k] += toCamera[k] * pull;
-    }
+    float p[3];
+    TowardCamera(at, pull, p);
     SPELLEFF_Start(nullptr, type, p, kIdentity, p, 0, 0, -1, 0, 0);
 }
 
@@ -206,15 +212,17 @@ void EFX_UpdateMissile(EffectRecord* e) {
         e->phase = EFX_PHASE_ENDING;
         StopEmitter(&e->emitter);
         StopEmitter(&e->emitter2);
+        float seen[3];
+        TowardCamera(e->position, look->next ? 256.0f : 0.0f, seen);
         if (look->next) {
-            NextEffect(look->next, e->position, 256.0f);
-            float toCamera[3];
-            Vec3_SubOut(gMainView.position, e->position, toCamera);
-            Vec3_NormalizeSafe(toCamera);
-            for (int k = 0; k < 3; ++k) e->position[k] += toCamera[k] * 256.0f;
+            NextEffect(look->next, seen, 0.0f);
+            // The carried spell takes hold 256 units back along the flight, out of the body
+            // struck: the same point on every machine, wherever the deciding one looks from.
+            Vec3_NormalizeSafe(back);
+            for (int k = 0; k < 3; ++k) e->position[k] += back[k] * 256.0f;
         }
-        if (look->burstA >= 0) Burst(look->burstA, e->position, look->burstATex, look->burstScale);
-        if (look->burstB >= 0) Burst(look->burstB, e->position, look->burstBTex, look->burstScale);
+        if (look->burstA >= 0) Burst(look->burstA, seen, look->burstATex, look->burstScale);
+        if (look->burstB >= 0) Burst(look->burstB, seen, look->burstBTex, look->burstScale);
     } else if (look->trail) {
         EFXTrail_Emit(e, e->position, back);
     }

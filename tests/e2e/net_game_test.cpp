@@ -316,17 +316,18 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // and casts her bar's fire spell (as the single player's cast does); the host decides the
     // cast and the burn. Then she runs back (S) a while. Everyone writes its tables after she
     // has come to rest.
-    // The fire ball bursts where it meets the warden's body, 256 units nearer the host's camera
-    // (behind the host's hero, north-north-east of the warden), and the burst's reach falls off
-    // from 768 units to nothing at 1,024 from the warden. Ann's place on the ring depends on
-    // the order the joiners came in: party row 1 stands west of the warden, row 2 north of
-    // it. Cast from row 1's place, the ball meets the warden's side and bursts at the edge of
-    // its reach, where it burns for nothing or one point. So she turns by 98 pixels (a pixel
-    // turns a hero by about a fifth of a degree) to heading 583 and strafes left (A) for 55
-    // passes: from row 1's place that takes her onto the line from the warden to the host's
-    // camera, 2,750 units from the warden, from row 2's to a place east-north-east of it; on
-    // either way and line she keeps clear of the host's hero and Bob, and the ball bursts in
-    // front of the warden, as the single player's does. She targets and casts a hundred passes
+    // The fire ball's spell takes hold 256 units back along its flight from where it meets the
+    // warden's body (wherever the host's camera stands), and the burst's reach falls off from
+    // 768 units to nothing at 1,024 from the warden. Ann's place on the ring depends on the
+    // order the joiners came in: party row 1 stands west of the warden, row 2 north of it.
+    // Cast from row 1's place, the ball meets the warden's side and bursts at the edge of its
+    // reach, where it burns for nothing or one point. So she turns by 98 pixels (a pixel turns
+    // a hero by about a fifth of a degree) to heading 583 and strafes left (A) for 55 passes:
+    // from row 1's place that takes her 2,750 units north-north-east of the warden, from row
+    // 2's to a place east-north-east of it; on either way she keeps clear of the host's hero
+    // and Bob, and the ball bursts in front of the warden, as the single player's does (near
+    // the end of its reach: the ball meets the warden's body some 500 units from its middle,
+    // so it burns for part of its roll). She targets and casts a hundred passes
     // after her last step, so that the host has her new place first (her steps go on the
     // unordered stream, her cast on the ordered one: in every run looked at, the host held her
     // new place and heading when her cast came), and her run back stops short of the gate area.

@@ -1,7 +1,8 @@
 // The flying and connecting effects: a bolt hands its spell over once where the world is
 // decided and never on a joining machine, a sprite missile starts its follow-up where it
-// strikes, a beam keeps its ends on its owner, a seeker that loses its cone flies straight,
-// and the aim angles of the effect routines.
+// strikes and its spell takes hold at a point no camera moves, a beam keeps its ends on its
+// owner, a seeker that loses its cone flies straight, and the aim angles of the effect
+// routines.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -91,6 +92,44 @@ TEST_F(HallEffects, ASpriteMissileStartsItsImpactWhereItStrikes) {
     for (int f = 0; f < 200 && gEffectSlots[slot] && gEffectSlots[slot]->phase == 0; ++f) Frame();
     for (EffectRecord* e : gEffectSlots) impact = impact || (e && e->type == kImpact);
     EXPECT_TRUE(impact) << "the impact effect starts where it struck";
+}
+
+TEST_F(HallEffects, ASpriteMissilesSpellTakesHoldAtTheSamePointWhereverTheCameraStands) {
+    // The machine that decides the spell applies it where the record stands once it has struck
+    // (it hands the spell over on the frame after). That machine's camera may stand anywhere:
+    // behind the caster as the single player's does, or wherever another player looks from.
+    // The fire ball flies from the hero's chest straight ahead (+z) into the hall's wall.
+    struct Case {
+        const char* camera;
+        float offset[3];  // from the caster's chest
+    };
+    const Case cases[] = {{"behind the caster", {0.0f, 600.0f, -1800.0f}},
+                          {"beyond the wall", {0.0f, 300.0f, 9000.0f}},
+                          {"off to the side", {4000.0f, 200.0f, 700.0f}},
+                          {"high above", {0.0f, 6000.0f, 1000.0f}},
+                          {"at the caster's chest", {0.0f, 0.0f, 0.0f}}};
+    const float saved[3] = {gMainView.position[0], gMainView.position[1], gMainView.position[2]};
+    float first[3] = {0, 0, 0};
+    for (const Case& c : cases) {
+        for (int k = 0; k < 3; ++k) gMainView.position[k] = from_[k] + c.offset[k];
+        const int slot =
+            SPELLEFF_Start(nullptr, kSpriteMissile, from_, nullptr, to_, OBJTAG_MONSTER + gControlPC, 0, -1, 0, 0);
+        ASSERT_GE(slot, 0) << c.camera;
+        for (int f = 0; f < 200 && gEffectSlots[slot] && gEffectSlots[slot]->phase == 0; ++f) Frame();
+        ASSERT_NE(gEffectSlots[slot], nullptr) << c.camera;
+        ASSERT_NE(gEffectSlots[slot]->phase, 0) << c.camera << ": it strikes the wall";
+        const float* at = gEffectSlots[slot]->position;
+        if (&c == &cases[0]) {
+            std::memcpy(first, at, sizeof first);
+            // On the line of flight, out of the wall, ahead of the caster.
+            EXPECT_NEAR(at[0], from_[0], 1.0f);
+            EXPECT_NEAR(at[1], from_[1], 1.0f);
+            EXPECT_GT(at[2], from_[2]);
+        }
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(at[k], first[k], 1.0f) << c.camera << ", axis " << k;
+        FreeEffects();
+    }
+    std::memcpy(gMainView.position, saved, sizeof saved);
 }
 
 TEST_F(HallEffects, ABeamKeepsItsEndsOnItsOwnerAndHoldsItsTime) {
