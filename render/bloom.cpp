@@ -23,10 +23,24 @@ void ClearAndBegin(GfxDevice* d) {
     d->BeginScene();
 }
 
+// The stages the passes read their picture on (the effects' second read is on stage 1).
+constexpr int kPassStages = 2;
+
 // Stage 0 modulates its texture by the current colour; opaque 2D states, point filtering.
 void PassStates() {
     Card_SetSingleTexture();
     Card_Set2DAlphaTest(0, 0);
+}
+
+// The screen picture does not repeat: the effects' taps beyond its edges read its edge
+// pixels, not the opposite side's (which outlined the top row of the picture in black where
+// the ground at its bottom met the sky at its top). The card draws with tiling textures
+// otherwise, so the passes give it back.
+void SetPassAddressing(GfxDevice* d, uint32_t mode) {
+    for (int stage = 0; stage < kPassStages; ++stage) {
+        d->SetSamplerState(stage, SAMP_ADDRESSU, mode);
+        d->SetSamplerState(stage, SAMP_ADDRESSV, mode);
+    }
 }
 
 void SetFloats(GfxEffect* fx, const char* name, float a, float b) {
@@ -40,6 +54,7 @@ void DrawScreenQuad(GfxDevice* d, GfxEffect* fx) {
     ScreenQuadVertex quad[4];
     ScreenQuad_Build(ScreenEffects_Width(), ScreenEffects_Height(), quad);
     d->SetFVF(kScreenQuadFvf);
+    SetPassAddressing(d, TADDRESS_CLAMP);
     uint32_t passes = 1;
     if (fx) fx->Begin(&passes);
     for (uint32_t p = 0; p < passes; ++p) {
@@ -48,6 +63,7 @@ void DrawScreenQuad(GfxDevice* d, GfxEffect* fx) {
         if (fx) fx->EndPass();
     }
     if (fx) fx->End();
+    SetPassAddressing(d, TADDRESS_WRAP);
     d->SetTexture(0, nullptr);
     d->SetTexture(1, nullptr);
     gCardBoundTexture = nullptr;

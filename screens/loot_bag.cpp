@@ -30,7 +30,7 @@ constexpr int kScrollUpArea = 102;  // lit scroll buttons: back, then forward
 constexpr int kTakeAllArea = 104, kTakeAllLitArea = 105;
 constexpr int kHoverPage = 6, kHoverArea = 27;
 constexpr int kCentreX = 640, kCentreY = 512;
-constexpr int kTitleFont = 31, kTitleY = 12;
+constexpr int kTitleFont = 31, kTitleY = 16;  // the baseline of a bag's title: its letters as far inside the frame
 constexpr int kRowX = 20, kRowY = 40, kRowStep = 60;
 constexpr int kTextX = 78, kNameY = 2, kValueY = 36;
 constexpr int kCaptionFont = 31, kCaptionLitFont = 32, kCaptionY = 20;  // the caption line, mid-button

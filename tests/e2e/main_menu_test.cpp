@@ -41,15 +41,18 @@ TEST(MainMenuDraw, SnapShowsTheMenuPageItsButtonsAndTheCursor) {
     // The backdrop covers the clear colour: sky above, hills below.
     EXPECT_NE(at(100, 100), 0u);
     EXPECT_NE(at(100, 900), 0u);
-    // Six buttons at their rows: bronze art, the hovered second one lit gold.
+    // Six buttons at their rows: bronze art; the hovered second one lit, a gold rim round a
+    // dark plate that its gold label reads on.
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
         const uint32_t c = at(600, 330 + 56 * row + 10);  // left of the label, in the upper half
         EXPECT_NE(c, 0u);
         EXPECT_GT(R(c), B(c));
         if (row == 1) {
-            EXPECT_GT(R(c), 0xC0);
-            EXPECT_GT(G(c), 0x90);
+            const uint32_t rim = at(600, 330 + 56 * row + 1);
+            EXPECT_GT(R(rim), 0xC0);
+            EXPECT_GT(G(rim), 0x90);
+            EXPECT_LT(R(c), 0x80);
         } else {
             EXPECT_LT(R(c), 0xA0);
         }

@@ -83,6 +83,66 @@ TEST_F(GfxDeviceTest, PretransformedQuadLandsOnExactPixels) {
     for (const Probe& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
 }
 
+// The road of the screen effects: a picture drawn into a texture target with pre-transformed
+// quads, then drawn onto the back buffer as an image over the whole screen and as a small
+// image of a part of it, keeps every pixel where the top-left rule puts it. A quad from
+// (x0, y0) to (x1, y1) covers pixels x0..x1-1 and y0..y1-1, on the texture as on the back
+// buffer: the first and last rows and columns are drawn, and nothing lands one row or
+// column low or high. The images map texel centres onto pixel centres, as the card's do.
+TEST_F(GfxDeviceTest, APictureDrawnThroughATextureTargetKeepsEveryEdgePixel) {
+    constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+    GfxTexture* target = nullptr;
+    ASSERT_EQ(dev->CreateTexture(kW, kH, 1, USAGE_RENDERTARGET, FMT_X8R8G8B8, POOL_DEFAULT, &target), GFX_OK);
+    GfxSurface* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), GFX_OK);
+    GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(dev->GetBackBuffer(0, &backBuffer), GFX_OK);
+
+    // Into the texture: blue over the whole target (red beneath), a green square.
+    ASSERT_EQ(dev->SetRenderTarget(0, surface), GFX_OK);
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u | kRed, 0.0f, 0);
+    dev->SetTexture(0, nullptr);
+    Quad(0, 0, kW, kH, 0.5f, 0xFF000000u | kBlue);
+    Quad(10, 10, 20, 20, 0.5f, 0xFF000000u | kGreen);
+
+    // Onto the back buffer (white beneath): the texture texel for pixel, then its green
+    // square alone at (40, 30).
+    ASSERT_EQ(dev->SetRenderTarget(0, backBuffer), GFX_OK);
+    dev->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u | kWhite, 0.0f, 0);
+    dev->SetTexture(0, target);
+    dev->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    dev->SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    auto image = [&](float x, float y, float sx, float sy, float w, float h) {
+        const float u0 = (sx + 0.5f) / kW, u1 = (sx + w) / kW, v0 = (sy + 0.5f) / kH, v1 = (sy + h) / kH;
+        TVertex v[4] = {{x, y, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, u0, v0},
+                        {x + w, y, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, u1, v0},
+                        {x, y + h, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, u0, v1},
+                        {x + w, y + h, 0.5f, 0.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, u1, v1}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, v, sizeof(TVertex)), GFX_OK);
+    };
+    image(0, 0, 0, 0, kW, kH);
+    image(40, 30, 10, 10, 10, 10);
+    dev->SetTexture(0, nullptr);
+
+    struct Probe {
+        int x, y;
+        uint32_t expected;
+    } probes[] = {
+        // The whole picture's corners and edges.
+        {0, 0, kBlue}, {kW - 1, 0, kBlue}, {0, kH - 1, kBlue}, {kW - 1, kH - 1, kBlue},
+        {kW / 2, 0, kBlue}, {0, kH / 2, kBlue}, {kW / 2, kH - 1, kBlue}, {kW - 1, kH / 2, kBlue},
+        // The square drawn into the texture: pixels 10..19.
+        {10, 10, kGreen}, {19, 10, kGreen}, {10, 19, kGreen}, {19, 19, kGreen},
+        {9, 15, kBlue}, {20, 15, kBlue}, {15, 9, kBlue}, {15, 20, kBlue},
+        // The square's image at (40, 30): pixels 40..49 and 30..39.
+        {40, 30, kGreen}, {49, 30, kGreen}, {40, 39, kGreen}, {49, 39, kGreen},
+        {39, 35, kBlue}, {50, 35, kBlue}, {45, 29, kBlue}, {45, 40, kBlue}};
+    for (const Probe& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.expected) << "at " << p.x << "," << p.y;
+    backBuffer->Release();
+    surface->Release();
+    EXPECT_EQ(target->Release(), 0u);
+}
+
 TEST_F(GfxDeviceTest, ReversedDepthKeepsTheNearerSurface) {
     dev->SetRenderState(RS_ZFUNC, CMP_GREATEREQUAL);
     Quad(0, 0, 32, 32, 0.5f, 0xFFFF0000u);   // depth 2

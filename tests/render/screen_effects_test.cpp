@@ -145,6 +145,34 @@ TEST(Toon, BandsTheRampAndOutlinesSharpEdges) {
     EXPECT_GT(Red(cardtest::PresentedPixel(540, 200)), 200);
 }
 
+// The picture's edges are no edges in it: with sky over ground (and sky beside ground) the
+// first and last rows and columns come out as the rows and columns beside them, not
+// outlined where the picture's far side differs.
+TEST(Toon, OutlinesNothingAlongThePicturesBorder) {
+    OpenWithEffects("");
+    ASSERT_EQ(gScreenFx.toonOn, 1);
+    constexpr uint32_t kSky = 0x90B0F0, kGround = 0x203010;
+    struct Case {
+        const char* what;
+        plat::Rect sky;
+    } cases[] = {{"sky over ground", {0, 0, kW, kH / 2}}, {"sky left of ground", {0, 0, kW / 2, kH}}};
+    for (const Case& c : cases) {
+        WorldFrame([&] {
+            ClearRect(0, 0, kW, kH, kGround);
+            ClearRect(c.sky.left, c.sky.top, c.sky.right, c.sky.bottom, kSky);
+        });
+        struct Edge {
+            const char* name;
+            int x, y, insideX, insideY;
+        } edges[] = {{"top row", kW / 4, 0, kW / 4, 3},          {"bottom row", kW / 4, kH - 1, kW / 4, kH - 4},
+                     {"left column", 0, kH / 4, 3, kH / 4},      {"right column", kW - 1, kH / 4, kW - 4, kH / 4},
+                     {"top row, far end", kW * 3 / 4, 0, kW * 3 / 4, 3}, {"left column, low", 0, kH * 3 / 4, 3, kH * 3 / 4}};
+        for (const Edge& e : edges)
+            EXPECT_EQ(cardtest::PresentedPixel(e.x, e.y), cardtest::PresentedPixel(e.insideX, e.insideY))
+                << c.what << ": the " << e.name;
+    }
+}
+
 TEST(Toon, ToonOffCopiesTheBloomResultWithTheFixedStages) {
     gToonEffectSwitch = 0;
     OpenWithEffects("");

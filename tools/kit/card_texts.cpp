@@ -34,11 +34,13 @@ void AddCardTexts(std::map<int32_t, std::string>& texts) {
         {8103, "speed"},
         {8104, "defence"},
         {8105, "presence"},
-        {8150, "combat"},
-        {8151, "weapons"},
-        {8152, "stealth"},
-        {8153, "craft"},
-        {8154, "lore"},
+        // The skills card's rows, one for each group of skills: the weapons, the armour and
+        // shields, magic, the rogue's skills, the everyday skills (athletics to appraisal).
+        {8150, "weapons"},
+        {8151, "armour"},
+        {8152, "magic"},
+        {8153, "roguery"},
+        {8154, "everyday"},
         {8155, "class skills"},
     };
     for (const auto& [id, text] : kCards) texts[id] = text;

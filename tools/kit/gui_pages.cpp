@@ -520,6 +520,7 @@ void Lettering(Picture& p, const GUIArea& r, const char* word, int th, uint32_t 
 constexpr int kFrontEndMoonX = 1120, kFrontEndMoonY = 110;
 
 constexpr int kAreaRepair = 88, kAreaRepairLit = 158;
+constexpr int kAreaButtonRing = 46;  // page 5: laid over an open or hovered HUD button
 // The box of the prompts laid over a screen's rows (a key to bind, a save's tag, a hero's
 // name), the inventory tab, which may stand over the compass panel, and the boxes the HUD
 // draws over the tabs and cards (the talk panel, the loot bag, the quantity popup, the quest
@@ -529,6 +530,25 @@ constexpr int kAreaLootBag = 100, kAreaQuantityPopup = 106, kAreaQuestPopup = 13
 constexpr bool OpaqueArea(int area) {
     return area == kAreaPromptBox || area == kAreaInventoryTab || area == kAreaTalkPanel || area == kAreaLootBag ||
            area == kAreaQuantityPopup || area == kAreaQuestPopup;
+}
+
+// The lit caption button (a pointed-at button, the main menu's lit row, areas 152 to 157 on one
+// picture), whose caption the gold lit font (38) writes: a dark ember plate inside a bright
+// gold rim, so that the gold letters read on it and the rim lights the button.
+constexpr int kAreaButtonLit = 152, kAreaButtonLitLast = 157;
+constexpr uint32_t kLitPlateTop = 0x6A3414, kLitPlateBottom = 0x2A1206;
+constexpr uint32_t kLitRimOuter = 0xFFE9A0, kLitRimInner = 0xD89A30;
+constexpr int kLitRim = 3;
+
+void LitButtonPlate(Picture& p, const GUIArea& r) {
+    for (int j = 0; j < r.height; ++j) {
+        const uint32_t plate = Mix(kLitPlateTop, kLitPlateBottom, j, std::max(1, r.height - 1));
+        for (int i = 0; i < r.width; ++i) {
+            const int edge = std::min({i, j, r.width - 1 - i, r.height - 1 - j});
+            const uint32_t c = edge >= kLitRim ? plate : Mix(kLitRimOuter, kLitRimInner, edge, kLitRim - 1);
+            p.Put(r.srcX + i, r.srcY + j, 0xFF000000u | c);
+        }
+    }
 }
 
 // The colour scheme of an area: panels dark and translucent, small pieces bronze, lit
@@ -556,7 +576,11 @@ void AreaArt(Picture& p, int page, int area) {
         if (area != kAreaFrameOrnament) p.Disc(r.srcX + r.width / 2, r.srcY + r.height - 6, 5, 0xFFD8B048u);
         return;
     }
-    const bool lit = (area >= 152 && area <= 157) || area == 158 || area == 199 || area == 105 || area == 110 ||
+    if (area >= kAreaButtonLit && area <= kAreaButtonLitLast) {
+        LitButtonPlate(p, r);
+        return;
+    }
+    const bool lit = area == 158 || area == 199 || area == 105 || area == 110 ||
                      area == 36 || area == 37 || area == 86 || area == 87 || area == 133 || area == 134 ||
                      (area >= 116 && area <= 118) || area == 140 || area == 178;
     const bool large = r.width * r.height >= 200 * 100;
@@ -582,9 +606,11 @@ void AreaArt(Picture& p, int page, int area) {
         const uint32_t ink = area == kAreaRepairLit ? 0x3A2408 : 0xFFF0D0;
         Lettering(p, r, "Repair", r.height / 2, ink, ink);
     }
-    if (area == 26 || area == 27) {  // icon overlays: a ring over the icon, clear inside
-        const uint32_t ring = area == 26 ? 0xFFF0C040u : 0xFFFFFFE0u;
-        const int thick = area == 26 ? 3 : 2;
+    // Icon overlays: a ring over the icon, clear inside (the selection's and an open or
+    // hovered HUD button's gold, the hover's white).
+    if (area == 26 || area == 27 || area == kAreaButtonRing) {
+        const uint32_t ring = area == 27 ? 0xFFFFFFE0u : 0xFFF0C040u;
+        const int thick = area == 27 ? 2 : 3;
         for (int j = 0; j < r.height; ++j)
             for (int i = 0; i < r.width; ++i) {
                 const bool edge = i < thick || j < thick || i >= r.width - thick || j >= r.height - thick;
