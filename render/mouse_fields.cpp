@@ -28,6 +28,7 @@ int32_t gMouseDoubleClick = 0;
 int32_t gMouseLookRight = 0;
 int32_t gMouseLookLeftHold = 0;
 int32_t gMouseLookSavedX = 0, gMouseLookSavedY = 0;
+bool gMouseLookSaved = false;
 float gMouseLookX[kMouseLookRing], gMouseLookY[kMouseLookRing];
 int32_t gMouseLookXIndex = 0, gMouseLookYIndex = 0;
 float gMouseTurn[3];
@@ -164,7 +165,11 @@ namespace {
 void ClearTurn() { gMouseTurn[0] = gMouseTurn[1] = gMouseTurn[2] = 0.0f; }
 
 // The new look states of a level frame, with the saved cursor position kept across looks.
+// A look that began with the view holding the mouse saved no position: when it ends the
+// pointer stays where it stands (a page that freed it has placed it).
 void UpdateLook(bool overField, bool rightDown, bool longHold) {
+    const bool wasLooking = gMouseLookRight || gMouseLookLeftHold;
+    if (!wasLooking) gMouseLookSaved = false;
     int right = gMouseLookRight, left = gMouseLookLeftHold;
     if (gCombatMode == 0) {
         right = longHold ? 0 : 1;
@@ -177,11 +182,11 @@ void UpdateLook(bool overField, bool rightDown, bool longHold) {
         right = !left && rightDown ? 1 : 0;
     }
     if ((right != gMouseLookRight || left != gMouseLookLeftHold) && gCombatMode != 0) {
-        bool wasLooking = gMouseLookRight || gMouseLookLeftHold;
         if (!wasLooking) {
             gMouseLookSavedX = gMouse.x;
             gMouseLookSavedY = gMouse.y;
-        } else {
+            gMouseLookSaved = true;
+        } else if (gMouseLookSaved) {
             Cursor_SetPosition(gMouseLookSavedX, gMouseLookSavedY, true);
         }
     }

@@ -38,7 +38,9 @@ extern int32_t gMouseDoubleClick;
 // The mouse-look states: the right-button look and the left-hold look (0 or 1).
 extern int32_t gMouseLookRight;
 extern int32_t gMouseLookLeftHold;
+// The pointer's place when a look began with it free, and whether the running look saved one.
 extern int32_t gMouseLookSavedX, gMouseLookSavedY;
+extern bool gMouseLookSaved;
 extern float gMouseLookX[kMouseLookRing], gMouseLookY[kMouseLookRing];
 extern int32_t gMouseLookXIndex, gMouseLookYIndex;
 // The look request of the frame in 1024ths of a turn: pitch change, heading change, 0.

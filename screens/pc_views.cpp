@@ -56,6 +56,10 @@ VideoTexture* gPortraitTex[kPortraitSlots] = {};      // the portrait textures
 uint32_t* gPortraitCopy[kPortraitSlots] = {};         // and their pixels, kept for staging
 uint32_t* gStaged[kStagedPortraits] = {};             // portraits staged with the picks
 bool gPortraitStale[kPortraitSlots] = {};             // drawn before the look changed
+int32_t gPortraitOf[kPortraitSlots] = {};             // whose picture each slot holds (PortraitKey)
+
+// A creature as its portrait shows it: its model kind and its row.
+int32_t PortraitKey(int row) { return Monster[row].modelKind * 65536 + row; }
 
 bool SlotInRange(int slot) { return slot >= 0 && slot < kPortraitSlots; }
 
@@ -126,7 +130,7 @@ void SetSquareProjection(float side) {
     d->SetTransform(plat::TS_PROJECTION, p);
 }
 
-void StorePortrait(int slot) {
+void StorePortrait(int slot, int row) {
     for (int i = 0; i < kPortraitPixels; ++i) gViewBuffer[i] |= 0xFF000000u;  // the back buffer has no alpha
     if (!gPortraitCopy[slot]) gPortraitCopy[slot] = new uint32_t[kPortraitPixels];
     std::memcpy(gPortraitCopy[slot], gViewBuffer, kViewBufferBytes);
@@ -135,6 +139,7 @@ void StorePortrait(int slot) {
     Bmp8888 image{kPortraitSide, kPortraitSide, gPortraitCopy[slot]};
     CC_CopyBMP8888ToVideoTexture(&image, gPortraitTex[slot]);
     gPortraitStale[slot] = false;
+    gPortraitOf[slot] = PortraitKey(row);
 }
 
 void FreeSlot(uint32_t*& pixels) {
@@ -252,7 +257,7 @@ void UI_UpdatePCView(int row, int slot, int store) {
     if (store && SlotInRange(slot)) {
         if (!gViewBuffer) gViewBuffer = new uint32_t[kPortraitPixels]();
         Card_ReadBackBuffer(gViewBuffer, x0, y0, kPortraitSide, kPortraitSide);
-        StorePortrait(slot);
+        StorePortrait(slot, row);
     }
     if (openScene) {
         Card_EndScene();
@@ -262,6 +267,9 @@ void UI_UpdatePCView(int row, int slot, int store) {
 
 VideoTexture* UI_PortraitTexture(int slot) { return SlotInRange(slot) ? gPortraitTex[slot] : nullptr; }
 bool UI_PortraitWanted(int slot) { return SlotInRange(slot) && (!gPortraitTex[slot] || gPortraitStale[slot]); }
+bool UI_PortraitShows(int slot, int row) {
+    return SlotInRange(slot) && gPortraitTex[slot] && Monster_RowInTable(row) && gPortraitOf[slot] == PortraitKey(row);
+}
 void UI_MarkPortraitStale(int slot) {
     if (SlotInRange(slot)) gPortraitStale[slot] = true;
 }

@@ -34,6 +34,9 @@ void UI_DrawPCViewLive(int row);
 VideoTexture* UI_PortraitTexture(int slot);
 // True while slot `slot` holds no portrait or its portrait was marked stale.
 bool UI_PortraitWanted(int slot);
+// True while slot `slot` holds a portrait (stale or not) of creature row `row` with the model
+// kind the row has now: the target's slot is shared by every creature targeted in turn.
+bool UI_PortraitShows(int slot, int row);
 // Marks the portrait of slot `slot` stale (the creature's look changed): it is drawn again.
 void UI_MarkPortraitStale(int slot);
 // The stored pixels of slot `slot` (0xAARRGGBB, rows top-down), null while it holds none.

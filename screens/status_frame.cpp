@@ -102,7 +102,12 @@ void DrawTarget(int row) {
     const int x = TargetX(), y = kFrameY;
     const bool character = row < kPartyRows || m.npc != nullptr;
     QRTZ_GUI_DrawAreaId(kPage, character ? kAreaTargetCharacter : kAreaTargetMonster, x, y);
-    DrawPortrait(row < kPartyRows ? row : kPortraitTargetSlot, x, y);
+    // The target's slot is shared: until the frame's portraits are drawn again it may hold the
+    // creature targeted before, whose face is not shown under this one's name.
+    if (row < kPartyRows)
+        DrawPortrait(row, x, y);
+    else if (UI_PortraitShows(kPortraitTargetSlot, row))
+        DrawPortrait(kPortraitTargetSlot, x, y);
     DrawHealthAndMana(m, x, y);
     DrawMarkers(m, x, y);
     DrawName(row, x);

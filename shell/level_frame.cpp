@@ -72,7 +72,6 @@ constexpr int kMouseMenuTabs[kHudInventoryTabs] = {0, 1, 3, 4, 5, 2};
 
 float gAppliedZoom = -1.0f;
 float gAppliedViewCells = -1.0f;
-int32_t gTargetPreviewKey = -1;
 int32_t gPortraitMark[kLevelPartyRows];  // 0 current, 1 stale, -1 missing, -2 missing and redrawn
 
 bool PartyRow(int row) { return row >= 0 && row < kLevelPartyRows; }
@@ -312,12 +311,11 @@ void Level_RefreshPortraits() {
         shown = gPCTalkChoice[row].npc;
     else if (HUD_Partner(row) >= 0)
         shown = HUD_Partner(row);
+    // The slot knows whose picture it holds: one that could not be drawn yet (a frame played
+    // without drawing, a body not made yet) is tried again on every frame until it is.
     if (!CreatureRow(shown) || !Monster[shown].inUse || !Monster[shown].obj) return;
-    int32_t key = Monster[shown].modelKind * 65536 + shown;
-    if (key != gTargetPreviewKey || UI_PortraitWanted(kPortraitTargetSlot)) {
+    if (!UI_PortraitShows(kPortraitTargetSlot, shown) || UI_PortraitWanted(kPortraitTargetSlot))
         UI_UpdatePCView(shown, kPortraitTargetSlot, 1);
-        gTargetPreviewKey = key;
-    }
 }
 
 // The merchant's price for the PC's slot and its kind (1 repair, 3 identify, -1 an offer):

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "characters/party_roster.h"
 #include "characters/spoke_character_services.h"
@@ -19,18 +20,21 @@
 #include "render/card_frame.h"
 #include "render/card_state.h"
 #include "render/frame_lights.h"
+#include "render/gui_page.h"
 #include "render/model_draw.h"
 #include "render/object_draw.h"
 #include "render/object_draw_queue.h"
 #include "render/view.h"
 #include "screens/pc_views.h"
 #include "screens/screen_services.h"
+#include "screens/status_frame.h"
 #include "shell/control_pc.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
 #include "shell/spoke.h"
 #include "tests/render/model_fixture.h"
 #include "tests/support/kept_pictures.h"
+#include "tools/kit/gui_pages.h"
 
 using namespace cardtest;
 
@@ -239,6 +243,69 @@ TEST_F(PCViews, TheSecondFramesPortraitIsTheTalkPartnersWhileATalkIsOpen) {
     Monster[kRow].targetRow = -1;
     Monster[kTarget] = MonsterData{};
     Monster[kPartner] = MonsterData{};
+}
+
+TEST_F(PCViews, ACreatureStruckAfterThePortraitsWereDrawnShowsNoOtherCreaturesFace) {
+    // The frame draws its portraits before the world moves and its status frames after it: a
+    // blow landing in between makes the creature struck the hero's target. Here the warden
+    // was targeted and a brute is struck: under the brute's name no face shows until its own
+    // is drawn, on the next frame.
+    std::string error;
+    ASSERT_TRUE(kit::WriteGuiPage(".", 14, &error)) << error;
+    VX5150_LoadGUIPage(14);
+    constexpr int kWarden = 20, kBrute = 21;
+    struct Creature {
+        int row;
+        int kind;  // the warden's generic body, the brute's own
+    };
+    for (const Creature c : {Creature{kWarden, 0}, Creature{kBrute, 25}}) {
+        MonsterData& m = Monster[c.row];
+        m = MonsterData{};
+        GOBJ* body = GOBJ_New();
+        body->tag = OBJTAG_MONSTER + c.row;
+        body->model = LoadMonsterModel(CreatureModelIndex(c.kind), c.kind, body->tag, 0);
+        ASSERT_NE(body->model, nullptr) << c.kind;
+        m.obj = body;
+        m.modelKind = static_cast<int16_t>(c.kind);
+        m.inUse = 1;
+        m.height = 1800.0f;
+        m.hitPoints = m.maxHitPoints = 40;
+    }
+    gPartyCount = 1;
+    gPartyList[0] = kRow;
+    gControlPC = kRow;
+    // The target's portrait as its status frame shows it (the frames are kept).
+    const StatusFrameBox reach = StatusFrame_TargetReach();
+    const auto shown = [&](int row, const char* keep) {
+        Card_BeginFrame();
+        ClearScreen();
+        UI_DrawStatusFrame(row, -1);
+        Card_EndFrame();
+        const vxtest::Frame screen = vxtest::PresentedFrame();
+        EXPECT_TRUE(vxtest::KeepPicture(keep, screen));
+        std::vector<uint32_t> face;
+        for (int y = 46; y < 46 + 67; ++y)
+            for (int x = reach.x0 + 11; x < reach.x0 + 11 + 67; ++x) face.push_back(screen.at(x, y));
+        return face;
+    };
+
+    Monster[kRow].targetRow = kWarden;
+    Level_RefreshPortraits();
+    const std::vector<uint32_t> warden = shown(kWarden, "target_warden");
+    Monster[kRow].targetRow = kBrute;  // the blow's reckoning of who fights whom
+    const std::vector<uint32_t> struck = shown(kBrute, "target_struck");
+    EXPECT_TRUE(struck != warden) << "the warden's face under the brute's name";
+    Level_RefreshPortraits();
+    const std::vector<uint32_t> brute = shown(kBrute, "target_brute");
+    EXPECT_TRUE(brute != struck) << "the brute's own face, once the portraits are drawn again";
+    EXPECT_TRUE(brute != warden) << "the two bodies look apart";
+
+    Monster[kRow].targetRow = -1;
+    for (int row : {kWarden, kBrute}) {
+        GOBJ_Free(Monster[row].obj);
+        Monster[row] = MonsterData{};
+    }
+    VX5150_ReleaseGUI(14);
 }
 
 TEST_F(PCViews, TheLiveViewDrawsTheBodyOverTheInterface) {

@@ -2,6 +2,7 @@
 // the request words, hot keys, talks and trades, and the order of one whole frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "render/cursor.h"
 #include "render/gui_page.h"
 #include "render/mouse_fields.h"
+#include "render/screen.h"
 #include "render/video_texture.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_cards.h"
@@ -746,6 +748,49 @@ TEST_F(LevelFrame, TheBlockKeyAsksToBlockAndItsReleaseEndsBlocking) {
     EXPECT_EQ(Monster[0].blockingTime, 200) << "a pause before the next block";
     EXPECT_EQ(gMoveFrozen, 0) << "the walking keys are back";
     EXPECT_EQ(gBlockTarget, 0);
+}
+
+// The player's own mode lets the mouse turn the view; "i" then opens the bags, which free the
+// pointer by the screen's middle, and it stays there for the player to find (the look that
+// ended had kept no place of the pointer to put it back to).
+TEST_F(LevelFrame, BagsOpenedAfterTheViewTurnedWithTheMouseShowThePointerByTheMiddle) {
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    InitBindings();
+    ConLex_Process("bind i mouse_menu");
+    // The HUD's art and the bags' count as loaded (there is no card to draw on): the warning
+    // of a missing page would wait for Enter.
+    static VideoTexture art;
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 14, 19, 20}) gGUIPages[page].texture = &art;
+    gHudCombatModeChoice = 0;
+    gCombatMode = 0;
+    SetupMouseTimer();  // the pointer starts in the middle
+    bool looked = false, turned = false;
+    for (int i = 0; i < 8; ++i) {
+        vxtest::FeedInput(plat::ReplayKind::Move, 12, 0);
+        Cursor_Animate();
+        Level_Frame();
+        looked = looked || gMouseLookRight;
+        turned = turned || gMouseTurn[1] != 0.0f;
+    }
+    ASSERT_TRUE(looked) << "the world held the mouse";
+    ASSERT_TRUE(turned) << "and the view turned with it";
+
+    constexpr int kKeyI = 23;
+    vxtest::FeedKey(kKeyI, true);
+    Level_Frame();
+    vxtest::FeedKey(kKeyI, false);
+    for (int i = 0; i < 4; ++i) {
+        Cursor_Animate();
+        Level_Frame();
+    }
+    ASSERT_EQ(gHud.openTabCount, kHudInventoryTabs) << "the bags are open";
+    ASSERT_EQ(gCombatMode, 1) << "the pointer is free";
+    const int x = gScreenWidth / 2 + GUI_ScaleX(150);
+    const int y = gScreenHeight / 2 + static_cast<int>(std::floor(gScreenHeight * 200 / 1024.0 + 0.5));
+    EXPECT_EQ(gMouse.x, x) << "right of the middle, not in the corner";
+    EXPECT_EQ(gMouse.y, y) << "below the middle, not at the top";
+    EXPECT_EQ(gCursor.shown, 1);
+    gHud.openTabCount = 0;
 }
 
 // What the frame had done when the message windows drew their frame box.
