@@ -574,8 +574,10 @@ void Level_Leave() {
                 if (gNetPlayerTable.playerId[i] != 0 && gNetPlayerTable.playerId[i] != gNetState.localPlayerId &&
                     gNetPlayerTable.location[i] != 0)
                     others = true;
-            // A peer that never leaves is given up after the host-silence limit.
-            if (!others || gQuitGame || waited > Net_SilenceLimitMs()) break;
+            // A closed window waits as the game menu's quit does: the joiners' leaves are taken
+            // in while the world still runs. A peer that never leaves is given up after the
+            // session's silence limit.
+            if (!others || waited > Net_SilenceLimitMs()) break;
             if (gD3DActive) Card_BeginFrame();
             IdleService();
             Level_UpdateCombatFlag();

@@ -1058,11 +1058,10 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeep
 }
 
 TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFailedExit) {
-    // Both heroes are in the world when the host's window closes and its process ends. Ann's
-    // session ends without the host's answer to her leaving (nor anything else of it): her
-    // machine ends the stay itself and frees every hero it made, hers and the host's, with the
-    // world they stood in. The ended session's marks stay set until she starts a game of her
-    // own at the main menu, whose exit fails to save and whose world goes on (as in the test
+    // Both heroes are in the world when the host's window closes and its process ends (its
+    // close waits for her leave, as its game menu's quit does). Every hero her machine made,
+    // hers and the host's, goes with the world they stood in. At the main menu she starts a
+    // game of her own, whose exit fails to save and whose world goes on (as in the test
     // above). The checked build's leak check at her game's end finds no hero left behind.
     const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
     const uint16_t port = TestPort(0);
@@ -1078,12 +1077,8 @@ TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFa
     EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
         << runs[0].logText();
     const GameRun& ann = runs[1];
-    // Her session ended with the host's going, before she was back at the main menu; every
-    // hero's body had gone when her spoke was unloaded, none was left for her own game's start.
-    EXPECT_TRUE(ann.hasInOrder({"Hela left: the session was closed.", "PlayTheGame::GS_MAIN"})) << ann.logText();
-    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "*RETURN TO TOWN* (gPartyN=",
-                                                    "*RETURN TO TOWN* PC ", "RETURN TO TOWN: SPOKE UNLOADED"}))
-        << ann.logText();
+    // Every hero's body had gone when her spoke was unloaded, none was left for her own game's
+    // start.
     for (const std::string& line : ann.log)
         EXPECT_EQ(line.rfind("ClearPCMonsters() PC ", 0), std::string::npos) << "a hero outlived its stay: " << line;
     ExpectTheJoinersOwnGameKeepsItsFailedExit(ann, "net_joiner_exit_failed_host_closed.png");

@@ -291,9 +291,14 @@ TEST_F(Stay, SpokeChangeSavesUnloadsAndLoadsTheBuilding) {
     ASSERT_EQ(TerrainHeightAt(hill, 1), 1);
     EXPECT_NE(hill[1], 0.0f);
 
+    // The hero was on its way to something of the spoke it leaves: no order outlives the spoke.
+    gPCOrders[0].kind = PCORDER_GOTO;
+    gPCOrders[0].waiting = 1;
     gSpokeChange = SpokeChangeRequest{4, 0, 0, {0, 0, 0}, -1, -1, 0};
     ASSERT_TRUE(Spoke_ChangePending());
     Level_ChangeSpoke();
+    EXPECT_EQ(gPCOrders[0].kind, PCORDER_NONE);
+    EXPECT_EQ(gPCOrders[0].waiting, 0);
     EXPECT_TRUE(std::filesystem::exists("Z4SEG00.GAM"));
     // The left spoke's state file was written whole and reads back sound.
     std::vector<unsigned char> stored;
@@ -356,15 +361,13 @@ TEST_F(Stay, SpokeWithoutSceneRowLoadsNoPieceAndKeepsTheEntry) {
 }
 
 // A stay begins with every party slot as new, whoever placed its hero last time and whatever
-// machine this is: no target, order or power-attack charge, the camera looking down on the
-// hero (a joiner's own hero is placed by its host, which turns no camera here), talk byte 1
-// and the fighting stance.
+// machine this is: no target or power-attack charge, the camera looking down on the hero (a
+// joiner's own hero is placed by its host, which turns no camera here), talk byte 1 and the
+// fighting stance. (Orders: the spoke's load clears every slot's, as at a change of spoke.)
 TEST_F(Stay, TheLevelsStartResetsEveryPartySlotAndLooksDownOnEveryHero) {
     for (int slot = 0; slot < kPartyRows; ++slot) {
         Monster[slot].targetRow = 40 + slot;
         gPCTargetLock[slot] = 1;
-        gPCOrders[slot].kind = PCORDER_GOTO;
-        gPCOrders[slot].waiting = 1;
         gPowerAttackCharge[slot] = 1;
         gPowerAttackTimer[slot] = 700;
         PC_SetLookAngles(slot, 0.0f, 300.0f, 2.0f);  // a level view, as a joiner's last stay left it
@@ -377,8 +380,6 @@ TEST_F(Stay, TheLevelsStartResetsEveryPartySlotAndLooksDownOnEveryHero) {
         SCOPED_TRACE(slot);
         EXPECT_EQ(Monster[slot].targetRow, -1);
         EXPECT_EQ(gPCTargetLock[slot], 0);
-        EXPECT_EQ(gPCOrders[slot].kind, PCORDER_NONE);
-        EXPECT_EQ(gPCOrders[slot].waiting, 0);
         EXPECT_EQ(gPowerAttackCharge[slot], 0);
         EXPECT_EQ(gPowerAttackTimer[slot], 0);
         EXPECT_FLOAT_EQ(gPCLookAngles[slot][0], 60.0f) << "the camera looks down on the hero";
