@@ -500,6 +500,7 @@ void AskHowMany() {
 void Speak(const char* line) {
     Dialog_FormatMessage(line, DIALOG_SPEECH_BOX, 0);
     gDialogHoldTimer = -1;
+    gSpeechBoxFrameCount = 0;  // a new frame: the box is drawn once in it
 }
 // The hero halfway through casting a spell.
 void Cast() {
@@ -516,7 +517,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         const char* keep;  // the kept picture, or null
         std::function<void()> open;
         // Six tabs beside a card or the merchant page fill the two right-hand columns: the
-        // third tab of each stands over the compass panel's foot and the target frame's end.
+        // third tab of each stands over the compass panel's foot and the target frame's end
+        // (and so does the speech box over the target frame's foot).
         bool crowded = false;
         // A card drawn over another page where the pages' places let them meet: the spellbook
         // is wider than the room left of two columns of tabs (it stands over the edge of the
@@ -682,7 +684,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
          [] {
              Speak("Halt!");
              Cast();
-         }},
+         },
+         true},
         // The talk panel in the lower right corner, drawn again over the tabs and the cards.
         {"talk panel over six inventory tabs", "card_layout_talk_six_tabs",
          [] {
