@@ -49,6 +49,19 @@ int32_t gMouseCutCount = 0;
 int32_t gMouseFieldLayer[kMouseFieldMax];
 int32_t gMouseLayer = 0;
 bool gMouseCutsOverflowTold = false;  // the full cut table is logged once a run
+int32_t gMouseFieldsDropped = 0;       // the fields the frame's full list refused
+bool gMouseFieldsOverflowTold = false;  // the full field table is logged once a run
+
+// True when the frame's list holds kMouseFieldMax fields: the one asked for is dropped. A
+// frame of more fields than the table holds keeps its first ones: what is registered later
+// (the last pages' fields and plates) answers no click, and the game goes on.
+bool FieldTableFull() {
+    if (gMouseFieldCount < kMouseFieldMax) return false;
+    ++gMouseFieldsDropped;
+    if (!gMouseFieldsOverflowTold) DebugLog("ZEM: MAX_MOUSEFIELDS EXCEEDED: THE FRAME KEEPS ITS FIRST %d", kMouseFieldMax);
+    gMouseFieldsOverflowTold = true;
+    return true;
+}
 
 bool CutAt(int field, int x, int y) {
     for (int c = 0; c < gMouseCutCount; ++c) {
@@ -63,11 +76,9 @@ bool CutAt(int field, int x, int y) {
 }  // namespace
 
 int MouseField_Add(int x0, int y0, int x1, int y1) {
-    if (gMouseFieldCount >= kMouseFieldMax) {
-        FatalError("ZEM: MAX_MOUSEFIELDS EXCEEDED");
-    }
+    if (FieldTableFull()) return -1;
     int n = gMouseFieldCount++;
-    if (n == 0) gMouseCutCount = 0;  // a new list: the cuts of the last one are gone
+    if (n == 0) gMouseCutCount = gMouseFieldsDropped = 0;  // a new list: the cuts of the last one are gone
     gMouseFieldLayer[n] = gMouseLayer;
     gMouseFieldX0[n] = static_cast<int16_t>(x0);
     gMouseFieldY0[n] = static_cast<int16_t>(y0);
@@ -80,22 +91,36 @@ int MouseButton_Add(int button, int id, int x, int y, int w, int h) {
     if (button < 0 || button >= kMouseButtonSlots) {
         FatalError("ZEM: MAXIMUM MOUSE BUTTON FIELDS EXCEEDED");
     }
+    if (FieldTableFull()) return -1;
     gMouseButtonSlots[button] = {id, x, y};
     MouseField_Add(x, y, x + w, y + h);
     return button + 1;
 }
 
 int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h) {
-    if (button < 0 || button >= kMouseButtonSlots || gMouseFieldCount >= kMouseFieldMax) return -1;
+    if (button < 0 || button >= kMouseButtonSlots) return -1;
     return MouseButton_Add(button, id, GUI_ScaleX(x), GUI_ScaleY(y), GUI_ScaleW(w), GUI_ScaleY(h));
 }
 
 int MouseButton_AddPlate(int button, int id, int x, int y, int w, int h) {
-    if (button < 0 || button >= kMouseButtonSlots || gMouseFieldCount >= kMouseFieldMax) return -1;
     const int x0 = GUI_ScaleX(x), y0 = GUI_ScaleY(y);
+    return MouseButton_AddPlateAt(button, id, x0, y0, x0 + GUI_ScaleW(w) - 1, y0 + GUI_ScaleY(h) - 1);
+}
+
+int MouseButton_AddPlateAt(int button, int id, int x0, int y0, int x1, int y1) {
+    if (button < 0 || button >= kMouseButtonSlots || FieldTableFull()) return -1;
     gMouseButtonSlots[button] = {id, x0, y0};
-    MouseField_Add(x0, y0, x0 + GUI_ScaleW(w) - 1, y0 + GUI_ScaleY(h) - 1);
+    MouseField_Add(x0, y0, x1, y1);
     return button + 1;
+}
+
+int MouseFields_Dropped() { return gMouseFieldsDropped; }
+
+int MouseFields_TakeBox(int firstOwn, int nextField, int id, int x, int y, int w, int h) {
+    if (nextField == -1) return -1;
+    MouseFields_CutVirtual(firstOwn, x, y, w, h);
+    const int next = MouseButton_AddPlate(nextField, id, x, y, w, h);
+    return next == -1 ? nextField : next;
 }
 
 int MouseField_Find(int x, int y) {
@@ -130,6 +155,7 @@ void MouseFields_CutVirtual(int count, int x, int y, int w, int h) {
 void Mouse_ClearFields() {
     gMouseFieldCount = 0;
     gMouseCutCount = 0;
+    gMouseFieldsDropped = 0;
     gMouseLayer = 0;
 }
 

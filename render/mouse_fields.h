@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int kMouseFieldMax = 255;  // fields per frame; one more is fatal
+constexpr int kMouseFieldMax = 255;  // fields per frame; a frame keeps its first ones
 constexpr int kMouseButtonSlots = 256;
 constexpr int kMouseLookRing = 3;
 constexpr int32_t kDoubleClickMs = 200;
@@ -50,10 +50,11 @@ extern int32_t gCursorHideRequest;
 // The HUD's item-drag states, -1 while idle.
 extern int32_t gHudDragState[2];
 
-// Registers a field and returns its 0-based number.
+// Registers a field and returns its 0-based number. A frame's list keeps its first
+// kMouseFieldMax fields: one more is dropped (-1), counted and logged once a run.
 int MouseField_Add(int x0, int y0, int x1, int y1);
 // Stores the button's id and position in slot `button` and registers (x, y, x + w, y + h).
-// Returns button + 1.
+// Returns button + 1; -1 with nothing stored when the field table is full.
 int MouseButton_Add(int button, int id, int x, int y, int w, int h);
 // Registers button `button` with `id` over the virtual 1280 x 1024 rectangle (x, y, w, h)
 // mapped to the screen, as the list drawers of the pages do; returns button + 1. Registers
@@ -64,6 +65,16 @@ int MouseButton_AddVirtual(int button, int id, int x, int y, int w, int h);
 // MouseFields_CutVirtual takes them), not the one row and column more of a button. Returns
 // button + 1; registers nothing and returns -1 when `button` is -1 or the field table is full.
 int MouseButton_AddPlate(int button, int id, int x, int y, int w, int h);
+// The same for a plate of screen pixels x0 to x1 and y0 to y1 (edges inclusive), for art
+// whose pieces together make one rectangle.
+int MouseButton_AddPlateAt(int button, int id, int x0, int y0, int x1, int y1);
+// How many fields the frame's full list refused (0 while it held every one).
+int MouseFields_Dropped();
+// A box of the virtual screen at (x, y), w x h pixels, that takes every click on it: it is cut
+// (MouseFields_CutVirtual) from the fields registered before `firstOwn`, and its plate with
+// `id` is registered as button `nextField`, after the box's own fields. Returns the next
+// field, `nextField` when the table is full, -1 for -1 (a box drawn only).
+int MouseFields_TakeBox(int firstOwn, int nextField, int id, int x, int y, int w, int h);
 // The 1-based number of the first field containing the point that no box cut from it there,
 // 0 when none does.
 int MouseField_Find(int x, int y);

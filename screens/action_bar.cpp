@@ -14,6 +14,7 @@
 #include "render/gui_text.h"
 #include "render/mouse_fields.h"
 #include "render/screen.h"
+#include "render/virtual_screen.h"
 #include "screens/action_bar_art.h"
 #include "shell/bindings.h"
 #include "shell/hud_state.h"
@@ -25,6 +26,7 @@ constexpr int kAreaSideLeft = 202, kAreaSideRight = 203;
 constexpr int kAreaSlotPlate = 79, kAreaKeyPlate = 80, kAreaButtonRing = 46;
 constexpr int kSlotSide = 52;
 constexpr int kCastBarCentreX = 640, kCastBarY = 899, kCastBarHalfWidth = 116;
+constexpr int kAreaCastBar = 22;  // the casting bar's frame (page 6): its fill and end mark lie inside it
 constexpr int kFontLabel = 20, kFontWarning = 43;
 constexpr int kCountMax = 999;
 constexpr int kSlotPlateDY = kSlotSide - 14;        // the key plate over the slot's lower edge
@@ -130,6 +132,13 @@ int DrawButtons(int top, int nextField) {
     return nextField;
 }
 
+// A plate over screen pixels x0 to x1, y0 to y1 (edges inclusive) that takes the clicks on
+// the bar's art between its own fields; returns the next field.
+int Plate(int nextField, int x0, int y0, int x1, int y1) {
+    const int next = MouseButton_AddPlateAt(nextField, static_cast<int>(kHudBoxPlate), x0, y0, x1, y1);
+    return next == -1 ? nextField : next;
+}
+
 }  // namespace
 
 int HUD_TimerPercent(int32_t total, int32_t remaining) {
@@ -168,16 +177,32 @@ int HUD_DrawActionBar(int row, int nextField) {
     const MonsterData& m = Monster[row];
     const int percent = HUD_TimerPercent(m.spellRecovery, m.spellRecoveryLeft);
     const int32_t castTotal = m.castHold, castLeft = m.castHoldLeft;
-    if (castLeft > 0 && castTotal > 0) {
+    const bool casting = castLeft > 0 && castTotal > 0;
+    const int castX = kCastBarCentreX - kCastBarHalfWidth;
+    if (casting) {
         const int done = static_cast<int>(static_cast<int64_t>(castTotal - std::min(castLeft, castTotal)) * 100 / castTotal);
-        QRTZ_GUI_DrawBar(m.spellName ? m.spellName : "", kCastBarCentreX - kCastBarHalfWidth, kCastBarY, done);
+        QRTZ_GUI_DrawBar(m.spellName ? m.spellName : "", castX, kCastBarY, done);
     }
     const int top = kActionBarTop;
+    const GUIArea &bar = gGUIAreas[kAreaBar], &left = gGUIAreas[kAreaSideLeft], &right = gGUIAreas[kAreaSideRight];
     QRTZ_GUI_DrawAreaId(kBarPage, kAreaBar, 0, top);
-    if (WideScreen()) {
-        QRTZ_GUI_DrawAreaId(kHudButtonPage, kAreaSideLeft, -gGUIAreas[kAreaSideLeft].width, top);
-        QRTZ_GUI_DrawAreaId(kHudButtonPage, kAreaSideRight, gGUIAreas[kAreaBar].width, top);
+    const bool sides = WideScreen();
+    if (sides) {
+        QRTZ_GUI_DrawAreaId(kHudButtonPage, kAreaSideLeft, -left.width, top);
+        QRTZ_GUI_DrawAreaId(kHudButtonPage, kAreaSideRight, bar.width, top);
     }
     nextField = DrawSlots(row, top, percent, nextField);
-    return DrawButtons(top, nextField);
+    nextField = DrawButtons(top, nextField);
+    if (nextField == -1) return -1;
+    // The bar (with its side pieces, as tall as it) takes the clicks between its slots and
+    // buttons, and the casting bar the clicks on it: nothing behind them answers.
+    const int x0 = sides ? GUI_ScaleX(-left.width) : GUI_ScaleX(0);
+    const int x1 = sides ? GUI_ScaleX(bar.width) + GUI_ScaleW(right.width) - 1 : GUI_ScaleX(0) + GUI_ScaleW(bar.width) - 1;
+    nextField = Plate(nextField, x0, GUI_ScaleY(top), x1, GUI_ScaleY(top) + GUI_ScaleY(bar.height) - 1);
+    if (casting) {
+        const GUIArea& frame = gGUIAreas[kAreaCastBar];
+        nextField = Plate(nextField, GUI_ScaleX(castX), GUI_ScaleY(kCastBarY), GUI_ScaleX(castX) + GUI_ScaleW(frame.width) - 1,
+                          GUI_ScaleY(kCastBarY) + GUI_ScaleY(frame.height) - 1);
+    }
+    return nextField;
 }

@@ -20,7 +20,9 @@ constexpr int kHudCardButtonX = 5, kHudTabButtonX = 1044, kHudButtonPitch = 39, 
 inline constexpr int kHudTabButtonIds[6] = {0, 1, 5, 2, 3, 4};
 
 // Draws party row `row`'s bar and registers its fields from `nextField` (-1: draw only);
-// returns the next free field. Entries whose item left its slot are cleared.
+// returns the next free field. Entries whose item left its slot are cleared. After its slots
+// and buttons the bar (with its side pieces) lays a plate that takes the clicks between them,
+// and so does the casting bar while a spell is cast: nothing behind them answers.
 int HUD_DrawActionBar(int row, int nextField);
 // The state flags of bar slot `barSlot` holding inventory slot `slot` (item `item`);
 // `percent` comes in as the action recovery percentage (-1 none) and leaves as the larger

@@ -89,7 +89,7 @@ int UI_DrawShopPage(int row, int merchant, int field) {
     QRTZ_GUI_DrawAreaId(kPage, kPageArea, x0, kTop);
     const GUIArea& page = gGUIAreas[kPageArea];
     MouseFields_CutVirtual(firstOwn, x0, kTop, page.width, page.height);
-    UI_DrawStatusFrame(merchant, -1);
+    field = UI_DrawStatusFrame(merchant, field);  // over the target's frame
     DrawMerchantTitle(merchant, x0);
 
     const int count = Shop_BuildView(row, merchant);

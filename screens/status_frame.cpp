@@ -10,10 +10,12 @@
 #include "render/card_draw.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/mouse_fields.h"
 #include "render/virtual_screen.h"
 #include "screens/pc_views.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
+#include "shell/hud_state.h"
 
 namespace {
 
@@ -80,7 +82,15 @@ void DrawLevel(int level, int font, int x) {
     GUIText_DrawCentred(font, text, x + kLevelDX, kLevelY, 0);
 }
 
-void DrawControlled(int row) {
+// The frame of area `area` at (x, y) takes every click on it, from the fields drawn under it
+// and from the world behind it: a plate that does nothing. Returns the next field.
+int TakeClicks(int area, int x, int y, int nextField) {
+    const GUIArea& a = gGUIAreas[area];
+    return MouseFields_TakeBox(nextField, nextField, static_cast<int>(kHudBoxPlate), x + a.xOffset, y + a.yOffset,
+                               a.width, a.height);
+}
+
+int DrawControlled(int row, int nextField) {
     const MonsterData& m = Monster[row];
     QRTZ_GUI_DrawAreaId(kPage, kAreaFrame, kFrameX, kFrameY);
     DrawPortrait(row, kFrameX, kFrameY);
@@ -93,15 +103,17 @@ void DrawControlled(int row) {
     DrawMarkers(m, kFrameX, kFrameY);
     DrawName(row, kFrameX);
     DrawLevel(GetMonsterLevel(row), kFontLevel, kFrameX);
+    return TakeClicks(kAreaFrame, kFrameX, kFrameY, nextField);
 }
 
 int TargetX() { return gGUIAreas[kAreaFrame].width + kTargetGap; }
 
-void DrawTarget(int row) {
+int DrawTarget(int row, int nextField) {
     const MonsterData& m = Monster[row];
     const int x = TargetX(), y = kFrameY;
     const bool character = row < kPartyRows || m.npc != nullptr;
-    QRTZ_GUI_DrawAreaId(kPage, character ? kAreaTargetCharacter : kAreaTargetMonster, x, y);
+    const int area = character ? kAreaTargetCharacter : kAreaTargetMonster;
+    QRTZ_GUI_DrawAreaId(kPage, area, x, y);
     // The target's slot is shared: until the frame's portraits are drawn again it may hold the
     // creature targeted before, whose face is not shown under this one's name.
     if (row < kPartyRows)
@@ -114,6 +126,7 @@ void DrawTarget(int row) {
     const bool friendly = row >= kPartyRows && m.npc && static_cast<uint8_t>(m.npc->hostileTo) == kNoFoe;
     const int level = GetMonsterLevel(row);
     DrawLevel(level, StatusFrame_LevelFont(GetMonsterLevel(gControlPC), level, friendly), x);
+    return TakeClicks(area, x, y, nextField);
 }
 
 }  // namespace
@@ -149,10 +162,7 @@ int StatusFrame_LevelFont(int controlLevel, int targetLevel, bool friendlyNPC) {
 int UI_DrawStatusFrame(int row, int nextField) {
     if (!Monster_RowInTable(row) || !Monster[row].inUse) return nextField;
     GUI_SetHorzAnchor(-1);
-    if (row == gControlPC)
-        DrawControlled(row);
-    else
-        DrawTarget(row);
+    nextField = row == gControlPC ? DrawControlled(row, nextField) : DrawTarget(row, nextField);
     GUI_SetHorzAnchor(0);
     return nextField;
 }

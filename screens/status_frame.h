@@ -1,10 +1,12 @@
 // The status frames at the top left of the HUD: the controlled character's (portrait,
 // health, mana and experience bars, name and level, status markers) and, beside it, the
-// frame of its current target. They draw only and register no mouse fields.
+// frame of its current target. Each takes the clicks on it: nothing under or behind it answers.
 #pragma once
 
 // Draws the frame of creature row `row`: the controlled character's frame when it is
-// `gControlPC`, else a target frame. Returns `nextField` unchanged.
+// `gControlPC`, else a target frame. The frame's box takes every click on it from the fields
+// registered before it (those of its layer or below) and, as field `nextField`, from the world
+// behind it: a plate that does nothing (kHudBoxPlate). Returns the next field; -1 draws only.
 int UI_DrawStatusFrame(int row, int nextField);
 
 // The screen box a target frame may cover, whichever kind of target it shows: left, top,

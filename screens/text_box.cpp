@@ -111,8 +111,12 @@ int TextBox_DrawLines(int count, int nextField, int x, int y, int width, int hei
     const Bmp16* close = gTextBoxArt.close[gTextBoxCloseLit ? 1 : 0];
     const int closeX = x + width + 24 - Width(close), closeY = y + height + 24 - Height(close);
     Canvas_BlitBmp16Keyed(close, gCanvas, closeX, closeY);
-    if (nextField != -1)
+    if (nextField != -1) {
+        // The box is drawn over the HUD's frames and boxes: its close button, not a plate under
+        // it, takes the click.
+        MouseFields_Cut(nextField, x, y, closeX + Width(close), closeY + Height(close));
         nextField = MouseButton_Add(nextField, kTextBoxCloseField, closeX, closeY, Width(close), Height(close));
+    }
     int lineY = y + kLinesTop;
     for (int i = 1; i < count && i < TEXTBOX_MAXLINES; ++i) {
         const char* line = gTextBoxLines[i];

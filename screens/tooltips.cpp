@@ -1,6 +1,7 @@
 // The tooltip line store, its drawing, and the frame box of tooltips and message boxes.
 #include "screens/tooltips.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +9,10 @@
 #include "render/card_draw.h"
 #include "render/gui_page.h"
 #include "render/gui_text.h"
+#include "render/mouse_fields.h"
 #include "render/string_files.h"
 #include "render/virtual_screen.h"
+#include "shell/hud_state.h"
 #include "shell/str_helpers.h"
 
 char gTipLines[kTipLines][kTipLineBytes];
@@ -160,6 +163,34 @@ void Tooltip_Show(int x, int y) {
         if (text[i][0]) GUIText_Draw(font[i], text[i], bx + kTextX, lineY, kWhite);
         lineY += height[i];
     }
+}
+
+FrameBoxReach UI_FrameBoxReach(int x, int y, int w, int h, int style) {
+    FrameBoxReach r{x, y, x + w, y + h - 10};  // the fill
+    auto take = [&r](int area, int ax, int ay) {
+        r.x0 = std::min(r.x0, ax);
+        r.y0 = std::min(r.y0, ay);
+        r.x1 = std::max(r.x1, ax + gGUIAreas[area].width);
+        r.y1 = std::max(r.y1, ay + gGUIAreas[area].height);
+    };
+    if (style == -1) {
+        take(kSmallCorners, x, y);
+        take(kSmallCorners + 3, x + w - 10, y + h - 20);
+        return r;
+    }
+    take(kCornerTopLeft, x - 3, y - 4);
+    take(kCornerBottomRight, x + w - 10, y + h - 20);
+    if (style == 0) return r;
+    take(kEndLeft, x - 9, y + h - 68);
+    take(kEndRight, x + w - 58, y + h - 68);
+    take(kOrnament, x - 9 + gGUIAreas[kEndLeft].width, y + h - gGUIAreas[kOrnament].height);
+    return r;
+}
+
+int UI_FrameBoxPlate(int firstOwn, int nextField, int x, int y, int w, int h, int style) {
+    const FrameBoxReach r = UI_FrameBoxReach(x, y, w, h, style);
+    return MouseFields_TakeBox(firstOwn, nextField, static_cast<int>(kHudBoxPlate), r.x0, r.y0, r.x1 - r.x0,
+                               r.y1 - r.y0);
 }
 
 void UI_DrawFrameBox(int x, int y, int w, int h, int style) {

@@ -54,6 +54,17 @@ void Tooltip_Place(int x, int y, int widest, int textHeight, int* outX, int* out
 // A translucent box with the frame ornaments of GUI page 11 (style -1: the small corners
 // only and a lighter fill; a style other than 0: also the bottom ornament).
 void UI_DrawFrameBox(int x, int y, int width, int height, int style);
+// The virtual box the art of that frame box covers, its ornaments included (left and top
+// edges inclusive, right and bottom exclusive).
+struct FrameBoxReach {
+    int x0, y0, x1, y1;
+};
+FrameBoxReach UI_FrameBoxReach(int x, int y, int width, int height, int style);
+// The frame box takes every click on its art: it is cut from the fields registered before
+// `firstOwn` (those of its layer or below), and a plate that does nothing (kHudBoxPlate) is
+// registered as field `nextField`, after the box's own fields. Returns the next field; -1
+// registers nothing.
+int UI_FrameBoxPlate(int firstOwn, int nextField, int x, int y, int width, int height, int style);
 // Test seam: when set, told of every frame box drawn (null in the game).
 using FrameBoxObserver = void (*)(int x, int y, int width, int height, int style);
 extern FrameBoxObserver gFrameBoxObserver;

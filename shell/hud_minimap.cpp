@@ -47,6 +47,12 @@ int HUD_DrawMiniMapClock(int row, int fields) {
     char clock[16];
     HUD_ClockText(gWorldClock.hhmm, clock, sizeof clock);
     GUIText_DrawWhite(kClockFont, clock, x + kClockCentre - GUIText_Width(kClockFont, clock) / 2, kClockY);
+    // After its buttons the panel, with the map and the clock on it, takes the clicks on it:
+    // nothing behind it answers.
+    const int next =
+        MouseButton_AddPlate(fields, static_cast<int>(kHudBoxPlate), x + panel.xOffset, kPanelY + panel.yOffset,
+                             panel.width, panel.height);
+    if (next != -1) fields = next;
     GUI_SetHorzAnchor(0);
     return fields;
 }

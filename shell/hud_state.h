@@ -42,9 +42,10 @@ enum : uint32_t {
     HUDFIELD_TRAIT = 0x1000000,
     HUDFIELD_TALKCHOICE = 0x40000000,
 };
-// The plate of a box drawn over other pages (the talk panel, the loot bag, the quantity
-// popup): registered after the box's own fields, it takes a click on the box's ground, which
-// does nothing, so that no field hidden under the box takes it.
+// The plate of a piece of the HUD's art (a page, a box drawn over other pages, a status frame,
+// the action bar, the compass panel, the chat panel, the speech box): registered after the
+// art's own fields, it takes a click on its ground, which does nothing, so that no field hidden
+// under it and nothing in the world behind it takes the click.
 constexpr uint32_t kHudBoxPlate = HUDFIELD_PASSIVE;
 constexpr uint32_t kHudSubCodeMask = 0x7F00;
 constexpr uint32_t kHudButtonClose = 0x8000;  // page button: close or confirm (else step)

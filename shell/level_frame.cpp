@@ -103,7 +103,7 @@ void ApplyViewSettings() {
 // over the tabs and the cards, in this order.
 enum HudLayer : int {
     kLayerStanding,  // the status frames, the action bar, the compass panel
-    kLayerShop,
+    kLayerShop,      // the merchant page, and the frame of a talk's or a trade's partner
     kLayerTabs,
     kLayerCards,
     kLayerTalk,
@@ -135,11 +135,12 @@ void HUD_DrawPages(int row) {
     field = HudStep("the action bar", kLayerStanding, [&] { return HUD_DrawActionBar(row, field); });
     field = HudStep("the compass panel", kLayerStanding, [&] { return HUD_DrawMiniMapClock(row, field); });
     if (PartyRow(row)) {
-        if (gPCTalkChoice[row].active) {
-            field = HudStep("the talk window", kLayerTalk,
-                            [&] { return TalkWindow_Draw(row, gPCTalkChoice[row].npc, field); });
-        } else if (HUD_Talking(row)) {
-            field = HudStep("the talk window", kLayerTalk, [&] { return TalkWindow_Draw(row, HUD_Partner(row), field); });
+        const int talker = gPCTalkChoice[row].active ? gPCTalkChoice[row].npc : HUD_Talking(row) ? HUD_Partner(row) : -1;
+        if (gPCTalkChoice[row].active || HUD_Talking(row)) {
+            // The partner's frame over the target's, under the pages drawn later (as the
+            // merchant page's is); the talk panel is drawn again over them all.
+            field = HudStep("the partner's frame", kLayerShop, [&] { return UI_DrawStatusFrame(talker, field); });
+            field = HudStep("the talk window", kLayerTalk, [&] { return TalkWindow_Draw(row, talker, field); });
         } else if (HUD_Trading(row)) {
             field = HudStep("the merchant page", kLayerShop, [&] { return UI_DrawShopPage(row, HUD_Partner(row), field); });
             if (gHud.qtySlot != -1)

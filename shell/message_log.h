@@ -64,8 +64,9 @@ void RunTable_Build(const uint8_t* colours, int count, uint8_t runs[kRunTableByt
 void ChatLog_Add(const char* text);
 void ChatLog_Clear();
 // Draws the chat panel (only in a network game, and not while trading or talking) and,
-// unless `buttonId` is -1, registers the chat button as mouse button `buttonId`; returns
-// the next button number, or `buttonId` when nothing was registered.
+// unless `buttonId` is -1, registers the chat button as mouse button `buttonId` and after it
+// the plate of the panel's frame, which takes the clicks on it; returns the next button
+// number, or `buttonId` when nothing was registered.
 int ChatLog_Draw(int buttonId);
 // The box the chat panel covers this frame (its frame and its button strip; right and bottom
 // exclusive), or an empty box while it is not drawn: the pages that stand where it would

@@ -9,6 +9,7 @@
 #include "render/virtual_screen.h"
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
+#include "screens/tooltips.h"
 #include "shell/control_pc.h"
 #include "shell/dialog_queue.h"
 #include "shell/hud_state.h"
@@ -66,9 +67,11 @@ int ChatLog_Draw(int buttonId) {
     const int top = std::max(kPanelY, UI_OpenCardsBottom());
     UI_DrawFrameBox(kPanelX, top, kPanelW, kPanelY + kPanelH - top, kPanelStyle);
     QRTZ_GUI_DrawAreaId(kButtonPage, kButtonArea, kButtonX, kButtonY);
-    if (buttonId != -1)
-        result = MouseButton_Add(buttonId, static_cast<int>(kChatButtonCode), GUI_ScaleX(kButtonX),
-                                 GUI_ScaleY(kButtonY), GUI_ScaleW(kButtonW), GUI_ScaleY(kButtonH));
+    const int button = buttonId == -1 ? -1
+                                      : MouseButton_Add(buttonId, static_cast<int>(kChatButtonCode), GUI_ScaleX(kButtonX),
+                                                        GUI_ScaleY(kButtonY), GUI_ScaleW(kButtonW), GUI_ScaleY(kButtonH));
+    // Past its button the panel's frame takes the clicks on it: nothing behind it answers.
+    if (button != -1) result = UI_FrameBoxPlate(buttonId, button, kPanelX, top, kPanelW, kPanelY + kPanelH - top, kPanelStyle);
     int y = kChatNewestY;
     for (int i = 0; i < kChatLines; ++i, y -= kChatLineStep) {
         char* line = gChatLog.lines[(gChatLog.head - i + kChatLines) % kChatLines];

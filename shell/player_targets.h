@@ -44,7 +44,8 @@ void Player_CycleTarget(int row);
 float NPC_TalkRange(int row);
 // True for an NPC that talks: it has NPC data and has turned against no PC (talk byte 255).
 bool NPC_WillTalk(int row);
-// The compass panel with the automap buttons and the clock; returns the extended field chain.
+// The compass panel with the automap buttons and the clock; after the buttons a plate over the
+// panel takes the clicks on it. Returns the extended field chain.
 int HUD_DrawMiniMapClock(int row, int fields);
 // The clock text of HHMM: "%d:%02d" on a twelve-hour dial (0 shown as 12).
 void HUD_ClockText(int32_t hhmm, char* out, int size);

@@ -6,6 +6,7 @@
 #include "render/gui_text.h"
 #include "render/virtual_screen.h"
 #include "screens/hud_pages.h"
+#include "screens/tooltips.h"
 #include "shell/dialog_queue.h"
 #include "shell/frame_clock.h"
 
@@ -60,8 +61,8 @@ void SpeechBox_Clear() {
 
 bool SpeechBox_HasText() { return gSpeechBlocks[kSpeechBoxBlock].text[0][0] != '\0'; }
 
-void SpeechBox_Build(int block) {
-    if (gSpeechBoxFrameCount != 0 || block < 0 || block >= kSpeechBlocks) return;
+SpeechBoxPlace SpeechBox_Build(int block) {
+    if (gSpeechBoxFrameCount != 0 || block < 0 || block >= kSpeechBlocks) return {};
     std::memset(&gSpeechBox, 0, sizeof gSpeechBox);
     const SpeechBlock& b = gSpeechBlocks[block];
     for (int i = 0; i < kSpeechBlockLines && b.text[i][0] != '\0'; ++i) {
@@ -84,15 +85,15 @@ void SpeechBox_Build(int block) {
         }
         if (used > 0) AppendBoxLine(current, used);
     }
-    if (gSpeechBox.count == 0) return;
+    if (gSpeechBox.count == 0) return {};
     int widest = 0;
     for (int i = 0; i < gSpeechBox.count; ++i)
         if (gSpeechBox.width[i] > widest) widest = gSpeechBox.width[i];
     gSpeechBoxFrameCount = 1;
-    SpeechBox_Draw(kBoxCentreX - widest / 2, kBoxTop);
+    return SpeechBox_Draw(kBoxCentreX - widest / 2, kBoxTop);
 }
 
-void SpeechBox_Draw(int x, int y) {
+SpeechBoxPlace SpeechBox_Draw(int x, int y) {
     int font[kSpeechBoxLines];
     int widest = 0;
     const int count = gSpeechBox.count < kSpeechBoxLines ? gSpeechBox.count : kSpeechBoxLines;
@@ -107,7 +108,7 @@ void SpeechBox_Draw(int x, int y) {
         const int w = GUIText_Width(font[i], line);
         if (w > widest) widest = w;
     }
-    if (widest <= 0) return;
+    if (widest <= 0) return {};
     const int width = widest + kBoxPadWidth, height = kBoxLineStep * count + kBoxPadHeight;
     if (x < 0) x = -x - width;
     if (y < 0) y = -y - height;
@@ -116,6 +117,7 @@ void SpeechBox_Draw(int x, int y) {
     UI_DrawFrameBox(x, y, width, height, kBoxStyle);
     for (int i = 0; i < count; ++i)
         GUIText_Draw(font[i], gSpeechBox.lines[i], x + kBoxTextX, y + kBoxTextY + kBoxLineStep * i, kWhite);
+    return {x, y, width, height};
 }
 
 int DialogWindows_Update(int buttonId) {
@@ -148,9 +150,12 @@ int DialogWindows_Update(int buttonId) {
             gDialogHoldTimer -= gFrameMs;
         }
     }
-    if (mode == WINDOWS_LOG)
+    if (mode == WINDOWS_LOG) {
         MsgLog_Draw();
-    else if (mode == WINDOWS_SPEECH)
-        SpeechBox_Build(kSpeechBoxBlock);
+    } else if (mode == WINDOWS_SPEECH) {
+        // The box, drawn over everything before it, takes every click on it.
+        const SpeechBoxPlace box = SpeechBox_Build(kSpeechBoxBlock);
+        if (box.width > 0) result = UI_FrameBoxPlate(result, result, box.x, box.y, box.width, box.height, kBoxStyle);
+    }
     return result;
 }

@@ -37,13 +37,20 @@ void SpeechBlocks_Clear();
 void SpeechBox_Clear();
 // True when speech block 1 holds a line.
 bool SpeechBox_HasText();
+// Where the box's frame was drawn on the virtual screen (its frame box's x, y, width and
+// height); width 0 when nothing was drawn.
+struct SpeechBoxPlace {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 // Builds the box lines from a block and draws them centred at the top (once a frame).
-void SpeechBox_Build(int block);
+SpeechBoxPlace SpeechBox_Build(int block);
 // Draws the built lines in a frame box at (x, y); a negative x or y puts the right or bottom
 // edge at |x| or |y|. The box is kept on the screen.
-void SpeechBox_Draw(int x, int y);
+SpeechBoxPlace SpeechBox_Draw(int x, int y);
 
 // The message windows of a level frame: the message log while the controlled PC talks or
 // trades, else the speech box and (in a network game) the chat panel, kept open by the
-// dialog queue's hold timer. Returns the next mouse button number (see ChatLog_Draw).
+// dialog queue's hold timer. The chat panel and the speech box each take the clicks on their
+// frames (see ChatLog_Draw); the speech box, drawn last, from every field under it too.
+// Returns the next mouse button number.
 int DialogWindows_Update(int buttonId);

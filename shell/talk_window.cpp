@@ -83,7 +83,6 @@ int TalkWindow_Draw(int row, int npc, int nextField) {
             t.total = total;
         }
     }
-    nextField = UI_DrawStatusFrame(npc, nextField);
     return TalkWindow_DrawPanel(row, npc, t.line, nextField, t.modeSeen);
 }
 

@@ -149,19 +149,50 @@ int LastLineIs(const char* text) {
 bool FailedExit(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; }
 }  // namespace
 
-TEST_F(MouseFields, TooManyFieldsOrButtonNumbersAreFatal) {
+// A button number past the slots is fatal.
+TEST_F(MouseFields, AButtonNumberPastTheSlotsIsFatal) {
     GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            for (int i = 0; i < 256; ++i) MouseField_Add(0, 0, 1, 1);
-        },
-        FailedExit, "");
-    EXPECT_TRUE(LastLineIs("KORVEX ERROR: ZEM: MAX_MOUSEFIELDS EXCEEDED"));
-    Mouse_ClearFields();
-    for (int i = 0; i < kMouseFieldMax; ++i) MouseField_Add(0, 0, 1, 1);  // 255 are fine
-    Mouse_ClearFields();
     EXPECT_EXIT(MouseButton_Add(256, 1, 0, 0, 1, 1), FailedExit, "");
     EXPECT_TRUE(LastLineIs("KORVEX ERROR: ZEM: MAXIMUM MOUSE BUTTON FIELDS EXCEEDED"));
+}
+
+namespace {
+
+// How many times the log holds line `told`.
+int LinesTold(const char* told) {
+    FILE* f = std::fopen("debug.log", "r");
+    int n = 0;
+    char line[512];
+    while (f && std::fgets(line, sizeof line, f)) n += std::string(line) == std::string(told) + "\n" ? 1 : 0;
+    if (f) std::fclose(f);
+    return n;
+}
+
+}  // namespace
+
+// A frame of more fields than the table holds keeps its first 255: every kind of add past them
+// registers nothing and says so (-1), the game goes on, the overflow is logged once a run, and
+// the next frame registers again.
+TEST_F(MouseFields, MoreFieldsThanTheTableHoldsKeepTheFirstOnesAndEndNothing) {
+    const char* told = "ZEM: MAX_MOUSEFIELDS EXCEEDED: THE FRAME KEEPS ITS FIRST 255";
+    const int toldBefore = LinesTold(told);
+    for (int frame = 0; frame < 2; ++frame) {
+        Mouse_ClearFields();
+        for (int i = 0; i < kMouseFieldMax; ++i) EXPECT_EQ(MouseButton_Add(i, 100 + i, i, 0, 0, 0), i + 1);
+        EXPECT_EQ(MouseFields_Dropped(), 0);
+        EXPECT_EQ(MouseField_Add(500, 500, 600, 600), -1);
+        EXPECT_EQ(MouseButton_Add(kMouseFieldMax, 7, 500, 500, 100, 100), -1);
+        EXPECT_EQ(MouseButton_AddVirtual(kMouseFieldMax, 7, 500, 500, 100, 100), -1);
+        EXPECT_EQ(MouseButton_AddPlate(kMouseFieldMax, 7, 500, 500, 100, 100), -1);
+        EXPECT_EQ(gMouseFieldCount, kMouseFieldMax);
+        EXPECT_EQ(MouseFields_Dropped(), 4);
+        EXPECT_EQ(MouseField_Find(550, 550), 0) << "no field past the table";
+        EXPECT_EQ(MouseButton_Id(MouseField_Find(254, 0)), 100 + 254) << "the last field kept";
+    }
+    EXPECT_EQ(LinesTold(told) - toldBefore, 1) << "logged once";
+    Mouse_ClearFields();
+    EXPECT_EQ(MouseFields_Dropped(), 0);
+    EXPECT_EQ(MouseField_Add(0, 0, 1, 1), 0) << "a new frame registers from the first field";
 }
 
 // A frame cuts at most as many boxes as the table holds: the first ones keep cutting, a box
@@ -169,15 +200,7 @@ TEST_F(MouseFields, TooManyFieldsOrButtonNumbersAreFatal) {
 // frame cuts again.
 TEST_F(MouseFields, MoreBoxesThanTheTableHoldsKeepTheFirstOnesAndEndNothing) {
     const char* told = "ZEM: MAX_MOUSECUTS EXCEEDED: THE FRAME KEEPS ITS FIRST 255";
-    auto toldTimes = [told] {
-        FILE* f = std::fopen("debug.log", "r");
-        int n = 0;
-        char line[512];
-        while (f && std::fgets(line, sizeof line, f)) n += std::string(line) == std::string(told) + "\n" ? 1 : 0;
-        if (f) std::fclose(f);
-        return n;
-    };
-    const int toldBefore = toldTimes();
+    const int toldBefore = LinesTold(told);
     for (int frame = 0; frame < 2; ++frame) {
         Mouse_ClearFields();
         MouseField_Add(0, 0, 400, 400);
@@ -192,7 +215,7 @@ TEST_F(MouseFields, MoreBoxesThanTheTableHoldsKeepTheFirstOnesAndEndNothing) {
         MouseFields_Cut(gMouseFieldCount, 100, 100, 200, 200);
         EXPECT_EQ(MouseField_Find(150, 150), 0) << "the next frame cuts again";
     }
-    EXPECT_EQ(toldTimes() - toldBefore, 1) << "logged once";
+    EXPECT_EQ(LinesTold(told) - toldBefore, 1) << "logged once";
 }
 
 TEST_F(MouseFields, DoubleClickWithinTheTimer) {

@@ -16,6 +16,7 @@
 #include "render/screen.h"
 #include "screens/action_bar.h"
 #include "screens/status_frame.h"
+#include "shell/control_pc.h"
 #include "shell/entry.h"
 #include "shell/hud_state.h"
 
@@ -64,11 +65,12 @@ protected:
 }  // namespace
 
 TEST_F(ActionBar, TheBarRegistersItsSlotsThenTheCardAndTabButtonsAtTheirPlaces) {
-    EXPECT_EQ(HUD_DrawActionBar(kHero, 0), 24);
+    EXPECT_EQ(HUD_DrawActionBar(kHero, 0), 25);
     std::vector<int> expected;
     for (int i = 0; i < 12; ++i) expected.push_back(0x100000 + i);
     for (int card = 0; card < 6; ++card) expected.push_back(0x2000000 + card);
     for (int id : {0, 1, 5, 2, 3, 4}) expected.push_back(0x2000100 + id);
+    expected.push_back(static_cast<int>(kHudBoxPlate));  // the bar's plate, last
     EXPECT_EQ(FieldIds(), expected);
 
     // Each field covers its cell on the 1280 x 1024 screen (edges inclusive), and the input
@@ -84,7 +86,7 @@ TEST_F(ActionBar, TheBarRegistersItsSlotsThenTheCardAndTabButtonsAtTheirPlaces) 
         EXPECT_EQ(gMouseFieldX1[c.field], c.x + c.side) << c.field;
         EXPECT_EQ(gMouseFieldY1[c.field], c.y + c.side) << c.field;
     }
-    for (size_t i = 0; i < expected.size(); ++i)
+    for (size_t i = 0; i + 1 < expected.size(); ++i)
         EXPECT_EQ(HUD_FieldKind(static_cast<uint32_t>(expected[i])), i < 12 ? HudFieldKind::BarSlot : HudFieldKind::Tab)
             << i;
 
@@ -92,6 +94,43 @@ TEST_F(ActionBar, TheBarRegistersItsSlotsThenTheCardAndTabButtonsAtTheirPlaces) 
     gMouseFieldCount = 0;
     EXPECT_EQ(HUD_DrawActionBar(kHero, -1), -1);
     EXPECT_EQ(gMouseFieldCount, 0);
+}
+
+// After its slots and buttons the bar lays plates over exactly its art, which take the clicks
+// between them: the bar itself (with its side pieces on a wide screen) and, while a spell is
+// cast, the casting bar.
+TEST_F(ActionBar, TheBarAndTheCastingBarTakeTheClicksOnThemWithPlatesOverTheirArt) {
+    struct Plate {
+        int x0, y0, x1, y1;
+    };
+    const struct {
+        int width, height;
+        bool casting;
+        std::vector<Plate> plates;
+    } cases[] = {
+        {1280, 1024, false, {{0, 954, 1279, 1023}}},
+        {1280, 1024, true, {{0, 954, 1279, 1023}, {524, 899, 755, 926}}},
+        // 4:3 of the height centred, the side pieces 320 wide at each end.
+        {1920, 1080, false, {{-120, 1006, 2039, 1079}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.casting ? ", casting" : ""));
+        gScreenWidth = c.width;
+        gScreenHeight = c.height;
+        Monster[kHero].castHold = c.casting ? 2000 : 0;
+        Monster[kHero].castHoldLeft = c.casting ? 500 : 0;
+        gMouseFieldCount = 0;
+        const int next = HUD_DrawActionBar(kHero, 0);
+        ASSERT_EQ(next, 24 + static_cast<int>(c.plates.size()));
+        for (size_t i = 0; i < c.plates.size(); ++i) {
+            const int f = 24 + static_cast<int>(i);
+            EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(f + 1)), kHudBoxPlate);
+            EXPECT_EQ(gMouseFieldX0[f], c.plates[i].x0) << i;
+            EXPECT_EQ(gMouseFieldY0[f], c.plates[i].y0) << i;
+            EXPECT_EQ(gMouseFieldX1[f], c.plates[i].x1) << i;
+            EXPECT_EQ(gMouseFieldY1[f], c.plates[i].y1) << i;
+        }
+    }
 }
 
 TEST_F(ActionBar, AnEntryWhoseItemLeftItsSlotIsClearedWhenTheBarIsDrawn) {
@@ -229,4 +268,41 @@ TEST(StatusFrame, TheExperienceBarShowsTheWayFromThisLevelToTheNext) {
     EXPECT_EQ(StatusFrame_ExperienceWidth(200, to - 1, 5), static_cast<int>(200 * (to - 1 - from) / (to - from)));
     EXPECT_EQ(StatusFrame_ExperienceWidth(200, to + 500, 5), 200) << "never past the bar";
     EXPECT_EQ(StatusFrame_ExperienceWidth(200, 0, 5), 0) << "never before it";
+}
+
+// Each status frame lays a plate over exactly its art, placed from the left edge as the frame
+// is: a click on it reaches nothing behind it. Drawn with -1 it only draws.
+TEST_F(ActionBar, EachStatusFrameTakesTheClicksOnItWithAPlateOverItsArt) {
+    constexpr int kTarget = 30;
+    Monster[kTarget] = MonsterData{};
+    Monster[kTarget].inUse = 1;
+    gControlPC = kHero;
+    const struct {
+        int width, height;
+        int hero[4], target[4];  // x0, y0, x1, y1 of each plate
+    } cases[] = {
+        {1280, 1024, {12, 16, 341, 151}, {358, 16, 687, 151}},
+        {1920, 1080, {14, 17, 384, 159}, {403, 17, 773, 159}},  // 4:3 of the height at the left edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        gScreenWidth = c.width;
+        gScreenHeight = c.height;
+        gMouseFieldCount = 0;
+        int next = UI_DrawStatusFrame(kHero, 0);
+        next = UI_DrawStatusFrame(kTarget, next);
+        ASSERT_EQ(next, 2);
+        for (int f = 0; f < 2; ++f) {
+            const int* box = f == 0 ? c.hero : c.target;
+            EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(f + 1)), kHudBoxPlate);
+            EXPECT_EQ(gMouseFieldX0[f], box[0]) << f;
+            EXPECT_EQ(gMouseFieldY0[f], box[1]) << f;
+            EXPECT_EQ(gMouseFieldX1[f], box[2]) << f;
+            EXPECT_EQ(gMouseFieldY1[f], box[3]) << f;
+        }
+    }
+    gMouseFieldCount = 0;
+    EXPECT_EQ(UI_DrawStatusFrame(kHero, -1), -1);
+    EXPECT_EQ(gMouseFieldCount, 0);
+    Monster[kTarget] = MonsterData{};
 }

@@ -482,10 +482,11 @@ TEST_F(AutomapDrawn, CompassPanelShowsTheMapThroughItsWindowAndRegistersItsButto
     Card_EndFrame();
     Frame f = vxtest::PresentedFrame();
     ASSERT_FALSE(f.rgb.empty());
-    // Three buttons: zoom out, zoom in, open the map card, over their areas of the panel.
+    // Three buttons: zoom out, zoom in, open the map card, over their areas of the panel;
+    // then the plate over exactly the panel, which takes the clicks on its map and clock.
     const int x = 1276 - gGUIAreas[115].width;
-    EXPECT_EQ(next, 3);
-    ASSERT_EQ(gMouseFieldCount, 3);
+    EXPECT_EQ(next, 4);
+    ASSERT_EQ(gMouseFieldCount, 4);
     for (int i = 0; i < 3; ++i) {
         const GUIArea& a = gGUIAreas[116 + i];
         EXPECT_EQ(MouseButton_Id(i + 1), 0x400600 + i);
@@ -493,6 +494,11 @@ TEST_F(AutomapDrawn, CompassPanelShowsTheMapThroughItsWindowAndRegistersItsButto
         EXPECT_EQ(gMouseFieldY0[i], 4 + a.yOffset);
         EXPECT_EQ(gMouseFieldX1[i], x + a.xOffset + a.width);
     }
+    EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(4)), kHudBoxPlate);
+    EXPECT_EQ(gMouseFieldX0[3], x);
+    EXPECT_EQ(gMouseFieldY0[3], 4);
+    EXPECT_EQ(gMouseFieldX1[3], 1276 - 1);
+    EXPECT_EQ(gMouseFieldY1[3], 4 + gGUIAreas[115].height - 1);
     // The map window (150 wide at (x + 8, 12)) shows the viewer at its centre through the
     // panel's round hole; the panel covers its corners.
     EXPECT_TRUE(PaleGold(f.at(x + 8 + 75, 12 + 76))) << std::hex << f.at(x + 8 + 75, 12 + 76);

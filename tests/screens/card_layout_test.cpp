@@ -2,13 +2,18 @@
 // (the status frames, the action bar, the compass panel), on the offscreen GL device at
 // 1280 x 1024 with the data kit's fonts, strings, item names and page art, for a hero with
 // real data: no two texts meet, no text lies under or over an icon, nothing is drawn over
-// the compass panel and, in a network game, nothing lies under the chat panel. Titles stand
-// taller than the lines under them, and each spellbook tab heads the spells of its own school.
+// the compass panel and, in a network game, nothing lies under the chat panel; and what is
+// seen at each point of the screen (a page, a status frame, the action bar, the compass
+// panel, the chat panel or the speech box) takes the click there, with plates over exactly
+// its art. Titles stand taller than the lines under them, and each spellbook tab heads the
+// spells of its own school.
 // The pictures of the character sheet with unspent points, the inventory with a tooltip, the
 // spellbook and the merchant page are kept under the test output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -24,7 +29,9 @@
 #include "characters/pc_equipment.h"
 #include "characters/pc_inventory.h"
 #include "characters/pc_record.h"
+#include "characters/pc_skills.h"
 #include "characters/pc_stats.h"
+#include "characters/pc_traits.h"
 #include "characters/spell_table.h"
 #include "creatures/monster_data.h"
 #include "creatures/monster_records.h"
@@ -37,15 +44,19 @@
 #include "render/string_files.h"
 #include "screens/hud_cards.h"
 #include "screens/hud_pages.h"
+#include "screens/item_pages.h"
 #include "screens/status_frame.h"
 #include "screens/tooltips.h"
 #include "script/message_packs.h"
 #include "script/npc_dialog_rec.h"
 #include "shell/control_pc.h"
+#include "shell/dialog_queue.h"
 #include "shell/entry.h"
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
+#include "shell/level_frame_local.h"
 #include "shell/level_services.h"
+#include "shell/message_log.h"
 #include "shell/speech_box.h"
 #include "tests/net/net_roles.h"
 #include "tests/render/card_fixture.h"
@@ -100,10 +111,12 @@ DrawnKind Classify(int page, int area, int, int) {
 }
 
 vxtest::LayoutRecorder* s_recorder = nullptr;
+// A frame box's fill (its ornaments of page 11 are recorded as drawn): it ends 10 pixels
+// above the box's height.
 void FrameBoxSeen(int x, int y, int w, int h, int) {
     if (s_recorder)
         s_recorder->AddPanel(vxtest::LayoutBox{static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
-                                               static_cast<float>(y + h)},
+                                               static_cast<float>(y + h - 10)},
                              "tooltip frame box");
 }
 
@@ -161,16 +174,6 @@ struct PageCall {
     int field0, field1;
 };
 
-// The steps of the frame that draw the standing parts of the HUD, which are no pages: their
-// ground takes no click.
-bool Standing(const PageCall* call) {
-    static const char* const kStanding[] = {"the hero's frame", "the target's frame", "the action bar",
-                                            "the compass panel"};
-    for (const char* name : kStanding)
-        if (call->what == name) return true;
-    return false;
-}
-
 bool SameArt(const vxtest::Drawn& a, const vxtest::Drawn& b) {
     return a.kind == b.kind && a.page == b.page && a.area == b.area && a.text == b.text && a.box.x0 == b.box.x0 &&
            a.box.y0 == b.box.y0 && a.box.x1 == b.box.x1 && a.box.y1 == b.box.y1;
@@ -213,12 +216,15 @@ size_t TopAt(const std::vector<vxtest::Drawn>& drawn, size_t end, int x, int y) 
     return end;
 }
 
+bool Plate(int field) { return static_cast<uint32_t>(gMouseButtonSlots[field].id) == kHudBoxPlate; }
+
 // Where a field takes a click, the player is to see that field's page. Every point of every
 // field (on a 4-pixel grid and its last row and column) is asked: the last thing drawn there
 // (of those drawn before `end`) comes from the step that registered the field taking the
 // click, or from a step that only draws the same art of it once more; and where a field's
-// own page is drawn on top, some field of that page takes the click. Only the standing parts
-// of the HUD, drawn on top, may leave a point of a field to no field.
+// own step drew on top, some field of that step takes the click. A button's field reaches
+// one row and one column past its art; a plate covers exactly its art, so its last row and
+// column are asked too, and each edge of a plate lies on art its step drew.
 std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
                                                size_t end) {
     const std::vector<vxtest::Drawn>& drawn = rec.Things();
@@ -226,9 +232,25 @@ std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec
     std::vector<std::string> found;
     for (int f = 0; f < gMouseFieldCount; ++f) {
         const PageCall* owner = StepRegistering(calls, f);
-        // The field's pixels: its right and bottom edges lie one past the art it was laid over.
+        const int past = Plate(f) ? 0 : 1;
         const int x0 = gMouseFieldX0[f], y0 = gMouseFieldY0[f];
-        const int x1 = std::max(x0, gMouseFieldX1[f] - 1), y1 = std::max(y0, gMouseFieldY1[f] - 1);
+        const int x1 = std::max(x0, gMouseFieldX1[f] - past), y1 = std::max(y0, gMouseFieldY1[f] - past);
+        if (Plate(f) && owner) {
+            // The plate's four edges, each a line of pixels.
+            const vxtest::LayoutBox edges[] = {
+                {float(x0), float(y0), float(x1 + 1), float(y0 + 1)}, {float(x0), float(y1), float(x1 + 1), float(y1 + 1)},
+                {float(x0), float(y0), float(x0 + 1), float(y1 + 1)}, {float(x1), float(y0), float(x1 + 1), float(y1 + 1)}};
+            const char* const names[] = {"top", "bottom", "left", "right"};
+            for (int e = 0; e < 4; ++e) {
+                bool onArt = false;
+                for (size_t i = owner->mark0; i < std::min(owner->mark1, end) && !onArt; ++i)
+                    onArt = drawn[i].kind != DrawnKind::Overlay && drawn[i].box.Meets(edges[e]);
+                if (!onArt)
+                    found.push_back("the plate of " + owner->what + " at (" + std::to_string(x0) + "," +
+                                    std::to_string(y0) + ")-(" + std::to_string(x1) + "," + std::to_string(y1) +
+                                    ") reaches past its art at its " + names[e] + " edge");
+            }
+        }
         bool reported = false;
         for (int y = y0; y <= y1 && !reported; y = y < y1 ? std::min(y + 4, y1) : y1 + 1)
             for (int x = x0; x <= x1 && !reported; x = x < x1 ? std::min(x + 4, x1) : x1 + 1) {
@@ -237,7 +259,7 @@ std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec
                 const PageCall* drew = StepDrawing(drawn, calls, top);
                 const int taking = MouseField_Find(x, y) - 1;
                 const PageCall* taker = taking >= 0 ? StepRegistering(calls, taking) : nullptr;
-                if (!drew || taker == drew || (!taker && drew != owner && Standing(drew))) continue;
+                if (!drew || taker == drew) continue;
                 const std::string at = " at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
                 if (taker)
                     found.push_back("field " + FieldCode(taking) + " of " + taker->what + at + " lies under " +
@@ -251,18 +273,15 @@ std::vector<std::string> FieldsUnderOtherPages(const vxtest::LayoutRecorder& rec
     return found;
 }
 
-// Every point of a page drawn on top (on a 4-pixel grid over the whole screen, and its last
-// row and column) is taken by a field of that page: a click on its ground, its title band or
-// its margins reaches neither a page under it nor the world behind it. The standing parts of
-// the HUD are no pages, and neither is the frame of a talk's or a trade's partner, which its
-// page draws where the target's frame stands. One line a step.
+// Every point of the picture (on a 4-pixel grid over the whole screen, and its last row and
+// column) is taken by a field of the step that drew what is seen there: a click on a page's
+// ground, its title band or its margins, on a status frame, the action bar, the compass panel,
+// the chat panel or the speech box reaches neither a page under it nor the world behind it.
+// One line a step.
 std::vector<std::string> PagePointsTakenByOthers(const vxtest::LayoutRecorder& rec, const std::vector<PageCall>& calls,
                                                  size_t end) {
     const std::vector<vxtest::Drawn>& drawn = rec.Things();
     end = std::min(end, drawn.size());
-    const StatusFrameBox t = StatusFrame_TargetReach();
-    const vxtest::LayoutBox partnerFrame{static_cast<float>(t.x0), static_cast<float>(t.y0), static_cast<float>(t.x1),
-                                         static_cast<float>(t.y1)};
     std::vector<std::string> found;
     std::vector<const PageCall*> told;
     for (int y = 0; y < gScreenHeight; y = y < gScreenHeight - 1 ? std::min(y + 4, gScreenHeight - 1) : gScreenHeight)
@@ -270,7 +289,7 @@ std::vector<std::string> PagePointsTakenByOthers(const vxtest::LayoutRecorder& r
             const size_t top = TopAt(drawn, end, x, y);
             if (top == end) continue;
             const PageCall* drew = StepDrawing(drawn, calls, top);
-            if (!drew || Standing(drew) || partnerFrame.Holds(drawn[top].box)) continue;
+            if (!drew) continue;
             if (std::find(told.begin(), told.end(), drew) != told.end()) continue;
             const int taking = MouseField_Find(x, y) - 1;
             const PageCall* taker = taking >= 0 ? StepRegistering(calls, taking) : nullptr;
@@ -471,6 +490,24 @@ int FirstFilled(int tab) {
         if (gPCData[kHero].inventory[s].itemId) return s;
     return -1;
 }
+// During the trade, a right press on the first stack of the fourth tab asks how many to sell.
+void AskHowMany() {
+    HUD_OfferForSale(kHero, FirstFilled(3));
+    EXPECT_EQ(gHud.qtySlot, FirstFilled(3)) << "the quantity popup is open";
+    gHud.qtyValue = 4;
+}
+// An NPC's line in the speech box, held open.
+void Speak(const char* line) {
+    Dialog_FormatMessage(line, DIALOG_SPEECH_BOX, 0);
+    gDialogHoldTimer = -1;
+    gSpeechBoxFrameCount = 0;  // a new frame: the box is drawn once in it
+}
+// The hero halfway through casting a spell.
+void Cast() {
+    Monster[kHero].castHold = 2000;
+    Monster[kHero].castHoldLeft = 1000;
+    Monster[kHero].spellName = "Fire Ball";
+}
 
 }  // namespace
 
@@ -480,7 +517,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         const char* keep;  // the kept picture, or null
         std::function<void()> open;
         // Six tabs beside a card or the merchant page fill the two right-hand columns: the
-        // third tab of each stands over the compass panel's foot and the target frame's end.
+        // third tab of each stands over the compass panel's foot and the target frame's end
+        // (and so does the speech box over the target frame's foot).
         bool crowded = false;
         // A card drawn over another page where the pages' places let them meet: the spellbook
         // is wider than the room left of two columns of tabs (it stands over the edge of the
@@ -596,18 +634,14 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
          [] {
              Trade();
              OpenCard(HUDCARD_CHARACTER);
-             gHud.qtySlot = FirstFilled(3);
-             gHud.qtyValue = 4;
-             gHud.qtyMax = 12;
+             AskHowMany();
          }},
         {"quantity popup over the loot bag and the merchant page beside the character sheet", nullptr,
          [] {
              Trade();
              OpenCard(HUDCARD_CHARACTER);
              OpenLoot();
-             gHud.qtySlot = FirstFilled(3);
-             gHud.qtyValue = 4;
-             gHud.qtyMax = 12;
+             AskHowMany();
          }},
         {"trait choice", nullptr, [] { gHud.traitChoiceOpen = 1; }},
         {"trait choice over six inventory tabs", "card_layout_trait_six_tabs",
@@ -618,17 +652,13 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         {"quantity popup over the merchant page", nullptr,
          [] {
              Trade();
-             gHud.qtySlot = FirstFilled(3);
-             gHud.qtyValue = 4;
-             gHud.qtyMax = 12;
+             AskHowMany();
          }},
         {"quantity popup over six inventory tabs beside the merchant page", "card_layout_quantity_six_tabs",
          [] {
              Trade();
              OpenTabs({0, 1, 3, 4, 5, 2});
-             gHud.qtySlot = FirstFilled(3);
-             gHud.qtyValue = 4;
-             gHud.qtyMax = 12;
+             AskHowMany();
          },
          true},
         {"loot bag beside the spellbook", "card_layout_loot_spellbook",
@@ -636,6 +666,26 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
              OpenLoot();
              OpenCard(HUDCARD_SPELLBOOK);
          }},
+        {"quest popup over six inventory tabs", nullptr,
+         [] {
+             OpenTabs({0, 1, 3, 4, 5, 2});
+             gHud.questPopup = 1;
+         }},
+        // A line in the speech box at the top, drawn over the pages, and a spell being cast.
+        {"speech box and casting bar over six inventory tabs beside the skills card", "card_layout_speech_six_tabs",
+         [] {
+             OpenCard(HUDCARD_SKILLS);
+             OpenTabs({0, 1, 3, 4, 5, 2});
+             Speak("Halt! Who goes there at this late hour, stranger?");
+             Cast();
+         },
+         true},
+        {"speech box and casting bar", nullptr,
+         [] {
+             Speak("Halt!");
+             Cast();
+         },
+         true},
         // The talk panel in the lower right corner, drawn again over the tabs and the cards.
         {"talk panel over six inventory tabs", "card_layout_talk_six_tabs",
          [] {
@@ -670,6 +720,7 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         const nettest::SavedRoles roles;
         if (network) nettest::Host();
         HUD_ResetStayWords();
+        Dialog_Reset();
         gHudOpenCardCount = 0;
         gPCActionMode[kHero] = ACTMODE_STANCE;
         gPCActionSubject[kHero] = -1;
@@ -679,8 +730,8 @@ TEST_F(CardLayout, NoTextMeetsAnotherOrAnIconAndNothingCoversTheCompassPanel) {
         size_t afterCompass = 0, afterTrade = 0, beforeChat = 0;
         std::vector<PageCall> calls;
         DrawHud(rec, &afterCompass, &afterTrade, &beforeChat, &calls);
-        for (const std::string& s : FieldsUnderOtherPages(rec, calls, beforeChat)) ADD_FAILURE() << s;
-        for (const std::string& s : PagePointsTakenByOthers(rec, calls, beforeChat)) ADD_FAILURE() << s;
+        for (const std::string& s : FieldsUnderOtherPages(rec, calls, calls.back().mark1)) ADD_FAILURE() << s;
+        for (const std::string& s : PagePointsTakenByOthers(rec, calls, calls.back().mark1)) ADD_FAILURE() << s;
         if (c.keep) {
             EXPECT_TRUE(vxtest::KeepPicture(std::string(c.keep) + (network ? "_network" : ""), vxtest::PresentedFrame()));
         }
@@ -766,6 +817,87 @@ TEST_F(CardLayout, TheLootBagOverTheBagsTakesTheClickOnItsGoldAndACellBesideItIt
         }
         EXPECT_GT(beside, 0) << "bag cells beside the loot bag";
         EXPECT_GT(under, 0) << "bag cells under the loot bag";
+    }
+}
+
+// The most fields a player can bring into one frame: the skills card of a hero of the five
+// classes that open the most skills between them, with every trait, six bags, the loot bag, a
+// quest popup, a target, a spell being cast and a line in the speech box, and in a network game
+// the chat panel. The field table holds them all (no page loses a field, a button or its
+// plate), and every point of the picture is taken by a field of the step that drew it.
+TEST_F(CardLayout, TheHeaviestFrameAPlayerCanReachKeepsEveryFieldInTheTable) {
+    // The five class bytes (the first a hero's own class, 1 to 4) whose skills together are
+    // the most the skills card can list.
+    std::vector<int> classes;
+    for (const ClassSkill* c = gClassSkills; c->cls != 0; ++c)
+        if (std::find(classes.begin(), classes.end(), c->cls) == classes.end()) classes.push_back(c->cls);
+    auto opened = [](int cls) {
+        uint64_t skills = 0;
+        for (const ClassSkill* c = gClassSkills; c->cls != 0; ++c)
+            if (c->cls == cls) skills |= uint64_t{1} << c->skill;
+        return skills;
+    };
+    std::vector<uint64_t> opens;
+    for (int cls : classes) opens.push_back(opened(cls));
+    int most = -1;
+    std::array<size_t, 5> best{};
+    const size_t n = classes.size();
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b)
+            for (size_t c = b + 1; c < n; ++c)
+                for (size_t d = c + 1; d < n; ++d)
+                    for (size_t e = d + 1; e < n; ++e) {
+                        if (classes[a] > 4) continue;
+                        const int count = std::popcount(opens[a] | opens[b] | opens[c] | opens[d] | opens[e]);
+                        if (count > most) {
+                            most = count;
+                            best = {a, b, c, d, e};
+                        }
+                    }
+    // The same frame with every skill of the card, which no five classes open (the class row
+    // would run off the card over the bags), fills the table, and in a network game goes past
+    // it: the frame keeps its first fields and the game goes on.
+    for (const bool everySkill : {false, true})
+    for (const bool network : {false, true}) {
+        SCOPED_TRACE(std::string(network ? "network game" : "single player") + (everySkill ? ", every skill" : ""));
+        const nettest::SavedRoles roles;
+        if (network) nettest::Host();
+        HUD_ResetStayWords();
+        Dialog_Reset();
+        gHudOpenCardCount = 0;
+        MakeHero();
+        PCRecord& pc = gPCData[kHero];
+        for (size_t i = 0; i < best.size(); ++i) pc.classBytes[i] = static_cast<uint8_t>(classes[best[i]]);
+        CharCreate_GrantListSkills(&pc);
+        if (everySkill)
+            for (PCSkill& skill : pc.skills) skill.level = 1;
+        for (int t = 0; t < kTraitOffers; ++t) PC_SetTrait(&pc, t);
+        OpenTabs({0, 1, 3, 4, 5, 2});
+        OpenLoot();
+        for (int i = 0; i < 2 * kLootRowsShown; ++i) Monster[kFoe].loot[i] = Monster[kFoe].loot[i % 3];
+        Monster[kFoe].lootLeft = 2 * kLootRowsShown;
+        OpenCard(HUDCARD_SKILLS);
+        gHud.questPopup = 1;
+        Monster[kHero].targetRow = kFoe;
+        Cast();
+        Speak("Halt! Who goes there at this late hour, stranger?");
+        vxtest::LayoutRecorder rec(Classify);
+        size_t afterCompass = 0, afterTrade = 0;
+        std::vector<PageCall> calls;
+        DrawHud(rec, &afterCompass, &afterTrade, nullptr, &calls);
+        Dialog_Reset();
+        if (everySkill) {
+            EXPECT_EQ(gMouseFieldCount, kMouseFieldMax) << "the table filled";
+            if (network) {
+                EXPECT_GT(MouseFields_Dropped(), 0) << "and the frame went past it";
+            }
+            continue;
+        }
+        std::printf("the heaviest frame (%s, %d skills of five classes) uses %d of the %d fields\n",
+                    network ? "network game" : "single player", most, gMouseFieldCount, kMouseFieldMax);
+        EXPECT_EQ(MouseFields_Dropped(), 0) << "fields the table could not hold";
+        for (const std::string& s : FieldsUnderOtherPages(rec, calls, calls.back().mark1)) ADD_FAILURE() << s;
+        for (const std::string& s : PagePointsTakenByOthers(rec, calls, calls.back().mark1)) ADD_FAILURE() << s;
     }
 }
 

@@ -183,6 +183,20 @@ TEST_F(TextBox, WithoutATitleTheInsideIsLeftToTheWorldAndAParagraphLineDropsAGap
     EXPECT_TRUE(InkOnRow(y + 16 + 2 * kTextBoxLineStep + 1, x + 24, x + 60));
 }
 
+// The box is drawn over what the modal frame drew before it (the HUD's frames, the speech
+// box): its close button, not a field registered before it there, takes the click.
+TEST_F(TextBox, TheCloseButtonTakesItsClickOverAFieldOfTheHudUnderTheBox) {
+    constexpr int x = 100, y = 64, w = 400;
+    int height = 0;
+    const int count = TextBox_Wrap("]a line", kTextBoxWrapWidth, &height);
+    const int h = height * kTextBoxLineStep + 11;
+    MouseField_Add(0, 0, kCanvasW - 1, kCanvasH - 1);  // a plate of the HUD under the whole box
+    ASSERT_EQ(TextBox_DrawLines(count, gMouseFieldCount, x, y, w, h), 2);
+    const int closeX = gMouseFieldX0[1], closeY = gMouseFieldY0[1];
+    EXPECT_EQ(MouseButton_Id(MouseField_Find(closeX, closeY)), kTextBoxCloseField);
+    EXPECT_EQ(MouseField_Find(x - 50, y), 1) << "beside the box the field under it answers";
+}
+
 TEST_F(TextBox, TheFrameKeepsItsMarginUnderTheHudRedrawFlag) {
     gHudRedrawFlag = 1;
     TextBox_DrawFrame(2, 3, 100, 50);  // raised to (8, 9)

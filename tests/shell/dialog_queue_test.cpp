@@ -288,7 +288,7 @@ TEST_F(DialogWindows, TheChatPanelAndItsButtonComeWithTheWindowsInANetworkGame) 
     ChatLog_Add("Kara: ready");
     Mouse_ClearFields();
     ServiceCall_Clear();
-    EXPECT_EQ(DialogWindows_Update(0), 1);
+    EXPECT_EQ(DialogWindows_Update(0), 2) << "the chat button and the panel's plate";
     EXPECT_EQ(ServiceCall_Count("UI_DrawFrameBox(8, 784, 420, 160, -1)"), 1);
     gPCActionMode[0] = ACTMODE_TALKING;
     EXPECT_EQ(DialogWindows_Update(0), 0) << "no chat panel during a talk";

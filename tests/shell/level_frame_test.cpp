@@ -39,6 +39,7 @@
 #include "shell/hud_state.h"
 #include "shell/level_frame.h"
 #include "shell/level_services.h"
+#include "shell/message_log.h"
 #include "shell/player_input.h"
 #include "shell/player_move.h"
 #include "shell/player_targets.h"
@@ -545,19 +546,23 @@ namespace {
 
 // A talkable NPC of creature row `row` with a body of a box model, standing 3000 ahead of the
 // hero in the camera's view, and the main view over the whole screen as the card's set-up
-// makes it.
+// makes it. Its box is 400 wide and 800 tall, or with `wall` as wide and as tall as the view
+// reaches: every point of the screen shows it.
 struct TalkBoxNpc {
     static constexpr int kNpcModel = 172 + 600;
     static constexpr float kHalf = 200.0f;
+    static constexpr float kWallHalf = 100000.0f;
     NPCDialogRec talk{};
     GOBJ body{};
     int row;
 
-    explicit TalkBoxNpc(int r) : row(r) {
+    explicit TalkBoxNpc(int r, bool wall = false) : row(r) {
         colltest::OpenModels();
+        const char* name = wall ? "TALKWALL" : "TALKBOX";
         const kit::GlbScene box = colltest::PropScene(
-            "TALKBOX", {colltest::BoxMesh("TALKBOX", -kHalf, kHalf, 0, 4 * kHalf, -kHalf, kHalf)});
-        FreeZEMModelInstance(colltest::LoadScene(kNpcModel, "TALKBOX", box));
+            name, {wall ? colltest::BoxMesh(name, -kWallHalf, kWallHalf, -kWallHalf, kWallHalf, -kHalf, kHalf)
+                        : colltest::BoxMesh(name, -kHalf, kHalf, 0, 4 * kHalf, -kHalf, kHalf)});
+        FreeZEMModelInstance(colltest::LoadScene(kNpcModel + (wall ? 1 : 0), name, box));
         Monster[row] = MonsterData{};
         MonsterData& npc = Monster[row];
         npc.inUse = 1;
@@ -568,10 +573,10 @@ struct TalkBoxNpc {
         body.tag = OBJTAG_MONSTER + row;
         body.kindCode = 1;
         body.gridCell = -1;
-        body.radius = kHalf;
-        body.halfHeight = 2 * kHalf;
+        body.radius = wall ? kWallHalf : kHalf;
+        body.halfHeight = wall ? kWallHalf : 2 * kHalf;
         GOBJ_CalcBoundRadius(&body);
-        body.model = LoadGrannyModel(kNpcModel, body.tag, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
+        body.model = LoadGrannyModel(kNpcModel + (wall ? 1 : 0), body.tag, ZEMLOAD_NOANIM | ZEMLOAD_NOSHADOW);
         std::memcpy(body.base, npc.position, sizeof body.base);
         ADDOLIST(&body, body.base);
         GOBJ_SetPosition(&body, body.base);
@@ -717,6 +722,162 @@ TEST_F(LevelFrame, ACreatureBehindAPageIsNeitherPointedAtClickedNorLookedAtThrou
         gMouse.y = y;
     }
     gHud.openTabCount = 0;
+    gFullScreen = 0;
+}
+
+namespace {
+
+// A point of the virtual 1280 x 1024 screen, placed from the left edge (-1), the centre (0) or
+// the right edge (1) as the art there is; what the HUD draws there for a case, and what
+// the case sets up first (null for nothing).
+struct HudPoint {
+    const char* what;
+    int x, y, anchor;
+    void (*setUp)();
+};
+
+// Moves the free pointer onto the point.
+void PointAt(const HudPoint& p) {
+    GUI_SetHorzAnchor(p.anchor);
+    gMouse.x = GUI_ScaleX(p.x);
+    GUI_SetHorzAnchor(0);
+    gMouse.y = GUI_ScaleY(p.y);
+}
+
+// The device's left button pressed and let go, a frame each.
+void ClickThroughTheDevice() {
+    vxtest::FeedButton(0, true);
+    Cursor_Animate();
+    Level_Frame();
+    vxtest::FeedButton(0, false);
+    Cursor_Animate();
+    Level_Frame();
+}
+
+// The art of the standing HUD, the pages and the frame boxes counts as loaded (there is no
+// card to draw on): the warning of a missing page would wait for Enter, and that wait takes
+// the button's press.
+void HudArtLoaded() {
+    static VideoTexture art;
+    for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 11, 14, 15, 19, 20}) gGUIPages[page].texture = &art;
+}
+
+constexpr int kFoe = 30;
+
+void CastASpell() {
+    Monster[0].castHold = 2000000;
+    Monster[0].castHoldLeft = 1000000;
+}
+void SpeakALine() {
+    Dialog_FormatMessage("Halt! Who goes there at this late hour?", DIALOG_SPEECH_BOX, 0);
+    gDialogHoldTimer = -1;
+}
+
+}  // namespace
+
+// What the standing HUD draws takes the clicks on it: with a target taken and the sky behind,
+// a click on the hero's status frame, the target's frame, the action bar beside its slots,
+// the compass panel's map or clock, the casting bar or the speech box swings at nothing; the
+// same click on the sky swings at the target.
+TEST_F(LevelFrame, AClickOnTheHudsArtWithATargetTakenSwingsAtNothing) {
+    setenv("VORNAK_FIXED_FRAME_MS", "16", 1);
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    gFullScreen = 3;  // the buttons come from the device's buffer, read as each presented frame reads it
+    HudArtLoaded();
+    gGUIFonts[kDialogFont] = dialogtest::FixedFont();
+    TalkBoxNpc foe(kFoe);  // the target, standing at the screen's middle, away from the points
+    // The hero's body, from which it keeps its target in sight.
+    GOBJ hero{};
+    hero.tag = OBJTAG_MONSTER + 0;
+    hero.gridCell = -1;
+    hero.radius = 256.0f;
+    hero.halfHeight = 800.0f;
+    GOBJ_CalcBoundRadius(&hero);
+    ADDOLIST(&hero, hero.base);
+    GOBJ_SetPosition(&hero, hero.base);
+    Monster[0].obj = &hero;
+    gHudCombatModeChoice = 1;
+    const HudPoint points[] = {
+        {"the hero's frame", 200, 60, -1, nullptr},
+        {"the target's frame", 520, 60, -1, nullptr},
+        {"the action bar beside its slots", 270, 990, 0, nullptr},
+        {"the compass panel's map", 1193, 80, 1, nullptr},
+        {"the compass panel's clock", 1193, 190, 1, nullptr},
+        {"the casting bar", 600, 912, 0, CastASpell},
+        {"the speech box", 760, 140, 0, SpeakALine},  // right of the target's frame
+        {"the sky", 300, 600, 0, nullptr},
+    };
+    for (const HudPoint& p : points) {
+        SCOPED_TRACE(p.what);
+        const bool sky = std::string(p.what) == "the sky";
+        Dialog_Reset();
+        Monster[0].castHold = Monster[0].castHoldLeft = 0;
+        if (p.setUp) p.setUp();
+        Monster[0].targetRow = kFoe;
+        gPCTargetLock[0] = 1;
+        PointAt(p);
+        Level_Frame();
+        EXPECT_EQ(MouseField_Find(gMouse.x, gMouse.y) != 0, !sky) << "a field under the pointer";
+        FightRequests(PCREQ_FIGHT, -2);
+        ClickThroughTheDevice();
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), sky ? 1 : 0) << "a swing at the target";
+        EXPECT_EQ(Monster[0].targetRow, kFoe);
+    }
+    Dialog_Reset();
+    Monster[0].castHold = Monster[0].castHoldLeft = 0;
+    OLIST_Unlink(&hero);
+    Monster[0].obj = nullptr;
+    gGUIFonts[kDialogFont] = nullptr;
+    gFullScreen = 0;
+}
+
+// During a trade, with a creature standing behind the whole screen: a click on the merchant's
+// portrait (in the frame the merchant page draws at the target's place), on the hero's frame,
+// the action bar or the compass panel picks nothing behind it and leaves the trade open; the
+// same click on the world targets the creature and ends the trade.
+TEST_F(LevelFrame, DuringATradeAClickOnTheHudsArtLeavesTheCreatureBehindItAndTheTradeAlone) {
+    setenv("VORNAK_FIXED_FRAME_MS", "16", 1);
+    ASSERT_TRUE(vxtest::StartInputDevices());
+    gFullScreen = 3;
+    HudArtLoaded();
+    constexpr int kBehind = 30;
+    TalkBoxNpc creature(kBehind, true);
+    Monster[kBehind].npc = nullptr;  // a creature, no NPC
+    Monster[kBehind].npcNumber = 0;
+    gPCLookAngles[0][0] = 120;  // the view looks down: the pick meets the creature at the screen's top too
+    gHudCombatModeChoice = 1;
+    static NPCDialogRec store{};
+    static ItemInstance stock[1];
+    static int32_t prices[1] = {10};
+    Item_MakeInstance(&stock[0], kGreaterHeal, ITEMAMOUNT_DEFINED);
+    store.storeItems = stock;
+    store.storePrices = prices;
+    store.storeCount = 1;
+    const HudPoint points[] = {
+        {"the merchant's portrait", 358 + 11 + 33, 46 + 33, -1, nullptr},
+        {"the hero's frame", 200, 60, -1, nullptr},
+        {"the action bar beside its slots", 270, 990, 0, nullptr},
+        {"the compass panel's map", 1193, 80, 1, nullptr},
+        {"the world", 800, 600, 0, nullptr},  // right of the merchant page
+    };
+    for (const HudPoint& p : points) {
+        SCOPED_TRACE(p.what);
+        const bool world = std::string(p.what) == "the world";
+        Trade();
+        Monster[kMerchant].npc = &store;
+        Monster[0].targetRow = kMerchant;
+        Level_Frame();  // the trade's page puts the free pointer by the screen's middle
+        PointAt(p);
+        Level_Frame();
+        EXPECT_EQ(gMouseOverTag, world ? OBJTAG_MONSTER + kBehind : 0) << "what the pointer names in the world";
+        ClickThroughTheDevice();
+        EXPECT_EQ(gPCActionMode[0] == ACTMODE_TRADING, !world) << "the trade goes on";
+        EXPECT_EQ(Monster[0].targetRow == kBehind, world) << "the creature taken as the target";
+        EXPECT_EQ(FightRequests(PCREQ_FIGHT, -2), 0) << "no swing";
+        gPCActionMode[0] = ACTMODE_STANCE;
+        HUD_ClosePages();
+    }
+    Monster[kMerchant].npc = nullptr;
     gFullScreen = 0;
 }
 

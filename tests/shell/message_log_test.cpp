@@ -223,13 +223,19 @@ TEST_F(ChatPanel, DrawnInANetworkGameOutsideTradesAndTalksWithItsButton) {
 
     gNetState.running = 1;
     Mouse_ClearFields();
-    EXPECT_EQ(ChatLog_Draw(0), 1);
+    EXPECT_EQ(ChatLog_Draw(0), 2);
     EXPECT_EQ(ServiceCall_Lines(), (std::vector<std::string>{"UI_DrawFrameBox(8, 784, 420, 160, -1)"}));
     EXPECT_EQ(MouseButton_Id(1), 0x08000D00);
     EXPECT_EQ(gMouseFieldX0[0], 5);
     EXPECT_EQ(gMouseFieldY0[0], 908);
     EXPECT_EQ(gMouseFieldX1[0], 431);
     EXPECT_EQ(gMouseFieldY1[0], 939);
+    // After the button, the plate over exactly the panel's frame takes the clicks on it.
+    EXPECT_EQ(static_cast<uint32_t>(MouseButton_Id(2)), kHudBoxPlate);
+    EXPECT_EQ(gMouseFieldX0[1], 8);
+    EXPECT_EQ(gMouseFieldY0[1], 784);
+    EXPECT_EQ(gMouseFieldX1[1], 8 + 420 - 1);
+    EXPECT_EQ(gMouseFieldY1[1], 784 + 160 - 1);
     EXPECT_EQ(std::string(gChatLog.lines[gChatLog.head]), std::string(40, 'z')) << "cut to 400 pixels";
 
     ServiceCall_Clear();
