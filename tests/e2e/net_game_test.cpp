@@ -1078,14 +1078,19 @@ TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFa
     EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
         << runs[0].logText();
     const GameRun& ann = runs[1];
-    // Her session ended with the host's going, before she was back at the main menu; every
-    // hero's body had gone when her spoke was unloaded, none was left for her own game's start.
+    // Her session ended with the host's going, before she was back at the main menu, and her
+    // stay ended. Which of her machine's roads ended it depends on the order in which the
+    // host's leave and the session's end reach it (her own leave, held for the host's answer,
+    // or the stay of a game no longer networked); on either, every hero's body had gone when
+    // her spoke was unloaded, none was left for her own game's start (whose party clear would
+    // free it and say so), and the checked build's leak check finds none at her game's end.
     EXPECT_TRUE(ann.hasInOrder({"Hela left: the session was closed.", "PlayTheGame::GS_MAIN"})) << ann.logText();
     EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "*RETURN TO TOWN* (gPartyN=",
-                                                    "*RETURN TO TOWN* PC ", "RETURN TO TOWN: SPOKE UNLOADED"}))
+                                                    "RETURN TO TOWN: SPOKE UNLOADED", "PlayTheGame::GS_MAIN"}))
         << ann.logText();
     for (const std::string& line : ann.log)
         EXPECT_EQ(line.rfind("ClearPCMonsters() PC ", 0), std::string::npos) << "a hero outlived its stay: " << line;
+    EXPECT_EQ(ann.output.find("LeakSanitizer"), std::string::npos) << ann.output;
     ExpectTheJoinersOwnGameKeepsItsFailedExit(ann, "net_joiner_exit_failed_host_closed.png");
 }
 
