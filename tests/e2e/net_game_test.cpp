@@ -44,6 +44,10 @@ constexpr int kWorldPass = 0;
 constexpr int kSoloWorldPass = 279;
 // A joiner shows a moving creature where the host's last stream put it.
 constexpr int kSlack = 1024;
+// The most passes the host of the cast test waits for the warden's burn after Ann's word that
+// she cast: its hold of the cast, the ball's flight and the burn took 71 to 115 of its passes
+// in runs three side by side on a machine loaded to 40, and take no more on a slower one.
+constexpr int kBurnPasses = 1000;
 
 // A pass `n` passes into the world.
 int W(int n) { return kWorldPass + n; }
@@ -339,22 +343,37 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // and its throw is over ("burnt"), and only then runs back; once she has come to rest she
     // says so ("here"), and the host writes its tables first, then she and Bob in turn: the
     // host's burn and every state it sent reach them before its word.
+    // The host waits for the burn once it has heard her say she cast ("cast", sent after her
+    // cast on the same ordered stream): from then on its hold of the cast, the ball's flight
+    // and the burn take its own passes alone, however slow any machine runs. A ball that
+    // missed would leave it waiting for good: it waits kBurnPasses at most, then writes its
+    // tables ("burn.txt"), and the test says whether the warden was burnt by then.
     const std::string wardenRecord = std::to_string(kit::kDemoWarden);
     const std::string cast = At(W(21), "move -98 0") + At(W(25), "key 30 down") + At(W(80), "key 30 up") +
                              At(W(170), "dump start.txt") + At(W(180), "key 15 down") + At(W(182), "key 15 up") +
-                             At(W(190), "key 3 down") + At(W(192), "key 3 up") + At(W(280), "dump cast.txt") +
-                             Heard(W(300), 1) + At(W(310), "key 31 down") + At(W(350), "key 31 up") +
-                             Say(W(400), "here");
-    const auto runs = vxtest::RunGames(ThreeGames(
-        Wait(W(2), "hurt:" + wardenRecord + " 1") + Wait(W(3), "thrown 0") + Say(W(4), "burnt") +
-            DumpInTurn(W(40), 0, 3, "world.txt", 2) + HostQuits(W(80)),
-        cast + DumpInTurn(W(440), 1, 3, "world.txt", 2) + At(W(480), "quit"),
-        DumpInTurn(W(2), 2, 3, "world.txt", 2) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
+                             At(W(190), "key 3 down") + At(W(192), "key 3 up") + Say(W(200), "cast") +
+                             At(W(280), "dump cast.txt") + Heard(W(300), 2) + At(W(310), "key 31 down") +
+                             At(W(350), "key 31 up") + Say(W(400), "here");
+    const std::string burn = Heard(W(2), 1) +
+                             At(W(3), "wait hurt:" + wardenRecord + " 1 " + std::to_string(kBurnPasses)) +
+                             At(W(4), "dump burn.txt") + Wait(W(5), "thrown 0") + Say(W(6), "burnt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(burn + DumpInTurn(W(40), 0, 3, "world.txt", 3) + HostQuits(W(80)),
+                   cast + DumpInTurn(W(440), 1, 3, "world.txt", 3) + At(W(480), "quit"),
+                   DumpInTurn(W(2), 2, 3, "world.txt", 3) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
     const WorldDump own = Dump(runs[1], "world.txt");
     const WorldDump host = Dump(runs[0], "world.txt");
+    const int warden = MonsterRowOf(host, kit::kDemoWarden);
+    ASSERT_GE(warden, 0) << runs[0].report();
+    ASSERT_TRUE(start.monsters.count(warden));
+    const WorldDump atTheBurn = Dump(runs[0], "burn.txt");
+    ASSERT_TRUE(atTheBurn.monsters.count(warden)) << runs[0].report();
+    ASSERT_LT(atTheBurn.monsters.at(warden).hp, start.monsters.at(warden).hp)
+        << "the warden was not burnt within " << kBurnPasses << " of the host's passes after Ann's cast\n"
+        << runs[0].logText();
     const int ann = PartyRowOf(own, kAnn.name);
     ASSERT_GE(ann, 1) << "a joiner's hero takes a party row after the host's";
     // The burn, decided on the host, is told to the caster's owner: Ann's log holds
@@ -369,9 +388,6 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // The host's warden is burnt, and Bob and Ann see the same wound (and the warden where
     // the blast threw it): the host sent the state it wrote, and each of them applied it.
     // Every other creature's hit points agree as well (WorldDifferences).
-    const int warden = MonsterRowOf(host, kit::kDemoWarden);
-    ASSERT_GE(warden, 0) << runs[0].report();
-    ASSERT_TRUE(start.monsters.count(warden));
     EXPECT_LT(host.monsters.at(warden).hp, start.monsters.at(warden).hp) << "the host's warden is burnt";
     const std::string wound = "row " + std::to_string(warden) + " hp " + std::to_string(host.monsters.at(warden).hp);
     EXPECT_GE(runs[0].find("NetMsg_PMAN: " + wound), 0) << runs[0].logText();
