@@ -78,9 +78,11 @@ std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int 
 }  // namespace vxtest
 
 // Creatures that roam: each machine writes its tables at a moment of its own, so a creature
-// on the move stands elsewhere in each dump. A test writes two dumps on every machine (one at
-// the start) and compares the rows that moved on any of them by row, kind, hit points and life
-// alone; the rest keep their places in the comparison.
+// on the move stands elsewhere in each dump. A test has every machine write its tables twice,
+// the second time once every machine has written the first (a creature that moved between two
+// machines' writes then moved between the two dumps of the machine that wrote first), and
+// compares the rows that moved on any of them by row, kind, hit points and life alone; the
+// rest keep their places in the comparison.
 namespace vxtest {
 
 // Adds to `rows` the creature rows whose places differ by more than `slack` between two dumps
@@ -92,6 +94,8 @@ inline void AddMovedRows(const WorldDump& before, const WorldDump& after, int sl
         for (int k = 0; k < 3 && !moved; ++k) moved = std::abs(m.at[k] - it->second.at[k]) > slack;
         if (moved) rows->insert(row);
     }
+    for (const auto& entry : before.monsters)
+        if (!after.monsters.count(entry.first)) rows->insert(entry.first);
 }
 
 // `dump` with the places of the creature rows `rows` cleared (their kind, hit points and life
