@@ -158,24 +158,26 @@ void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
 
 WorldDump Dump(const GameRun& run, const std::string& file) { return vxtest::ReadWorldDump(run.dir + "/" + file); }
 
-// The creature rows that roamed on any machine while the machines wrote `file` in turn
-// (DumpInTurn): those whose places moved between a machine's `file` and the `Again(file)` it
-// wrote once every machine had written `file`. A creature that moved between two machines'
-// writes moved between the two tables of the one that wrote first.
-std::set<int> RoamedWhileWritten(const std::vector<GameRun>& runs, const std::string& file) {
+// The creature rows that roamed or fought on any machine while the machines wrote `file` in
+// turn (DumpInTurn): those whose places, hit points or life changed between a machine's
+// `file` and the `Again(file)` it wrote once every machine had written `file`. A creature
+// that changed between two machines' writes changed between the two tables of the one that
+// wrote first.
+std::set<int> ChangedWhileWritten(const std::vector<GameRun>& runs, const std::string& file) {
     std::set<int> rows;
-    for (const GameRun& run : runs) vxtest::AddMovedRows(Dump(run, file), Dump(run, Again(file)), kSlack, &rows);
+    for (const GameRun& run : runs) vxtest::AddChangedRows(Dump(run, file), Dump(run, Again(file)), &rows);
     return rows;
 }
 
 // The differences between the host's tables `file` and machine `i`'s, written in turn
-// (DumpInTurn), in what the machines must agree on: the creatures that roamed meanwhile are
-// compared without their places. `leaveOut` takes out of both tables what else may differ.
+// (DumpInTurn), in what the machines must agree on: the creatures that roamed or fought
+// meanwhile are compared by their kind alone. `leaveOut` takes out of both tables what else
+// may differ.
 std::string DifferencesFromTheHost(const std::vector<GameRun>& runs, size_t i, const std::string& file,
                                    const std::function<void(WorldDump*)>& leaveOut = {}) {
-    const std::set<int> roaming = RoamedWhileWritten(runs, file);
-    WorldDump host = vxtest::WithoutPlaces(Dump(runs[0], file), roaming);
-    WorldDump other = vxtest::WithoutPlaces(Dump(runs[i], file), roaming);
+    const std::set<int> changed = ChangedWhileWritten(runs, file);
+    WorldDump host = vxtest::WithoutChanges(Dump(runs[0], file), changed);
+    WorldDump other = vxtest::WithoutChanges(Dump(runs[i], file), changed);
     if (leaveOut) {
         leaveOut(&host);
         leaveOut(&other);
@@ -291,9 +293,10 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     ASSERT_EQ(host.players.size(), 3u);
     for (const std::string& player : host.players) EXPECT_NE(player.find("location 1"), std::string::npos) << player;
 
-    // The creatures that roamed on any machine meanwhile are compared by row, kind and life;
-    // those that stood still everywhere (the townsfolk at least) by their places as well.
-    EXPECT_LT(RoamedWhileWritten(runs, "world.txt").size(), host.monsters.size()) << "some creatures kept their places";
+    // The creatures that roamed or fought on any machine meanwhile are compared by row and
+    // kind; those that stood still everywhere (the townsfolk at least) by their places, hit
+    // points and life as well.
+    EXPECT_LT(ChangedWhileWritten(runs, "world.txt").size(), host.monsters.size()) << "some creatures kept their places";
     for (size_t i = 1; i < runs.size(); ++i)
         EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
 }
@@ -762,9 +765,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // (who cannot load a game: only the host loads) comes to the main menu and quits there.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
                               At(W(82), "button 0 down") + At(W(84), "button 0 up") + Wait(W(100), "menu 1");
-    // The host and Ann wait until Bob's hero has left their parties and write their tables a
-    // while after, in turns; Ann quits once both have, and the host once she has left.
-    const std::string all = Wait(W(3), "party 2");
+    // The host and Ann wait until Bob's hero has left their parties and Bob their session (his
+    // machine leaves it only once the host has let his hero go, and each of them says so when
+    // his leaving reaches it), and write their tables a while after, in turns; Ann quits once
+    // both have, and the host once she has left.
+    const std::string all = Wait(W(3), "party 2") + Wait(W(3), "players 2");
     const auto runs =
         vxtest::RunGames(ThreeGames(all + DumpInTurn(W(60), 0, 2) + HostQuits(W(100)),
                                     all + DumpInTurn(W(60), 1, 2) + At(W(100), "quit"), leave + At(W(101), "quit")));
