@@ -44,6 +44,10 @@ constexpr int kWorldPass = 0;
 constexpr int kSoloWorldPass = 279;
 // A joiner shows a moving creature where the host's last stream put it.
 constexpr int kSlack = 1024;
+// The most passes the host of the cast test waits for the warden's burn after Ann's word that
+// she cast: its hold of the cast, the ball's flight and the burn took 71 to 115 of its passes
+// in runs three side by side on a machine loaded to 40, and take no more on a slower one.
+constexpr int kBurnPasses = 1000;
 
 // A pass `n` passes into the world.
 int W(int n) { return kWorldPass + n; }
@@ -67,17 +71,23 @@ std::string Say(int pass, const std::string& text) {
            At(pass + 10, "text " + text) + At(pass + 20, "key 28 down") + At(pass + 22, "key 28 up");
 }
 std::string Heard(int pass, int lines) { return Wait(pass, "chat " + std::to_string(lines)); }
-// The replay holds at `pass` until every machine's hero is in this machine's party and every
-// player's location is the world (a joiner's hero joins the party before its machine has
-// loaded the spoke).
-std::string AllIn(int pass) { return Wait(pass, "party 3") + Wait(pass, "inworld 3"); }
+// The replay holds at `pass` until the hero of every machine (`machines` of them) is in this
+// machine's party and every player's location is the world (a joiner's hero joins the party
+// before its machine has loaded the spoke).
+std::string AllIn(int pass, int machines = 3) {
+    const std::string n = std::to_string(machines);
+    return Wait(pass, "party " + n) + Wait(pass, "inworld " + n);
+}
+// The tables a machine writes once more when every machine has written `file` in its turn.
+std::string Again(const std::string& file) { return "again_" + file; }
 // Machine `turn` (from 0) of `machines` writes its tables (`file`) in its turn: once the
 // machines before it have said so, it writes them, says so, and stays until every machine has
-// said so (none leaves, and none walks on, while another still writes its tables). `said`:
-// the chat lines the machines said before this round.
+// said so (none leaves, and none walks on, while another still writes its tables); then it
+// writes them once more (`Again(file)`). `said`: the chat lines the machines said before this
+// round.
 std::string DumpInTurn(int pass, int turn, int machines, const std::string& file = "world.txt", int said = 0) {
     return Heard(pass, said + turn) + At(pass + 1, "dump " + file) + Say(pass + 2, "written") +
-           Heard(pass + 30, said + machines);
+           Heard(pass + 30, said + machines) + At(pass + 31, "dump " + Again(file));
 }
 // The host quits once every joiner has left.
 std::string HostQuits(int pass) { return Wait(pass, "players 1") + At(pass + 1, "quit"); }
@@ -146,7 +156,34 @@ void ExpectPlayedTogether(const std::vector<GameRun>& runs) {
     EXPECT_GE(runs[0].find("HOST GAME STARTED SPOKE: 0"), 0) << runs[0].report();
 }
 
-WorldDump Dump(const GameRun& run, const char* file) { return vxtest::ReadWorldDump(run.dir + "/" + file); }
+WorldDump Dump(const GameRun& run, const std::string& file) { return vxtest::ReadWorldDump(run.dir + "/" + file); }
+
+// The creature rows that roamed or fought on any machine while the machines wrote `file` in
+// turn (DumpInTurn): those whose places, hit points or life changed between a machine's
+// `file` and the `Again(file)` it wrote once every machine had written `file`. A creature
+// that changed between two machines' writes changed between the two tables of the one that
+// wrote first.
+std::set<int> ChangedWhileWritten(const std::vector<GameRun>& runs, const std::string& file) {
+    std::set<int> rows;
+    for (const GameRun& run : runs) vxtest::AddChangedRows(Dump(run, file), Dump(run, Again(file)), &rows);
+    return rows;
+}
+
+// The differences between the host's tables `file` and machine `i`'s, written in turn
+// (DumpInTurn), in what the machines must agree on: the creatures that roamed or fought
+// meanwhile are compared by their kind alone. `leaveOut` takes out of both tables what else
+// may differ.
+std::string DifferencesFromTheHost(const std::vector<GameRun>& runs, size_t i, const std::string& file,
+                                   const std::function<void(WorldDump*)>& leaveOut = {}) {
+    const std::set<int> changed = ChangedWhileWritten(runs, file);
+    WorldDump host = vxtest::WithoutChanges(Dump(runs[0], file), changed);
+    WorldDump other = vxtest::WithoutChanges(Dump(runs[i], file), changed);
+    if (leaveOut) {
+        leaveOut(&host);
+        leaveOut(&other);
+    }
+    return vxtest::WorldDifferences(host, other, kSlack);
+}
 
 // The creature row of the first creature of record `kind` in a dump, or -1.
 int MonsterRowOf(const WorldDump& dump, int kind) {
@@ -234,11 +271,11 @@ TEST(NetGame, AHostAloneEntersSpokeZeroAndWritesItsTables) {
 }
 
 TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
-    // Everyone stands still a while in the world and writes its tables (once at the start as
-    // well). Each machine runs at its own pace on a loaded machine: the tables are written
-    // once every hero is in the machine's party, in turns, and everyone stays until all have
-    // written theirs; the host leaves last.
-    const std::string stay = At(W(2), "dump start.txt") + AllIn(W(299));
+    // Everyone stands still a while in the world and writes its tables. Each machine runs at
+    // its own pace on a loaded machine: the tables are written once every hero is in the
+    // machine's party, in turns, and everyone stays until all have written theirs; the host
+    // leaves last.
+    const std::string stay = AllIn(W(299));
     const auto runs = vxtest::RunGames(ThreeGames(stay + DumpInTurn(W(300), 0, 3) + HostQuits(W(340)),
                                                   stay + DumpInTurn(W(300), 1, 3) + At(W(340), "quit"),
                                                   stay + DumpInTurn(W(300), 2, 3) + At(W(340), "quit")));
@@ -256,19 +293,12 @@ TEST(NetGame, TwoJoinersEnterSpokeZeroAndReceiveItsWorld) {
     ASSERT_EQ(host.players.size(), 3u);
     for (const std::string& player : host.players) EXPECT_NE(player.find("location 1"), std::string::npos) << player;
 
-    // The creatures that roamed on any machine meanwhile are compared by row, kind and life;
-    // those that stood still everywhere (the townsfolk at least) by their places as well.
-    std::set<int> roaming;
-    for (const GameRun& run : runs)
-        vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
-    EXPECT_LT(roaming.size(), host.monsters.size()) << "some creatures kept their places";
-    for (size_t i = 1; i < runs.size(); ++i) {
-        const WorldDump joiner = Dump(runs[i], "world.txt");
-        EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(joiner, roaming),
-                                           kSlack),
-                  "")
-            << runs[i].report();
-    }
+    // The creatures that roamed or fought on any machine meanwhile are compared by row and
+    // kind; those that stood still everywhere (the townsfolk at least) by their places, hit
+    // points and life as well.
+    EXPECT_LT(ChangedWhileWritten(runs, "world.txt").size(), host.monsters.size()) << "some creatures kept their places";
+    for (size_t i = 1; i < runs.size(); ++i)
+        EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
 }
 
 TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
@@ -307,7 +337,7 @@ TEST(NetGame, AMonsterKilledOnTheHostDiesOnTheJoiners) {
         const WorldDump joiner = Dump(runs[i], "world.txt");
         ASSERT_TRUE(joiner.monsters.count(warden)) << runs[i].report();
         EXPECT_FALSE(joiner.monsters.at(warden).alive) << "the warden lies dead on " << runs[i].dir;
-        EXPECT_EQ(vxtest::WorldDifferences(hostDump, joiner, kSlack), "") << runs[i].report();
+        EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
     }
 }
 
@@ -339,22 +369,37 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // and its throw is over ("burnt"), and only then runs back; once she has come to rest she
     // says so ("here"), and the host writes its tables first, then she and Bob in turn: the
     // host's burn and every state it sent reach them before its word.
+    // The host waits for the burn once it has heard her say she cast ("cast", sent after her
+    // cast on the same ordered stream): from then on its hold of the cast, the ball's flight
+    // and the burn take its own passes alone, however slow any machine runs. A ball that
+    // missed would leave it waiting for good: it waits kBurnPasses at most, then writes its
+    // tables ("burn.txt"), and the test says whether the warden was burnt by then.
     const std::string wardenRecord = std::to_string(kit::kDemoWarden);
     const std::string cast = At(W(21), "move -98 0") + At(W(25), "key 30 down") + At(W(80), "key 30 up") +
                              At(W(170), "dump start.txt") + At(W(180), "key 15 down") + At(W(182), "key 15 up") +
-                             At(W(190), "key 3 down") + At(W(192), "key 3 up") + At(W(280), "dump cast.txt") +
-                             Heard(W(300), 1) + At(W(310), "key 31 down") + At(W(350), "key 31 up") +
-                             Say(W(400), "here");
-    const auto runs = vxtest::RunGames(ThreeGames(
-        Wait(W(2), "hurt:" + wardenRecord + " 1") + Wait(W(3), "thrown 0") + Say(W(4), "burnt") +
-            DumpInTurn(W(40), 0, 3, "world.txt", 2) + HostQuits(W(80)),
-        cast + DumpInTurn(W(440), 1, 3, "world.txt", 2) + At(W(480), "quit"),
-        DumpInTurn(W(2), 2, 3, "world.txt", 2) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
+                             At(W(190), "key 3 down") + At(W(192), "key 3 up") + Say(W(200), "cast") +
+                             At(W(280), "dump cast.txt") + Heard(W(300), 2) + At(W(310), "key 31 down") +
+                             At(W(350), "key 31 up") + Say(W(400), "here");
+    const std::string burn = Heard(W(2), 1) +
+                             At(W(3), "wait hurt:" + wardenRecord + " 1 " + std::to_string(kBurnPasses)) +
+                             At(W(4), "dump burn.txt") + Wait(W(5), "thrown 0") + Say(W(6), "burnt");
+    const auto runs = vxtest::RunGames(
+        ThreeGames(burn + DumpInTurn(W(40), 0, 3, "world.txt", 3) + HostQuits(W(80)),
+                   cast + DumpInTurn(W(440), 1, 3, "world.txt", 3) + At(W(480), "quit"),
+                   DumpInTurn(W(2), 2, 3, "world.txt", 3) + At(W(40), "quit"), vxtest::WriteStandingWardenSpoke));
     ExpectPlayedTogether(runs);
 
     const WorldDump start = Dump(runs[1], "start.txt");
     const WorldDump own = Dump(runs[1], "world.txt");
     const WorldDump host = Dump(runs[0], "world.txt");
+    const int warden = MonsterRowOf(host, kit::kDemoWarden);
+    ASSERT_GE(warden, 0) << runs[0].report();
+    ASSERT_TRUE(start.monsters.count(warden));
+    const WorldDump atTheBurn = Dump(runs[0], "burn.txt");
+    ASSERT_TRUE(atTheBurn.monsters.count(warden)) << runs[0].report();
+    ASSERT_LT(atTheBurn.monsters.at(warden).hp, start.monsters.at(warden).hp)
+        << "the warden was not burnt within " << kBurnPasses << " of the host's passes after Ann's cast\n"
+        << runs[0].logText();
     const int ann = PartyRowOf(own, kAnn.name);
     ASSERT_GE(ann, 1) << "a joiner's hero takes a party row after the host's";
     // The burn, decided on the host, is told to the caster's owner: Ann's log holds
@@ -369,9 +414,6 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
     // The host's warden is burnt, and Bob and Ann see the same wound (and the warden where
     // the blast threw it): the host sent the state it wrote, and each of them applied it.
     // Every other creature's hit points agree as well (WorldDifferences).
-    const int warden = MonsterRowOf(host, kit::kDemoWarden);
-    ASSERT_GE(warden, 0) << runs[0].report();
-    ASSERT_TRUE(start.monsters.count(warden));
     EXPECT_LT(host.monsters.at(warden).hp, start.monsters.at(warden).hp) << "the host's warden is burnt";
     const std::string wound = "row " + std::to_string(warden) + " hp " + std::to_string(host.monsters.at(warden).hp);
     EXPECT_GE(runs[0].find("NetMsg_PMAN: " + wound), 0) << runs[0].logText();
@@ -380,7 +422,7 @@ TEST(NetGame, AJoinersHeroMovesAndCastsThroughTheHost) {
         ASSERT_TRUE(joiner.monsters.count(warden)) << runs[i].report();
         EXPECT_EQ(joiner.monsters.at(warden).hp, host.monsters.at(warden).hp) << runs[i].dir;
         EXPECT_GE(runs[i].find("ProcMsg_PMAN: " + wound), 0) << runs[i].logText();
-        EXPECT_EQ(vxtest::WorldDifferences(host, joiner, kSlack), "") << runs[i].report();
+        EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
     }
     // The host took the fire ball's price from her mana and its answer told her machine: her
     // mana there fell with the answer, which also holds it until the ball leaves (about 110
@@ -408,12 +450,12 @@ TEST(NetGame, ChatReachesEveryone) {
     const std::string talk = At(W(60), "key 28 down") + At(W(62), "key 28 up") + Wait(W(64), "typing 1") +
                              At(W(70), "text well met") +
                              At(W(80), "key 28 down") + At(W(82), "key 28 up");
-    // Everyone writes its tables long after Bob has sent the line and stays on long after
-    // that: each machine runs at its own pace. The host enters the world first, while the
-    // joiners still load, and writes its tables later.
-    const std::string all = At(W(300), "dump world.txt");
-    const auto runs = vxtest::RunGames(ThreeGames(At(W(600), "dump world.txt") + At(W(1060), "quit"),
-                                                  all + At(W(1000), "quit"), talk + all + At(W(1000), "quit")));
+    // Each machine runs at its own pace (one may still load the spoke while another has
+    // played hundreds of passes): everyone writes its tables once its chat log holds the line,
+    // however long it takes to come, and the host leaves last.
+    const std::string heard = Heard(W(300), 1) + At(W(301), "dump world.txt");
+    const auto runs = vxtest::RunGames(ThreeGames(heard + HostQuits(W(340)), heard + At(W(340), "quit"),
+                                                  talk + heard + At(W(340), "quit")));
     ExpectPlayedTogether(runs);
     for (const GameRun& run : runs) {
         const WorldDump dump = Dump(run, "world.txt");
@@ -480,7 +522,7 @@ TEST(NetGame, AJoinersHeroPicksUpAnItemAndTalksToTheMerchant) {
                   ItemsCarried(runs[i].dir + "/world.txt", ann, kit::kDemoSword))
             << runs[i].report();
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(vxtest::WorldDifferences(host, Dump(runs[i], "world.txt"), kSlack), "") << runs[i].report();
+        EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
 }
 
 TEST(NetGame, AJoinerWhoClosedHerTalkWithAQuestionOpenIsAnsweredWhenSheAsksAgain) {
@@ -573,15 +615,8 @@ TEST(NetGame, TheHostsHeroCrossesATerrainBlockAndTheJoinersFollow) {
         EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(runs[i], {"RECEIVE ProcMsg_TERRMAPBLOCK( ", "SEND NetMsg_TMBACK( "}))
             << runs[i].logText();
     }
-    // Creatures that roamed meanwhile on any machine are compared without their places.
-    std::set<int> roaming;
-    for (const GameRun& run : runs)
-        vxtest::AddMovedRows(Dump(run, "start.txt"), Dump(run, "world.txt"), kSlack, &roaming);
     for (size_t i = 1; i < runs.size(); ++i)
-        EXPECT_EQ(vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming),
-                                           vxtest::WithoutPlaces(Dump(runs[i], "world.txt"), roaming), kSlack),
-                  "")
-            << runs[i].report();
+        EXPECT_EQ(DifferencesFromTheHost(runs, i, "world.txt"), "") << runs[i].report();
 }
 
 TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
@@ -620,17 +655,13 @@ TEST(NetGame, EveryMachineFollowsTheHostIntoTheBuilding) {
     EXPECT_EQ(saved, 2) << runs[0].logText();
     // The joiners hold the host's world in the building and again outside it. (The heroes are
     // left out: while a machine still loads, the others' parties lose its hero for a while.)
-    const auto world = [](const GameRun& run, const char* file) {
-        WorldDump dump = Dump(run, file);
-        dump.party.clear();
-        dump.pcs.clear();
-        return dump;
+    const auto withoutHeroes = [](WorldDump* dump) {
+        dump->party.clear();
+        dump->pcs.clear();
     };
     for (const char* file : {"in.txt", "out.txt"})
         for (size_t i : {size_t{1}, size_t{2}})
-            EXPECT_EQ(vxtest::WorldDifferences(world(runs[0], file), world(runs[i], file), kSlack), "")
-                << file << "\n"
-                << runs[i].report();
+            EXPECT_EQ(DifferencesFromTheHost(runs, i, file, withoutHeroes), "") << file << "\n" << runs[i].report();
 }
 
 TEST(NetGame, AJoinerThatStopsAnsweringAtASpokeChangeIsRemovedAndTheOthersGoOn) {
@@ -734,9 +765,11 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // (who cannot load a game: only the host loads) comes to the main menu and quits there.
     const std::string leave = At(W(60), "key 1 down") + At(W(62), "key 1 up") + At(W(80), "moveto 462 713") +
                               At(W(82), "button 0 down") + At(W(84), "button 0 up") + Wait(W(100), "menu 1");
-    // The host and Ann wait until Bob's hero has left their parties and write their tables a
-    // while after, in turns; Ann quits once both have, and the host once she has left.
-    const std::string all = At(W(2), "dump start.txt") + Wait(W(3), "party 2");
+    // The host and Ann wait until Bob's hero has left their parties and Bob their session (his
+    // machine leaves it only once the host has let his hero go, and each of them says so when
+    // his leaving reaches it), and write their tables a while after, in turns; Ann quits once
+    // both have, and the host once she has left.
+    const std::string all = Wait(W(3), "party 2") + Wait(W(3), "players 2");
     const auto runs =
         vxtest::RunGames(ThreeGames(all + DumpInTurn(W(60), 0, 2) + HostQuits(W(100)),
                                     all + DumpInTurn(W(60), 1, 2) + At(W(100), "quit"), leave + At(W(101), "quit")));
@@ -760,28 +793,23 @@ TEST(NetGame, AJoinerGoesBackToTheMenuAndTheOthersGoOn) {
     // every party at once: the host here leaves after Ann.)
     EXPECT_EQ(PartyRowOf(ann, kHost.name), 0) << ann.party << runs[1].report();
     EXPECT_GE(PartyRowOf(ann, kAnn.name), 1) << ann.party;
-    // Creatures that roamed meanwhile are compared without their places.
-    std::set<int> roaming;
-    for (size_t i : {size_t{0}, size_t{1}})
-        vxtest::AddMovedRows(Dump(runs[i], "start.txt"), Dump(runs[i], "world.txt"), kSlack, &roaming);
-    EXPECT_EQ(
-        vxtest::WorldDifferences(vxtest::WithoutPlaces(host, roaming), vxtest::WithoutPlaces(ann, roaming), kSlack), "")
-        << runs[1].report();
+    EXPECT_EQ(DifferencesFromTheHost(runs, 1, "world.txt"), "") << runs[1].report();
 }
 
 TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
-    // The first run: the host and Ann stand in the world and write their tables; then the
-    // game menu's key opens the host's save screen and its save button writes the game, Ann's
-    // whole hero gathered first. Ann stays until the host has saved. (A creature of the
-    // clearing comes for the heroes a while after the world's first frame: everything here
-    // happens before it arrives, in both runs.)
-    const std::string save = At(W(20), "dump before.txt") + At(W(24), "key 1 down") + At(W(26), "key 1 up") +
-                             At(W(40), "moveto 290 713") + At(W(42), "button 0 down") + At(W(44), "button 0 up") +
-                             At(W(120), "quit");
+    // The first run: once both are in, the host and Ann stand in the world and write their
+    // tables; then the game menu's key opens the host's save screen and its save button writes
+    // the game, Ann's whole hero gathered first. Ann stays until the host says it has saved.
+    // (A creature of the clearing comes for the heroes a while after the world's first frame:
+    // everything here happens before it arrives, in both runs.)
+    const std::string in = AllIn(W(2), 2) + At(W(20), "dump before.txt");
+    const std::string save = At(W(24), "key 1 down") + At(W(26), "key 1 up") + At(W(40), "moveto 290 713") +
+                             At(W(42), "button 0 down") + At(W(44), "button 0 up") + Say(W(60), "saved") +
+                             HostQuits(W(90));
     std::vector<GameRunOptions> first = {vxtest::NetHostOptions(TestPort(0), 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(TestPort(0), kAnn.name, kAnn.heroClass)};
-    vxtest::SetWorldReplay(&first[0], "1 draw off\n" + save);
-    vxtest::SetWorldReplay(&first[1], "1 draw off\n" + At(W(20), "dump before.txt") + At(W(600), "quit"));
+    vxtest::SetWorldReplay(&first[0], "1 draw off\n" + in + save);
+    vxtest::SetWorldReplay(&first[1], "1 draw off\n" + in + Heard(W(21), 1) + At(W(22), "quit"));
     const auto saved = vxtest::RunGames(first);
     ASSERT_EQ(saved.size(), 2u);
     for (const GameRun& run : saved) {
@@ -830,11 +858,10 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
         std::filesystem::create_directories(dir + "/Save");
         std::filesystem::copy_file(saveFile, dir + "/Save/" + saveFile.filename().string());
     };
-    // The machines keep their own pace (a loaded host runs slower than its joiners): Ann
-    // stays well past the host's dump, as in the first run.
-    const std::string stay = At(W(20), "dump world.txt");
-    vxtest::SetWorldReplay(&second[0], "1 draw off\n" + stay + At(W(120), "quit"));
-    vxtest::SetWorldReplay(&second[1], "1 draw off\n" + stay + At(W(600), "quit"));
+    // The machines keep their own pace (a loaded host runs slower than its joiners): once both
+    // are in, they write their tables in turn.
+    vxtest::SetWorldReplay(&second[0], "1 draw off\n" + AllIn(W(2), 2) + DumpInTurn(W(20), 0, 2) + HostQuits(W(60)));
+    vxtest::SetWorldReplay(&second[1], "1 draw off\n" + AllIn(W(2), 2) + DumpInTurn(W(20), 1, 2) + At(W(60), "quit"));
     const auto loaded = vxtest::RunGames(second);
     ASSERT_EQ(loaded.size(), 2u);
     for (const GameRun& run : loaded) {
@@ -856,7 +883,7 @@ TEST(NetGame, TheHostSavesWithAJoinerAndHostsAgainFromTheSave) {
     const WorldDump host = Dump(loaded[0], "world.txt");
     const WorldDump ann = Dump(loaded[1], "world.txt");
     ASSERT_TRUE(host.read && ann.read) << loaded[0].report() << loaded[1].report();
-    EXPECT_EQ(vxtest::WorldDifferences(host, ann, kSlack), "") << loaded[1].report();
+    EXPECT_EQ(DifferencesFromTheHost(loaded, 1, "world.txt"), "") << loaded[1].report();
     // Each picked its own saved hero: the hero named for Ann is her machine's.
     const auto ownerOf = [](const WorldDump& dump, const char* name) {
         const int row = PartyRowOf(dump, name);
@@ -949,7 +976,7 @@ TEST(NetGame, AJoinerWhoseHostStopsAnsweringDuringATerrainBlockTransferLeavesAtT
     // it has let her go.
     constexpr int kLimitMs = 20000, kFreezeLimitMs = 150000;
     const std::string run = At(W(30), "key 58 down") + At(W(32), "key 58 up") + At(W(40), "key 17 down");
-    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string in = AllIn(W(2), 2);
     // After its freeze the host waits a while for Ann's departure, then quits: with Ann still
     // in, its departure ends her session.
     const std::string host = in + run + Wait(W(41), "transfer 1") +
@@ -1033,7 +1060,7 @@ TEST(NetGame, TheHostsQuitTakesEveryMachineToTheMainMenuWhereAJoinersOwnGameKeep
     // starts a game of her own there in the same process, with a file named Save where the
     // saves' folder goes: the exit of her game menu fails to save and her world goes on with
     // the alert. She then quits.
-    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string in = AllIn(W(2), 2);
     const std::string menuQuit = At(W(20), "key 1 down") + At(W(22), "key 1 up") + At(W(40), "moveto 462 713") +
                                  At(W(42), "button 0 down") + At(W(44), "button 0 up") + Wait(W(60), "menu 1") +
                                  At(W(61), "quit");
@@ -1063,7 +1090,7 @@ TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFa
     // hers and the host's, goes with the world they stood in. At the main menu she starts a
     // game of her own, whose exit fails to save and whose world goes on (as in the test
     // above). The checked build's leak check at her game's end finds no hero left behind.
-    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string in = AllIn(W(2), 2);
     const uint16_t port = TestPort(0);
     std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),
                                          vxtest::NetJoinerOptions(port, kAnn.name, kAnn.heroClass)};
@@ -1077,10 +1104,18 @@ TEST(NetGame, AJoinerWhoseHostsWindowClosesFreesEveryHeroAndHerOwnGameKeepsItsFa
     EXPECT_TRUE(runs[0].hasInOrder({"*RETURN TO TOWN* HOST PLAYER LEAVING...", "End of VORNAK (Status = 0)"}))
         << runs[0].logText();
     const GameRun& ann = runs[1];
-    // Every hero's body had gone when her spoke was unloaded, none was left for her own game's
-    // start.
+    // Her stay ended before she was back at the main menu. Which of her machine's roads ended it
+    // depends on the order in which the host's answer to her leave and the session's end reach
+    // it (her own leave, or the stay of a game no longer networked); on either, every hero's
+    // body had gone when her spoke was unloaded, none was left for her own game's start (whose
+    // party clear would free it and say so), and the checked build's leak check finds none at
+    // her game's end.
+    EXPECT_TRUE(vxtest::LogHasPrefixesInOrder(ann, {"ENTER SPOKE 0  MP: 1  Host: 0", "*RETURN TO TOWN* (gPartyN=",
+                                                    "RETURN TO TOWN: SPOKE UNLOADED", "PlayTheGame::GS_MAIN"}))
+        << ann.logText();
     for (const std::string& line : ann.log)
         EXPECT_EQ(line.rfind("ClearPCMonsters() PC ", 0), std::string::npos) << "a hero outlived its stay: " << line;
+    EXPECT_EQ(ann.output.find("LeakSanitizer"), std::string::npos) << ann.output;
     ExpectTheJoinersOwnGameKeepsItsFailedExit(ann, "net_joiner_exit_failed_host_closed.png");
 }
 
@@ -1089,7 +1124,7 @@ TEST(NetGame, AHostsExitWhoseSaveFailsKeepsEveryMachineInTheWorld) {
     // the world; the host's exit gathers Ann's hero and fails to write: the host stays in the
     // world with the alert and so does Ann, in one session. The host tries the exit once more,
     // then quits, which takes both machines to the main menu.
-    const std::string in = Wait(W(2), "party 2") + Wait(W(2), "inworld 2");
+    const std::string in = AllIn(W(2), 2);
     const auto menuButton = [](int pass, int x) {
         return At(pass, "key 1 down") + At(pass + 2, "key 1 up") + At(pass + 20, "moveto " + std::to_string(x) + " 713") +
                At(pass + 22, "button 0 down") + At(pass + 24, "button 0 up");
@@ -1136,7 +1171,7 @@ TEST(NetGame, AJoinerEntersTheWorldLookingDownOnHerHeroAsTheHostDoes) {
     // hero, looks down on it: the sky fills only the top of the picture. Ann's camera does the
     // same for her hero, whom the host placed (a camera looking level from her hero's body
     // showed the horizon across the picture's middle).
-    const std::string look = Wait(W(2), "party 2") + Wait(W(2), "inworld 2") + At(W(3), "draw on") +
+    const std::string look = AllIn(W(2), 2) + At(W(3), "draw on") +
                              At(W(9), "snap first.png") + At(W(10), "draw off");
     const uint16_t port = TestPort(0);
     std::vector<GameRunOptions> games = {vxtest::NetHostOptions(port, 2, kHost.name, kHost.heroClass),

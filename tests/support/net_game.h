@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -77,28 +76,36 @@ std::string WorldDifferences(const WorldDump& host, const WorldDump& other, int 
 
 }  // namespace vxtest
 
-// Creatures that roam: each machine writes its tables at a moment of its own, so a creature
-// on the move stands elsewhere in each dump. A test writes two dumps on every machine (one at
-// the start) and compares the rows that moved on any of them by row, kind, hit points and life
-// alone; the rest keep their places in the comparison.
+// Creatures that roam or fight: each machine writes its tables at a moment of its own, so a
+// creature on the move stands elsewhere in each dump, and one in a fight has other hit points.
+// A test has every machine write its tables twice, the second time once every machine has
+// written the first (a creature that changed between two machines' writes then changed
+// between the two dumps of the machine that wrote first), and compares the rows that changed
+// on any of them by row and kind alone; the rest keep their places, hit points and life in the
+// comparison.
 namespace vxtest {
 
-// Adds to `rows` the creature rows whose places differ by more than `slack` between two dumps
-// of one machine (or that are in one of them only).
-inline void AddMovedRows(const WorldDump& before, const WorldDump& after, int slack, std::set<int>* rows) {
+// Adds to `rows` the creature rows that changed at all between two dumps of one machine:
+// moved, however little (a creature walking slowly far from the heroes moves little between
+// two dumps, while a joiner's copy of it may stand thousands of units behind the host's), hurt,
+// healed or killed (or that are in one of them only). A creature at rest keeps its place to
+// the unit.
+inline void AddChangedRows(const WorldDump& before, const WorldDump& after, std::set<int>* rows) {
     for (const auto& [row, m] : after.monsters) {
         const auto it = before.monsters.find(row);
-        bool moved = it == before.monsters.end();
-        for (int k = 0; k < 3 && !moved; ++k) moved = std::abs(m.at[k] - it->second.at[k]) > slack;
-        if (moved) rows->insert(row);
+        bool changed = it == before.monsters.end() || it->second.hp != m.hp || it->second.life != m.life;
+        for (int k = 0; k < 3 && !changed; ++k) changed = m.at[k] != it->second.at[k];
+        if (changed) rows->insert(row);
     }
+    for (const auto& entry : before.monsters)
+        if (!after.monsters.count(entry.first)) rows->insert(entry.first);
 }
 
-// `dump` with the places of the creature rows `rows` cleared (their kind, hit points and life
-// stay as they are).
-inline WorldDump WithoutPlaces(WorldDump dump, const std::set<int>& rows) {
+// `dump` with the places, hit points and life of the creature rows `rows` cleared (their kind
+// stays as it is).
+inline WorldDump WithoutChanges(WorldDump dump, const std::set<int>& rows) {
     for (auto& [row, m] : dump.monsters)
-        if (rows.count(row)) m.at[0] = m.at[1] = m.at[2] = 0;
+        if (rows.count(row)) m = DumpedMonster{m.kind};
     return dump;
 }
 
