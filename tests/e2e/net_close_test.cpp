@@ -73,7 +73,10 @@ TEST(NetClose, AHostWhoseWindowClosesGivesUpOnAJoinerThatNeverLeaves) {
     // session's silence limit (shortened here), then tears its world down and ends. Bob holds
     // still until the host's departure reaches his session (at the latest for his freeze's
     // limit, a wait that fails the test), finds himself alone and quits.
-    constexpr int kLimitMs = 30000, kFreezeLimitMs = 240000;
+    // The host's wait counts the game's own clock, 16 ms a pass here and slower in slow
+    // motion, so on a loaded machine in the checked build its 30 s of game time took over four
+    // minutes of the wall clock: Bob's freeze holds almost as long as his game may run.
+    constexpr int kLimitMs = 30000, kFreezeLimitMs = 540000;
     const std::string frozen = At(3, "key 28 down") + At(5, "key 28 up") + Wait(7, "typing 1") +
                                At(13, "text frozen") + At(23, "key 28 down") +
                                Wait(24, "freeze:" + std::to_string(kFreezeLimitMs) + " 1") + At(25, "key 28 up") +
